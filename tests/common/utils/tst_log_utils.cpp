@@ -1,0 +1,91 @@
+#include "common/utils/log_utils.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+class TestLogUtils : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void formatLine_data()
+    {
+        QTest::addColumn<qint64>("micros");
+        QTest::addColumn<QString>("stampSuffix");
+        QTest::addRow("whole milliseconds") << qint64(250000) << QStringLiteral(".250");
+        QTest::addRow("microseconds shown") << qint64(250311) << QStringLiteral(".250311");
+        QTest::addRow("zero") << qint64(0) << QStringLiteral(".000");
+    }
+
+    void formatLine()
+    {
+        QFETCH(qint64, micros);
+        QFETCH(QString, stampSuffix);
+        const QDateTime local(QDate(2024, 5, 1), QTime(9, 3, 7), Qt::LocalTime);
+        const qint64 at = local.toMSecsSinceEpoch() * 1000 + micros;
+        QCOMPARE(Log::formatLine(at, QStringLiteral("hello")),
+                 QStringLiteral("2024-05-01 09:03:07") + stampSuffix + QStringLiteral("============== hello"));
+    }
+
+    void writerThreadWritesLines()
+    {
+        IsolatedTestEnvironment env;
+        QVERIFY(Log::init(QStringLiteral("Zendra Test")));
+        const QString path = Log::filePath();
+        QVERIFY(path.endsWith(QStringLiteral("/Zendra Test/logs/zendra_log_") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+
+        Log::setSaveEnabled(false);
+        Log::d(QStringLiteral("not saved"));
+        Log::setSaveEnabled(true);
+        Log::d(QStringLiteral("first"));
+        Log::e(QStringLiteral("x"), QStringLiteral("boom"), QStringLiteral("#0 main"));
+        Log::d(QStringLiteral("report.txt")); // a message that looks like a file name is still a line
+        Log::flush();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // Lines start with a time stamp; a message may itself hold line breaks.
+        const QRegularExpression stamp(
+            QStringLiteral("(?m)^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?============== "));
+        QStringList messages;
+        auto it = stamp.globalMatch(text);
+        QList<QRegularExpressionMatch> starts;
+        while (it.hasNext()) {
+            starts << it.next();
+        }
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const qsizetype begin = starts[i].capturedEnd();
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1].capturedStart() : text.size();
+            QString message = text.mid(begin, end - begin);
+            QVERIFY(message.endsWith(QLatin1Char('\n')));
+            message.chop(1);
+            messages << message;
+        }
+        QCOMPARE(messages, QStringList({QStringLiteral("first"),
+                                        QStringLiteral("x\r\nerrorMsg:boom\r\nstackTrace:#0 main"),
+                                        QStringLiteral("report.txt")}));
+        QVERIFY(!text.contains(QStringLiteral("not saved")));
+        Log::shutdown();
+    }
+
+    void unwritableFolderDoesNotStopStartUp()
+    {
+        IsolatedTestEnvironment env;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(QFileInfo(documents).path());
+        QFile blocker(documents);
+        // A plain file where the documents folder should be makes the log folder impossible.
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY2(!Log::init(QStringLiteral("Blocked")), qPrintable(documents));
+        Log::setSaveEnabled(true);
+        Log::d(QStringLiteral("dropped")); // must neither crash nor block
+        Log::flush();
+        Log::shutdown();
+        QVERIFY(Log::filePath().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogUtils)
+#include "tst_log_utils.moc"
