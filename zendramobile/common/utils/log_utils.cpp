@@ -1,6 +1,8 @@
 #include "common/utils/log_utils.h"
 
-#include <QDate>
+#include "common/utils/app_clock.h"
+#include "common/utils/time_utils.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,8 @@ public Q_SLOTS:
         }
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::fprintf(stderr, "log: cannot open %s: %s\n", qPrintable(path), qPrintable(m_file.errorString()));
+            std::fprintf(stderr, "log: cannot open %s: %s\n", qPrintable(path),
+                         qPrintable(m_file.errorString()));
         }
     }
 
@@ -35,7 +38,8 @@ public Q_SLOTS:
         if (!m_file.isOpen()) {
             return;
         }
-        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        const auto now =
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
         const QString line = Log::formatLine(now.time_since_epoch().count(), message) + QLatin1Char('\n');
         m_file.write(line.toUtf8());
         m_file.flush();
@@ -94,11 +98,15 @@ bool Log::init(const QString &appNameEnUs)
     // The folder text is joined as written, so an empty name gives ".../documents//logs".
     const QString folder = documents + QLatin1Char('/') + appNameEnUs + QStringLiteral("/logs");
     if (documents.isEmpty() || !QDir().mkpath(folder)) {
-        std::fprintf(stderr, "log: cannot create the log folder %s; logging to file is off\n", qPrintable(folder));
+        std::fprintf(stderr, "log: cannot create the log folder %s; logging to file is off\n",
+                     qPrintable(folder));
         return false;
     }
+    // Named after the start date; a run that goes past midnight keeps this file.
     const QString fileName =
-        QStringLiteral("zendra_log_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
+        QStringLiteral("zendra_log_") +
+        TimeUtils::getFormatDate(AppClock::current().currentDateTime(), QStringLiteral("yyyyMMdd")) +
+        QStringLiteral(".txt");
     out.filePath = QDir(folder).filePath(fileName);
     // The path travels as its own message, so a logged text ending in ".txt" is still a line.
     QMetaObject::invokeMethod(out.writer, "openFile", Qt::QueuedConnection, Q_ARG(QString, out.filePath));
@@ -172,7 +180,8 @@ QString Log::formatLine(qint64 microsecondsSinceEpoch, const QString &message)
 {
     const qint64 msecs = microsecondsSinceEpoch / 1000;
     const int micros = int(microsecondsSinceEpoch % 1000);
-    QString stamp = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QString stamp = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime)
+                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (micros != 0) {
         stamp += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
     }

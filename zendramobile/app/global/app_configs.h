@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/global/white_label_configs.h"
+#include "common/languages/multi_language.h"
+
+enum class DirectionMode { na, dLTR, dRTL };
+
+// Run-time configuration read by many parts of the program at the moment of
+// use. Plain fields: start-up, the sign-in flow, the language switch and the
+// theme switch write them; nothing here is persisted.
+class AppConfigs
+{
+public:
+    static AppConfigs &instance();
+    // Tests only: every field back to its initial value.
+    static void resetForTest();
+
+    double signInLogoHeightRatio = 1.0;
+    double signInLogoWidthRatio = 1.0;
+    double indexLogoHeightRatio = 1.0;
+    double indexLogoWidthRatio = 3.0;
+    DirectionMode directionMode = DirectionMode::dLTR;
+    MultiLanguage language = MultiLanguage::enUS;
+    bool isDark = true;
+    // Minimum interval between quote refreshes, 0 to 1,000 ms.
+    int quoteThrottleMs = 0;
+    // Shows the Live/Demo badge in the title bar.
+    bool enableDemoStatus = false;
+    WhiteLabelConfigs whiteLabelConfigs;
+    // 0 for the own trading server, 4 or 5 for an MT4 or MT5 gateway ("MT mode" above 0).
+    int serverVersion = 0;
+    bool enableL2 = true;
+
+    // The "save logs" switch (kept by Session, cached by Log).
+    bool saveLogs() const;
+
+    // Reads the logo ratios "height:width" of the white-label options
+    // "logoSizeHeightToWidthBigScreen" and "indexLogoSizeHeightToWidthBigScreen";
+    // a piece that is missing or not a number keeps its ratio.
+    void applyLogoRatios();
+};
