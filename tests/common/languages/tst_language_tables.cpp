@@ -1,0 +1,275 @@
+#include "common/languages/language_table.h"
+#include "common/languages/local_strings.h"
+#include "common/languages/multi_language.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+// The documented key set: every key with the short names of the tables that hold it.
+struct KeySet
+{
+    QStringList order;
+    QHash<QString, QSet<QString>> holders;
+};
+
+KeySet readKeySet()
+{
+    KeySet set;
+    QFile file(QStringLiteral(":/text_keys.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return set;
+    }
+    QSet<QString> all;
+    for (const MultiLanguage language : MultiLanguage::values()) {
+        all.insert(language.shortName());
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QString key = fields.first();
+        set.order.append(key);
+        if (fields.size() > 1) {
+            const QStringList tables = fields.at(1).split(QLatin1Char(' '));
+            set.holders.insert(key, QSet<QString>(tables.cbegin(), tables.cend()));
+        } else {
+            set.holders.insert(key, all);
+        }
+    }
+    return set;
+}
+
+const KeySet &documentedKeys()
+{
+    static const KeySet set = readKeySet();
+    return set;
+}
+
+const QHash<QString, int> kDocumentedSizes{
+    {QStringLiteral("en_US"), 892}, {QStringLiteral("zh_CN"), 896}, {QStringLiteral("zh_HK"), 894},
+    {QStringLiteral("ja_JP"), 894}, {QStringLiteral("es_ES"), 894}, {QStringLiteral("pt_PT"), 896},
+    {QStringLiteral("th_TH"), 891}, {QStringLiteral("id_ID"), 892}, {QStringLiteral("ar_AE"), 893},
+};
+
+const QSet<QString> kNamedPlaceholders{
+    QStringLiteral("type"),     QStringLiteral("lots"),      QStringLiteral("symbol"),
+    QStringLiteral("price"),    QStringLiteral("priceType"), QStringLiteral("tradeType"),
+    QStringLiteral("slippage"), QStringLiteral("quantity"),  QStringLiteral("inputQTY"),
+    QStringLiteral("minQTY"),
+};
+
+LanguageTable loadTable(const QString &shortName, QStringList *problems)
+{
+    return LanguageTable::load(QStringLiteral(":/assets/i18n/") + shortName + QStringLiteral(".json"),
+                               problems);
+}
+
+} // namespace
+
+class TestLanguageTables : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void documentedKeySet()
+    {
+        const KeySet &keys = documentedKeys();
+        QCOMPARE(keys.order.size(), 900);
+        QCOMPARE(QSet<QString>(keys.order.cbegin(), keys.order.cend()).size(), 900);
+        qsizetype inAllNine = 0;
+        for (const QSet<QString> &tables : keys.holders) {
+            inAllNine += tables.size() == MultiLanguage::count ? 1 : 0;
+        }
+        QCOMPARE(inAllNine, 890);
+    }
+
+    void dataFile_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            QTest::addRow("%s", qPrintable(language.shortName())) << language.shortName();
+        }
+    }
+
+    // Each data file is valid JSON with no repeated key and holds exactly its documented keys.
+    void dataFile()
+    {
+        QFETCH(QString, shortName);
+        QStringList problems;
+        const LanguageTable table = loadTable(shortName, &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        const KeySet &documented = documentedKeys();
+        QSet<QString> expected;
+        for (const QString &key : documented.order) {
+            if (documented.holders.value(key).contains(shortName)) {
+                expected.insert(key);
+            }
+        }
+        const QSet<QString> actual(table.keys().cbegin(), table.keys().cend());
+        const QStringList extra = (actual - expected).values();
+        const QStringList missing = (expected - actual).values();
+        QVERIFY2(extra.isEmpty(),
+                 qPrintable(QStringLiteral("not documented: ") + extra.join(QLatin1Char(' '))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing: ") + missing.join(QLatin1Char(' '))));
+        QCOMPARE(table.size(), kDocumentedSizes.value(shortName));
+    }
+
+    void texts_data() { dataFile_data(); }
+
+    // Texts carry the placeholders of the English text and nothing undocumented;
+    // the empty text is a text only where a table documents it.
+    void texts()
+    {
+        QFETCH(QString, shortName);
+        const LanguageTable table = loadTable(shortName, nullptr);
+        const LanguageTable english = loadTable(QStringLiteral("en_US"), nullptr);
+        const QRegularExpression named(QStringLiteral("\\{([A-Za-z]+)\\}"));
+        const QRegularExpression percent(QStringLiteral("%[A-Za-z]"));
+        const bool cjk = shortName == QLatin1String("zh_CN") || shortName == QLatin1String("zh_HK") ||
+                         shortName == QLatin1String("ja_JP");
+
+        for (auto it = table.texts().cbegin(); it != table.texts().cend(); ++it) {
+            const QString &key = it.key();
+            const QString &text = it.value();
+            const QByteArray where = (shortName + QLatin1Char(' ') + key).toUtf8();
+
+            if (text.isEmpty()) {
+                QVERIFY2(cjk && key == QLatin1String("word_separator_space"), where.constData());
+            }
+            if (const QString *englishText = english.find(key)) {
+                QVERIFY2(text.count(QLatin1String("%s")) == englishText->count(QLatin1String("%s")),
+                         where.constData());
+            }
+            for (auto match = named.globalMatch(text); match.hasNext();) {
+                QVERIFY2(kNamedPlaceholders.contains(match.next().captured(1)), where.constData());
+            }
+            for (auto match = percent.globalMatch(text); match.hasNext();) {
+                const QString found = match.next().captured();
+                QVERIFY2(found == QLatin1String("%s") ||
+                             (found == QLatin1String("%T") && key == QLatin1String("pf_updated_at")),
+                         where.constData());
+            }
+        }
+    }
+
+    // Texts whose form differs between the tables by rule.
+    void separatorsAndPeriods_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("space");
+        QTest::addColumn<QString>("period");
+        const QString fullStop = QStringLiteral("\u3002");
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            const bool chinese = language == MultiLanguage::zhCN || language == MultiLanguage::zhHK;
+            const bool noSpace = chinese || language == MultiLanguage::jaJP;
+            QTest::addRow("%s", qPrintable(language.shortName()))
+                << language.shortName() << (noSpace ? QString(QLatin1String("")) : QStringLiteral(" "))
+                << (chinese ? fullStop : QStringLiteral("."));
+        }
+    }
+
+    void separatorsAndPeriods()
+    {
+        QFETCH(QString, shortName);
+        QFETCH(QString, space);
+        QFETCH(QString, period);
+        const LanguageTable table = loadTable(shortName, nullptr);
+        QVERIFY(table.find(QStringLiteral("word_separator_space")));
+        QCOMPARE(*table.find(QStringLiteral("word_separator_space")), space);
+        QVERIFY(table.find(QStringLiteral("punctuation_mark_period")));
+        QCOMPARE(*table.find(QStringLiteral("punctuation_mark_period")), period);
+    }
+
+    // Back-office error codes: every table holds all of them, and English has a text for each.
+    void backOfficeErrorTexts()
+    {
+        const LanguageTable &english = LocalEnsString::enMap();
+        QStringList codes;
+        for (const QString &key : english.keys()) {
+            if (key.startsWith(QLatin1String("bo_api_error"))) {
+                codes.append(key);
+                QVERIFY2(english.find(key) && !english.find(key)->isEmpty(), qPrintable(key));
+            }
+        }
+        QCOMPARE(codes.size(), 173);
+        QVERIFY(codes.contains(QStringLiteral("bo_api_error_other")));
+        QCOMPARE(*english.find(QStringLiteral("bo_api_error101")), QStringLiteral("%s already exists."));
+        QCOMPARE(*english.find(QStringLiteral("bo_api_error_other")), QStringLiteral("Error Code: %s."));
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            for (const QString &key : std::as_const(codes)) {
+                QVERIFY2(language.message().contains(key),
+                         qPrintable(language.shortName() + QLatin1Char(' ') + key));
+            }
+        }
+    }
+
+    // The tables are built once and then always the same object.
+    void gettersReturnOneTable()
+    {
+        QCOMPARE(&LocalEnsString::enMap(), &LocalEnsString::enMap());
+        QCOMPARE(&LocalZHCNString::zhCNMap(), &MultiLanguage(MultiLanguage::zhCN).message());
+        QCOMPARE(&LocalArString::arMap(), &MultiLanguage(MultiLanguage::arAE).message());
+        QCOMPARE(LocalThString::thMap().size(), 891);
+    }
+
+    void loaderRejects_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addRow("repeated key keeps the first")
+            << QByteArray(R"({"a": "one", "b": null, "a": "two"})") << QStringLiteral("more than once")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::addRow("number value") << QByteArray(R"({"a": 5, "b": "B"})") << QStringLiteral("neither")
+                                      << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::addRow("not an object")
+            << QByteArray(R"(["a"])") << QStringLiteral("not a JSON object") << QStringList{};
+        QTest::addRow("broken text") << QByteArray(R"({"a": "one")") << QStringLiteral("not valid JSON")
+                                     << QStringList{};
+        QTest::addRow("not UTF-8") << QByteArray("{\"a\": \"\xff\"}") << QStringLiteral("not valid JSON")
+                                   << QStringList{};
+    }
+
+    void loaderRejects()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, problem);
+        QFETCH(QStringList, keys);
+        QStringList problems;
+        const LanguageTable table = LanguageTable::fromJson(json, &problems);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+        QCOMPARE(table.keys(), keys);
+        if (keys.contains(QStringLiteral("a")) && table.find(QStringLiteral("a"))) {
+            QCOMPARE(*table.find(QStringLiteral("a")), QStringLiteral("one"));
+        }
+    }
+
+    void nullMeansNoText()
+    {
+        const LanguageTable table = LanguageTable::fromJson(R"({"later": null, "blank": ""})");
+        QVERIFY(table.contains(QStringLiteral("later")));
+        QVERIFY(!table.find(QStringLiteral("later")));
+        QCOMPARE(table.textOrKey(QStringLiteral("later")), QStringLiteral("later"));
+        QVERIFY(table.find(QStringLiteral("blank")));
+        QCOMPARE(table.textOrKey(QStringLiteral("blank")), QString());
+        QVERIFY(!table.contains(QStringLiteral("absent")));
+    }
+
+    void missingFileGivesEmptyTable()
+    {
+        QStringList problems;
+        const LanguageTable table =
+            LanguageTable::load(QStringLiteral(":/assets/i18n/xx_XX.json"), &problems);
+        QCOMPARE(table.size(), 0);
+        QCOMPARE(problems.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguageTables)
+#include "tst_language_tables.moc"
