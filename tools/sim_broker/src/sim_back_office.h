@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sim_faults.h"
+#include "sim_http_server.h"
+#include "sim_scenario.h"
+
+#include <QHash>
+#include <QJsonValue>
+
+#include <functional>
+
+// The broker's back office under "/BOAPI": sign-in (plain and signed), the
+// about record and the sign-in queries. Every answer is HTTP 200 with the
+// body {"code", "message", "data"}; code 0 is success.
+class SimBackOffice
+{
+public:
+    using Log = std::function<void(const QString &)>;
+    struct Call
+    {
+        SimHttpRequest http;
+        QJsonObject body;
+        QString login; // the caller's login when the route needs a token
+    };
+    struct Answer
+    {
+        int code = 0;
+        QString message;
+        QJsonValue data;
+    };
+    using Route = std::function<Answer(const Call &)>;
+
+        // `context` owns the timers of delayed answers and outlives them.
+    SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, QObject *context);
+
+    // Adds or replaces a route; `path` follows "/BOAPI" ("/v1/users/accountPreference").
+    void addRoute(const QString &method, const QString &path, bool needsToken, Route route);
+    void install(SimHttpServer &server);
+
+    void expireTokens(const QString &login = {});
+    QString lastPinCode(const QString &login) const { return m_pinCodes.value(login); }
+
+private:
+    struct Entry
+    {
+        QString method;
+        QString path;
+        bool needsToken = false;
+        Route route;
+    };
+    void handle(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange);
+    Answer signIn(const QString &login, const QString &password);
+
+    QObject *m_context;
+    SimScenario &m_scenario;
+    SimFaults &m_faults;
+    Log m_log;
+    QList<Entry> m_routes;
+    QHash<QString, QString> m_tokens; // token -> login
+    QSet<QString> m_expired;
+    QHash<QString, QString> m_pinCodes;
+    quint64 m_pinCounter = 0;
+};

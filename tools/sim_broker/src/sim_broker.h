@@ -1,0 +1,100 @@
+#pragma once
+
+#include "sim_back_office.h"
+#include "sim_faults.h"
+#include "sim_http_server.h"
+#include "sim_quote_feed.h"
+#include "sim_scenario.h"
+#include "sim_trading_engine.h"
+#include "sim_trading_server.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The simulated broker: one TLS port with the back office under "/BOAPI"
+// and the web-trader endpoint under "/WEBTRADER" ("/rest" and "/ws"),
+// speaking the own server's dialect or the MT gateway's per account.
+//
+// Tests start it in-process on an ephemeral port:
+//     SimBroker sim;                       // the shipped demo scenario
+//     sim.setQuoteInterval(0);             // quotes only when asked
+//     QVERIFY(sim.start(ca.serverCertificate(), ca.serverKey()));
+//     ... sim.tradingAddress() == "localhost:<port>/WEBTRADER"
+//     sim.pushQuoteNow("EUR/USD");
+class SimBroker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimBroker(SimScenario scenario = SimScenario::demo(), QObject *parent = nullptr);
+    ~SimBroker() override;
+
+    // Listens on `port` (0: an ephemeral one) of `address`; false when it cannot.
+    bool start(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0,
+               const QHostAddress &address = QHostAddress::LocalHost);
+    quint16 port() const { return m_port; }
+    // "localhost:<port>": the host a client signs in to.
+    QString host() const;
+    // "localhost:<port>/WEBTRADER": the trading-server address built from it.
+    QString tradingAddress() const { return host() + QStringLiteral("/WEBTRADER"); }
+
+    // Accounts and symbols may be changed at any time; symbols added after
+    // start() join the feed with addSymbol().
+    SimScenario &scenario() { return m_scenario; }
+    void addAccount(const SimAccount &account) { m_scenario.addAccount(account); }
+    void addSymbol(const SimSymbol &symbol);
+    SimFaults &faults() { return m_faults; }
+    SimTradingEngine &engine() { return m_engine; }
+    SimTradingServer &tradingServer() { return *m_trading; }
+    SimBackOffice &backOffice() { return *m_backOffice; }
+    SimQuoteFeed &feed() { return m_feed; }
+
+    // Quotes: the timer steps every symbol each interval (0 stops it).
+    void setQuoteInterval(int milliseconds) { m_feed.setInterval(milliseconds); }
+    // Steps one symbol (all symbols when empty) and pushes at once.
+    void pushQuoteNow(const QString &sym = {});
+    // Puts a symbol at a price and pushes it (working orders may fill).
+    void setPrice(const QString &sym, double bid, double ask);
+    void pushDepthNow(const QString &sym);
+
+    // Money movements and server events.
+    void deposit(const QString &login, double amount);
+    void withdraw(const QString &login, double amount);
+    void payDividend(const QString &login, const QString &sym, double amount);
+    void setServerStatus(const QString &quote, const QString &trade);
+    void pushNews(const QString &id, const QString &headline, const QString &body);
+    void pushCalendar(const QJsonObject &event);
+    // Pushes "Logout" and ends the account's sessions.
+    void forceLogout(const QString &login);
+    // Makes the account's session tokens invalid (the next request answers the token error).
+    void expireSessions(const QString &login = {});
+
+    // Socket-level faults on the account's WebSockets (all when empty).
+    void closeWebSockets(const QString &login = {});
+    void sendMalformedFrame(const QString &login = {});
+    // A gzip binary frame that inflates to `inflatedBytes` (a decompression bomb).
+    void sendHugeGzip(qsizetype inflatedBytes, const QString &login = {});
+    void sendRawText(const QString &text, const QString &login = {});
+    void sendRawBinary(const QByteArray &data, const QString &login = {});
+
+    // Acknowledgement bookkeeping summed over the account's WebSockets.
+    SimWsConnection::Counters counters(const QString &login = {}) const;
+    int webSocketCount(const QString &login = {}) const;
+
+Q_SIGNALS:
+    // One line per request, connection and push-worthy event.
+    void logged(const QString &line);
+
+private:
+    void log(const QString &line);
+    void tick();
+
+    SimScenario m_scenario;
+    SimFaults m_faults;
+    SimQuoteFeed m_feed;
+    SimTradingEngine m_engine;
+    SimHttpServer m_http;
+    std::unique_ptr<SimTradingServer> m_trading;
+    std::unique_ptr<SimBackOffice> m_backOffice;
+    quint16 m_port = 0;
+};

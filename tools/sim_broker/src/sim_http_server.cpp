@@ -1,0 +1,174 @@
+#include "sim_http_server.h"
+
+#include "sim_gzip.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QWebSocket>
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("OTHER");
+    }
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+QByteArray SimHttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return h.second;
+        }
+    }
+    return {};
+}
+
+void SimHttpExchange::reply(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    if (m_answered) {
+        return;
+    }
+    m_answered = true;
+    m_status = status;
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    QByteArray payload = body;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    if (!contentType.isEmpty()) {
+        head += "Content-Type: " + contentType + "\r\n";
+    }
+    if (m_gzipFrom >= 0 && payload.size() >= m_gzipFrom) {
+        payload = SimGzip::compress(payload);
+        head += "Content-Encoding: gzip\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n";
+    head += "Connection: keep-alive\r\n\r\n";
+    m_socket->write(head + payload);
+}
+
+void SimHttpExchange::abort()
+{
+    m_answered = true;
+    if (m_socket) {
+        m_socket->abort();
+    }
+}
+
+SimHttpServer::SimHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        dispatch(request, std::move(responder));
+    });
+    connect(&m_server, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server.hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = m_server.nextPendingWebSocketConnection();
+            if (socket) {
+                QWebSocket *raw = socket.release();
+                raw->setParent(this);
+                Q_EMIT webSocketConnected(raw);
+            }
+        }
+    });
+}
+
+void SimHttpServer::addRoute(const QString &method, const QString &path, Handler handler)
+{
+    m_routes.append({method, path, false, std::move(handler)});
+}
+
+void SimHttpServer::addPrefixRoute(const QString &method, const QString &prefix, Handler handler)
+{
+    m_routes.append({method, prefix, true, std::move(handler)});
+}
+
+void SimHttpServer::setWebSocketPath(const QString &path)
+{
+    // The upgrade happens only on a routed path whose handler writes nothing.
+    m_server.route(path, [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+}
+
+quint16 SimHttpServer::listen(const QHostAddress &address, quint16 port, const QSslCertificate &certificate,
+                              const QSslKey &key)
+{
+    m_server.sslSetup(certificate, key);
+    return m_server.listen(address, port);
+}
+
+void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    SimHttpRequest req;
+    req.method = methodName(request.method());
+    req.path = request.url().path();
+    req.query = request.query();
+    req.headers = request.headers();
+    req.body = request.body();
+    req.peer = request.remoteAddress();
+    const bool acceptsGzip = req.header("accept-encoding").contains("gzip");
+    auto exchange = std::make_shared<SimHttpExchange>(responder.socket(), acceptsGzip ? m_gzipFrom : -1);
+
+    // A body sent compressed is taken as its content.
+    if (SimGzip::isGzip(req.body)) {
+        if (const std::optional<QByteArray> plain = SimGzip::decompress(req.body)) {
+            req.body = *plain;
+        }
+    }
+
+    bool pathKnown = false;
+    for (const Route &route : std::as_const(m_routes)) {
+        const bool matches = route.prefix ? req.path.startsWith(route.path) : req.path == route.path;
+        if (!matches) {
+            continue;
+        }
+        pathKnown = true;
+        if (route.method == req.method) {
+            route.handler(req, exchange);
+            return;
+        }
+    }
+    Q_EMIT logLine(QStringLiteral("HTTP %1 %2 -> %3").arg(req.method, req.path, pathKnown ? QStringLiteral("405")
+                                                                                            : QStringLiteral("404")));
+    exchange->reply(pathKnown ? 405 : 404, QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "sim_account.h"
+#include "sim_symbol.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+// Everything a simulator run starts from: accounts, symbols, the white-label
+// record and the knobs of the feed. Deterministic for a given seed.
+class SimScenario
+{
+public:
+    quint64 seed = 20240501;
+    int quoteIntervalMs = 1000;  // 0: quotes only when a test asks
+    int chartChunkSize = 500;    // bars per chart-history reply
+    bool gzipFrames = true;      // offer "server_transfer_encoding":"gzip"
+    int gzipThreshold = 8192;    // frames at least this long go out as gzip binary frames
+    int quoteBatchSize = 0;      // >1: quotes of one tick travel in "MsgAry" batches
+    int serverTimezoneMinutes = 0;
+    int wlVersion = 1;
+    QJsonObject whiteLabel;      // "Settings", "language", "theme" of the white-label record
+    QJsonObject about;           // "info", "logo", "powerByLogo" of the about record
+    bool liveHost = false;       // answer of the live-or-demo query
+    bool hostRequires2FA = false;
+    QList<SimSymbol> symbols;
+    QList<SimAccount> accounts;
+
+    static std::optional<SimScenario> fromJson(const QByteArray &text, QString *error = nullptr);
+    static std::optional<SimScenario> fromFile(const QString &path, QString *error = nullptr);
+    // The scenario shipped with the simulator (demo accounts and a symbol of each class).
+    static SimScenario demo();
+
+    SimAccount *account(const QString &login);
+    const SimAccount *account(const QString &login) const;
+    const SimSymbol *symbol(const QString &name) const;
+    void addAccount(const SimAccount &account);
+    void addSymbol(const SimSymbol &symbol);
+};
