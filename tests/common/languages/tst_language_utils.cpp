@@ -1,3 +1,4 @@
+#include "app/global/app_configs.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/language_table.h"
 #include "common/languages/language_utils.h"
@@ -452,6 +453,22 @@ private Q_SLOTS:
         LanguageUtils::setWhiteLabelLanguageSource([whiteLabel] { return whiteLabel; });
         QCOMPARE(LanguageUtils::convert2LocallySupported(stored), expected);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), storedAfter);
+    }
+
+    // The white-label record as start-up wires it: "en-US" reads as en, US.
+    void convertTakesTheWhiteLabelRecord()
+    {
+        storeLanguage(StoredLanguage());
+        AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"),
+                                                               QStringLiteral("en-US"));
+        LanguageUtils::setWhiteLabelLanguageSource(
+            [] { return AppConfigs::instance().whiteLabelConfigs.getLanguage().first; });
+        const QStringList enUS{QStringLiteral("en"), QStringLiteral("US")};
+        QCOMPARE(
+            LanguageUtils::convert2LocallySupported(QStringList{QStringLiteral("zh"), QStringLiteral("TW")}),
+            enUS);
+        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), StoredLanguage(enUS));
+        AppConfigs::resetForTest();
     }
 
     void convertWithoutWhiteLabelSource()

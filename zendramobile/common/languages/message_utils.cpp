@@ -3,7 +3,6 @@
 #include "common/languages/language_table.h"
 
 #include <QGuiApplication>
-#include <QHash>
 
 namespace {
 
@@ -28,10 +27,11 @@ tablesFor(const Message::Translations &translations, const QString &languageCode
     const LanguageTable *exact = nullptr;
     const LanguageTable *group = nullptr;
     for (const auto &[name, table] : translations) {
-        if (!exact && name == shortName) {
+        // As in a map, a table registered later under the same name replaces the
+        // earlier one; so does a later table of the same language code.
+        if (name == shortName) {
             exact = table;
         }
-        // A later table of the same language code replaces an earlier one.
         if (languageCodeOf(name) == languageCode) {
             group = table;
         }
