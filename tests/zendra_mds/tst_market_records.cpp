@@ -1,0 +1,641 @@
+#include "zendra_mds/business/account_info.h"
+#include "zendra_mds/business/market_data.h"
+#include "zendra_mds/business/server_info.h"
+#include "zendra_mds/business/symbol.h"
+#include "zendra_mds/business/symbol_dict.h"
+#include "zendra_mds/util/json_reader.h"
+#include "zendra_mds/util/util.h"
+#include "zendra_mds/util/wire_format_error.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <ctime>
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(ZENDRA_MDS_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("missing fixture %s", name);
+    }
+    return file.readAll();
+}
+
+QList<SymbolPtr> nativeSymbols(const JsonObject &reply, SymbolDict &dict)
+{
+    QList<SymbolPtr> list;
+    const JsonArray entries = reply.array("CfgSymAry");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto symbol = std::make_shared<Symbol>(int(i), entries.objectAt(i, "CfgSymAry"));
+        dict._add(symbol);
+        list.append(symbol);
+    }
+    return list;
+}
+
+QList<SymbolPtr> mtSymbols(const JsonObject &reply, SymbolDict &dict, int serverVersion)
+{
+    QList<SymbolPtr> list;
+    const JsonArray entries = reply.array("ConSymbolAry");
+    const JsonObject quotes = reply.object("SymbolsQuote");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto symbol = std::make_shared<Symbol>(
+            Symbol::fromMT(int(i), entries.objectAt(i, "ConSymbolAry"), quotes, serverVersion));
+        dict._add(symbol);
+        list.append(symbol);
+    }
+    return list;
+}
+
+} // namespace
+
+class TstMarketRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void nativeSymbolList();
+    void nativeSymbolWrongTypes_data();
+    void nativeSymbolWrongTypes();
+    void symbolJsonRoundTrip();
+    void fullNames_data();
+    void fullNames();
+    void dictionaryLookups();
+    void mtSymbolList_data();
+    void mtSymbolList();
+    void mtSymbolShapes();
+
+    void serverInfoNative_data();
+    void serverInfoNative();
+    void serverInfoMT();
+    void accountNative();
+    void accountMT();
+    void accountMTDefaults();
+    void accountWrongTypes_data();
+    void accountWrongTypes();
+    void profileForms();
+
+    void quoteNative();
+    void quoteMTTimeShift();
+    void quoteIgnoredOrFailing_data();
+    void quoteIgnoredOrFailing();
+    void depthBothDialects();
+    void priceDirection();
+    void marketDataJson();
+
+private:
+    SymbolDict m_dict;
+    std::optional<JsonDocument> m_symbolDoc;
+};
+
+void TstMarketRecords::initTestCase()
+{
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    m_symbolDoc.emplace(fixture("symbol_list_native.json"));
+    nativeSymbols(m_symbolDoc->object(), m_dict);
+}
+
+void TstMarketRecords::nativeSymbolList()
+{
+    SymbolDict dict;
+    JsonDocument doc(fixture("symbol_list_native.json"));
+    const QList<SymbolPtr> list = nativeSymbols(doc.object(), dict);
+    QCOMPARE(list.size(), 5);
+
+    const Symbol &eur = *list.at(0);
+    QCOMPARE(eur.index, 0);
+    QCOMPARE(eur.secType, SecurityType::FOR);
+    QCOMPARE(eur.baseCCY, QStringLiteral("EUR"));
+    QCOMPARE(eur.termCCY, QStringLiteral("USD"));
+    QCOMPARE(eur.fullName(), QStringLiteral("FOR.EUR/USD"));
+    QCOMPARE(eur.bid, 1.1);    // end-of-day bid 0 keeps the beginning-of-day bid
+    QCOMPARE(eur.ask, 1.1002); // end-of-day ask 0 falls back to the beginning-of-day ask
+    QCOMPARE(eur.contractSz, 100000.0);
+    QCOMPARE(eur.pip, 4);
+    QCOMPARE(eur.qtyPerVolume, 1.0);
+
+    const Symbol &gold = *list.at(1);
+    QCOMPARE(gold.baseCCY, QStringLiteral("XAUUSD"));
+    QCOMPARE(gold.termCCY, QString());
+    QCOMPARE(gold.bid, 2011.25);
+    QCOMPARE(gold.ask, 2011.75);
+    QCOMPARE(gold.bodBid, 2010.5);
+    QCOMPARE(gold.qtyDec, 2); // a real is truncated
+
+    const Symbol &cfd = *list.at(2);
+    QCOMPARE(cfd.baseCCY, QStringLiteral("US30"));
+    QCOMPARE(cfd.termCCY, QStringLiteral("USD"));
+
+    const Symbol &stock = *list.at(3);
+    QCOMPARE(stock.baseCCY, QStringLiteral("USD")); // both given: left alone
+    QCOMPARE(stock.contractSz, 1.0);                // "one" does not parse
+
+    const Symbol &crypto = *list.at(4);
+    QCOMPARE(crypto.ask, 0.0); // no ask members at all
+    QCOMPARE(crypto.baseCCY, QString());
+    QCOMPARE(crypto.fullName(), QStringLiteral("Crypto.ETH/BTC"));
+
+    // An empty entry keeps the initial values with the given index.
+    const Symbol empty(9, JsonObject());
+    QCOMPARE(empty.index, 9);
+    QCOMPARE(empty.contractSz, 1.0);
+    QCOMPARE(empty.pathGroup, QStringLiteral("na"));
+}
+
+void TstMarketRecords::nativeSymbolWrongTypes_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addRow("secType real") << QByteArray(R"({"sym":"A","secType":3.0})");
+    QTest::addRow("secType text") << QByteArray(R"({"sym":"A","secType":"3"})");
+    QTest::addRow("contractSz number") << QByteArray(R"({"sym":"A","contractSz":100000})");
+    QTest::addRow("price text") << QByteArray(R"({"sym":"A","bodBid":"1.1"})");
+    QTest::addRow("sym number") << QByteArray(R"({"sym":5})");
+}
+
+void TstMarketRecords::nativeSymbolWrongTypes()
+{
+    QFETCH(QByteArray, entry);
+    JsonDocument doc(entry);
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, Symbol(0, doc.object()));
+}
+
+void TstMarketRecords::symbolJsonRoundTrip()
+{
+    Symbol symbol = *m_dict.findSymByName(QStringLiteral("EUR/USD"));
+    symbol.bid = 1.23456;
+    symbol.ask = 1.23466;
+    const QByteArray json = symbol.toJson();
+    const QByteArray contractText = R"("contractSz":"100000.0")";
+    QVERIFY(json.contains(contractText));
+    JsonDocument doc(json);
+    const Symbol again(symbol.index, doc.object());
+    QCOMPARE(again.sym, symbol.sym);
+    QCOMPARE(again.bid, 1.23456);
+    QCOMPARE(again.ask, 1.23466);
+    QCOMPARE(again.contractSz, symbol.contractSz);
+    QCOMPARE(again.secType, symbol.secType);
+    QCOMPARE(again.dec, symbol.dec);
+    QCOMPARE(again.pip, symbol.pip);
+    QCOMPARE(again.minQty, symbol.minQty);
+}
+
+void TstMarketRecords::fullNames_data()
+{
+    QTest::addColumn<QString>("secType");
+    QTest::addColumn<QString>("subType");
+    QTest::addColumn<QString>("sym");
+    QTest::addColumn<QString>("fullName");
+    QTest::addRow("forex") << "FOR"
+                           << ""
+                           << "EUR/USD"
+                           << "FOR.EUR/USD";
+    QTest::addRow("with subtype") << "CFD"
+                                  << "Indices"
+                                  << "US30"
+                                  << "CFD.Indices.US30";
+    QTest::addRow("unknown type") << "na"
+                                  << ""
+                                  << "X"
+                                  << "na.X";
+}
+
+void TstMarketRecords::fullNames()
+{
+    QFETCH(QString, secType);
+    QFETCH(QString, subType);
+    QFETCH(QString, sym);
+    QFETCH(QString, fullName);
+    QCOMPARE(Symbol::makeFullName(secType, subType, sym), fullName);
+}
+
+void TstMarketRecords::dictionaryLookups()
+{
+    SymbolDict dict;
+    JsonDocument doc(
+        R"({"CfgSymAry":[{"sym":"GOLD","secType":5},{"sym":"OIL","secType":7},{"sym":"GOLD","secType":7}]})");
+    nativeSymbols(doc.object(), dict);
+    // Same name, two security types: both by full name, the later by name.
+    QCOMPARE(dict.findSymByFullName(QStringLiteral("Metals.GOLD"))->index, 0);
+    QCOMPARE(dict.findSymByFullName(QStringLiteral("CFD.GOLD"))->index, 2);
+    QCOMPARE(dict.findSymByName(QStringLiteral("GOLD"))->index, 2);
+    QCOMPARE(dict.findSymByName(QStringLiteral("SILVER")), nullptr);
+    // The later one keeps the earlier one's place.
+    const QList<SymbolPtr> all = dict.allSymbols();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.at(0)->sym, QStringLiteral("GOLD"));
+    QCOMPARE(all.at(0)->index, 2);
+    QCOMPARE(dict.symbolsByFullName().size(), 3);
+    // Records name symbols by their "secType" text: full name first, then name.
+    QCOMPARE(dict.findBySecTypeAndName(QStringLiteral("Metals"), QStringLiteral("GOLD"))->index, 0);
+    QCOMPARE(dict.findBySecTypeAndName(QStringLiteral("FOR"), QStringLiteral("OIL"))->index, 1);
+    QCOMPARE(dict.findBySecTypeAndName(QString(), QStringLiteral("NONE")), nullptr);
+    // A new list adds without clearing.
+    JsonDocument next(R"({"CfgSymAry":[{"sym":"OIL","secType":7}]})");
+    nativeSymbols(next.object(), dict);
+    QCOMPARE(dict.findSymByName(QStringLiteral("GOLD"))->index, 2);
+    QCOMPARE(dict.findSymByName(QStringLiteral("OIL"))->index, 0);
+    dict.clear();
+    QVERIFY(dict.isEmpty());
+    QCOMPARE(dict.findSymByFullName(QStringLiteral("CFD.GOLD")), nullptr);
+}
+
+void TstMarketRecords::mtSymbolList_data()
+{
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<double>("minimumLot");
+    QTest::addColumn<double>("qtyPerVolume");
+    QTest::addColumn<double>("minQty");
+    QTest::addColumn<double>("maxQty");
+    QTest::addRow("MT4") << 4 << 0.01 << 1000.0 << 1000.0 << 10000000.0;
+    QTest::addRow("MT5") << 5 << 0.0001 << 10.0 << 10.0 << 100000.0;
+}
+
+void TstMarketRecords::mtSymbolList()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(double, minimumLot);
+    QFETCH(double, qtyPerVolume);
+    QFETCH(double, minQty);
+    QFETCH(double, maxQty);
+    SymbolDict dict;
+    JsonDocument doc(fixture("symbol_list_mt.json"));
+    const QList<SymbolPtr> list = mtSymbols(doc.object(), dict, serverVersion);
+    const Symbol &eur = *list.at(0);
+    QCOMPARE(eur.minimumLot, minimumLot);
+    QCOMPARE(eur.qtyPerVolume, qtyPerVolume);
+    QCOMPARE(eur.minQty, minQty);
+    QCOMPARE(eur.maxQty, maxQty);
+    QCOMPARE(eur.contractSz, 100000.0);
+    QCOMPARE(eur.lotSize, 100000.0);
+}
+
+void TstMarketRecords::mtSymbolShapes()
+{
+    SymbolDict dict;
+    JsonDocument doc(fixture("symbol_list_mt.json"));
+    const QList<SymbolPtr> list = mtSymbols(doc.object(), dict, 4);
+    const Symbol &eur = *list.at(0);
+    QCOMPARE(eur.secType, SecurityType::FOR);
+    QCOMPARE(eur.fullName(), QStringLiteral("FOR.EURUSD"));
+    QCOMPARE(eur.bid, 1.08512);
+    QCOMPARE(eur.ask, 1.08519);
+    QCOMPARE(eur.dec, 5);
+    QCOMPARE(eur.pip, 5);
+    QCOMPARE(eur.qtyDec, 0);
+    QCOMPARE(eur.pathGroup, QStringLiteral("Majors"));
+    QCOMPARE(eur.marginInitial, 1.5);
+    QCOMPARE(eur.baseCCY, QStringLiteral("EUR"));
+    QCOMPARE(eur.marginedCCY, QStringLiteral("EUR"));
+    QCOMPARE(eur.sessions.size(), 3);
+    QCOMPARE(eur.sessions.at(0).at(0), (MTSessionTrade{0, 5, 23, 55}));
+    QVERIFY(eur.sessions.at(1).isEmpty());
+    QCOMPARE(eur.sessions.at(2).at(0), (MTSessionTrade{1, 0, 22, 0}));
+
+    const Symbol &index = *list.at(1);
+    QCOMPARE(index.secType, SecurityType::na); // type 2 is not forex
+    QCOMPARE(index.dec, 5);                    // no digits
+    QCOMPARE(index.pip, 5);
+    QCOMPARE(index.qtyPerVolume, 1.0); // contract size 0
+    QCOMPARE(index.minQty, 10.0);
+    QCOMPARE(index.pathGroup, QStringLiteral("Indices"));
+    QCOMPARE(index.bid, 5200.0);
+    QCOMPARE(index.ask, 0.0);
+    QCOMPARE(index.profitMode, 2);
+    // No currency completion for MT symbols.
+    QCOMPARE(index.baseCCY, QString());
+
+    const Symbol &silver = *list.at(2);
+    QCOMPARE(silver.bid, 0.0); // no quote entry
+    QCOMPARE(silver.pathGroup, QStringLiteral("na"));
+    QCOMPARE(silver.qtyPerVolume, 50.0);
+    QVERIFY(silver.sessions.isEmpty());
+
+    // The three volume units: a request counts whole qtyPerVolume units.
+    QCOMPARE(eur.toMtVolume(12345), 12);
+    QCOMPARE(eur.toMtVolume(0.07 * 100000), 7);
+    QCOMPARE(eur.toMtVolume(6999.999999999999), 7);
+
+    // A digits member of the wrong type fails the whole list.
+    JsonDocument bad(R"({"sym":"X","digits":5.0})");
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, Symbol::fromMT(0, bad.object(), JsonObject(), 5));
+}
+
+void TstMarketRecords::serverInfoNative_data()
+{
+    QTest::addColumn<QByteArray>("cfg");
+    QTest::addColumn<bool>("lots");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("tz");
+    QTest::addRow("empty") << QByteArray("{}") << true << int(ExecutionMode::na) << 0;
+    QTest::addRow("bool false") << QByteArray(R"({"EnableLotTrading":false})") << false << 0 << 0;
+    QTest::addRow("integer 1") << QByteArray(R"({"EnableLotTrading":1})") << true << 0 << 0;
+    QTest::addRow("integer 0") << QByteArray(R"({"EnableLotTrading":0})") << false << 0 << 0;
+    QTest::addRow("text leaves true") << QByteArray(R"({"EnableLotTrading":"false"})") << true << 0 << 0;
+    QTest::addRow("mode any case") << QByteArray(R"({"srvExecMode":"Ticket","srvTz":-300})") << true
+                                   << int(ExecutionMode::ticket) << -300;
+    QTest::addRow("mode position") << QByteArray(R"({"srvExecMode":"POSITION"})") << true
+                                   << int(ExecutionMode::position) << 0;
+    QTest::addRow("mode empty") << QByteArray(R"({"srvExecMode":""})") << true << int(ExecutionMode::na) << 0;
+}
+
+void TstMarketRecords::serverInfoNative()
+{
+    QFETCH(QByteArray, cfg);
+    QFETCH(bool, lots);
+    QFETCH(int, mode);
+    QFETCH(int, tz);
+    JsonDocument doc(cfg);
+    const ServerInfo info(doc.object());
+    QCOMPARE(info.enableLotTrading, lots);
+    QCOMPARE(int(info.srvExecMode), mode);
+    QCOMPARE(info.srvTz, tz);
+
+    JsonDocument realTz(R"({"srvTz":1.5})");
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, ServerInfo(realTz.object()));
+}
+
+void TstMarketRecords::serverInfoMT()
+{
+    JsonDocument doc(fixture("acct_info_mt.json"));
+    const ServerInfo info = ServerInfo::fromMT(doc.object());
+    QCOMPARE(info.enableLotTrading, true);
+    QCOMPARE(info.srvExecMode, ExecutionMode::ticket);
+    QCOMPARE(info.srvTz, 120);
+    QCOMPARE(ServerInfo::fromMT(JsonObject()).srvTz, 0);
+    JsonDocument bad(R"({"ConCommon":{"timezone":"120"}})");
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, ServerInfo::fromMT(bad.object()));
+}
+
+void TstMarketRecords::accountNative()
+{
+    JsonDocument doc(fixture("acct_info_native.json"));
+    const JsonObject reply = doc.object();
+    const AccountInfo info(reply);
+    QCOMPARE(info.login, QStringLiteral("70012"));
+    QCOMPARE(info.setting.loginCate, LoginCategory::account);
+    QCOMPARE(info.setting.domain, QStringLiteral("3"));
+    QCOMPARE(info.setting.viewonly, std::optional<bool>(false));
+    QCOMPARE(info.setting.settlCurrency, QStringLiteral("EUR"));
+    QCOMPARE(info.setting.demo, std::optional<bool>(true));
+    QCOMPARE(info.setting.margin.required, 0.01);
+    QCOMPARE(info.setting.margin.liquidation, 0.2);
+    QCOMPARE(info.value.numTickets, 4);
+    QCOMPARE(info.value.bal, 10250.5);
+    QCOMPARE(info.value.clsPL, -12.25);
+    QCOMPARE(info.value.commission, -3.0);
+    QCOMPARE(info.value.margin.required, 50.5);
+
+    // A repeated login replaces the earlier entry in its place; no domain is "-1".
+    QCOMPARE(info.linkedAccts.keys(), (QList<QString>{"70013", "70014", "70015"}));
+    QCOMPARE(info.linkedAccts.find(QStringLiteral("70013"))->domain, QStringLiteral("9"));
+    QCOMPARE(info.linkedAccts.find(QStringLiteral("70015"))->domain, QStringLiteral("-1"));
+    QCOMPARE(info.availableDomains(), (QStringList{"3", "9", "7", "-1"}));
+
+    QCOMPARE(info.profile.sltpType, std::optional<qint64>(1));
+    QCOMPARE(info.profile.language, std::optional<QString>(QStringLiteral("de_DE")));
+    QCOMPARE(info.profile.alertTransparent, QVariant(0.8));
+    QCOMPARE(info.profile.alertAppearSec, QVariant(QStringLiteral("5")));
+    QCOMPARE(info.profile.personalPreferenceJson->value(QStringLiteral("order_confirm")),
+             QVariant(QStringLiteral("1")));
+    QVERIFY(!info.profile.isShowAskLine.has_value());
+
+    const ServerInfo server(reply.object("CfgCommon"));
+    QCOMPARE(server.enableLotTrading, false);
+    QCOMPARE(server.srvExecMode, ExecutionMode::ticket);
+    QCOMPARE(server.srvTz, 180);
+
+    // An empty reply gives an empty login and all defaults.
+    const AccountInfo empty{JsonObject()};
+    QCOMPARE(empty.login, QString());
+    QCOMPARE(empty.setting.settlCurrency, QStringLiteral("USD"));
+    QVERIFY(empty.availableDomains() == QStringList{QString()});
+
+    AccountInfo cleared = info;
+    cleared.calculated.netQtyBySecType.insert(QStringLiteral("FOR"), 1000);
+    cleared.clear();
+    QVERIFY(cleared.linkedAccts.isEmpty());
+    QVERIFY(cleared.calculated.netQtyBySecType.isEmpty());
+    QVERIFY(cleared.profile.personalPreferenceJson->isEmpty());
+    QVERIFY(cleared.profile.language.has_value());
+}
+
+void TstMarketRecords::accountMT()
+{
+    JsonDocument doc(fixture("acct_info_mt.json"));
+    const AccountInfo info = AccountInfo::fromMT(doc.object());
+    QCOMPARE(info.login, QStringLiteral("88001234"));
+    QCOMPARE(info.value.login, QStringLiteral("88001234"));
+    QCOMPARE(info.setting.viewonly, std::optional<bool>(false));
+    QCOMPARE(info.setting.domain, QStringLiteral("real\\standard"));
+    QCOMPARE(info.setting.settlCurrency, QStringLiteral("GBP"));
+    QCOMPARE(info.setting.loginCate, LoginCategory::regular);
+    QCOMPARE(info.value.bal, 5000.75);
+    QCOMPARE(info.value.margin.required, 120.5);
+    QCOMPARE(info.isInverstor, std::optional<bool>(true));
+    QCOMPARE(info.profile.isTradeByLots, std::optional<bool>(false));
+    QCOMPARE(info.profile.marketDepth, std::optional<QString>(QStringLiteral("5")));
+    QVERIFY(info.linkedAccts.isEmpty());
+}
+
+void TstMarketRecords::accountMTDefaults()
+{
+    JsonDocument doc(R"({"UserInfo":{"balance":1}})");
+    const AccountInfo info = AccountInfo::fromMT(doc.object());
+    QCOMPARE(info.login, QStringLiteral("0"));
+    QCOMPARE(info.setting.settlCurrency, QStringLiteral("USD"));
+    QCOMPARE(info.setting.domain, QString());
+    QVERIFY(!info.setting.viewonly.has_value());
+    QVERIFY(!info.isInverstor.has_value());
+
+    JsonDocument readOnly(R"({"UserInfo":{"login":"77","enable_read_only":1}})");
+    const AccountInfo investor = AccountInfo::fromMT(readOnly.object());
+    QCOMPARE(investor.login, QStringLiteral("77"));
+    QCOMPARE(investor.setting.viewonly, std::optional<bool>(true));
+}
+
+void TstMarketRecords::accountWrongTypes_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addRow("currency not text") << QByteArray(R"({"AcctSetting":{"SettlCurrency":840}})");
+    QTest::addRow("viewonly not bool") << QByteArray(R"({"AcctSetting":{"viewonly":"true"}})");
+    QTest::addRow("linked not list") << QByteArray(R"({"LinkedAccts":{"login":"1"}})");
+    QTest::addRow("linked item not object") << QByteArray(R"({"LinkedAccts":["1"]})");
+    QTest::addRow("profile not object") << QByteArray(R"({"Profile":[]})");
+    QTest::addRow("profile member wrong") << QByteArray(R"({"Profile":{"chartDays":"30"}})");
+    QTest::addRow("profile integer real") << QByteArray(R"({"Profile":{"sltpType":1.0}})");
+    QTest::addRow("balance text") << QByteArray(R"({"AcctVal":{"bal":"100"}})");
+    QTest::addRow("domain bool") << QByteArray(R"({"AcctSetting":{"domain":true}})");
+}
+
+void TstMarketRecords::accountWrongTypes()
+{
+    QFETCH(QByteArray, reply);
+    JsonDocument doc(reply);
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, AccountInfo(doc.object()));
+}
+
+void TstMarketRecords::profileForms()
+{
+    QVERIFY(Profile(JsonObject()).toMap().isEmpty());
+    QCOMPARE(Profile(JsonObject()).toString(), QByteArray("{}"));
+
+    JsonDocument doc(R"({"theme":"light","sltpType":2,"symbolListJson":{"a":1},"isTradeByLots":true})");
+    const Profile profile(doc.object());
+    // Present fields in the profile's own order.
+    QCOMPARE(profile.toString(),
+             QByteArray(R"({"sltpType":2,"isTradeByLots":true,"theme":"light","symbolListJson":{"a":1}})"));
+    QCOMPARE(profile.toMap().size(), 4);
+}
+
+void TstMarketRecords::quoteNative()
+{
+    JsonDocument doc(
+        R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.10011,"a":1.10019,"t":"20240102-03:04:05.250","high":1.2,"low":1.0,"open":1.1}})");
+    const MarketData q = MarketData::fromL1(doc.object(), m_dict, 0, 600);
+    QCOMPARE(q.type, MarketDataType::L1);
+    QVERIFY(q.symbol);
+    QCOMPARE(q.symbol->sym, QStringLiteral("EUR/USD"));
+    QCOMPARE(q.bids.size(), 1);
+    QCOMPARE(q.bids.first().p, 1.10011);
+    QCOMPARE(q.bids.first().s, 0.0);
+    QCOMPARE(q.asks.first().p, 1.10019);
+    QCOMPARE(q.st, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 250), Qt::UTC));
+    QCOMPARE(q.h, std::optional<double>(1.2));
+    QCOMPARE(q.o, std::optional<double>(1.1));
+    QVERIFY(!q.c.has_value());
+
+    // A native quote without "t" carries the year-0 time.
+    JsonDocument noTime(R"({"Q":{"s":"EUR/USD","b":1.1}})");
+    QVERIFY(Util::isYearZero(MarketData::fromL1(noTime.object(), m_dict, 0, 0).st));
+}
+
+void TstMarketRecords::quoteMTTimeShift()
+{
+    SymbolDict dict;
+    JsonDocument symbols(fixture("symbol_list_mt.json"));
+    mtSymbols(symbols.object(), dict, 5);
+    const qint64 t = 1704164645;
+    JsonDocument doc(QByteArray(R"({"MT":"Q","Q":{"s":"EURUSD","b":1.0851,"a":1.0852,"t":)") +
+                     QByteArray::number(t) + R"(,"day":{"h":1.09,"l":1.08,"o":1.081,"c":1.0855},"high":9})" +
+                     "}");
+    const MarketData q = MarketData::fromL1(doc.object(), dict, 5, 120);
+    QCOMPARE(q.st.toMSecsSinceEpoch(), t * 1000 - 7200000);
+    QCOMPARE(q.st.timeSpec(), Qt::UTC);
+    // MT day values come from "day"; "high" is not read.
+    QCOMPARE(q.h, std::optional<double>(1.09));
+    QCOMPARE(q.c, std::optional<double>(1.0855));
+}
+
+void TstMarketRecords::quoteIgnoredOrFailing_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<bool>("fails");
+    QTest::addRow("unknown symbol ignored") << QByteArray(R"({"Q":{"s":"NOPE","b":1}})") << 0 << false;
+    QTest::addRow("no inner object ignored") << QByteArray(R"({"MT":"Q"})") << 0 << false;
+    QTest::addRow("missing s fails") << QByteArray(R"({"Q":{"b":1}})") << 0 << true;
+    QTest::addRow("s not text fails") << QByteArray(R"({"Q":{"s":1}})") << 0 << true;
+    QTest::addRow("price text fails") << QByteArray(R"({"Q":{"s":"EUR/USD","b":"1.1"}})") << 0 << true;
+    QTest::addRow("native t number fails") << QByteArray(R"({"Q":{"s":"EUR/USD","t":5}})") << 0 << true;
+    QTest::addRow("MT t missing fails") << QByteArray(R"({"Q":{"s":"EUR/USD","b":1.1}})") << 4 << true;
+    QTest::addRow("MT t text fails") << QByteArray(R"({"Q":{"s":"EUR/USD","t":"1"}})") << 4 << true;
+    QTest::addRow("Q not object fails") << QByteArray(R"({"Q":"EUR/USD"})") << 0 << true;
+}
+
+void TstMarketRecords::quoteIgnoredOrFailing()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, serverVersion);
+    QFETCH(bool, fails);
+    JsonDocument doc(message);
+    if (fails) {
+        QVERIFY_THROWS_EXCEPTION(WireFormatError, MarketData::fromL1(doc.object(), m_dict, serverVersion, 0));
+    } else {
+        QVERIFY(!MarketData::fromL1(doc.object(), m_dict, serverVersion, 0).symbol);
+    }
+}
+
+void TstMarketRecords::depthBothDialects()
+{
+    JsonDocument native(
+        R"({"MT":"MD","MD":{"s":"XAUUSD","t":"20240102-03:04:05","b":[{"p":2011.2,"s":5,"m":"LP1"},{"p":2011.1,"s":7.5}],"a":[{"p":2011.6,"s":2}],"high":2020,"day":{"h":1}}})");
+    const MarketData n = MarketData::fromL2(native.object(), m_dict, 0);
+    QCOMPARE(n.type, MarketDataType::L2);
+    QCOMPARE(n.bids.size(), 2);
+    QCOMPARE(n.bids.at(0).m, QStringLiteral("LP1"));
+    QCOMPARE(n.bids.at(1).p, 2011.1);
+    QCOMPARE(n.bids.at(1).s, 7.5);
+    QCOMPARE(n.bids.at(1).m, QString());
+    QCOMPARE(n.asks.size(), 1);
+    QCOMPARE(n.h, std::optional<double>(2020));
+    QCOMPARE(n.st, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+
+    // MT depth: a FIX timestamp too (no shift), day values from "day".
+    const MarketData m = MarketData::fromL2(native.object(), m_dict, 5);
+    QCOMPARE(m.h, std::optional<double>(1));
+    QCOMPARE(m.st, n.st);
+
+    JsonDocument badLevel(R"({"MD":{"s":"XAUUSD","b":[1.5]}})");
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, MarketData::fromL2(badLevel.object(), m_dict, 0));
+
+    // updateOcHl copies absent values too.
+    MarketData stored = m;
+    stored.updateOcHl(n);
+    QCOMPARE(stored.h, std::optional<double>(2020));
+    QVERIFY(!stored.l.has_value());
+}
+
+void TstMarketRecords::priceDirection()
+{
+    SymbolDict dict;
+    JsonDocument symbols(R"({"CfgSymAry":[{"sym":"EUR/USD","secType":3,"bodBid":1.1,"bodAsk":1.1002}]})");
+    nativeSymbols(symbols.object(), dict);
+    const SymbolPtr eur = dict.findSymByName(QStringLiteral("EUR/USD"));
+    const auto apply = [&dict](const char *json) {
+        JsonDocument doc(json);
+        MarketData::fromL1(doc.object(), dict, 0, 0).applyPriceDirection();
+    };
+
+    apply(R"({"Q":{"s":"EUR/USD","b":1.09}})");
+    QCOMPARE(eur->bid, 1.09);
+    QCOMPARE(eur->bidChange, SymbolQuoteChangeType::down);
+    QCOMPARE(eur->askChange, SymbolQuoteChangeType::none); // only "b": the ask stays
+    QCOMPARE(eur->ask, 1.1002);
+
+    apply(R"({"Q":{"s":"EUR/USD","b":1.09,"a":1.1003}})");
+    QCOMPARE(eur->bidChange, SymbolQuoteChangeType::down); // equal bid keeps the direction
+    QCOMPARE(eur->askChange, SymbolQuoteChangeType::up);
+
+    apply(R"({"Q":{"s":"EUR/USD","b":0,"a":1.1001}})");
+    QCOMPARE(eur->bid, 1.09); // a bid of 0 changes nothing
+    QCOMPARE(eur->bidChange, SymbolQuoteChangeType::down);
+    QCOMPARE(eur->askChange, SymbolQuoteChangeType::down);
+
+    JsonDocument depth(R"({"MD":{"s":"EUR/USD","b":[{"p":1.0905}],"a":[]}})");
+    MarketData::fromL2(depth.object(), dict, 0).applyPriceDirection();
+    QCOMPARE(eur->bid, 1.0905);
+    QCOMPARE(eur->bidChange, SymbolQuoteChangeType::up);
+}
+
+void TstMarketRecords::marketDataJson()
+{
+    MarketData empty;
+    const QByteArray json = empty.toJson();
+    const QByteArray head =
+        R"({"type":"na","sym":null,"bid":null,"ask":null,"h":null,"l":null,"o":null,"c":null,"st":")";
+    QVERIFY(json.startsWith(head));
+    JsonDocument doc(R"({"Q":{"s":"EUR/USD","b":1.5,"t":"20240102-03:04:05"}})");
+    JsonDocument back(MarketData::fromL1(doc.object(), m_dict, 0, 0).toJson());
+    QCOMPARE(back.object().text("sym"), QStringLiteral("EUR/USD"));
+    QCOMPARE(back.object().number("bid"), 1.5);
+    QVERIFY(!back.object().has("ask"));
+    QCOMPARE(back.object().text("st"), QStringLiteral("2024-01-02T03:04:05.000Z"));
+}
+
+QTEST_GUILESS_MAIN(TstMarketRecords)
+#include "tst_market_records.moc"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class JsonArray;
+class JsonObject;
+class SymbolDict;
+
+// One price level.
+struct MDEntry
+{
+    double p = 0;
+    double s = 0;
+    QString m; // tag of the level, carried as received
+};
+
+// One quote ("Q", level 1) or depth update ("MD", level 2) for a symbol.
+struct MarketData
+{
+    MarketDataType type = MarketDataType::na;
+    // None when the name is unknown or the message had no inner object: the
+    // handlers then ignore the message.
+    SymbolPtr symbol;
+    QDateTime st; // server time, UTC
+    QDateTime rt; // local receive time, UTC
+    QList<MDEntry> bids;
+    QList<MDEntry> asks;
+    std::optional<double> h;
+    std::optional<double> l;
+    std::optional<double> o;
+    std::optional<double> c;
+
+    MarketData();
+
+    // A "Q" message. MT servers (serverVersion > 0) send "t" in seconds of
+    // server time, shifted back by srvTzMinutes, and the day values under
+    // "day"; native servers a FIX timestamp and "high"/"low"/"open"/"close".
+    static MarketData fromL1(const JsonObject &message, const SymbolDict &dict, int serverVersion,
+                             int srvTzMinutes);
+    // An "MD" message; "t" is a FIX timestamp in both dialects.
+    static MarketData fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion);
+
+    // Copies h, l, o, c of the other record, absent values included.
+    void updateOcHl(const MarketData &other);
+
+    // Moves the symbol's bid and ask to the first levels of this update and
+    // records their direction; a price of 0 or an equal price changes nothing.
+    void applyPriceDirection() const;
+
+    // "type", "sym", "bid", "ask", "h", "l", "o", "c", "st", "rt"; absent
+    // values as null, times as ISO 8601 UTC text.
+    QByteArray toJson() const;
+
+    static void _toEntry(const JsonArray &list, QList<MDEntry> &target);
+
+private:
+    void _oChl(const JsonObject &object);
+    void _oChlMT(const JsonObject &object);
+};

@@ -1,0 +1,264 @@
+#include "zendra_mds/util/json_writer.h"
+
+#include "zendra_mds/util/wire_number.h"
+
+#include <charconv>
+#include <limits>
+
+void JsonWriter::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_first.empty()) {
+        if (!m_first.back()) {
+            m_out.append(',');
+        }
+        m_first.back() = false;
+    }
+}
+
+JsonWriter &JsonWriter::beginObject()
+{
+    beforeValue();
+    m_out.append('{');
+    m_first.push_back(true);
+    return *this;
+}
+
+JsonWriter &JsonWriter::endObject()
+{
+    if (m_first.empty() || m_afterKey) {
+        fail(QStringLiteral("unbalanced object"));
+        return *this;
+    }
+    m_first.pop_back();
+    m_out.append('}');
+    return *this;
+}
+
+JsonWriter &JsonWriter::beginArray()
+{
+    beforeValue();
+    m_out.append('[');
+    m_first.push_back(true);
+    return *this;
+}
+
+JsonWriter &JsonWriter::endArray()
+{
+    if (m_first.empty() || m_afterKey) {
+        fail(QStringLiteral("unbalanced list"));
+        return *this;
+    }
+    m_first.pop_back();
+    m_out.append(']');
+    return *this;
+}
+
+JsonWriter &JsonWriter::key(std::string_view name)
+{
+    beforeValue();
+    appendEscaped(m_out.append('"'), name);
+    m_out.append("\":");
+    m_afterKey = true;
+    return *this;
+}
+
+JsonWriter &JsonWriter::string(QStringView value)
+{
+    beforeValue();
+    m_out.append(quoted(value));
+    return *this;
+}
+
+JsonWriter &JsonWriter::string(std::string_view utf8)
+{
+    beforeValue();
+    m_out.append(quoted(utf8));
+    return *this;
+}
+
+JsonWriter &JsonWriter::number(double value)
+{
+    beforeValue();
+    if (!WireNumber::isWritable(value)) {
+        fail(QStringLiteral("a number is not finite"));
+    }
+    m_out.append(WireNumber::formatDouble(value));
+    return *this;
+}
+
+JsonWriter &JsonWriter::integer(qint64 value)
+{
+    beforeValue();
+    m_out.append(WireNumber::formatInteger(value));
+    return *this;
+}
+
+JsonWriter &JsonWriter::bareInteger(QStringView text)
+{
+    beforeValue();
+    bool fits = WireNumber::isJsonInteger(text);
+    if (fits) {
+        // The peer keeps logins and order ids in 64-bit integers.
+        const QByteArray latin = text.toLatin1();
+        qint64 parsed = 0;
+        const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), parsed);
+        fits = result.ec == std::errc() && result.ptr == latin.constData() + latin.size();
+    }
+    if (!fits) {
+        fail(QStringLiteral("\"%1\" is not an integer").arg(text));
+        m_out.append('0');
+        return *this;
+    }
+    m_out.append(text.toLatin1());
+    return *this;
+}
+
+JsonWriter &JsonWriter::boolean(bool value)
+{
+    beforeValue();
+    m_out.append(value ? "true" : "false");
+    return *this;
+}
+
+JsonWriter &JsonWriter::null()
+{
+    beforeValue();
+    m_out.append("null");
+    return *this;
+}
+
+JsonWriter &JsonWriter::variant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return null();
+    case QMetaType::Bool:
+        return boolean(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return integer(value.toLongLong());
+    case QMetaType::ULongLong: {
+        const quint64 unsignedValue = value.toULongLong();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max())) {
+            beforeValue();
+            m_out.append(QByteArray::number(unsignedValue));
+            return *this;
+        }
+        return integer(qint64(unsignedValue));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return number(value.toDouble());
+    case QMetaType::QString:
+        return string(value.toString());
+    case QMetaType::QVariantMap: {
+        beginObject();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            key(it.key().toStdString()).variant(it.value());
+        }
+        return endObject();
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        beginArray();
+        const QVariantList list = value.toList();
+        for (const QVariant &item : list) {
+            variant(item);
+        }
+        return endArray();
+    }
+    default:
+        break;
+    }
+    fail(QStringLiteral("a value of type %1 has no JSON form").arg(QLatin1StringView(value.typeName())));
+    return null();
+}
+
+JsonWriter &JsonWriter::raw(QByteArrayView json)
+{
+    beforeValue();
+    m_out.append(json);
+    return *this;
+}
+
+void JsonWriter::fail(const QString &reason)
+{
+    if (m_error.isEmpty()) {
+        m_error = reason;
+    }
+}
+
+JsonText JsonWriter::finish() const
+{
+    if (!m_error.isEmpty()) {
+        return {QByteArray(), m_error};
+    }
+    if (!m_first.empty() || m_afterKey) {
+        return {QByteArray(), QStringLiteral("unbalanced JSON text")};
+    }
+    return {m_out, QString()};
+}
+
+QByteArray JsonWriter::quoted(QStringView value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    return quoted(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+QByteArray JsonWriter::quoted(std::string_view utf8)
+{
+    QByteArray out;
+    out.reserve(qsizetype(utf8.size()) + 2);
+    out.append('"');
+    appendEscaped(out, utf8);
+    out.append('"');
+    return out;
+}
+
+void JsonWriter::appendEscaped(QByteArray &out, std::string_view utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (const char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        default:
+            if (byte < 0x20) {
+                out.append("\\u00");
+                out.append(hex[byte >> 4]);
+                out.append(hex[byte & 0xF]);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Forgiving value conversions shared by the trading-server record parsers.
+class Util
+{
+public:
+    // FIX timestamp "yyyyMMdd-HH:mm:ss[.fff]". The separators are not looked
+    // at; out-of-range parts roll over as calendar arithmetic does. The
+    // fraction after the point is a fraction of a second (".5" is 500 ms,
+    // ".123456" is 123 ms). None or fewer than 17 characters give the first
+    // instant of year 0. A date or time part that is not a decimal integer
+    // fails (WireFormatError).
+    static QDateTime parseTime(const QString &text, bool isUtc = false);
+
+    // The value's own calendar fields (no zone conversion): the year in
+    // decimal, month and day in two digits, "-", "HH:mm:ss", and ".zzz" when
+    // withMillis.
+    static QString formatTime(const QDateTime &time, bool withMillis);
+
+    // None or empty: 0; otherwise an optional sign and decimal digits, 0 when
+    // the text is no integer.
+    static qint64 strToInt(const QString &text);
+    // None or empty: 0; decimal or exponent notation with surrounding blanks
+    // allowed, 0 when the text is no number.
+    static double strToDouble(const QString &text);
+    // "true", "yes", "y" (any case) or an integer of 1 or more.
+    static bool evalBool(const QString &text);
+
+    // The first instant of year 0 (0000-01-01 00:00:00.000), the value of an
+    // unreadable or missing time. Qt counts that year as -1 (no year zero).
+    static QDateTime yearZero(bool isUtc);
+    static bool isYearZero(const QDateTime &time);
+
+    // Whole seconds since the Unix epoch as a UTC time, shifted back by
+    // shiftMs (MT servers send times in their own zone).
+    static QDateTime fromEpochSeconds(double seconds, qint64 shiftMs = 0);
+};
