@@ -1,0 +1,400 @@
+// Talks to the simulated broker the way the trading-server protocol is
+// written, with a plain QNetworkAccessManager and QWebSocket and full
+// certificate checks against the test CA.
+#include "sim_broker.h"
+#include "sim_crypto.h"
+#include "sim_gzip.h"
+#include "support/test_ca.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+
+QJsonObject parse(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// A minimal protocol client: REST posts, a WebSocket that acknowledges
+// every frame, and the messages received so far.
+class ProtocolClient : public QObject
+{
+public:
+    explicit ProtocolClient(const SimBroker &sim)
+        : m_base(QStringLiteral("https://") + sim.tradingAddress())
+    {
+        QObject::connect(&m_ws, &QWebSocket::textMessageReceived, this,
+                         [this](const QString &text) { onFrame(text.toUtf8()); });
+        QObject::connect(&m_ws, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
+            ++binaryFrames;
+            onFrame(SimGzip::decompress(data).value_or(QByteArray()));
+        });
+        QObject::connect(&m_ws, &QWebSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+            sslFailed = !errors.isEmpty();
+        });
+    }
+
+    QJsonObject post(const QJsonObject &request)
+    {
+        QNetworkRequest req(QUrl(m_base + QStringLiteral("/rest")));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply *reply = m_nam.post(req, QJsonDocument(request).toJson(QJsonDocument::Compact));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!done.wait(10000)) {
+            return {};
+        }
+        lastNetworkError = reply->error();
+        const QJsonObject answer = parse(reply->readAll());
+        reply->deleteLater();
+        return answer;
+    }
+
+    bool login(const QString &account, const QString &password, bool mt)
+    {
+        const QJsonObject reply = post(QJsonObject{
+            {QStringLiteral("MT"), QStringLiteral("Login")},
+            {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), account},
+                                                     {QStringLiteral("password"), password},
+                                                     {QStringLiteral("clientType"), 9}}},
+            {QStringLiteral("WL_info_ver"), 0}});
+        loginReply = reply;
+        token = reply.value(QLatin1String("Tok")).toString();
+        if (token.isEmpty()) {
+            return false;
+        }
+        m_ws.open(QUrl(QStringLiteral("wss://") + m_base.mid(8) + QStringLiteral("/ws")));
+        QSignalSpy connected(&m_ws, &QWebSocket::connected);
+        if (!connected.wait(10000)) {
+            return false;
+        }
+        const QJsonValue loginValue = mt ? QJsonValue(account.toLongLong()) : QJsonValue(account);
+        send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Login")},
+                         {QStringLiteral("Tok"), token},
+                         {QStringLiteral("UserInfo"),
+                          QJsonObject{{QStringLiteral("login"), loginValue}, {QStringLiteral("password"), password}}},
+                         {QStringLiteral("client_transfer_encoding"), QJsonArray{QStringLiteral("gzip")}}});
+        return waitFor(QStringLiteral("Login")).value(QLatin1String("server_transfer_encoding")).isString();
+    }
+
+    QJsonObject request(const QString &type, QJsonObject body = {})
+    {
+        body.insert(QStringLiteral("MT"), type);
+        body.insert(QStringLiteral("Tok"), token);
+        return post(body);
+    }
+
+    void send(const QJsonObject &message) { m_ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+
+    // The first message of this type received after `from` (an index into received).
+    QJsonObject waitFor(const QString &type, const std::function<bool(const QJsonObject &)> &accept = {},
+                        int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            for (int i = m_consumed; i < received.size(); ++i) {
+                if (received[i].value(QLatin1String("MT")).toString() == type && (!accept || accept(received[i]))) {
+                    m_consumed = i + 1;
+                    return received[i];
+                }
+            }
+            QTest::qWait(5);
+        }
+        return {};
+    }
+
+    QList<QJsonObject> received;
+    QJsonObject loginReply;
+    QString token;
+    int binaryFrames = 0;
+    bool sslFailed = false;
+    QNetworkReply::NetworkError lastNetworkError = QNetworkReply::NoError;
+    QWebSocket m_ws;
+
+private:
+    void onFrame(const QByteArray &text)
+    {
+        const QJsonObject message = parse(text);
+        received.append(message);
+        const QString type = message.value(QLatin1String("MT")).toString();
+        if (type == QLatin1String("MsgAry")) {
+            for (const QJsonValue &v : message.value(QLatin1String("MsgAry")).toArray()) {
+                received.append(v.toObject());
+            }
+        }
+        // Every frame is acknowledged once; quotes under LessAck only when marked last.
+        const bool quote = type == QLatin1String("Q") || type == QLatin1String("MD");
+        if (!lessAck || !quote || message.value(QLatin1String("lastMsg")).toBool()) {
+            send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Ack")}});
+        }
+    }
+
+public:
+    bool lessAck = false;
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_nam;
+    int m_consumed = 0;
+};
+
+} // namespace
+
+class TstSimBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+    }
+
+    void init()
+    {
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        m_sim->scenario().quoteIntervalMs = 0;
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+
+    void cleanup() { m_sim.reset(); }
+
+    void tradesEndToEnd_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("mt");
+        QTest::addColumn<QString>("execMode");
+        QTest::addRow("native position mode") << "10001" << false << "position";
+        QTest::addRow("native ticket mode") << "10002" << false << "ticket";
+        QTest::addRow("MT5 gateway") << "50001" << true << "ticket";
+        QTest::addRow("MT4 gateway") << "40001" << true << "ticket";
+    }
+
+    // Login over REST and WSS, account, symbols, quotes, a market order and
+    // its execution, position or ticket and new account values.
+    void tradesEndToEnd()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, mt);
+        QFETCH(QString, execMode);
+        ProtocolClient client(*m_sim);
+        QVERIFY(client.login(account, QStringLiteral("SimDemo#1"), mt));
+        QCOMPARE(client.loginReply.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("svrExecMode")).toString(),
+                 execMode);
+        const QString version = client.loginReply.value(QLatin1String("WL_info")).toObject()
+                                    .value(QLatin1String("Settings")).toObject()
+                                    .value(QLatin1String("ServerVersion")).toString();
+        QCOMPARE(version.startsWith(QLatin1String("MT")), mt);
+        QVERIFY(!client.sslFailed);
+
+        const QJsonValue login = mt ? QJsonValue(account.toLongLong()) : QJsonValue(account);
+        QVERIFY(!client.request(QStringLiteral("GetAcctInfo"),
+                                {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
+                     .contains(QLatin1String("ErrInfo")));
+        const QJsonObject info = client.waitFor(QStringLiteral("GetAcctInfo"));
+        const double balanceBefore = mt ? info.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("balance")).toDouble()
+                                        : info.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("bal")).toDouble();
+        QVERIFY(balanceBefore > 0);
+
+        client.request(QStringLiteral("SymListReq"),
+                       mt ? QJsonObject{{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}}
+                          : QJsonObject{});
+        const QJsonObject symbols = client.waitFor(QStringLiteral("SymListReq"));
+        QCOMPARE(symbols.value(mt ? QLatin1String("ConSymbolAry") : QLatin1String("CfgSymAry")).toArray().size(), 6);
+
+        const QJsonObject sub = client.request(
+            QStringLiteral("QReq"), {{QStringLiteral("QReq"), QJsonObject{{QStringLiteral("sym"), QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}},
+                                                                          {QStringLiteral("sub_type"), 1},
+                                                                          {QStringLiteral("quote_type"), 1}}}});
+        QVERIFY2(!sub.contains(QLatin1String("ErrInfo")), qPrintable(QJsonDocument(sub).toJson()));
+        QVERIFY(!client.waitFor(QStringLiteral("Q")).isEmpty()); // snapshot on subscribe
+        m_sim->pushQuoteNow(QStringLiteral("EUR/USD"));
+        const QJsonObject quote = client.waitFor(QStringLiteral("Q"), [](const QJsonObject &m) {
+            return m.value(QLatin1String("Q")).toObject().value(QLatin1String("s")).toString() == QLatin1String("EUR/USD");
+        });
+        const QJsonObject q = quote.value(QLatin1String("Q")).toObject();
+        QVERIFY(q.value(QLatin1String("a")).toDouble() > q.value(QLatin1String("b")).toDouble());
+        QCOMPARE(q.value(QLatin1String("t")).isDouble(), mt); // MT stamps seconds, the own server text
+
+        QJsonObject order;
+        if (mt) {
+            order = {{QStringLiteral("RequestInfo"),
+                      QJsonObject{{QStringLiteral("login"), login},
+                                  {QStringLiteral("trade"), QJsonObject{{QStringLiteral("volume"), account == QLatin1String("40001") ? 10 : 1000},
+                                                                        {QStringLiteral("type"), 66},
+                                                                        {QStringLiteral("cmd"), 0},
+                                                                        {QStringLiteral("symbol"), QStringLiteral("EUR/USD")}}}}}};
+        } else {
+            QJsonObject o;
+            const QStringList empty = {"orgUser", "orgClOrdId", "clOrdId", "cumQty", "orgOrdTag", "px", "sl", "tp",
+                                       "minQty", "stopPx", "qtyRsrv", "maxShow", "execBrk", "px2", "slpg", "tktNo", "refTktNo"};
+            for (const QString &k : empty) {
+                o.insert(k, k.contains(QLatin1String("Id")) || k.contains(QLatin1String("Tag")) || k.contains(QLatin1String("tkt"))
+                                    || k == QLatin1String("orgUser") || k == QLatin1String("execBrk")
+                                ? QStringLiteral("")
+                                : QStringLiteral("0.0"));
+            }
+            o.insert(QStringLiteral("user"), account);
+            o.insert(QStringLiteral("acct"), account);
+            o.insert(QStringLiteral("sym"), QStringLiteral("EUR/USD"));
+            o.insert(QStringLiteral("secType"), QStringLiteral("FOR"));
+            o.insert(QStringLiteral("side"), QStringLiteral("1"));
+            o.insert(QStringLiteral("qty"), QStringLiteral("10000.0"));
+            o.insert(QStringLiteral("type"), QStringLiteral("1"));
+            o.insert(QStringLiteral("tif"), QStringLiteral("3"));
+            o.insert(QStringLiteral("execDst"), QStringLiteral("DUZO"));
+            o.insert(QStringLiteral("execInst"), QStringLiteral("G"));
+            o.insert(QStringLiteral("txTime"), QStringLiteral("20240501-10:00:00.000"));
+            o.insert(QStringLiteral("handInst"), QStringLiteral("1"));
+            o.insert(QStringLiteral("handlInst"), QStringLiteral("1"));
+            o.insert(QStringLiteral("prnAgc"), QStringLiteral("false"));
+            o.insert(QStringLiteral("tktType"), QStringLiteral("0"));
+            order = {{QStringLiteral("OrdReq"), o}};
+        }
+        const QJsonObject placed = client.request(QStringLiteral("OrdReq"), order);
+        QVERIFY2(!placed.contains(QLatin1String("ErrInfo")), qPrintable(QJsonDocument(placed).toJson()));
+
+        if (mt) {
+            QVERIFY(!client.waitFor(QStringLiteral("ReqConfirm")).isEmpty());
+            const QJsonObject pos = client.waitFor(QStringLiteral("ExecRp"), [](const QJsonObject &m) {
+                return m.value(QLatin1String("TradeRecord")).toObject().value(QLatin1String("recordflag")).toString()
+                       == QLatin1String("Pos");
+            });
+            const QJsonObject record = pos.value(QLatin1String("TradeRecord")).toObject();
+            // A volume step is 1/100 lot on MT4 and 1/10,000 lot on MT5; records count lots.
+            QCOMPARE(record.value(QLatin1String("volume")).toDouble(), 0.1);
+            QCOMPARE(pos.value(QLatin1String("Method")).toString(), QStringLiteral("POST"));
+            QVERIFY(pos.value(QLatin1String("MarginInfo")).toObject().value(QLatin1String("margin")).toDouble() > 0);
+        } else {
+            const QJsonObject fill = client.waitFor(QStringLiteral("ExecRp"), [](const QJsonObject &m) {
+                return m.value(QLatin1String("ExecRp")).toObject().value(QLatin1String("execType")).toString() == QLatin1String("2");
+            });
+            const QJsonObject report = fill.value(QLatin1String("ExecRp")).toObject();
+            QCOMPARE(report.value(QLatin1String("cumQty")).toDouble(), 10000.0);
+            QCOMPARE(report.value(QLatin1String("lvQty")).toDouble(), 0.0);
+            QCOMPARE(report.value(QLatin1String("lastPx")).toDouble(), report.value(QLatin1String("avgPx")).toDouble());
+            QCOMPARE(fill.value(QLatin1String("OrdInfo")).toObject().value(QLatin1String("method")).toString(), QStringLiteral("DEL"));
+            QVERIFY(fill.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("rqdMrgn")).toDouble() > 0);
+            if (execMode == QLatin1String("position")) {
+                const QJsonArray positions = fill.value(QLatin1String("PositionAry")).toArray();
+                QCOMPARE(positions.size(), 4);
+                QCOMPARE(positions.at(0).toObject().value(QLatin1String("qty")).toDouble(), 10000.0);
+            } else {
+                const QJsonObject ticket = fill.value(QLatin1String("TicketAry")).toArray().at(0).toObject();
+                QCOMPARE(ticket.value(QLatin1String("opQty")).toDouble(), 10000.0);
+                QCOMPARE(ticket.value(QLatin1String("tktId")).toString(), report.value(QLatin1String("tktId")).toString());
+            }
+        }
+        // Every frame that asked for an acknowledgement got one.
+        QTRY_COMPARE(m_sim->counters(account).acksReceived, m_sim->counters(account).acksExpected);
+    }
+
+    void refusesBadCredentialsAndTokens()
+    {
+        ProtocolClient client(*m_sim);
+        QVERIFY(!client.login(QStringLiteral("10001"), QStringLiteral("wrong"), false));
+        QCOMPARE(client.loginReply.value(QLatin1String("ErrInfo")).toObject().value(QLatin1String("code")).toInt(), 16);
+        client.token = QStringLiteral("not-a-token");
+        QCOMPARE(client.request(QStringLiteral("SymListReq")).value(QLatin1String("ErrInfo")).toObject()
+                     .value(QLatin1String("code")).toInt(), 17);
+        // The hashed password form of signed-in clients is accepted too.
+        QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+        ProtocolClient hashed(*m_sim);
+        const QJsonObject reply = hashed.post(QJsonObject{
+            {QStringLiteral("MT"), QStringLiteral("Login")},
+            {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), QStringLiteral("10001")},
+                                                     {QStringLiteral("password"), SimCrypto::passwordHash(QStringLiteral("SimDemo#1"))},
+                                                     {QStringLiteral("clientType"), 9}}}});
+        QVERIFY(reply.value(QLatin1String("Tok")).isString());
+    }
+
+    void lessAckAcknowledgesOnlyLastQuotes()
+    {
+        m_sim->scenario().account(QStringLiteral("10001"))->lessAck = true;
+        ProtocolClient client(*m_sim);
+        client.lessAck = true;
+        QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+        QVERIFY(client.loginReply.value(QLatin1String("LessAck")).toBool());
+        client.request(QStringLiteral("QReq"), {{QStringLiteral("QReq"), QJsonObject{{QStringLiteral("sym"), QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")}},
+                                                                                     {QStringLiteral("sub_type"), 1},
+                                                                                     {QStringLiteral("quote_type"), 1}}}});
+        m_sim->pushQuoteNow();
+        const QJsonObject last = client.waitFor(QStringLiteral("Q"), [](const QJsonObject &m) {
+            return m.value(QLatin1String("lastMsg")).toBool();
+        });
+        QVERIFY(!last.isEmpty());
+        QTRY_COMPARE(m_sim->counters().acksReceived, m_sim->counters().acksExpected);
+        QVERIFY(m_sim->counters().framesSent > m_sim->counters().acksExpected);
+    }
+
+    void faultsReachTheClient()
+    {
+        ProtocolClient client(*m_sim);
+        QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("SymListReq"), 3, QStringLiteral("not ready"));
+        QCOMPARE(client.request(QStringLiteral("SymListReq")).value(QLatin1String("ErrInfo")).toObject()
+                     .value(QLatin1String("code")).toInt(), 3);
+        // QNetworkAccessManager resends a request whose connection dropped, so refuse them all.
+        m_sim->faults().refuse(QStringLiteral("rest"), QStringLiteral("SymListReq"), -1);
+        const QJsonObject refused = client.request(QStringLiteral("SymListReq"));
+        QVERIFY2(refused.isEmpty(), qPrintable(QJsonDocument(refused).toJson()));
+        QVERIFY(client.lastNetworkError != QNetworkReply::NoError);
+        m_sim->faults().clear();
+        QVERIFY(!client.request(QStringLiteral("SymListReq")).contains(QLatin1String("ErrInfo")));
+
+        m_sim->faults().setAnswerPings(false);
+        client.send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("ping")}});
+        QTRY_COMPARE(m_sim->counters().pingsReceived, 1);
+        m_sim->faults().setAnswerPings(true);
+        client.send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("ping")}});
+        QVERIFY(!client.waitFor(QStringLiteral("pong")).isEmpty());
+
+        const int before = client.binaryFrames;
+        m_sim->sendHugeGzip(64 * 1024 * 1024);
+        QTRY_COMPARE(client.binaryFrames, before + 1);
+
+        QSignalSpy closed(&client.m_ws, &QWebSocket::disconnected);
+        m_sim->closeWebSockets(QStringLiteral("10001"));
+        QVERIFY(closed.wait(5000));
+    }
+
+    void backOfficeSignIn()
+    {
+        QNetworkAccessManager nam;
+        auto post = [&](const QString &path, const QJsonObject &body) {
+            QNetworkRequest req(QUrl(QStringLiteral("https://") + m_sim->host() + QStringLiteral("/BOAPI") + path));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            QNetworkReply *reply = nam.post(req, QJsonDocument(body).toJson());
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(10000);
+            const QJsonObject answer = parse(reply->readAll());
+            reply->deleteLater();
+            return answer;
+        };
+        const QJsonObject ok = post(QStringLiteral("/login"), {{QStringLiteral("login"), QStringLiteral("10001")},
+                                                               {QStringLiteral("password"), QStringLiteral("SimDemo#1")}});
+        QCOMPARE(ok.value(QLatin1String("code")).toInt(), 0);
+        QVERIFY(!ok.value(QLatin1String("data")).toObject().value(QLatin1String("token")).toString().isEmpty());
+        QCOMPARE(post(QStringLiteral("/login"), {{QStringLiteral("login"), QStringLiteral("10001")},
+                                                 {QStringLiteral("password"), QStringLiteral("x")}})
+                     .value(QLatin1String("code")).toInt(), 401);
+        const QJsonObject about = post(QStringLiteral("/v1/about/getAboutInfo"),
+                                       {{QStringLiteral("language"), QStringLiteral("en_US")}, {QStringLiteral("theme"), QStringLiteral("dark")}});
+        QVERIFY(about.value(QLatin1String("data")).toObject().value(QLatin1String("Settings")).isObject());
+        m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 101, QStringLiteral("exists"));
+        QCOMPARE(post(QStringLiteral("/login"), {}).value(QLatin1String("code")).toInt(), 101);
+    }
+
+private:
+    std::unique_ptr<SimBroker> m_sim;
+};
+
+QTEST_MAIN(TstSimBroker)
+#include "tst_sim_broker.moc"
