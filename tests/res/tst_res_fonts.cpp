@@ -1,0 +1,160 @@
+#include "res/app_fonts.h"
+#include "res/font_family_renamer.h"
+#include "res/text_styles_desktop.h"
+#include "res/themes_utils_desktop.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+QByteArray resourceBytes(const QString &family)
+{
+    QFile file(AppFonts::resourcePath(family));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Families of the faces that actually draw a text in a font.
+QStringList drawingFamilies(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        families.append(run.rawFont().familyName());
+    }
+    return families;
+}
+
+} // namespace
+
+class TestResFonts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(AppFonts::registerApplicationFonts(), QStringList());
+        // Registering again adds nothing and fails nothing.
+        QCOMPARE(AppFonts::registerApplicationFonts(), QStringList());
+    }
+
+    void everyFamilyIsShipped()
+    {
+        QCOMPARE(AppFonts::familyNames().size(), 10);
+        for (const QString &family : AppFonts::familyNames()) {
+            QVERIFY2(QFile::exists(AppFonts::resourcePath(family)), qPrintable(family));
+        }
+        QCOMPARE(AppFonts::resourcePath(QStringLiteral("Comic")), QString());
+    }
+
+    // A plain QFont of a design name draws that name's face, at the regular
+    // weight the tables ask for.
+    void familyNamesSelectTheirFace_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("drawnFamily");
+        QTest::addColumn<int>("weight");
+        QTest::addRow("Roboto_Regular") << AppFonts::robotoRegular << AppFonts::robotoRegular << 400;
+        QTest::addRow("Roboto_Medium") << AppFonts::robotoMedium << AppFonts::robotoMedium << 500;
+        QTest::addRow("Roboto_Bold") << AppFonts::robotoBold << AppFonts::robotoBold << 700;
+        QTest::addRow("Trebuchet_MS") << AppFonts::trebuchetMs << AppFonts::trebuchetMs << 400;
+        QTest::addRow("Trebuchet_MS_Bold") << AppFonts::trebuchetMsBold << AppFonts::trebuchetMsBold << 700;
+        QTest::addRow("Inter_Regular") << AppFonts::interRegular << AppFonts::interRegular << 400;
+        QTest::addRow("Inter_Medium") << AppFonts::interMedium << AppFonts::interMedium << 500;
+        QTest::addRow("Noto_Sans_Thai_Regular")
+            << AppFonts::notoSansThaiRegular << AppFonts::notoSansThaiRegular << 400;
+        QTest::addRow("Noto_Sans_Arabic_Regular")
+            << AppFonts::notoSansArabicRegular << AppFonts::notoSansArabicRegular << 400;
+        QTest::addRow("CJK collection by substitution")
+            << AppFonts::notoSansScRegular << QStringLiteral("Noto Sans CJK SC") << 400;
+    }
+    void familyNamesSelectTheirFace()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, drawnFamily);
+        QFETCH(int, weight);
+        QFont font(family);
+        font.setPixelSize(14);
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), drawnFamily);
+        QCOMPARE(info.weight(), weight);
+        QCOMPARE(QFontDatabase::families().contains(drawnFamily), true);
+    }
+
+    void fallbacksDrawOtherScripts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("drawnFamily");
+        QTest::addRow("Latin in the role's family") << QStringLiteral("EURUSD") << AppFonts::robotoRegular;
+        QTest::addRow("Chinese") << QStringLiteral("交易") << QStringLiteral("Noto Sans CJK SC");
+        QTest::addRow("Thai") << QStringLiteral("ภาษาไทย") << AppFonts::notoSansThaiRegular;
+        QTest::addRow("Arabic") << QStringLiteral("العربية") << AppFonts::notoSansArabicRegular;
+    }
+    void fallbacksDrawOtherScripts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, drawnFamily);
+        const ThemeData theme = ThemesUtilsDesktop::darkTheme();
+        const QFont font = theme.textTheme.bodyMedium->font();
+        const QStringList families = drawingFamilies(font, text);
+        QVERIFY(!families.isEmpty());
+        for (const QString &family : families) {
+            QCOMPARE(family, drawnFamily);
+        }
+    }
+
+    void renamedFontKeepsItsFace()
+    {
+        const QByteArray original = resourceBytes(AppFonts::robotoBold);
+        QVERIFY(!original.isEmpty());
+        QCOMPARE(FontFamilyRenamer::familyNames(original).value(0), QStringLiteral("Roboto"));
+        const QByteArray renamed = FontFamilyRenamer::rename(original, QStringLiteral("Look Test Bold"));
+        QCOMPARE(FontFamilyRenamer::familyNames(renamed), QStringList{QStringLiteral("Look Test Bold")});
+        const QRawFont raw(renamed, 20);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), QStringLiteral("Look Test Bold"));
+        QCOMPARE(raw.weight(), 700);
+        // Same outlines: the same glyph advances as the original face.
+        const QRawFont plain(original, 20);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Belmor"));
+        QCOMPARE(glyphs, plain.glyphIndexesForString(QStringLiteral("Belmor")));
+        QCOMPARE(raw.advancesForGlyphIndexes(glyphs), plain.advancesForGlyphIndexes(glyphs));
+        // The CFF-outlined Inter too.
+        const QByteArray inter =
+            FontFamilyRenamer::rename(resourceBytes(AppFonts::interMedium), QStringLiteral("X"));
+        QCOMPARE(FontFamilyRenamer::familyNames(inter), QStringList{QStringLiteral("X")});
+    }
+
+    void renamerRefusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray roboto = resourceBytes(AppFonts::robotoRegular);
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("text") << QByteArray("not a font at all, just some text");
+        QTest::addRow("collection") << resourceBytes(AppFonts::notoSansScRegular).left(4096);
+        QTest::addRow("cut after the header") << roboto.left(40);
+        QTest::addRow("cut in the middle") << roboto.left(roboto.size() / 2);
+        QByteArray badCount = roboto;
+        badCount[4] = char(0x7F);
+        QTest::addRow("table count beyond the data") << badCount;
+    }
+    void renamerRefusesWhatItCannotRead()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(FontFamilyRenamer::rename(data, QStringLiteral("Anything")).isEmpty());
+        QVERIFY(FontFamilyRenamer::familyNames(data).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestResFonts)
+#include "tst_res_fonts.moc"
