@@ -35,9 +35,8 @@ public:
             ++binaryFrames;
             onFrame(SimGzip::decompress(data).value_or(QByteArray()));
         });
-        QObject::connect(&m_ws, &QWebSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-            sslFailed = !errors.isEmpty();
-        });
+        QObject::connect(&m_ws, &QWebSocket::sslErrors, this,
+                         [this](const QList<QSslError> &errors) { sslFailed = !errors.isEmpty(); });
     }
 
     QJsonObject post(const QJsonObject &request)
@@ -57,12 +56,12 @@ public:
 
     bool login(const QString &account, const QString &password, bool mt)
     {
-        const QJsonObject reply = post(QJsonObject{
-            {QStringLiteral("MT"), QStringLiteral("Login")},
-            {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), account},
-                                                     {QStringLiteral("password"), password},
-                                                     {QStringLiteral("clientType"), 9}}},
-            {QStringLiteral("WL_info_ver"), 0}});
+        const QJsonObject reply =
+            post(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Login")},
+                             {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), account},
+                                                                      {QStringLiteral("password"), password},
+                                                                      {QStringLiteral("clientType"), 9}}},
+                             {QStringLiteral("WL_info_ver"), 0}});
         loginReply = reply;
         token = reply.value(QLatin1String("Tok")).toString();
         if (token.isEmpty()) {
@@ -76,8 +75,8 @@ public:
         const QJsonValue loginValue = mt ? QJsonValue(account.toLongLong()) : QJsonValue(account);
         send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Login")},
                          {QStringLiteral("Tok"), token},
-                         {QStringLiteral("UserInfo"),
-                          QJsonObject{{QStringLiteral("login"), loginValue}, {QStringLiteral("password"), password}}},
+                         {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), loginValue},
+                                                                  {QStringLiteral("password"), password}}},
                          {QStringLiteral("client_transfer_encoding"), QJsonArray{QStringLiteral("gzip")}}});
         return waitFor(QStringLiteral("Login")).value(QLatin1String("server_transfer_encoding")).isString();
     }
@@ -89,7 +88,10 @@ public:
         return post(body);
     }
 
-    void send(const QJsonObject &message) { m_ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    void send(const QJsonObject &message)
+    {
+        m_ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
 
     // The first message of this type received after `from` (an index into received).
     QJsonObject waitFor(const QString &type, const std::function<bool(const QJsonObject &)> &accept = {},
@@ -99,7 +101,8 @@ public:
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             for (int i = m_consumed; i < received.size(); ++i) {
-                if (received[i].value(QLatin1String("MT")).toString() == type && (!accept || accept(received[i]))) {
+                if (received[i].value(QLatin1String("MT")).toString() == type &&
+                    (!accept || accept(received[i]))) {
                     m_consumed = i + 1;
                     return received[i];
                 }
@@ -151,10 +154,7 @@ class TstSimBroker : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        TestCa::trustInDefaultConfiguration();
-    }
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
 
     void init()
     {
@@ -186,38 +186,53 @@ private Q_SLOTS:
         QFETCH(QString, execMode);
         ProtocolClient client(*m_sim);
         QVERIFY(client.login(account, QStringLiteral("SimDemo#1"), mt));
-        QCOMPARE(client.loginReply.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("svrExecMode")).toString(),
+        QCOMPARE(client.loginReply.value(QLatin1String("UserInfo"))
+                     .toObject()
+                     .value(QLatin1String("svrExecMode"))
+                     .toString(),
                  execMode);
-        const QString version = client.loginReply.value(QLatin1String("WL_info")).toObject()
-                                    .value(QLatin1String("Settings")).toObject()
-                                    .value(QLatin1String("ServerVersion")).toString();
+        const QString version = client.loginReply.value(QLatin1String("WL_info"))
+                                    .toObject()
+                                    .value(QLatin1String("Settings"))
+                                    .toObject()
+                                    .value(QLatin1String("ServerVersion"))
+                                    .toString();
         QCOMPARE(version.startsWith(QLatin1String("MT")), mt);
         QVERIFY(!client.sslFailed);
 
         const QJsonValue login = mt ? QJsonValue(account.toLongLong()) : QJsonValue(account);
-        QVERIFY(!client.request(QStringLiteral("GetAcctInfo"),
-                                {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
+        QVERIFY(!client
+                     .request(QStringLiteral("GetAcctInfo"),
+                              {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
                      .contains(QLatin1String("ErrInfo")));
         const QJsonObject info = client.waitFor(QStringLiteral("GetAcctInfo"));
-        const double balanceBefore = mt ? info.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("balance")).toDouble()
-                                        : info.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("bal")).toDouble();
+        const double balanceBefore =
+            mt ? info.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("balance")).toDouble()
+               : info.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("bal")).toDouble();
         QVERIFY(balanceBefore > 0);
 
-        client.request(QStringLiteral("SymListReq"),
-                       mt ? QJsonObject{{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}}
-                          : QJsonObject{});
+        client.request(
+            QStringLiteral("SymListReq"),
+            mt ? QJsonObject{{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}}
+               : QJsonObject{});
         const QJsonObject symbols = client.waitFor(QStringLiteral("SymListReq"));
-        QCOMPARE(symbols.value(mt ? QLatin1String("ConSymbolAry") : QLatin1String("CfgSymAry")).toArray().size(), 6);
+        QCOMPARE(
+            symbols.value(mt ? QLatin1String("ConSymbolAry") : QLatin1String("CfgSymAry")).toArray().size(),
+            6);
 
-        const QJsonObject sub = client.request(
-            QStringLiteral("QReq"), {{QStringLiteral("QReq"), QJsonObject{{QStringLiteral("sym"), QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}},
-                                                                          {QStringLiteral("sub_type"), 1},
-                                                                          {QStringLiteral("quote_type"), 1}}}});
+        const QJsonObject sub =
+            client.request(QStringLiteral("QReq"),
+                           {{QStringLiteral("QReq"),
+                             QJsonObject{{QStringLiteral("sym"),
+                                          QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}},
+                                         {QStringLiteral("sub_type"), 1},
+                                         {QStringLiteral("quote_type"), 1}}}});
         QVERIFY2(!sub.contains(QLatin1String("ErrInfo")), qPrintable(QJsonDocument(sub).toJson()));
         QVERIFY(!client.waitFor(QStringLiteral("Q")).isEmpty()); // snapshot on subscribe
         m_sim->pushQuoteNow(QStringLiteral("EUR/USD"));
         const QJsonObject quote = client.waitFor(QStringLiteral("Q"), [](const QJsonObject &m) {
-            return m.value(QLatin1String("Q")).toObject().value(QLatin1String("s")).toString() == QLatin1String("EUR/USD");
+            return m.value(QLatin1String("Q")).toObject().value(QLatin1String("s")).toString() ==
+                   QLatin1String("EUR/USD");
         });
         const QJsonObject q = quote.value(QLatin1String("Q")).toObject();
         QVERIFY(q.value(QLatin1String("a")).toDouble() > q.value(QLatin1String("b")).toDouble());
@@ -227,17 +242,21 @@ private Q_SLOTS:
         if (mt) {
             order = {{QStringLiteral("RequestInfo"),
                       QJsonObject{{QStringLiteral("login"), login},
-                                  {QStringLiteral("trade"), QJsonObject{{QStringLiteral("volume"), account == QLatin1String("40001") ? 10 : 1000},
-                                                                        {QStringLiteral("type"), 66},
-                                                                        {QStringLiteral("cmd"), 0},
-                                                                        {QStringLiteral("symbol"), QStringLiteral("EUR/USD")}}}}}};
+                                  {QStringLiteral("trade"),
+                                   QJsonObject{{QStringLiteral("volume"),
+                                                account == QLatin1String("40001") ? 10 : 1000},
+                                               {QStringLiteral("type"), 66},
+                                               {QStringLiteral("cmd"), 0},
+                                               {QStringLiteral("symbol"), QStringLiteral("EUR/USD")}}}}}};
         } else {
             QJsonObject o;
-            const QStringList empty = {"orgUser", "orgClOrdId", "clOrdId", "cumQty", "orgOrdTag", "px", "sl", "tp",
-                                       "minQty", "stopPx", "qtyRsrv", "maxShow", "execBrk", "px2", "slpg", "tktNo", "refTktNo"};
+            const QStringList empty = {"orgUser", "orgClOrdId", "clOrdId", "cumQty", "orgOrdTag", "px",
+                                       "sl",      "tp",         "minQty",  "stopPx", "qtyRsrv",   "maxShow",
+                                       "execBrk", "px2",        "slpg",    "tktNo",  "refTktNo"};
             for (const QString &k : empty) {
-                o.insert(k, k.contains(QLatin1String("Id")) || k.contains(QLatin1String("Tag")) || k.contains(QLatin1String("tkt"))
-                                    || k == QLatin1String("orgUser") || k == QLatin1String("execBrk")
+                o.insert(k, k.contains(QLatin1String("Id")) || k.contains(QLatin1String("Tag")) ||
+                                    k.contains(QLatin1String("tkt")) || k == QLatin1String("orgUser") ||
+                                    k == QLatin1String("execBrk")
                                 ? QStringLiteral("")
                                 : QStringLiteral("0.0"));
             }
@@ -264,24 +283,36 @@ private Q_SLOTS:
         if (mt) {
             QVERIFY(!client.waitFor(QStringLiteral("ReqConfirm")).isEmpty());
             const QJsonObject pos = client.waitFor(QStringLiteral("ExecRp"), [](const QJsonObject &m) {
-                return m.value(QLatin1String("TradeRecord")).toObject().value(QLatin1String("recordflag")).toString()
-                       == QLatin1String("Pos");
+                return m.value(QLatin1String("TradeRecord"))
+                           .toObject()
+                           .value(QLatin1String("recordflag"))
+                           .toString() == QLatin1String("Pos");
             });
             const QJsonObject record = pos.value(QLatin1String("TradeRecord")).toObject();
             // A volume step is 1/100 lot on MT4 and 1/10,000 lot on MT5; records count lots.
             QCOMPARE(record.value(QLatin1String("volume")).toDouble(), 0.1);
             QCOMPARE(pos.value(QLatin1String("Method")).toString(), QStringLiteral("POST"));
-            QVERIFY(pos.value(QLatin1String("MarginInfo")).toObject().value(QLatin1String("margin")).toDouble() > 0);
+            QVERIFY(
+                pos.value(QLatin1String("MarginInfo")).toObject().value(QLatin1String("margin")).toDouble() >
+                0);
         } else {
             const QJsonObject fill = client.waitFor(QStringLiteral("ExecRp"), [](const QJsonObject &m) {
-                return m.value(QLatin1String("ExecRp")).toObject().value(QLatin1String("execType")).toString() == QLatin1String("2");
+                return m.value(QLatin1String("ExecRp"))
+                           .toObject()
+                           .value(QLatin1String("execType"))
+                           .toString() == QLatin1String("2");
             });
             const QJsonObject report = fill.value(QLatin1String("ExecRp")).toObject();
             QCOMPARE(report.value(QLatin1String("cumQty")).toDouble(), 10000.0);
             QCOMPARE(report.value(QLatin1String("lvQty")).toDouble(), 0.0);
-            QCOMPARE(report.value(QLatin1String("lastPx")).toDouble(), report.value(QLatin1String("avgPx")).toDouble());
-            QCOMPARE(fill.value(QLatin1String("OrdInfo")).toObject().value(QLatin1String("method")).toString(), QStringLiteral("DEL"));
-            QVERIFY(fill.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("rqdMrgn")).toDouble() > 0);
+            QCOMPARE(report.value(QLatin1String("lastPx")).toDouble(),
+                     report.value(QLatin1String("avgPx")).toDouble());
+            QCOMPARE(
+                fill.value(QLatin1String("OrdInfo")).toObject().value(QLatin1String("method")).toString(),
+                QStringLiteral("DEL"));
+            QVERIFY(
+                fill.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("rqdMrgn")).toDouble() >
+                0);
             if (execMode == QLatin1String("position")) {
                 const QJsonArray positions = fill.value(QLatin1String("PositionAry")).toArray();
                 QCOMPARE(positions.size(), 4);
@@ -289,7 +320,8 @@ private Q_SLOTS:
             } else {
                 const QJsonObject ticket = fill.value(QLatin1String("TicketAry")).toArray().at(0).toObject();
                 QCOMPARE(ticket.value(QLatin1String("opQty")).toDouble(), 10000.0);
-                QCOMPARE(ticket.value(QLatin1String("tktId")).toString(), report.value(QLatin1String("tktId")).toString());
+                QCOMPARE(ticket.value(QLatin1String("tktId")).toString(),
+                         report.value(QLatin1String("tktId")).toString());
             }
         }
         // Every frame that asked for an acknowledgement got one.
@@ -300,18 +332,25 @@ private Q_SLOTS:
     {
         ProtocolClient client(*m_sim);
         QVERIFY(!client.login(QStringLiteral("10001"), QStringLiteral("wrong"), false));
-        QCOMPARE(client.loginReply.value(QLatin1String("ErrInfo")).toObject().value(QLatin1String("code")).toInt(), 16);
+        QCOMPARE(
+            client.loginReply.value(QLatin1String("ErrInfo")).toObject().value(QLatin1String("code")).toInt(),
+            16);
         client.token = QStringLiteral("not-a-token");
-        QCOMPARE(client.request(QStringLiteral("SymListReq")).value(QLatin1String("ErrInfo")).toObject()
-                     .value(QLatin1String("code")).toInt(), 17);
+        QCOMPARE(client.request(QStringLiteral("SymListReq"))
+                     .value(QLatin1String("ErrInfo"))
+                     .toObject()
+                     .value(QLatin1String("code"))
+                     .toInt(),
+                 17);
         // The hashed password form of signed-in clients is accepted too.
         QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
         ProtocolClient hashed(*m_sim);
         const QJsonObject reply = hashed.post(QJsonObject{
             {QStringLiteral("MT"), QStringLiteral("Login")},
-            {QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), QStringLiteral("10001")},
-                                                     {QStringLiteral("password"), SimCrypto::passwordHash(QStringLiteral("SimDemo#1"))},
-                                                     {QStringLiteral("clientType"), 9}}}});
+            {QStringLiteral("UserInfo"),
+             QJsonObject{{QStringLiteral("login"), QStringLiteral("10001")},
+                         {QStringLiteral("password"), SimCrypto::passwordHash(QStringLiteral("SimDemo#1"))},
+                         {QStringLiteral("clientType"), 9}}}});
         QVERIFY(reply.value(QLatin1String("Tok")).isString());
     }
 
@@ -322,9 +361,12 @@ private Q_SLOTS:
         client.lessAck = true;
         QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
         QVERIFY(client.loginReply.value(QLatin1String("LessAck")).toBool());
-        client.request(QStringLiteral("QReq"), {{QStringLiteral("QReq"), QJsonObject{{QStringLiteral("sym"), QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")}},
-                                                                                     {QStringLiteral("sub_type"), 1},
-                                                                                     {QStringLiteral("quote_type"), 1}}}});
+        client.request(QStringLiteral("QReq"),
+                       {{QStringLiteral("QReq"),
+                         QJsonObject{{QStringLiteral("sym"),
+                                      QJsonArray{QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")}},
+                                     {QStringLiteral("sub_type"), 1},
+                                     {QStringLiteral("quote_type"), 1}}}});
         m_sim->pushQuoteNow();
         const QJsonObject last = client.waitFor(QStringLiteral("Q"), [](const QJsonObject &m) {
             return m.value(QLatin1String("lastMsg")).toBool();
@@ -338,9 +380,14 @@ private Q_SLOTS:
     {
         ProtocolClient client(*m_sim);
         QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
-        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("SymListReq"), 3, QStringLiteral("not ready"));
-        QCOMPARE(client.request(QStringLiteral("SymListReq")).value(QLatin1String("ErrInfo")).toObject()
-                     .value(QLatin1String("code")).toInt(), 3);
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("SymListReq"), 3,
+                                    QStringLiteral("not ready"));
+        QCOMPARE(client.request(QStringLiteral("SymListReq"))
+                     .value(QLatin1String("ErrInfo"))
+                     .toObject()
+                     .value(QLatin1String("code"))
+                     .toInt(),
+                 3);
         // QNetworkAccessManager resends a request whose connection dropped, so refuse them all.
         m_sim->faults().refuse(QStringLiteral("rest"), QStringLiteral("SymListReq"), -1);
         const QJsonObject refused = client.request(QStringLiteral("SymListReq"));
@@ -369,7 +416,8 @@ private Q_SLOTS:
     {
         QNetworkAccessManager nam;
         auto post = [&](const QString &path, const QJsonObject &body) {
-            QNetworkRequest req(QUrl(QStringLiteral("https://") + m_sim->host() + QStringLiteral("/BOAPI") + path));
+            QNetworkRequest req(
+                QUrl(QStringLiteral("https://") + m_sim->host() + QStringLiteral("/BOAPI") + path));
             req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
             QNetworkReply *reply = nam.post(req, QJsonDocument(body).toJson());
             QSignalSpy done(reply, &QNetworkReply::finished);
@@ -378,17 +426,23 @@ private Q_SLOTS:
             reply->deleteLater();
             return answer;
         };
-        const QJsonObject ok = post(QStringLiteral("/login"), {{QStringLiteral("login"), QStringLiteral("10001")},
-                                                               {QStringLiteral("password"), QStringLiteral("SimDemo#1")}});
+        const QJsonObject ok =
+            post(QStringLiteral("/login"), {{QStringLiteral("login"), QStringLiteral("10001")},
+                                            {QStringLiteral("password"), QStringLiteral("SimDemo#1")}});
         QCOMPARE(ok.value(QLatin1String("code")).toInt(), 0);
-        QVERIFY(!ok.value(QLatin1String("data")).toObject().value(QLatin1String("token")).toString().isEmpty());
+        QVERIFY(
+            !ok.value(QLatin1String("data")).toObject().value(QLatin1String("token")).toString().isEmpty());
         QCOMPARE(post(QStringLiteral("/login"), {{QStringLiteral("login"), QStringLiteral("10001")},
                                                  {QStringLiteral("password"), QStringLiteral("x")}})
-                     .value(QLatin1String("code")).toInt(), 401);
+                     .value(QLatin1String("code"))
+                     .toInt(),
+                 401);
         const QJsonObject about = post(QStringLiteral("/v1/about/getAboutInfo"),
-                                       {{QStringLiteral("language"), QStringLiteral("en_US")}, {QStringLiteral("theme"), QStringLiteral("dark")}});
+                                       {{QStringLiteral("language"), QStringLiteral("en_US")},
+                                        {QStringLiteral("theme"), QStringLiteral("dark")}});
         QVERIFY(about.value(QLatin1String("data")).toObject().value(QLatin1String("Settings")).isObject());
-        m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 101, QStringLiteral("exists"));
+        m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 101,
+                                    QStringLiteral("exists"));
         QCOMPARE(post(QStringLiteral("/login"), {}).value(QLatin1String("code")).toInt(), 101);
     }
 

@@ -29,11 +29,13 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated broker: back office and trading server over TLS"));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated broker: back office and trading server over TLS"));
     parser.addHelpOption();
     const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("PEM server certificate"),
                                         QStringLiteral("file"));
-    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("PEM private key"), QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("PEM private key"),
+                                       QStringLiteral("file"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TLS port (default 18443)"),
                                         QStringLiteral("port"), QStringLiteral("18443"));
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"),

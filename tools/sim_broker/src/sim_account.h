@@ -20,20 +20,23 @@ struct SimAccount
     QString execMode = QStringLiteral("position"); // "position" or "ticket" (MT is always ticket)
     QString currency = QStringLiteral("USD");
     double balance = 100000;
-    double marginRate = 0.01;   // required margin per unit of notional (1:100)
+    double marginRate = 0.01; // required margin per unit of notional (1:100)
     bool demo = true;
     bool viewOnly = false;
     bool enable2FA = false;
     bool enableKYC = false;
-    bool lessAck = false;       // grant "LessAck" at login
+    bool lessAck = false; // grant "LessAck" at login
     bool tradingEnabled = true;
     int domain = 1;
     QStringList linkedLogins;
     QJsonObject profile;
-    QByteArray certificatePem;  // client certificate whose key signs requests
+    QByteArray certificatePem; // client certificate whose key signs requests
     bool requireSignature = false;
 
-    int mtVersion() const { return dialect == SimServerDialect::Mt4 ? 4 : dialect == SimServerDialect::Mt5 ? 5 : 0; }
+    int mtVersion() const
+    {
+        return dialect == SimServerDialect::Mt4 ? 4 : dialect == SimServerDialect::Mt5 ? 5 : 0;
+    }
     bool isMt() const { return dialect != SimServerDialect::Native; }
     bool ticketMode() const { return isMt() || execMode == QLatin1String("ticket"); }
 

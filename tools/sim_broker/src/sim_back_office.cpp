@@ -16,56 +16,63 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
         return signIn(call.body.value(QLatin1String("login")).toString(),
                       call.body.value(QLatin1String("password")).toString());
     });
-    addRoute(QStringLiteral("POST"), QStringLiteral("/loginsigned"), false, [this](const Call &call) -> Answer {
-        // "login" carries the signed message {"uid":..,"pwd":..} as a text, so
-        // the signature is checked over exactly the bytes that were signed.
-        const QString message = call.body.value(QLatin1String("login")).toString();
-        const QByteArray signature = call.body.value(QLatin1String("Signature")).toString().toUtf8();
-        const std::optional<QJsonObject> inner = SimJson::parseObject(message.toUtf8());
-        if (!inner) {
-            return {5, QStringLiteral("Param is invalid."), QJsonValue()};
-        }
-        const QString login = inner->value(QLatin1String("uid")).toString();
-        const SimAccount *account = m_scenario.account(login);
-        if (!account || account->certificatePem.isEmpty()
-            || !SimCrypto::verifySignature(message.toUtf8(), signature, account->certificatePem)) {
-            return {401, QStringLiteral("Unauthorized."), QJsonValue()};
-        }
-        return signIn(login, inner->value(QLatin1String("pwd")).toString());
-    });
+    addRoute(QStringLiteral("POST"), QStringLiteral("/loginsigned"), false,
+             [this](const Call &call) -> Answer {
+                 // "login" carries the signed message {"uid":..,"pwd":..} as a text, so
+                 // the signature is checked over exactly the bytes that were signed.
+                 const QString message = call.body.value(QLatin1String("login")).toString();
+                 const QByteArray signature = call.body.value(QLatin1String("Signature")).toString().toUtf8();
+                 const std::optional<QJsonObject> inner = SimJson::parseObject(message.toUtf8());
+                 if (!inner) {
+                     return {5, QStringLiteral("Param is invalid."), QJsonValue()};
+                 }
+                 const QString login = inner->value(QLatin1String("uid")).toString();
+                 const SimAccount *account = m_scenario.account(login);
+                 if (!account || account->certificatePem.isEmpty() ||
+                     !SimCrypto::verifySignature(message.toUtf8(), signature, account->certificatePem)) {
+                     return {401, QStringLiteral("Unauthorized."), QJsonValue()};
+                 }
+                 return signIn(login, inner->value(QLatin1String("pwd")).toString());
+             });
     addRoute(QStringLiteral("POST"), QStringLiteral("/logout"), true, [this](const Call &call) -> Answer {
         for (auto it = m_tokens.begin(); it != m_tokens.end();) {
             it = it.value() == call.login ? m_tokens.erase(it) : std::next(it);
         }
         return {0, QStringLiteral("success"), QJsonValue()};
     });
-    addRoute(QStringLiteral("POST"), QStringLiteral("/v1/about/getAboutInfo"), false, [this](const Call &) -> Answer {
-        QJsonObject data = m_scenario.about;
-        QJsonObject settings = m_scenario.whiteLabel.value(QLatin1String("Settings")).toObject();
-        settings.insert(QStringLiteral("version"), m_scenario.wlVersion * 10);
-        data.insert(QStringLiteral("Settings"), settings);
-        return {0, QStringLiteral("success"), data};
-    });
-    addRoute(QStringLiteral("GET"), QStringLiteral("/v1/demousers/islive"), false, [this](const Call &) -> Answer {
-        return {0, QStringLiteral("success"), m_scenario.liveHost};
-    });
-    addRoute(QStringLiteral("GET"), QStringLiteral("/v1/2FA/Enable2FA"), false, [this](const Call &) -> Answer {
-        return {0, QStringLiteral("success"),
-                QJsonObject{{QStringLiteral("Enabled"), m_scenario.hostRequires2FA ? QStringLiteral("true")
-                                                                                    : QStringLiteral("false")}}};
-    });
-    addRoute(QStringLiteral("POST"), QStringLiteral("/v1/2FA/SendPinCode2"), false, [this](const Call &call) -> Answer {
-        const QString login = call.body.value(QLatin1String("Account")).toString();
-        const SimAccount *account = m_scenario.account(login);
-        if (!account || call.body.value(QLatin1String("PwdHash")).toString() != account->password) {
-            return {401, QStringLiteral("Unauthorized."), QJsonValue()};
-        }
-        // Deterministic codes keep tests reproducible; tests read them with lastPinCode().
-        const quint64 n = (m_scenario.seed + ++m_pinCounter * 7919) % 1000000;
-        m_pinCodes.insert(login, QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
-        return {0, QStringLiteral("success"),
-                QJsonObject{{QStringLiteral("EmailError"), QString()}, {QStringLiteral("SmsError"), QString()}}};
-    });
+    addRoute(QStringLiteral("POST"), QStringLiteral("/v1/about/getAboutInfo"), false,
+             [this](const Call &) -> Answer {
+                 QJsonObject data = m_scenario.about;
+                 QJsonObject settings = m_scenario.whiteLabel.value(QLatin1String("Settings")).toObject();
+                 settings.insert(QStringLiteral("version"), m_scenario.wlVersion * 10);
+                 data.insert(QStringLiteral("Settings"), settings);
+                 return {0, QStringLiteral("success"), data};
+             });
+    addRoute(QStringLiteral("GET"), QStringLiteral("/v1/demousers/islive"), false,
+             [this](const Call &) -> Answer {
+                 return {0, QStringLiteral("success"), m_scenario.liveHost};
+             });
+    addRoute(QStringLiteral("GET"), QStringLiteral("/v1/2FA/Enable2FA"), false,
+             [this](const Call &) -> Answer {
+                 return {0, QStringLiteral("success"),
+                         QJsonObject{{QStringLiteral("Enabled"), m_scenario.hostRequires2FA
+                                                                     ? QStringLiteral("true")
+                                                                     : QStringLiteral("false")}}};
+             });
+    addRoute(QStringLiteral("POST"), QStringLiteral("/v1/2FA/SendPinCode2"), false,
+             [this](const Call &call) -> Answer {
+                 const QString login = call.body.value(QLatin1String("Account")).toString();
+                 const SimAccount *account = m_scenario.account(login);
+                 if (!account || call.body.value(QLatin1String("PwdHash")).toString() != account->password) {
+                     return {401, QStringLiteral("Unauthorized."), QJsonValue()};
+                 }
+                 // Deterministic codes keep tests reproducible; tests read them with lastPinCode().
+                 const quint64 n = (m_scenario.seed + ++m_pinCounter * 7919) % 1000000;
+                 m_pinCodes.insert(login, QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+                 return {0, QStringLiteral("success"),
+                         QJsonObject{{QStringLiteral("EmailError"), QString()},
+                                     {QStringLiteral("SmsError"), QString()}}};
+             });
 }
 
 void SimBackOffice::addRoute(const QString &method, const QString &path, bool needsToken, Route route)
@@ -82,10 +89,11 @@ void SimBackOffice::addRoute(const QString &method, const QString &path, bool ne
 void SimBackOffice::install(SimHttpServer &server)
 {
     for (const char *method : {"GET", "POST", "PUT", "DELETE"}) {
-        server.addPrefixRoute(QString::fromLatin1(method), QStringLiteral("/BOAPI/"),
-                              [this](const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange) {
-                                  handle(request, exchange);
-                              });
+        server.addPrefixRoute(
+            QString::fromLatin1(method), QStringLiteral("/BOAPI/"),
+            [this](const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange) {
+                handle(request, exchange);
+            });
     }
 }
 
@@ -106,7 +114,8 @@ SimBackOffice::Answer SimBackOffice::signIn(const QString &login, const QString 
     }
     const QString token = SimCrypto::randomToken();
     m_tokens.insert(token, login);
-    return {0, QStringLiteral("success"), QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("login"), login}}};
+    return {0, QStringLiteral("success"),
+            QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("login"), login}}};
 }
 
 void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange)
@@ -119,7 +128,8 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         }
     }
     auto answer = [this, exchange, request, path](const Answer &a) {
-        QJsonObject body{{QStringLiteral("code"), a.code}, {QStringLiteral("message"), a.message},
+        QJsonObject body{{QStringLiteral("code"), a.code},
+                         {QStringLiteral("message"), a.message},
                          {QStringLiteral("data"), a.data}};
         exchange->reply(200, SimJson::text(body));
         m_log(QStringLiteral("BO %1 %2 -> code %3").arg(request.method, path).arg(a.code));

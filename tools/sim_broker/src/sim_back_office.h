@@ -30,7 +30,7 @@ public:
     };
     using Route = std::function<Answer(const Call &)>;
 
-        // `context` owns the timers of delayed answers and outlives them.
+    // `context` owns the timers of delayed answers and outlives them.
     SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, QObject *context);
 
     // Adds or replaces a route; `path` follows "/BOAPI" ("/v1/users/accountPreference").

@@ -14,7 +14,9 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     , m_engine(m_scenario, m_feed)
 {
     m_feed.setSymbols(m_scenario.symbols);
-    const auto logger = [this](const QString &line) { log(line); };
+    const auto logger = [this](const QString &line) {
+        log(line);
+    };
     m_trading = std::make_unique<SimTradingServer>(m_scenario, m_feed, m_engine, m_faults, logger, this);
     m_backOffice = std::make_unique<SimBackOffice>(m_scenario, m_faults, logger, this);
 
@@ -116,9 +118,10 @@ void SimBroker::payDividend(const QString &login, const QString &sym, double amo
 
 void SimBroker::setServerStatus(const QString &quote, const QString &trade)
 {
-    const QJsonObject message{{QStringLiteral("MT"), QStringLiteral("ServerStatus")},
-                              {QStringLiteral("ServerStatus"),
-                               QJsonObject{{QStringLiteral("Quote"), quote}, {QStringLiteral("Trade"), trade}}}};
+    const QJsonObject message{
+        {QStringLiteral("MT"), QStringLiteral("ServerStatus")},
+        {QStringLiteral("ServerStatus"),
+         QJsonObject{{QStringLiteral("Quote"), quote}, {QStringLiteral("Trade"), trade}}}};
     for (const SimSession &s : m_trading->sessions()) {
         m_trading->pushToSession(s, message);
     }
@@ -126,11 +129,12 @@ void SimBroker::setServerStatus(const QString &quote, const QString &trade)
 
 void SimBroker::pushNews(const QString &id, const QString &headline, const QString &body)
 {
-    const QJsonObject message{{QStringLiteral("MT"), QStringLiteral("News")},
-                              {QStringLiteral("Id"), id},
-                              {QStringLiteral("HdLn"), headline},
-                              {QStringLiteral("DateTime"), SimJson::fixTime(QDateTime::currentDateTimeUtc(), false)},
-                              {QStringLiteral("Body"), body}};
+    const QJsonObject message{
+        {QStringLiteral("MT"), QStringLiteral("News")},
+        {QStringLiteral("Id"), id},
+        {QStringLiteral("HdLn"), headline},
+        {QStringLiteral("DateTime"), SimJson::fixTime(QDateTime::currentDateTimeUtc(), false)},
+        {QStringLiteral("Body"), body}};
     for (const SimSession &s : m_trading->sessions()) {
         if (s.news && s.valid) {
             m_trading->pushToSession(s, message);

@@ -28,7 +28,8 @@ bool SimCrypto::verifySignature(const QByteArray &message, const QByteArray &sig
     if (certificatePem.isEmpty() || signatureBase64.isEmpty()) {
         return false;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) {
         return false;
     }
@@ -44,9 +45,9 @@ bool SimCrypto::verifySignature(const QByteArray &message, const QByteArray &sig
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         if (ctx && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1) {
             ok = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),
-                                  size_t(decoded.decoded.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-                                  size_t(message.size()))
-                 == 1;
+                                  size_t(decoded.decoded.size()),
+                                  reinterpret_cast<const unsigned char *>(message.constData()),
+                                  size_t(message.size())) == 1;
         }
         EVP_MD_CTX_free(ctx);
         EVP_PKEY_free(key);

@@ -7,9 +7,11 @@ QJsonObject SimDialect::errInfo(SimError error, const QString &detail) const
         text += QStringLiteral(" (") + detail + QLatin1Char(')');
     }
     if (isMt()) {
-        return QJsonObject{{QStringLiteral("EC"), SimErrors::code(error, true)}, {QStringLiteral("Desc"), text}};
+        return QJsonObject{{QStringLiteral("EC"), SimErrors::code(error, true)},
+                           {QStringLiteral("Desc"), text}};
     }
-    return QJsonObject{{QStringLiteral("code"), SimErrors::code(error, false)}, {QStringLiteral("desc"), text}};
+    return QJsonObject{{QStringLiteral("code"), SimErrors::code(error, false)},
+                       {QStringLiteral("desc"), text}};
 }
 
 QJsonObject SimDialect::acctValue(const SimAccountValues &v)

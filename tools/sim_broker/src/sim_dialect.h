@@ -28,7 +28,8 @@ public:
                                              const SimAccountValues &values,
                                              const QJsonObject &requestInfo = {}) const = 0;
     // Reads "OrdReq", "OrdCxlReq", "OrdCxlRepReq" and "TktsMergeReq"; none with a reason when malformed.
-    virtual std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message, QString *error) const = 0;
+    virtual std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message,
+                                                             QString *error) const = 0;
 
     // Shared record writers.
     static QJsonObject acctValue(const SimAccountValues &values);

@@ -57,7 +57,8 @@ QString SimErrors::text(SimError error, bool mt)
         return mt ? QStringLiteral("Message has wrong value or missing something. Invalid session token.")
                   : QStringLiteral("invalid session token");
     case SimError::InvalidLoginPassword:
-        return mt ? QStringLiteral("Invalid login or password (case sensitive).") : QStringLiteral("invalid password");
+        return mt ? QStringLiteral("Invalid login or password (case sensitive).")
+                  : QStringLiteral("invalid password");
     case SimError::Permission:
         return mt ? QStringLiteral("Permission violation.") : QStringLiteral("permission violation");
     case SimError::TradingDisabled:

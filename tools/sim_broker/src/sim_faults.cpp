@@ -10,7 +10,8 @@ void SimFaults::refuse(const QString &channel, const QString &match, int count)
     m_rules.append({channel, match, SimFaultRule::Refuse, 0, {}, count});
 }
 
-void SimFaults::answerError(const QString &channel, const QString &match, int code, const QString &text, int count)
+void SimFaults::answerError(const QString &channel, const QString &match, int code, const QString &text,
+                            int count)
 {
     m_rules.append({channel, match, SimFaultRule::ErrorCode, code, text, count});
 }

@@ -14,9 +14,9 @@ struct SimFaultRule
     QString channel;
     QString match;
     Action action = Delay;
-    int value = 0;       // milliseconds, error code or HTTP status
-    QString text;        // error description
-    int remaining = 1;   // negative: every matching request
+    int value = 0;     // milliseconds, error code or HTTP status
+    QString text;      // error description
+    int remaining = 1; // negative: every matching request
 };
 
 // The faults a test injects; consulted by the routes before they answer.

@@ -168,7 +168,7 @@ void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerRespo
             return;
         }
     }
-    Q_EMIT logLine(QStringLiteral("HTTP %1 %2 -> %3").arg(req.method, req.path, pathKnown ? QStringLiteral("405")
-                                                                                            : QStringLiteral("404")));
+    Q_EMIT logLine(QStringLiteral("HTTP %1 %2 -> %3")
+                       .arg(req.method, req.path, pathKnown ? QStringLiteral("405") : QStringLiteral("404")));
     exchange->reply(pathKnown ? 405 : 404, QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
 }

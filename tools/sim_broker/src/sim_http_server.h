@@ -36,8 +36,7 @@ public:
     SimHttpExchange(QTcpSocket *socket, int gzipFrom)
         : m_socket(socket)
         , m_gzipFrom(gzipFrom)
-    {
-    }
+    {}
     void reply(int status, const QByteArray &body, const QByteArray &contentType = "application/json");
     void abort();
     bool answered() const { return m_answered; }

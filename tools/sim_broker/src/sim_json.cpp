@@ -44,7 +44,8 @@ std::optional<QJsonObject> SimJson::objectOrText(const QJsonValue &value)
 QString SimJson::fixTime(const QDateTime &time, bool withMillis)
 {
     const QDateTime utc = time.toUTC();
-    return utc.toString(withMillis ? QStringLiteral("yyyyMMdd-HH:mm:ss.zzz") : QStringLiteral("yyyyMMdd-HH:mm:ss"));
+    return utc.toString(withMillis ? QStringLiteral("yyyyMMdd-HH:mm:ss.zzz")
+                                   : QStringLiteral("yyyyMMdd-HH:mm:ss"));
 }
 
 std::optional<QDateTime> SimJson::parseFixTime(const QString &text)
@@ -71,7 +72,8 @@ std::optional<QDateTime> SimJson::parseFixTime(const QString &text)
     if (!day.isValid()) {
         return std::nullopt;
     }
-    return QDateTime(day, QTime(0, 0), Qt::UTC).addMSecs(((hour * 60LL + minute) * 60 + second) * 1000 + millis);
+    return QDateTime(day, QTime(0, 0), Qt::UTC)
+        .addMSecs(((hour * 60LL + minute) * 60 + second) * 1000 + millis);
 }
 
 QString SimJson::barTime(const QDateTime &time)
@@ -124,4 +126,14 @@ double SimJson::round(double value, int decimals)
 {
     const double factor = std::pow(10.0, decimals);
     return std::round(value * factor) / factor;
+}
+
+quint64 SimJson::stableHash(const QString &text)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (char c : text.toUtf8()) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
 }

@@ -33,6 +33,9 @@ public:
     // Text of a member that may be a string or a whole number.
     static QString toText(const QJsonValue &value);
 
+    // FNV-1a of the UTF-8 text: a hash that is the same in every run (seeds of the random walks).
+    static quint64 stableHash(const QString &text);
+
     // Rounds to `decimals` places the way a price feed quotes.
     static double round(double value, int decimals);
 };

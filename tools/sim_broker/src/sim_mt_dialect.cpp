@@ -91,15 +91,16 @@ QJsonObject SimMtDialect::userInfo(const SimAccount &account, const SimAccountVa
 QJsonObject SimMtDialect::accountInfo(const SimAccount &account, const SimAccountValues &values,
                                       const QList<SimAccount> &) const
 {
-    return QJsonObject{{QStringLiteral("MT"), QStringLiteral("GetAcctInfo")},
-                       {QStringLiteral("UserInfo"), userInfo(account, values)},
-                       {QStringLiteral("ConGroup"), QJsonObject{{QStringLiteral("group"), QStringLiteral("demo\\sim")},
-                                                                {QStringLiteral("currency"), account.currency}}},
-                       {QStringLiteral("MarginInfo"), QJsonObject{{QStringLiteral("margin"), values.requiredMargin}}},
-                       {QStringLiteral("UserProfile"), account.profile},
-                       {QStringLiteral("IsInverstor"), account.viewOnly},
-                       {QStringLiteral("ConCommon"),
-                        QJsonObject{{QStringLiteral("timezone"), scenario ? scenario->serverTimezoneMinutes : 0}}}};
+    return QJsonObject{
+        {QStringLiteral("MT"), QStringLiteral("GetAcctInfo")},
+        {QStringLiteral("UserInfo"), userInfo(account, values)},
+        {QStringLiteral("ConGroup"), QJsonObject{{QStringLiteral("group"), QStringLiteral("demo\\sim")},
+                                                 {QStringLiteral("currency"), account.currency}}},
+        {QStringLiteral("MarginInfo"), QJsonObject{{QStringLiteral("margin"), values.requiredMargin}}},
+        {QStringLiteral("UserProfile"), account.profile},
+        {QStringLiteral("IsInverstor"), account.viewOnly},
+        {QStringLiteral("ConCommon"),
+         QJsonObject{{QStringLiteral("timezone"), scenario ? scenario->serverTimezoneMinutes : 0}}}};
 }
 
 QJsonObject SimMtDialect::orderRecord(const SimOrder &o) const
@@ -177,16 +178,17 @@ QJsonObject SimMtDialect::dealRecord(const SimDeal &d) const
                        {QStringLiteral("comment"), d.comment}};
 }
 
-QJsonObject SimMtDialect::envelope(const QString &method, const QJsonObject &record, const SimAccount &account,
-                                   const SimAccountValues &values) const
+QJsonObject SimMtDialect::envelope(const QString &method, const QJsonObject &record,
+                                   const SimAccount &account, const SimAccountValues &values) const
 {
-    return QJsonObject{{QStringLiteral("MT"), QStringLiteral("ExecRp")},
-                       {QStringLiteral("Method"), method},
-                       {QStringLiteral("TradeRecord"), record},
-                       {QStringLiteral("UserInfo"), userInfo(account, values)},
-                       {QStringLiteral("MarginInfo"), QJsonObject{{QStringLiteral("margin"), values.requiredMargin}}},
-                       {QStringLiteral("ConGroup"), QJsonObject{{QStringLiteral("group"), QStringLiteral("demo\\sim")},
-                                                                {QStringLiteral("currency"), account.currency}}}};
+    return QJsonObject{
+        {QStringLiteral("MT"), QStringLiteral("ExecRp")},
+        {QStringLiteral("Method"), method},
+        {QStringLiteral("TradeRecord"), record},
+        {QStringLiteral("UserInfo"), userInfo(account, values)},
+        {QStringLiteral("MarginInfo"), QJsonObject{{QStringLiteral("margin"), values.requiredMargin}}},
+        {QStringLiteral("ConGroup"), QJsonObject{{QStringLiteral("group"), QStringLiteral("demo\\sim")},
+                                                 {QStringLiteral("currency"), account.currency}}}};
 }
 
 QJsonObject SimMtDialect::confirm(const SimAccount &account, const SimAccountValues &values,
@@ -213,14 +215,16 @@ QJsonObject SimMtDialect::reject(SimError error, const QString &detail, const QJ
     QJsonObject message{{QStringLiteral("MT"), QStringLiteral("Reject")},
                         {QStringLiteral("ErrInfo"), errInfo(error, detail)}};
     if (!requestInfo.isEmpty()) {
-        message.insert(QStringLiteral("ReferenceMsg"), QJsonObject{{QStringLiteral("MT"), QStringLiteral("OrdReq")},
-                                                                   {QStringLiteral("RequestInfo"), requestInfo}});
+        message.insert(QStringLiteral("ReferenceMsg"),
+                       QJsonObject{{QStringLiteral("MT"), QStringLiteral("OrdReq")},
+                                   {QStringLiteral("RequestInfo"), requestInfo}});
     }
     return message;
 }
 
 QList<QJsonObject> SimMtDialect::eventMessages(const SimEvent &event, const SimAccount &account,
-                                               const SimAccountValues &values, const QJsonObject &requestInfo) const
+                                               const SimAccountValues &values,
+                                               const QJsonObject &requestInfo) const
 {
     QList<QJsonObject> out;
     if (event.kind == SimEvent::CancelReject) {
@@ -232,11 +236,11 @@ QList<QJsonObject> SimMtDialect::eventMessages(const SimEvent &event, const SimA
         return out;
     }
     // Market orders never rest on an MT server; only pending orders have records.
-    if (event.order && !event.orderMethod.isEmpty() && event.order->type != QLatin1String("1")
-        && event.order->tktType != 1) {
+    if (event.order && !event.orderMethod.isEmpty() && event.order->type != QLatin1String("1") &&
+        event.order->tktType != 1) {
         const bool filled = event.report && event.report->execType == QLatin1String("2");
-        out.append(envelope(filled ? QStringLiteral("DEL") : methodOf(event.orderMethod), orderRecord(*event.order),
-                            account, values));
+        out.append(envelope(filled ? QStringLiteral("DEL") : methodOf(event.orderMethod),
+                            orderRecord(*event.order), account, values));
     }
     for (const SimTicket &t : event.tickets) {
         out.append(envelope(methodOf(t.method), positionRecord(t), account, values));
@@ -247,7 +251,8 @@ QList<QJsonObject> SimMtDialect::eventMessages(const SimEvent &event, const SimA
     return out;
 }
 
-std::optional<SimOrderRequest> SimMtDialect::parseOrderRequest(const QJsonObject &message, QString *error) const
+std::optional<SimOrderRequest> SimMtDialect::parseOrderRequest(const QJsonObject &message,
+                                                               QString *error) const
 {
     const QString mt = message.value(QLatin1String("MT")).toString();
     if (mt != QLatin1String("OrdReq") || !message.contains(QLatin1String("RequestInfo"))) {

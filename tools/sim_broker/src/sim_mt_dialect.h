@@ -11,8 +11,7 @@ class SimMtDialect : public SimNativeDialect
 public:
     explicit SimMtDialect(int mtVersion)
         : m_mtVersion(mtVersion)
-    {
-    }
+    {}
 
     bool isMt() const override { return true; }
     QJsonValue login(const QString &login) const override { return login.toLongLong(); }
@@ -24,16 +23,18 @@ public:
     QJsonObject quote(const SimQuote &quote) const override;
     QJsonObject accountInfo(const SimAccount &account, const SimAccountValues &values,
                             const QList<SimAccount> &linked) const override;
-    QList<QJsonObject> eventMessages(const SimEvent &event, const SimAccount &account, const SimAccountValues &values,
+    QList<QJsonObject> eventMessages(const SimEvent &event, const SimAccount &account,
+                                     const SimAccountValues &values,
                                      const QJsonObject &requestInfo = {}) const override;
-    std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message, QString *error) const override;
+    std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message,
+                                                     QString *error) const override;
 
     QJsonObject orderRecord(const SimOrder &order) const;
     QJsonObject positionRecord(const SimTicket &ticket) const;
     QJsonObject dealRecord(const SimDeal &deal) const;
     QJsonObject userInfo(const SimAccount &account, const SimAccountValues &values) const;
-    QJsonObject confirm(const SimAccount &account, const SimAccountValues &values, const QJsonObject &requestInfo,
-                        qint64 requestId) const;
+    QJsonObject confirm(const SimAccount &account, const SimAccountValues &values,
+                        const QJsonObject &requestInfo, qint64 requestId) const;
     QJsonObject reject(SimError error, const QString &detail, const QJsonObject &requestInfo) const;
 
 private:

@@ -32,10 +32,12 @@ double number(const QJsonObject &o, const char *key, bool *ok)
 
 int side(const QString &code)
 {
-    if (code.startsWith(QLatin1Char('1')) || code.startsWith(QLatin1Char('B')) || code.startsWith(QLatin1Char('b'))) {
+    if (code.startsWith(QLatin1Char('1')) || code.startsWith(QLatin1Char('B')) ||
+        code.startsWith(QLatin1Char('b'))) {
         return 1;
     }
-    if (code.startsWith(QLatin1Char('2')) || code.startsWith(QLatin1Char('S')) || code.startsWith(QLatin1Char('s'))) {
+    if (code.startsWith(QLatin1Char('2')) || code.startsWith(QLatin1Char('S')) ||
+        code.startsWith(QLatin1Char('s'))) {
         return 2;
     }
     return -1;
@@ -76,19 +78,16 @@ QJsonObject SimNativeDialect::symbolList(const QList<SimSymbol> &symbols, const 
         o.insert(QStringLiteral("marginedCCY"), s.marginCcy);
         list.append(o);
     }
-    return QJsonObject{{QStringLiteral("MT"), QStringLiteral("SymListReq")}, {QStringLiteral("CfgSymAry"), list}};
+    return QJsonObject{{QStringLiteral("MT"), QStringLiteral("SymListReq")},
+                       {QStringLiteral("CfgSymAry"), list}};
 }
 
 QJsonObject SimNativeDialect::quote(const SimQuote &q) const
 {
-    const QJsonObject inner{{QStringLiteral("s"), q.sym},
-                            {QStringLiteral("b"), q.bid},
-                            {QStringLiteral("a"), q.ask},
-                            {QStringLiteral("t"), SimJson::fixTime(q.time)},
-                            {QStringLiteral("high"), q.high},
-                            {QStringLiteral("low"), q.low},
-                            {QStringLiteral("open"), q.open},
-                            {QStringLiteral("close"), q.close}};
+    const QJsonObject inner{{QStringLiteral("s"), q.sym},     {QStringLiteral("b"), q.bid},
+                            {QStringLiteral("a"), q.ask},     {QStringLiteral("t"), SimJson::fixTime(q.time)},
+                            {QStringLiteral("high"), q.high}, {QStringLiteral("low"), q.low},
+                            {QStringLiteral("open"), q.open}, {QStringLiteral("close"), q.close}};
     return QJsonObject{{QStringLiteral("MT"), QStringLiteral("Q")}, {QStringLiteral("Q"), inner}};
 }
 
@@ -106,7 +105,9 @@ QJsonObject SimNativeDialect::depth(const SimSymbol &symbol, const SimQuote &q) 
                                 {QStringLiteral("s"), size},
                                 {QStringLiteral("m"), QStringLiteral("SIM")}});
     }
-    QJsonObject inner{{QStringLiteral("s"), q.sym}, {QStringLiteral("b"), bids}, {QStringLiteral("a"), asks},
+    QJsonObject inner{{QStringLiteral("s"), q.sym},
+                      {QStringLiteral("b"), bids},
+                      {QStringLiteral("a"), asks},
                       {QStringLiteral("t"), SimJson::fixTime(q.time)}};
     if (!isMt()) {
         inner.insert(QStringLiteral("high"), q.high);
@@ -142,12 +143,10 @@ QJsonObject SimNativeDialect::accountInfo(const SimAccount &account, const SimAc
     const QJsonObject common{{QStringLiteral("EnableLotTrading"), true},
                              {QStringLiteral("srvExecMode"), account.execMode},
                              {QStringLiteral("srvTz"), scenario ? scenario->serverTimezoneMinutes : 0}};
-    return QJsonObject{{QStringLiteral("MT"), QStringLiteral("GetAcctInfo")},
-                       {QStringLiteral("AcctSetting"), setting},
-                       {QStringLiteral("AcctVal"), acctValue(values)},
-                       {QStringLiteral("LinkedAccts"), links},
-                       {QStringLiteral("Profile"), account.profile},
-                       {QStringLiteral("CfgCommon"), common}};
+    return QJsonObject{
+        {QStringLiteral("MT"), QStringLiteral("GetAcctInfo")}, {QStringLiteral("AcctSetting"), setting},
+        {QStringLiteral("AcctVal"), acctValue(values)},        {QStringLiteral("LinkedAccts"), links},
+        {QStringLiteral("Profile"), account.profile},          {QStringLiteral("CfgCommon"), common}};
 }
 
 QJsonObject SimNativeDialect::order(const SimOrder &o, const QString &method) const
@@ -166,8 +165,8 @@ QJsonObject SimNativeDialect::order(const SimOrder &o, const QString &method) co
                        {QStringLiteral("tag"), o.tag},
                        {QStringLiteral("execDst"), QStringLiteral("DUZO")},
                        {QStringLiteral("txTime"), SimJson::fixTime(o.txTime)},
-                       {QStringLiteral("prnAgc"), o.type == QLatin1String("U") ? QStringLiteral("true")
-                                                                               : QStringLiteral("false")},
+                       {QStringLiteral("prnAgc"),
+                        o.type == QLatin1String("U") ? QStringLiteral("true") : QStringLiteral("false")},
                        {QStringLiteral("side"), QString::number(o.side)},
                        {QStringLiteral("ordType"), o.type},
                        {QStringLiteral("ordStatus"), o.status},
@@ -201,9 +200,12 @@ QJsonObject SimNativeDialect::ticket(const SimTicket &t) const
             }
         }
     }
-    const QJsonObject summary{{QStringLiteral("closedPL"), t.clsPL}, {QStringLiteral("commission"), t.commission},
-                              {QStringLiteral("openPL"), 0},         {QStringLiteral("swap"), t.swap},
-                              {QStringLiteral("TP"), tp},            {QStringLiteral("SL"), sl}};
+    const QJsonObject summary{{QStringLiteral("closedPL"), t.clsPL},
+                              {QStringLiteral("commission"), t.commission},
+                              {QStringLiteral("openPL"), 0},
+                              {QStringLiteral("swap"), t.swap},
+                              {QStringLiteral("TP"), tp},
+                              {QStringLiteral("SL"), sl}};
     return QJsonObject{{QStringLiteral("method"), t.method},
                        {QStringLiteral("sym"), t.sym},
                        {QStringLiteral("side"), QString::number(t.side)},
@@ -257,7 +259,8 @@ QJsonObject SimNativeDialect::execution(const SimEvent &event, const SimAccountV
     if (event.report) {
         const SimExecReport &r = *event.report;
         const SimOrder &o = r.order;
-        QJsonObject p{{QStringLiteral("method"), event.orderMethod.isEmpty() ? QStringLiteral("NEW") : event.orderMethod},
+        QJsonObject p{{QStringLiteral("method"),
+                       event.orderMethod.isEmpty() ? QStringLiteral("NEW") : event.orderMethod},
                       {QStringLiteral("acct"), o.acct},
                       {QStringLiteral("ordUser"), o.user},
                       {QStringLiteral("origOrdUser"), o.user},
@@ -292,11 +295,16 @@ QJsonObject SimNativeDialect::execution(const SimEvent &event, const SimAccountV
         if (r.before) {
             const SimOrder &b = *r.before;
             p.insert(QStringLiteral("OrigOrderRef"),
-                     QJsonObject{{QStringLiteral("sym"), b.sym},     {QStringLiteral("sl"), b.sl},
-                                 {QStringLiteral("tp"), b.tp},       {QStringLiteral("px"), b.px},
-                                 {QStringLiteral("px2"), b.px2},     {QStringLiteral("ordQty"), b.qty},
-                                 {QStringLiteral("ordType"), b.type}, {QStringLiteral("side"), QString::number(b.side)},
-                                 {QStringLiteral("tif"), b.tif},     {QStringLiteral("execDst"), QStringLiteral("DUZO")},
+                     QJsonObject{{QStringLiteral("sym"), b.sym},
+                                 {QStringLiteral("sl"), b.sl},
+                                 {QStringLiteral("tp"), b.tp},
+                                 {QStringLiteral("px"), b.px},
+                                 {QStringLiteral("px2"), b.px2},
+                                 {QStringLiteral("ordQty"), b.qty},
+                                 {QStringLiteral("ordType"), b.type},
+                                 {QStringLiteral("side"), QString::number(b.side)},
+                                 {QStringLiteral("tif"), b.tif},
+                                 {QStringLiteral("execDst"), QStringLiteral("DUZO")},
                                  {QStringLiteral("refMsgType"), QStringLiteral("OrdCxlRepReq")}});
         }
         if (r.error != SimError::None) {
@@ -338,14 +346,15 @@ QJsonObject SimNativeDialect::execution(const SimEvent &event, const SimAccountV
                                    {QStringLiteral("AmountPerUnit"), num(m.perUnit)},
                                    {QStringLiteral("Qty"), num(m.qty)},
                                    {QStringLiteral("Symbol"), m.sym}};
-            message.insert(QStringLiteral("DIVIDEND"), QJsonObject{{QStringLiteral("Amount"), amount},
-                                                                   {QStringLiteral("Amount2"), amount},
-                                                                   {QStringLiteral("ExchangeRate"), QStringLiteral("1")},
-                                                                   {QStringLiteral("Type"), QStringLiteral("Cash")},
-                                                                   {QStringLiteral("TicketNumber"), number},
-                                                                   {QStringLiteral("CCY"), m.ccy},
-                                                                   {QStringLiteral("CCY2"), m.ccy},
-                                                                   {QStringLiteral("base"), base}});
+            message.insert(QStringLiteral("DIVIDEND"),
+                           QJsonObject{{QStringLiteral("Amount"), amount},
+                                       {QStringLiteral("Amount2"), amount},
+                                       {QStringLiteral("ExchangeRate"), QStringLiteral("1")},
+                                       {QStringLiteral("Type"), QStringLiteral("Cash")},
+                                       {QStringLiteral("TicketNumber"), number},
+                                       {QStringLiteral("CCY"), m.ccy},
+                                       {QStringLiteral("CCY2"), m.ccy},
+                                       {QStringLiteral("base"), base}});
         } else {
             message.insert(m.kind, QJsonObject{{QStringLiteral("Amount"), amount},
                                                {QStringLiteral("CCY"), m.ccy},
@@ -390,7 +399,8 @@ QList<QJsonObject> SimNativeDialect::eventMessages(const SimEvent &event, const 
     return {execution(event, event.withValues || event.kind == SimEvent::Money ? &values : nullptr)};
 }
 
-std::optional<SimOrderRequest> SimNativeDialect::parseOrderRequest(const QJsonObject &message, QString *error) const
+std::optional<SimOrderRequest> SimNativeDialect::parseOrderRequest(const QJsonObject &message,
+                                                                   QString *error) const
 {
     const QString mt = message.value(QLatin1String("MT")).toString();
     const std::optional<QJsonObject> body = SimJson::objectOrText(message.value(mt));

@@ -16,9 +16,11 @@ public:
     QJsonObject depth(const SimSymbol &symbol, const SimQuote &quote) const override;
     QJsonObject accountInfo(const SimAccount &account, const SimAccountValues &values,
                             const QList<SimAccount> &linked) const override;
-    QList<QJsonObject> eventMessages(const SimEvent &event, const SimAccount &account, const SimAccountValues &values,
+    QList<QJsonObject> eventMessages(const SimEvent &event, const SimAccount &account,
+                                     const SimAccountValues &values,
                                      const QJsonObject &requestInfo = {}) const override;
-    std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message, QString *error) const override;
+    std::optional<SimOrderRequest> parseOrderRequest(const QJsonObject &message,
+                                                     QString *error) const override;
 
     QJsonObject order(const SimOrder &order, const QString &method) const;
     QJsonObject ticket(const SimTicket &ticket) const;

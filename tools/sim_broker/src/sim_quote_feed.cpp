@@ -4,21 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-// FNV-1a: a stable hash of the symbol name, so the walk is the same in every run.
-quint64 stableHash(const QString &text)
-{
-    quint64 h = 1469598103934665603ULL;
-    for (char c : text.toUtf8()) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-} // namespace
-
 SimQuoteFeed::SimQuoteFeed(quint64 seed, QObject *parent)
     : QObject(parent)
     , m_seed(seed)
@@ -38,7 +23,7 @@ void SimQuoteFeed::addSymbol(const SimSymbol &symbol)
 {
     State state;
     state.symbol = symbol;
-    state.rng.seed(m_seed ^ stableHash(symbol.name));
+    state.rng.seed(m_seed ^ SimJson::stableHash(symbol.name));
     state.quote.sym = symbol.name;
     apply(state, symbol.price);
     state.quote.open = state.quote.close = state.quote.high = state.quote.low = state.quote.mid();

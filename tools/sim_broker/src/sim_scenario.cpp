@@ -29,8 +29,9 @@ bool flag(const QJsonObject &o, const char *key, bool fallback)
 
 QString SimSymbol::secTypeName() const
 {
-    static const char *const names[] = {"na",  "Stock", "Options", "FOR",       "Futures",   "Metals", "NDF",
-                                        "CFD", "PhysicalForex",   "FXSwap", "FXForward", "Bond", "Crypto"};
+    static const char *const names[] = {"na",        "Stock", "Options", "FOR",           "Futures",
+                                        "Metals",    "NDF",   "CFD",     "PhysicalForex", "FXSwap",
+                                        "FXForward", "Bond",  "Crypto"};
     return secType >= 0 && secType <= 12 ? QString::fromLatin1(names[secType]) : QStringLiteral("na");
 }
 
@@ -69,12 +70,17 @@ SimSymbol SimSymbol::fromJson(const QJsonObject &json)
 
 QJsonObject SimSymbol::toJson() const
 {
-    return QJsonObject{{QStringLiteral("name"), name},         {QStringLiteral("secType"), secType},
-                       {QStringLiteral("baseCcy"), baseCcy},   {QStringLiteral("termCcy"), termCcy},
-                       {QStringLiteral("digits"), digits},     {QStringLiteral("pip"), pip},
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("secType"), secType},
+                       {QStringLiteral("baseCcy"), baseCcy},
+                       {QStringLiteral("termCcy"), termCcy},
+                       {QStringLiteral("digits"), digits},
+                       {QStringLiteral("pip"), pip},
                        {QStringLiteral("contractSize"), contractSize},
-                       {QStringLiteral("minQty"), minQty},     {QStringLiteral("maxQty"), maxQty},
-                       {QStringLiteral("price"), price},       {QStringLiteral("spread"), spread}};
+                       {QStringLiteral("minQty"), minQty},
+                       {QStringLiteral("maxQty"), maxQty},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("spread"), spread}};
 }
 
 SimAccount SimAccount::fromJson(const QJsonObject &json)

@@ -14,16 +14,16 @@ class SimScenario
 {
 public:
     quint64 seed = 20240501;
-    int quoteIntervalMs = 1000;  // 0: quotes only when a test asks
-    int chartChunkSize = 500;    // bars per chart-history reply
-    bool gzipFrames = true;      // offer "server_transfer_encoding":"gzip"
-    int gzipThreshold = 8192;    // frames at least this long go out as gzip binary frames
-    int quoteBatchSize = 0;      // >1: quotes of one tick travel in "MsgAry" batches
+    int quoteIntervalMs = 1000; // 0: quotes only when a test asks
+    int chartChunkSize = 500;   // bars per chart-history reply
+    bool gzipFrames = true;     // offer "server_transfer_encoding":"gzip"
+    int gzipThreshold = 8192;   // frames at least this long go out as gzip binary frames
+    int quoteBatchSize = 0;     // >1: quotes of one tick travel in "MsgAry" batches
     int serverTimezoneMinutes = 0;
     int wlVersion = 1;
-    QJsonObject whiteLabel;      // "Settings", "language", "theme" of the white-label record
-    QJsonObject about;           // "info", "logo", "powerByLogo" of the about record
-    bool liveHost = false;       // answer of the live-or-demo query
+    QJsonObject whiteLabel; // "Settings", "language", "theme" of the white-label record
+    QJsonObject about;      // "info", "logo", "powerByLogo" of the about record
+    bool liveHost = false;  // answer of the live-or-demo query
     bool hostRequires2FA = false;
     QList<SimSymbol> symbols;
     QList<SimAccount> accounts;

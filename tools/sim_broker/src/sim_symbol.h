@@ -7,22 +7,22 @@
 // codes (3 forex, 5 metals, 7 CFD, 12 crypto, ...).
 struct SimSymbol
 {
-    QString name;          // "EUR/USD", "XAUUSD", "US30", "BTC/USD"
+    QString name; // "EUR/USD", "XAUUSD", "US30", "BTC/USD"
     int secType = 3;
-    QString baseCcy;       // empty: taken from the name for forex and metals
+    QString baseCcy; // empty: taken from the name for forex and metals
     QString termCcy;
     QString marginCcy;
-    int digits = 5;        // price decimals
-    int pip = 4;           // decimals of one pip
+    int digits = 5; // price decimals
+    int pip = 4;    // decimals of one pip
     double contractSize = 100000;
-    double minQty = 1000;  // order quantities in units
+    double minQty = 1000; // order quantities in units
     double maxQty = 10000000;
     double minLot = 0.01;
     int qtyDec = 0;
-    double price = 1.0;    // starting mid price of the random walk
+    double price = 1.0; // starting mid price of the random walk
     double spread = 0.0002;
     double volatility = 0.0001; // relative size of one random-walk step
-    QString mtPath;        // MT folder path, "Forex\\Majors\\EURUSD"
+    QString mtPath;             // MT folder path, "Forex\\Majors\\EURUSD"
     bool tradable = true;
 
     QString secTypeName() const;

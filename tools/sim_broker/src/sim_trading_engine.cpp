@@ -27,8 +27,7 @@ double weighted(double avg, double qty, double price, double add)
 SimTradingEngine::SimTradingEngine(SimScenario &scenario, SimQuoteFeed &feed)
     : m_scenario(scenario)
     , m_feed(feed)
-{
-}
+{}
 
 SimTradingEngine::AccountState &SimTradingEngine::state(const QString &login)
 {
@@ -97,7 +96,8 @@ SimTradingEngine::Result SimTradingEngine::submit(const SimOrderRequest &request
     return {SimError::InvalidTradeCommand, {}, {}, {}};
 }
 
-SimTradingEngine::Result SimTradingEngine::submitNew(const SimOrderRequest &request, const SimAccount &account)
+SimTradingEngine::Result SimTradingEngine::submitNew(const SimOrderRequest &request,
+                                                     const SimAccount &account)
 {
     AccountState &st = state(account.login);
     SimOrderRequest req = request;
@@ -116,7 +116,10 @@ SimTradingEngine::Result SimTradingEngine::submitNew(const SimOrderRequest &requ
             req.side = closing->side == 1 ? 2 : 1;
         }
         if (req.side == closing->side) {
-            return {SimError::InvalidTradeCommand, QStringLiteral("a closing order must take the other side"), {}, {}};
+            return {SimError::InvalidTradeCommand,
+                    QStringLiteral("a closing order must take the other side"),
+                    {},
+                    {}};
         }
         if (req.qty <= 0) {
             req.qty = closing->opQty;
@@ -136,13 +139,14 @@ SimTradingEngine::Result SimTradingEngine::submitNew(const SimOrderRequest &requ
     if (!isOneOf(req.type, {"1", "2", "3", "U"})) {
         return {SimError::InvalidTradeCommand, QStringLiteral("unknown order type ") + req.type, {}, {}};
     }
-    if (!(req.qty > 0) || !std::isfinite(req.qty) || req.qty > symbol->maxQty + kEpsilon
-        || (!closing && req.qty + kEpsilon < symbol->minQty)) {
+    if (!(req.qty > 0) || !std::isfinite(req.qty) || req.qty > symbol->maxQty + kEpsilon ||
+        (!closing && req.qty + kEpsilon < symbol->minQty)) {
         return {SimError::InvalidVolume, {}, {}, {}};
     }
-    if ((req.type == QLatin1String("2") && !(req.px > 0)) || (req.type == QLatin1String("3") && !(req.stopPx > 0))
-        || (req.type == QLatin1String("U") && !(req.px > 0) && !(req.px2 > 0)) || req.px < 0 || req.px2 < 0
-        || req.sl < 0 || req.tp < 0 || !std::isfinite(req.px) || !std::isfinite(req.px2)) {
+    if ((req.type == QLatin1String("2") && !(req.px > 0)) ||
+        (req.type == QLatin1String("3") && !(req.stopPx > 0)) ||
+        (req.type == QLatin1String("U") && !(req.px > 0) && !(req.px2 > 0)) || req.px < 0 || req.px2 < 0 ||
+        req.sl < 0 || req.tp < 0 || !std::isfinite(req.px) || !std::isfinite(req.px2)) {
         return {SimError::InvalidPrice, {}, {}, {}};
     }
 
@@ -212,18 +216,7 @@ SimTradingEngine::Result SimTradingEngine::cancel(const SimOrderRequest &request
     const qint64 id = request.origClOrdId.toLongLong();
     auto it = st.orders.find(id);
     if (request.origClOrdId.isEmpty() || it == st.orders.end()) {
-        SimEvent reject;
-        reject.kind = SimEvent::CancelReject;
-        reject.login = request.acct;
-        reject.time = QDateTime::currentDateTimeUtc();
-        reject.cxlRejRespTo = QStringLiteral("1");
-        reject.error = SimError::OrderNotFound;
-        SimOrder ghost;
-        ghost.acct = request.acct;
-        ghost.clOrdId = request.origClOrdId;
-        ghost.sym = request.sym;
-        reject.order = ghost;
-        result.events.append(reject);
+        result.events.append(cancelReject(request, QStringLiteral("1")));
         return result;
     }
     SimOrder order = *it;
@@ -241,6 +234,22 @@ SimTradingEngine::Result SimTradingEngine::cancel(const SimOrderRequest &request
     return result;
 }
 
+SimEvent SimTradingEngine::cancelReject(const SimOrderRequest &request, const QString &respTo) const
+{
+    SimEvent reject;
+    reject.kind = SimEvent::CancelReject;
+    reject.login = request.acct;
+    reject.time = QDateTime::currentDateTimeUtc();
+    reject.cxlRejRespTo = respTo;
+    reject.error = SimError::OrderNotFound;
+    SimOrder unknown;
+    unknown.acct = request.acct;
+    unknown.clOrdId = request.origClOrdId;
+    unknown.sym = request.sym;
+    reject.order = unknown;
+    return reject;
+}
+
 SimTradingEngine::Result SimTradingEngine::replace(const SimOrderRequest &request)
 {
     AccountState &st = state(request.acct);
@@ -255,18 +264,7 @@ SimTradingEngine::Result SimTradingEngine::replace(const SimOrderRequest &reques
             modify.tktId = request.origClOrdId;
             return modifyTicket(modify);
         }
-        SimEvent reject;
-        reject.kind = SimEvent::CancelReject;
-        reject.login = request.acct;
-        reject.time = QDateTime::currentDateTimeUtc();
-        reject.cxlRejRespTo = QStringLiteral("2");
-        reject.error = SimError::OrderNotFound;
-        SimOrder ghost;
-        ghost.acct = request.acct;
-        ghost.clOrdId = request.origClOrdId;
-        ghost.sym = request.sym;
-        reject.order = ghost;
-        result.events.append(reject);
+        result.events.append(cancelReject(request, QStringLiteral("2")));
         return result;
     }
     const SimOrder before = *it;
@@ -299,7 +297,8 @@ SimTradingEngine::Result SimTradingEngine::replace(const SimOrderRequest &reques
     if (!request.execInst.isEmpty()) {
         order.execInst = request.execInst;
     }
-    if ((order.type == QLatin1String("2") && !(order.px > 0)) || (order.type == QLatin1String("3") && !(order.stopPx > 0))) {
+    if ((order.type == QLatin1String("2") && !(order.px > 0)) ||
+        (order.type == QLatin1String("3") && !(order.stopPx > 0))) {
         return {SimError::InvalidPrice, {}, {}, {}};
     }
     order.txTime = QDateTime::currentDateTimeUtc();
@@ -344,9 +343,10 @@ SimTradingEngine::Result SimTradingEngine::merge(const SimOrderRequest &request,
         return {SimError::WrongValue, QStringLiteral("merging needs two tickets or more"), {}, {}};
     }
     for (const SimTicket &t : merged) {
-        if (t.sym != merged.first().sym || t.side != merged.first().side
-            || (!request.sym.isEmpty() && t.sym != request.sym)) {
-            return {SimError::InvalidTradeCommand, QStringLiteral("tickets differ in symbol or side"), {}, {}};
+        if (t.sym != merged.first().sym || t.side != merged.first().side ||
+            (!request.sym.isEmpty() && t.sym != request.sym)) {
+            return {
+                SimError::InvalidTradeCommand, QStringLiteral("tickets differ in symbol or side"), {}, {}};
         }
     }
     Result result;
@@ -443,7 +443,8 @@ double SimTradingEngine::conversionDivisor(const QString &termCcy, const QString
     return 1;
 }
 
-double SimTradingEngine::marginFor(const SimAccount &account, const QString &sym, double qty, double price) const
+double SimTradingEngine::marginFor(const SimAccount &account, const QString &sym, double qty,
+                                   double price) const
 {
     const SimSymbol *symbol = m_scenario.symbol(sym);
     if (!symbol || qty <= 0) {
@@ -595,8 +596,8 @@ void SimTradingEngine::fill(const SimAccount &account, SimOrder order, double pr
     events.append(after);
 }
 
-void SimTradingEngine::closeTicketPart(const SimAccount &account, AccountState &st, SimTicket &ticket, double qty,
-                                       double price, SimEvent &event)
+void SimTradingEngine::closeTicketPart(const SimAccount &account, AccountState &st, SimTicket &ticket,
+                                       double qty, double price, SimEvent &event)
 {
     const SimSymbol *symbol = m_scenario.symbol(ticket.sym);
     const double divisor = conversionDivisor(symbol ? symbol->termCcy : QString(), account.currency);
@@ -637,7 +638,8 @@ void SimTradingEngine::closeTicketPart(const SimAccount &account, AccountState &
     event.deals.append(deal);
 }
 
-void SimTradingEngine::cancelClosingOrders(const QString &login, const QString &tktId, QList<SimEvent> &events)
+void SimTradingEngine::cancelClosingOrders(const QString &login, const QString &tktId,
+                                           QList<SimEvent> &events)
 {
     AccountState &st = state(login);
     for (auto it = st.orders.begin(); it != st.orders.end();) {
@@ -676,8 +678,9 @@ QList<SimEvent> SimTradingEngine::onQuote(const QString &sym)
                 continue;
             }
             const double p = ticket.side == 1 ? quote.bid : quote.ask;
-            const bool hit = ticket.side == 1 ? ((ticket.sl > 0 && p <= ticket.sl) || (ticket.tp > 0 && p >= ticket.tp))
-                                              : ((ticket.sl > 0 && p >= ticket.sl) || (ticket.tp > 0 && p <= ticket.tp));
+            const bool hit = ticket.side == 1
+                                 ? ((ticket.sl > 0 && p <= ticket.sl) || (ticket.tp > 0 && p >= ticket.tp))
+                                 : ((ticket.sl > 0 && p >= ticket.sl) || (ticket.tp > 0 && p <= ticket.tp));
             if (hit) {
                 stops.append({st.key(), ticket.tktId.toLongLong()});
             }
@@ -717,7 +720,8 @@ QList<SimEvent> SimTradingEngine::onQuote(const QString &sym)
     return events;
 }
 
-SimEvent SimTradingEngine::moneyMovement(const QString &login, const QString &kind, double amount, const QString &sym)
+SimEvent SimTradingEngine::moneyMovement(const QString &login, const QString &kind, double amount,
+                                         const QString &sym)
 {
     AccountState &st = state(login);
     const SimAccount *account = m_scenario.account(login);
@@ -759,8 +763,8 @@ SimEvent SimTradingEngine::moneyMovement(const QString &login, const QString &ki
     return event;
 }
 
-SimEvent SimTradingEngine::reportEvent(const QString &login, const SimExecReport &report, const SimOrder &order,
-                                       const QString &method)
+SimEvent SimTradingEngine::reportEvent(const QString &login, const SimExecReport &report,
+                                       const SimOrder &order, const QString &method)
 {
     SimEvent event;
     event.kind = SimEvent::Execution;

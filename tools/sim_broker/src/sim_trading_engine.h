@@ -64,8 +64,8 @@ private:
         double balance = 0;
         double closedPL = 0;
         double commission = 0;
-        QMap<qint64, SimOrder> orders;          // working orders by id
-        QMap<qint64, SimTicket> tickets;        // open tickets by id
+        QMap<qint64, SimOrder> orders;   // working orders by id
+        QMap<qint64, SimTicket> tickets; // open tickets by id
         QList<SimTicket> closed;
         QMap<QString, SimNetPosition> positions;
         QList<SimEvent> history;
@@ -79,6 +79,8 @@ private:
     Result replace(const SimOrderRequest &request);
     Result merge(const SimOrderRequest &request, const SimAccount &account);
     Result modifyTicket(const SimOrderRequest &request);
+    // "1": a refused cancel, "2": a refused cancel-replace.
+    SimEvent cancelReject(const SimOrderRequest &request, const QString &respTo) const;
 
     bool marketable(const SimOrder &order, const SimQuote &quote) const;
     double fillPrice(const SimOrder &order, const SimQuote &quote) const;
@@ -86,8 +88,8 @@ private:
     // Fills the leaves of a working order at `price`; appends the events.
     void fill(const SimAccount &account, SimOrder order, double price, QList<SimEvent> &events,
               const QString &comment = QStringLiteral("Filled"));
-    void closeTicketPart(const SimAccount &account, AccountState &st, SimTicket &ticket, double qty, double price,
-                         SimEvent &event);
+    void closeTicketPart(const SimAccount &account, AccountState &st, SimTicket &ticket, double qty,
+                         double price, SimEvent &event);
     void cancelClosingOrders(const QString &login, const QString &tktId, QList<SimEvent> &events);
     SimEvent reportEvent(const QString &login, const SimExecReport &report, const SimOrder &order,
                          const QString &method);

@@ -51,7 +51,8 @@ const SimDialect &SimTradingServer::dialectFor(const SimAccount &account) const
     return m_native;
 }
 
-void SimTradingServer::handleRest(const SimHttpRequest &http, const std::shared_ptr<SimHttpExchange> &exchange)
+void SimTradingServer::handleRest(const SimHttpRequest &http,
+                                  const std::shared_ptr<SimHttpExchange> &exchange)
 {
     Request request;
     request.exchange = exchange;
@@ -94,7 +95,8 @@ void SimTradingServer::handleRest(const SimHttpRequest &http, const std::shared_
     }
     request.type = request.message.value(QLatin1String("MT")).toString();
     if (request.type == QLatin1String("Login")) {
-        if (const SimAccount *a = m_scenario.account(SimJson::toText(userInfoOf(request.message).value(QLatin1String("login"))))) {
+        if (const SimAccount *a = m_scenario.account(
+                SimJson::toText(userInfoOf(request.message).value(QLatin1String("login"))))) {
             request.dialect = &dialectFor(*a);
         }
     } else {
@@ -132,9 +134,10 @@ void SimTradingServer::handleRest(const SimHttpRequest &http, const std::shared_
             return;
         case SimFaultRule::ErrorCode: {
             m_log(QStringLiteral("REST %1 -> injected error %2").arg(request.type).arg(fault->value));
-            QJsonObject info = request.dialect->isMt()
-                                   ? QJsonObject{{QStringLiteral("EC"), fault->value}, {QStringLiteral("Desc"), fault->text}}
-                                   : QJsonObject{{QStringLiteral("code"), fault->value}, {QStringLiteral("desc"), fault->text}};
+            QJsonObject info = request.dialect->isMt() ? QJsonObject{{QStringLiteral("EC"), fault->value},
+                                                                     {QStringLiteral("Desc"), fault->text}}
+                                                       : QJsonObject{{QStringLiteral("code"), fault->value},
+                                                                     {QStringLiteral("desc"), fault->text}};
             exchange->reply(200, SimJson::text(QJsonObject{{QStringLiteral("MT"), request.type},
                                                            {QStringLiteral("ErrInfo"), info}}));
             return;
@@ -155,7 +158,8 @@ void SimTradingServer::handleRest(const SimHttpRequest &http, const std::shared_
 void SimTradingServer::process(Request request)
 {
     const auto route = m_routes.constFind(request.type);
-    const bool open = request.type == QLatin1String("GetAccessServerInfo") || request.type == QLatin1String("Echo");
+    const bool open =
+        request.type == QLatin1String("GetAccessServerInfo") || request.type == QLatin1String("Echo");
     if (!open) {
         if (!request.session || !request.session->valid || !request.account) {
             m_log(QStringLiteral("REST %1 -> invalid session token").arg(request.type));
@@ -168,8 +172,8 @@ void SimTradingServer::process(Request request)
         }
     }
     if (route == m_routes.constEnd()) {
-        m_log(QStringLiteral("REST %1 -> unsupported").arg(request.type.isEmpty() ? QStringLiteral("(no MT)")
-                                                                                   : request.type));
+        m_log(QStringLiteral("REST %1 -> unsupported")
+                  .arg(request.type.isEmpty() ? QStringLiteral("(no MT)") : request.type));
         fail(request, SimError::UnsupportedMessage, request.type);
         return;
     }
@@ -198,10 +202,9 @@ QJsonObject SimTradingServer::wlInfo(const SimAccount &account) const
 {
     QJsonObject info = m_scenario.whiteLabel;
     QJsonObject settings = info.value(QLatin1String("Settings")).toObject();
-    settings.insert(QStringLiteral("ServerVersion"),
-                    account.mtVersion() == 4   ? QStringLiteral("MT4")
-                    : account.mtVersion() == 5 ? QStringLiteral("MT5")
-                                               : QStringLiteral("KORRIN"));
+    settings.insert(QStringLiteral("ServerVersion"), account.mtVersion() == 4   ? QStringLiteral("MT4")
+                                                     : account.mtVersion() == 5 ? QStringLiteral("MT5")
+                                                                                : QStringLiteral("KORRIN"));
     // The version differs per dialect so a client that switches between an
     // own-server and an MT account on one host gets the right settings again.
     settings.insert(QStringLiteral("version"), m_scenario.wlVersion * 10 + account.mtVersion());
@@ -211,7 +214,8 @@ QJsonObject SimTradingServer::wlInfo(const SimAccount &account) const
 
 QJsonArray SimTradingServer::accessServers(const QString &host) const
 {
-    return QJsonArray{QJsonObject{{QStringLiteral("ip"), host}, {QStringLiteral("name"), QStringLiteral("Simulator")}}};
+    return QJsonArray{
+        QJsonObject{{QStringLiteral("ip"), host}, {QStringLiteral("name"), QStringLiteral("Simulator")}}};
 }
 
 void SimTradingServer::login(Request &request, const QString &wrapperPassword)
@@ -227,9 +231,8 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
     }
     const SimAccount *account = m_scenario.account(login);
     const bool passwordOk =
-        account
-        && (password == account->password || password == SimCrypto::passwordHash(account->password)
-            || (request.isSigned && wrapperPassword == account->password));
+        account && (password == account->password || password == SimCrypto::passwordHash(account->password) ||
+                    (request.isSigned && wrapperPassword == account->password));
     if (!passwordOk) {
         m_log(QStringLiteral("REST Login login=%1 -> refused").arg(login));
         fail(request, SimError::InvalidLoginPassword);
@@ -249,8 +252,8 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
                       {QStringLiteral("Tok"), session.token},
                       {QStringLiteral("UserInfo"),
                        QJsonObject{{QStringLiteral("login"), account->login},
-                                   {QStringLiteral("svrExecMode"), account->isMt() ? QStringLiteral("ticket")
-                                                                                   : account->execMode},
+                                   {QStringLiteral("svrExecMode"),
+                                    account->isMt() ? QStringLiteral("ticket") : account->execMode},
                                    {QStringLiteral("Enable2FA"), account->enable2FA},
                                    {QStringLiteral("viewonly"), account->viewOnly},
                                    {QStringLiteral("EnableKYC"), account->enableKYC},
@@ -260,23 +263,28 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
                       {QStringLiteral("AccessServerList"), accessServers(request.host)}};
     const QJsonObject wl = wlInfo(*account);
     const int sentVersion = request.message.value(QLatin1String("WL_info_ver")).toInt();
-    if (sentVersion != wl.value(QLatin1String("Settings")).toObject().value(QLatin1String("version")).toInt()) {
+    if (sentVersion !=
+        wl.value(QLatin1String("Settings")).toObject().value(QLatin1String("version")).toInt()) {
         reply.insert(QStringLiteral("WL_info"), wl);
     }
     request.exchange->reply(200, SimJson::text(reply));
     m_log(QStringLiteral("REST Login login=%1 dialect=%2 -> 200 session opened")
-              .arg(login, account->isMt() ? QStringLiteral("MT%1").arg(account->mtVersion()) : QStringLiteral("native")));
+              .arg(login, account->isMt() ? QStringLiteral("MT%1").arg(account->mtVersion())
+                                          : QStringLiteral("native")));
 }
 
 void SimTradingServer::addWebSocket(QWebSocket *socket)
 {
     auto *connection = new SimWsConnection(socket, m_nextConnectionId++, this);
     m_connections.append(connection);
-    m_log(QStringLiteral("WS #%1 connected from %2").arg(connection->id()).arg(socket->peerAddress().toString()));
+    m_log(QStringLiteral("WS #%1 connected from %2")
+              .arg(connection->id())
+              .arg(socket->peerAddress().toString()));
     connect(connection, &SimWsConnection::textReceived, this, &SimTradingServer::onWsText);
     connect(connection, &SimWsConnection::closed, this, [this](SimWsConnection *c) {
-        m_log(QStringLiteral("WS #%1 closed (login %2)").arg(c->id()).arg(c->login().isEmpty() ? QStringLiteral("-")
-                                                                                                : c->login()));
+        m_log(QStringLiteral("WS #%1 closed (login %2)")
+                  .arg(c->id())
+                  .arg(c->login().isEmpty() ? QStringLiteral("-") : c->login()));
         m_connections.removeAll(c);
         c->deleteLater();
     });
@@ -311,7 +319,9 @@ void SimTradingServer::onWsText(SimWsConnection *connection, const QString &text
     const SimAccount *account = it == m_sessions.constEnd() ? nullptr : m_scenario.account(it->login);
     const SimDialect &dialect = account ? dialectFor(*account) : m_native;
     auto refuse = [&](SimError error, const QString &detail) {
-        m_log(QStringLiteral("WS #%1 Login refused: %2").arg(connection->id()).arg(SimErrors::text(error, false)));
+        m_log(QStringLiteral("WS #%1 Login refused: %2")
+                  .arg(connection->id())
+                  .arg(SimErrors::text(error, false)));
         connection->send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Login")},
                                      {QStringLiteral("ErrInfo"), dialect.errInfo(error, detail)}});
     };
@@ -337,14 +347,16 @@ void SimTradingServer::onWsText(SimWsConnection *connection, const QString &text
     }
     const bool gzip = askedGzip && m_scenario.gzipFrames;
     connection->bind(token, account->login, gzip, m_scenario.gzipThreshold);
-    connection->send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("Login")},
-                                 {QStringLiteral("server_transfer_encoding"), gzip ? QStringLiteral("gzip")
-                                                                                   : QStringLiteral("none")},
-                                 {QStringLiteral("ErrInfo"), dialect.errInfo(SimError::None)}});
+    connection->send(QJsonObject{
+        {QStringLiteral("MT"), QStringLiteral("Login")},
+        {QStringLiteral("server_transfer_encoding"), gzip ? QStringLiteral("gzip") : QStringLiteral("none")},
+        {QStringLiteral("ErrInfo"), dialect.errInfo(SimError::None)}});
     connection->send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("ServerStatus")},
-                                 {QStringLiteral("ServerStatus"), QJsonObject{{QStringLiteral("Quote"), QStringLiteral("Connected")},
-                                                                              {QStringLiteral("Trade"), QStringLiteral("Connected")}}}});
-    m_log(QStringLiteral("WS #%1 Login login=%2 gzip=%3").arg(connection->id()).arg(account->login).arg(gzip));
+                                 {QStringLiteral("ServerStatus"),
+                                  QJsonObject{{QStringLiteral("Quote"), QStringLiteral("Connected")},
+                                              {QStringLiteral("Trade"), QStringLiteral("Connected")}}}});
+    m_log(
+        QStringLiteral("WS #%1 Login login=%2 gzip=%3").arg(connection->id()).arg(account->login).arg(gzip));
 }
 
 bool SimTradingServer::sees(const SimSession &session, const QString &login) const
@@ -387,7 +399,8 @@ void SimTradingServer::publishEvents(const QList<SimEvent> &events, const QJsonO
             continue;
         }
         const SimAccountValues values = m_engine.values(event.login);
-        for (const QJsonObject &message : dialectFor(*account).eventMessages(event, *account, values, requestInfo)) {
+        for (const QJsonObject &message :
+             dialectFor(*account).eventMessages(event, *account, values, requestInfo)) {
             pushTo(event.login, message);
         }
     }
@@ -424,7 +437,8 @@ void SimTradingServer::publishQuotes(const QStringList &symbols)
                 for (int j = i; j < qMin(int(quotes.size()), i + batch); ++j) {
                     items.append(quotes[j]);
                 }
-                c->send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("MsgAry")}, {QStringLiteral("MsgAry"), items}});
+                c->send(QJsonObject{{QStringLiteral("MT"), QStringLiteral("MsgAry")},
+                                    {QStringLiteral("MsgAry"), items}});
             }
             continue;
         }
@@ -449,10 +463,7 @@ void SimTradingServer::publishDepth(const QStringList &symbols)
         for (const QString &sym : symbols) {
             const SimSymbol *symbol = m_scenario.symbol(sym);
             if (symbol && session.level2.contains(sym)) {
-                QJsonObject md = m_native.depth(*symbol, m_feed.quote(sym));
-                if (account->isMt()) {
-                    md = dialectFor(*account).depth(*symbol, m_feed.quote(sym));
-                }
+                QJsonObject md = dialectFor(*account).depth(*symbol, m_feed.quote(sym));
                 if (session.lessAck) {
                     md.insert(QStringLiteral("lastMsg"), true);
                 }

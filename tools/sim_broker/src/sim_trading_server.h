@@ -50,8 +50,8 @@ public:
     };
     using Route = std::function<void(SimTradingServer &server, Request &request)>;
 
-    SimTradingServer(SimScenario &scenario, SimQuoteFeed &feed, SimTradingEngine &engine, SimFaults &faults, Log log,
-                     QObject *parent = nullptr);
+    SimTradingServer(SimScenario &scenario, SimQuoteFeed &feed, SimTradingEngine &engine, SimFaults &faults,
+                     Log log, QObject *parent = nullptr);
 
     // Adds or replaces the handler of one "MT" type (later issues extend the server here).
     void addRoute(const QString &type, Route route) { m_routes.insert(type, std::move(route)); }

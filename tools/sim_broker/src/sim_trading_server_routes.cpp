@@ -18,22 +18,13 @@ quint64 mix(quint64 a, quint64 b)
     return (a ^ (b + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2)));
 }
 
-quint64 textHash(const QString &text)
-{
-    quint64 h = 1469598103934665603ULL;
-    for (char c : text.toUtf8()) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 } // namespace
 
 void SimTradingServer::installRoutes()
 {
     addRoute(QStringLiteral("GetAcctInfo"), [](SimTradingServer &s, Request &r) {
-        const QJsonValue loginValue = r.message.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("login"));
+        const QJsonValue loginValue =
+            r.message.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("login"));
         if (r.account->isMt() ? !loginValue.isDouble() : !loginValue.isString()) {
             s.fail(r, SimError::WrongValue, QStringLiteral("UserInfo.login"));
             return;
@@ -51,11 +42,13 @@ void SimTradingServer::installRoutes()
                 linked.append(*a);
             }
         }
-        s.pushToSession(*r.session, s.dialectFor(*target).accountInfo(*target, s.m_engine.values(login), linked));
+        s.pushToSession(*r.session,
+                        s.dialectFor(*target).accountInfo(*target, s.m_engine.values(login), linked));
     });
 
     addRoute(QStringLiteral("SymListReq"), [](SimTradingServer &s, Request &r) {
-        if (r.account->isMt() && !r.message.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("login")).isDouble()) {
+        if (r.account->isMt() &&
+            !r.message.value(QLatin1String("UserInfo")).toObject().value(QLatin1String("login")).isDouble()) {
             s.fail(r, SimError::WrongValue, QStringLiteral("UserInfo.login"));
             return;
         }
@@ -79,7 +72,8 @@ void SimTradingServer::installRoutes()
         QStringList unknown;
         for (const QJsonValue &v : q->value(QLatin1String("sym")).toArray()) {
             const QString name = v.toString();
-            (v.isString() && s.m_feed.has(name) ? names : unknown).append(v.isString() ? name : QStringLiteral("?"));
+            (v.isString() && s.m_feed.has(name) ? names : unknown)
+                .append(v.isString() ? name : QStringLiteral("?"));
         }
         if (!unknown.isEmpty() || names.isEmpty()) {
             s.fail(r, SimError::InvalidSymbol, unknown.join(QLatin1Char(',')));
@@ -180,7 +174,8 @@ void SimTradingServer::installRoutes()
     });
 
     addRoute(QStringLiteral("TradeHisReq"), [](SimTradingServer &s, Request &r) {
-        const std::optional<QJsonObject> query = SimJson::objectOrText(r.message.value(QLatin1String("TradeHisReq")));
+        const std::optional<QJsonObject> query =
+            SimJson::objectOrText(r.message.value(QLatin1String("TradeHisReq")));
         if (!query) {
             s.fail(r, SimError::WrongValue, QStringLiteral("TradeHisReq object missing"));
             return;
@@ -189,7 +184,8 @@ void SimTradingServer::installRoutes()
     });
 
     addRoute(QStringLiteral("ChartHisReq"), [](SimTradingServer &s, Request &r) {
-        const std::optional<QJsonObject> chart = SimJson::objectOrText(r.message.value(QLatin1String("ChartHisReq")));
+        const std::optional<QJsonObject> chart =
+            SimJson::objectOrText(r.message.value(QLatin1String("ChartHisReq")));
         if (!chart || !s.m_feed.has(chart->value(QLatin1String("sym")).toString())) {
             s.fail(r, chart ? SimError::InvalidSymbol : SimError::WrongValue);
             return;
@@ -213,7 +209,8 @@ void SimTradingServer::installRoutes()
             s.fail(r, result.error, result.errorText);
             return;
         }
-        s.ok(r, result.clOrdId.isEmpty() ? QJsonObject{} : QJsonObject{{QStringLiteral("clOrdId"), result.clOrdId}});
+        s.ok(r, result.clOrdId.isEmpty() ? QJsonObject{}
+                                         : QJsonObject{{QStringLiteral("clOrdId"), result.clOrdId}});
         const QJsonObject requestInfo = r.message.value(QLatin1String("RequestInfo")).toObject();
         if (r.dialect->isMt() && !requestInfo.isEmpty()) {
             const auto &mt = static_cast<const SimMtDialect &>(*r.dialect);
@@ -243,12 +240,13 @@ void SimTradingServer::installRoutes()
                                        {"CPI y/y", "GB", "GBP"}};
         int day = 0;
         for (const auto &row : rows) {
-            calendar.append(QJsonObject{{QStringLiteral("type"), QString::fromLatin1(row[0])},
-                                        {QStringLiteral("country"), QString::fromLatin1(row[1])},
-                                        {QStringLiteral("actual"), QStringLiteral("")},
-                                        {QStringLiteral("previous"), QStringLiteral("1.2%")},
-                                        {QStringLiteral("estimate"), QStringLiteral("1.3%")},
-                                        {QStringLiteral("date"), today.addDays(day++).toString(Qt::ISODate)}});
+            calendar.append(
+                QJsonObject{{QStringLiteral("type"), QString::fromLatin1(row[0])},
+                            {QStringLiteral("country"), QString::fromLatin1(row[1])},
+                            {QStringLiteral("actual"), QStringLiteral("")},
+                            {QStringLiteral("previous"), QStringLiteral("1.2%")},
+                            {QStringLiteral("estimate"), QStringLiteral("1.3%")},
+                            {QStringLiteral("date"), today.addDays(day++).toString(Qt::ISODate)}});
         }
         s.ok(r, QJsonObject{{QStringLiteral("Calendar"), calendar}});
     });
@@ -258,8 +256,8 @@ void SimTradingServer::installRoutes()
     addRoute(QStringLiteral("ChgPwd"), [](SimTradingServer &s, Request &r) {
         const QJsonObject c = r.message.value(QLatin1String("ChgPwd")).toObject();
         const QJsonValue loginValue = c.value(QLatin1String("Login"));
-        if (!loginValue.isDouble() || !c.value(QLatin1String("IsInvst")).isBool()
-            || c.value(QLatin1String("NewPwd")).toString().isEmpty()) {
+        if (!loginValue.isDouble() || !c.value(QLatin1String("IsInvst")).isBool() ||
+            c.value(QLatin1String("NewPwd")).toString().isEmpty()) {
             s.fail(r, SimError::WrongValue, QStringLiteral("Login and IsInvst are bare, NewPwd is required"));
             return;
         }
@@ -274,12 +272,14 @@ void SimTradingServer::installRoutes()
         if (right) {
             account->password = c.value(QLatin1String("NewPwd")).toString();
         }
-        s.m_log(QStringLiteral("ChgPwd login=%1 -> %2").arg(login, right ? QStringLiteral("changed")
-                                                                        : QStringLiteral("wrong current password")));
-        s.pushToSession(*r.session, QJsonObject{{QStringLiteral("MT"), QStringLiteral("ChgPwd")},
-                                                {QStringLiteral("ErrInfo"),
-                                                 r.dialect->errInfo(right ? SimError::None
-                                                                          : SimError::InvalidLoginPassword)}});
+        s.m_log(
+            QStringLiteral("ChgPwd login=%1 -> %2")
+                .arg(login, right ? QStringLiteral("changed") : QStringLiteral("wrong current password")));
+        s.pushToSession(
+            *r.session,
+            QJsonObject{{QStringLiteral("MT"), QStringLiteral("ChgPwd")},
+                        {QStringLiteral("ErrInfo"),
+                         r.dialect->errInfo(right ? SimError::None : SimError::InvalidLoginPassword)}});
     });
 
     addRoute(QStringLiteral("QueryEvents"), [](SimTradingServer &s, Request &r) {
@@ -310,15 +310,16 @@ QJsonArray SimTradingServer::events(const QString &login) const
         if (!e.money || e.money->kind == QLatin1String("Dividend")) {
             continue;
         }
-        list.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("deposit_withdraw")},
-                                {QStringLiteral("detail"),
-                                 QJsonObject{{QStringLiteral("cur"), e.money->ccy},
-                                             {QStringLiteral("txTime"), SimJson::fixTime(e.time)},
-                                             {QStringLiteral("val"), SimJson::numberText(e.money->amount)},
-                                             {QStringLiteral("method"), QStringLiteral("NEW")},
-                                             {QStringLiteral("acct"), login},
-                                             {QStringLiteral("tktId"), QString::number(e.money->ticketNumber)},
-                                             {QStringLiteral("status"), 2}}}});
+        list.append(
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("deposit_withdraw")},
+                        {QStringLiteral("detail"),
+                         QJsonObject{{QStringLiteral("cur"), e.money->ccy},
+                                     {QStringLiteral("txTime"), SimJson::fixTime(e.time)},
+                                     {QStringLiteral("val"), SimJson::numberText(e.money->amount)},
+                                     {QStringLiteral("method"), QStringLiteral("NEW")},
+                                     {QStringLiteral("acct"), login},
+                                     {QStringLiteral("tktId"), QString::number(e.money->ticketNumber)},
+                                     {QStringLiteral("status"), 2}}}});
     }
     return list;
 }
@@ -329,7 +330,8 @@ void SimTradingServer::sendTradeHistory(Request &r, const QJsonObject &query)
         // The gateway answers every trade query with one "TradeRecord" message.
         const QString login = SimJson::toText(query.value(QLatin1String("login")));
         if (!query.value(QLatin1String("login")).isDouble() || !mayAct(r, login)) {
-            fail(r, query.value(QLatin1String("login")).isDouble() ? SimError::Permission : SimError::WrongValue,
+            fail(r,
+                 query.value(QLatin1String("login")).isDouble() ? SimError::Permission : SimError::WrongValue,
                  QStringLiteral("TradeHisReq.login"));
             return;
         }
@@ -370,11 +372,14 @@ void SimTradingServer::sendTradeHistory(Request &r, const QJsonObject &query)
         fail(r, SimError::Permission, login);
         return;
     }
-    const std::optional<QDateTime> start = SimJson::parseFixTime(query.value(QLatin1String("startTime")).toString());
-    const std::optional<QDateTime> end = SimJson::parseFixTime(query.value(QLatin1String("endTime")).toString());
+    const std::optional<QDateTime> start =
+        SimJson::parseFixTime(query.value(QLatin1String("startTime")).toString());
+    const std::optional<QDateTime> end =
+        SimJson::parseFixTime(query.value(QLatin1String("endTime")).toString());
     const QJsonValue offsetValue = query.value(QLatin1String("fetchOffset"));
     const QJsonValue countValue = query.value(QLatin1String("fetchCnt"));
-    if (!offsetValue.isDouble() || !countValue.isDouble() || !query.value(QLatin1String("sorting")).isString()) {
+    if (!offsetValue.isDouble() || !countValue.isDouble() ||
+        !query.value(QLatin1String("sorting")).isString()) {
         fail(r, SimError::WrongValue, QStringLiteral("fetchOffset, fetchCnt and sorting are required"));
         return;
     }
@@ -384,7 +389,9 @@ void SimTradingServer::sendTradeHistory(Request &r, const QJsonObject &query)
             items.append(e);
         }
     }
-    if (query.value(QLatin1String("sorting")).toString().contains(QLatin1String("desc"), Qt::CaseInsensitive)) {
+    if (query.value(QLatin1String("sorting"))
+            .toString()
+            .contains(QLatin1String("desc"), Qt::CaseInsensitive)) {
         std::reverse(items.begin(), items.end());
     }
     const int offset = qMax(0, offsetValue.toInt());
@@ -416,7 +423,8 @@ void SimTradingServer::sendChart(Request &r, const QJsonObject &chart)
     }
     count = qBound(0, count, 20000);
     QDateTime end = QDateTime::currentDateTimeUtc();
-    if (const std::optional<QDateTime> t = SimJson::parseFixTime(chart.value(QLatin1String("endTime")).toString())) {
+    if (const std::optional<QDateTime> t =
+            SimJson::parseFixTime(chart.value(QLatin1String("endTime")).toString())) {
         end = *t;
     }
     const QJsonObject refPos = chart.value(QLatin1String("ref_pos")).toObject();
@@ -426,7 +434,8 @@ void SimTradingServer::sendChart(Request &r, const QJsonObject &chart)
     const qint64 step = qint64(minutes) * 60;
     const qint64 last = end.toSecsSinceEpoch() / step * step;
     const SimSymbol *symbol = m_scenario.symbol(sym);
-    std::mt19937_64 rng(mix(mix(m_scenario.seed, textHash(sym)), mix(quint64(last), quint64(minutes))));
+    std::mt19937_64 rng(
+        mix(mix(m_scenario.seed, SimJson::stableHash(sym)), mix(quint64(last), quint64(minutes))));
     std::normal_distribution<double> normal(0.0, 1.0);
     const double vol = (symbol ? symbol->volatility : 0.0001) * std::sqrt(double(minutes));
     const int digits = symbol ? symbol->digits : 5;
@@ -443,8 +452,9 @@ void SimTradingServer::sendChart(Request &r, const QJsonObject &chart)
         const double open = close * std::exp(vol * normal(rng));
         const double high = qMax(open, close) * (1 + std::fabs(vol * normal(rng)) / 2);
         const double low = qMin(open, close) * (1 - std::fabs(vol * normal(rng)) / 2);
-        bars[i] = {last - qint64(count - 1 - i) * step, SimJson::round(open, digits), SimJson::round(high, digits),
-                   SimJson::round(low, digits), SimJson::round(close, digits), double(100 + (rng() % 900))};
+        bars[i] = {last - qint64(count - 1 - i) * step, SimJson::round(open, digits),
+                   SimJson::round(high, digits),        SimJson::round(low, digits),
+                   SimJson::round(close, digits),       double(100 + (rng() % 900))};
         close = open;
     }
     ok(r);
@@ -453,8 +463,11 @@ void SimTradingServer::sendChart(Request &r, const QJsonObject &chart)
         const qint64 shift = m_scenario.serverTimezoneMinutes * 60LL;
         QJsonArray list;
         for (const Bar &b : bars) {
-            list.append(QJsonObject{{QStringLiteral("o"), b.o}, {QStringLiteral("c"), b.c}, {QStringLiteral("h"), b.h},
-                                    {QStringLiteral("l"), b.l}, {QStringLiteral("v"), b.v},
+            list.append(QJsonObject{{QStringLiteral("o"), b.o},
+                                    {QStringLiteral("c"), b.c},
+                                    {QStringLiteral("h"), b.h},
+                                    {QStringLiteral("l"), b.l},
+                                    {QStringLiteral("v"), b.v},
                                     {QStringLiteral("t"), b.t + shift}});
         }
         pushToSession(session, QJsonObject{{QStringLiteral("MT"), QStringLiteral("ChartHisData")},
@@ -467,17 +480,22 @@ void SimTradingServer::sendChart(Request &r, const QJsonObject &chart)
         QJsonArray list;
         for (int j = i; j < qMin(int(bars.size()), i + chunk); ++j) {
             const Bar &b = bars[j];
-            list.append(QJsonObject{{QStringLiteral("o"), b.o}, {QStringLiteral("c"), b.c}, {QStringLiteral("h"), b.h},
-                                    {QStringLiteral("l"), b.l}, {QStringLiteral("v"), b.v},
-                                    {QStringLiteral("t"), SimJson::barTime(QDateTime::fromSecsSinceEpoch(b.t, Qt::UTC))}});
+            list.append(QJsonObject{
+                {QStringLiteral("o"), b.o},
+                {QStringLiteral("c"), b.c},
+                {QStringLiteral("h"), b.h},
+                {QStringLiteral("l"), b.l},
+                {QStringLiteral("v"), b.v},
+                {QStringLiteral("t"), SimJson::barTime(QDateTime::fromSecsSinceEpoch(b.t, Qt::UTC))}});
         }
         pushToSession(session, QJsonObject{{QStringLiteral("MT"), QStringLiteral("ChartHisReq")},
                                            {QStringLiteral("ChartHisReq"), chart},
                                            {QStringLiteral("ChartDataAry"), list}});
     }
     // The end of a request: one empty bar.
-    const QJsonObject empty{{QStringLiteral("o"), 0}, {QStringLiteral("c"), 0}, {QStringLiteral("h"), 0},
-                            {QStringLiteral("l"), 0}, {QStringLiteral("v"), 0}, {QStringLiteral("t"), QString()}};
+    const QJsonObject empty{{QStringLiteral("o"), 0}, {QStringLiteral("c"), 0},
+                            {QStringLiteral("h"), 0}, {QStringLiteral("l"), 0},
+                            {QStringLiteral("v"), 0}, {QStringLiteral("t"), QString()}};
     pushToSession(session, QJsonObject{{QStringLiteral("MT"), QStringLiteral("ChartHisReq")},
                                        {QStringLiteral("ChartHisReq"), chart},
                                        {QStringLiteral("ChartDataAry"), QJsonArray{empty}}});

@@ -14,19 +14,19 @@
 
 struct SimOrder
 {
-    qint64 id = 0;          // numeric order id; clOrdId is its decimal text
+    qint64 id = 0; // numeric order id; clOrdId is its decimal text
     QString acct;
     QString clOrdId;
     QString user;
     QString sym;
-    int side = 1;           // 1 buy, 2 sell
-    QString type;           // "1" market, "2" limit, "3" stop, "U" threshold
+    int side = 1; // 1 buy, 2 sell
+    QString type; // "1" market, "2" limit, "3" stop, "U" threshold
     QString tif = QStringLiteral("1");
     QString execInst = QStringLiteral("G");
-    int tktType = 0;        // -1 none, 0 opens, 1 closes `tktId`
+    int tktType = 0; // -1 none, 0 opens, 1 closes `tktId`
     QString tktId;
     QString tag;
-    double qty = 0;         // total quantity including what is filled
+    double qty = 0; // total quantity including what is filled
     double px = 0;
     double px2 = 0;
     double stopPx = 0;
@@ -46,18 +46,18 @@ struct SimTicket
     QString tktId;
     QString sym;
     int side = 1;
-    double opQty = 0;       // open quantity left
+    double opQty = 0; // open quantity left
     double opPx = 0;
     double clsQty = 0;
     double clsPx = 0;
     double clsPL = 0;
     double commission = 0;
     double swap = 0;
-    double sl = 0;          // MT positions carry their own stop-loss and take-profit
+    double sl = 0; // MT positions carry their own stop-loss and take-profit
     double tp = 0;
     QDateTime opTm;
     QDateTime clsTm;
-    int status = 0;         // 0 open, 1 partially closed, 2 closed
+    int status = 0; // 0 open, 1 partially closed, 2 closed
     QString method = QStringLiteral("NEW");
 };
 
@@ -89,7 +89,7 @@ struct SimDeal
     QString acct;
     QString sym;
     int cmd = 0;
-    int entry = 0;          // 0 in, 1 out
+    int entry = 0; // 0 in, 1 out
     double qty = 0;
     double price = 0;
     double openPrice = 0;
@@ -101,11 +101,11 @@ struct SimDeal
 
 struct SimExecReport
 {
-    QString execType;       // FIX codes: "0" new, "1" partial, "2" fill, "4" canceled, "5" replaced, "8" rejected
+    QString execType; // FIX codes: "0" new, "1" partial, "2" fill, "4" canceled, "5" replaced, "8" rejected
     QString ordStatus;
-    QString comment;        // "Enter", "Filled", "Cancel", "Replace", "Reject Enter", ...
+    QString comment; // "Enter", "Filled", "Cancel", "Replace", "Reject Enter", ...
     QString refEvent;
-    SimOrder order;         // the order as it stands after the event
+    SimOrder order;                 // the order as it stands after the event
     std::optional<SimOrder> before; // the order before a replace ("OrigOrderRef")
     QString origClOrdId;
     QString tktId;
@@ -117,10 +117,10 @@ struct SimExecReport
 
 struct SimMoney
 {
-    QString kind;           // "Deposit", "Withdrawal", "Dividend"
-    double amount = 0;      // signed: withdrawals are negative
+    QString kind;      // "Deposit", "Withdrawal", "Dividend"
+    double amount = 0; // signed: withdrawals are negative
     QString ccy;
-    QString sym;            // dividends
+    QString sym; // dividends
     double qty = 0;
     double perUnit = 0;
     int side = 1;
@@ -136,11 +136,11 @@ struct SimEvent
     QDateTime time;
     std::optional<SimExecReport> report;
     std::optional<SimOrder> order;
-    QString orderMethod;    // "NEW", "PUT", "DEL"
+    QString orderMethod; // "NEW", "PUT", "DEL"
     QList<SimTicket> tickets;
     QList<SimNetPosition> positions;
     QList<SimDeal> deals;
-    int actionType = -1;    // 0 opens, 1 closes, -1 neither
+    int actionType = -1; // 0 opens, 1 closes, -1 neither
     bool withValues = false;
     std::optional<SimMoney> money;
     // Order-cancel rejects: "1" refused cancel, "2" refused replace.
@@ -158,7 +158,7 @@ struct SimOrderRequest
     QString user;
     QString origClOrdId;
     QString sym;
-    int side = 0;           // 0: opposite of the ticket being closed (MT close)
+    int side = 0; // 0: opposite of the ticket being closed (MT close)
     QString type;
     QString tif = QStringLiteral("1");
     QString execInst;
