@@ -63,6 +63,25 @@ const QSet<QString> kNamedPlaceholders{
     QStringLiteral("minQTY"),
 };
 
+// Tables whose texts are all written: every key they hold has a text, none is left
+// null. A table joins this list in the same change that writes its last text; when
+// the work is done the list names all nine tables.
+const QStringList kCompleteTables{
+    QStringLiteral("en_US"),
+};
+
+// The placeholders a text carries that something fills or shows by name: names in
+// braces, "%T", and the back-office names in square brackets. "%s" is counted apart.
+QSet<QString> namedPlaceholders(const QString &text)
+{
+    static const QRegularExpression named(QStringLiteral("\\{[A-Za-z]+\\}|%T|\\[(?:symbol|accounts)\\]"));
+    QSet<QString> found;
+    for (auto match = named.globalMatch(text); match.hasNext();) {
+        found.insert(match.next().captured());
+    }
+    return found;
+}
+
 LanguageTable loadTable(const QString &shortName, QStringList *problems)
 {
     return LanguageTable::load(QStringLiteral(":/assets/i18n/") + shortName + QStringLiteral(".json"),
@@ -155,6 +174,57 @@ private Q_SLOTS:
                          where.constData());
             }
         }
+    }
+
+    // Each translation keeps the named placeholders of the English text, so every
+    // value the caller passes lands somewhere. The one documented difference: the
+    // Chinese price confirmation names the price kind where the others name the order
+    // kind (the caller passes both).
+    void namedPlaceholdersMatchEnglish_data() { dataFile_data(); }
+
+    void namedPlaceholdersMatchEnglish()
+    {
+        QFETCH(QString, shortName);
+        const LanguageTable table = loadTable(shortName, nullptr);
+        const LanguageTable english = loadTable(QStringLiteral("en_US"), nullptr);
+        const bool chinese = shortName == QLatin1String("zh_CN") || shortName == QLatin1String("zh_HK");
+        for (auto it = table.texts().cbegin(); it != table.texts().cend(); ++it) {
+            const QString *englishText = english.find(it.key());
+            if (!englishText) {
+                continue;
+            }
+            QSet<QString> expected = namedPlaceholders(*englishText);
+            if (chinese && it.key() == QLatin1String("place_order_at_price_tip")) {
+                expected.remove(QStringLiteral("{tradeType}"));
+                expected.insert(QStringLiteral("{priceType}"));
+            }
+            QVERIFY2(namedPlaceholders(it.value()) == expected,
+                     qPrintable(shortName + QLatin1Char(' ') + it.key() + QStringLiteral(": ") + it.value()));
+        }
+    }
+
+    void completeTableHasEveryText_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        for (const QString &shortName : kCompleteTables) {
+            QTest::addRow("%s", qPrintable(shortName)) << shortName;
+        }
+    }
+
+    // A finished table shows no key in place of a text.
+    void completeTableHasEveryText()
+    {
+        QFETCH(QString, shortName);
+        const LanguageTable table = loadTable(shortName, nullptr);
+        QVERIFY(table.size() > 0);
+        QStringList withoutText;
+        for (const QString &key : table.keys()) {
+            if (!table.find(key)) {
+                withoutText.append(key);
+            }
+        }
+        QVERIFY2(withoutText.isEmpty(),
+                 qPrintable(QStringLiteral("no text: ") + withoutText.join(QLatin1Char(' '))));
     }
 
     // Texts whose form differs between the tables by rule.
