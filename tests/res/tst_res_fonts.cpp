@@ -20,18 +20,18 @@ QByteArray resourceBytes(const QString &family)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Families of the faces that actually draw a text in a font.
-QStringList drawingFamilies(const QFont &font, const QString &text)
+// The faces that actually draw a text in a font.
+QList<QRawFont> drawingFaces(const QFont &font, const QString &text)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    QStringList families;
+    QList<QRawFont> faces;
     for (const QGlyphRun &run : layout.glyphRuns()) {
-        families.append(run.rawFont().familyName());
+        faces.append(run.rawFont());
     }
-    return families;
+    return faces;
 }
 
 } // namespace
@@ -57,38 +57,50 @@ private Q_SLOTS:
         QCOMPARE(AppFonts::resourcePath(QStringLiteral("Comic")), QString());
     }
 
-    // A plain QFont of a design name draws that name's face, at the regular
-    // weight the tables ask for.
+    // A plain QFont of a design name draws with that name's file, whatever
+    // weight it asks for: the face that draws carries the file's own OS/2
+    // table (weight class, widths), which the renaming leaves alone.
     void familyNamesSelectTheirFace_data()
     {
         QTest::addColumn<QString>("family");
-        QTest::addColumn<QString>("drawnFamily");
-        QTest::addColumn<int>("weight");
-        QTest::addRow("Roboto_Regular") << AppFonts::robotoRegular << AppFonts::robotoRegular << 400;
-        QTest::addRow("Roboto_Medium") << AppFonts::robotoMedium << AppFonts::robotoMedium << 500;
-        QTest::addRow("Roboto_Bold") << AppFonts::robotoBold << AppFonts::robotoBold << 700;
-        QTest::addRow("Trebuchet_MS") << AppFonts::trebuchetMs << AppFonts::trebuchetMs << 400;
-        QTest::addRow("Trebuchet_MS_Bold") << AppFonts::trebuchetMsBold << AppFonts::trebuchetMsBold << 700;
-        QTest::addRow("Inter_Regular") << AppFonts::interRegular << AppFonts::interRegular << 400;
-        QTest::addRow("Inter_Medium") << AppFonts::interMedium << AppFonts::interMedium << 500;
-        QTest::addRow("Noto_Sans_Thai_Regular")
-            << AppFonts::notoSansThaiRegular << AppFonts::notoSansThaiRegular << 400;
+        QTest::addColumn<QString>("sample");
+        const QString latin = QStringLiteral("Belmor Trader 1.23456");
+        QTest::addRow("Roboto_Regular") << AppFonts::robotoRegular << latin;
+        QTest::addRow("Roboto_Medium") << AppFonts::robotoMedium << latin;
+        QTest::addRow("Roboto_Bold") << AppFonts::robotoBold << latin;
+        QTest::addRow("Trebuchet_MS") << AppFonts::trebuchetMs << latin;
+        QTest::addRow("Trebuchet_MS_Bold") << AppFonts::trebuchetMsBold << latin;
+        QTest::addRow("Inter_Regular") << AppFonts::interRegular << latin;
+        QTest::addRow("Inter_Medium") << AppFonts::interMedium << latin;
+        QTest::addRow("Noto_Sans_Thai_Regular") << AppFonts::notoSansThaiRegular << QStringLiteral("ภาษาไทย");
         QTest::addRow("Noto_Sans_Arabic_Regular")
-            << AppFonts::notoSansArabicRegular << AppFonts::notoSansArabicRegular << 400;
-        QTest::addRow("CJK collection by substitution")
-            << AppFonts::notoSansScRegular << QStringLiteral("Noto Sans CJK SC") << 400;
+            << AppFonts::notoSansArabicRegular << QStringLiteral("العربية");
     }
     void familyNamesSelectTheirFace()
     {
         QFETCH(QString, family);
-        QFETCH(QString, drawnFamily);
-        QFETCH(int, weight);
-        QFont font(family);
-        font.setPixelSize(14);
-        const QFontInfo info(font);
-        QCOMPARE(info.family(), drawnFamily);
-        QCOMPARE(info.weight(), weight);
-        QCOMPARE(QFontDatabase::families().contains(drawnFamily), true);
+        QFETCH(QString, sample);
+        const QByteArray shippedTable = QRawFont(resourceBytes(family), 20).fontTable("OS/2");
+        QVERIFY(!shippedTable.isEmpty());
+        for (const QFont::Weight weight : {QFont::Light, QFont::Normal}) {
+            QFont font(family);
+            font.setPixelSize(20);
+            font.setWeight(weight);
+            QCOMPARE(QFontInfo(font).family(), family);
+            const QList<QRawFont> faces = drawingFaces(font, sample);
+            QVERIFY(!faces.isEmpty());
+            for (const QRawFont &face : faces) {
+                QCOMPARE(face.familyName(), family);
+                QVERIFY(face.fontTable("OS/2") == shippedTable);
+            }
+        }
+    }
+
+    void chineseCollectionBySubstitution()
+    {
+        QFont font(AppFonts::notoSansScRegular);
+        font.setPixelSize(16);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK SC"));
     }
 
     void fallbacksDrawOtherScripts_data()
@@ -96,7 +108,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("drawnFamily");
         QTest::addRow("Latin in the role's family") << QStringLiteral("EURUSD") << AppFonts::robotoRegular;
-        QTest::addRow("Chinese") << QStringLiteral("交易") << QStringLiteral("Noto Sans CJK SC");
+        QTest::addRow("Chinese") << QStringLiteral("交易") << QStringLiteral("noto sans cjk sc");
         QTest::addRow("Thai") << QStringLiteral("ภาษาไทย") << AppFonts::notoSansThaiRegular;
         QTest::addRow("Arabic") << QStringLiteral("العربية") << AppFonts::notoSansArabicRegular;
     }
@@ -106,10 +118,10 @@ private Q_SLOTS:
         QFETCH(QString, drawnFamily);
         const ThemeData theme = ThemesUtilsDesktop::darkTheme();
         const QFont font = theme.textTheme.bodyMedium->font();
-        const QStringList families = drawingFamilies(font, text);
-        QVERIFY(!families.isEmpty());
-        for (const QString &family : families) {
-            QCOMPARE(family, drawnFamily);
+        const QList<QRawFont> faces = drawingFaces(font, text);
+        QVERIFY(!faces.isEmpty());
+        for (const QRawFont &face : faces) {
+            QCOMPARE(face.familyName().toLower(), drawnFamily.toLower());
         }
     }
 

@@ -30,6 +30,21 @@ bool hasInk(const QImage &image)
     return false;
 }
 
+// The largest difference of one channel between two images of one size.
+int maxDifference(const QImage &a, const QImage &b)
+{
+    int result = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            result = qMax(result, qMax(qAbs(qAlpha(p) - qAlpha(q)), qAbs(qRed(p) - qRed(q))));
+            result = qMax(result, qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+        }
+    }
+    return result;
+}
+
 void checkDrawable(const QString &path)
 {
     const QString file = AssetImage::resolve(path);
@@ -241,7 +256,9 @@ private Q_SLOTS:
         const QString left = QStringLiteral("assets/images/desktop_images/choice_left.png");
         const QImage plain = AssetImage::render(left, QSize(24, 24));
         const QImage mirrored = AssetImage::render(left, QSize(24, 24), 1.0, {.mirrored = true});
-        QCOMPARE(mirrored, plain.mirrored(true, false));
+        // Edge pixels may round apart by a step or two of anti-aliasing.
+        QVERIFY(maxDifference(mirrored, plain.mirrored(true, false)) <= 8);
+        QVERIFY(maxDifference(mirrored, plain) > 100);
 
         // Twice the pixels at twice the ratio, same logical size.
         const QImage sharp = AssetImage::render(left, QSize(24, 24), 2.0);

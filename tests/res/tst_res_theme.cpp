@@ -17,6 +17,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -454,6 +455,7 @@ private Q_SLOTS:
         QVERIFY(application);
         theme.attachTo(application);
         QSignalSpy changed(&theme, &CurrentTheme::themeChanged);
+        QWidget plainWidget; // made before the switch: it must follow it
 
         // The dark theme is on show until something else is shown.
         QVERIFY(CurrentTheme::isDark());
@@ -467,6 +469,8 @@ private Q_SLOTS:
         QCOMPARE(rgba(CurrentTheme::data().scaffoldColor), QRgb(0xFFF6F6FB));
         QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), QRgb(0xFFF6F6FB));
         QCOMPARE(QApplication::palette().color(QPalette::Text).rgba(), QRgb(0xFF3C3C42));
+        QCOMPARE(plainWidget.palette().color(QPalette::Window).rgba(), QRgb(0xFFF6F6FB));
+        QCOMPARE(plainWidget.palette().color(QPalette::Disabled, QPalette::Text).rgba(), QRgb(0xFF79798E));
         QCOMPARE(rgba(ZDColorDesktop::primaryGreenColor()), QRgb(0xFF18B004));
         QCOMPARE(DesktopImages::commonClose(),
                  QStringLiteral("assets/images/desktop_images/common_close_light.png"));

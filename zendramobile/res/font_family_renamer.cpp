@@ -18,10 +18,11 @@ constexpr quint32 kTagHead = 0x68656164; // 'head'
 constexpr int kHeadChecksumAdjustment = 8;
 constexpr quint32 kChecksumMagic = 0xB1B0AFBA;
 
-// Name ids replaced by the new naming: family, subfamily, unique id, full
-// name, PostScript name, typographic family and subfamily, compatible full
-// name, WWS family and subfamily, variations PostScript prefix.
-constexpr std::array<quint16, 11> kReplacedNameIds{1, 2, 3, 4, 6, 16, 17, 18, 21, 22, 25};
+// Name ids replaced by the new naming: family, unique id, full name,
+// PostScript name, typographic family and subfamily, compatible full name, WWS
+// family and subfamily, variations PostScript prefix. The subfamily (2, the
+// style such as "Bold") stays as shipped.
+constexpr std::array<quint16, 10> kReplacedNameIds{1, 3, 4, 6, 16, 17, 18, 21, 22, 25};
 
 struct TableRecord
 {

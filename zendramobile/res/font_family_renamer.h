@@ -7,9 +7,9 @@
 // our own, in memory, so that the design's family names ("Roboto_Bold") are
 // real families of the font database: a plain QFont of that name then draws
 // exactly that face, at any requested weight up to bold. Only the naming
-// records change (family, subfamily "Regular", full and PostScript name,
-// unique id); outlines, metrics, weight class and the other names (copyright,
-// licence) are kept as shipped.
+// records change (family, full and PostScript name, unique id); outlines,
+// metrics, weight class, style name and the other names (copyright, licence)
+// are kept as shipped.
 class FontFamilyRenamer
 {
 public:

@@ -2,72 +2,66 @@
 
 #include <QtMath>
 
+namespace {
+
+template<typename T>
+TextStyle copyWith(const TextStyle &style, T TextStyle::*field, const T &value)
+{
+    TextStyle copy = style;
+    copy.*field = value;
+    return copy;
+}
+
+template<typename T>
+void takeIfSet(TextStyle &target, const TextStyle &source, std::optional<T> TextStyle::*field)
+{
+    if (source.*field) {
+        target.*field = source.*field;
+    }
+}
+
+} // namespace
+
 TextStyle TextStyle::withColor(const QColor &value) const
 {
-    TextStyle copy = *this;
-    copy.color = value;
-    return copy;
+    return copyWith(*this, &TextStyle::color, std::optional<QColor>(value));
 }
 
 TextStyle TextStyle::withFontSize(double value) const
 {
-    TextStyle copy = *this;
-    copy.fontSize = value;
-    return copy;
+    return copyWith(*this, &TextStyle::fontSize, std::optional<double>(value));
 }
 
 TextStyle TextStyle::withFontWeight(int value) const
 {
-    TextStyle copy = *this;
-    copy.fontWeight = value;
-    return copy;
+    return copyWith(*this, &TextStyle::fontWeight, std::optional<int>(value));
 }
 
 TextStyle TextStyle::withFontFamily(const QString &value) const
 {
-    TextStyle copy = *this;
-    copy.fontFamily = value;
-    return copy;
+    return copyWith(*this, &TextStyle::fontFamily, std::optional<QString>(value));
 }
 
 TextStyle TextStyle::withHeight(double value) const
 {
-    TextStyle copy = *this;
-    copy.height = value;
-    return copy;
+    return copyWith(*this, &TextStyle::height, std::optional<double>(value));
 }
 
 TextStyle TextStyle::withFontFamilyFallback(const QStringList &value) const
 {
-    TextStyle copy = *this;
-    copy.fontFamilyFallback = value;
-    return copy;
+    return copyWith(*this, &TextStyle::fontFamilyFallback, value);
 }
 
 TextStyle TextStyle::merge(const TextStyle &other) const
 {
     TextStyle result = *this;
-    if (other.color) {
-        result.color = other.color;
-    }
-    if (other.fontSize) {
-        result.fontSize = other.fontSize;
-    }
-    if (other.fontWeight) {
-        result.fontWeight = other.fontWeight;
-    }
-    if (other.letterSpacing) {
-        result.letterSpacing = other.letterSpacing;
-    }
-    if (other.wordSpacing) {
-        result.wordSpacing = other.wordSpacing;
-    }
-    if (other.height) {
-        result.height = other.height;
-    }
-    if (other.fontFamily) {
-        result.fontFamily = other.fontFamily;
-    }
+    takeIfSet(result, other, &TextStyle::color);
+    takeIfSet(result, other, &TextStyle::fontSize);
+    takeIfSet(result, other, &TextStyle::fontWeight);
+    takeIfSet(result, other, &TextStyle::letterSpacing);
+    takeIfSet(result, other, &TextStyle::wordSpacing);
+    takeIfSet(result, other, &TextStyle::height);
+    takeIfSet(result, other, &TextStyle::fontFamily);
     if (!other.fontFamilyFallback.isEmpty()) {
         result.fontFamilyFallback = other.fontFamilyFallback;
     }
