@@ -469,6 +469,7 @@ private Q_SLOTS:
         QCOMPARE(rgba(CurrentTheme::data().scaffoldColor), QRgb(0xFFF6F6FB));
         QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), QRgb(0xFFF6F6FB));
         QCOMPARE(QApplication::palette().color(QPalette::Text).rgba(), QRgb(0xFF3C3C42));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(plainWidget.palette().color(QPalette::Window).rgba(), QRgb(0xFFF6F6FB));
         QCOMPARE(plainWidget.palette().color(QPalette::Disabled, QPalette::Text).rgba(), QRgb(0xFF79798E));
         QCOMPARE(rgba(ZDColorDesktop::primaryGreenColor()), QRgb(0xFF18B004));
