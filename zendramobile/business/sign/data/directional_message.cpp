@@ -1,0 +1,11 @@
+#include "business/sign/data/directional_message.h"
+
+#include "app/global/app_configs.h"
+
+Qt::Alignment DirectionalMessage::textAlignStart() const
+{
+    if (direction == Qt::LeftToRight && AppConfigs::instance().directionMode == DirectionMode::dRTL) {
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    }
+    return Qt::AlignLeading;
+}
