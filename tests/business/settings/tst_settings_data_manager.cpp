@@ -1,0 +1,253 @@
+#include "app/global/app_configs.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "support/test_env.h"
+
+#include "common/storage/fake_key_backend.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Text = std::optional<QString>;
+
+class TestSettingsDataManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+
+    static SettingsDataManager &common() { return SettingsDataManager::instance(); }
+    static SettingsDataManagerDesktop &desktop() { return SettingsDataManagerDesktop::instance(); }
+
+    static void signIn()
+    {
+        Session &session = Session::instance();
+        UserInfo &user = session.userInfo();
+        user.hostUrl = QStringLiteral("trade.example.com");
+        user.account = QStringLiteral("9001");
+        user.defaultAccount = user.account;
+        session.setSvrAddress(QStringLiteral("wss://trade.example.com/ws"));
+    }
+
+    static QString oneClickKey()
+    {
+        return QString(PreferenceKeys::showTradeInBigChart) + Session::instance().userInfo().distinguish();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        AppConfigs::resetForTest();
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        signIn();
+    }
+
+    void cleanup()
+    {
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        AppConfigs::resetForTest();
+        m_env.reset();
+    }
+
+    void lotsOrQuantity_data()
+    {
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("permission");
+        QTest::addColumn<Text>("lotTrading");
+        QTest::addColumn<bool>("tradeByLot");
+        QTest::addColumn<bool>("isTradeByLots");
+        QTest::addColumn<bool>("desktopTradeByLot");
+
+        // An MT gateway always trades lots; the permission still gates isTradeByLots.
+        QTest::addRow("MT5 ticket, choice quantity")
+            << 5 << "ticket" << true << Text("0") << true << true << true;
+        QTest::addRow("MT4 position, no permission")
+            << 4 << "position" << false << Text("0") << true << false << true;
+        QTest::addRow("MT5 na, no permission, unset")
+            << 5 << "na" << false << Text() << true << false << true;
+        // Position mode on the own server: always quantity.
+        QTest::addRow("own position, choice lots")
+            << 0 << "position" << true << Text("1") << false << false << false;
+        QTest::addRow("own position, unset") << 0 << "position" << true << Text() << false << false << false;
+        // Ticket mode and no mode follow the choice, unset counting as lots.
+        QTest::addRow("own ticket, lots") << 0 << "ticket" << true << Text("1") << true << true << true;
+        QTest::addRow("own ticket, quantity")
+            << 0 << "ticket" << true << Text("0") << false << false << false;
+        QTest::addRow("own ticket, unset") << 0 << "ticket" << true << Text() << true << true << true;
+        QTest::addRow("own na, lots") << 0 << "na" << true << Text("1") << true << true << true;
+        QTest::addRow("own na, 'true' is not '1'")
+            << 0 << "na" << true << Text("true") << false << false << false;
+        QTest::addRow("own ticket, empty text")
+            << 0 << "ticket" << true << Text("") << false << false << false;
+        // Without the permission both switches are off while the choice stays.
+        QTest::addRow("own ticket, lots, no permission")
+            << 0 << "ticket" << false << Text("1") << true << false << false;
+        QTest::addRow("own na, unset, no permission")
+            << 0 << "na" << false << Text() << true << false << false;
+    }
+
+    void lotsOrQuantity()
+    {
+        QFETCH(int, serverVersion);
+        QFETCH(QString, mode);
+        QFETCH(bool, permission);
+        QFETCH(Text, lotTrading);
+        AppConfigs::instance().serverVersion = serverVersion;
+        Session::instance().setExecutionMode(mode);
+        Session::instance().userInfo().enableLotTrading = permission;
+        common().lotTradingText = lotTrading;
+
+        QTEST(common().tradeByLot(), "tradeByLot");
+        QTEST(common().isTradeByLots(), "isTradeByLots");
+        QTEST(desktop().tradeByLot(), "desktopTradeByLot");
+    }
+
+    // Readers ask at every use, so a mode learnt later changes the answer.
+    void switchesFollowTheServerAtTheTimeOfUse()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        QVERIFY(desktop().tradeByLot());
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        QVERIFY(!desktop().tradeByLot());
+        AppConfigs::instance().serverVersion = 4;
+        QVERIFY(desktop().tradeByLot());
+    }
+
+    void lotSettersWriteTheRecordText()
+    {
+        desktop().setTradeByLot(false);
+        QCOMPARE(common().lotTradingText, Text("0"));
+        common().setTradeByLot(true);
+        QCOMPARE(common().lotTradingText, Text("1"));
+        desktop().setShowOrderEntryConfirm(false);
+        desktop().setOrderRefresh(true);
+        desktop().setPip(5);
+        QCOMPARE(common().orderConfirmText, Text("0"));
+        QCOMPARE(common().orderRefreshText, Text("1"));
+        QCOMPARE(common().priceIncrement, std::optional<int>(5));
+    }
+
+    void orderConfirmation_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("unset") << Text() << true;
+        QTest::addRow("1") << Text("1") << true;
+        QTest::addRow("0") << Text("0") << false;
+        QTest::addRow("true is not 1") << Text("true") << false;
+        QTest::addRow("empty") << Text("") << false;
+    }
+
+    void orderConfirmation()
+    {
+        QFETCH(Text, text);
+        common().orderConfirmText = text;
+        QTEST(common().isOrderConfirm(), "expected");
+    }
+
+    void oneClick_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<bool>("accountSwitch");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("unset, account on") << Text() << true << true;
+        QTest::addRow("unset, account off") << Text() << false << false;
+        QTest::addRow("0 beats the account") << Text("0") << true << false;
+        QTest::addRow("1") << Text("1") << false << true;
+        QTest::addRow("true counts as on") << Text("true") << false << true;
+        QTest::addRow("empty counts as on") << Text("") << false << true;
+    }
+
+    void oneClick()
+    {
+        QFETCH(Text, text);
+        QFETCH(bool, accountSwitch);
+        common().oneClickText = text;
+        Session::instance().userInfo().showTradeInBigChart = accountSwitch;
+        QTEST(common().oneClickTrading(), "expected");
+    }
+
+    void oneClickIsStoredOnlyWhenItChanges()
+    {
+        SpUtils &sp = SpUtils::instance();
+        UserInfo &user = Session::instance().userInfo();
+        user.showTradeInBigChart = true;
+        // A stored value that differs from the account's switch shows whether a write happened.
+        sp.setBool(oneClickKey(), false);
+
+        common().setOneClickTrading(true);
+        QCOMPARE(common().oneClickText, Text("1"));
+        QVERIFY(!sp.getBool(oneClickKey(), true));
+
+        sp.setBool(oneClickKey(), true);
+        common().setOneClickTrading(false);
+        QCOMPARE(common().oneClickText, Text("0"));
+        QVERIFY(!user.showTradeInBigChart);
+        QVERIFY(!sp.getBool(oneClickKey(), true));
+    }
+
+    // Log-out leaves nothing of this account for the next one to save.
+    void logoutResetClearsBothSingletons()
+    {
+        common().orderRefreshText = QStringLiteral("0");
+        common().orderConfirmText = QStringLiteral("0");
+        common().lotTradingText = QStringLiteral("0");
+        common().oneClickText = QStringLiteral("0");
+        common().priceIncrement = 9;
+        common().marketDepth = 7;
+        common().priceAlertText = QStringLiteral("W3siaWQiOiJhIn1d");
+        desktop().numberOfDays = 9;
+        desktop().showTradeLevels = true;
+        desktop().showAskPriceLine = true;
+        desktop().showOrderEntryMessage = false;
+        desktop().showBSBtnOnChart = true;
+        desktop().expandBSBtnOnChart = false;
+        desktop().sound = true;
+        desktop().showNewsUpdate = false;
+        desktop().toastDuration = 30;
+        desktop().toastTransparency = 80;
+        desktop().timeZone = QStringLiteral("HKT");
+        desktop().showSummaryHeader = false;
+
+        desktop().resetForLogout();
+
+        QVERIFY(!common().orderRefreshText && !common().orderConfirmText && !common().lotTradingText);
+        QVERIFY(!common().oneClickText && !common().priceIncrement && !common().marketDepth);
+        QVERIFY(!common().priceAlertText);
+        QCOMPARE(common().priceAlertTextOrDefault(), QString());
+        QCOMPARE(common().priceIncrementOrDefault(), 1);
+        QCOMPARE(common().marketDepthOrDefault(), 3);
+
+        // The readers' values for unset desktop fields.
+        QCOMPARE(desktop().numberOfDaysOrDefault(), 2);
+        QVERIFY(!desktop().showTradeLevelsOrDefault());
+        QVERIFY(!desktop().showAskPriceLineOrDefault());
+        QVERIFY(desktop().showOrderEntryMessageOrDefault());
+        QVERIFY(!desktop().showBSBtnOnChartOrDefault());
+        QVERIFY(desktop().expandBSBtnOnChartOrDefault());
+        QVERIFY(!desktop().soundOrDefault());
+        QVERIFY(desktop().showNewsUpdateOrDefault());
+        QCOMPARE(desktop().toastDurationOrDefault(), 5);
+        QCOMPARE(desktop().toastTransparencyOrDefault(), 20);
+        QCOMPARE(desktop().timeZoneOrDefault(), QStringLiteral("EST"));
+        QVERIFY(desktop().showSummaryHeaderOrDefault());
+        QVERIFY(!desktop().timeZone && !desktop().showSummaryHeader && !desktop().sound);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsDataManager)
+#include "tst_settings_data_manager.moc"
