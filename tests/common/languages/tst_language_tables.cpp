@@ -68,6 +68,8 @@ const QSet<QString> kNamedPlaceholders{
 // the work is done the list names all nine tables.
 const QStringList kCompleteTables{
     QStringLiteral("en_US"),
+    QStringLiteral("zh_CN"),
+    QStringLiteral("zh_HK"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in
