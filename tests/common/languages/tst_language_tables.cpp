@@ -70,6 +70,7 @@ const QStringList kCompleteTables{
     QStringLiteral("en_US"),
     QStringLiteral("zh_CN"),
     QStringLiteral("zh_HK"),
+    QStringLiteral("ja_JP"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in
