@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/global.h"
+
+// The entry's start-up path, shared by main() and the start-up tests. The
+// application object (ZendraApplication, whose notify() is the platform
+// error hook) must exist first.
+class AppEntry
+{
+public:
+    // Installs the toolkit error hook, then starts the start-up task in the
+    // guarded zone without waiting for it: Global::init, whose ready callback
+    // starts the application root ZendraApp.
+    static void start(StartupOptions options = {});
+    // After the event loop has ended: the root goes, then Global::shutDown.
+    static void shutDown();
+};

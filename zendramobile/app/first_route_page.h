@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the application frame hands its first page, the desktop sign-in page.
+struct SignInPageArgs
+{
+    // Shows the notice after a password change (false at start-up).
+    bool userPwdChanged = false;
+    bool isFirst = false;
+    // Asks the application frame to rebuild (theme or language changed).
+    std::function<void()> rebuild;
+    // The page reports the lookup tag of its sign-in view model here.
+    std::function<void(const QString &tag)> signTagValue;
+};
+
+// The frame's first page. The sign-in subsystem registers its page here at
+// start-up; until one is registered the frame shows a placeholder page.
+class FirstRoutePage
+{
+public:
+    using Factory = std::function<QWidget *(const SignInPageArgs &args)>;
+    // Tells the sign-in view model under the tag to refresh its views (the
+    // version is known now).
+    using RefreshSignIn = std::function<void(const QString &tag)>;
+
+    static void registerPage(Factory factory, RefreshSignIn refresh = {});
+    static bool isRegistered();
+
+    // A new first page: the registered one, else the placeholder.
+    static QWidget *make(const SignInPageArgs &args);
+    static void refreshSignIn(const QString &tag);
+
+    static void resetForTest();
+};

@@ -1,0 +1,207 @@
+#include "app/global.h"
+
+#include "app/global/app_configs.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/desktop/window_manager.h"
+#include "common/utils/log_utils.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+
+#include <QApplication>
+#include <QList>
+
+namespace {
+
+constexpr int kButtonLockMs = 2'000;
+
+struct GlobalState
+{
+    bool buttonCanClick = true;
+    std::function<void(bool)> tradingLockSetter;
+    QList<std::shared_ptr<const RecordAdapterBase>> pendingAdapters;
+    bool recordStoreOpen = false;
+};
+
+GlobalState &state()
+{
+    static GlobalState global;
+    return global;
+}
+
+void finished(const StartupOptions &options, StartupStep step)
+{
+    Log::d(QStringLiteral("Start-up: ") + QString::fromLatin1(startupStepName(step)));
+    if (options.onStep) {
+        options.onStep(step);
+    }
+}
+
+} // namespace
+
+const char *startupStepName(StartupStep step)
+{
+    switch (step) {
+    case StartupStep::uiBinding:
+        return "uiBinding";
+    case StartupStep::orientations:
+        return "orientations";
+    case StartupStep::preferences:
+        return "preferences";
+    case StartupStep::whiteLabel:
+        return "whiteLabel";
+    case StartupStep::recordStore:
+        return "recordStore";
+    case StartupStep::logWriter:
+        return "logWriter";
+    case StartupStep::windowManager:
+        return "windowManager";
+    case StartupStep::title:
+        return "title";
+    case StartupStep::windowOptions:
+        return "windowOptions";
+    case StartupStep::windowShown:
+        return "windowShown";
+    case StartupStep::ready:
+        return "ready";
+    }
+    return "";
+}
+
+QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
+{
+    // 1. The UI binding: the application object exists; its fonts and theme
+    // palette are put on it before any view is made.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        Log::e(QStringLiteral("Start-up needs the application object"));
+        co_return;
+    }
+    AppFonts::registerApplicationFonts();
+    CurrentTheme::instance().attachTo(qApp);
+    finished(options, StartupStep::uiBinding);
+
+    // 2. Screen orientations mean nothing to a desktop window.
+    finished(options, StartupStep::orientations);
+
+    co_await SpUtils::instance().init();
+    finished(options, StartupStep::preferences);
+
+    WhiteLabelConfigs &whiteLabel = AppConfigs::instance().whiteLabelConfigs;
+    whiteLabel.initCfg(options.whiteLabelAsset);
+    LanguageUtils::setWhiteLabelLanguageSource(
+        [] { return AppConfigs::instance().whiteLabelConfigs.getLanguage().first; });
+    finished(options, StartupStep::whiteLabel);
+
+    const QString appNameEnUs = whiteLabel.getAppNameEnUs();
+    state().recordStoreOpen = DatabaseManager::initDatabase(appNameEnUs);
+    for (const auto &adapter : std::as_const(state().pendingAdapters)) {
+        DatabaseManager::registerAdapter(adapter);
+    }
+    state().pendingAdapters.clear();
+    finished(options, StartupStep::recordStore);
+
+    Log::init(appNameEnUs);
+    // The signed-in state loads the remembered login and hands the log writer
+    // the "save logs" switch as the trader left it.
+    Session::instance();
+    finished(options, StartupStep::logWriter);
+
+    WindowManager &windowManager = WindowManager::instance();
+    windowManager.ensureInitialized();
+    finished(options, StartupStep::windowManager);
+
+    const QString title = whiteLabel.getStringCfgBy(QStringLiteral("wl_app_name"));
+    finished(options, StartupStep::title);
+
+    WindowOptions windowOptions;
+    windowOptions.center = true;
+    windowOptions.backgroundTransparent = true;
+    windowOptions.skipTaskbar = false;
+    windowOptions.title = title;
+    windowOptions.titleBarHidden = true;
+    finished(options, StartupStep::windowOptions);
+
+    windowManager.waitUntilReadyToShow(windowOptions, [&windowManager] {
+        windowManager.show();
+        windowManager.focus();
+    });
+    finished(options, StartupStep::windowShown);
+
+    if (ready) {
+        ready();
+    }
+    finished(options, StartupStep::ready);
+}
+
+void Global::shutDown()
+{
+    ToastUtilsDesktop::hide();
+    WindowManager::release();
+    SpUtils::instance().sync();
+    DatabaseManager::clear();
+    Log::d(QStringLiteral("The program ends."));
+    Log::flush();
+    Log::shutdown();
+}
+
+PageNavigator *Global::navigatorKey()
+{
+    return PageNavigator::appNavigator();
+}
+
+bool Global::validDelayButtonCanClick()
+{
+    const bool canClick = state().buttonCanClick;
+    state().buttonCanClick = false;
+    AppClock::singleShot(kButtonLockMs, nullptr, [] { state().buttonCanClick = true; });
+    return canClick;
+}
+
+bool Global::globalPermissionIfViewOnly()
+{
+    Session &session = Session::instance();
+    if (session.isViewOnly()) {
+        UIUtils::showPlatformToast(Message::text(QStringLiteral("user_exceeding_permission_level")));
+        return true;
+    }
+    if (session.isEnabledTrading()) {
+        return false;
+    }
+    MovableAlert alert;
+    alert.message = Message::text(QStringLiteral("user_disabled_trading"));
+    alert.okCallBack = [] {
+        Session::instance().setIsEnabledTrading(true);
+        if (state().tradingLockSetter) {
+            state().tradingLockSetter(!Session::instance().isEnabledTrading());
+        }
+    };
+    MovableAlertPresenter::show(navigatorKey(), alert);
+    return true;
+}
+
+void Global::setTradingLockSetter(std::function<void(bool)> setter)
+{
+    state().tradingLockSetter = std::move(setter);
+}
+
+void Global::addRecordAdapter(std::shared_ptr<const RecordAdapterBase> adapter)
+{
+    if (state().recordStoreOpen) {
+        DatabaseManager::registerAdapter(std::move(adapter));
+    } else {
+        state().pendingAdapters.append(std::move(adapter));
+    }
+}
+
+void Global::resetForTest()
+{
+    state() = {};
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/global/white_label_configs.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class PageNavigator;
+class RecordAdapterBase;
+
+// The start-up steps of Global::init, in their order.
+enum class StartupStep {
+    uiBinding,
+    orientations,
+    preferences,
+    whiteLabel,
+    recordStore,
+    logWriter,
+    windowManager,
+    title,
+    windowOptions,
+    windowShown,
+    ready,
+};
+
+const char *startupStepName(StartupStep step);
+
+struct StartupOptions
+{
+    // The white-label asset to read (tests give their own).
+    QString whiteLabelAsset = QString::fromLatin1(WhiteLabelConfigs::kAssetPath);
+    // Told after each step has finished.
+    std::function<void(StartupStep)> onStep;
+};
+
+// Start-up, shut-down and the process-wide guards every view uses.
+class Global
+{
+public:
+    // Runs the start-up steps in their fixed order, each finished before the
+    // next, then calls ready once.
+    static QCoro::Task<> init(std::function<void()> ready, StartupOptions options = {});
+    // After the event loop has ended: the preferences are written, the record
+    // store is closed and the log has drained, in this order of need.
+    static void shutDown();
+
+    // The application frame's navigator: a context for dialogs opened outside
+    // a view (nullptr before the frame is built).
+    static PageNavigator *navigatorKey();
+
+    // The application-wide two-second button lock: answers whether a press may
+    // act, and locks presses for 2 s from every call.
+    static bool validDelayButtonCanClick();
+    // Run before every trading action: answers true when the action must stop
+    // (view-only account, or trading switched off, which the trader is offered
+    // to switch on again).
+    static bool globalPermissionIfViewOnly();
+    // The title bar's trading-lock flag; the main window installs its setter.
+    static void setTradingLockSetter(std::function<void(bool locked)> setter);
+
+    // A record adapter of another subsystem, registered with the record store
+    // when start-up opens it (or at once when it is open already).
+    static void addRecordAdapter(std::shared_ptr<const RecordAdapterBase> adapter);
+
+    static void resetForTest();
+};

@@ -1,0 +1,274 @@
+#include "app/zendra_app.h"
+
+#include "app/app_error_hooks.h"
+#include "app/first_route_page.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "common/languages/language_utils.h"
+#include "common/network/http_hooks.h"
+#include "common/network/zendra_http_overrides.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/chart_server_link.h"
+#include "common/utils/desktop/connected_status_code.h"
+#include "common/utils/desktop/frameless_window.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/trading_client_link.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/desktop/window_manager.h"
+#include "common/utils/desktop/windows_event_manager.h"
+#include "common/utils/log_utils.h"
+#include "res/current_theme.h"
+#include "res/themes_utils_desktop.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ZendraApp> &holder()
+{
+    static std::unique_ptr<ZendraApp> app;
+    return app;
+}
+
+// The heartbeat after the network came back gives up after this many missed pongs.
+constexpr int kNetworkHeartbeatCountdown = 3;
+
+} // namespace
+
+ZendraApp *ZendraApp::start()
+{
+    if (!holder()) {
+        holder().reset(new ZendraApp);
+        holder()->initState();
+        holder()->build();
+    }
+    return holder().get();
+}
+
+ZendraApp *ZendraApp::current()
+{
+    return holder().get();
+}
+
+void ZendraApp::dispose()
+{
+    holder().reset();
+}
+
+ZendraApp::ZendraApp() = default;
+
+ZendraApp::~ZendraApp()
+{
+    WindowsEventManager::instance().removeListener(identityText());
+    NetWorkUtils::instance().removeObserver(networkObserverKey);
+    if (PageNavigator::appNavigator() == m_navigator) {
+        PageNavigator::setAppNavigator(nullptr);
+    }
+    if (m_frame) {
+        m_frame->deleteLater();
+    }
+}
+
+QString ZendraApp::identityText() const
+{
+    const auto hash = quintptr(this) >> 4;
+    return QStringLiteral("ZendraApp#") + QString::number(hash & 0xFFFFF, 16).rightJustified(5, QLatin1Char('0'));
+}
+
+void ZendraApp::initState()
+{
+    ZendraHttpOverrides::install();
+    HttpHooks &http = HttpHooks::instance();
+    http.showToast = [](const QString &message) { UIUtils::showToast(message); };
+    http.transportToastsEnabled = [] { return NetWorkUtils::instance().showRequestErrors; };
+
+    AppConfigs::instance().isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
+
+    AppErrorHooks::runGuarded(initData());
+
+    AppStateUtils::instance();
+    // Going to the background and back: the application stops or starts being
+    // the active one when its windows lose or regain the focus.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            AppStateUtils::instance().onAppForegroundChanged(true);
+        } else if (state == Qt::ApplicationInactive) {
+            AppStateUtils::instance().onAppForegroundChanged(false);
+        }
+    });
+
+    checkNetwork();
+    addWindowsFocusListener();
+
+    if (!m_locale) {
+        m_locale = configLocal();
+    }
+    if (!m_translations) {
+        m_translations = Message::keys();
+    }
+    m_title = AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_app_name"));
+    AppConfigs::instance().applyLogoRatios();
+
+    if (!m_frame) {
+        auto *navigator = new PageNavigator;
+        m_navigator = navigator;
+        m_frame = SystemUtils::getMaterialAppBuilder(navigator);
+        m_toastHost = new ToastHost;
+        navigator->addOverlay(m_toastHost);
+        PageNavigator::setAppNavigator(navigator);
+        // The first page; the bottom page of the navigator is never popped.
+        navigator->push(getFirstRoutePage());
+        if (FramelessWindow *window = WindowManager::instance().window()) {
+            window->setContent(m_frame);
+        }
+    }
+}
+
+QCoro::Task<> ZendraApp::initData()
+{
+    if (ChartServerLink *chartServer = ChartServerLink::current()) {
+        AppErrorHooks::runGuarded([](ChartServerLink *server) -> QCoro::Task<> {
+            AppUtils::instance().chartServerUrl = co_await server->start();
+        }(chartServer));
+    }
+
+    PackageInfo info;
+    info.appName = QCoreApplication::applicationName();
+    info.packageName = QCoreApplication::organizationDomain();
+    info.version = QCoreApplication::applicationVersion();
+    info.buildNumber = QStringLiteral("0");
+    info.buildSignature = QString();
+    AppUtils::instance().updatePackageInfo(info);
+
+    if (m_signInTag) {
+        FirstRoutePage::refreshSignIn(*m_signInTag);
+    }
+    // The system overlay style (status bar icons) has no counterpart on a desktop window.
+    co_return;
+}
+
+QLocale ZendraApp::configLocal()
+{
+    const QStringList pair =
+        LanguageUtils::convert2LocallySupported(SpUtils::instance().getListString(PreferenceKeys::language));
+    QString languageCode = pair.value(0);
+    QString countryCode = pair.value(1);
+    // Canonical codes, e.g. the retired "in" becomes "id".
+    const QLocale::Language language = QLocale(languageCode).language();
+    if (language != QLocale::C && language != QLocale::AnyLanguage) {
+        languageCode = QLocale::languageToCode(language);
+    }
+    const QLocale::Territory territory = QLocale::codeToTerritory(countryCode);
+    if (territory != QLocale::AnyTerritory) {
+        countryCode = QLocale::territoryToCode(territory);
+    }
+    Message::instance().setLocale(languageCode, countryCode);
+    AppUtils::instance().setLanguage(MultiLanguage::formLocale(languageCode, countryCode));
+    return QLocale(languageCode + QLatin1Char('_') + countryCode);
+}
+
+void ZendraApp::checkNetwork()
+{
+    NetWorkUtils::instance().addObserver([this](NetWorkStatus status) { onNetworkChanged(status); },
+                                         networkObserverKey);
+}
+
+void ZendraApp::addWindowsFocusListener()
+{
+    WindowsEventManager::instance().addListener([this](WindowsEvent event) { onWindowsEvent(event); },
+                                                identityText());
+}
+
+QWidget *ZendraApp::getFirstRoutePage()
+{
+    ThemesUtilsDesktop::configLoadingByTheme();
+    SignInPageArgs args;
+    args.isFirst = false;
+    args.userPwdChanged = false;
+    QPointer<ZendraApp> guard(this);
+    args.rebuild = [guard] {
+        if (guard && guard->mounted()) {
+            guard->build();
+        }
+    };
+    args.signTagValue = [guard](const QString &tag) {
+        if (guard) {
+            guard->signTagValueFunction(tag);
+        }
+    };
+    return FirstRoutePage::make(args);
+}
+
+void ZendraApp::signTagValueFunction(const QString &tag)
+{
+    m_signInTag = tag;
+}
+
+void ZendraApp::build()
+{
+    CurrentTheme::instance().show(AppConfigs::instance().isDark);
+    if (FramelessWindow *window = WindowManager::instance().window()) {
+        window->setWindowTitle(m_title);
+    }
+}
+
+bool ZendraApp::mounted() const
+{
+    return m_frame != nullptr;
+}
+
+void ZendraApp::onNetworkChanged(NetWorkStatus status)
+{
+    if (status == NetWorkStatus::disconnected) {
+        Log::d(QStringLiteral("The network is disconnected."));
+        ConnectedStatusCode &code = ConnectedStatusCode::instance();
+        if (code.value() == ConnectedStatusCode::connected) {
+            code.setValue(ConnectedStatusCode::lost);
+        }
+        return;
+    }
+    Log::d(QStringLiteral("The network is connected."));
+    TradingClientLink *client = TradingClientLink::current();
+    if (!Session::instance().userInfo().isLogin() || !client || !client->hasClient()) {
+        return;
+    }
+    if (client->websocketClosed()) {
+        client->onWebsocketDisconnected(QStringLiteral("connection set status disconnected to reconnect network rescue"));
+        client->reconnect();
+        if (ChartServerLink *chartServer = ChartServerLink::current()) {
+            chartServer->checkWebServer(QStringLiteral("Companion detection when network is reconnected."));
+        }
+    } else {
+        client->sendHeartPacket(kNetworkHeartbeatCountdown);
+    }
+}
+
+void ZendraApp::onWindowsEvent(WindowsEvent event)
+{
+    WindowManager &windowManager = WindowManager::instance();
+    switch (event) {
+    case WindowsEvent::focus:
+        Log::d(identityText() + QStringLiteral(" onWindowsFocusListenerCallback: ") +
+               QString::fromLatin1(windowsEventName(event)) + QStringLiteral(", mounted: ") +
+               (mounted() ? QStringLiteral("true") : QStringLiteral("false")));
+        break;
+    case WindowsEvent::maximize:
+        windowManager.setFullScreen(true);
+        break;
+    case WindowsEvent::unmaximize:
+        windowManager.setFullScreen(false);
+        break;
+    case WindowsEvent::resize:
+        windowManager.setFullScreen(windowManager.isMaximized());
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/languages/message_utils.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/windows_event.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+
+// The application root: made once start-up has shown the main window, it
+// applies the theme and language, follows connectivity and window events,
+// and builds the frame (navigator with the first page, toast layers) inside
+// the main window. It lives until the program ends.
+class ZendraApp : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes the root (once) and builds the frame.
+    static ZendraApp *start();
+    static ZendraApp *current();
+    // Removes its listeners and deletes it (shut-down, tests).
+    static void dispose();
+
+    // Applies the theme and the title again (after a theme switch).
+    void build();
+
+    // "ZendraApp#" and a short hash: the key of its window-event listener.
+    QString identityText() const;
+    QString title() const { return m_title; }
+    std::optional<QString> signInTag() const { return m_signInTag; }
+    QLocale locale() const { return m_locale.value_or(QLocale()); }
+    PageNavigator *navigator() const { return m_navigator; }
+    ToastHost *toastHost() const { return m_toastHost; }
+
+    static inline const QString networkObserverKey = QStringLiteral("_ZendraAppState");
+
+    ~ZendraApp() override;
+
+private:
+    ZendraApp();
+
+    void initState();
+    QCoro::Task<> initData();
+    QLocale configLocal();
+    void checkNetwork();
+    void addWindowsFocusListener();
+    QWidget *getFirstRoutePage();
+    void signTagValueFunction(const QString &tag);
+
+    void onNetworkChanged(NetWorkStatus status);
+    void onWindowsEvent(WindowsEvent event);
+    bool mounted() const;
+
+    std::optional<Message::Translations> m_translations;
+    std::optional<QLocale> m_locale;
+    std::optional<QString> m_signInTag;
+    QString m_title;
+    QPointer<QWidget> m_frame;
+    QPointer<PageNavigator> m_navigator;
+    QPointer<ToastHost> m_toastHost;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class SoundPlayer;
+
+// Plays the short order sounds. Every call has its own player, which goes away
+// once the sound has played.
+class AudioPlayerUtils
+{
+public:
+    using PlayerFactory = std::function<std::unique_ptr<SoundPlayer>()>;
+
+    static void play(const QString &path);
+
+    // The source a path plays from: an application asset ("assets/sounds/x.wav"
+    // or ":/assets/...") from the resources, anything else from the file
+    // system. Backslashes count as slashes.
+    static QUrl sourceUrl(const QString &path);
+
+    // Installs the maker of players (nullptr restores the QSoundEffect one).
+    static void setPlayerFactory(PlayerFactory factory);
+};

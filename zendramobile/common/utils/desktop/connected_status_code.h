@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+// The state of the trading connection as the views show it: 0 signed in and
+// connected, 1 lost (network down, reconnection given up, or dropped in the
+// background), 2 connecting. Trading commands are allowed only while it is 0.
+class ConnectedStatusCode : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
+public:
+    static constexpr int connected = 0;
+    static constexpr int lost = 1;
+    static constexpr int connecting = 2;
+
+    static ConnectedStatusCode &instance();
+    static void resetForTest();
+
+    int value() const { return m_value; }
+    void setValue(int value);
+
+Q_SIGNALS:
+    void valueChanged(int value);
+
+private:
+    ConnectedStatusCode() = default;
+
+    int m_value = connected;
+};

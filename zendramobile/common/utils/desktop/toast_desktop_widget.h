@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QVBoxLayout;
+
+// The view of the trade-message stack: 334 wide, 80 % opaque, as tall as its
+// items, in the top end corner of the view it is laid over. It shows the
+// shared message list and rebuilds its items on request.
+class ToastDesktopWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int stackWidth = 334;
+
+    ToastDesktopWidget(std::shared_ptr<QStringList> messages, std::function<void()> onLinkTap,
+                       std::function<void(int)> onRemove, QWidget *parent);
+
+    void rebuild();
+    // The item views, newest first (tests and the screenshot tool).
+    QList<QWidget *> items() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makeItem(int index, const QString &message);
+    void place();
+
+    std::shared_ptr<QStringList> m_messages;
+    std::function<void()> m_onLinkTap;
+    std::function<void(int)> m_onRemove;
+    QVBoxLayout *m_column = nullptr;
+    QList<QWidget *> m_items;
+};

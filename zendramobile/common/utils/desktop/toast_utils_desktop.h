@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppTimer;
+class ToastDesktopWidget;
+
+// The stack of trade messages in the top end corner of the main window,
+// newest on top. It goes by itself 6 s after the last message was added;
+// each message has a close icon and the "don't show again" link.
+class ToastUtilsDesktop
+{
+public:
+    static constexpr int hideAfterMs = 6'000;
+
+    // Adds the message on top and restarts the 6 s timer; dropped when no page
+    // is on screen to draw on.
+    static void show(const QString &message);
+    // Removes the stack, stops the timer and forgets every message.
+    static void hide();
+
+    static QStringList messages();
+    // The stack on screen, or nullptr.
+    static ToastDesktopWidget *entry();
+
+    // Saves the order-entry message switch to the account preferences after
+    // the "don't show again" link turned it off; installed by the settings.
+    static void setSaveOrderEntryMessageSwitch(std::function<void()> save);
+
+    // Removes one message (its close icon); the timer keeps running.
+    static void removeMessageAt(int index);
+    // The "don't show again" link: the switch off, saved, every message closed.
+    static void doNotShowAgain();
+
+    static void resetForTest();
+};

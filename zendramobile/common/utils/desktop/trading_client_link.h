@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// What the shell asks of the trading-server client that the business manager
+// holds (heartbeat and reconnection on connectivity changes and on a return to
+// the foreground). The bridge installs its implementation at start-up; until
+// then, and whenever no client object exists, the shell leaves the connection
+// alone.
+class TradingClientLink
+{
+public:
+    virtual ~TradingClientLink() = default;
+
+    // A trading-server client object is held now.
+    virtual bool hasClient() const = 0;
+    // The client's symbol dictionary holds at least one symbol.
+    virtual bool hasSymbols() const = 0;
+    // The transport's WebSocket was closed (it has a close code).
+    virtual bool websocketClosed() const = 0;
+
+    // Tells the transport of a focus change: foreground flag, signed-in flag
+    // and the delay in seconds before its heartbeat.
+    virtual void onAppForegroundChanged(bool foreground, bool isLogin, int reconnectDelaySeconds) = 0;
+    virtual void onWebsocketDisconnected(const QString &reason) = 0;
+    // Starts a reconnection; returns at once.
+    virtual void reconnect() = 0;
+    // Sends a heartbeat now; the pong countdown gives up after the limit.
+    virtual void sendHeartPacket(int reconnectCountdownLimit) = 0;
+
+    // The installed link, or nullptr.
+    static TradingClientLink *current();
+    static void install(std::shared_ptr<TradingClientLink> link);
+};

@@ -1,0 +1,74 @@
+#include "common/utils/desktop/ui_utils.h"
+
+#include "common/utils/desktop/movable_alert.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/tap_detector.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/string_utils.h"
+#include "res/app_fonts.h"
+#include "res/text_styles.h"
+#include "res/text_styles_desktop.h"
+#include "res/themes_utils_desktop.h"
+#include "res/zd_color_desktop.h"
+
+#include <QWidget>
+
+namespace {
+
+// Alpha of the toast box, out of 255.
+constexpr int kToastBackgroundAlpha = 200;
+constexpr double kPlatformToastButtonSize = 13;
+
+} // namespace
+
+QString UIUtils::toastMsgDeal(const QString &text)
+{
+    if (StringUtils::isOnlyEnglishAndSpaces(text)) {
+        return StringUtils::firstLetterCapitalize(text) + QLatin1Char('.');
+    }
+    if (StringUtils::isOnlyChineseAndSpaces(text)) {
+        return text + QStringLiteral("。");
+    }
+    if (StringUtils::isFirstCharEnglish(text)) {
+        return StringUtils::firstLetterCapitalize(text);
+    }
+    return text;
+}
+
+void UIUtils::showToast(const QString &text, int duration)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    ToastHost *host = ToastHost::current();
+    if (!host) {
+        Log::d(QStringLiteral("Toast not shown, no frame yet: ") + text);
+        return;
+    }
+    ToastStyle style = ToastHost::defaultStyle();
+    // A dark box in both themes: the dark theme's card surface until the theme
+    // tables carry a toast colour of their own.
+    style.background = ThemesUtilsDesktop::darkTheme().cardSurfaceColor;
+    style.background.setAlpha(kToastBackgroundAlpha);
+    style.textStyle = TextStyles::text16WhiteFFF0F4FC();
+    host->showToast(toastMsgDeal(text), duration, style);
+}
+
+void UIUtils::showPlatformToast(const QString &text)
+{
+    MovableAlert alert;
+    alert.message = text;
+    alert.onlySingle = true;
+    alert.singleTitleStyle = TextStylesDesktop::colorTextStyle(ZDColorDesktop::primaryButtonTextColor(),
+                                                               kPlatformToastButtonSize, AppFonts::trebuchetMs);
+    MovableAlertPresenter::show(PageNavigator::appNavigator(), alert);
+}
+
+QWidget *UIUtils::wrapWithGestureDetector(QWidget *view, bool flag, std::function<void()> onTap)
+{
+    if (view && flag) {
+        TapDetector::attach(view, std::move(onTap));
+    }
+    return view;
+}

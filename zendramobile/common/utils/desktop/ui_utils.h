@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Short notices: a centred toast that goes by itself, and a one-button alert
+// for what must be acknowledged.
+class UIUtils
+{
+public:
+    // Shows the tidied text for the given seconds on the frame's toast layer;
+    // an empty text, or a frame not built yet, shows nothing.
+    static void showToast(const QString &text, int duration = 3);
+    // The alert with the text and one button, on the application navigator.
+    static void showPlatformToast(const QString &text);
+    // Makes the view run onTap when clicked while flag is true; answers the view.
+    static QWidget *wrapWithGestureDetector(QWidget *view, bool flag, std::function<void()> onTap);
+
+    // The toast text: only Latin letters, blanks and "/" -> first letter
+    // capitalised and "." appended; only Chinese characters, blanks and "/" ->
+    // "。" appended; else a leading Latin letter capitalised; else unchanged.
+    static QString toastMsgDeal(const QString &text);
+};
