@@ -6,6 +6,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/aes_utils.h"
 #include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
 #include "common/utils/string_utils.h"
 
 #include <QDir>
@@ -187,7 +188,8 @@ bool DatabaseManager::registerAdapter(std::shared_ptr<const RecordAdapterBase> a
 {
     const int typeId = adapter ? adapter->typeId() : -1;
     if (!store().registry->add(std::move(adapter))) {
-        fail(QStringLiteral("adapter for type id ") + QString::number(typeId) + QStringLiteral(" refused"));
+        fail(QStringLiteral("adapter for type id ") + NumberFormat::integer(typeId) +
+             QStringLiteral(" refused"));
         return false;
     }
     return true;

@@ -50,7 +50,8 @@ QCoro::Task<bool> createIn(MasterKeyBackend &backend, QByteArray *key)
     if (fresh.isEmpty()) {
         co_return false;
     }
-    if (!co_await backend.write(fresh)) {
+    const bool written = co_await backend.write(fresh);
+    if (!written) {
         co_return false;
     }
     *key = fresh;
@@ -100,8 +101,10 @@ QCoro::Task<bool> MasterKeyStore::load()
         if (usable(fromFile)) {
             key = fromFile.key;
         } else if (fromFile.status != MasterKeyBackend::Status::unavailable) {
-            const bool stored = fromStore.status != MasterKeyBackend::Status::unavailable &&
-                                co_await createIn(credentialStore(), &key);
+            bool stored = false;
+            if (fromStore.status != MasterKeyBackend::Status::unavailable) {
+                stored = co_await createIn(credentialStore(), &key);
+            }
             if (!stored) {
                 co_await createIn(keyFile(), &key);
             }

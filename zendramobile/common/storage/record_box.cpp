@@ -3,6 +3,7 @@
 #include "common/storage/record_store_registry.h"
 #include "common/utils/aes_utils.h"
 #include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
 
 #include <QIODevice>
 #include <QSqlDatabase>
@@ -60,7 +61,7 @@ bool RecordBox::putErased(const QString &key, const std::type_info &type, const 
         out.setVersion(kStreamVersion);
         adapter->writeErased(out, record);
         if (out.status() != QDataStream::Ok) {
-            Log::e(QStringLiteral("record of type ") + QString::number(adapter->typeId()) +
+            Log::e(QStringLiteral("record of type ") + NumberFormat::integer(adapter->typeId()) +
                    QStringLiteral(" could not be written"));
             return false;
         }
@@ -95,7 +96,7 @@ std::shared_ptr<void> RecordBox::decode(const QString &key, int typeId, const QB
     const RecordAdapterBase *adapter = m_registry->byId(typeId);
     if (!adapter) {
         Log::e(QStringLiteral("record box ") + m_name + QStringLiteral(": no adapter for type id ") +
-               QString::number(typeId));
+               NumberFormat::integer(typeId));
         return nullptr;
     }
     if (adapter->recordType() != type) {
@@ -115,7 +116,7 @@ std::shared_ptr<void> RecordBox::decode(const QString &key, int typeId, const QB
     auto record = adapter->readErased(in);
     if (in.status() != QDataStream::Ok) {
         Log::e(QStringLiteral("record box ") + m_name + QStringLiteral(": a record of type id ") +
-               QString::number(typeId) + QStringLiteral(" is damaged"));
+               NumberFormat::integer(typeId) + QStringLiteral(" is damaged"));
         return nullptr;
     }
     return record;
