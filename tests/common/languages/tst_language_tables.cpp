@@ -71,6 +71,7 @@ const QStringList kCompleteTables{
     QStringLiteral("zh_CN"),
     QStringLiteral("zh_HK"),
     QStringLiteral("ja_JP"),
+    QStringLiteral("th_TH"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in
