@@ -7,49 +7,12 @@
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
 
-#include <QFile>
+#include "mds_fixtures.h"
+
 #include <QTest>
 
-#include <ctime>
-
-namespace {
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ZENDRA_MDS_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture %s", name);
-    }
-    return file.readAll();
-}
-
-QList<SymbolPtr> nativeSymbols(const JsonObject &reply, SymbolDict &dict)
-{
-    QList<SymbolPtr> list;
-    const JsonArray entries = reply.array("CfgSymAry");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        auto symbol = std::make_shared<Symbol>(int(i), entries.objectAt(i, "CfgSymAry"));
-        dict._add(symbol);
-        list.append(symbol);
-    }
-    return list;
-}
-
-QList<SymbolPtr> mtSymbols(const JsonObject &reply, SymbolDict &dict, int serverVersion)
-{
-    QList<SymbolPtr> list;
-    const JsonArray entries = reply.array("ConSymbolAry");
-    const JsonObject quotes = reply.object("SymbolsQuote");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        auto symbol = std::make_shared<Symbol>(
-            Symbol::fromMT(int(i), entries.objectAt(i, "ConSymbolAry"), quotes, serverVersion));
-        dict._add(symbol);
-        list.append(symbol);
-    }
-    return list;
-}
-
-} // namespace
+using MdsFixtures::loadMtSymbols;
+using MdsFixtures::loadNativeSymbols;
 
 class TstMarketRecords : public QObject
 {
@@ -94,17 +57,16 @@ private:
 
 void TstMarketRecords::initTestCase()
 {
-    qputenv("TZ", "Asia/Tokyo");
-    tzset();
-    m_symbolDoc.emplace(fixture("symbol_list_native.json"));
-    nativeSymbols(m_symbolDoc->object(), m_dict);
+    MdsFixtures::useTestTimeZone();
+    m_symbolDoc.emplace(MdsFixtures::read("symbol_list_native.json"));
+    loadNativeSymbols(m_symbolDoc->object(), m_dict);
 }
 
 void TstMarketRecords::nativeSymbolList()
 {
     SymbolDict dict;
-    JsonDocument doc(fixture("symbol_list_native.json"));
-    const QList<SymbolPtr> list = nativeSymbols(doc.object(), dict);
+    JsonDocument doc(MdsFixtures::read("symbol_list_native.json"));
+    const QList<SymbolPtr> list = loadNativeSymbols(doc.object(), dict);
     QCOMPARE(list.size(), 5);
 
     const Symbol &eur = *list.at(0);
@@ -218,7 +180,7 @@ void TstMarketRecords::dictionaryLookups()
     SymbolDict dict;
     JsonDocument doc(
         R"({"CfgSymAry":[{"sym":"GOLD","secType":5},{"sym":"OIL","secType":7},{"sym":"GOLD","secType":7}]})");
-    nativeSymbols(doc.object(), dict);
+    loadNativeSymbols(doc.object(), dict);
     // Same name, two security types: both by full name, the later by name.
     QCOMPARE(dict.findSymByFullName(QStringLiteral("Metals.GOLD"))->index, 0);
     QCOMPARE(dict.findSymByFullName(QStringLiteral("CFD.GOLD"))->index, 2);
@@ -236,7 +198,7 @@ void TstMarketRecords::dictionaryLookups()
     QCOMPARE(dict.findBySecTypeAndName(QString(), QStringLiteral("NONE")), nullptr);
     // A new list adds without clearing.
     JsonDocument next(R"({"CfgSymAry":[{"sym":"OIL","secType":7}]})");
-    nativeSymbols(next.object(), dict);
+    loadNativeSymbols(next.object(), dict);
     QCOMPARE(dict.findSymByName(QStringLiteral("GOLD"))->index, 2);
     QCOMPARE(dict.findSymByName(QStringLiteral("OIL"))->index, 0);
     dict.clear();
@@ -263,8 +225,8 @@ void TstMarketRecords::mtSymbolList()
     QFETCH(double, minQty);
     QFETCH(double, maxQty);
     SymbolDict dict;
-    JsonDocument doc(fixture("symbol_list_mt.json"));
-    const QList<SymbolPtr> list = mtSymbols(doc.object(), dict, serverVersion);
+    JsonDocument doc(MdsFixtures::read("symbol_list_mt.json"));
+    const QList<SymbolPtr> list = loadMtSymbols(doc.object(), dict, serverVersion);
     const Symbol &eur = *list.at(0);
     QCOMPARE(eur.minimumLot, minimumLot);
     QCOMPARE(eur.qtyPerVolume, qtyPerVolume);
@@ -277,8 +239,8 @@ void TstMarketRecords::mtSymbolList()
 void TstMarketRecords::mtSymbolShapes()
 {
     SymbolDict dict;
-    JsonDocument doc(fixture("symbol_list_mt.json"));
-    const QList<SymbolPtr> list = mtSymbols(doc.object(), dict, 4);
+    JsonDocument doc(MdsFixtures::read("symbol_list_mt.json"));
+    const QList<SymbolPtr> list = loadMtSymbols(doc.object(), dict, 4);
     const Symbol &eur = *list.at(0);
     QCOMPARE(eur.secType, SecurityType::FOR);
     QCOMPARE(eur.fullName(), QStringLiteral("FOR.EURUSD"));
@@ -361,7 +323,7 @@ void TstMarketRecords::serverInfoNative()
 
 void TstMarketRecords::serverInfoMT()
 {
-    JsonDocument doc(fixture("acct_info_mt.json"));
+    JsonDocument doc(MdsFixtures::read("acct_info_mt.json"));
     const ServerInfo info = ServerInfo::fromMT(doc.object());
     QCOMPARE(info.enableLotTrading, true);
     QCOMPARE(info.srvExecMode, ExecutionMode::ticket);
@@ -373,7 +335,7 @@ void TstMarketRecords::serverInfoMT()
 
 void TstMarketRecords::accountNative()
 {
-    JsonDocument doc(fixture("acct_info_native.json"));
+    JsonDocument doc(MdsFixtures::read("acct_info_native.json"));
     const JsonObject reply = doc.object();
     const AccountInfo info(reply);
     QCOMPARE(info.login, QStringLiteral("70012"));
@@ -426,7 +388,7 @@ void TstMarketRecords::accountNative()
 
 void TstMarketRecords::accountMT()
 {
-    JsonDocument doc(fixture("acct_info_mt.json"));
+    JsonDocument doc(MdsFixtures::read("acct_info_mt.json"));
     const AccountInfo info = AccountInfo::fromMT(doc.object());
     QCOMPARE(info.login, QStringLiteral("88001234"));
     QCOMPARE(info.value.login, QStringLiteral("88001234"));
@@ -517,8 +479,8 @@ void TstMarketRecords::quoteNative()
 void TstMarketRecords::quoteMTTimeShift()
 {
     SymbolDict dict;
-    JsonDocument symbols(fixture("symbol_list_mt.json"));
-    mtSymbols(symbols.object(), dict, 5);
+    JsonDocument symbols(MdsFixtures::read("symbol_list_mt.json"));
+    loadMtSymbols(symbols.object(), dict, 5);
     const qint64 t = 1704164645;
     JsonDocument doc(QByteArray(R"({"MT":"Q","Q":{"s":"EURUSD","b":1.0851,"a":1.0852,"t":)") +
                      QByteArray::number(t) + R"(,"day":{"h":1.09,"l":1.08,"o":1.081,"c":1.0855},"high":9})" +
@@ -594,7 +556,7 @@ void TstMarketRecords::priceDirection()
 {
     SymbolDict dict;
     JsonDocument symbols(R"({"CfgSymAry":[{"sym":"EUR/USD","secType":3,"bodBid":1.1,"bodAsk":1.1002}]})");
-    nativeSymbols(symbols.object(), dict);
+    loadNativeSymbols(symbols.object(), dict);
     const SymbolPtr eur = dict.findSymByName(QStringLiteral("EUR/USD"));
     const auto apply = [&dict](const char *json) {
         JsonDocument doc(json);

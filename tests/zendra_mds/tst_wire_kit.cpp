@@ -4,10 +4,11 @@
 #include "zendra_mds/util/wire_format_error.h"
 #include "zendra_mds/util/wire_number.h"
 
+#include "mds_fixtures.h"
+
 #include <QTest>
 
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 class TstWireKit : public QObject
@@ -50,9 +51,7 @@ private Q_SLOTS:
 
 void TstWireKit::initTestCase()
 {
-    // Local times are checked in a zone away from UTC so a mix-up shows.
-    qputenv("TZ", "Asia/Tokyo");
-    tzset();
+    MdsFixtures::useTestTimeZone();
 }
 
 void TstWireKit::readerAbsentAndNullKeepDefaults()

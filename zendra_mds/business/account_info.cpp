@@ -111,9 +111,9 @@ AccountInfo AccountInfo::fromMT(const JsonObject &reply)
 
 void AccountInfo::_parseLinkedAcct(const JsonObject &reply)
 {
-    const JsonArray list = reply.array("LinkedAccts");
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const LinkedAccount account = LinkedAccount::from(list.objectAt(i, "LinkedAccts"));
+    const QList<LinkedAccount> accounts =
+        reply.array("LinkedAccts").mapObjects("LinkedAccts", &LinkedAccount::from);
+    for (const LinkedAccount &account : accounts) {
         linkedAccts.insert(account.login, account);
     }
 }

@@ -4,7 +4,6 @@
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/util.h"
-#include "zendra_mds/util/wire_format_error.h"
 
 #include "common/utils/app_clock.h"
 
@@ -21,16 +20,6 @@ SymbolPtr symbolOf(const JsonObject &inner, const SymbolDict &dict)
 {
     // The name is required; an unknown one is no error (the quote is ignored).
     return dict.findSymByName(inner.requiredText("s"));
-}
-
-void writeOptional(JsonWriter &w, const char *key, const std::optional<double> &value)
-{
-    w.key(key);
-    if (value) {
-        w.number(*value);
-    } else {
-        w.null();
-    }
 }
 
 } // namespace
@@ -61,11 +50,7 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     }
     if (serverVersion > 0) {
         data._oChlMT(*inner);
-        const auto seconds = inner->optNumber("t");
-        if (!seconds) {
-            throw WireFormatError(QStringLiteral("member \"t\" is required"));
-        }
-        data.st = Util::fromEpochSeconds(*seconds, qint64(srvTzMinutes) * 60000);
+        data.st = Util::fromEpochSeconds(inner->requiredNumber("t"), qint64(srvTzMinutes) * 60000);
     } else {
         data._oChl(*inner);
         data.st = Util::parseTime(inner->text("t"), true);
@@ -98,14 +83,13 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
 
 void MarketData::_toEntry(const JsonArray &list, QList<MDEntry> &target)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const JsonObject level = list.objectAt(i, "depth level");
+    target.append(list.mapObjects("depth level", [](const JsonObject &level) {
         MDEntry entry;
         entry.p = level.number("p");
         entry.s = level.number("s");
         entry.m = level.text("m");
-        target.append(entry);
-    }
+        return entry;
+    }));
 }
 
 void MarketData::_oChl(const JsonObject &object)
@@ -154,18 +138,13 @@ QByteArray MarketData::toJson() const
     JsonWriter w;
     w.beginObject();
     w.key("type").string(enumName(type));
-    w.key("sym");
-    if (symbol) {
-        w.string(symbol->sym);
-    } else {
-        w.null();
-    }
-    writeOptional(w, "bid", bids.isEmpty() ? std::nullopt : std::optional<double>(bids.first().p));
-    writeOptional(w, "ask", asks.isEmpty() ? std::nullopt : std::optional<double>(asks.first().p));
-    writeOptional(w, "h", h);
-    writeOptional(w, "l", l);
-    writeOptional(w, "o", o);
-    writeOptional(w, "c", c);
+    w.key("sym").optional(symbol ? std::optional<QString>(symbol->sym) : std::nullopt);
+    w.key("bid").optional(bids.isEmpty() ? std::nullopt : std::optional<double>(bids.first().p));
+    w.key("ask").optional(asks.isEmpty() ? std::nullopt : std::optional<double>(asks.first().p));
+    w.key("h").optional(h);
+    w.key("l").optional(l);
+    w.key("o").optional(o);
+    w.key("c").optional(c);
     w.key("st").string(st.toString(Qt::ISODateWithMs));
     w.key("rt").string(rt.toString(Qt::ISODateWithMs));
     w.endObject();

@@ -345,6 +345,24 @@ std::optional<double> JsonObject::optNumber(std::string_view key) const
     return member->toNumber(key);
 }
 
+double JsonObject::requiredNumber(std::string_view key) const
+{
+    const auto member = value(key);
+    if (!member) {
+        failMissing(key);
+    }
+    return member->toNumber(key);
+}
+
+qint64 JsonObject::requiredInteger(std::string_view key) const
+{
+    const auto member = value(key);
+    if (!member) {
+        failMissing(key);
+    }
+    return member->toInteger(key);
+}
+
 qint64 JsonObject::integer(std::string_view key, qint64 fallback) const
 {
     const auto member = value(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -7,6 +8,7 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class JsonObject;
@@ -77,6 +79,18 @@ public:
     // Item `index` that must be an object; `context` names the list in errors.
     JsonObject objectAt(qsizetype index, std::string_view context = {}) const;
 
+    // fn applied to every item, each of which must be an object, in order.
+    template<typename Fn>
+    auto mapObjects(std::string_view context, Fn fn) const -> QList<std::invoke_result_t<Fn, JsonObject>>
+    {
+        QList<std::invoke_result_t<Fn, JsonObject>> result;
+        result.reserve(size());
+        for (qsizetype i = 0; i < size(); ++i) {
+            result.append(fn(objectAt(i, context)));
+        }
+        return result;
+    }
+
     class const_iterator
     {
     public:
@@ -137,9 +151,11 @@ public:
     // Number member: an integer or a real; `fallback` when absent.
     double number(std::string_view key, double fallback = 0) const;
     std::optional<double> optNumber(std::string_view key) const;
+    double requiredNumber(std::string_view key) const;
     // Integer member: a real fails.
     qint64 integer(std::string_view key, qint64 fallback = 0) const;
     std::optional<qint64> optInteger(std::string_view key) const;
+    qint64 requiredInteger(std::string_view key) const;
     // A number truncated toward zero to an integer (integer or real accepted).
     qint64 truncated(std::string_view key, qint64 fallback = 0) const;
 

@@ -2,8 +2,9 @@
 
 #include "zendra_mds/util/wire_number.h"
 
+#include "common/network/json_variant.h"
+
 #include <charconv>
-#include <limits>
 
 void JsonWriter::beforeValue()
 {
@@ -131,56 +132,24 @@ JsonWriter &JsonWriter::null()
     return *this;
 }
 
+JsonWriter &JsonWriter::optional(const std::optional<double> &value)
+{
+    return value ? number(*value) : null();
+}
+
+JsonWriter &JsonWriter::optional(const std::optional<qint64> &value)
+{
+    return value ? integer(*value) : null();
+}
+
+JsonWriter &JsonWriter::optional(const std::optional<QString> &value)
+{
+    return value ? string(*value) : null();
+}
+
 JsonWriter &JsonWriter::variant(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return null();
-    case QMetaType::Bool:
-        return boolean(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return integer(value.toLongLong());
-    case QMetaType::ULongLong: {
-        const quint64 unsignedValue = value.toULongLong();
-        if (unsignedValue > quint64(std::numeric_limits<qint64>::max())) {
-            beforeValue();
-            m_out.append(QByteArray::number(unsignedValue));
-            return *this;
-        }
-        return integer(qint64(unsignedValue));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return number(value.toDouble());
-    case QMetaType::QString:
-        return string(value.toString());
-    case QMetaType::QVariantMap: {
-        beginObject();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            key(it.key().toStdString()).variant(it.value());
-        }
-        return endObject();
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        beginArray();
-        const QVariantList list = value.toList();
-        for (const QVariant &item : list) {
-            variant(item);
-        }
-        return endArray();
-    }
-    default:
-        break;
-    }
-    fail(QStringLiteral("a value of type %1 has no JSON form").arg(QLatin1StringView(value.typeName())));
-    return null();
+    return raw(JsonVariant::write(value));
 }
 
 JsonWriter &JsonWriter::raw(QByteArrayView json)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -49,8 +50,11 @@ public:
     JsonWriter &bareInteger(QStringView text);
     JsonWriter &boolean(bool value);
     JsonWriter &null();
-    // Dynamic values (profiles, kept members): QVariantMap, QVariantList,
-    // texts, bools, integers and reals.
+    // The value, or null when absent.
+    JsonWriter &optional(const std::optional<double> &value);
+    JsonWriter &optional(const std::optional<qint64> &value);
+    JsonWriter &optional(const std::optional<QString> &value);
+    // Dynamic values (profiles, kept members) in the form of JsonVariant.
     JsonWriter &variant(const QVariant &value);
     // Already-written JSON; the caller vouches for it.
     JsonWriter &raw(QByteArrayView json);

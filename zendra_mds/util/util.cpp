@@ -72,16 +72,19 @@ QDateTime Util::parseTime(const QString &text, bool isUtc)
         }
     }
 
-    const qint64 year = date / 10000;
-    const qint64 month = (date / 100) % 100;
-    const qint64 day = date % 100;
-    if (year > 9999 || year < 0) {
-        throw WireFormatError(QStringLiteral("time \"%1\": year out of range").arg(text));
+    if (date < 0) {
+        throw WireFormatError(QStringLiteral("time \"%1\": the date is negative").arg(text));
     }
+    return calendarTime(date / 10000, (date / 100) % 100, date % 100, hour, minute, second, millis, isUtc);
+}
 
+QDateTime Util::calendarTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second,
+                             qint64 millis, bool isUtc)
+{
     // Roll over in plain calendar arithmetic first, then read the fields in
-    // the wanted zone, so a local time means those wall-clock fields.
-    QDate calendar = QDate(toQtYear(year), 1, 1).addMonths(int(month) - 1).addDays(day - 1);
+    // the wanted zone, so a local time means those wall-clock fields. The
+    // parts come from at most a few digits each, so nothing overflows.
+    const QDate calendar = QDate(toQtYear(year), 1, 1).addMonths(int(month) - 1).addDays(day - 1);
     const QDateTime naive = QDateTime(calendar, QTime(0, 0), Qt::UTC)
                                 .addMSecs(((hour * 60 + minute) * 60 + second) * 1000 + millis);
     return QDateTime(naive.date(), naive.time(), isUtc ? Qt::UTC : Qt::LocalTime);

@@ -34,6 +34,12 @@ public:
     static QDateTime yearZero(bool isUtc);
     static bool isYearZero(const QDateTime &time);
 
+    // A calendar time from its fields; parts beyond their range roll over into
+    // the next larger unit (a second of 60 is the next minute). Year 0 is the
+    // astronomical one (1 BC).
+    static QDateTime calendarTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
+                                  qint64 second, qint64 millis, bool isUtc);
+
     // Whole seconds since the Unix epoch as a UTC time, shifted back by
     // shiftMs (MT servers send times in their own zone).
     static QDateTime fromEpochSeconds(double seconds, qint64 shiftMs = 0);
