@@ -72,6 +72,8 @@ const QStringList kCompleteTables{
     QStringLiteral("zh_HK"),
     QStringLiteral("ja_JP"),
     QStringLiteral("th_TH"),
+    QStringLiteral("es_ES"),
+    QStringLiteral("pt_PT"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in
