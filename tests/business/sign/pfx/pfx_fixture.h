@@ -11,10 +11,10 @@ namespace PfxFixture {
 enum class KeyKind { rsa, ec };
 
 enum class Shape {
-    full,          // key and certificate, AES-256 protected, with integrity check
-    legacy,        // key and certificate protected the way older tools do (RC2, 3DES)
-    withoutKey,    // the certificate only
-    withoutCert,   // the key only
+    full,        // key and certificate, AES-256 protected, with integrity check
+    legacy,      // key and certificate protected the way older tools do (RC2, 3DES)
+    withoutKey,  // the certificate only
+    withoutCert, // the key only
 };
 
 struct Made

@@ -65,28 +65,33 @@ private Q_SLOTS:
         const QByteArray rsa = full(KeyKind::rsa, kPassword);
         const QByteArray ec = full(KeyKind::ec, kPassword);
         QTest::addRow("RSA, right password") << rsa << QString::fromLatin1(kPassword) << "0";
-        QTest::addRow("RSA, wrong password") << rsa << "cert-pass#42" << "1";
-        QTest::addRow("RSA, empty password given") << rsa << "" << "1";
+        QTest::addRow("RSA, wrong password") << rsa << "cert-pass#42"
+                                             << "1";
+        QTest::addRow("RSA, empty password given") << rsa << ""
+                                                   << "1";
         QTest::addRow("EC, right password") << ec << QString::fromLatin1(kPassword) << "0";
-        QTest::addRow("EC, wrong password") << ec << "nope" << "1";
+        QTest::addRow("EC, wrong password") << ec << "nope"
+                                            << "1";
         QTest::addRow("non-ASCII password as UTF-8")
             << full(KeyKind::ec, QStringLiteral("Zertifikat-ÄÖÜ-密码").toUtf8())
             << QStringLiteral("Zertifikat-ÄÖÜ-密码") << "0";
-        QTest::addRow("file protected by the empty password") << full(KeyKind::rsa, {}) << "" << "0";
+        QTest::addRow("file protected by the empty password") << full(KeyKind::rsa, {}) << ""
+                                                              << "0";
         QTest::addRow("file protected by the empty password, other given") << full(KeyKind::rsa, {}) << "x"
-                                                                            << "1";
+                                                                           << "1";
         const QByteArray legacy = PfxFixture::make(KeyKind::rsa, kPassword, Shape::legacy).pfx;
-        QTest::addRow("older tools' RC2 file, right password") << legacy << QString::fromLatin1(kPassword)
-                                                               << "0";
-        QTest::addRow("older tools' RC2 file, wrong password") << legacy << "wrong" << "1";
+        QTest::addRow("older tools' RC2 file, right password")
+            << legacy << QString::fromLatin1(kPassword) << "0";
+        QTest::addRow("older tools' RC2 file, wrong password") << legacy << "wrong"
+                                                               << "1";
         QTest::addRow("certificate without key")
-            << PfxFixture::make(KeyKind::rsa, kPassword, Shape::withoutKey).pfx << QString::fromLatin1(kPassword)
-            << "2";
+            << PfxFixture::make(KeyKind::rsa, kPassword, Shape::withoutKey).pfx
+            << QString::fromLatin1(kPassword) << "2";
         QTest::addRow("key without certificate")
-            << PfxFixture::make(KeyKind::ec, kPassword, Shape::withoutCert).pfx << QString::fromLatin1(kPassword)
-            << "2";
-        QTest::addRow("not a PKCS#12 file") << QByteArray("-----BEGIN CERTIFICATE-----\nxyz\n")
-                                            << QString::fromLatin1(kPassword) << "2";
+            << PfxFixture::make(KeyKind::ec, kPassword, Shape::withoutCert).pfx
+            << QString::fromLatin1(kPassword) << "2";
+        QTest::addRow("not a PKCS#12 file")
+            << QByteArray("-----BEGIN CERTIFICATE-----\nxyz\n") << QString::fromLatin1(kPassword) << "2";
         QTest::addRow("truncated file") << rsa.left(rsa.size() / 2) << QString::fromLatin1(kPassword) << "2";
         QTest::addRow("empty file") << QByteArray() << QString::fromLatin1(kPassword) << "2";
     }
@@ -155,7 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addRow("wrong password") << PfxFixture::make(KeyKind::rsa, kPassword).pfx << "wrong";
         QTest::addRow("certificate without key")
-            << PfxFixture::make(KeyKind::rsa, kPassword, Shape::withoutKey).pfx << QString::fromLatin1(kPassword);
+            << PfxFixture::make(KeyKind::rsa, kPassword, Shape::withoutKey).pfx
+            << QString::fromLatin1(kPassword);
         QTest::addRow("garbage") << QByteArray(300, '\x30') << QString::fromLatin1(kPassword);
     }
 
@@ -174,16 +180,18 @@ private Q_SLOTS:
     {
         const PfxFixture::Made made = PfxFixture::make(KeyKind::rsa, kPassword);
         const QString token = QStringLiteral("7f3a9c0d1e2b4a5968778695a4b3c2d1e0f1a2b3c4d5e6f7");
-        const QString encrypted = PfxFixture::encryptTo(made.certificatePem, token.toUtf8(), Padding::oaepSha256);
+        const QString encrypted =
+            PfxFixture::encryptTo(made.certificatePem, token.toUtf8(), Padding::oaepSha256);
         QCOMPARE(CertLib::decrypt(encrypted, made.pfx, QString::fromLatin1(kPassword)), token);
         // The simulated broker encrypts the same way.
         const QString fromSim = SimCrypto::encryptToCertificate(token.toUtf8(), made.certificatePem);
-        QCOMPARE(QCoro::waitFor(PFXFileUtilsForWindows::decryptWithData(fromSim, QString::fromLatin1(kPassword),
-                                                                         made.pfx)),
+        QCOMPARE(QCoro::waitFor(PFXFileUtilsForWindows::decryptWithData(
+                     fromSim, QString::fromLatin1(kPassword), made.pfx)),
                  token);
         const QString unicode = QStringLiteral("jeton-été-令牌");
-        QCOMPARE(CertLib::decrypt(PfxFixture::encryptTo(made.certificatePem, unicode.toUtf8(), Padding::oaepSha256),
-                                  made.pfx, QString::fromLatin1(kPassword)),
+        QCOMPARE(CertLib::decrypt(
+                     PfxFixture::encryptTo(made.certificatePem, unicode.toUtf8(), Padding::oaepSha256),
+                     made.pfx, QString::fromLatin1(kPassword)),
                  unicode);
     }
 
@@ -203,8 +211,8 @@ private Q_SLOTS:
         QTest::addRow("EC certificate cannot decrypt") << token << ec.pfx << pass;
         QTest::addRow("not Base64") << QStringLiteral("%%%not base64%%%") << rsa.pfx << pass;
         QTest::addRow("empty data") << QString() << rsa.pfx << pass;
-        QTest::addRow("damaged cipher text") << token.left(token.size() - 8) + QStringLiteral("AAAAAAA=")
-                                             << rsa.pfx << pass;
+        QTest::addRow("damaged cipher text")
+            << token.left(token.size() - 8) + QStringLiteral("AAAAAAA=") << rsa.pfx << pass;
         QTest::addRow("decrypts to bytes that are not UTF-8")
             << PfxFixture::encryptTo(rsa.certificatePem, QByteArray("\xff\xfe\xfd", 3), Padding::oaepSha256)
             << rsa.pfx << pass;

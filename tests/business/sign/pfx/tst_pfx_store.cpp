@@ -1,0 +1,329 @@
+// The certificate store and the run's certificate cache on a real record store
+// and preferences in a private folder: the record layout, the keys, the sealed
+// fields, and what a restart keeps (the certificate) and forgets (its password).
+#include "../../../common/storage/fake_key_backend.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/sign/pfx/pfx_model_adapter.h"
+#include "business/sign/pfx/pfx_model_dao.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/aes_utils.h"
+#include "pfx_fixture.h"
+#include "support/test_env.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using PfxFixture::KeyKind;
+using Status = MasterKeyBackend::Status;
+
+namespace {
+
+const QString kAppName = QStringLiteral("Zendra Test");
+const QString kHost = QStringLiteral("wl.example.com");
+const QString kAccount = QStringLiteral("70001");
+const QString kPassword = QStringLiteral("Cert-Pass#42");
+
+QByteArray pfxBytes()
+{
+    static const QByteArray pfx = PfxFixture::make(KeyKind::rsa, kPassword.toUtf8()).pfx;
+    return pfx;
+}
+
+QByteArray certificatePem()
+{
+    static const QByteArray pem = PfxFixture::make(KeyKind::rsa, kPassword.toUtf8()).certificatePem;
+    return pem;
+}
+
+PFXModel model(std::optional<QString> host, std::optional<QString> account, QByteArray pfx = pfxBytes())
+{
+    PFXModel m;
+    m.host = std::move(host);
+    m.account = std::move(account);
+    m.pfxData = std::move(pfx);
+    m.fileName = QStringLiteral("client.pfx");
+    return m;
+}
+
+QStringList storedKeys()
+{
+    auto box = DatabaseManager::pfxDataBox();
+    return box ? box->keys() : QStringList();
+}
+
+} // namespace
+
+class TestPfxStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+
+    static void openPreferences()
+    {
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(DatabaseManager::initDatabase(kAppName));
+        QVERIFY(PFXModelAdapter::registerWithStore());
+    }
+
+    static void closeEverything()
+    {
+        SpUtils::instance().sync();
+        PFXFileViewModel::resetForTest();
+        DatabaseManager::resetForTest();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+    }
+
+    // A new run of the program on the same disk.
+    static void restart()
+    {
+        closeEverything();
+        openPreferences();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        openPreferences();
+    }
+
+    void cleanup()
+    {
+        closeEverything();
+        m_env.reset();
+    }
+
+    void roundTripKeepsTheNineFieldsWithEmptySecretSlots()
+    {
+        PFXModel written = model(kHost, kAccount);
+        // Whoever fills the secret slots, they are stored empty.
+        written.password = kPassword;
+        written.oldPassword = QStringLiteral("old-pass");
+        written.privateKey = QByteArray("private key bytes");
+        written.reserved1 = QStringLiteral("r1");
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(written)));
+
+        restart();
+        const std::optional<PFXModel> read = QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost));
+        QVERIFY(read);
+        QCOMPARE(read->host, std::optional<QString>(kHost));
+        QCOMPARE(read->account, std::optional<QString>(kAccount));
+        QCOMPARE(read->password, QString());
+        QCOMPARE(read->oldPassword, QString());
+        QCOMPARE(read->privateKey.value_or(QByteArray()), QByteArray());
+        QCOMPARE(read->pfxData, pfxBytes());
+        QCOMPARE(read->reserved1, std::optional<QString>(QStringLiteral("r1")));
+        QCOMPARE(read->reserved2, std::nullopt);
+        QCOMPARE(read->fileName, std::optional<QString>(QStringLiteral("client.pfx")));
+    }
+
+    void recordKeys_data()
+    {
+        QTest::addColumn<std::optional<QString>>("host");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("host and account") << std::optional<QString>(QStringLiteral("h")) << "h_a";
+        QTest::addRow("absent host") << std::optional<QString>() << "_a";
+    }
+
+    void recordKeys()
+    {
+        QFETCH(std::optional<QString>, host);
+        QFETCH(QString, key);
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(host, QStringLiteral("a")))));
+        QCOMPARE(storedKeys(), QStringList{key});
+        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("a"), host.value_or(QString()))));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("a"), QStringLiteral("h2"))),
+                 std::nullopt);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("b"), host.value_or(QString()))),
+                 std::nullopt);
+    }
+
+    void importingAgainReplacesTheRecord()
+    {
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount, QByteArray("first")))));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount, QByteArray("second")))));
+        QCOMPARE(storedKeys().size(), 1);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost))->pfxData, QByteArray("second"));
+        QCoro::waitFor(PFXModelDao::deleteOne(kAccount, kHost));
+        QCOMPARE(storedKeys(), QStringList());
+    }
+
+    void secretFieldsAreSealedUnderTheMasterKey()
+    {
+        PFXModelAdapter adapter;
+        PFXModel written = model(kHost, kAccount);
+        QByteArray record;
+        {
+            QDataStream out(&record, QIODevice::WriteOnly);
+            adapter.write(out, written);
+            QCOMPARE(out.status(), QDataStream::Ok);
+        }
+        QDataStream in(record);
+        QString values[9];
+        for (QString &v : values) {
+            in >> v;
+        }
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QVERIFY(in.atEnd()); // nine values, nothing else
+        QCOMPARE(values[0], kHost);
+        QCOMPARE(values[2], QString()); // empty slots stay empty, unsealed
+        QCOMPARE(values[4], QString());
+        QVERIFY(values[5].startsWith(QLatin1String("ZE1:")));
+        QVERIFY(!record.contains(pfxBytes().toBase64()));
+        QCOMPARE(values[8], QStringLiteral("client.pfx"));
+
+        // Under another install's master key the certificate reads as empty.
+        AESUtils::setMasterKey(QByteArray(32, 'x'));
+        QDataStream again(record);
+        const PFXModel read = adapter.read(again);
+        QCOMPARE(read.host, std::optional<QString>(kHost));
+        QCOMPARE(read.pfxData, QByteArray());
+
+        // Without a master key the certificate is not written at all.
+        AESUtils::clearMasterKeyForTest();
+        QByteArray refused;
+        QDataStream out(&refused, QIODevice::WriteOnly);
+        adapter.write(out, written);
+        QCOMPARE(out.status(), QDataStream::WriteFailed);
+    }
+
+    void afterARestartNoSignerUntilThePasswordIsEnteredAgain()
+    {
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
+            kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+        QVERIFY(!PFXFileViewModel::isEmpty(kAccount, kHost));
+        QVERIFY(PFXFileViewModel::createEncryptor(kAccount, kHost));
+
+        restart();
+        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
+        QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, kHost)));
+        QVERIFY(PFXFileViewModel::hasPfxData(kAccount, kHost));
+        QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, kHost), QString());
+        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
+        QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
+
+        PFXFileViewModel::setPFXFilePwd(QStringLiteral("wrong"), kAccount, kHost);
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
+
+        PFXFileViewModel::setPFXFilePwd(kPassword, kAccount, kHost);
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
+        const auto signer = PFXFileViewModel::createEncryptor(kAccount, kHost);
+        QVERIFY(signer);
+        QCOMPARE(signer->signerId(), kAccount);
+        const MsgSignResult result = QCoro::waitFor(signer->sign(QStringLiteral("{\"MT\":\"Login\"}")));
+        QVERIFY(result.success);
+        QVERIFY(PfxFixture::verify("{\"MT\":\"Login\"}", result.signature, certificatePem()));
+
+        // Another host, same account: nothing is found.
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, QStringLiteral("wl.other.com"))));
+    }
+
+    void neitherPasswordNorCertificateIsOnDiskInTheClear()
+    {
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
+            kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+        SpUtils::instance().sync();
+        const QList<QByteArray> secrets = {
+            kPassword.toUtf8(),
+            QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2),
+            pfxBytes().mid(pfxBytes().size() / 2, 64), pfxBytes().toBase64().mid(100, 64)};
+        int files = 0;
+        QDirIterator it(m_env->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(!path.endsWith(QLatin1String(".pfx"), Qt::CaseInsensitive), qPrintable(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            for (const QByteArray &secret : secrets) {
+                QVERIFY2(!content.contains(secret), qPrintable(path));
+            }
+            ++files;
+        }
+        QVERIFY(files > 0);
+    }
+
+    void clearScopes()
+    {
+        const QString other = QStringLiteral("wl.other.com");
+        for (const auto &[account, host] :
+             {std::pair{kAccount, kHost}, std::pair{QStringLiteral("70002"), kHost},
+              std::pair{kAccount, other}}) {
+            PFXFileViewModel::setPFXData(pfxBytes(), account, host);
+            PFXFileViewModel::setPFXFilePwd(kPassword, account, host);
+        }
+        PFXFileViewModel::clear(kHost, kAccount);
+        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
+        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, kHost));
+        QVERIFY(!PFXFileViewModel::isEmpty(QStringLiteral("70002"), kHost));
+        QVERIFY(!PFXFileViewModel::isEmpty(kAccount, other));
+
+        PFXFileViewModel::clear();
+        QVERIFY(PFXFileViewModel::isEmpty(QStringLiteral("70002"), kHost));
+        QVERIFY(PFXFileViewModel::isEmpty(kAccount, other));
+        QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, other), QString());
+    }
+
+    void clearFromDiskDeletesOnlyThatPair()
+    {
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, QStringLiteral("70002")))));
+        QCoro::waitFor(PFXFileViewModel::clearFromDisk(kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, kHost)));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(QStringLiteral("70002"), kHost)));
+    }
+
+    void decryptedTokens_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::addRow("token") << QByteArray("session-token-1") << true
+                               << std::optional<QString>(QStringLiteral("session-token-1"));
+        QTest::addRow("decrypts to the empty text gives none")
+            << QByteArray() << true << std::optional<QString>();
+        QTest::addRow("no certificate held gives none")
+            << QByteArray("session-token-1") << false << std::optional<QString>();
+    }
+
+    void decryptedTokens()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(bool, cached);
+        QFETCH(std::optional<QString>, expected);
+        if (cached) {
+            PFXFileViewModel::setPFXData(pfxBytes(), kAccount, kHost);
+            PFXFileViewModel::setPFXFilePwd(kPassword, kAccount, kHost);
+        }
+        const QString token = PfxFixture::encryptTo(certificatePem(), plain, PfxFixture::Padding::oaepSha256);
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(QCoro::waitFor(PFXFileViewModel::decrypt(token, kAccount, kHost)), expected);
+    }
+
+    void signInFields()
+    {
+        PFXFileViewModel::setCurrentSignIn(kAccount, kHost);
+        PFXFileViewModel::setLoggedInWithCertificate(true);
+        QCOMPARE(PFXFileViewModel::currentAccount(), kAccount);
+        QCOMPARE(PFXFileViewModel::currentHost(), kHost);
+        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
+        PFXFileViewModel::resetForTest();
+        QVERIFY(!PFXFileViewModel::loggedInWithCertificate());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPfxStore)
+#include "tst_pfx_store.moc"
