@@ -18,6 +18,15 @@ int clampedInt(qint64 value)
     return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
+// The members both request forms begin with.
+void writeHead(JsonWriter &w, const ChartRequest &request)
+{
+    w.key("reqId").integer(request.reqId);
+    w.key("sym").string(request.sym);
+    w.key("type").string(WireNumber::integerText(int(request.type)));
+    w.key("days").string(WireNumber::integerText(request.days));
+}
+
 void readValues(ChartBar &bar, const JsonObject &object)
 {
     bar.o = object.number("o");
@@ -71,10 +80,7 @@ QByteArray ChartRequest::toString() const
 {
     JsonWriter w;
     w.beginObject();
-    w.key("reqId").integer(reqId);
-    w.key("sym").string(sym);
-    w.key("type").string(WireNumber::integerText(int(type)));
-    w.key("days").string(WireNumber::integerText(days));
+    writeHead(w, *this);
     w.key("endTime").string(Util::formatTime(endTime, false));
     w.key("groupSize").integer(groupSize);
     w.endObject();
@@ -85,10 +91,7 @@ QByteArray ChartRequest::toMTString(bool paging) const
 {
     JsonWriter w;
     w.beginObject();
-    w.key("reqId").integer(reqId);
-    w.key("sym").string(sym);
-    w.key("type").string(WireNumber::integerText(int(type)));
-    w.key("days").string(WireNumber::integerText(days));
+    writeHead(w, *this);
     w.key("groupSize").integer(groupSize);
     w.key("period").integer(type == ChartType::daily ? 1440 : groupSize);
     if (paging) {

@@ -61,8 +61,8 @@ JsonWriter &JsonWriter::endArray()
 JsonWriter &JsonWriter::key(std::string_view name)
 {
     beforeValue();
-    appendEscaped(m_out.append('"'), name);
-    m_out.append("\":");
+    m_out.append(quoted(name));
+    m_out.append(':');
     m_afterKey = true;
     return *this;
 }
@@ -179,55 +179,10 @@ JsonText JsonWriter::finish() const
 
 QByteArray JsonWriter::quoted(QStringView value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    return quoted(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return JsonVariant::write(QVariant(value.toString()));
 }
 
 QByteArray JsonWriter::quoted(std::string_view utf8)
 {
-    QByteArray out;
-    out.reserve(qsizetype(utf8.size()) + 2);
-    out.append('"');
-    appendEscaped(out, utf8);
-    out.append('"');
-    return out;
-}
-
-void JsonWriter::appendEscaped(QByteArray &out, std::string_view utf8)
-{
-    static const char hex[] = "0123456789abcdef";
-    for (const char ch : utf8) {
-        const auto byte = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        default:
-            if (byte < 0x20) {
-                out.append("\\u00");
-                out.append(hex[byte >> 4]);
-                out.append(hex[byte & 0xF]);
-            } else {
-                out.append(ch);
-            }
-        }
-    }
+    return quoted(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }

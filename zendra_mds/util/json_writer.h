@@ -66,9 +66,9 @@ public:
     // The text, or the refusal; also refuses unbalanced containers.
     JsonText finish() const;
 
+    // A JSON string literal, quotes and control characters escaped.
     static QByteArray quoted(QStringView value);
     static QByteArray quoted(std::string_view utf8);
-    static void appendEscaped(QByteArray &out, std::string_view utf8);
 
 private:
     void beforeValue();
