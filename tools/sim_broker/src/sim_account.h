@@ -32,6 +32,9 @@ struct SimAccount
     QJsonObject profile;
     QByteArray certificatePem; // client certificate whose key signs requests
     bool requireSignature = false;
+    // Answer the REST login's "Tok" encrypted to certificatePem (an RSA
+    // certificate), marked "encryption": "certificate".
+    bool encryptToken = false;
 
     int mtVersion() const
     {

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 QString SimCrypto::randomToken(int bytes)
@@ -54,4 +55,41 @@ bool SimCrypto::verifySignature(const QByteArray &message, const QByteArray &sig
     }
     X509_free(cert);
     return ok;
+}
+
+QString SimCrypto::encryptToCertificate(const QByteArray &plain, const QByteArray &certificatePem)
+{
+    if (certificatePem.isEmpty()) {
+        return {};
+    }
+    BIO *bio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
+    X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!cert) {
+        return {};
+    }
+    EVP_PKEY *key = X509_get_pubkey(cert);
+    QByteArray encrypted;
+    if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
+        const auto *in = reinterpret_cast<const unsigned char *>(plain.constData());
+        size_t length = 0;
+        if (ctx && EVP_PKEY_encrypt_init(ctx) == 1 &&
+            EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) == 1 &&
+            EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) == 1 &&
+            EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) == 1 &&
+            EVP_PKEY_encrypt(ctx, nullptr, &length, in, size_t(plain.size())) == 1) {
+            encrypted.resize(qsizetype(length));
+            if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char *>(encrypted.data()), &length, in,
+                                 size_t(plain.size())) == 1) {
+                encrypted.resize(qsizetype(length));
+            } else {
+                encrypted.clear();
+            }
+        }
+        EVP_PKEY_CTX_free(ctx);
+    }
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    return QString::fromLatin1(encrypted.toBase64());
 }

@@ -17,4 +17,9 @@ public:
     // RSA keys, DER ECDSA for EC keys). False for anything malformed.
     static bool verifySignature(const QByteArray &message, const QByteArray &signatureBase64,
                                 const QByteArray &certificatePem);
+    // Base64 of `plain` encrypted to the RSA key of `certificatePem` with
+    // RSAES-OAEP (SHA-256, MGF1 with SHA-256, no label): the form in which a
+    // login token is sent to a certificate holder. Empty when the certificate
+    // is unreadable or its key is not RSA.
+    static QString encryptToCertificate(const QByteArray &plain, const QByteArray &certificatePem);
 };

@@ -110,6 +110,7 @@ SimAccount SimAccount::fromJson(const QJsonObject &json)
     a.profile = json.value(QLatin1String("profile")).toObject();
     a.certificatePem = str(json, "certificatePem", {}).toUtf8();
     a.requireSignature = flag(json, "requireSignature", a.requireSignature);
+    a.encryptToken = flag(json, "encryptToken", a.encryptToken);
     return a;
 }
 

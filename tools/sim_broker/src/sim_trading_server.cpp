@@ -246,10 +246,20 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
     session.token = SimCrypto::randomToken();
     session.login = account->login;
     session.lessAck = account->lessAck;
+    QString sentToken = session.token;
+    if (account->encryptToken) {
+        sentToken = SimCrypto::encryptToCertificate(session.token.toUtf8(), account->certificatePem);
+        if (sentToken.isEmpty()) {
+            m_log(QStringLiteral("REST Login login=%1 -> cannot encrypt the token to the certificate")
+                      .arg(login));
+            fail(request, SimError::CertificateMissing, login);
+            return;
+        }
+    }
     m_sessions.insert(session.token, session);
 
     QJsonObject reply{{QStringLiteral("MT"), QStringLiteral("Login")},
-                      {QStringLiteral("Tok"), session.token},
+                      {QStringLiteral("Tok"), sentToken},
                       {QStringLiteral("UserInfo"),
                        QJsonObject{{QStringLiteral("login"), account->login},
                                    {QStringLiteral("svrExecMode"),
@@ -261,6 +271,9 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
                                    {QStringLiteral("viewonlypwd"), false}}},
                       {QStringLiteral("LessAck"), account->lessAck},
                       {QStringLiteral("AccessServerList"), accessServers(request.host)}};
+    if (account->encryptToken) {
+        reply.insert(QStringLiteral("encryption"), QStringLiteral("certificate"));
+    }
     const QJsonObject wl = wlInfo(*account);
     const int sentVersion = request.message.value(QLatin1String("WL_info_ver")).toInt();
     if (sentVersion !=

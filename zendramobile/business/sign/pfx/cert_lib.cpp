@@ -220,14 +220,16 @@ QString CertLib::signWithPfx(const QString &message, const QByteArray &pfx, cons
     size_t length = 0;
     // RSA keys sign with PKCS#1 v1.5 padding by default; EC keys give DER ECDSA.
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, opened.key.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        EVP_DigestSign(ctx.get(), nullptr, &length,
+                       reinterpret_cast<const unsigned char *>(bytes.constData()),
                        size_t(bytes.size())) != 1) {
         setError(error, openSslReason(QStringLiteral("cannot start signing")));
         return {};
     }
     QByteArray signature(qsizetype(length), Qt::Uninitialized);
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())) != 1) {
+                       reinterpret_cast<const unsigned char *>(bytes.constData()),
+                       size_t(bytes.size())) != 1) {
         setError(error, openSslReason(QStringLiteral("signing failed")));
         return {};
     }

@@ -20,8 +20,8 @@ QString verifyLogged(const char *operation, const QByteArray &pfx, const QString
     QString error;
     const QString answer = CertLib::verifyPassword(pfx, password, &error);
     if (answer != QLatin1String("0")) {
-        Log::d(QStringLiteral("PFXFileUtilsForWindows::") + QLatin1String(operation) + QStringLiteral(" ==== ") +
-               answer + QStringLiteral(" ") + error);
+        Log::d(QStringLiteral("PFXFileUtilsForWindows::") + QLatin1String(operation) +
+               QStringLiteral(" ==== ") + answer + QStringLiteral(" ") + error);
     }
     return answer;
 }
@@ -78,8 +78,7 @@ QCoro::Task<QString> PFXFileUtilsForWindows::decryptWithData(QString data, QStri
     co_return plain;
 }
 
-QCoro::Task<QString> PFXFileUtilsForWindows::verifyPasswordWithData(QString password,
-                                                                    QByteArray pfxData)
+QCoro::Task<QString> PFXFileUtilsForWindows::verifyPasswordWithData(QString password, QByteArray pfxData)
 {
     co_return verifyLogged("verifyPasswordWithData", pfxData, password);
 }

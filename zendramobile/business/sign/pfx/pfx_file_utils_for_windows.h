@@ -26,9 +26,7 @@ public:
     static QCoro::Task<QString> verifyPassword(QString path, QString password);
 
     // The same calls on certificate bytes held in memory.
-    static QCoro::Task<QString> signWithData(QString message, QString password,
-                                             QByteArray pfxData);
-    static QCoro::Task<QString> decryptWithData(QString data, QString password,
-                                                QByteArray pfxData);
+    static QCoro::Task<QString> signWithData(QString message, QString password, QByteArray pfxData);
+    static QCoro::Task<QString> decryptWithData(QString data, QString password, QByteArray pfxData);
     static QCoro::Task<QString> verifyPasswordWithData(QString password, QByteArray pfxData);
 };

@@ -101,9 +101,8 @@ void PFXFileViewModel::clear(const std::optional<QString> &host, const std::opti
 
 QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host)
 {
-    const QString answer =
-        co_await PFXFileUtilsForWindows::verifyPasswordWithData(getPFXFilePwd(account, host),
-                                                                getPFXData(account, host));
+    const QString answer = co_await PFXFileUtilsForWindows::verifyPasswordWithData(
+        getPFXFilePwd(account, host), getPFXData(account, host));
     co_return answer == QLatin1String("0");
 }
 

@@ -62,7 +62,8 @@ void PFXModelAdapter::write(QDataStream &out, const PFXModel &model) const
         << sealBytes(model.pfxData, kPfxDataField, &sealed) << nullable(model.reserved1)
         << nullable(model.reserved2) << nullable(model.fileName);
     if (!sealed) {
-        Log::e(QStringLiteral("PFXModelAdapter: a certificate field cannot be sealed; the record is not written"));
+        Log::e(QStringLiteral(
+            "PFXModelAdapter: a certificate field cannot be sealed; the record is not written"));
         out.setStatus(QDataStream::WriteFailed);
     }
 }
