@@ -14,7 +14,6 @@ public:
     MsgEncryptorForWindows(QString signerId, QByteArray pfxData, QString pfxPassword);
 
     QString signerId() const override { return m_signerId; }
-    const QByteArray &pfxData() const { return m_pfxData; }
 
     // (false, "pfx file is empty") without certificate bytes, never touching
     // the library; (false, "Signature failed") when the library answers no
