@@ -41,8 +41,30 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
         return {0, QStringLiteral("success"), QJsonValue()};
     });
     addRoute(QStringLiteral("POST"), QStringLiteral("/v1/about/getAboutInfo"), false,
-             [this](const Call &) -> Answer {
+             [this](const Call &call) -> Answer {
                  QJsonObject data = m_scenario.about;
+                 // The contact block of the asked language ("zh_CN", else "zh") and the
+                 // logos of the asked theme, when the white label has them.
+                 const QString language = call.body.value(QLatin1String("language")).toString();
+                 const QJsonObject languages =
+                     m_scenario.whiteLabel.value(QLatin1String("language")).toObject();
+                 for (const QString &key : {language, language.section(QLatin1Char('_'), 0, 0)}) {
+                     if (!key.isEmpty() && languages.value(key).isObject()) {
+                         data.insert(QStringLiteral("info"), languages.value(key));
+                         break;
+                     }
+                 }
+                 const QJsonObject theme = m_scenario.whiteLabel.value(QLatin1String("theme"))
+                                               .toObject()
+                                               .value(call.body.value(QLatin1String("theme")).toString())
+                                               .toObject();
+                 for (const auto &[from, to] :
+                      {std::pair{"Logo", "logo"}, std::pair{"PowerByLogo", "powerByLogo"}}) {
+                     const QString logo = theme.value(QLatin1String(from)).toString();
+                     if (!logo.isEmpty()) {
+                         data.insert(QLatin1String(to), logo);
+                     }
+                 }
                  QJsonObject settings = m_scenario.whiteLabel.value(QLatin1String("Settings")).toObject();
                  settings.insert(QStringLiteral("version"), m_scenario.wlVersion * 10);
                  data.insert(QStringLiteral("Settings"), settings);
