@@ -73,7 +73,8 @@ void SignInPlaceholderPage::restyle()
     setPalette(palette);
     applyStyle(m_title, theme.textTheme.headlineSmall);
     applyStyle(m_version, theme.textTheme.bodySmall);
-    const QSize logoSize(int(WhiteLabelImages::logoWidth(kLogoBase)), int(WhiteLabelImages::logoHeight(kLogoBase)));
+    const QSize logoSize(int(WhiteLabelImages::logoWidth(kLogoBase)),
+                         int(WhiteLabelImages::logoHeight(kLogoBase)));
     m_logo->setPixmap(AssetImage::pixmap(WhiteLabelImages::signLogo(), logoSize, devicePixelRatioF()));
 }
 

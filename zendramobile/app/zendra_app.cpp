@@ -79,15 +79,20 @@ ZendraApp::~ZendraApp()
 QString ZendraApp::identityText() const
 {
     const auto hash = quintptr(this) >> 4;
-    return QStringLiteral("ZendraApp#") + QString::number(hash & 0xFFFFF, 16).rightJustified(5, QLatin1Char('0'));
+    return QStringLiteral("ZendraApp#") +
+           QString::number(hash & 0xFFFFF, 16).rightJustified(5, QLatin1Char('0'));
 }
 
 void ZendraApp::initState()
 {
     ZendraHttpOverrides::install();
     HttpHooks &http = HttpHooks::instance();
-    http.showToast = [](const QString &message) { UIUtils::showToast(message); };
-    http.transportToastsEnabled = [] { return NetWorkUtils::instance().showRequestErrors; };
+    http.showToast = [](const QString &message) {
+        UIUtils::showToast(message);
+    };
+    http.transportToastsEnabled = [] {
+        return NetWorkUtils::instance().showRequestErrors;
+    };
 
     AppConfigs::instance().isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
 
@@ -240,7 +245,8 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
         return;
     }
     if (client->websocketClosed()) {
-        client->onWebsocketDisconnected(QStringLiteral("connection set status disconnected to reconnect network rescue"));
+        client->onWebsocketDisconnected(
+            QStringLiteral("connection set status disconnected to reconnect network rescue"));
         client->reconnect();
         if (ChartServerLink *chartServer = ChartServerLink::current()) {
             chartServer->checkWebServer(QStringLiteral("Companion detection when network is reconnected."));

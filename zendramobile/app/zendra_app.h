@@ -15,7 +15,6 @@
 
 #include <optional>
 
-
 // The application root: made once start-up has shown the main window, it
 // applies the theme and language, follows connectivity and window events,
 // and builds the frame (navigator with the first page, toast layers) inside

@@ -2,6 +2,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/audio_player_utils.h"
+#include "common/utils/desktop/frameless_window.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/route_utils.h"
@@ -9,7 +10,6 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/trading_client_link.h"
 #include "common/utils/desktop/window_manager.h"
-#include "common/utils/desktop/frameless_window.h"
 #include "common/utils/desktop/windows_event_manager.h"
 #include "support/test_env.h"
 
@@ -35,7 +35,10 @@ public:
     {
         calls.append(QStringLiteral("foreground %1 %2 %3").arg(foreground).arg(isLogin).arg(delay));
     }
-    void onWebsocketDisconnected(const QString &reason) override { calls.append(QStringLiteral("closed ") + reason); }
+    void onWebsocketDisconnected(const QString &reason) override
+    {
+        calls.append(QStringLiteral("closed ") + reason);
+    }
     void reconnect() override { calls.append(QStringLiteral("reconnect")); }
     void sendHeartPacket(int limit) override { calls.append(QStringLiteral("heartbeat %1").arg(limit)); }
 };
@@ -166,11 +169,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<ConnectivityResult>>("results");
         QTest::addColumn<NetWorkStatus>("status");
-        QTest::addRow("wifi") << QList<ConnectivityResult>{ConnectivityResult::wifi} << NetWorkStatus::connected;
+        QTest::addRow("wifi") << QList<ConnectivityResult>{ConnectivityResult::wifi}
+                              << NetWorkStatus::connected;
         QTest::addRow("none") << QList<ConnectivityResult>{ConnectivityResult::none}
                               << NetWorkStatus::disconnected;
-        QTest::addRow("wifi and none") << QList<ConnectivityResult>{ConnectivityResult::wifi, ConnectivityResult::none}
-                                       << NetWorkStatus::disconnected;
+        QTest::addRow("wifi and none")
+            << QList<ConnectivityResult>{ConnectivityResult::wifi, ConnectivityResult::none}
+            << NetWorkStatus::disconnected;
         QTest::addRow("ethernet and vpn")
             << QList<ConnectivityResult>{ConnectivityResult::ethernet, ConnectivityResult::vpn}
             << NetWorkStatus::connected;
@@ -206,7 +211,8 @@ private Q_SLOTS:
             << 0 << 1 << QList<int>{0, 999, 1001} << QList<bool>{false, true, false};
         QTest::addRow("refused clicks do not extend the window")
             << 0 << 1 << QList<int>{0, 600, 900, 1000} << QList<bool>{false, true, true, false};
-        QTest::addRow("half-second window") << 500 << 0 << QList<int>{0, 499, 500} << QList<bool>{false, true, false};
+        QTest::addRow("half-second window")
+            << 500 << 0 << QList<int>{0, 499, 500} << QList<bool>{false, true, false};
     }
     void duplicatedClick()
     {
@@ -325,7 +331,8 @@ private Q_SLOTS:
         AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"));
         AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"));
         QCOMPARE(FakePlayer::played.size(), 2);
-        QCOMPARE(FakePlayer::played.first(), QUrl::fromLocalFile(QStringLiteral("C:/sounds/order_filled.wav")));
+        QCOMPARE(FakePlayer::played.first(),
+                 QUrl::fromLocalFile(QStringLiteral("C:/sounds/order_filled.wav")));
         // Done players go away.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(FakePlayer::alive, 0);

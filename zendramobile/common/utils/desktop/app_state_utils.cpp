@@ -44,7 +44,8 @@ void AppStateUtils::onAppForegroundChanged(bool foreground)
         m_reconnectDelay = kReconnectDelayWithoutSymbolsSeconds;
     }
     if (hasClient) {
-        client->onAppForegroundChanged(foreground, Session::instance().userInfo().isLogin(), m_reconnectDelay);
+        client->onAppForegroundChanged(foreground, Session::instance().userInfo().isLogin(),
+                                       m_reconnectDelay);
     }
     if (foreground) {
         reportReturn();

@@ -35,8 +35,7 @@ QUrl AudioPlayerUtils::sourceUrl(const QString &path)
 
 void AudioPlayerUtils::play(const QString &path)
 {
-    std::unique_ptr<SoundPlayer> player =
-        factory() ? factory()() : std::make_unique<SoundEffectPlayer>();
+    std::unique_ptr<SoundPlayer> player = factory() ? factory()() : std::make_unique<SoundEffectPlayer>();
     if (!player) {
         return;
     }

@@ -21,6 +21,7 @@ void FramelessWindow::setTitleBar(QWidget *titleBar)
     m_titleBar = titleBar;
     if (titleBar) {
         m_layout->insertWidget(0, titleBar);
+        titleBar->show();
     }
 }
 
@@ -33,6 +34,7 @@ void FramelessWindow::setContent(QWidget *content)
     m_content = content;
     if (content) {
         m_layout->addWidget(content, 1);
+        content->show();
     }
 }
 

@@ -26,12 +26,13 @@ void showMessageBox(QWidget *context, const MovableAlert &alert)
     if (!alert.onlySingle) {
         box->addButton(Message::text(QStringLiteral("cancel")), QMessageBox::RejectRole);
     }
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [box, ok, okCallBack = alert.okCallBack](auto *button) {
-        if (button == ok && okCallBack) {
-            okCallBack();
-        }
-        box->close();
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [box, ok, okCallBack = alert.okCallBack](auto *button) {
+                         if (button == ok && okCallBack) {
+                             okCallBack();
+                         }
+                         box->close();
+                     });
     box->open();
 }
 

@@ -59,8 +59,8 @@ void NetWorkUtils::onConnectivityChanged(const QList<ConnectivityResult> &result
         return;
     }
     m_lastResults = results;
-    m_status = results.contains(ConnectivityResult::none) ? NetWorkStatus::disconnected
-                                                           : NetWorkStatus::connected;
+    m_status =
+        results.contains(ConnectivityResult::none) ? NetWorkStatus::disconnected : NetWorkStatus::connected;
     const auto observers = m_observers;
     for (auto it = observers.cbegin(); it != observers.cend(); ++it) {
         if (m_observers.contains(it.key()) && it.value()) {

@@ -166,12 +166,14 @@ double SystemUtils::getRightStatusBarHeight(const QWidget *context)
 
 double SystemUtils::getSafeScreenHeight(const QWidget *context)
 {
-    return getScreenSize(context).height() - getTopStatusBarHeight(context) - getBottomStatusBarHeight(context);
+    return getScreenSize(context).height() - getTopStatusBarHeight(context) -
+           getBottomStatusBarHeight(context);
 }
 
 double SystemUtils::getSafeScreenWidth(const QWidget *context)
 {
-    return getScreenSize(context).width() - getLeftStatusBarHeight(context) - getRightStatusBarHeight(context);
+    return getScreenSize(context).width() - getLeftStatusBarHeight(context) -
+           getRightStatusBarHeight(context);
 }
 
 QWidget *SystemUtils::getMaterialAppBuilder(QWidget *child)
@@ -181,7 +183,10 @@ QWidget *SystemUtils::getMaterialAppBuilder(QWidget *child)
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child ? child : new QWidget(frame));
+    QWidget *content = child ? child : new QWidget(frame);
+    layout->addWidget(content);
+    // Shown with the frame, not a turn of the event loop later.
+    content->show();
     new FocusClearer(frame);
     return frame;
 }

@@ -63,7 +63,6 @@ ToastDesktopWidget::ToastDesktopWidget(std::shared_ptr<QStringList> messages, st
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kItemGap);
-    m_column->setSizeConstraint(QLayout::SetFixedSize);
     if (parent) {
         parent->installEventFilter(this);
     }
@@ -86,6 +85,8 @@ void ToastDesktopWidget::rebuild()
     for (int i = 0; i < m_messages->size(); ++i) {
         QWidget *item = makeItem(i, m_messages->at(i));
         m_column->addWidget(item);
+        // Shown now: a hidden item would take no room when the stack is placed.
+        item->show();
         m_items.append(item);
     }
     m_column->activate();
@@ -105,8 +106,8 @@ QWidget *ToastDesktopWidget::makeItem(int index, const QString &message)
 
     const bool rtl = isRightToLeft();
     auto *column = new QVBoxLayout(item);
-    column->setContentsMargins(rtl ? kPaddingEnd : kPaddingStart, kPaddingTop, rtl ? kPaddingStart : kPaddingEnd,
-                               kPaddingBottom);
+    column->setContentsMargins(rtl ? kPaddingEnd : kPaddingStart, kPaddingTop,
+                               rtl ? kPaddingStart : kPaddingEnd, kPaddingBottom);
     column->setSpacing(kInnerGap);
 
     const TextStyle style = smallTitleStyle();
@@ -115,7 +116,8 @@ QWidget *ToastDesktopWidget::makeItem(int index, const QString &message)
     close->setFixedSize(kCloseIconSize, kCloseIconSize);
     AssetImageOptions tint;
     tint.color = style.color;
-    close->setPixmap(AssetImage::pixmap(DesktopImages::commonClose(), close->size(), devicePixelRatioF(), tint));
+    close->setPixmap(
+        AssetImage::pixmap(DesktopImages::commonClose(), close->size(), devicePixelRatioF(), tint));
     close->setCursor(Qt::PointingHandCursor);
     TapDetector::attach(close, [this, index] {
         if (m_onRemove) {
@@ -147,9 +149,10 @@ void ToastDesktopWidget::place()
     if (!parent) {
         return;
     }
-    const QSize size = sizeHint().expandedTo(QSize(stackWidth, 0));
-    const int x = isRightToLeft() ? 0 : parent->width() - size.width();
-    setGeometry(x, 0, size.width(), size.height());
+    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(stackWidth)
+                                                     : m_column->totalSizeHint().height();
+    const int x = isRightToLeft() ? 0 : parent->width() - stackWidth;
+    setGeometry(x, 0, stackWidth, std::max(0, height));
 }
 
 bool ToastDesktopWidget::eventFilter(QObject *watched, QEvent *event)

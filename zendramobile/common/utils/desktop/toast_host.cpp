@@ -1,8 +1,8 @@
 #include "common/utils/desktop/toast_host.h"
 
 #include "common/utils/app_clock.h"
-#include "res/themes_utils_desktop.h"
 #include "res/text_styles.h"
+#include "res/themes_utils_desktop.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -56,9 +56,9 @@ protected:
         box.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
         painter.fillPath(box, m_style.background);
         painter.setPen(m_style.textStyle.colorOr(palette().color(QPalette::WindowText)));
-        painter.drawText(rect().adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding,
-                                         -kVerticalPadding),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+        painter.drawText(
+            rect().adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
     }
 
 private:
@@ -101,10 +101,7 @@ ToastHost::ToastHost(QWidget *parent)
     m_column->setAlignment(Qt::AlignCenter);
     m_column->setSpacing(8);
     currentHost() = this;
-    if (parent) {
-        parent->installEventFilter(this);
-        followParent();
-    }
+    followParent();
 }
 
 ToastHost::~ToastHost()
@@ -168,9 +165,27 @@ bool ToastHost::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ToastHost::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        followParent();
+    }
+    return QWidget::event(event);
+}
+
 void ToastHost::followParent()
 {
-    if (QWidget *parent = parentWidget()) {
+    QWidget *parent = parentWidget();
+    if (m_watchedParent != parent) {
+        if (m_watchedParent) {
+            m_watchedParent->removeEventFilter(this);
+        }
+        m_watchedParent = parent;
+        if (parent) {
+            parent->installEventFilter(this);
+        }
+    }
+    if (parent) {
         setGeometry(parent->rect());
     }
 }

@@ -36,16 +36,21 @@ public:
     static ToastStyle defaultStyle();
 
     void showToast(const QString &text, int durationSeconds, const ToastStyle &style);
-    void showToast(const QString &text, int durationSeconds) { showToast(text, durationSeconds, defaultStyle()); }
+    void showToast(const QString &text, int durationSeconds)
+    {
+        showToast(text, durationSeconds, defaultStyle());
+    }
 
     // The texts shown now, oldest first.
     QStringList texts() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void followParent();
 
     QVBoxLayout *m_column = nullptr;
+    QPointer<QWidget> m_watchedParent;
 };

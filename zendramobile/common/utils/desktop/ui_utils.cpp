@@ -60,8 +60,8 @@ void UIUtils::showPlatformToast(const QString &text)
     MovableAlert alert;
     alert.message = text;
     alert.onlySingle = true;
-    alert.singleTitleStyle = TextStylesDesktop::colorTextStyle(ZDColorDesktop::primaryButtonTextColor(),
-                                                               kPlatformToastButtonSize, AppFonts::trebuchetMs);
+    alert.singleTitleStyle = TextStylesDesktop::colorTextStyle(
+        ZDColorDesktop::primaryButtonTextColor(), kPlatformToastButtonSize, AppFonts::trebuchetMs);
     MovableAlertPresenter::show(PageNavigator::appNavigator(), alert);
 }
 

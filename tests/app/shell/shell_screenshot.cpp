@@ -1,0 +1,61 @@
+// Starts the program as main() does, shows a few toasts and saves a picture of
+// the whole screen, to look at the borderless window:
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/app/shell/shell_screenshot out.png [--rtl]
+//
+// Preferences, records and logs go to a temporary folder.
+
+#include "app/app_entry.h"
+#include "app/messages_controller.h"
+#include "app/zendra_app.h"
+#include "app/zendra_application.h"
+#include "common/languages/multi_language.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/desktop/window_manager.h"
+#include "support/test_env.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    ZendraApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString output = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_shell.png");
+    const bool rightToLeft = arguments.contains(QStringLiteral("--rtl"));
+
+    StartupOptions options;
+    options.onStep = [rightToLeft](StartupStep step) {
+        if (step != StartupStep::ready) {
+            return;
+        }
+        if (rightToLeft) {
+            MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+        }
+        ToastUtilsDesktop::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
+        ToastUtilsDesktop::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));
+        UIUtils::showToast(QStringLiteral("order placed"));
+    };
+    AppEntry::start(options);
+
+    int exitCode = 0;
+    QTimer::singleShot(1500, &app, [&] {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+        if (shot.isNull() || !shot.save(output)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", qPrintable(output));
+            exitCode = 1;
+        } else {
+            std::printf("saved %s\n", qPrintable(output));
+        }
+        WindowManager::instance().close();
+    });
+    const int loopCode = app.exec();
+    AppEntry::shutDown();
+    return exitCode != 0 ? exitCode : loopCode;
+}

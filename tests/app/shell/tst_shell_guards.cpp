@@ -1,0 +1,234 @@
+#include "app/global.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/toast_desktop_widget.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "support/test_env.h"
+
+#include <QLabel>
+#include <QTest>
+
+class TestShellGuards : public QObject
+{
+    Q_OBJECT
+
+private:
+    IsolatedTestEnvironment m_env;
+    ManualClock m_clock;
+    std::unique_ptr<PageNavigator> m_navigator;
+    QList<MovableAlert> m_alerts;
+
+    QLabel *label(const QString &name, int item)
+    {
+        const QList<QWidget *> items = ToastUtilsDesktop::entry()->items();
+        return items.at(item)->findChild<QLabel *>(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppClock::install(&m_clock);
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(SpUtils::instance().isOpen());
+        MovableAlertPresenter::install(
+            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
+    }
+    void cleanupTestCase()
+    {
+        MovableAlertPresenter::install(nullptr);
+        m_navigator.reset();
+        AppClock::install(nullptr);
+    }
+    void init()
+    {
+        m_alerts.clear();
+        ToastUtilsDesktop::resetForTest();
+        m_navigator = std::make_unique<PageNavigator>();
+        m_navigator->resize(1000, 700);
+        m_navigator->push(new QLabel(QStringLiteral("page")));
+        m_navigator->addOverlay(new ToastHost);
+        PageNavigator::setAppNavigator(m_navigator.get());
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+    }
+
+    void buttonLockHoldsTwoSeconds()
+    {
+        QVERIFY(Global::validDelayButtonCanClick());
+        m_clock.advance(1'000);
+        QVERIFY(!Global::validDelayButtonCanClick());
+        // Two seconds after the first press the earliest timer frees the lock,
+        // although the refused press started its own.
+        m_clock.advance(1'000);
+        QVERIFY(Global::validDelayButtonCanClick());
+        m_clock.advance(2'000);
+    }
+
+    void tradingPermission_data()
+    {
+        QTest::addColumn<bool>("viewOnly");
+        QTest::addColumn<bool>("tradingEnabled");
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<QString>("alertKey");
+        QTest::addColumn<bool>("onlySingle");
+        QTest::addRow("may trade") << false << true << false << QString() << false;
+        QTest::addRow("view only") << true << true << true << "user_exceeding_permission_level" << true;
+        QTest::addRow("view only with trading off: toast only")
+            << true << false << true << "user_exceeding_permission_level" << true;
+        QTest::addRow("trading switched off") << false << false << true << "user_disabled_trading" << false;
+    }
+    void tradingPermission()
+    {
+        QFETCH(bool, viewOnly);
+        QFETCH(bool, tradingEnabled);
+        QFETCH(bool, stops);
+        QFETCH(QString, alertKey);
+        QFETCH(bool, onlySingle);
+        Session &session = Session::instance();
+        session.userInfo().account = session.userInfo().defaultAccount = QStringLiteral("1001");
+        session.userInfo().viewOnly = viewOnly;
+        session.setIsEnabledTrading(tradingEnabled);
+        QList<bool> lock;
+        Global::setTradingLockSetter([&](bool locked) { lock.append(locked); });
+
+        QCOMPARE(Global::globalPermissionIfViewOnly(), stops);
+        if (alertKey.isEmpty()) {
+            QVERIFY(m_alerts.isEmpty());
+            return;
+        }
+        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(m_alerts.first().message, Message::text(alertKey));
+        QCOMPARE(m_alerts.first().onlySingle, onlySingle);
+        if (m_alerts.first().okCallBack) {
+            m_alerts.first().okCallBack();
+            QVERIFY(session.isEnabledTrading());
+            QCOMPARE(lock, QList<bool>{false});
+        }
+        Global::setTradingLockSetter(nullptr);
+    }
+
+    void toastTextIsTidied_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("latin words") << "order placed"
+                                     << "Order placed.";
+        QTest::addRow("starts with a digit") << "9 lots closed"
+                                             << "9 lots closed";
+        QTest::addRow("chinese") << "下单成功"
+                                 << "下单成功。";
+        QTest::addRow("latin with punctuation") << "price changed, retry"
+                                                << "Price changed, retry";
+    }
+    void toastTextIsTidied()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        UIUtils::showToast(text);
+        QCOMPARE(ToastHost::current()->texts(), QStringList{shown});
+        // Gone after its 3 s and the fade.
+        m_clock.advance(3'000);
+        QTRY_VERIFY(ToastHost::current()->texts().isEmpty());
+    }
+
+    void emptyTextsShowNothing()
+    {
+        UIUtils::showToast(QString());
+        QVERIFY(ToastHost::current()->texts().isEmpty());
+        // An empty link shows "no data".
+        SystemUtils::launchUrlInBrowser(QString());
+        QCOMPARE(ToastHost::current()->texts(), QStringList{UIUtils::toastMsgDeal(Message::text("no_data"))});
+    }
+
+    void tradeMessagesStackAndGoSixSecondsAfterTheLast()
+    {
+        ToastUtilsDesktop::show(QStringLiteral("first"));
+        m_clock.advance(2'000);
+        ToastUtilsDesktop::show(QStringLiteral("second"));
+        m_clock.advance(2'000);
+        ToastUtilsDesktop::show(QStringLiteral("third"));
+        QCOMPARE(ToastUtilsDesktop::messages(), (QStringList{"third", "second", "first"}));
+        ToastDesktopWidget *stack = ToastUtilsDesktop::entry();
+        QVERIFY(stack && stack->isVisible());
+        QCOMPARE(stack->items().size(), 3);
+        QCOMPARE(label(QStringLiteral("toastMessage"), 0)->text(), QStringLiteral("third"));
+        // Top end corner, 334 wide.
+        QCOMPARE(stack->geometry().topRight(), QPoint(m_navigator->width() - 1, 0));
+        QCOMPARE(stack->width(), ToastDesktopWidget::stackWidth);
+        // As tall as its three items and the two gaps between them.
+        int itemsHeight = 0;
+        for (QWidget *item : stack->items()) {
+            QVERIFY(item->isVisible());
+            itemsHeight += item->height();
+        }
+        QVERIFY(itemsHeight > 0);
+        QCOMPARE(stack->height(), itemsHeight + 2 * 2);
+
+        m_clock.advance(5'999);
+        QVERIFY(ToastUtilsDesktop::entry());
+        m_clock.advance(1);
+        QVERIFY(!ToastUtilsDesktop::entry());
+        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
+
+        // The next message builds a new stack.
+        ToastUtilsDesktop::show(QStringLiteral("fourth"));
+        QCOMPARE(ToastUtilsDesktop::entry()->items().size(), 1);
+    }
+
+    void closeIconRemovesOneMessageOnly()
+    {
+        ToastUtilsDesktop::show(QStringLiteral("first"));
+        ToastUtilsDesktop::show(QStringLiteral("second"));
+        m_clock.advance(1'000);
+        QTest::mouseClick(label(QStringLiteral("toastClose"), 0), Qt::LeftButton);
+        QCOMPARE(ToastUtilsDesktop::messages(), QStringList{"first"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(ToastUtilsDesktop::entry()->items().size(), 1);
+        // The timer was not restarted by the removal.
+        m_clock.advance(5'000);
+        QVERIFY(!ToastUtilsDesktop::entry());
+    }
+
+    void doNotShowAgainSwitchesOffAndClosesAll()
+    {
+        int saved = 0;
+        ToastUtilsDesktop::setSaveOrderEntryMessageSwitch([&] { ++saved; });
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        ToastUtilsDesktop::show(QStringLiteral("first"));
+        ToastUtilsDesktop::show(QStringLiteral("second"));
+        QLabel *link = label(QStringLiteral("toastDoNotShowAgain"), 1);
+        QCOMPARE(link->text(), Message::text(QStringLiteral("order_entry_toast_tips")));
+        QVERIFY(link->font().underline());
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional<bool>(false));
+        QCOMPARE(saved, 1);
+        QVERIFY(!ToastUtilsDesktop::entry());
+        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
+    }
+
+    void stackSitsAtTheLeftInRightToLeft()
+    {
+        m_navigator->setLayoutDirection(Qt::RightToLeft);
+        ToastUtilsDesktop::show(QStringLiteral("رسالة"));
+        QCOMPARE(ToastUtilsDesktop::entry()->geometry().topLeft(), QPoint(0, 0));
+    }
+
+    void messageWithoutAPageIsDropped()
+    {
+        PageNavigator::setAppNavigator(nullptr);
+        ToastUtilsDesktop::show(QStringLiteral("lost"));
+        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
+        QVERIFY(!ToastUtilsDesktop::entry());
+    }
+};
+
+QTEST_MAIN(TestShellGuards)
+#include "tst_shell_guards.moc"

@@ -1,0 +1,333 @@
+// Starts the program through the entry's start-up path (as main() does) with a
+// test white-label asset and checks what a running program must do.
+
+#include "app/app_entry.h"
+#include "app/app_error_hooks.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "app/sign_in_placeholder_page.h"
+#include "app/zendra_app.h"
+#include "app/zendra_application.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/chart_server_link.h"
+#include "common/utils/desktop/connected_status_code.h"
+#include "common/utils/desktop/frameless_window.h"
+#include "common/utils/desktop/trading_client_link.h"
+#include "common/utils/desktop/window_manager.h"
+#include "common/utils/log_utils.h"
+#include "res/current_theme.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+class FakeTradingClient : public TradingClientLink
+{
+public:
+    bool closed = false;
+    QStringList calls;
+
+    bool hasClient() const override { return true; }
+    bool hasSymbols() const override { return true; }
+    bool websocketClosed() const override { return closed; }
+    void onAppForegroundChanged(bool foreground, bool, int delay) override
+    {
+        calls.append(QStringLiteral("foreground %1 %2").arg(foreground).arg(delay));
+    }
+    void onWebsocketDisconnected(const QString &reason) override
+    {
+        calls.append(QStringLiteral("closed: ") + reason);
+    }
+    void reconnect() override { calls.append(QStringLiteral("reconnect")); }
+    void sendHeartPacket(int limit) override { calls.append(QStringLiteral("heartbeat %1").arg(limit)); }
+};
+
+class FakeChartServer : public ChartServerLink
+{
+public:
+    QStringList checks;
+    int starts = 0;
+
+    QCoro::Task<QString> start() override
+    {
+        ++starts;
+        co_return QStringLiteral("http://127.0.0.1:47001/index.html");
+    }
+    void checkWebServer(const QString &reason, bool, bool) override { checks.append(reason); }
+};
+
+class FakeConnectivity : public ConnectivitySource
+{
+public:
+    void report(const QList<ConnectivityResult> &results) { Q_EMIT connectivityChanged(results); }
+};
+
+// An event handler that fails.
+class FailingReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("handler failed on purpose");
+        }
+        return QObject::event(event);
+    }
+};
+
+QString logText()
+{
+    Log::flush();
+    QFile file(Log::filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void signIn(bool signedIn)
+{
+    UserInfo &user = Session::instance().userInfo();
+    user.hostUrl = QStringLiteral("localhost:18443");
+    user.account = QStringLiteral("1001");
+    user.defaultAccount = QStringLiteral("1001");
+    user.password = QStringLiteral("secret");
+    user.token = signedIn ? QStringLiteral("trading-token") : QString();
+    user.boToken = QStringLiteral("bo-token");
+}
+
+} // namespace
+
+class TestShellStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList m_steps;
+    std::shared_ptr<FakeTradingClient> m_client = std::make_shared<FakeTradingClient>();
+    std::shared_ptr<FakeChartServer> m_chart = std::make_shared<FakeChartServer>();
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TradingClientLink::install(m_client);
+        ChartServerLink::install(m_chart);
+        StartupOptions options;
+        options.whiteLabelAsset = QStringLiteral(SHELL_FIXTURES "/white_label_shell.json");
+        options.onStep = [this](StartupStep step) {
+            m_steps.append(QString::fromLatin1(startupStepName(step)));
+            if (step == StartupStep::preferences) {
+                // The trader's "save logs" switch, on for these checks.
+                Session::instance().setEnableSaveLog(true);
+            }
+        };
+        AppEntry::start(options);
+        QTRY_VERIFY(ZendraApp::current());
+    }
+
+    void stepsRunInOrder()
+    {
+        QCOMPARE(m_steps, (QStringList{"uiBinding", "orientations", "preferences", "whiteLabel",
+                                       "recordStore", "logWriter", "windowManager", "title", "windowOptions",
+                                       "windowShown", "ready"}));
+        QVERIFY(SpUtils::instance().isOpen());
+        QVERIFY(!Log::filePath().isEmpty());
+        QTRY_COMPARE(AppUtils::instance().chartServerUrl,
+                     QStringLiteral("http://127.0.0.1:47001/index.html"));
+        QCOMPARE(m_chart->starts, 1);
+        QCOMPARE(AppUtils::instance().appInfo.packageInfo.appName, QStringLiteral("zendra"));
+    }
+
+    void startupDefaults()
+    {
+        // No "theme" preference: dark.
+        QVERIFY(AppConfigs::instance().isDark);
+        QVERIFY(CurrentTheme::isDark());
+        // No "language" preference and no "wl_language": en_US, and it is stored.
+        QCOMPARE(ZendraApp::current()->locale().name(), QStringLiteral("en_US"));
+        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+                 std::optional<QStringList>(QStringList{"en", "US"}));
+        // "0.5" sets only the height ratio; "x:2" keeps the height and sets the width.
+        const AppConfigs &configs = AppConfigs::instance();
+        QCOMPARE(configs.signInLogoHeightRatio, 0.5);
+        QCOMPARE(configs.signInLogoWidthRatio, 1.0);
+        QCOMPARE(configs.indexLogoHeightRatio, 1.0);
+        QCOMPARE(configs.indexLogoWidthRatio, 2.0);
+    }
+
+    void firstPageIsShownInTheFramelessWindow()
+    {
+        FramelessWindow *window = WindowManager::instance().window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Shell Test Trader"));
+        auto *page = qobject_cast<SignInPlaceholderPage *>(ZendraApp::current()->navigator()->currentPage());
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->titleText(), QStringLiteral("Sign in to Shell Test Trader"));
+        QVERIFY(window->isAncestorOf(page));
+    }
+
+    void errorHooksWriteLogLines()
+    {
+        QCOMPARE(AppErrorHooks::prefix(AppErrorHooks::zoneSource),
+                 QStringLiteral("GuardedZone") + QString(19, '='));
+        QTest::ignoreMessage(QtWarningMsg, "shell check: toolkit warning");
+        qWarning("shell check: toolkit warning");
+
+        FailingReceiver receiver;
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(&receiver, QEvent::User);
+
+        bool after = false;
+        AppErrorHooks::runGuarded([](bool *reached) -> QCoro::Task<> {
+            co_await AppClock::delay(1);
+            *reached = true;
+            throw std::runtime_error("async work failed on purpose");
+        }(&after));
+        QTRY_VERIFY(after);
+
+        QTRY_VERIFY(logText().contains(AppErrorHooks::prefix(AppErrorHooks::zoneSource) +
+                                       QStringLiteral("async work failed on purpose")));
+        const QString text = logText();
+        QVERIFY(
+            text.contains(AppErrorHooks::prefix(AppErrorHooks::toolkitSource) + QStringLiteral("warning")));
+        QVERIFY(text.contains(QStringLiteral("shell check: toolkit warning")));
+        QVERIFY(text.contains(AppErrorHooks::prefix(AppErrorHooks::dispatcherSource) +
+                              QStringLiteral("handler failed on purpose")));
+        QVERIFY(text.contains(QStringLiteral("\r\nstackTrace:")));
+    }
+
+    void focusOfTheWindowIsLogged()
+    {
+        const QString line = ZendraApp::current()->identityText() +
+                             QStringLiteral(" onWindowsFocusListenerCallback: focus, mounted: true");
+        QVERIFY(QTest::qWaitForWindowActive(WindowManager::instance().window()));
+        QTRY_VERIFY(logText().contains(line));
+    }
+
+    void blurAndFocusAreReported()
+    {
+        int returns = 0;
+        int departures = 0;
+        AppStateUtils::instance().addOnActiveListener([&](int) { ++returns; }, QStringLiteral("check"));
+        AppStateUtils::instance().addOnBackgroundListener([&] { ++departures; }, QStringLiteral("check"));
+        m_client->calls.clear();
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        QCOMPARE(m_client->calls, (QStringList{"foreground 0 4", "foreground 1 4", "foreground 0 4"}));
+        QCOMPARE(returns, 1);
+        QCOMPARE(departures, 1);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        AppStateUtils::instance().removeOnActiveListener(QStringLiteral("check"));
+        AppStateUtils::instance().removeOnBackgroundListener(QStringLiteral("check"));
+    }
+
+    void connectivityChangeWakesTheClient()
+    {
+        auto source = std::make_unique<FakeConnectivity>();
+        FakeConnectivity *network = source.get();
+        NetWorkUtils::instance().setSource(std::move(source));
+        m_client->calls.clear();
+
+        // Signed out: only logged.
+        signIn(false);
+        network->report({ConnectivityResult::none});
+        network->report({ConnectivityResult::wifi});
+        QVERIFY(m_client->calls.isEmpty());
+        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::lost);
+        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+
+        signIn(true);
+        network->report({ConnectivityResult::none});
+        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::lost);
+        network->report({ConnectivityResult::wifi});
+        QCOMPARE(m_client->calls, QStringList{"heartbeat 3"});
+
+        m_client->calls.clear();
+        m_client->closed = true;
+        network->report({ConnectivityResult::none});
+        network->report({ConnectivityResult::ethernet});
+        QCOMPARE(m_client->calls,
+                 (QStringList{"closed: connection set status disconnected to reconnect network rescue",
+                              "reconnect"}));
+        QCOMPARE(m_chart->checks, QStringList{"Companion detection when network is reconnected."});
+        QTRY_VERIFY(logText().contains(QStringLiteral("The network is disconnected.")));
+        QVERIFY(logText().contains(QStringLiteral("The network is connected.")));
+        signIn(false);
+    }
+
+    void arabicFlipsTheLayoutAndIsRemembered()
+    {
+        int chartTold = 0;
+        MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
+        FramelessWindow *window = WindowManager::instance().window();
+
+        MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QVERIFY(window->isRightToLeft());
+        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dRTL);
+        QCOMPARE(AppConfigs::instance().language, MultiLanguage(MultiLanguage::arAE));
+        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+                 std::optional<QStringList>(QStringList{"ar", "AE"}));
+        QCOMPARE(chartTold, 1);
+
+        // Back to English without telling the chart.
+        MessagesController::changeLanguageToUse(MultiLanguage::enUS, false);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QVERIFY(!window->isRightToLeft());
+        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dLTR);
+        QCOMPARE(chartTold, 1);
+
+        // An index outside the nine falls back to English.
+        MessagesController::changeLanguageToUse(42);
+        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+                 std::optional<QStringList>(QStringList{"en", "US"}));
+        MessagesController::setMainLanguageChangedListener(nullptr);
+    }
+
+    // Last: closing the window ends the event loop; shut-down then saves.
+    void closingTheWindowQuitsAfterSaving()
+    {
+        SpUtils::instance().setString(QStringLiteral("SHELL_CHECK"), QStringLiteral("kept"));
+        const QString preferences = SpUtils::instance().filePath();
+        const QString logFile = Log::filePath();
+        QTimer::singleShot(0, [] { WindowManager::instance().close(); });
+        // A close that does not end the loop fails here instead of hanging.
+        QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(qApp->exec(), 0);
+        AppEntry::shutDown();
+
+        QFile log(logFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("The main window is closing.")));
+        QVERIFY(text.trimmed().endsWith(QStringLiteral("The program ends.")));
+        QFile stored(preferences);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll().contains("kept"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ZendraApplication app(argc, argv);
+    TestShellStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shell_startup.moc"
