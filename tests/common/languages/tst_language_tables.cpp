@@ -74,6 +74,8 @@ const QStringList kCompleteTables{
     QStringLiteral("th_TH"),
     QStringLiteral("es_ES"),
     QStringLiteral("pt_PT"),
+    QStringLiteral("id_ID"),
+    QStringLiteral("ar_AE"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in
