@@ -1,0 +1,776 @@
+#include "zendra_mds/business/basic_biz_handler.h"
+
+#include "common/network/http_log_interceptor.h"
+#include "common/network/json_variant.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+#include "zendra_mds/business/ams_feed.h"
+#include "zendra_mds/business/biz_msg_handler.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/korrin_err_code.h"
+#include "zendra_mds/business/market_data_service.h"
+#include "zendra_mds/business/symbol_dict.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+#include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/util.h"
+#include "zendra_mds/util/wire_format_error.h"
+
+#include <exception>
+
+namespace {
+
+constexpr std::string_view kMT = "MT";
+constexpr int kShortPongLength = 200;
+
+bool typeIs(const QString &type, QLatin1StringView name)
+{
+    return type == name;
+}
+
+} // namespace
+
+BasicBizHandler::BasicBizHandler(AmsFeed *ams, std::shared_ptr<BizMsgHandler> bizMsgHandler,
+                                 bool execModeKnown, MarketDataService *mds, int ackDelay,
+                                 std::shared_ptr<Statistics> statistics, SymbolDict *symDict, QObject *parent)
+    : KorrinClientHelper(std::move(bizMsgHandler), std::move(statistics), parent)
+    , execModeKnown(execModeKnown)
+    , ackDelay(ackDelay)
+    , m_ams(ams)
+    , m_mds(mds)
+    , m_symDict(symDict)
+{}
+
+BasicBizHandler::~BasicBizHandler() = default;
+
+const LoginInfo *BasicBizHandler::loginInfo() const
+{
+    return m_api ? &m_api->loginInfo : nullptr;
+}
+
+JsonParser &BasicBizHandler::parserAt(int depth)
+{
+    while (int(m_parsers.size()) <= depth) {
+        m_parsers.push_back(std::make_unique<JsonParser>());
+    }
+    return *m_parsers[size_t(depth)];
+}
+
+// ---- inbound --------------------------------------------------------------
+
+void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck)
+{
+    handleText(text, sbAck, 0);
+}
+
+void BasicBizHandler::onUndecodableFrame()
+{
+    if (!loggedOut) {
+        acknowledge(0);
+    }
+}
+
+void BasicBizHandler::handleText(QByteArrayView text, bool sbAck, int depth)
+{
+    if (loggedOut) {
+        return;
+    }
+    Handling handling;
+    handling.ackWanted = sbAck;
+    handling.textFrame = depth == 0;
+    handling.frameLength = text.size();
+    try {
+        const JsonObject message =
+            parserAt(depth).parseObject(std::string_view(text.data(), size_t(text.size())));
+        handleObject(message, handling, depth);
+    } catch (const std::exception &error) {
+        reportFailure(QString::fromUtf8(error.what()), text);
+    }
+    if (handling.ackWanted) {
+        acknowledge(handling.ackDelay);
+    }
+}
+
+void BasicBizHandler::handleValue(const JsonValue &value, int depth)
+{
+    if (value.isText()) {
+        const std::string_view inner = value.toUtf8();
+        handleText(QByteArrayView(inner.data(), qsizetype(inner.size())), false, depth + 1);
+        return;
+    }
+    Handling handling;
+    try {
+        handleObject(value.toObject("MsgAry element"), handling, depth);
+    } catch (const std::exception &error) {
+        reportFailure(QString::fromUtf8(error.what()), value.toJsonText());
+    }
+}
+
+void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling, int depth)
+{
+    QString type;
+    if (const std::optional<JsonValue> mt = message.value(kMT)) {
+        type = mt->toText("MT");
+    }
+    std::optional<KorrinErrInfo> errInfo;
+    if (const std::optional<JsonObject> err = message.optObject("ErrInfo")) {
+        errInfo = readErrInfo(err);
+    }
+    if (typeIs(type, QLatin1StringView("Echo"))) {
+        errInfo.reset();
+    }
+    if (m_api) {
+        m_api->wsCallbackHaveReceivePongMsg();
+    }
+    route(type, message, errInfo, handling, depth);
+
+    if (errInfo) {
+        const KorrinErrInfo &info = *errInfo;
+        const bool quiet = info.code == 0 && (info.subType == KorrinErrSubType::korrin6 ||
+                                              info.subType == KorrinErrSubType::korrinMT);
+        // Only a real error is worth the copy of the message for its log line.
+        if (!quiet) {
+            dealWithErrInfo(errInfo, message.toVariantMap());
+        }
+    }
+}
+
+void BasicBizHandler::route(const QString &type, const JsonObject &message,
+                            const std::optional<KorrinErrInfo> &errInfo, Handling &handling, int depth)
+{
+    BizMsgHandler *callback = m_bizMsgHandler.get();
+    if (type.size() == 1 && type.at(0) == QLatin1Char('Q')) {
+        if (ackDelay > 0) {
+            handling.ackDelay = ackDelay;
+        }
+        if (lessAck && handling.ackWanted) {
+            handling.ackWanted = message.boolean("lastMsg", false);
+        }
+        _onWsQ(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("MD"))) {
+        if (ackDelay > 0) {
+            handling.ackDelay = ackDelay;
+        }
+        if (lessAck && handling.ackWanted) {
+            handling.ackWanted = message.boolean("lastMsg", false);
+        }
+        _onWsMD(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("GZip"))) {
+        const QByteArray inner =
+            KorrinClientAPI::gzipBase64Decode(message.value("GZip").value_or(JsonValue()).toText("GZip"));
+        handleText(inner, false, depth + 1);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("MsgAry"))) {
+        for (const JsonValue element : message.array("MsgAry")) {
+            handleValue(element, depth);
+        }
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("pong"))) {
+        if (m_symbolSubscribe) {
+            m_symbolSubscribe->check();
+        }
+        if (message.has("MsgAry")) {
+            for (const JsonValue element : message.array("MsgAry")) {
+                handleValue(element, depth);
+            }
+        } else if (handling.textFrame && handling.frameLength < kShortPongLength) {
+            const QString received =
+                m_statistics ? QString::number(m_statistics->wsReceived) : QStringLiteral("null");
+            Log::e(QStringLiteral("WebSkt ") + type + QStringLiteral(" recvd: No.") + received +
+                   QStringLiteral(": ") + type +
+                   QStringLiteral(" WARNING! Maybe an error occurred with ping tok=***"));
+        }
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("Login"))) {
+        _onWsLogin(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("ServerStatus"))) {
+        const std::optional<JsonObject> status = message.optObject("ServerStatus");
+        const std::optional<QString> quote = status ? status->optText("Quote") : std::nullopt;
+        const std::optional<QString> trade = status ? status->optText("Trade") : std::nullopt;
+        callback->onServerStatus(quote, trade);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("Logout"))) {
+        onWsLogout();
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("GetAcctInfo"))) {
+        _onWsGetAcctInfo(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("SymListReq")) || typeIs(type, QLatin1StringView("SymList"))) {
+        _onWsSymListReq(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("NetPosReq"))) {
+        const QList<NetPosition> positions = NetPosition::fromList(message, *m_symDict);
+        if (m_ams) {
+            m_ams->onNetPosition(positions, true);
+        }
+        callback->onNetPosition(positions, std::nullopt);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("OpenOrdReq"))) {
+        const QList<Order> orders = Order::fromList(message, *m_symDict);
+        if (m_ams) {
+            m_ams->onOpenOrder(orders, true);
+        }
+        callback->onOpenOrder(orders, true, true, false);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("GetTickets"))) {
+        const QList<Ticket> tickets = Ticket::fromList(message, *m_symDict);
+        if (m_ams) {
+            m_ams->onTicket(tickets, true);
+        }
+        callback->onTicket(tickets, true);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("QueryEvents"))) {
+        const QList<Event> events = Event::fromList(message, *m_symDict);
+        QStringList eventTypes;
+        if (const std::optional<JsonObject> query = message.optObject("QueryEvents")) {
+            if (const std::optional<JsonArray> types = query->optArray("event_types")) {
+                for (const JsonValue item : *types) {
+                    eventTypes.append(item.textForm());
+                }
+            }
+        }
+        callback->onEvent(events, eventTypes);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("ExecRp"))) {
+        _onWsExecRp(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("OrdCxlRej"))) {
+        _onWsOrdCxlRej(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("Reject"))) {
+        _onReject(message, errInfo);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("ChartHisReq"))) {
+        callback->onMarketData(ChartData::from(message));
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("TradeHisReq"))) {
+        _onWsTradeHisReq(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("DepoWthd"))) {
+        _onWsDepoWthd(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("UpdateAcctInfo"))) {
+        _onWsUpdateAcctInfo(message);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("Calendar")) || typeIs(type, QLatin1StringView("Margin Call"))) {
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("News"))) {
+        callback->onNews(message.toVariantMap());
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("ChgPwd"))) {
+        callback->onChangePassword(errInfo);
+        return;
+    }
+    if (typeIs(type, QLatin1StringView("ReqConfirm"))) {
+        callback->onMarketData(ReqConfirmInfo::fromJson(message.object("RequestInfo")));
+        return;
+    }
+    _unhandledWsMsg(type, message);
+}
+
+void BasicBizHandler::reportFailure(const QString &error, QByteArrayView text)
+{
+    if (!m_bizMsgHandler) {
+        return;
+    }
+    m_bizMsgHandler->onPrintDbgMsg(QStringLiteral("exception occurred in ") + description() +
+                                       QStringLiteral(".onWebsocketData() ") + error +
+                                       QStringLiteral(" when processing \"") +
+                                       QString::fromUtf8(text.data(), text.size()) + QLatin1Char('"'),
+                                   true, loginInfo());
+}
+
+void BasicBizHandler::acknowledge(int delay)
+{
+    if (loggedOut || !m_api) {
+        return;
+    }
+    m_api->ackWebsocketMsg(delay);
+}
+
+// ---- login state ------------------------------------------------------------
+
+void BasicBizHandler::onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason)
+{
+    if (to == ConnectionStatus::connected) {
+        if (loggedOut) {
+            onWsLogout();
+        } else if (m_api && !m_api->loginInfo.tok.isEmpty()) {
+            loginStatus = ConnectionStatus::loginInProgress;
+            m_api->loginToWebsocket();
+        } else if (m_api) {
+            m_api->resetDataAndReLogin();
+        }
+    } else if (to == ConnectionStatus::disconnected || to == ConnectionStatus::multipleReconnectFail) {
+        loginStatus = to;
+    }
+    if (m_bizMsgHandler) {
+        m_bizMsgHandler->onWebsocketStatus(from, loginStatus, reason);
+    }
+}
+
+void BasicBizHandler::updateInitSeq(LoginInitSequences step)
+{
+    if (step == LoginInitSequences::LoginToREST) {
+        initDone = false;
+    }
+    if (!initDone && m_bizMsgHandler) {
+        m_bizMsgHandler->onLoginInitSequence(step);
+    }
+}
+
+void BasicBizHandler::onWsLogout()
+{
+    loginStatus = ConnectionStatus::loginOut;
+    initDone = false;
+    if (m_bizMsgHandler) {
+        m_bizMsgHandler->onWebsocketLogout();
+    }
+}
+
+void BasicBizHandler::clear()
+{
+    for (const AccountInfoPtr &account : std::as_const(accounts)) {
+        if (account) {
+            account->clear();
+        }
+    }
+    accounts.clear();
+    if (m_api) {
+        m_api->loginInfo.clear();
+    }
+    lessAck = false;
+}
+
+AccountInfoPtr BasicBizHandler::findAccountInfo(const QString &login) const
+{
+    return accounts.value(login);
+}
+
+QStringList BasicBizHandler::getAvailableDomainsForAccount(const QString &login) const
+{
+    const AccountInfoPtr account = findAccountInfo(login);
+    return account ? account->availableDomains() : QStringList();
+}
+
+void BasicBizHandler::_onWsLogin(const JsonObject &reply)
+{
+    loginStatus = ConnectionStatus::loginDone;
+    initDone = false;
+    m_bizMsgHandler->onWebsocketStatus(ConnectionStatus::connected, ConnectionStatus::loginDone,
+                                       QStringLiteral("login done"));
+    m_bizMsgHandler->onWebsocketLogin();
+    const std::optional<JsonValue> encoding = reply.value("server_transfer_encoding");
+    const bool gzip = encoding && encoding->isText() && encoding->toText() == QLatin1String("gzip");
+    if (m_api) {
+        m_api->setSupportsGZip(gzip);
+    }
+    updateInitSeq(LoginInitSequences::GetAccountInfo);
+    if (m_api) {
+        QPointer<BasicBizHandler> self(this);
+        QCoro::connect(m_api->queryAccountInfo(currentAccount), this,
+                       [this](const BizApiRet3 &) { accountInfoQueried = true; });
+    }
+}
+
+void BasicBizHandler::_onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account)
+{
+    if (const std::optional<JsonObject> cfg = reply.optObject("CfgCommon")) {
+        serverInfo = ServerInfo(*cfg);
+    }
+    account = std::make_shared<AccountInfo>(reply);
+}
+
+void BasicBizHandler::_onWsGetAcctInfo(const JsonObject &reply)
+{
+    AccountInfoPtr account;
+    _onWsGetAcctInfoRead(reply, account);
+    accounts.insert(account->login, account);
+    currentAccount = account->login;
+
+    m_bizMsgHandler->onServerInfo(serverInfo);
+    execModeKnown = true;
+    if (m_ams) {
+        m_ams->onAccountInfo(account, true);
+    }
+    m_bizMsgHandler->onAccountInfo(account, true);
+    if (initDone) {
+        return;
+    }
+    if (!needSymbolList && !m_symDict->isEmpty()) {
+        // A reconnection with the symbols already known.
+        if (m_symbolSubscribe) {
+            m_symbolSubscribe->subscribeL1WhileWSReconnect();
+        }
+        m_bizMsgHandler->onRequestOrder();
+        return;
+    }
+    updateInitSeq(LoginInitSequences::GetSymbolInfo);
+    if (m_api) {
+        QCoro::connect(m_api->querySymbolList(), this, [](const BizApiRet3 &) {});
+    }
+}
+
+void BasicBizHandler::_onWsSymListReq(const JsonObject &message)
+{
+    const std::optional<JsonArray> list = message.optArray("CfgSymAry");
+    if (!list) {
+        throw WireFormatError(QStringLiteral("the symbol list has no \"CfgSymAry\""));
+    }
+    QList<SymbolPtr> symbols;
+    symbols.reserve(list->size());
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        auto symbol = std::make_shared<Symbol>(int(i), list->objectAt(i, "CfgSymAry"));
+        symbols.append(symbol);
+        m_symDict->_add(symbol);
+    }
+    m_mds->clear();
+    m_mds->onSymbolList(symbols);
+    m_bizMsgHandler->onSymbolInfo(symbols);
+    updateInitSeq(LoginInitSequences::InitDone);
+    initDone = true;
+    needSymbolList = symbols.isEmpty();
+}
+
+// ---- quotes -------------------------------------------------------------------
+
+void BasicBizHandler::_onWsQ(const JsonObject &message)
+{
+    const MarketData data = MarketData::fromL1(message, *m_symDict, mtVer, serverInfo.srvTz);
+    if (!data.symbol) {
+        return;
+    }
+    data.applyPriceDirection();
+    MarketDataService::SymInfo *info = m_mds->symInfo(*data.symbol);
+    if (info && info->l2Count > 0) {
+        if (!enableL2) {
+            _onMarketData(data);
+        } else if (mtVer > 0) {
+            if (info->lastData) {
+                info->lastData->updateOcHl(data);
+            } else {
+                m_mds->onMarketData(data);
+            }
+        }
+        return;
+    }
+    if (m_ams) {
+        m_ams->onMarketData(data);
+    }
+    m_bizMsgHandler->onMarketData(data);
+}
+
+void BasicBizHandler::_onWsMD(const JsonObject &message)
+{
+    MarketData data = MarketData::fromL2(message, *m_symDict, mtVer);
+    if (!data.symbol) {
+        return;
+    }
+    data.applyPriceDirection();
+    if (mtVer > 0) {
+        if (const MarketDataService::SymInfo *info = m_mds->symInfo(*data.symbol); info && info->lastData) {
+            data.updateOcHl(*info->lastData);
+        }
+    }
+    _onMarketData(data);
+}
+
+void BasicBizHandler::_onMarketData(const MarketData &data)
+{
+    m_mds->onMarketData(data);
+    if (m_ams) {
+        m_ams->onMarketData(data);
+    }
+    m_bizMsgHandler->onMarketData(data);
+}
+
+// ---- orders, executions, money --------------------------------------------------
+
+void BasicBizHandler::_onWsExecRp(const JsonObject &envelope)
+{
+    const ExecutionAllData bundle = ExecutionAllData::from(envelope, *m_symDict);
+    BizMsgHandler *callback = m_bizMsgHandler.get();
+    callback->onExecutionData(bundle);
+
+    bool execChanged = false;
+    QString ordUser;
+    if (bundle.report) {
+        ordUser = bundle.report->ordUser;
+        if (m_ams) {
+            execChanged = m_ams->onExecutionReport(*bundle.report);
+            if (bundle.report->execType == ExecType::Rejected &&
+                m_ams->onTicketRestore(bundle.report->clOrdId)) {
+                callback->onTicket(m_ams->getAllTickets(bundle.login).value_or(QList<Ticket>()), true);
+            }
+        }
+    }
+    if (bundle.ordInfo) {
+        QList<Order> orders{*bundle.ordInfo};
+        if (orders.first().ordUser.isEmpty()) {
+            orders.first().ordUser = ordUser;
+        }
+        const auto [ordersChanged, ticketModified] =
+            m_ams ? m_ams->onOpenOrder(orders, false) : std::pair<bool, bool>{false, false};
+        callback->onOpenOrder(orders, false, execChanged || ordersChanged, ticketModified);
+        if (ticketModified && currentAccount == bundle.login && m_ams) {
+            callback->onTicket(m_ams->getAllTickets(orders.first().acct).value_or(QList<Ticket>()), true);
+        }
+    }
+    if (bundle.netTickets && m_ams) {
+        m_ams->onNetTicket(*bundle.netTickets);
+    }
+    if (bundle.tickets) {
+        if (m_ams) {
+            m_ams->onTicket(*bundle.tickets, false);
+        }
+        callback->onTicket(*bundle.tickets, false);
+        if (currentAccount == bundle.login && m_ams) {
+            const std::optional<QString> account =
+                bundle.ordInfo ? std::optional<QString>(bundle.ordInfo->acct) : std::nullopt;
+            callback->onTicket(m_ams->getAllTickets(account).value_or(QList<Ticket>()), true);
+        }
+    }
+    if (bundle.positions) {
+        if (m_ams) {
+            m_ams->onNetPosition(*bundle.positions, false);
+        }
+        if (currentAccount == bundle.login) {
+            callback->onNetPosition(*bundle.positions, false);
+        }
+    }
+    if (bundle.acctVal) {
+        applyAccountValues(*bundle.acctVal);
+    }
+}
+
+void BasicBizHandler::applyAccountValues(const AcctValue &value)
+{
+    if (!accounts.contains(value.login)) {
+        auto stored = std::make_shared<AccountInfo>();
+        stored->value = value;
+        accounts.insert(value.login, stored);
+    }
+    AccountInfoPtr info = m_ams ? m_ams->getAccountInfo(value.login) : nullptr;
+    if (!info) {
+        info = std::make_shared<AccountInfo>();
+    }
+    info->value = value;
+    if (m_ams) {
+        m_ams->onAccountInfo(info, false);
+    }
+    m_bizMsgHandler->onAccountInfo(info, false);
+}
+
+KorrinErrInfo BasicBizHandler::_onWsOrdCxlRej(const JsonObject &message)
+{
+    const KorrinErrInfo errInfo = KorrinErrInfo::fromKorrin6OrdRej(message.optObject("ErrInfo"));
+    std::optional<KorrinOrdRejInfo> reject;
+    if (const std::optional<JsonObject> object = message.optObject("OrdCxlRej")) {
+        reject = KorrinOrdRejInfo(*object);
+    }
+    if (reject && m_ams && m_ams->onTicketRestore(reject->clOrdId)) {
+        m_bizMsgHandler->onTicket(m_ams->getAllTickets(message.text("Login")).value_or(QList<Ticket>()),
+                                  true);
+    }
+    m_bizMsgHandler->onExecutionOrdRejectData(errInfo, reject, std::nullopt);
+    return errInfo;
+}
+
+void BasicBizHandler::_onReject(const JsonObject &, const std::optional<KorrinErrInfo> &errInfo)
+{
+    if (errInfo && errInfo->code != errCode(Korrin6ErrCode::unsupportedMsg)) {
+        m_bizMsgHandler->onRejectData(*errInfo);
+    }
+}
+
+void BasicBizHandler::_onWsTradeHisReq(const JsonObject &envelope)
+{
+    const TradeHistoryRequest request = TradeHistoryRequest::from(envelope.requiredObject("TradeHisReq"));
+    QList<ExecutionReport> reports;
+    if (const std::optional<JsonArray> items = envelope.optArray("ExecRpAry")) {
+        reports.reserve(items->size());
+        for (qsizetype i = 0; i < items->size(); ++i) {
+            reports.append(ExecutionReport::from(items->objectAt(i, "ExecRpAry"), *m_symDict));
+        }
+    }
+    m_bizMsgHandler->onTradeHistory(request, reports);
+}
+
+void BasicBizHandler::_onWsDepoWthd(const JsonObject &envelope)
+{
+    if (!envelope.containsKey("AcctVal")) {
+        return;
+    }
+    applyAccountValues(AcctValue(envelope.requiredObject("AcctVal")));
+    const JsonObject d = envelope.requiredObject("DepoWthd");
+    const double value = Util::strToDouble(d.optText("val").value_or(QStringLiteral("0.0")));
+    const QString currency = d.optText("cur").value_or(QStringLiteral("USD"));
+    const QString txTime = d.text("txTime");
+    const QString account = d.text("acct");
+    const QString typeText = d.optText("type").value_or(QStringLiteral("-1"));
+    bool ok = false;
+    int type = typeText.trimmed().toInt(&ok);
+    if (!ok) {
+        type = -1;
+    }
+    m_bizMsgHandler->depositedWithdrawn(currency, txTime, account, type, value);
+}
+
+void BasicBizHandler::_onWsUpdateAcctInfo(const JsonObject &message)
+{
+    const QString login = message.requiredText("Login");
+    const AccountInfoPtr info = m_ams ? m_ams->getAccountInfo(login) : nullptr;
+    if (!info) {
+        return;
+    }
+    if (const std::optional<JsonObject> setting = message.optObject("AcctSetting")) {
+        info->setting = AcctSetting(*setting);
+    }
+    if (const std::optional<JsonObject> value = message.optObject("AcctVal")) {
+        info->value = AcctValue(*value);
+    }
+    m_ams->onAccountInfo(info, false);
+    m_bizMsgHandler->onAccountInfo(info, false);
+}
+
+void BasicBizHandler::_unhandledWsMsg(const QString &, const JsonObject &)
+{
+    // The own server sends nothing else that the client acts on ("Echo" among them).
+}
+
+// ---- errors ----------------------------------------------------------------------
+
+KorrinErrInfo BasicBizHandler::readErrInfo(const std::optional<JsonObject> &object) const
+{
+    return KorrinErrInfo::fromKorrin6(object);
+}
+
+void BasicBizHandler::logErrInfo(const KorrinErrInfo &errInfo, const QVariantMap &messageMap,
+                                 const QString &msgType)
+{
+    const bool quiet = errInfo.code == 0 && (errInfo.subType == KorrinErrSubType::korrin6 ||
+                                             errInfo.subType == KorrinErrSubType::korrinMT);
+    if (quiet || !m_bizMsgHandler) {
+        return;
+    }
+    const QString masked = QString::fromUtf8(JsonVariant::write(HttpLogInterceptor::maskValue(messageMap)));
+    m_bizMsgHandler->onPrintDbgMsg(
+        QStringLiteral("WebSkt ") + description() + QStringLiteral(" received an ErrInfo(code:") +
+            QString::number(errInfo.code) + QStringLiteral(", hint:") +
+            errInfo.hint.value_or(QStringLiteral("null")) + QStringLiteral(", des:") +
+            errInfo.desc.value_or(QStringLiteral("null")) + QStringLiteral(".\r\n") + msgType +
+            QLatin1Char(':') + masked,
+        true, loginInfo());
+}
+
+void BasicBizHandler::reLogin()
+{
+    if (m_api) {
+        m_api->resetDataAndReLogin();
+    }
+}
+
+void BasicBizHandler::forceLogout(const KorrinErrInfo &errInfo)
+{
+    if (m_bizMsgHandler) {
+        m_bizMsgHandler->forceLogout(errInfo);
+    }
+}
+
+void BasicBizHandler::dealWithErrInfo(const std::optional<KorrinErrInfo> &errInfo,
+                                      const QVariantMap &messageMap, std::optional<bool> importCertFromKorrin,
+                                      const QString &msgType)
+{
+    if (!errInfo) {
+        return;
+    }
+    logErrInfo(*errInfo, messageMap, msgType);
+    const bool connected = loginStatus != ConnectionStatus::disconnected;
+    const bool reLoginReply =
+        msgType == QLatin1String("restData") &&
+        messageMap.value(QStringLiteral("reqFrom")).toString() == QLatin1String("re-login");
+    switch (korrin6ErrCodeFrom(errInfo->code)) {
+    case Korrin6ErrCode::notReady:
+    case Korrin6ErrCode::invalidSessTok:
+        if (connected) {
+            reLogin();
+        }
+        break;
+    case Korrin6ErrCode::wrongValueInMsg:
+        if (errInfo->hint == QStringLiteral("Tok") && connected && !_checkWhetherToLoginBO()) {
+            reLogin();
+        }
+        break;
+    case Korrin6ErrCode::userTempBlocked:
+    case Korrin6ErrCode::invalidNtsPwd:
+        if (reLoginReply) {
+            forceLogout(*errInfo);
+        }
+        break;
+    case Korrin6ErrCode::pwdIsChanged:
+    case Korrin6ErrCode::userIsDeleted:
+    case Korrin6ErrCode::acctIsDisabled:
+        forceLogout(*errInfo);
+        break;
+    case Korrin6ErrCode::signatureRequired:
+    case Korrin6ErrCode::certificateMissing:
+    case Korrin6ErrCode::certificateInvalid:
+    case Korrin6ErrCode::certificateExpired:
+    case Korrin6ErrCode::signatureInvalid:
+    case Korrin6ErrCode::signatureNotSupported:
+        if (m_bizMsgHandler) {
+            m_bizMsgHandler->onCertRejectData(*errInfo, importCertFromKorrin);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool BasicBizHandler::_checkWhetherToLoginBO()
+{
+    const QDateTime now = AppClock::current().currentDateTime();
+    if (tokErrorTime && tokErrorTime->secsTo(now) < 15) {
+        tokErrorTime = now;
+        if (!boLoginInProgress && m_bizMsgHandler) {
+            boLoginInProgress = true;
+            QCoro::connect(m_bizMsgHandler->onLoginToBO(), this, [this](bool success) {
+                boLoginInProgress = false;
+                if (success) {
+                    tokErrorTime.reset();
+                } else {
+                    reLogin();
+                }
+            });
+        }
+        return true;
+    }
+    tokErrorTime = now;
+    return false;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "zendra_mds/business/account_info.h"
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/korrin_client_helper.h"
+#include "zendra_mds/business/korrin_err_info.h"
+#include "zendra_mds/business/server_info.h"
+#include "zendra_mds/util/json_reader.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AmsFeed;
+class EssentialSymbolSubscribe;
+class KorrinClientAPI;
+class MarketDataService;
+class SymbolDict;
+struct AcctValue;
+struct MarketData;
+
+// The inbound dispatcher of the maker's own trading server: every frame the
+// server pushes is parsed once, routed by its "MT" type to the record parsers,
+// handed to the account-management facade and then to the application's
+// callbacks, its "ErrInfo" evaluated, and the frame acknowledged. It also
+// holds the login state of the session. MTBasicBizHandler is the same for MT
+// gateway servers.
+class BasicBizHandler : public KorrinClientHelper
+{
+    Q_OBJECT
+public:
+    BasicBizHandler(AmsFeed *ams, std::shared_ptr<BizMsgHandler> bizMsgHandler, bool execModeKnown,
+                    MarketDataService *mds, int ackDelay, std::shared_ptr<Statistics> statistics,
+                    SymbolDict *symDict, QObject *parent = nullptr);
+    ~BasicBizHandler() override;
+
+    void setApi(KorrinClientAPI *api) { m_api = api; }
+    KorrinClientAPI *api() const { return m_api; }
+    void setSymbolSubscribe(EssentialSymbolSubscribe *subscribe) { m_symbolSubscribe = subscribe; }
+    SymbolDict *symbolDict() const { return m_symDict; }
+    MarketDataService *marketDataService() const { return m_mds; }
+
+    virtual bool isMt() const { return false; }
+
+    // ---- inbound ---------------------------------------------------------
+    // One frame's JSON text (UTF-8). sbAck false is for the contents of
+    // batches and compressed messages, which the frame's own Ack covers.
+    void onWebsocketData(QByteArrayView text, bool sbAck = true);
+    // A frame that could not even be decoded to text: acknowledged all the same.
+    void onUndecodableFrame();
+
+    // ---- login state -------------------------------------------------------
+    void onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason);
+    void updateInitSeq(LoginInitSequences step);
+    void onWsLogout();
+    // Forgets the accounts and the credentials; turns LessAck off.
+    void clear();
+
+    const LoginInfo *loginInfo() const override;
+
+    AccountInfoPtr findAccountInfo(const QString &login) const;
+    QStringList getAvailableDomainsForAccount(const QString &login) const;
+
+    // The reactions to a server error (re-login, back-office login, forced
+    // log-out, certificate path). messageMap is what the log line shows.
+    virtual void dealWithErrInfo(const std::optional<KorrinErrInfo> &errInfo, const QVariantMap &messageMap,
+                                 std::optional<bool> importCertFromKorrin = std::nullopt,
+                                 const QString &msgType = QStringLiteral("wsData"));
+    // The error information of a message in this dialect.
+    virtual KorrinErrInfo readErrInfo(const std::optional<JsonObject> &object) const;
+
+    // ---- state (read and written by the login steps and the request side) ---
+    int mtVer = 0;
+    bool initDone = false;
+    QString currentAccount;
+    bool execModeKnown = false;
+    int ackDelay = 0;
+    ServerInfo serverInfo;
+    QHash<QString, AccountInfoPtr> accounts;
+    ConnectionStatus loginStatus = ConnectionStatus::disconnected;
+    bool needSymbolList = true;
+    bool accountInfoQueried = false;
+    std::optional<QDateTime> tokErrorTime;
+    bool boLoginInProgress = false;
+    bool loggedOut = false;
+    ClientAppType clientAppType = ClientAppType::na;
+    bool lessAck = false;
+    bool enableL2 = true;
+
+protected:
+    // Per message: the handling of one parsed object.
+    struct Handling
+    {
+        int ackDelay = 0;
+        bool ackWanted = false;
+        bool textFrame = false;
+        qsizetype frameLength = 0;
+    };
+
+    void handleText(QByteArrayView text, bool sbAck, int depth);
+    void handleValue(const JsonValue &value, int depth);
+    void handleObject(const JsonObject &message, Handling &handling, int depth);
+    void route(const QString &type, const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo,
+               Handling &handling, int depth);
+    void reportFailure(const QString &error, QByteArrayView text);
+    void acknowledge(int delay);
+    JsonParser &parserAt(int depth);
+
+    // Handlers the MT dialect replaces.
+    virtual void _onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account);
+    virtual void _onWsSymListReq(const JsonObject &message);
+    virtual void _onWsExecRp(const JsonObject &envelope);
+    virtual void _onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo);
+    virtual void _unhandledWsMsg(const QString &type, const JsonObject &message);
+
+    void _onWsLogin(const JsonObject &reply);
+    void _onWsGetAcctInfo(const JsonObject &reply);
+    void _onWsQ(const JsonObject &message);
+    void _onWsMD(const JsonObject &message);
+    void _onMarketData(const MarketData &data);
+    KorrinErrInfo _onWsOrdCxlRej(const JsonObject &message);
+    void _onWsTradeHisReq(const JsonObject &envelope);
+    void _onWsDepoWthd(const JsonObject &envelope);
+    void _onWsUpdateAcctInfo(const JsonObject &message);
+    void applyAccountValues(const AcctValue &value);
+
+    // Token errors twice within 15 s sign in to the back office instead.
+    bool _checkWhetherToLoginBO();
+    void reLogin();
+    void forceLogout(const KorrinErrInfo &errInfo);
+    void logErrInfo(const KorrinErrInfo &errInfo, const QVariantMap &messageMap, const QString &msgType);
+
+    AmsFeed *m_ams;
+    MarketDataService *m_mds;
+    SymbolDict *m_symDict;
+    // Siblings made and dropped together with this dispatcher by the client object.
+    KorrinClientAPI *m_api = nullptr;
+    EssentialSymbolSubscribe *m_symbolSubscribe = nullptr;
+    // One parser per nesting level: a compressed message or a batch element
+    // given as text is parsed while its container's tree is still in use.
+    std::vector<std::unique_ptr<JsonParser>> m_parsers;
+};

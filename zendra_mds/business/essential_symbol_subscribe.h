@@ -1,0 +1,49 @@
+#pragma once
+
+#include "zendra_mds/business/essential_symbol_dict.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class KorrinClientAPI;
+
+// Keeps the level-1 quote subscription equal to the union of every need: a
+// name is subscribed when its first need arises and unsubscribed when the last
+// one goes. Failed subscriptions are retried on every heartbeat answer, one
+// retry in flight at a time; after a WebSocket reconnect everything is
+// subscribed again.
+class EssentialSymbolSubscribe : public QObject
+{
+    Q_OBJECT
+public:
+    EssentialSymbolSubscribe(KorrinClientAPI *api, EssentialSymbolDict *dict, QObject *parent = nullptr);
+
+    void initSymNamesMap(const QList<std::pair<EssentialSymbolType, QStringList>> &namesByCategory);
+    void setSymNames(const QStringList &names, EssentialSymbolType category);
+    void addSymName(const QString &name, EssentialSymbolType category);
+    void removeSymName(const QString &name, EssentialSymbolType category);
+    void change(const QString &oldName, const QString &newName, EssentialSymbolType category);
+    void subscribeL1WhileWSReconnect();
+    // Retries the names whose subscription failed.
+    void check();
+    void subscribeL1Request(std::function<void(bool)> callback, const QStringList &names);
+    void clear();
+
+    EssentialSymbolDict &dict() { return *m_dict; }
+    const QStringList &pendingSymNames() const { return m_pendingSymNames; }
+    bool requestIdle() const { return m_requestIdle; }
+
+private:
+    void subscribe(const QStringList &names);
+    void unsubscribe(const QStringList &names);
+    void addPending(const QStringList &names);
+
+    KorrinClientAPI *m_api;
+    EssentialSymbolDict *m_dict;
+    QStringList m_pendingSymNames;
+    bool m_requestIdle = true;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "zendra_mds/business/korrin_client_api.h"
+
+// The request side for MT gateway servers: order requests in the gateway's
+// "RequestInfo" form, logins written as numbers, and the queries whose form
+// differs. The threshold order and the ticket merge keep the native form.
+class MtClientApi : public KorrinClientAPI
+{
+    Q_OBJECT
+public:
+    using KorrinClientAPI::KorrinClientAPI;
+
+    QCoro::Task<BizApiRet3> placeMarketOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
+                                             ExecInst execInst, double ordQty, double slpg, double sl,
+                                             double tp, QString tktId, TicketType tktType,
+                                             TimeInForce tif) override;
+    QCoro::Task<BizApiRet3> placeLimitOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
+                                            ExecInst execInst, double ordQty, double px, double slpg,
+                                            double sl, double tp, QString tktId, TicketType tktType,
+                                            TimeInForce tif) override;
+    QCoro::Task<BizApiRet3> placeStopOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
+                                           ExecInst execInst, double ordQty, double stopPx, double sl,
+                                           double tp, QString tktId, TicketType tktType,
+                                           TimeInForce tif) override;
+    QCoro::Task<BizApiRet3> cancelOrder(QString acct, QString origOrdUser, QString origClOrdId,
+                                        OrderType ordType, OrderSide side, double ordQty, SymbolPtr symbol,
+                                        QString execDst, QString orgTag, TimeInForce tif) override;
+    QCoro::Task<BizApiRet3> replaceOrder(QString acct, Order *order) override;
+
+    QCoro::Task<BizApiRet3> querySymbolList() override;
+    QCoro::Task<BizApiRet3> queryOpenOrders(QString login) override;
+    QCoro::Task<BizApiRet3> queryNetPosition(QString login) override;
+    QCoro::Task<BizApiRet3> queryAccountInfo(QString login) override;
+    QCoro::Task<BizApiRet3> queryTickets(QString login, QString closedUntil) override;
+    QCoro::Task<BizApiRet3> queryTradeHistory(TradeHistoryRequest request) override;
+    QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool paging = false) override;
+
+protected:
+    bool readsMtErrors() const override { return true; }
+    void writeLogin(JsonWriter &writer, const QString &login) const override;
+
+private:
+    // {"MT":"OrdReq","Tok":..,"RequestInfo":{"login":L,"trade":{...}}}; fill writes the trade's members.
+    QCoro::Task<BizApiRet3> postTrade(const QString &acct, const std::function<void(JsonWriter &)> &fill);
+    static void putPrice(JsonWriter &w, const char *key, double value);
+};

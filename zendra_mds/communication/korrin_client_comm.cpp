@@ -1,0 +1,587 @@
+#include "zendra_mds/communication/korrin_client_comm.h"
+
+#include "common/network/gzip_decoder.h"
+#include "common/network/http_utils_mds.h"
+#include "common/network/zendra_http_overrides.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/biz_msg_handler.h"
+#include "zendra_mds/communication/statistics.h"
+
+#include <QWebSocket>
+
+#include <qcoro/qcorosignal.h>
+
+#include <simdjson.h>
+
+#include <exception>
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+// Settles once, with the outcome of one opening handshake; remembers an
+// outcome that came before anyone waited for it.
+class WsReadyWatch : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    bool ok = false;
+    QString error;
+
+    void settle(bool success, const QString &text)
+    {
+        if (done) {
+            return;
+        }
+        done = true;
+        ok = success;
+        error = text;
+        Q_EMIT settled();
+    }
+
+Q_SIGNALS:
+    void settled();
+};
+
+KorrinClientComm::KorrinClientComm(std::shared_ptr<HttpUtilsMds> httpPoster, QString restUrl,
+                                   bool nonWebClient, QString wsUrl, BasicBizHandler *korrinClientHelper,
+                                   QObject *parent)
+    : QObject(parent)
+    , restUrl(std::move(restUrl))
+    , wsUrl(std::move(wsUrl))
+    , nonWebClient(nonWebClient)
+    , m_httpPoster(std::move(httpPoster))
+    , m_korrinClientHelper(korrinClientHelper)
+    , m_cancelToken(CancelToken::create())
+{
+    const ClientAppType kind = korrinClientHelper ? korrinClientHelper->clientAppType : ClientAppType::na;
+    const int position = int(kind);
+    reconnectInBackground = position >= 8 && position <= 10;
+}
+
+KorrinClientComm::~KorrinClientComm()
+{
+    dropListener();
+    if (m_wsChannel) {
+        m_wsChannel->abort();
+    }
+}
+
+QString KorrinClientComm::description() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+bool KorrinClientComm::userLoggedOut() const
+{
+    return !m_korrinClientHelper || m_korrinClientHelper->loggedOut;
+}
+
+void KorrinClientComm::reportStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason)
+{
+    if (m_korrinClientHelper) {
+        m_korrinClientHelper->onWebsocketStatus(from, to, reason);
+    }
+}
+
+void KorrinClientComm::printDbg(const QString &text)
+{
+    if (m_korrinClientHelper && m_korrinClientHelper->bizMsgHandler()) {
+        m_korrinClientHelper->bizMsgHandler()->onPrintDbgMsg(text, true, m_korrinClientHelper->loginInfo());
+    }
+}
+
+bool KorrinClientComm::heartbeatRunning() const
+{
+    return m_heartbeatTimer && m_heartbeatTimer->isActive();
+}
+
+bool KorrinClientComm::connectionCheckRunning() const
+{
+    return m_connChkTimer && m_connChkTimer->isActive();
+}
+
+bool KorrinClientComm::countdownRunning() const
+{
+    return m_countdownTimer && m_countdownTimer->isActive();
+}
+
+bool KorrinClientComm::foregroundTimerRunning() const
+{
+    return m_foregroundTimer && m_foregroundTimer->isActive();
+}
+
+std::optional<int> KorrinClientComm::closeCode() const
+{
+    if (!m_wsChannel || m_wsChannel->state() != QAbstractSocket::UnconnectedState) {
+        return std::nullopt;
+    }
+    return int(m_wsChannel->closeCode());
+}
+
+namespace {
+QString closeCodeText(const std::optional<int> &code)
+{
+    return code ? QString::number(*code) : QStringLiteral("null");
+}
+} // namespace
+
+// ---- connecting ---------------------------------------------------------------
+
+QCoro::Task<CommResult> KorrinClientComm::connect()
+{
+    if (isOpen()) {
+        co_return CommResult{true, QStringLiteral("already connected or connecting")};
+    }
+    if (status != ConnectionStatus::disconnected) {
+        co_return CommResult{false, QStringLiteral("current status is ") + enumName(status) +
+                                        QStringLiteral(" but not ") +
+                                        enumName(ConnectionStatus::disconnected)};
+    }
+    const QString attemptId = QString::number(AppClock::current().currentMSecsSinceEpoch());
+    connectionId = attemptId;
+    status = ConnectionStatus::connecting;
+    QPointer<KorrinClientComm> self(this);
+
+    co_await disconnect(false, true);
+    if (!self || connectionId != attemptId || userLoggedOut()) {
+        co_return CommResult{false, QStringLiteral("the connection attempt was abandoned")};
+    }
+    status = ConnectionStatus::connecting;
+
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Certificates are verified with the process-wide TLS settings; errors are never ignored.
+    socket->setSslConfiguration(ZendraHttpOverrides::sslConfiguration());
+    m_wsChannel = socket;
+    auto watch = std::make_unique<WsReadyWatch>();
+    WsReadyWatch *w = watch.get();
+    QObject::connect(socket, &QWebSocket::connected, w, [w]() { w->settle(true, {}); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), w,
+                     [w, socket](QAbstractSocket::SocketError) { w->settle(false, socket->errorString()); });
+    QObject::connect(socket, &QWebSocket::disconnected, w,
+                     [w]() { w->settle(false, QStringLiteral("the connection closed while opening")); });
+    QObject::connect(socket, &QObject::destroyed, w,
+                     [w]() { w->settle(false, QStringLiteral("the connection was dropped while opening")); });
+    socket->open(QUrl(wsUrl));
+    if (!w->done) {
+        co_await qCoro(w, &WsReadyWatch::settled);
+    }
+    if (!self || connectionId != attemptId || userLoggedOut() || m_wsChannel != socket) {
+        co_return CommResult{false, QStringLiteral("the connection attempt was abandoned")};
+    }
+
+    QString error;
+    if (w->ok) {
+        status = ConnectionStatus::connected;
+    } else {
+        error = w->error.isEmpty() ? QStringLiteral("unknown error") : w->error;
+        Log::e(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception1 for connect ") +
+               error);
+        status = ConnectionStatus::disconnected;
+        m_wsChannel = nullptr;
+        socket->disconnect(w);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    dropListener();
+    if (m_wsChannel) {
+        listen(m_wsChannel, attemptId);
+    }
+
+    // A failed attempt follows the same retry schedule as a lost connection.
+    keepConnection = true;
+    if (!m_connChkTimer) {
+        m_connChkTimer = std::make_unique<AppTimer>();
+        m_connChkTimer->setSingleShot(true);
+        QObject::connect(m_connChkTimer.get(), &AppTimer::timeout, this,
+                         &KorrinClientComm::onConnectionCheck);
+    }
+    m_connChkTimer->start(kConnectionCheckMs);
+    if (!m_heartbeatTimer) {
+        m_heartbeatTimer = std::make_unique<AppTimer>();
+        QObject::connect(m_heartbeatTimer.get(), &AppTimer::timeout, this, &KorrinClientComm::onHeartbeat);
+    }
+    m_heartbeatTimer->start(kHeartbeatMs);
+
+    if (!w->ok) {
+        co_return CommResult{false, error};
+    }
+    co_return CommResult{true, QString()};
+}
+
+QCoro::Task<CommResult> KorrinClientComm::reconnect()
+{
+    QPointer<KorrinClientComm> self(this);
+    const CommResult result = co_await connect();
+    if (!self) {
+        co_return result;
+    }
+    if (Statistics *statistics = m_korrinClientHelper ? m_korrinClientHelper->statistics() : nullptr) {
+        ++statistics->reconnects;
+    }
+    // Only a connection this call really opened is reported: the dispatcher
+    // answers it with the WebSocket login.
+    const bool opened = result.success && result.text.isEmpty();
+    if (opened) {
+        reportStatus(
+            ConnectionStatus::disconnected, ConnectionStatus::connected,
+            QStringLiteral("----Disconnecting from the client. WebSocket reconnect ") +
+                Statistics::infoOf(m_korrinClientHelper ? m_korrinClientHelper->statistics() : nullptr));
+    }
+    if (m_korrinClientHelper && m_korrinClientHelper->bizMsgHandler()) {
+        m_korrinClientHelper->bizMsgHandler()->onReconnectingWebsocket();
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
+{
+    Log::d(QStringLiteral("WebSkt ") + description() +
+           QStringLiteral(" prepare to close ws ----------- isLogOut:") + boolText(isLogOut) +
+           QStringLiteral(", removeListen:") + boolText(removeListen) + QStringLiteral(", closeCode:") +
+           closeCodeText(closeCode()) + QStringLiteral(", ConnectionStatus:") + enumName(status));
+    if (isLogOut) {
+        if (removeListen) {
+            keepConnection = false;
+        }
+        m_connChkTimer.reset();
+        m_heartbeatTimer.reset();
+        m_countdownTimer.reset();
+        m_foregroundTimer.reset();
+    }
+    dropListener();
+    bool result = false;
+    if (QWebSocket *socket = m_wsChannel) {
+        status = ConnectionStatus::disconnecting;
+        m_wsChannel = nullptr;
+        socket->close();
+        socket->deleteLater();
+        QPointer<KorrinClientComm> self(this);
+        co_await AppClock::delay(kCloseWaitMs);
+        if (!self) {
+            co_return true;
+        }
+        status = ConnectionStatus::disconnected;
+        result = true;
+    }
+    reportStatus(ConnectionStatus::disconnected,
+                 isLogOut ? ConnectionStatus::disconnected : ConnectionStatus::multipleReconnectFail,
+                 QStringLiteral("connection is closed by disconnect(closeCode,") +
+                     closeCodeText(closeCode()) + QLatin1Char(')'));
+    co_return result;
+}
+
+void KorrinClientComm::listen(QWebSocket *socket, const QString &listenerId)
+{
+    m_listenerId = listenerId;
+    m_wsSubscription << QObject::connect(
+        socket, &QWebSocket::textMessageReceived, this,
+        [this, listenerId](const QString &text) { onFrame(listenerId, text.toUtf8(), false); });
+    m_wsSubscription << QObject::connect(
+        socket, &QWebSocket::binaryMessageReceived, this,
+        [this, listenerId](const QByteArray &data) { onFrame(listenerId, data, true); });
+    m_wsSubscription << QObject::connect(socket,
+                                         QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
+                                         this, [this, listenerId, socket](QAbstractSocket::SocketError) {
+                                             onError(listenerId, socket->errorString());
+                                         });
+    m_wsSubscription << QObject::connect(socket, &QWebSocket::disconnected, this,
+                                         [this, listenerId]() { onDone(listenerId); });
+}
+
+void KorrinClientComm::dropListener()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_wsSubscription)) {
+        QObject::disconnect(connection);
+    }
+    m_wsSubscription.clear();
+}
+
+// ---- inbound -------------------------------------------------------------------
+
+std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame, bool binary,
+                                                        bool supportsGZip, QString *error)
+{
+    if (!binary) {
+        return frame;
+    }
+    QByteArray bytes = frame;
+    if (supportsGZip && GzipDecoder::isGzip(frame)) {
+        std::optional<QByteArray> inflated = GzipDecoder::gunzip(frame, kMaxInflatedFrame, error);
+        if (!inflated) {
+            return std::nullopt;
+        }
+        bytes = std::move(*inflated);
+    }
+    if (!simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
+        bytes = QString::fromUtf8(bytes).toUtf8();
+    }
+    return bytes;
+}
+
+void KorrinClientComm::onFrame(const QString &listenerId, const QByteArray &frame, bool binary)
+{
+    if (listenerId != connectionId || !m_korrinClientHelper) {
+        return;
+    }
+    reconnectCount = 0;
+    QString error;
+    try {
+        const std::optional<QByteArray> text = decodeFrame(frame, binary, supportsGZip, &error);
+        if (!text) {
+            printDbg(QStringLiteral("WebSkt ") + description() +
+                     QStringLiteral(" exception for processing \"") + QString::fromUtf8(frame.left(200)) +
+                     QStringLiteral("\" \r\n") + error);
+            m_korrinClientHelper->onUndecodableFrame();
+            return;
+        }
+        if (Statistics *statistics = m_korrinClientHelper->statistics()) {
+            ++statistics->wsReceived;
+            statistics->wsReceivedChars += text->size();
+        }
+        m_korrinClientHelper->onWebsocketData(*text);
+    } catch (const std::exception &failure) {
+        printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
+                 QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));
+    }
+    Q_EMIT frameDispatched();
+}
+
+void KorrinClientComm::markPongReceived()
+{
+    pongReceived = true;
+    foregroundHeartbeatPending = false;
+}
+
+void KorrinClientComm::onError(const QString &listenerId, const QString &error)
+{
+    if (listenerId != connectionId) {
+        return;
+    }
+    onWebsocketDisconnected(QStringLiteral("an error occurred in onError(") +
+                            QString::number(reconnectCount) + QStringLiteral(", ") +
+                            closeCodeText(closeCode()) + QStringLiteral(") ---------") + error);
+}
+
+void KorrinClientComm::onDone(const QString &listenerId)
+{
+    if (listenerId != connectionId) {
+        return;
+    }
+    const QString reason = m_wsChannel ? m_wsChannel->closeReason() : QString();
+    onWebsocketDisconnected(QStringLiteral("connection is closed in onDone(") +
+                            QString::number(reconnectCount) + QStringLiteral(", ") +
+                            closeCodeText(closeCode()) + QStringLiteral(")------reason:") + reason);
+    keepConnection = true;
+    if (userLoggedOut() || !(atForeground || reconnectInBackground)) {
+        return;
+    }
+    ++reconnectCount;
+    if (reconnectCount > kMaxReconnects) {
+        giveUp(QStringLiteral("connect.onDone multiple reconnect fail(") + QString::number(reconnectCount) +
+               QStringLiteral(", ") + closeCodeText(closeCode()) + QLatin1Char(')'));
+        return;
+    }
+    reconnectLater(QStringLiteral(" reconnect.onDone "));
+    if (reconnectCount <= 1 && m_korrinClientHelper) {
+        m_korrinClientHelper->onCheckWebServer(
+            QStringLiteral("Companion detection when WebSocket is closed(") +
+                QString::number(reconnectCount) + QStringLiteral(", ") + closeCodeText(closeCode()) +
+                QStringLiteral(")."),
+            true);
+    }
+}
+
+void KorrinClientComm::giveUp(const QString &reason)
+{
+    reportStatus(ConnectionStatus::disconnected, ConnectionStatus::multipleReconnectFail, reason);
+    // A later outside reconnect starts a fresh run of tries.
+    reconnectCount = 0;
+}
+
+void KorrinClientComm::reconnectLater(const QString &logText)
+{
+    AppClock::singleShot(kRetryDelayMs, this, [this, logText]() {
+        Log::d(QStringLiteral("WebSkt ") + description() + logText + QString::number(reconnectCount));
+        if (!userLoggedOut()) {
+            reconnect();
+        }
+    });
+}
+
+void KorrinClientComm::onConnectionCheck()
+{
+    if (isOpen() || userLoggedOut()) {
+        return;
+    }
+    ++reconnectCount;
+    if (reconnectCount > kMaxReconnects) {
+        if (m_connChkTimer) {
+            m_connChkTimer->stop();
+        }
+        giveUp(QStringLiteral("connect.connCheck multiple reconnect fail(") +
+               QString::number(reconnectCount) + QLatin1Char(')'));
+        return;
+    }
+    reconnectLater(QStringLiteral(" reconnect._connChkTimer "));
+}
+
+void KorrinClientComm::onHeartbeat()
+{
+    if (isOpen()) {
+        sendHeartPacket(kPongCountdownLimit);
+    }
+}
+
+CommResult KorrinClientComm::sendHeartPacket(int reconnectCountdownLimit)
+{
+    const CommResult result = sendPingMsg();
+    if (!m_countdownTimer) {
+        m_countdownTimer = std::make_unique<AppTimer>();
+        QObject::connect(m_countdownTimer.get(), &AppTimer::timeout, this, [this]() {
+            ++countdown;
+            if (!pongReceived && countdown == m_countdownLimit) {
+                onWebsocketDisconnected(
+                    QStringLiteral("connection set status disconnected to reconnect no pong msg back"));
+                if (!userLoggedOut()) {
+                    reconnect();
+                }
+            }
+            if ((countdown >= m_countdownLimit || pongReceived) && m_countdownTimer) {
+                m_countdownTimer->stop();
+            }
+        });
+    }
+    m_countdownTimer->stop();
+    pongReceived = false;
+    countdown = 0;
+    m_countdownLimit = reconnectCountdownLimit;
+    m_countdownTimer->start(kCountdownTickMs);
+    return result;
+}
+
+CommResult KorrinClientComm::sendPingMsg()
+{
+    return sendToWebsocket(QStringLiteral("{\"MT\":\"ping\"}"));
+}
+
+CommResult KorrinClientComm::sendAckPacket()
+{
+    return sendToWebsocket(QStringLiteral("{\"MT\":\"Ack\"}"));
+}
+
+CommResult KorrinClientComm::sendToWebsocket(const QString &text)
+{
+    if (userLoggedOut()) {
+        printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" warning for sink.add \"") +
+                 text + QStringLiteral("\" \r\nThe user has already logged out."));
+        return {false, QStringLiteral("Warning: This WebSkt has already logged out.")};
+    }
+    if (Statistics *statistics = m_korrinClientHelper->statistics()) {
+        ++statistics->wsSent;
+    }
+    if (!m_wsChannel || m_wsChannel->state() != QAbstractSocket::ConnectedState) {
+        return {false, QStringLiteral("not connected")};
+    }
+    if (m_wsChannel->sendTextMessage(text) < text.toUtf8().size()) {
+        const QString error = m_wsChannel->errorString();
+        printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for sink.add \"") +
+                 text + QStringLiteral("\" \r\n ") + error);
+        return {false, error};
+    }
+    return {true, QString()};
+}
+
+void KorrinClientComm::onWebsocketDisconnected(const QString &reason)
+{
+    Log::e(QStringLiteral("WebSkt ") + description() +
+           QStringLiteral(" disconnect for reason ----------- \"") + reason + QLatin1Char('"'));
+    const ConnectionStatus previous = status;
+    status = ConnectionStatus::disconnected;
+    reportStatus(previous, ConnectionStatus::disconnected, reason);
+}
+
+// ---- focus -----------------------------------------------------------------------
+
+void KorrinClientComm::onAppForegroundChanged(bool foreground, bool isLogin, int seconds)
+{
+    atForeground = foreground;
+    if ((atForeground || reconnectInBackground) && isLogin && !userLoggedOut() && keepConnection) {
+        if (m_wsChannel && !closeCode()) {
+            if (!reconnectInBackground) {
+                sendHeartPacket(seconds);
+            } else if (!foregroundTimerRunning()) {
+                foregroundHeartbeatPending = true;
+                m_foregroundTimer = std::make_unique<AppTimer>();
+                m_foregroundTimer->setSingleShot(true);
+                QObject::connect(m_foregroundTimer.get(), &AppTimer::timeout, this, [this, seconds]() {
+                    if (foregroundHeartbeatPending) {
+                        sendHeartPacket(seconds);
+                    }
+                });
+                m_foregroundTimer->start(seconds * 1000);
+            }
+        } else if (!switchingForeground) {
+            switchingForeground = true;
+            onWebsocketDisconnected(
+                QStringLiteral("connection set status disconnected to reconnect switch to ") +
+                (atForeground ? QStringLiteral("foreground") : QStringLiteral("background")));
+            QCoro::connect(reconnect(), this, [this]() { switchingForeground = false; });
+        }
+    }
+    if (m_korrinClientHelper) {
+        m_korrinClientHelper->onCheckWebServer(
+            QStringLiteral("ZD7 is entering a state where it is visible, active, and accepting user input. "
+                           "(atForeground:") +
+                boolText(atForeground) + QStringLiteral(", isLogin:") + boolText(isLogin) +
+                QStringLiteral(", reconnectCountdownLimit:") + QString::number(seconds) + QLatin1Char(')'),
+            false);
+    }
+}
+
+// ---- REST ------------------------------------------------------------------------
+
+QCoro::Task<HttpResponse> KorrinClientComm::postRestMsg(QString body, HttpHeaders headers,
+                                                        HttpResponseType responseType)
+{
+    if (nonWebClient) {
+        if (!headers.contains(QStringLiteral("Origin"))) {
+            headers.set(QStringLiteral("Origin"), restUrl);
+        }
+        if (!headers.contains(QStringLiteral("Referer"))) {
+            headers.set(QStringLiteral("Referer"), restUrl);
+        }
+    }
+    // The poster outlives this transport for the length of the call.
+    std::shared_ptr<HttpUtilsMds> poster = m_httpPoster;
+    const QString address = restUrl;
+    HttpResponse response =
+        co_await poster->post(address, m_cancelToken, std::move(headers), std::move(body), responseType);
+    co_return response;
+}
+
+void KorrinClientComm::switchToServer(const QString &host)
+{
+    restUrl = QStringLiteral("https://") + host + QStringLiteral("/rest");
+    wsUrl = QStringLiteral("wss://") + host + QStringLiteral("/ws");
+}
+
+void KorrinClientComm::clear()
+{
+    if (m_cancelToken && !m_cancelToken->isCancelled()) {
+        m_cancelToken->cancel();
+    }
+    m_cancelToken.reset();
+    disconnect(true, true);
+}
+
+#include "korrin_client_comm.moc"
