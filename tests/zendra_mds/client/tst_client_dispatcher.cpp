@@ -1,0 +1,531 @@
+// The trading-server client without a server: envelope decoding and
+// acknowledgements, routing of every message type in both dialects, the
+// reactions to server errors, the transport's own guards and the masking of
+// credentials. Acknowledgement attempts are counted by the traffic counters
+// (a transport without a channel still counts what it was asked to send).
+#include "fake_ams_feed.h"
+#include "mds_fixtures.h"
+#include "recording_biz_msg_handler.h"
+
+#include "common/utils/app_clock.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/market_data_service.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+#include "zendra_mds/communication/statistics.h"
+
+#include <QtTest>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A client that talks to nobody: its REST posts fail fast and its WebSocket never opens.
+struct Offline
+{
+    std::shared_ptr<RecordingBizMsgHandler> handler = std::make_shared<RecordingBizMsgHandler>();
+    std::shared_ptr<Statistics> statistics = std::make_shared<Statistics>();
+    FakeAmsFeed *ams = nullptr;
+    std::unique_ptr<ZendraClientBiz> client;
+
+    explicit Offline(int serverVersion, int ackDelay = 0)
+    {
+        ZendraClientBiz::Options options;
+        options.bizMsgHandler = handler;
+        options.statistics = statistics;
+        options.serverVersion = serverVersion;
+        options.ackDelayMs = ackDelay;
+        options.host = QStringLiteral("127.0.0.1:9");
+        options.account = QStringLiteral("70012");
+        options.amsFactory = [this](int) {
+            auto feed = std::make_unique<FakeAmsFeed>();
+            ams = feed.get();
+            return feed;
+        };
+        client = std::make_unique<ZendraClientBiz>(std::move(options));
+    }
+
+    BasicBizHandler *biz() const { return client->basicBiz(); }
+    void feed(const QByteArray &text) { biz()->onWebsocketData(text); }
+    qint64 acks() const { return statistics->wsSent; }
+    void loadSymbols()
+    {
+        feed(MdsFixtures::read(client->basicBiz()->isMt() ? "symbol_list_mt.json"
+                                                          : "symbol_list_native.json"));
+        handler->calls.clear();
+    }
+};
+
+} // namespace
+
+class TestClientDispatcher : public QObject
+{
+    Q_OBJECT
+
+    ManualClock m_clock;
+
+private Q_SLOTS:
+    void initTestCase() { AppClock::install(&m_clock); }
+    void cleanupTestCase() { AppClock::install(nullptr); }
+
+    void routing_data();
+    void routing();
+    void facadeBeforeCallbacks();
+    void envelopeAcknowledgements();
+    void lessAckWithThrottle();
+    void binaryFrames();
+    void failuresAreLoggedAndAcknowledged();
+    void nothingAfterStop();
+    void errorReactions_data();
+    void errorReactions();
+    void tokenErrorTwiceSignsInToBackOffice();
+    void transportGuards();
+    void loginInfoMasking();
+};
+
+void TestClientDispatcher::routing_data()
+{
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray quote =
+        "{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"20240102-03:04:05\"}}";
+    const QString gzipped = QString::fromLatin1(gzip(quote).toBase64());
+    QTest::addRow("native Login") << 0
+                                  << QByteArray("{\"MT\":\"Login\",\"server_transfer_encoding\":\"gzip\"}")
+                                  << QStringList{"onWebsocketLogin"};
+    QTest::addRow("native ServerStatus")
+        << 0 << QByteArray("{\"MT\":\"ServerStatus\"}") << QStringList{"onServerStatus"};
+    QTest::addRow("native Logout") << 0 << QByteArray("{\"MT\":\"Logout\"}")
+                                   << QStringList{"onWebsocketLogout"};
+    QTest::addRow("native GetAcctInfo")
+        << 0 << MdsFixtures::read("acct_info_native.json") << QStringList{"onServerInfo", "onAccountInfo"};
+    QTest::addRow("native SymListReq")
+        << 0 << MdsFixtures::read("symbol_list_native.json") << QStringList{"onSymbolInfo"};
+    QTest::addRow("native Q") << 0 << quote << QStringList{"onMarketData"};
+    QTest::addRow("native MD") << 0
+                               << QByteArray(
+                                      "{\"MT\":\"MD\",\"MD\":{\"s\":\"EUR/USD\",\"b\":[{\"p\":1.1,\"s\":5}],"
+                                      "\"a\":[{\"p\":1.2,\"s\":5}],\"t\":\"20240102-03:04:05\"}}")
+                               << QStringList{"onMarketData"};
+    QTest::addRow("native NetPosReq")
+        << 0 << QByteArray("{\"MT\":\"NetPosReq\",\"PositionAry\":[]}") << QStringList{"onNetPosition"};
+    QTest::addRow("native OpenOrdReq")
+        << 0 << MdsFixtures::read("open_orders_native.json") << QStringList{"onOpenOrder"};
+    QTest::addRow("native GetTickets")
+        << 0 << MdsFixtures::read("tickets_native.json") << QStringList{"onTicket"};
+    QTest::addRow("native QueryEvents")
+        << 0 << QByteArray("{\"MT\":\"QueryEvents\"}") << QStringList{"onEvent"};
+    // In the fixed order: the bundle, its order, its tickets (and the account's
+    // tickets, it being the current account), its positions, its account values.
+    QTest::addRow("native ExecRp") << 0 << MdsFixtures::read("exec_rp_native.json")
+                                   << QStringList{"onExecutionData", "onOpenOrder",   "onTicket",
+                                                  "onTicket",        "onNetPosition", "onAccountInfo"};
+    QTest::addRow("native OrdCxlRej")
+        << 0 << QByteArray("{\"MT\":\"OrdCxlRej\"}") << QStringList{"onExecutionOrdRejectData"};
+    QTest::addRow("native Reject code 3")
+        << 0 << QByteArray("{\"MT\":\"Reject\",\"ErrInfo\":{\"code\":3}}") << QStringList{"onRejectData"};
+    QTest::addRow("native Reject code 5 tells nobody")
+        << 0 << QByteArray("{\"MT\":\"Reject\",\"ErrInfo\":{\"code\":5}}") << QStringList{};
+    QTest::addRow("native ChartHisReq")
+        << 0
+        << QByteArray(
+               "{\"MT\":\"ChartHisReq\",\"ChartHisReq\":{\"reqId\":1,\"sym\":\"EUR/USD\",\"type\":\"1\","
+               "\"days\":\"1\",\"endTime\":\"20240102-03:04:05\",\"groupSize\":5},\"ChartDataAry\":[]}")
+        << QStringList{"onMarketData(chart)"};
+    QTest::addRow("native TradeHisReq")
+        << 0
+        << QByteArray("{\"MT\":\"TradeHisReq\",\"TradeHisReq\":{\"fetchOffset\":0,\"fetchCnt\":20,"
+                      "\"sorting\":\"desc\"}}")
+        << QStringList{"onTradeHistory"};
+    QTest::addRow("native DepoWthd")
+        << 0
+        << QByteArray("{\"MT\":\"DepoWthd\",\"AcctVal\":{\"login\":\"70012\",\"bal\":10},"
+                      "\"DepoWthd\":{\"val\":\"10.5\",\"type\":\"1\"}}")
+        << QStringList{"onAccountInfo", "depositedWithdrawn"};
+    QTest::addRow("native News") << 0 << QByteArray("{\"MT\":\"News\",\"News\":{}}") << QStringList{"onNews"};
+    QTest::addRow("native ChgPwd") << 0 << QByteArray("{\"MT\":\"ChgPwd\",\"ErrInfo\":{\"code\":16}}")
+                                   << QStringList{"onChangePassword"};
+    QTest::addRow("native ReqConfirm")
+        << 0 << QByteArray("{\"MT\":\"ReqConfirm\",\"RequestInfo\":{\"trade\":{}}}")
+        << QStringList{"onMarketData(confirm)"};
+    QTest::addRow("native Calendar is ignored") << 0 << QByteArray("{\"MT\":\"Calendar\"}") << QStringList{};
+    QTest::addRow("native unknown type is ignored")
+        << 0 << QByteArray("{\"MT\":\"Whatever\"}") << QStringList{};
+    QTest::addRow("native GZip") << 0
+                                 << QByteArray("{\"MT\":\"GZip\",\"GZip\":\"" + gzipped.toLatin1() + "\"}")
+                                 << QStringList{"onMarketData"};
+    QTest::addRow("native MsgAry with a text element")
+        << 0
+        << QByteArray(
+               "{\"MT\":\"MsgAry\",\"MsgAry\":[{\"MT\":\"ServerStatus\"},\"{\\\"MT\\\":\\\"Logout\\\"}\"]}")
+        << QStringList{"onServerStatus", "onWebsocketLogout"};
+    QTest::addRow("native pong with MsgAry")
+        << 0 << QByteArray("{\"MT\":\"pong\",\"MsgAry\":[{\"MT\":\"ServerStatus\"}]}")
+        << QStringList{"onServerStatus"};
+
+    QTest::addRow("MT SymList") << 5 << MdsFixtures::read("symbol_list_mt.json")
+                                << QStringList{"onSymbolInfo"};
+    QTest::addRow("MT GetAcctInfo") << 5 << MdsFixtures::read("acct_info_mt.json")
+                                    << QStringList{"onServerInfo", "onAccountInfo"};
+    QTest::addRow("MT Q")
+        << 5 << QByteArray("{\"MT\":\"Q\",\"Q\":{\"s\":\"EURUSD\",\"b\":1.1,\"a\":1.2,\"t\":1704164645}}")
+        << QStringList{"onMarketData"};
+    QTest::addRow("MT ExecRp") << 5
+                               << QByteArray(
+                                      "{\"MT\":\"ExecRp\",\"Method\":\"POST\",\"UserInfo\":{\"login\":5001}}")
+                               << QStringList{"onExecutionData", "onAccountInfo"};
+    QTest::addRow("MT Reject of an order")
+        << 5
+        << QByteArray("{\"MT\":\"Reject\",\"ErrInfo\":{\"EC\":10019,\"Desc\":\"No money\"},\"ReferenceMsg\":"
+                      "{\"MT\":\"OrdReq\",\"RequestInfo\":{\"login\":5001,\"trade\":{}}}}")
+        << QStringList{"onExecutionOrdRejectData"};
+    QTest::addRow("MT Reject without reference")
+        << 5 << QByteArray("{\"MT\":\"Reject\",\"ErrInfo\":{\"EC\":3}}") << QStringList{"onRejectData"};
+    QTest::addRow("MT ChartHisData ends with the mark")
+        << 5
+        << QByteArray("{\"MT\":\"ChartHisData\",\"ChartHisReq\":{\"reqId\":1,\"sym\":\"EURUSD\"},"
+                      "\"RateInfoAry\":[]}")
+        << QStringList{"onMarketData(chart)", "onMarketData(chart)"};
+    QTest::addRow("MT TradeRecord") << 5 << MdsFixtures::read("trade_record_mt.json")
+                                    << QStringList{"onOpenOrder", "onTicket", "onMtTradeHistory"};
+    QTest::addRow("MT unknown type is ignored") << 5 << QByteArray("{\"MT\":\"UpdInf\"}") << QStringList{};
+}
+
+void TestClientDispatcher::routing()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, expected);
+
+    Offline offline(serverVersion);
+    offline.loadSymbols();
+    const qint64 acksBefore = offline.acks();
+    offline.feed(message);
+
+    QStringList routed = offline.handler->calls;
+    routed.removeAll(QStringLiteral("onLoginInitSequence"));
+    QVERIFY2(routed == expected, qPrintable(routed.join(',')));
+    for (const QString &line : std::as_const(offline.handler->debugLines)) {
+        QVERIFY2(!line.startsWith(QStringLiteral("exception occurred")), qPrintable(line));
+    }
+    QCOMPARE(offline.acks() - acksBefore, 1);
+}
+
+void TestClientDispatcher::facadeBeforeCallbacks()
+{
+    Offline offline(0);
+    offline.loadSymbols();
+    offline.feed(MdsFixtures::read("acct_info_native.json"));
+    QCOMPARE(offline.ams->calls.last(), QStringLiteral("onAccountInfo"));
+    QCOMPARE(offline.handler->accountInfos.size(), 1);
+    QCOMPARE(offline.biz()->currentAccount, QStringLiteral("70012"));
+
+    // An account update reaches the facade's record, then the callback, with the same object.
+    offline.feed(
+        "{\"MT\":\"UpdateAcctInfo\",\"Login\":\"70012\",\"AcctVal\":{\"login\":\"70012\",\"bal\":42}}");
+    QCOMPARE(offline.handler->accountInfos.size(), 2);
+    QCOMPARE(offline.handler->accountInfos.last()->value.bal, 42.0);
+    QCOMPARE(offline.handler->accountInfos.last().get(), offline.ams->accounts.value("70012").get());
+
+    // A quote moves the shared symbol and reaches the facade, then the callback.
+    offline.ams->calls.clear();
+    offline.feed("{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.2,\"a\":1.3,\"t\":\"20240102-03:04:05\"}}");
+    QCOMPARE(offline.ams->calls, QStringList{"onMarketData"});
+    QCOMPARE(offline.client->symDict()->findSymByName("EUR/USD")->bid, 1.2);
+
+    // With a depth subscription and depth enabled, the own server's quote moves only the symbol.
+    const SymbolPtr eur = offline.client->symDict()->findSymByName("EUR/USD");
+    offline.client->mds()->updateSubscriptionCnt(*eur, MarketDataType::L2, 1);
+    offline.handler->calls.clear();
+    offline.feed("{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.25,\"a\":1.3,\"t\":\"20240102-03:04:05\"}}");
+    QVERIFY(offline.handler->calls.isEmpty());
+    QCOMPARE(eur->bid, 1.25);
+}
+
+void TestClientDispatcher::envelopeAcknowledgements()
+{
+    Offline offline(0);
+    offline.loadSymbols();
+    const QByteArray q =
+        "{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"20240102-03:04:05\"}}";
+    qint64 before = offline.acks();
+    offline.feed("{\"MT\":\"MsgAry\",\"MsgAry\":[" + q + "," + q + "," + q + "]}");
+    QCOMPARE(offline.handler->count("onMarketData"), 3);
+    QCOMPARE(offline.acks() - before, 1);
+
+    before = offline.acks();
+    offline.feed("{\"Q\":{}}");
+    QVERIFY(offline.handler->calls.size() == 3);
+    QCOMPARE(offline.acks() - before, 1);
+}
+
+void TestClientDispatcher::lessAckWithThrottle()
+{
+    Offline offline(0, 300);
+    offline.loadSymbols();
+    offline.biz()->lessAck = true;
+    const qint64 start = offline.acks();
+    offline.feed("{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"20240102-03:04:05\"}}");
+    m_clock.advance(1000);
+    QCOMPARE(offline.acks(), start);
+
+    offline.feed("{\"MT\":\"Q\",\"lastMsg\":true,\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"x\"}}");
+    m_clock.advance(299);
+    QCOMPARE(offline.acks(), start);
+    m_clock.advance(1);
+    QCOMPARE(offline.acks(), start + 1);
+
+    // Anything but quotes and depth is acknowledged at once.
+    offline.feed("{\"MT\":\"ServerStatus\"}");
+    QCOMPARE(offline.acks(), start + 2);
+
+    // Clearing the client turns LessAck off.
+    offline.client->clear();
+    QVERIFY(!offline.biz()->lessAck);
+}
+
+void TestClientDispatcher::binaryFrames()
+{
+    Offline offline(0);
+    offline.loadSymbols();
+    KorrinClientComm *comm = offline.client->comm();
+    const QByteArray status = gzip("{\"MT\":\"ServerStatus\"}");
+
+    // Without the agreed compression a gzip frame is read as text and fails as JSON.
+    comm->onFrame(comm->connectionId, status, true);
+    QCOMPARE(offline.handler->count("onServerStatus"), 0);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+
+    comm->supportsGZip = true;
+    comm->onFrame(comm->connectionId, status, true);
+    QCOMPARE(offline.handler->count("onServerStatus"), 1);
+
+    // A one-byte body is never gzip; bad UTF-8 is replaced, not fatal.
+    QCOMPARE(KorrinClientComm::decodeFrame(QByteArray(1, char(0x1f)), true, true).value(),
+             QByteArray(1, char(0x1f)));
+    QCOMPARE(KorrinClientComm::decodeFrame(QByteArray("{\"a\":\"\xff\"}"), true, true).value(),
+             QByteArray("{\"a\":\"\xef\xbf\xbd\"}"));
+
+    // A frame of an older connection is dropped and does not count as traffic.
+    comm->reconnectCount = 3;
+    const qint64 received = offline.statistics->wsReceived;
+    comm->onFrame(QStringLiteral("older"), "{\"MT\":\"ServerStatus\"}", false);
+    QCOMPARE(comm->reconnectCount, 3);
+    QCOMPARE(offline.statistics->wsReceived, received);
+    QCOMPARE(offline.handler->count("onServerStatus"), 1);
+}
+
+void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
+{
+    Offline offline(0);
+    offline.loadSymbols();
+    const qint64 before = offline.acks();
+    offline.biz()->onUndecodableFrame();
+    offline.feed("not json");
+    offline.feed("{\"MT\":\"GZip\",\"GZip\":\"@@not base64@@\"}");
+    offline.feed("{\"MT\":5}");
+    offline.feed("{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":\"1.1\"}}");
+    QCOMPARE(offline.acks() - before, 5);
+    QCOMPARE(offline.handler->debugLines.size(), 4);
+    for (const QString &line : std::as_const(offline.handler->debugLines)) {
+        QVERIFY2(line.startsWith(QStringLiteral("exception occurred in BasicBizHandler.onWebsocketData() ")),
+                 qPrintable(line));
+    }
+
+    // A message that fails parses no further, but still counted as the pong.
+    offline.client->comm()->pongReceived = false;
+    offline.feed("{\"MT\":\"GetTickets\",\"TicketAry\":[{\"sym\":5}]}");
+    QVERIFY(offline.client->comm()->pongReceived);
+    offline.client->comm()->pongReceived = false;
+    offline.feed("[]");
+    QVERIFY(!offline.client->comm()->pongReceived);
+
+    // "Echo" never triggers the error reactions.
+    offline.biz()->loginStatus = ConnectionStatus::loginDone;
+    offline.feed("{\"MT\":\"Echo\",\"ErrInfo\":{\"code\":13}}");
+    QCOMPARE(offline.handler->count("forceLogout"), 0);
+}
+
+void TestClientDispatcher::nothingAfterStop()
+{
+    Offline offline(0);
+    offline.loadSymbols();
+    offline.client->stop();
+    const qint64 before = offline.acks();
+    offline.handler->calls.clear();
+    offline.biz()->onWebsocketData("{\"MT\":\"ServerStatus\"}");
+    QVERIFY(offline.handler->calls.isEmpty());
+    QCOMPARE(offline.acks(), before);
+    QCOMPARE(offline.client->comm()->sendAckPacket().text,
+             QStringLiteral("Warning: This WebSkt has already logged out."));
+    QVERIFY(offline.client->symDict()->isEmpty());
+    QVERIFY(offline.client->api()->loginInfo.tok.isEmpty());
+}
+
+void TestClientDispatcher::errorReactions_data()
+{
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("errInfo");
+    QTest::addColumn<ConnectionStatus>("loginStatus");
+    QTest::addColumn<QString>("reqFrom");
+    QTest::addColumn<QString>("reaction");
+
+    const ConnectionStatus done = ConnectionStatus::loginDone;
+    const ConnectionStatus down = ConnectionStatus::disconnected;
+    QTest::addRow("native 17 re-logs in")
+        << 0 << QByteArray("{\"code\":17}") << done << QString() << "re-login";
+    QTest::addRow("native 17 while disconnected")
+        << 0 << QByteArray("{\"code\":17}") << down << QString() << "";
+    QTest::addRow("native 3 re-logs in")
+        << 0 << QByteArray("{\"code\":3}") << done << QString() << "re-login";
+    QTest::addRow("native 7 without hint") << 0 << QByteArray("{\"code\":7}") << done << QString() << "";
+    QTest::addRow("native 7 Tok re-logs in")
+        << 0 << QByteArray("{\"code\":7,\"hint\":\"Tok\"}") << done << QString() << "re-login";
+    QTest::addRow("native 10 pushed") << 0 << QByteArray("{\"code\":10}") << done << QString() << "";
+    QTest::addRow("native 10 on the re-login") << 0 << QByteArray("{\"code\":10}") << done << "re-login"
+                                               << "forceLogout";
+    QTest::addRow("native 13 logs out")
+        << 0 << QByteArray("{\"code\":13}") << done << QString() << "forceLogout";
+    QTest::addRow("native 123 certificate expired")
+        << 0 << QByteArray("{\"code\":123}") << done << QString() << "onCertRejectData";
+    QTest::addRow("native 99 unknown") << 0 << QByteArray("{\"code\":99}") << done << QString() << "";
+    QTest::addRow("MT 7 with its text")
+        << 5
+        << QByteArray("{\"EC\":7,\"Desc\":\"Message has wrong value or missing "
+                      "something. Tok\"}")
+        << done << QString() << "re-login";
+    QTest::addRow("MT 7 other text") << 5 << QByteArray("{\"EC\":7,\"Desc\":\"wrong\"}") << done << QString()
+                                     << "";
+    QTest::addRow("MT 14 logs out") << 5 << QByteArray("{\"EC\":14}") << done << QString() << "forceLogout";
+    QTest::addRow("MT 19 on the re-login") << 5 << QByteArray("{\"EC\":19}") << done << "re-login"
+                                           << "forceLogout";
+    QTest::addRow("MT 121 is not a certificate error")
+        << 5 << QByteArray("{\"EC\":121}") << done << QString() << "";
+}
+
+void TestClientDispatcher::errorReactions()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, errInfo);
+    QFETCH(ConnectionStatus, loginStatus);
+    QFETCH(QString, reqFrom);
+    QFETCH(QString, reaction);
+
+    Offline offline(serverVersion);
+    BasicBizHandler *biz = offline.biz();
+    biz->loginStatus = loginStatus;
+    const JsonDocument document(errInfo);
+    const KorrinErrInfo info = biz->readErrInfo(document.object());
+    if (reqFrom.isEmpty()) {
+        biz->dealWithErrInfo(info, {});
+    } else {
+        biz->dealWithErrInfo(info, {{QStringLiteral("reqFrom"), reqFrom}}, std::nullopt,
+                             QStringLiteral("restData"));
+    }
+    QCOMPARE(offline.client->api()->reLoginInProgress, reaction == QLatin1String("re-login"));
+    QCOMPARE(offline.handler->count("forceLogout"), reaction == QLatin1String("forceLogout") ? 1 : 0);
+    QCOMPARE(offline.handler->count("onCertRejectData"),
+             reaction == QLatin1String("onCertRejectData") ? 1 : 0);
+    // Every error is logged.
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+    offline.client->stop();
+}
+
+void TestClientDispatcher::tokenErrorTwiceSignsInToBackOffice()
+{
+    Offline offline(0);
+    BasicBizHandler *biz = offline.biz();
+    biz->loginStatus = ConnectionStatus::loginDone;
+    const KorrinErrInfo tokenError = biz->readErrInfo(JsonDocument("{\"code\":7,\"hint\":\"Tok\"}").object());
+    biz->dealWithErrInfo(tokenError, {});
+    QVERIFY(offline.client->api()->reLoginInProgress);
+    QCOMPARE(offline.handler->boLogins, 0);
+
+    m_clock.advance(10000);
+    biz->loginStatus = ConnectionStatus::loginDone;
+    biz->dealWithErrInfo(tokenError, {});
+    QCOMPARE(offline.handler->boLogins, 1);
+    // The back-office sign-in worked, so the next token error counts as a first one again.
+    QVERIFY(!biz->tokErrorTime);
+    offline.client->stop();
+}
+
+void TestClientDispatcher::transportGuards()
+{
+    Offline offline(0);
+    KorrinClientComm *comm = offline.client->comm();
+    QVERIFY(comm->reconnectInBackground);
+
+    // Sending without a channel is a failure, never a silent success.
+    const CommResult unsent = comm->sendPingMsg();
+    QVERIFY(!unsent.success);
+    QCOMPARE(unsent.text, QStringLiteral("not connected"));
+
+    comm->status = ConnectionStatus::connecting;
+    const CommResult again = QCoro::waitFor(comm->connect());
+    QVERIFY(again.success);
+    QCOMPARE(again.text, QStringLiteral("already connected or connecting"));
+    comm->status = ConnectionStatus::disconnecting;
+    QCOMPARE(QCoro::waitFor(comm->connect()).text,
+             QStringLiteral("current status is disconnecting but not disconnected"));
+    comm->status = ConnectionStatus::disconnected;
+
+    // A log-out disconnect stops every timer and reports disconnected to disconnected.
+    comm->keepConnection = true;
+    offline.handler->statuses.clear();
+    QVERIFY(!QCoro::waitFor(comm->disconnect()));
+    QVERIFY(!comm->keepConnection);
+    QVERIFY(!comm->heartbeatRunning() && !comm->connectionCheckRunning() && !comm->countdownRunning());
+    QCOMPARE(offline.handler->statuses.size(), 1);
+    QCOMPARE(std::get<0>(offline.handler->statuses.first()), ConnectionStatus::disconnected);
+    QCOMPARE(std::get<1>(offline.handler->statuses.first()), ConnectionStatus::disconnected);
+
+    // Guard texts of the request side.
+    KorrinClientAPI *api = offline.client->api();
+    QCOMPARE(QCoro::waitFor(api->querySymbolList()).message, QStringLiteral("Requires to login first"));
+    offline.biz()->loginStatus = ConnectionStatus::loginInProgress;
+    QCOMPARE(QCoro::waitFor(api->querySymbolList()).message, QStringLiteral("Data loading..."));
+    api->devMode = true;
+    QVERIFY(
+        QCoro::waitFor(api->querySymbolList()).message.startsWith("Data loading...{\"MT\":\"SymListReq\""));
+    offline.biz()->loginStatus = ConnectionStatus::multipleReconnectFail;
+    QCOMPARE(QCoro::waitFor(api->querySymbolList()).message, QStringLiteral("Session token is empty."));
+    QCOMPARE(QCoro::waitFor(api->subscribeMarketDataBatchRequest({})).message,
+             QStringLiteral("Symbols is empty"));
+}
+
+void TestClientDispatcher::loginInfoMasking()
+{
+    LoginInfo info;
+    info.tok = QStringLiteral("TOKEN123");
+    info.account = QStringLiteral("10001");
+    QCOMPARE(info.getProtectedLog("tok TOKEN123 login 10001"), QStringLiteral("tok *** login 10001"));
+    info.password = QStringLiteral("Secret#1");
+    const QString hash = info.ensurePasswordHash();
+    QCOMPARE(hash, LoginInfo::hashPassword(QStringLiteral("SECRET#1")));
+    QCOMPARE(info.getProtectedLog("10001 Secret#1 " + hash), QStringLiteral("*** *** ***"));
+    info.clear();
+    QVERIFY(!info.passwordHash);
+    QCOMPARE(info.mtSrvId, QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(TestClientDispatcher)
+#include "tst_client_dispatcher.moc"
