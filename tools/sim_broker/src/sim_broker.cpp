@@ -20,17 +20,41 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     m_trading = std::make_unique<SimTradingServer>(m_scenario, m_feed, m_engine, m_faults, logger, this);
     m_backOffice = std::make_unique<SimBackOffice>(m_scenario, m_faults, logger, this);
 
-    m_http.setWebSocketPath(QStringLiteral("/WEBTRADER/ws"));
-    m_http.setGzipAnswersFrom(m_scenario.gzipThreshold);
-    m_http.addRoute(QStringLiteral("POST"), QStringLiteral("/WEBTRADER/rest"),
-                    [this](const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange) {
-                        m_trading->handleRest(request, exchange);
-                    });
-    m_backOffice->install(m_http);
-    connect(&m_http, &SimHttpServer::webSocketConnected, this,
-            [this](QWebSocket *socket) { m_trading->addWebSocket(socket); });
-    connect(&m_http, &SimHttpServer::logLine, this, &SimBroker::log);
+    serveWebTrader(m_http);
     connect(&m_feed, &SimQuoteFeed::ticked, this, &SimBroker::tick);
+}
+
+void SimBroker::serveWebTrader(SimHttpServer &http)
+{
+    http.setWebSocketPath(QStringLiteral("/WEBTRADER/ws"));
+    http.setGzipAnswersFrom(m_scenario.gzipThreshold);
+    http.addRoute(QStringLiteral("POST"), QStringLiteral("/WEBTRADER/rest"),
+                  [this](const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange) {
+                      m_trading->handleRest(request, exchange);
+                  });
+    m_backOffice->install(http);
+    connect(&http, &SimHttpServer::webSocketConnected, this,
+            [this](QWebSocket *socket) { m_trading->addWebSocket(socket); });
+    connect(&http, &SimHttpServer::logLine, this, &SimBroker::log);
+}
+
+QString SimBroker::addAccessHost(const QString &name)
+{
+    if (m_port == 0) {
+        return {};
+    }
+    auto http = std::make_unique<SimHttpServer>();
+    serveWebTrader(*http);
+    const quint16 port = http->listen(m_address, 0, m_certificate, m_key);
+    if (port == 0) {
+        log(QStringLiteral("cannot listen for access server %1").arg(name));
+        return {};
+    }
+    const QString host = QStringLiteral("localhost:%1").arg(port);
+    m_accessHosts.push_back(std::move(http));
+    m_trading->addAccessServer(host, name);
+    log(QStringLiteral("access server %1 listening on https://%2").arg(name, host));
+    return host;
 }
 
 SimBroker::~SimBroker() = default;
@@ -39,6 +63,9 @@ bool SimBroker::start(const QSslCertificate &certificate, const QSslKey &key, qu
                       const QHostAddress &address)
 {
     m_port = m_http.listen(address, port, certificate, key);
+    m_certificate = certificate;
+    m_key = key;
+    m_address = address;
     if (m_port == 0) {
         log(QStringLiteral("cannot listen on %1:%2").arg(address.toString()).arg(port));
         return false;

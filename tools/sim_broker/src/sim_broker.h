@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 // The simulated broker: one TLS port with the back office under "/BOAPI"
 // and the web-trader endpoint under "/WEBTRADER" ("/rest" and "/ws"),
@@ -37,6 +38,13 @@ public:
     QString host() const;
     // "localhost:<port>/WEBTRADER": the trading-server address built from it.
     QString tradingAddress() const { return host() + QStringLiteral("/WEBTRADER"); }
+
+    // Another access server of the broker, after start(): a port of its own
+    // with the web-trader endpoint and the back office of this broker, listed
+    // in "AccessServerList" under `name`. Answers its host ("localhost:<port>"),
+    // "" when it cannot listen. Its echoes are steered through tradingServer()
+    // (setEchoDelay, setEchoRefused).
+    QString addAccessHost(const QString &name);
 
     // Accounts and symbols may be changed at any time; symbols added after
     // start() join the feed with addSymbol().
@@ -88,6 +96,7 @@ Q_SIGNALS:
 private:
     void log(const QString &line);
     void tick();
+    void serveWebTrader(SimHttpServer &http);
 
     SimScenario m_scenario;
     SimFaults m_faults;
@@ -97,4 +106,8 @@ private:
     std::unique_ptr<SimTradingServer> m_trading;
     std::unique_ptr<SimBackOffice> m_backOffice;
     quint16 m_port = 0;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QHostAddress m_address;
+    std::vector<std::unique_ptr<SimHttpServer>> m_accessHosts;
 };

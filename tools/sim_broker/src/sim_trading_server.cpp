@@ -214,8 +214,56 @@ QJsonObject SimTradingServer::wlInfo(const SimAccount &account) const
 
 QJsonArray SimTradingServer::accessServers(const QString &host) const
 {
-    return QJsonArray{
+    QJsonArray list{
         QJsonObject{{QStringLiteral("ip"), host}, {QStringLiteral("name"), QStringLiteral("Simulator")}}};
+    for (const auto &[ip, name] : m_accessServers) {
+        if (ip.compare(host, Qt::CaseInsensitive) != 0) {
+            list.append(QJsonObject{{QStringLiteral("ip"), ip}, {QStringLiteral("name"), name}});
+        }
+    }
+    return list;
+}
+
+void SimTradingServer::addAccessServer(const QString &ip, const QString &name)
+{
+    m_accessServers.append({ip, name});
+}
+
+void SimTradingServer::setEchoDelay(const QString &host, int milliseconds)
+{
+    m_echoBehaviour[host.toLower()].delayMs = milliseconds;
+}
+
+void SimTradingServer::setEchoRefused(const QString &host, bool refused)
+{
+    m_echoBehaviour[host.toLower()].refused = refused;
+}
+
+void SimTradingServer::answerEcho(Request &request)
+{
+    const QString host = request.host.toLower();
+    ++m_echoCounts[host];
+    const EchoBehaviour behaviour = m_echoBehaviour.value(host);
+    if (behaviour.refused) {
+        m_log(QStringLiteral("REST Echo on %1 refused: connection dropped").arg(host));
+        request.exchange->abort();
+        return;
+    }
+    const QJsonValue sendTime = request.message.value(QLatin1String("SendTime"));
+    const auto answer = [this, exchange = request.exchange, type = request.type, sendTime]() {
+        Request late;
+        late.exchange = exchange;
+        late.type = type;
+        ok(late, QJsonObject{{QStringLiteral("SendTime"), sendTime},
+                             {QStringLiteral("RecvTime"), QDateTime::currentMSecsSinceEpoch()}});
+    };
+    if (behaviour.delayMs <= 0) {
+        answer();
+    } else if (m_echoScheduler) {
+        m_echoScheduler(host, behaviour.delayMs, this, answer);
+    } else {
+        QTimer::singleShot(behaviour.delayMs, this, answer);
+    }
 }
 
 void SimTradingServer::login(Request &request, const QString &wrapperPassword)

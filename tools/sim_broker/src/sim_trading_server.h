@@ -56,6 +56,19 @@ public:
     // Adds or replaces the handler of one "MT" type (later issues extend the server here).
     void addRoute(const QString &type, Route route) { m_routes.insert(type, std::move(route)); }
 
+    // Further access servers, listed by "AccessServerList" after the host asked.
+    void addAccessServer(const QString &ip, const QString &name);
+    // "Echo" answers of one host (as its Host header names it, "localhost:<port>")
+    // come `milliseconds` late, or never when refused (the connection drops).
+    void setEchoDelay(const QString &host, int milliseconds);
+    void setEchoRefused(const QString &host, bool refused);
+    // What holds a late echo back: a QTimer unless a test puts its own clock here.
+    using Scheduler =
+        std::function<void(const QString &host, int milliseconds, QObject *context, std::function<void()> run)>;
+    void setEchoScheduler(Scheduler scheduler) { m_echoScheduler = std::move(scheduler); }
+    // Echo requests received per host (lower case) since start.
+    int echoCount(const QString &host) const { return m_echoCounts.value(host.toLower()); }
+
     void handleRest(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange);
     void addWebSocket(QWebSocket *socket);
 
@@ -87,6 +100,7 @@ private:
     void installRoutes();
     void sendChart(Request &request, const QJsonObject &chart);
     void sendTradeHistory(Request &request, const QJsonObject &query);
+    void answerEcho(Request &request);
     QJsonArray events(const QString &login) const;
 
     SimScenario &m_scenario;
@@ -102,4 +116,13 @@ private:
     QList<SimWsConnection *> m_connections;
     int m_nextConnectionId = 1;
     qint64 m_nextRequestId = 1;
+    struct EchoBehaviour
+    {
+        int delayMs = 0;
+        bool refused = false;
+    };
+    QList<QPair<QString, QString>> m_accessServers; // ip, name
+    QHash<QString, EchoBehaviour> m_echoBehaviour;  // by lower-case host
+    QHash<QString, int> m_echoCounts;
+    Scheduler m_echoScheduler;
 };

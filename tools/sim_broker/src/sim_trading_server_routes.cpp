@@ -297,10 +297,7 @@ void SimTradingServer::installRoutes()
         s.ok(r, QJsonObject{{QStringLiteral("AccessServerList"), s.accessServers(r.host)}});
     });
 
-    addRoute(QStringLiteral("Echo"), [](SimTradingServer &s, Request &r) {
-        s.ok(r, QJsonObject{{QStringLiteral("SendTime"), r.message.value(QLatin1String("SendTime"))},
-                            {QStringLiteral("RecvTime"), QDateTime::currentMSecsSinceEpoch()}});
-    });
+    addRoute(QStringLiteral("Echo"), [](SimTradingServer &s, Request &r) { s.answerEcho(r); });
 }
 
 QJsonArray SimTradingServer::events(const QString &login) const

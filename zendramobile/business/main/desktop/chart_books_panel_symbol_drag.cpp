@@ -1,0 +1,86 @@
+#include "business/main/desktop/chart_books_panel_symbol_drag.h"
+
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/chart_books_panel_model.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/main/global_data_manager.h"
+
+DragSymbolToChartGesture::DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
+                                                   std::function<void()> selectAction)
+    : m_enabled(enabled)
+    , m_symbol(std::move(symbol))
+    , m_selectAction(std::move(selectAction))
+    , m_model(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag))
+{}
+
+std::shared_ptr<ChartAndBooksPanelModel> DragSymbolToChartGesture::model() const
+{
+    std::shared_ptr<ChartAndBooksPanelModel> model = m_model.lock();
+    return model && m_enabled ? model : nullptr;
+}
+
+void DragSymbolToChartGesture::onTap()
+{
+    if (m_selectAction) {
+        m_selectAction();
+    }
+}
+
+void DragSymbolToChartGesture::onPanStart(QPointF windowPosition)
+{
+    const auto panel = model();
+    if (!panel || !hasSymbol()) {
+        return;
+    }
+    panel->setSymbolDragging(true);
+    panel->setDraggedSymbol(*m_symbol);
+    panel->setDragPoint(windowPosition);
+    panel->update();
+}
+
+void DragSymbolToChartGesture::onPanUpdate(QPointF windowPosition)
+{
+    const auto panel = model();
+    if (!panel || !panel->symbolDragging()) {
+        return;
+    }
+    panel->setDragPoint(windowPosition);
+    panel->update();
+}
+
+bool DragSymbolToChartGesture::onPanEnd(QPointF windowPosition, bool rightToLeft)
+{
+    const auto panel = model();
+    if (!panel || !panel->symbolDragging()) {
+        return false;
+    }
+    bool dropped = false;
+    if (hasSymbol()) {
+        if (panel->isOverChart(windowPosition, rightToLeft)) {
+            if (const auto manager = GlobalDataManager::instance().mainDataManager()) {
+                manager->dataManager()->changeSymbol(*m_symbol);
+                dropped = true;
+            }
+        }
+        panel->setDraggedSymbol(QString());
+    }
+    panel->setDragPoint(QPointF());
+    panel->setSymbolDragging(false);
+    panel->update();
+    return dropped;
+}
+
+void DragSymbolToChartGesture::onPanCancel()
+{
+    const auto panel = model();
+    if (!panel || !panel->symbolDragging()) {
+        return;
+    }
+    // The bubble goes too: a cancelled drag would otherwise leave the name
+    // standing over the panel until the next drag ends.
+    panel->setSymbolDragging(false);
+    panel->setDraggedSymbol(QString());
+    panel->setDragPoint(QPointF());
+    panel->update();
+}

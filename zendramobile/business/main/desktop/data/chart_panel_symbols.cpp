@@ -1,0 +1,96 @@
+#include "business/main/desktop/data/chart_panel_symbols.h"
+
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+
+namespace {
+
+QString storageKey()
+{
+    return PreferenceKeys::chartPanelSymbols(Session::instance().userInfo().hostUrl);
+}
+
+int &selectedIndex()
+{
+    return Session::instance().userInfo().chartIndexInSymbols;
+}
+
+} // namespace
+
+QStringList ChartPanelSymbols::load()
+{
+    return SpUtils::instance().getListString(storageKey()).value_or(QStringList());
+}
+
+QString ChartPanelSymbols::getSymbol() const
+{
+    const int index = selectedIndex();
+    return index >= 0 && index < count() ? symbols.at(index) : QString();
+}
+
+bool ChartPanelSymbols::curSymbol(int index) const
+{
+    return index == selectedIndex();
+}
+
+void ChartPanelSymbols::onAdd(const QString &name)
+{
+    symbols.append(name);
+    store();
+    Session::instance().setChartIndexInSymbols(count() - 1);
+    if (const auto &add = MainChartHooks::instance().addChartInterest) {
+        add(name);
+    }
+}
+
+void ChartPanelSymbols::onChange(int index, const QString &name)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    const QString previous = std::exchange(symbols[index], name);
+    store();
+    selectedIndex() = index;
+    if (const auto &change = MainChartHooks::instance().changeChartInterest) {
+        change(previous, name);
+    }
+}
+
+void ChartPanelSymbols::onDelete(int index)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    const QString removed = symbols.takeAt(index);
+    store();
+    int selected = selectedIndex();
+    if (selected >= index) {
+        --selected;
+        if (selected < 0 && count() > 0) {
+            selected = 0;
+        }
+    }
+    Session::instance().setChartIndexInSymbols(selected);
+    if (const auto &remove = MainChartHooks::instance().removeChartInterest) {
+        remove(removed);
+    }
+}
+
+void ChartPanelSymbols::onSetSymbols(const QStringList &names)
+{
+    symbols = names;
+    store();
+}
+
+QString ChartPanelSymbols::defaultSymbolName()
+{
+    const auto &name = MainChartHooks::instance().defaultSymbolName;
+    return name ? name() : QString();
+}
+
+void ChartPanelSymbols::store() const
+{
+    SpUtils::instance().setListString(storageKey(), symbols);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The symbol tabs of the main chart: symbol names in tab order, stored under
+// "CHART_PANEL_SYMBOLS" + the signed-in host after every change of the list.
+// The selected tab is not kept here but in UserInfo (chartIndexInSymbols),
+// -1 when no tab is selected; adding and deleting a tab store it, selecting
+// or changing a tab sets it in memory only. A symbol may have several tabs.
+class ChartPanelSymbols
+{
+public:
+    QStringList symbols;
+
+    // The stored list of the signed-in host (empty when none is stored).
+    static QStringList load();
+
+    // The symbol of the selected tab; "" when the index lies outside the list.
+    QString getSymbol() const;
+    bool curSymbol(int index) const;
+    int count() const { return int(symbols.size()); }
+
+    // Appends a tab, stores the list, selects it (stored) and adds the chart's
+    // interest in the symbol.
+    void onAdd(const QString &name);
+    // Replaces a tab's symbol, stores the list, selects it (in memory) and moves
+    // the chart's interest; nothing for an index outside the list.
+    void onChange(int index, const QString &name);
+    // Removes a tab, stores the list and the moved selection, and drops the
+    // chart's interest in its symbol; nothing for an index outside the list.
+    void onDelete(int index);
+    // Replaces every tab and stores the list; interests are left alone.
+    void onSetSymbols(const QStringList &names);
+
+    // The symbol for the first tab when there is none (from the market watch);
+    // "" while the market watch has no symbol.
+    static QString defaultSymbolName();
+
+private:
+    void store() const;
+};

@@ -1,0 +1,12 @@
+#include "business/main/desktop/data/main_chart_hooks.h"
+
+MainChartHooks &MainChartHooks::instance()
+{
+    static MainChartHooks hooks;
+    return hooks;
+}
+
+void MainChartHooks::resetForTest()
+{
+    instance() = MainChartHooks();
+}

@@ -1,0 +1,68 @@
+#include "business/main/desktop/data_manager/main_data_manager.h"
+
+#include "app/messages_controller.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+
+MainDataManager::MainDataManager(const QString &symbol, bool queryChart, const QStringList &symbols)
+{
+    addLookupInstance(symbol);
+    MainDataModel &model = *_dataManager;
+    model.chartPanelSymbols().symbols.append(symbols);
+    if (ChartDataModelApi *chart = model.chartDataModel()) {
+        chart->setBigChart(true);
+    }
+    if (queryChart) {
+        model.queryChartCommand(toString() + QStringLiteral("@onMainDataManagerInit"));
+    }
+    // A language switch reaches whichever model is the main window's at that moment.
+    MessagesController::setMainLanguageChangedListener([]() {
+        if (auto main = ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag)) {
+            main->onLanguageChanged();
+        }
+    });
+}
+
+MainDataManager::~MainDataManager() = default;
+
+void MainDataManager::addLookupInstance(const QString &symbol)
+{
+    // Two managers made within one millisecond for one symbol (the main window
+    // and the order-entry window) must not share a tag.
+    qint64 stamp = AppClock::current().currentMSecsSinceEpoch();
+    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    do {
+        m_observerTag = kModule + symbol + QString::number(stamp++);
+    } while (registry.isRegistered<MainDataModel>(m_observerTag));
+    _dataManager = registry.put(std::make_shared<MainDataModel>(symbol), m_observerTag);
+}
+
+void MainDataManager::removeLookupInstance()
+{
+    ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+}
+
+QString MainDataManager::title() const
+{
+    return _dataManager->title();
+}
+
+void MainDataManager::setTitle(const QString &title)
+{
+    _dataManager->setTitle(title);
+}
+
+void MainDataManager::onSymbolChanged(const QString &name)
+{
+    setTitle(name);
+    _dataManager->initSymbolModel(name);
+}
+
+void MainDataManager::clear()
+{
+    _dataManager->cancelSubscriptions();
+    removeLookupInstance();
+    _dataManager->clear();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class MainDataModel;
+
+// The chart and order-entry manager of the main window (and of the order-entry
+// window, which makes one without tabs and without a chart query). It makes
+// its MainDataModel and registers it in the ViewModelRegistry under its
+// observer tag, "_mainDataModel" + symbol + time stamp:
+//
+//     auto manager = std::make_shared<MainDataManager>(symbol, true, storedTabs);
+//     Session::instance().mainTabTag = manager->observerTag();
+//     GlobalDataManager::instance().setMainDataManager(manager);
+class MainDataManager
+{
+public:
+    static inline const QString kModule = QStringLiteral("_mainDataModel");
+
+    explicit MainDataManager(const QString &symbol, bool queryChart = true, const QStringList &symbols = {});
+    ~MainDataManager();
+    MainDataManager(const MainDataManager &) = delete;
+    MainDataManager &operator=(const MainDataManager &) = delete;
+
+    const QString &observerTag() const { return m_observerTag; }
+    MainDataModel *dataManager() const { return _dataManager.get(); }
+    std::shared_ptr<MainDataModel> dataModel() const { return _dataManager; }
+
+    // The symbol shown by the order panel: the chart's current symbol.
+    QString title() const;
+    void setTitle(const QString &title);
+    // The order-entry window picked another symbol.
+    void onSymbolChanged(const QString &name);
+
+    // Stops the model's subscriptions, removes its registration, then clears it.
+    void clear();
+
+    QString toString() const { return QStringLiteral("MainDataManager"); }
+
+private:
+    void addLookupInstance(const QString &symbol);
+    void removeLookupInstance();
+
+    QString m_observerTag;
+    std::shared_ptr<MainDataModel> _dataManager;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+// What the main window needs from the shared views at start-up: the shared
+// dialogs and the loading overlay connected (SharedViews), and the resize
+// grips of the borderless window. The captions themselves (drag area, logo,
+// window buttons) belong to the page bars that show them.
+class WindowChrome
+{
+public:
+    static void install(QWidget *mainWindow);
+};

@@ -1,0 +1,178 @@
+#include "business/main/global_data_manager.h"
+
+#include "business/common/view_model_registry.h"
+#include "business/main/common/access_server_view_model.h"
+#include "business/main/desktop/chart_books_panel_model.h"
+#include "business/main/desktop/data_manager/main_data_manager.h"
+
+#include <utility>
+
+namespace {
+
+std::array<GlobalDataManager::Factory, GlobalDataManager::kItemCount> &factories()
+{
+    static std::array<GlobalDataManager::Factory, GlobalDataManager::kItemCount> list;
+    return list;
+}
+
+} // namespace
+
+void GlobalDataManager::setFactory(Item item, Factory factory)
+{
+    factories()[index(item)] = std::move(factory);
+}
+
+void GlobalDataManager::resetFactoriesForTest()
+{
+    factories().fill(Factory());
+}
+
+void GlobalDataManager::install()
+{
+    AppUtils::instance().setGlobalDataFactory([]() { return std::make_unique<GlobalDataManager>(); });
+}
+
+GlobalDataManager &GlobalDataManager::instance()
+{
+    auto *held = dynamic_cast<GlobalDataManager *>(AppUtils::instance().globalData());
+    if (!held) {
+        install();
+        held = dynamic_cast<GlobalDataManager *>(AppUtils::instance().globalData());
+    }
+    return *held;
+}
+
+GlobalDataManager::GlobalDataManager() = default;
+
+GlobalDataManager::~GlobalDataManager() = default;
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which, const QString &tag)
+{
+    std::shared_ptr<GlobalDataManagerItem> &held = m_items[index(which)];
+    if (held) {
+        return held;
+    }
+    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    if (!tag.isEmpty()) {
+        // A settings window may have registered one before the main window asked.
+        if (auto registered = registry.find<GlobalDataManagerItem>(tag)) {
+            held = std::move(registered);
+            return held;
+        }
+    }
+    const Factory &factory = factories()[index(which)];
+    if (!factory) {
+        return nullptr;
+    }
+    std::shared_ptr<GlobalDataManagerItem> made = factory();
+    if (made && !tag.isEmpty()) {
+        registry.put(made, tag);
+    }
+    held = std::move(made);
+    return held;
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::accountPageDataManager()
+{
+    return item(Item::accountPageDataManager, accountPageTag);
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::menuSettingsViewModel()
+{
+    return item(Item::menuSettingsViewModel, commonSettingTag);
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::tradeViewModelDesktop()
+{
+    return item(Item::tradeViewModelDesktop, tradeViewModelDesktopTag);
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::priceAlertViewModel()
+{
+    return item(Item::priceAlertViewModel, priceAlertTag);
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::orderManager()
+{
+    return item(Item::orderManager, QString());
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::ticketManager()
+{
+    return item(Item::ticketManager, QString());
+}
+
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::positionManager()
+{
+    return item(Item::positionManager, QString());
+}
+
+void GlobalDataManager::release(Item which)
+{
+    // Taken out first: a clear that reaches back here finds nothing held.
+    if (const std::shared_ptr<GlobalDataManagerItem> held = std::exchange(m_items[index(which)], nullptr)) {
+        held->clear();
+    }
+}
+
+std::shared_ptr<ChartAndBooksPanelModel> GlobalDataManager::chartAndBooksPanelModel()
+{
+    if (m_chartAndBooksPanelModel) {
+        return m_chartAndBooksPanelModel;
+    }
+    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    auto model = registry.find<ChartAndBooksPanelModel>(chartAndBooksPanelTag);
+    if (!model) {
+        model = registry.put(std::make_shared<ChartAndBooksPanelModel>(), chartAndBooksPanelTag);
+    }
+    setChartAndBooksPanelModel(model);
+    return m_chartAndBooksPanelModel;
+}
+
+void GlobalDataManager::setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooksPanelModel> model)
+{
+    if (model == m_chartAndBooksPanelModel) {
+        return;
+    }
+    if (const auto held = std::exchange(m_chartAndBooksPanelModel, nullptr)) {
+        held->clear();
+    }
+    m_chartAndBooksPanelModel = std::move(model);
+}
+
+std::shared_ptr<AccessServerViewModel> GlobalDataManager::accessServerViewModel()
+{
+    if (!m_accessServerViewModel) {
+        m_accessServerViewModel = std::make_shared<AccessServerViewModel>();
+    }
+    return m_accessServerViewModel;
+}
+
+void GlobalDataManager::setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober)
+{
+    if (prober == m_accessServerViewModel) {
+        return;
+    }
+    if (const auto held = std::exchange(m_accessServerViewModel, nullptr)) {
+        held->stopAndClear();
+    }
+    m_accessServerViewModel = std::move(prober);
+}
+
+void GlobalDataManager::clear()
+{
+    if (const auto main = std::exchange(m_mainDataManager, nullptr)) {
+        main->clear();
+    }
+    setChartAndBooksPanelModel(nullptr);
+    release(Item::accountPageDataManager);
+    release(Item::orderManager);
+    release(Item::ticketManager);
+    release(Item::positionManager);
+    release(Item::menuSettingsViewModel);
+    release(Item::tradeViewModelDesktop);
+    keepPageManagers = false;
+    bookTabIndex = 0;
+    setAccessServerViewModel(nullptr);
+    release(Item::priceAlertViewModel);
+}

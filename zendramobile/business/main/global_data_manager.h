@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/global/app_utils.h"
+#include "business/main/global_data_manager_item.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class AccessServerViewModel;
+class ChartAndBooksPanelModel;
+class MainDataManager;
+
+// The tabs of the book panel, in the panel's order.
+enum class BookPanelTitleType { order, ticket, position, message, account, history, priceAlert, news, economic };
+
+// Holds the main window's shared view models and page data managers from
+// their first use until log-out, so every view of the window reaches the same
+// instance of each. AppUtils holds the one instance:
+//
+//     GlobalDataManager::instance().chartAndBooksPanelModel()->marketWidth();
+//     AppUtils::instance().clearGlobalData();   // log-out, main window disposal
+//
+// Items that belong to later subsystems are made by the factory their
+// subsystem installs (setFactory); while none is installed the getter answers
+// nullptr and callers do nothing.
+class GlobalDataManager final : public GlobalDataManagerBase
+{
+public:
+    enum class Item {
+        accountPageDataManager,
+        menuSettingsViewModel,
+        tradeViewModelDesktop,
+        priceAlertViewModel,
+        orderManager,
+        ticketManager,
+        positionManager,
+    };
+    static constexpr int kItemCount = 7;
+    using Factory = std::function<std::shared_ptr<GlobalDataManagerItem>()>;
+
+    // Lookup tags of the shared instances.
+    static inline const QString accountPageTag = QStringLiteral("_accountPageTag");
+    static inline const QString commonSettingTag = QStringLiteral("_commonSettingTag");
+    static inline const QString tradeViewModelDesktopTag = QStringLiteral("_tradeViewModelDesktop");
+    static inline const QString chartAndBooksPanelTag = QStringLiteral("_chartAndBooksPanelDataModel");
+    static inline const QString priceAlertTag = QStringLiteral("_PriceAlertDataManager");
+    static inline const QString orderPageTag = QStringLiteral("_orderPageDataManager");
+    static inline const QString ticketPageTag = QStringLiteral("_ticketPageDataManager");
+    static inline const QString positionPageTag = QStringLiteral("_positionPageDataManager");
+
+    // Installed by the subsystem that owns the item, at start-up.
+    static void setFactory(Item item, Factory factory);
+    static void resetFactoriesForTest();
+
+    // Lets AppUtils make GlobalDataManagers (done by instance() when needed).
+    static void install();
+    // The held manager, made on first use.
+    static GlobalDataManager &instance();
+
+    GlobalDataManager();
+    ~GlobalDataManager() override;
+
+    // Getters: the held item; else the one registered under its tag (adopted),
+    // else a new one registered under its tag. The three book managers are
+    // always made new; their constructors register their page models.
+    std::shared_ptr<GlobalDataManagerItem> accountPageDataManager();
+    std::shared_ptr<GlobalDataManagerItem> menuSettingsViewModel();
+    std::shared_ptr<GlobalDataManagerItem> tradeViewModelDesktop();
+    std::shared_ptr<GlobalDataManagerItem> priceAlertViewModel();
+    std::shared_ptr<GlobalDataManagerItem> orderManager();
+    std::shared_ptr<GlobalDataManagerItem> ticketManager();
+    std::shared_ptr<GlobalDataManagerItem> positionManager();
+    // The held item without making one.
+    std::shared_ptr<GlobalDataManagerItem> heldItem(Item item) const { return m_items[index(item)]; }
+
+    // Releases (the book pages, the account page): clear the held manager and
+    // forget it; nothing when none is held.
+    void releaseAccountPageDataManager() { release(Item::accountPageDataManager); }
+    void releaseOrderManager() { release(Item::orderManager); }
+    void releaseTicketManager() { release(Item::ticketManager); }
+    void releasePositionManager() { release(Item::positionManager); }
+
+    std::shared_ptr<ChartAndBooksPanelModel> chartAndBooksPanelModel();
+    // A different model than the held one clears the held one first; nullptr
+    // (the panel's disposal) only clears.
+    void setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooksPanelModel> model);
+
+    // Set by the main window page; nullptr before and after it.
+    std::shared_ptr<MainDataManager> mainDataManager() const { return m_mainDataManager; }
+    void setMainDataManager(std::shared_ptr<MainDataManager> manager) { m_mainDataManager = std::move(manager); }
+
+    std::shared_ptr<AccessServerViewModel> accessServerViewModel();
+    // Stops and clears the held prober (timers, requests, listeners) before
+    // holding the given one; handing over the held one again changes nothing.
+    void setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober);
+
+    // True once the chart went full screen: book pages then keep their
+    // managers when they go. Only clear() sets it back.
+    bool keepPageManagers = false;
+    // The selected tab of the book panel, written by the panel.
+    int bookTabIndex = 0;
+    BookPanelTitleType bookTabType = BookPanelTitleType::order;
+
+    // The log-out teardown, in its fixed order: main chart, panel layout,
+    // account page, orders, tickets, positions, settings, market watch, the
+    // flags (bookTabType stays), the prober, price alerts.
+    void clear() override;
+
+private:
+    static constexpr int index(Item item) { return static_cast<int>(item); }
+    std::shared_ptr<GlobalDataManagerItem> item(Item item, const QString &tag);
+    void release(Item item);
+
+    std::array<std::shared_ptr<GlobalDataManagerItem>, kItemCount> m_items;
+    std::shared_ptr<ChartAndBooksPanelModel> m_chartAndBooksPanelModel;
+    std::shared_ptr<MainDataManager> m_mainDataManager;
+    std::shared_ptr<AccessServerViewModel> m_accessServerViewModel;
+};
