@@ -1,0 +1,665 @@
+#include "../../../../common/storage/fake_key_backend.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "support/test_env.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Status = MasterKeyBackend::Status;
+
+namespace {
+
+const QString kHost = QStringLiteral("trade.example.com");
+const QString kEur = QStringLiteral("EUR/USD");
+const QString kGbp = QStringLiteral("GBP/USD");
+const QString kGold = QStringLiteral("XAUUSD");
+
+// Records what the main chart model asks of its chart page.
+struct ChartLog
+{
+    QStringList calls;
+    bool bigChart = false;
+    std::optional<bool> hideSettingsButton;
+    std::optional<qint64> loadMoreId;
+    int timeZone = -300;
+    QList<Order> orderLines;
+    QList<Ticket> ticketLines;
+};
+
+class FakeChart final : public ChartDataModelApi
+{
+public:
+    explicit FakeChart(std::shared_ptr<ChartLog> log)
+        : m_log(std::move(log))
+    {}
+
+    void setBigChart(bool bigChart) override { m_log->bigChart = bigChart; }
+    void setHideSettingsButton(bool hide) override { m_log->hideSettingsButton = hide; }
+    void queryChartCommand(const QString &symbol, const QString &source, bool loadAnother, int days, int groupSize,
+                           ChartType type) override
+    {
+        m_log->calls << QStringLiteral("query %1 %2 %3 %4 %5 %6")
+                            .arg(symbol, source)
+                            .arg(loadAnother)
+                            .arg(days)
+                            .arg(groupSize)
+                            .arg(int(type));
+    }
+    int days() const override { return 3; }
+    int groupSize() const override { return 5; }
+    ChartType chartType() const override { return ChartType::minute; }
+    int timeZone() const override { return m_log->timeZone; }
+    std::optional<qint64> loadMoreRequestId() const override { return m_log->loadMoreId; }
+    void addAskPriceLine(double price) override { m_log->calls << QStringLiteral("ask %1").arg(price); }
+    void removeAskPriceLine() override { m_log->calls << QStringLiteral("no ask"); }
+    void addAllOrderLines(const QList<Order> &orders) override
+    {
+        m_log->orderLines = orders;
+        m_log->calls << QStringLiteral("orders %1").arg(orders.size());
+    }
+    void removeAllOrderLines() override { m_log->calls << QStringLiteral("no orders"); }
+    void addAllTicketLines(const QList<Ticket> &tickets) override
+    {
+        m_log->ticketLines = tickets;
+        m_log->calls << QStringLiteral("tickets %1").arg(tickets.size());
+    }
+    void removeAllTicketLines() override { m_log->calls << QStringLiteral("no tickets"); }
+    void updateChartTheme(const QString &theme) override { m_log->calls << QStringLiteral("theme ") + theme; }
+    void updateChartLanguage(MultiLanguage language) override
+    {
+        m_log->calls << QStringLiteral("language ") + language.shortName();
+    }
+    void updateChartTimeZone(int minutes) override
+    {
+        m_log->timeZone = minutes;
+        m_log->calls << QStringLiteral("timezone %1").arg(minutes);
+    }
+    void updateChartUI() override { m_log->calls << QStringLiteral("ui"); }
+    void clear() override { m_log->calls << QStringLiteral("clear"); }
+
+private:
+    std::shared_ptr<ChartLog> m_log;
+};
+
+class FakeSymbolModel final : public SymbolModelApi
+{
+public:
+    explicit FakeSymbolModel(QString name)
+        : m_name(std::move(name))
+    {}
+    QString name() const override { return m_name; }
+    double ask() const override { return m_ask; }
+    double bid() const override { return m_bid; }
+    void setAsk(double price) override { m_ask = price; }
+    void setBid(double price) override { m_bid = price; }
+    void updateBSObs() override { ++refreshes; }
+
+    int refreshes = 0;
+
+private:
+    QString m_name;
+    double m_ask = 0;
+    double m_bid = 0;
+};
+
+SymbolPtr symbol(const QString &name, double ask = 0)
+{
+    auto s = std::make_shared<Symbol>();
+    s->sym = name;
+    s->ask = ask;
+    return s;
+}
+
+MarketData quote(const QString &name, std::optional<double> bid, std::optional<double> ask)
+{
+    MarketData q;
+    q.symbol = symbol(name);
+    if (bid) {
+        q.bids.append(MDEntry{*bid, 1, {}});
+    }
+    if (ask) {
+        q.asks.append(MDEntry{*ask, 1, {}});
+    }
+    return q;
+}
+
+ChartData history(qint64 requestId)
+{
+    ChartData data;
+    data.request.reqId = requestId;
+    return data;
+}
+
+template<class Record>
+Record record(const QString &name)
+{
+    Record r;
+    r.sym = name;
+    return r;
+}
+
+} // namespace
+
+class TestMainDataModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<ChartLog> m_chart;
+    QStringList m_interests;
+    QHash<QString, SymbolPtr> m_dictionary;
+    QString m_defaultSymbol;
+    std::unique_ptr<MainDataManager> m_manager;
+
+    UserInfo &user() { return Session::instance().userInfo(); }
+    MainDataModel &model() { return *m_manager->dataManager(); }
+    QStringList storedTabs() const
+    {
+        return SpUtils::instance().getListString(PreferenceKeys::chartPanelSymbols(kHost)).value_or(QStringList());
+    }
+    FakeSymbolModel *symModel() { return dynamic_cast<FakeSymbolModel *>(model().symModel().get()); }
+
+    void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
+    {
+        user().chartIndexInSymbols = selected;
+        m_manager = std::make_unique<MainDataManager>(symbol, queryChart, tabs);
+        Session::instance().mainTabTag = m_manager->observerTag();
+        m_chart->calls.clear();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        user().hostUrl = kHost;
+        user().account = QStringLiteral("10001");
+        m_chart = std::make_shared<ChartLog>();
+        m_interests.clear();
+        m_dictionary = {{kEur, symbol(kEur, 1.1)}, {kGbp, symbol(kGbp, 1.3)}, {kGold, symbol(kGold, 2300)}};
+        m_defaultSymbol.clear();
+
+        MainChartHooks &hooks = MainChartHooks::instance();
+        hooks.makeChartDataModel = [this]() { return std::make_unique<FakeChart>(m_chart); };
+        hooks.makeSymbolModel = [](const SymbolPtr &s) {
+            auto made = std::make_shared<FakeSymbolModel>(s ? s->sym : QString());
+            if (s) {
+                made->setAsk(s->ask);
+            }
+            return made;
+        };
+        hooks.findSymByName = [this](const QString &name) { return m_dictionary.value(name); };
+        hooks.defaultSymbolName = [this]() { return m_defaultSymbol; };
+        hooks.addChartInterest = [this](const QString &name) { m_interests << QStringLiteral("+") + name; };
+        hooks.changeChartInterest = [this](const QString &from, const QString &to) {
+            m_interests << from + QStringLiteral(">") + to;
+        };
+        hooks.removeChartInterest = [this](const QString &name) { m_interests << QStringLiteral("-") + name; };
+    }
+
+    void cleanup()
+    {
+        if (m_manager) {
+            m_manager->clear();
+            m_manager.reset();
+        }
+        MainChartHooks::resetForTest();
+        MessagesController::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        settingsChangedEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+        AppConfigs::resetForTest();
+        AppUtils::resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+    }
+
+    void managerMakesAndRegistersTheMainModel()
+    {
+        user().chartIndexInSymbols = 1;
+        m_manager = std::make_unique<MainDataManager>(kGbp, true, QStringList{kEur, kGbp});
+        QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
+        QCOMPARE(ViewModelRegistry::instance().find<MainDataModel>(m_manager->observerTag()).get(),
+                 m_manager->dataManager());
+        QCOMPARE(model().title(), kGbp);
+        QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp}));
+        QCOMPARE(storedTabs(), QStringList()); // handed over, not stored again
+        QVERIFY(m_chart->bigChart);
+        QCOMPARE(m_chart->hideSettingsButton, std::optional<bool>(false));
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("query GBP/USD MainDataManager@onMainDataManagerInit 0 3 5 1")});
+        QCOMPARE(symModel()->name(), kGbp);
+
+        // The order-entry window's manager: same symbol, same moment, its own tag, no query.
+        m_chart->calls.clear();
+        MainDataManager second(kGbp, false);
+        QVERIFY(second.observerTag() != m_manager->observerTag());
+        QCOMPARE(m_chart->calls, QStringList());
+        second.onSymbolChanged(kGold);
+        QCOMPARE(second.title(), kGold);
+        QCOMPARE(dynamic_cast<FakeSymbolModel *>(second.dataManager()->symModel().get())->name(), kGold);
+        second.clear();
+        QVERIFY(!ViewModelRegistry::instance().isRegistered<MainDataModel>(second.observerTag()));
+        QVERIFY(ViewModelRegistry::instance().isRegistered<MainDataModel>(m_manager->observerTag()));
+    }
+
+    void editingTabs()
+    {
+        makeManager(kEur, {kEur, kGbp}, 0);
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
+
+        // Index 3 with two tabs appends a third tab and selects it.
+        model().onSymbolEdited(3, kGold);
+        QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp, kGold}));
+        QCOMPARE(storedTabs(), (QStringList{kEur, kGbp, kGold}));
+        QCOMPARE(user().chartIndexInSymbols, 2);
+        QCOMPARE(model().title(), kGold);
+        QCOMPARE(symModel()->name(), kGold);
+        QCOMPARE(m_interests, QStringList{QStringLiteral("+XAUUSD")});
+        QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no ask"), QStringLiteral("no orders"),
+                                              QStringLiteral("no tickets"),
+                                              QStringLiteral("query XAUUSD MainDataModel 1 3 5 1")}));
+        QCOMPARE(updates.count(), 1);
+        QCOMPARE(priceUpdates.count(), 1);
+        QCOMPARE(priceUpdates.first().first().toString(), MainDataModel::kPriceViewsUpdateId);
+
+        // The name a tab already holds changes nothing and notifies nothing.
+        model().onSymbolEdited(2, kGold);
+        model().onSymbolEdited(-1, kGbp);
+        model().onSymbolEdited(0, QString());
+        QCOMPARE(updates.count(), 1);
+
+        // Another name replaces the tab, selects it in memory and moves the interest.
+        model().onSymbolEdited(0, kGold);
+        QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kGold, kGbp, kGold}));
+        QCOMPARE(user().chartIndexInSymbols, 0);
+        QCOMPARE(m_interests.last(), QStringLiteral("EUR/USD>XAUUSD"));
+        QCOMPARE(model().title(), kGold);
+
+        // A symbol that has a tab selects its first tab; another is appended.
+        model().changeSymbol(kGbp);
+        QCOMPARE(user().chartIndexInSymbols, 1);
+        QCOMPARE(model().title(), kGbp);
+        model().changeSymbol(kEur);
+        QCOMPARE(model().chartPanelSymbols().count(), 4);
+        QCOMPARE(model().title(), kEur);
+        QCOMPARE(user().chartIndexInSymbols, 3);
+    }
+
+    void deletingTabsMovesTheSelection_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<QString>("title");
+        QTest::addRow("a tab after the selected one") << 0 << 2 << 0 << kEur;
+        QTest::addRow("a tab before the selected one keeps its symbol") << 2 << 0 << 1 << kGold;
+        QTest::addRow("the selected tab selects the one before") << 1 << 1 << 0 << kEur;
+        QTest::addRow("the selected first tab selects the new first") << 0 << 0 << 0 << kGbp;
+        QTest::addRow("an index outside the list") << 1 << 3 << 1 << kGbp;
+    }
+
+    void deletingTabsMovesTheSelection()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, deleted);
+        QFETCH(int, selectedAfter);
+        QFETCH(QString, title);
+        const QStringList tabs{kEur, kGbp, kGold};
+        makeManager(tabs.at(selected), tabs, selected);
+        model().onSymbolDelete(deleted);
+        QCOMPARE(user().chartIndexInSymbols, selectedAfter);
+        QCOMPARE(model().title(), title);
+        if (deleted < tabs.size()) {
+            QCOMPARE(m_interests, QStringList{QStringLiteral("-") + tabs.at(deleted)});
+            QCOMPARE(model().chartPanelSymbols().count(), 2);
+        }
+        QVERIFY(!model().keepChartWhileEmpty());
+        QVERIFY(!model().chartLoading());
+    }
+
+    void lastTabDeletedAndAnotherAddedWithin30s()
+    {
+        makeManager(kEur, {kEur}, 0);
+        model().onChartLoadingStatesChanged(false);
+        model().onChartHisDataUpdated(history(1), false);
+        QVERIFY(model().chartDataEmpty());
+        model().onSymbolDelete(0);
+        QCOMPARE(user().chartIndexInSymbols, -1);
+        QCOMPARE(model().title(), QString());
+        QCOMPARE(symModel()->name(), QString());
+        QVERIFY(model().keepChartWhileEmpty());
+        QVERIFY(model().symbolDeleteTimerActive());
+        QVERIFY(!model().chartDataEmpty());
+        QVERIFY(!model().chartLoading());
+        QCOMPARE(storedTabs(), QStringList());
+
+        m_clock->advance(29'999);
+        QVERIFY(model().keepChartWhileEmpty());
+        model().onSymbolEdited(0, kGbp);
+        // The kept chart view is reused: no loading indicator comes back.
+        QVERIFY(!model().symbolDeleteTimerActive());
+        QVERIFY(!model().keepChartWhileEmpty());
+        QVERIFY(!model().chartLoading());
+        QCOMPARE(user().chartIndexInSymbols, 0);
+        m_clock->advance(60'000);
+        QVERIFY(!model().chartLoading());
+    }
+
+    void lastTabDeletedAndNothingFor30s()
+    {
+        makeManager(kEur, {kEur}, 0);
+        model().onSymbolDelete(0);
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        m_clock->advance(29'999);
+        QCOMPARE(updates.count(), 0);
+        m_clock->advance(1);
+        QVERIFY(!model().keepChartWhileEmpty());
+        QVERIFY(model().chartLoading());
+        QCOMPARE(updates.count(), 1);
+    }
+
+    void quotes_data()
+    {
+        QTest::addColumn<QString>("quoteSymbol");
+        QTest::addColumn<QString>("modelSymbol");
+        QTest::addColumn<bool>("withBid");
+        QTest::addColumn<bool>("withAsk");
+        QTest::addColumn<bool>("askLineSetting");
+        QTest::addColumn<double>("bid");
+        QTest::addColumn<double>("ask");
+        QTest::addColumn<bool>("notified");
+        QTest::addColumn<QStringList>("chartCalls");
+        QTest::addRow("both sides, ask line on") << kEur << kEur << true << true << true << 1.2 << 1.3 << true
+                                                 << QStringList{QStringLiteral("ask 1.3")};
+        QTest::addRow("both sides, ask line off")
+            << kEur << kEur << true << true << false << 1.2 << 1.3 << true << QStringList();
+        QTest::addRow("only bid") << kEur << kEur << true << false << true << 1.2 << 1.1 << true << QStringList();
+        QTest::addRow("only ask") << kEur << kEur << false << true << true << 0.0 << 1.3 << true
+                                  << QStringList{QStringLiteral("ask 1.3")};
+        QTest::addRow("neither side") << kEur << kEur << false << false << true << 0.0 << 1.1 << false
+                                      << QStringList();
+        QTest::addRow("another symbol") << kGbp << kEur << true << true << true << 0.0 << 1.1 << false
+                                        << QStringList();
+        QTest::addRow("the title while symModel names another")
+            << kEur << kGbp << true << true << true << 0.0 << 1.3 << false << QStringList();
+    }
+
+    void quotes()
+    {
+        QFETCH(QString, quoteSymbol);
+        QFETCH(QString, modelSymbol);
+        QFETCH(bool, withBid);
+        QFETCH(bool, withAsk);
+        QFETCH(bool, askLineSetting);
+        QFETCH(double, bid);
+        QFETCH(double, ask);
+        QFETCH(bool, notified);
+        QFETCH(QStringList, chartCalls);
+        makeManager(kEur, {kEur}, 0);
+        SettingsDataManagerDesktop::instance().showAskPriceLine = askLineSetting;
+        if (modelSymbol != kEur) {
+            model().initSymbolModel(modelSymbol); // the title stays EUR/USD
+        }
+        QCOMPARE(symModel()->name(), modelSymbol);
+        m_chart->calls.clear();
+        QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
+        model().onMarketDataUpdated(quote(quoteSymbol, withBid ? std::optional<double>(1.2) : std::nullopt,
+                                          withAsk ? std::optional<double>(1.3) : std::nullopt));
+        QCOMPARE(symModel()->bid(), bid);
+        QCOMPARE(symModel()->ask(), ask);
+        QCOMPARE(priceUpdates.count(), notified ? 1 : 0);
+        QCOMPARE(symModel()->refreshes, notified ? 1 : 0);
+        QCOMPARE(m_chart->calls, chartCalls);
+    }
+
+    void askLineFollowsTheSetting()
+    {
+        makeManager(kEur, {kEur}, 0);
+        SettingsDataManagerDesktop &settings = SettingsDataManagerDesktop::instance();
+        settings.showAskPriceLine = true;
+        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        QTRY_COMPARE(m_chart->calls.value(0), QStringLiteral("ui"));
+        QCOMPARE(m_chart->calls.value(1), QStringLiteral("ask 1.1"));
+        m_chart->calls.clear();
+        settings.showAskPriceLine = false;
+        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        QTRY_COMPARE(m_chart->calls.value(1), QStringLiteral("no ask"));
+        model().onMarketDataUpdated(quote(kEur, 1.0, 1.05));
+        QVERIFY(!m_chart->calls.contains(QStringLiteral("ask 1.05")));
+    }
+
+    void buySellButtonsNeedAllThreeSwitches()
+    {
+        makeManager(kEur, {kEur}, 0);
+        QVERIFY(!model().showBSBtnOnChart()); // the setting is off until applied
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        QSignalSpy flags(&model(), &MainDataModel::bsButtonFlagsChanged);
+        model().onShowBSBtnOnChartChanged(std::nullopt, std::nullopt, std::nullopt);
+        QCOMPARE(updates.count(), 0);
+        model().onShowBSBtnOnChartChanged(std::nullopt, false, std::nullopt);
+        QCOMPARE(updates.count(), 0); // still hidden
+        QCOMPARE(flags.count(), 1);
+        model().onShowBSBtnOnChartChanged(true, true, std::nullopt);
+        QVERIFY(model().showBSBtnOnChart());
+        QCOMPARE(updates.count(), 1);
+
+        // The settings event applies the setting and the fold choice.
+        SettingsDataManagerDesktop::instance().showBSBtnOnChart = false;
+        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        QTRY_VERIFY(!model().showBSBtnOnChartBySettings());
+        QVERIFY(model().showBSBtnOnChartByUsersSelf());
+        QCOMPARE(updates.count(), 2);
+    }
+
+    void foldChoiceTakesEffectOnceSaved()
+    {
+        makeManager(kEur, {kEur}, 0);
+        bool accept = false;
+        QList<std::optional<bool>> savedValues;
+        MainChartHooks::instance().saveAccountPreference = [&]() -> QCoro::Task<bool> {
+            savedValues << SettingsDataManagerDesktop::instance().expandBSBtnOnChart;
+            co_return accept;
+        };
+        QCoro::waitFor(model().onExpandBSBtnOnChartChanged(false));
+        QCOMPARE(savedValues, QList<std::optional<bool>>{false});
+        QVERIFY(model().showBSBtnOnChartByUsersSelf());
+        accept = true;
+        QCoro::waitFor(model().onExpandBSBtnOnChartChanged(false));
+        QVERIFY(!model().showBSBtnOnChartByUsersSelf());
+    }
+
+    void historyFlags()
+    {
+        makeManager(kEur, {kEur}, 0);
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        model().onChartHisDataUpdated(history(1), false);
+        QVERIFY(model().chartDataEmpty());
+        QCOMPARE(updates.count(), 1);
+        model().onChartHisDataUpdated(history(2), false); // a second empty reply changes nothing
+        QCOMPARE(updates.count(), 1);
+        // An answer to the chart's load-more request does not clear the waiting flag.
+        m_chart->loadMoreId = 7;
+        model().onChartHisDataUpdated(history(7), true);
+        QVERIFY(model().chartDataEmpty());
+        QVERIFY(model().chartDataReceived());
+        QCOMPARE(updates.count(), 2);
+        model().onChartHisDataUpdated(history(8), true);
+        QVERIFY(!model().chartDataEmpty());
+        QCOMPARE(updates.count(), 3);
+        model().onChartHisDataUpdated(history(9), true);
+        QCOMPARE(updates.count(), 3);
+        // A new tab starts both flags afresh.
+        model().onSymbolEdited(1, kGbp);
+        QVERIFY(!model().chartDataReceived());
+        QVERIFY(!model().chartDataEmpty());
+    }
+
+    void defaultSymbolAndSymbolLists()
+    {
+        makeManager(QString(), {}, -1);
+        QCOMPARE(model().title(), QString());
+        // No default yet (the market watch has no symbols): nothing happens.
+        model().onSymbolDataUpdated({m_dictionary.value(kGbp)});
+        QCOMPARE(model().chartPanelSymbols().count(), 0);
+        m_defaultSymbol = kEur;
+        model().onSymbolDataUpdated({m_dictionary.value(kGbp)});
+        QCOMPARE(model().chartPanelSymbols().symbols, QStringList{kEur});
+        QCOMPARE(model().title(), kEur);
+        QCOMPARE(user().chartIndexInSymbols, 0);
+        // With a tab open the default is not added again; a list holding the
+        // title renews the symbol model.
+        m_defaultSymbol = kGbp;
+        model().setDefaultSymbol();
+        QCOMPARE(model().chartPanelSymbols().count(), 1);
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        const auto before = model().symModel();
+        model().onSymbolDataUpdated({m_dictionary.value(kGbp), m_dictionary.value(kEur)});
+        QVERIFY(model().symModel() != before);
+        QCOMPARE(updates.count(), 1);
+    }
+
+    void setSymbolsFromTheMarketWatch()
+    {
+        makeManager(kEur, {kEur, kGold}, 0);
+        user().chartIndexInSymbols = 1;
+        model().onSetSymbols({kGbp, kGold});
+        QCOMPARE(storedTabs(), (QStringList{kGbp, kGold}));
+        QCOMPARE(model().title(), kGold);
+        QCOMPARE(m_interests, QStringList{QStringLiteral("+XAUUSD")});
+    }
+
+    void tradeLevels()
+    {
+        makeManager(kEur, {kEur}, 0);
+        const QList<Order> orders{record<Order>(kEur), record<Order>(kGbp), record<Order>(kEur)};
+        QList<Ticket> tickets{record<Ticket>(kGbp)};
+        std::optional<QList<Order>> registered;
+        MainChartHooks::instance().registeredOrders = [&]() { return registered; };
+        MainChartHooks::instance().ticketManagerTickets = [&]() { return tickets; };
+
+        model().showTradeLevels();
+        QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no orders"), QStringLiteral("no tickets")}));
+        m_chart->calls.clear();
+        SettingsDataManagerDesktop::instance().showTradeLevels = true;
+        model().showTradeLevels();
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("no tickets")}); // no order page registered
+        m_chart->calls.clear();
+        registered = orders;
+        tickets.append(record<Ticket>(kEur));
+        model().showTradeLevels();
+        QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("orders 2"), QStringLiteral("tickets 1")}));
+        QCOMPARE(m_chart->ticketLines.first().sym, kEur);
+        m_chart->calls.clear();
+        model().showTradeLevels(true);
+        QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no orders"), QStringLiteral("no tickets")}));
+        // A record naming its symbol through the shared Symbol counts by that name.
+        Order shared = record<Order>(QString());
+        shared.symbol = symbol(kEur);
+        m_chart->calls.clear();
+        model().onOrdersDataChanged({shared});
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("orders 1")});
+    }
+
+    void chartPassThrough()
+    {
+        makeManager(kEur, {kEur}, 0);
+        AppConfigs::instance().isDark = false;
+        model().onThemeModeChanged();
+        AppConfigs::instance().language = MultiLanguage::arAE;
+        model().onLanguageChanged();
+        // The time zone goes only when it differs from the chart's.
+        AppUtils::instance().setServerTimeZoneSource([]() { return std::optional<int>(120); });
+        model().onTimeZoneChanged();
+        model().onTimeZoneChanged();
+        QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("theme light"), QStringLiteral("language ar_AE"),
+                                              QStringLiteral("timezone 120")}));
+        // A language switch reaches the model registered under the main tab tag.
+        m_chart->calls.clear();
+        MessagesController::changeLanguageToUse(0);
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
+    }
+
+    void loadingAndScrolling()
+    {
+        makeManager(kEur, {kEur}, 0);
+        QVERIFY(model().chartLoading());
+        QSignalSpy updates(&model(), &MainDataModel::updated);
+        model().onChartLoadingStatesChanged(true);
+        QCOMPARE(updates.count(), 0);
+        model().onChartLoadingStatesChanged(false);
+        QCOMPARE(updates.count(), 1);
+        model().onSymbolScrolling(true, true);
+        QCOMPARE(updates.count(), 2);
+        model().onSymbolScrolling(true, false); // scrolled to the end
+        QVERIFY(model().canScrollToStart());
+        QVERIFY(!model().canScrollToEnd());
+        QCOMPARE(updates.count(), 3);
+        model().onSymbolScrolling(true, false);
+        QCOMPARE(updates.count(), 3);
+    }
+
+    void clearKeepsTheStoredTabs()
+    {
+        makeManager(kEur, {kEur}, 0);
+        model().onSymbolEdited(1, kGbp);
+        const QString tag = m_manager->observerTag();
+        MainDataModel *cleared = m_manager->dataManager();
+        m_manager->clear();
+        QVERIFY(!ViewModelRegistry::instance().isRegistered<MainDataModel>(tag));
+        QCOMPARE(cleared->chartPanelSymbols().count(), 0);
+        QCOMPARE(storedTabs(), (QStringList{kEur, kGbp}));
+        QCOMPARE(m_chart->calls.last(), QStringLiteral("clear"));
+        // Settings events no longer reach it.
+        m_chart->calls.clear();
+        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_chart->calls, QStringList());
+        m_manager.reset();
+    }
+
+    void worksWithoutLaterSubsystems()
+    {
+        MainChartHooks::resetForTest();
+        makeManager(kEur, {kEur}, 0);
+        QCOMPARE(model().chartDataModel(), nullptr);
+        QCOMPARE(model().symModel(), nullptr);
+        model().onSymbolEdited(1, kGbp);
+        model().onMarketDataUpdated(quote(kGbp, 1.2, 1.3));
+        model().showTradeLevels();
+        model().onThemeModeChanged();
+        model().onSymbolDelete(0);
+        model().onSymbolDelete(0);
+        QCOMPARE(model().title(), QString());
+        QVERIFY(model().keepChartWhileEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainDataModel)
+#include "tst_main_data_model.moc"

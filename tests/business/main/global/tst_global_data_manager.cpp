@@ -1,0 +1,325 @@
+#include "app/global/app_utils.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/common/access_server_view_model.h"
+#include "business/main/desktop/chart_books_panel_model.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/main/global_data_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "support/test_env.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Item = GlobalDataManager::Item;
+
+namespace {
+
+// A page data manager of a later subsystem: registers under its tag (when
+// it has one) and writes its clear into the shared log.
+class FakeItem : public GlobalDataManagerItem
+{
+public:
+    FakeItem(QString name, QString tag, QStringList *log)
+        : m_name(std::move(name))
+        , m_tag(std::move(tag))
+        , m_log(log)
+    {}
+
+    void clear() override
+    {
+        m_log->append(m_name);
+        ++clears;
+        if (!m_tag.isEmpty()) {
+            ViewModelRegistry::instance().removeInstance(m_tag, this);
+        }
+    }
+
+    int clears = 0;
+
+private:
+    QString m_name;
+    QString m_tag;
+    QStringList *m_log;
+};
+
+// Only the chart's clear matters here: it marks the main chart's teardown.
+class ClearLoggingChart final : public ChartDataModelApi
+{
+public:
+    explicit ClearLoggingChart(QStringList *log)
+        : m_log(log)
+    {}
+    void setBigChart(bool) override {}
+    void setHideSettingsButton(bool) override {}
+    void queryChartCommand(const QString &, const QString &, bool, int, int, ChartType) override {}
+    int days() const override { return 3; }
+    int groupSize() const override { return 1; }
+    ChartType chartType() const override { return ChartType::minute; }
+    int timeZone() const override { return 0; }
+    std::optional<qint64> loadMoreRequestId() const override { return std::nullopt; }
+    void addAskPriceLine(double) override {}
+    void removeAskPriceLine() override {}
+    void addAllOrderLines(const QList<Order> &) override {}
+    void removeAllOrderLines() override {}
+    void addAllTicketLines(const QList<Ticket> &) override {}
+    void removeAllTicketLines() override {}
+    void updateChartTheme(const QString &) override {}
+    void updateChartLanguage(MultiLanguage) override {}
+    void updateChartTimeZone(int) override {}
+    void updateChartUI() override {}
+    void clear() override { m_log->append(QStringLiteral("mainDataManager")); }
+
+private:
+    QStringList *m_log;
+};
+
+class Base : public QObject
+{
+};
+class Derived : public Base
+{
+};
+
+} // namespace
+
+class TestGlobalDataManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    QStringList m_log;
+
+    static GlobalDataManager &gdm() { return GlobalDataManager::instance(); }
+
+    void installFakeFactories()
+    {
+        const std::array<std::tuple<Item, QString, QString>, GlobalDataManager::kItemCount> items{{
+            {Item::accountPageDataManager, QStringLiteral("accountPageDataManager"), GlobalDataManager::accountPageTag},
+            {Item::menuSettingsViewModel, QStringLiteral("menuSettingsViewModel"), GlobalDataManager::commonSettingTag},
+            {Item::tradeViewModelDesktop, QStringLiteral("tradeViewModelDesktop"),
+             GlobalDataManager::tradeViewModelDesktopTag},
+            {Item::priceAlertViewModel, QStringLiteral("priceAlertViewModel"), GlobalDataManager::priceAlertTag},
+            {Item::orderManager, QStringLiteral("orderManager"), QString()},
+            {Item::ticketManager, QStringLiteral("ticketManager"), QString()},
+            {Item::positionManager, QStringLiteral("positionManager"), QString()},
+        }};
+        for (const auto &[item, name, tag] : items) {
+            GlobalDataManager::setFactory(item, [this, name = name, tag = tag]() {
+                return std::make_shared<FakeItem>(name, tag, &m_log);
+            });
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        m_log.clear();
+        installFakeFactories();
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        AppUtils::resetForTest();
+        GlobalDataManager::resetFactoriesForTest();
+        MainChartHooks::resetForTest();
+        ViewModelRegistry::resetForTest();
+        AppStateUtils::resetForTest();
+        Session::resetForTest();
+        m_env.reset();
+    }
+
+    void registryFindsByTypeAndTag()
+    {
+        ViewModelRegistry &registry = ViewModelRegistry::instance();
+        auto derived = registry.put(std::make_shared<Derived>(), QStringLiteral("t"));
+        auto untagged = registry.put(std::make_shared<Base>());
+        QCOMPARE(registry.find<Derived>(QStringLiteral("t")), derived);
+        // Found through its base under the same tag, not under another tag.
+        QCOMPARE(registry.find<Base>(QStringLiteral("t")).get(), derived.get());
+        QCOMPARE(registry.find<Base>(), untagged);
+        QCOMPARE(registry.find<Derived>(), nullptr);
+        QCOMPARE(registry.find<Derived>(QStringLiteral("u")), nullptr);
+        // Same type and tag again replaces.
+        auto successor = registry.put(std::make_shared<Derived>(), QStringLiteral("t"));
+        QCOMPARE(registry.size(), 2);
+        // An owner going away removes only its own entry.
+        QVERIFY(!registry.removeInstance(QStringLiteral("t"), derived.get()));
+        QCOMPARE(registry.find<Derived>(QStringLiteral("t")), successor);
+        QVERIFY(registry.remove<Base>(QStringLiteral("t")));
+        QVERIFY(!registry.isRegistered<Derived>(QStringLiteral("t")));
+        QCOMPARE(successor.use_count(), 1); // the registry's share is gone
+    }
+
+    void gettersMakeOnceAndRegister()
+    {
+        auto account = gdm().accountPageDataManager();
+        QVERIFY(account);
+        QCOMPARE(gdm().accountPageDataManager(), account);
+        QCOMPARE(ViewModelRegistry::instance().find<GlobalDataManagerItem>(GlobalDataManager::accountPageTag), account);
+        // Book managers are not registered by the holder.
+        auto orders = gdm().orderManager();
+        QCOMPARE(gdm().orderManager(), orders);
+        QCOMPARE(ViewModelRegistry::instance().size(), 1);
+        auto panel = gdm().chartAndBooksPanelModel();
+        QCOMPARE(gdm().chartAndBooksPanelModel(), panel);
+        QCOMPARE(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag),
+                 panel);
+        auto prober = gdm().accessServerViewModel();
+        QCOMPARE(gdm().accessServerViewModel(), prober);
+        // A subsystem that installed no factory yet: nothing, and nothing breaks.
+        GlobalDataManager::resetFactoriesForTest();
+        QCOMPARE(gdm().tradeViewModelDesktop(), nullptr);
+        QCOMPARE(gdm().heldItem(Item::tradeViewModelDesktop), nullptr);
+    }
+
+    void registeredInstancesAreAdopted()
+    {
+        auto settings = ViewModelRegistry::instance().put(
+            std::make_shared<FakeItem>(QStringLiteral("settings window's"), GlobalDataManager::commonSettingTag, &m_log),
+            GlobalDataManager::commonSettingTag);
+        auto panel = ViewModelRegistry::instance().put(std::make_shared<ChartAndBooksPanelModel>(),
+                                                       GlobalDataManager::chartAndBooksPanelTag);
+        QCOMPARE(gdm().menuSettingsViewModel(), settings);
+        QCOMPARE(gdm().chartAndBooksPanelModel(), panel);
+        gdm().clear();
+        QCOMPARE(m_log, QStringList{QStringLiteral("settings window's")});
+    }
+
+    void releasesAndSetters()
+    {
+        // Nothing held: nothing happens.
+        gdm().releaseOrderManager();
+        gdm().releaseAccountPageDataManager();
+        QCOMPARE(m_log, QStringList());
+        gdm().ticketManager();
+        gdm().releaseTicketManager();
+        gdm().releaseTicketManager();
+        QCOMPARE(m_log, QStringList{QStringLiteral("ticketManager")});
+        QVERIFY(gdm().ticketManager()); // a new one after the release
+
+        auto panel = gdm().chartAndBooksPanelModel();
+        panel->layoutChartHeight(800);
+        gdm().setChartAndBooksPanelModel(panel);
+        QCOMPARE(panel->chartHeight(), std::optional<double>(469)); // same model twice: not cleared
+        gdm().setChartAndBooksPanelModel(nullptr); // the panel's disposal
+        QCOMPARE(panel->chartHeight(), std::nullopt);
+        QVERIFY(!ViewModelRegistry::instance().isRegistered<ChartAndBooksPanelModel>(
+            GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(gdm().chartAndBooksPanelModel() != panel);
+    }
+
+    void handingOverAProberStopsTheHeldOne()
+    {
+        Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
+        auto first = gdm().accessServerViewModel();
+        QCOMPARE(first->accessServers().size(), 1);
+        first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
+        QVERIFY(first->hasPendingSweep());
+        QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
+        auto second = std::make_shared<AccessServerViewModel>();
+        gdm().setAccessServerViewModel(second);
+        QVERIFY(!first->hasPendingSweep());
+        QVERIFY(first->accessServers().isEmpty());
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(gdm().accessServerViewModel(), second);
+        // Handing over the held one again keeps it running.
+        second->ping(second->accessServers(), []() {});
+        gdm().setAccessServerViewModel(second);
+        QVERIFY(second->hasPendingSweep());
+        QCOMPARE(second->accessServers().size(), 1);
+    }
+
+    void clearTearsDownInItsFixedOrder()
+    {
+        QStringList *log = &m_log;
+        MainChartHooks::instance().makeChartDataModel = [log]() { return std::make_unique<ClearLoggingChart>(log); };
+        Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
+        auto main = std::make_shared<MainDataManager>(QStringLiteral("EUR/USD"), false);
+        gdm().setMainDataManager(main);
+        // Read in the order the main window start-up reads them, then the rest.
+        auto panel = gdm().chartAndBooksPanelModel();
+        connect(panel.get(), &QObject::destroyed, this, [log]() { log->append(QStringLiteral("chartAndBooksPanelModel")); });
+        gdm().menuSettingsViewModel();
+        gdm().accountPageDataManager();
+        gdm().tradeViewModelDesktop();
+        gdm().priceAlertViewModel();
+        gdm().positionManager();
+        gdm().ticketManager();
+        gdm().orderManager();
+        auto prober = gdm().accessServerViewModel();
+        connect(prober.get(), &AccessServerViewModel::accessServersChanged, this, [this, log]() {
+            // The flags are reset before the prober goes.
+            log->append(QStringLiteral("accessServerViewModel keep=%1 index=%2")
+                            .arg(gdm().keepPageManagers)
+                            .arg(gdm().bookTabIndex));
+        });
+        panel.reset();
+        prober.reset();
+        main.reset();
+        gdm().keepPageManagers = true;
+        gdm().bookTabIndex = 3;
+        gdm().bookTabType = BookPanelTitleType::history;
+
+        AppUtils::instance().clearGlobalData();
+        const QStringList expected{
+            QStringLiteral("mainDataManager"),
+            QStringLiteral("chartAndBooksPanelModel"),
+            QStringLiteral("accountPageDataManager"),
+            QStringLiteral("orderManager"),
+            QStringLiteral("ticketManager"),
+            QStringLiteral("positionManager"),
+            QStringLiteral("menuSettingsViewModel"),
+            QStringLiteral("tradeViewModelDesktop"),
+            QStringLiteral("accessServerViewModel keep=0 index=0"),
+            QStringLiteral("priceAlertViewModel"),
+        };
+        QCOMPARE(m_log, expected);
+        QCOMPARE(ViewModelRegistry::instance().size(), 0);
+        // A view disposed after the log-out makes a new, empty holder.
+        QVERIFY(!gdm().keepPageManagers);
+        QCOMPARE(gdm().mainDataManager(), nullptr);
+        QCOMPARE(gdm().heldItem(Item::orderManager), nullptr);
+        gdm().releaseOrderManager();
+        QCOMPARE(m_log.size(), expected.size());
+    }
+
+    void clearResetsTabIndexButKeepsTabType()
+    {
+        gdm().bookTabIndex = 2;
+        gdm().bookTabType = BookPanelTitleType::ticket;
+        gdm().keepPageManagers = true;
+        gdm().clear();
+        QCOMPARE(gdm().bookTabIndex, 0);
+        QCOMPARE(gdm().bookTabType, BookPanelTitleType::ticket);
+        QVERIFY(!gdm().keepPageManagers);
+        gdm().clear(); // nothing held: nothing happens
+        QCOMPARE(m_log, QStringList());
+    }
+
+    void booksKeepTheirManagersWhileFlagged()
+    {
+        // The book page's disposal rule: release only while keepPageManagers is false.
+        const auto disposeBookPage = []() {
+            if (!gdm().keepPageManagers) {
+                gdm().releaseOrderManager();
+            }
+        };
+        auto orders = gdm().orderManager();
+        gdm().keepPageManagers = true; // the chart went full screen once
+        disposeBookPage();
+        QCOMPARE(gdm().orderManager(), orders);
+        gdm().clear();
+        QCOMPARE(m_log, QStringList{QStringLiteral("orderManager")});
+        QVERIFY(gdm().orderManager() != orders);
+    }
+};
+
+QTEST_MAIN(TestGlobalDataManager)
+#include "tst_global_data_manager.moc"
