@@ -23,11 +23,6 @@ namespace {
 constexpr std::string_view kMT = "MT";
 constexpr int kShortPongLength = 200;
 
-bool typeIs(const QString &type, QLatin1StringView name)
-{
-    return type == name;
-}
-
 } // namespace
 
 BasicBizHandler::BasicBizHandler(AmsFeed *ams, std::shared_ptr<BizMsgHandler> bizMsgHandler,
@@ -108,21 +103,32 @@ void BasicBizHandler::handleValue(const JsonValue &value, int depth)
 
 void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling, int depth)
 {
-    QString type;
-    if (const std::optional<JsonValue> mt = message.value(kMT)) {
-        type = mt->toText("MT");
-    }
+    // One pass over the top level finds the members every message is asked
+    // for; a quote has only two or three, so this beats a lookup for each.
+    std::string_view type;
+    std::optional<JsonObject> errObject;
+    bool lastMsg = false;
+    message.forEachMember([&](std::string_view key, const JsonValue &value) {
+        if (key == kMT) {
+            if (!value.isNull()) {
+                type = value.toUtf8("MT");
+            }
+        } else if (key == "ErrInfo") {
+            if (!value.isNull()) {
+                errObject = value.toObject("ErrInfo");
+            }
+        } else if (key == "lastMsg") {
+            lastMsg = value.isBool() && value.toBool();
+        }
+    });
     std::optional<KorrinErrInfo> errInfo;
-    if (const std::optional<JsonObject> err = message.optObject("ErrInfo")) {
-        errInfo = readErrInfo(err);
-    }
-    if (typeIs(type, QLatin1StringView("Echo"))) {
-        errInfo.reset();
+    if (errObject && type != "Echo") {
+        errInfo = readErrInfo(errObject);
     }
     if (m_api) {
         m_api->wsCallbackHaveReceivePongMsg();
     }
-    route(type, message, errInfo, handling, depth);
+    route(type, message, errInfo, handling, depth, lastMsg);
 
     if (errInfo) {
         const KorrinErrInfo &info = *errInfo;
@@ -135,43 +141,44 @@ void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling
     }
 }
 
-void BasicBizHandler::route(const QString &type, const JsonObject &message,
-                            const std::optional<KorrinErrInfo> &errInfo, Handling &handling, int depth)
+void BasicBizHandler::route(std::string_view type, const JsonObject &message,
+                            const std::optional<KorrinErrInfo> &errInfo, Handling &handling, int depth,
+                            bool lastMsg)
 {
     BizMsgHandler *callback = m_bizMsgHandler.get();
-    if (type.size() == 1 && type.at(0) == QLatin1Char('Q')) {
+    if (type == "Q") {
         if (ackDelay > 0) {
             handling.ackDelay = ackDelay;
         }
         if (lessAck && handling.ackWanted) {
-            handling.ackWanted = message.boolean("lastMsg", false);
+            handling.ackWanted = lastMsg;
         }
         _onWsQ(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("MD"))) {
+    if (type == "MD") {
         if (ackDelay > 0) {
             handling.ackDelay = ackDelay;
         }
         if (lessAck && handling.ackWanted) {
-            handling.ackWanted = message.boolean("lastMsg", false);
+            handling.ackWanted = lastMsg;
         }
         _onWsMD(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("GZip"))) {
+    if (type == "GZip") {
         const QByteArray inner =
             KorrinClientAPI::gzipBase64Decode(message.value("GZip").value_or(JsonValue()).toText("GZip"));
         handleText(inner, false, depth + 1);
         return;
     }
-    if (typeIs(type, QLatin1StringView("MsgAry"))) {
+    if (type == "MsgAry") {
         for (const JsonValue element : message.array("MsgAry")) {
             handleValue(element, depth);
         }
         return;
     }
-    if (typeIs(type, QLatin1StringView("pong"))) {
+    if (type == "pong") {
         if (m_symbolSubscribe) {
             m_symbolSubscribe->check();
         }
@@ -182,36 +189,35 @@ void BasicBizHandler::route(const QString &type, const JsonObject &message,
         } else if (handling.textFrame && handling.frameLength < kShortPongLength) {
             const QString received =
                 m_statistics ? QString::number(m_statistics->wsReceived) : QStringLiteral("null");
-            Log::e(QStringLiteral("WebSkt ") + type + QStringLiteral(" recvd: No.") + received +
-                   QStringLiteral(": ") + type +
+            Log::e(QStringLiteral("WebSkt pong recvd: No.") + received + QStringLiteral(": pong") +
                    QStringLiteral(" WARNING! Maybe an error occurred with ping tok=***"));
         }
         return;
     }
-    if (typeIs(type, QLatin1StringView("Login"))) {
+    if (type == "Login") {
         _onWsLogin(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("ServerStatus"))) {
+    if (type == "ServerStatus") {
         const std::optional<JsonObject> status = message.optObject("ServerStatus");
         const std::optional<QString> quote = status ? status->optText("Quote") : std::nullopt;
         const std::optional<QString> trade = status ? status->optText("Trade") : std::nullopt;
         callback->onServerStatus(quote, trade);
         return;
     }
-    if (typeIs(type, QLatin1StringView("Logout"))) {
+    if (type == "Logout") {
         onWsLogout();
         return;
     }
-    if (typeIs(type, QLatin1StringView("GetAcctInfo"))) {
+    if (type == "GetAcctInfo") {
         _onWsGetAcctInfo(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("SymListReq")) || typeIs(type, QLatin1StringView("SymList"))) {
+    if (type == "SymListReq" || type == "SymList") {
         _onWsSymListReq(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("NetPosReq"))) {
+    if (type == "NetPosReq") {
         const QList<NetPosition> positions = NetPosition::fromList(message, *m_symDict);
         if (m_ams) {
             m_ams->onNetPosition(positions, true);
@@ -219,7 +225,7 @@ void BasicBizHandler::route(const QString &type, const JsonObject &message,
         callback->onNetPosition(positions, std::nullopt);
         return;
     }
-    if (typeIs(type, QLatin1StringView("OpenOrdReq"))) {
+    if (type == "OpenOrdReq") {
         const QList<Order> orders = Order::fromList(message, *m_symDict);
         if (m_ams) {
             m_ams->onOpenOrder(orders, true);
@@ -227,7 +233,7 @@ void BasicBizHandler::route(const QString &type, const JsonObject &message,
         callback->onOpenOrder(orders, true, true, false);
         return;
     }
-    if (typeIs(type, QLatin1StringView("GetTickets"))) {
+    if (type == "GetTickets") {
         const QList<Ticket> tickets = Ticket::fromList(message, *m_symDict);
         if (m_ams) {
             m_ams->onTicket(tickets, true);
@@ -235,7 +241,7 @@ void BasicBizHandler::route(const QString &type, const JsonObject &message,
         callback->onTicket(tickets, true);
         return;
     }
-    if (typeIs(type, QLatin1StringView("QueryEvents"))) {
+    if (type == "QueryEvents") {
         const QList<Event> events = Event::fromList(message, *m_symDict);
         QStringList eventTypes;
         if (const std::optional<JsonObject> query = message.optObject("QueryEvents")) {
@@ -248,50 +254,50 @@ void BasicBizHandler::route(const QString &type, const JsonObject &message,
         callback->onEvent(events, eventTypes);
         return;
     }
-    if (typeIs(type, QLatin1StringView("ExecRp"))) {
+    if (type == "ExecRp") {
         _onWsExecRp(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("OrdCxlRej"))) {
+    if (type == "OrdCxlRej") {
         _onWsOrdCxlRej(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("Reject"))) {
+    if (type == "Reject") {
         _onReject(message, errInfo);
         return;
     }
-    if (typeIs(type, QLatin1StringView("ChartHisReq"))) {
+    if (type == "ChartHisReq") {
         callback->onMarketData(ChartData::from(message));
         return;
     }
-    if (typeIs(type, QLatin1StringView("TradeHisReq"))) {
+    if (type == "TradeHisReq") {
         _onWsTradeHisReq(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("DepoWthd"))) {
+    if (type == "DepoWthd") {
         _onWsDepoWthd(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("UpdateAcctInfo"))) {
+    if (type == "UpdateAcctInfo") {
         _onWsUpdateAcctInfo(message);
         return;
     }
-    if (typeIs(type, QLatin1StringView("Calendar")) || typeIs(type, QLatin1StringView("Margin Call"))) {
+    if (type == "Calendar" || type == "Margin Call") {
         return;
     }
-    if (typeIs(type, QLatin1StringView("News"))) {
+    if (type == "News") {
         callback->onNews(message.toVariantMap());
         return;
     }
-    if (typeIs(type, QLatin1StringView("ChgPwd"))) {
+    if (type == "ChgPwd") {
         callback->onChangePassword(errInfo);
         return;
     }
-    if (typeIs(type, QLatin1StringView("ReqConfirm"))) {
+    if (type == "ReqConfirm") {
         callback->onMarketData(ReqConfirmInfo::fromJson(message.object("RequestInfo")));
         return;
     }
-    _unhandledWsMsg(type, message);
+    _unhandledWsMsg(QString::fromUtf8(type.data(), qsizetype(type.size())), message);
 }
 
 void BasicBizHandler::reportFailure(const QString &error, QByteArrayView text)

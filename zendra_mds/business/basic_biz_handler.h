@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class AmsFeed;
@@ -108,8 +109,8 @@ protected:
     void handleText(QByteArrayView text, bool sbAck, int depth);
     void handleValue(const JsonValue &value, int depth);
     void handleObject(const JsonObject &message, Handling &handling, int depth);
-    void route(const QString &type, const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo,
-               Handling &handling, int depth);
+    void route(std::string_view type, const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo,
+               Handling &handling, int depth, bool lastMsg);
     void reportFailure(const QString &error, QByteArrayView text);
     void acknowledge(int delay);
     JsonParser &parserAt(int depth);
