@@ -26,7 +26,8 @@ public:
         setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(CommonTopBar::kLogoBase)),
                      qRound(WhiteLabelImages::indexLogoHeight(CommonTopBar::kLogoBase)));
         setOnTap([] {
-            const QString site = AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
+            const QString site =
+                AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
             const QUrl url(site, QUrl::StrictMode);
             // Only a web address can be opened; anything else does nothing.
             if (url.isValid() && !url.host().isEmpty() &&

@@ -63,7 +63,8 @@ protected:
         QWidget *target = window();
         const QPoint delta = event->globalPosition().toPoint() - m_manual->pressGlobal;
         QRect geometry = m_manual->startGeometry;
-        const QSize minimum = target->minimumSize().expandedTo(target->minimumSizeHint()).expandedTo(QSize(1, 1));
+        const QSize minimum =
+            target->minimumSize().expandedTo(target->minimumSizeHint()).expandedTo(QSize(1, 1));
         if (m_edges.testFlag(Qt::LeftEdge)) {
             geometry.setLeft(std::min(geometry.left() + delta.x(), geometry.right() - minimum.width() + 1));
         }
@@ -74,7 +75,8 @@ protected:
             geometry.setTop(std::min(geometry.top() + delta.y(), geometry.bottom() - minimum.height() + 1));
         }
         if (m_edges.testFlag(Qt::BottomEdge)) {
-            geometry.setBottom(std::max(geometry.bottom() + delta.y(), geometry.top() + minimum.height() - 1));
+            geometry.setBottom(
+                std::max(geometry.bottom() + delta.y(), geometry.top() + minimum.height() - 1));
         }
         target->setGeometry(geometry);
     }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppTimer;
+
+// Base of the views that react to the mouse. It keeps one flag, whether the
+// pointer is over the view: entering sets it, leaving clears it, each change
+// repaints the view (and calls hoverChanged()); nothing else sets it. A click
+// (press and release inside with the left button) runs the tap action; when a
+// double-tap action is given, a single tap waits for the double-click interval
+// so that a double click runs only the double-tap action.
+class HoverWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HoverWidget(QWidget *parent = nullptr);
+    ~HoverWidget() override;
+
+    bool isHovered() const { return m_hovered; }
+
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    void setOnDoubleTap(std::function<void()> onDoubleTap) { m_onDoubleTap = std::move(onDoubleTap); }
+
+Q_SIGNALS:
+    void hoveredChanged(bool hovered);
+
+protected:
+    // Called after the flag changed, before the repaint.
+    virtual void hoverChanged() {}
+    // Whether a tap may run now (a disabled button answers false).
+    virtual bool tapEnabled() const { return true; }
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    void runTap();
+
+    bool m_hovered = false;
+    bool m_pressed = false;
+    bool m_doubleClickPending = false;
+    std::function<void()> m_onTap;
+    std::function<void()> m_onDoubleTap;
+    AppTimer *m_singleTapDelay = nullptr;
+};

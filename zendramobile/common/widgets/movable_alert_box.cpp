@@ -1,0 +1,120 @@
+#include "common/widgets/movable_alert_box.h"
+
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/custom_wl_image.h"
+#include "common/widgets/overlay_layer.h"
+#include "common/widgets/position_changeable_by_dragging_widget.h"
+#include "res/colors/dialog_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+MovableAlertBox::MovableAlertBox(MovableAlertBoxContent content, QWidget *parent)
+    : QWidget(parent)
+    , m_content(std::move(content))
+{
+    setObjectName(QStringLiteral("movableAlertBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, kTopGap, 0, 0);
+    column->setSpacing(0);
+
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setSpacing(kIconGap);
+    messageRow->addStretch(1);
+    CustomWlImageArgs icon;
+    icon.path = m_content.iconPath;
+    icon.width = kIconSize;
+    icon.height = kIconSize;
+    icon.mirrorInRtl = true;
+    m_icon = new CustomWlImage(icon);
+    m_icon->setObjectName(QStringLiteral("alertIcon"));
+    messageRow->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m_message = new QLabel(m_content.message);
+    m_message->setObjectName(QStringLiteral("alertMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setFont(m_content.textStyle.font(m_message->font()));
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, m_content.textStyle.colorOr(palette.color(QPalette::WindowText)));
+    m_message->setPalette(palette);
+    messageRow->addWidget(m_message, 0, Qt::AlignVCenter);
+    messageRow->addStretch(1);
+    column->addLayout(messageRow);
+    column->addSpacing(kButtonGap);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    buttons->addStretch(1);
+    CommonHoverButtonArgs confirmArgs;
+    confirmArgs.title = m_content.confirmText;
+    confirmArgs.width = kButtonWidth;
+    confirmArgs.height = kButtonHeight;
+    confirmArgs.textStyle = m_content.confirmStyle;
+    confirmArgs.onTap = [this] {
+        confirm();
+    };
+    m_confirm = new CommonHoverButton(confirmArgs);
+    m_confirm->setObjectName(QStringLiteral("alertConfirm"));
+    buttons->addWidget(m_confirm);
+    if (!m_content.onlySingle) {
+        buttons->addSpacing(2 * kButtonsFromMiddle);
+        CommonHoverButtonArgs cancelArgs;
+        cancelArgs.title = m_content.cancelText;
+        cancelArgs.width = kButtonWidth;
+        cancelArgs.height = kButtonHeight;
+        cancelArgs.textStyle = m_content.textStyle;
+        cancelArgs.onTap = [this] {
+            cancel();
+        };
+        m_cancel = new CommonHoverButton(cancelArgs);
+        m_cancel->setObjectName(QStringLiteral("alertCancel"));
+        buttons->addWidget(m_cancel);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}
+
+void MovableAlertBox::setHolders(OverlayLayer *layer, PositionChangeableByDraggingWidget *panel)
+{
+    m_layer = layer;
+    m_panel = panel;
+}
+
+bool MovableAlertBox::isOpen() const
+{
+    return m_layer && !m_layer->isClosing();
+}
+
+void MovableAlertBox::closeBox()
+{
+    if (m_layer) {
+        m_layer->close();
+    }
+}
+
+void MovableAlertBox::confirm()
+{
+    if (!isOpen()) {
+        return;
+    }
+    const std::function<void()> okCallBack = m_content.okCallBack;
+    closeBox();
+    if (okCallBack) {
+        okCallBack();
+    }
+}
+
+void MovableAlertBox::cancel()
+{
+    if (isOpen()) {
+        closeBox();
+    }
+}
+
+void MovableAlertBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DialogColors::alertBoxBackground());
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The application's cache of images named by web addresses (broker logos of
+// the back office). An image is fetched once over the process's HTTP client
+// (TLS verified), checked by decoding it, and kept in memory and in the disk
+// cache under the SHA-256 of its address; later requests, also after a
+// restart, read it from there. Requests for an address already on the way
+// share one download.
+class NetworkImageCache : public QObject
+{
+    Q_OBJECT
+public:
+    // Larger bodies are refused (a logo is a few kilobytes).
+    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    // A download that receives nothing for this long is given up.
+    static constexpr int kReceiveTimeoutMs = 30000;
+
+    static NetworkImageCache &instance();
+    // Tests only: forgets the memory cache and every running download.
+    static void resetForTest();
+
+    // An image (a null one when it cannot be had): at once when it is in
+    // memory, else later. Nothing runs when the context is gone by then.
+    using ImageCallback = std::function<void(const QImage &image)>;
+    void loadImage(const QUrl &url, const QObject *context, ImageCallback done);
+
+    // The body of a web address, fetched without caching (vector drawings).
+    using BytesCallback = std::function<void(const std::optional<QByteArray> &body)>;
+    void fetch(const QUrl &url, const QObject *context, BytesCallback done);
+
+    QString cacheFolder() const;
+    QString cacheFileOf(const QUrl &url) const;
+    bool isInMemory(const QUrl &url) const;
+    // Downloads started so far (tests).
+    int downloadCount() const { return m_downloads; }
+
+    ~NetworkImageCache() override;
+
+private:
+    NetworkImageCache();
+
+    struct Waiter
+    {
+        QPointer<const QObject> context;
+        ImageCallback done;
+    };
+
+    static bool isWebAddress(const QUrl &url);
+    static QString keyOf(const QUrl &url);
+    std::optional<QImage> readDisk(const QUrl &url);
+    void remember(const QUrl &url, const QImage &image, const QByteArray &body);
+    void startImageDownload(QUrl url);
+    QCoro::Task<std::optional<QByteArray>> download(QUrl url);
+
+    QNetworkAccessManager *m_client = nullptr;
+    QCache<QString, QImage> m_memory;
+    QHash<QString, QList<Waiter>> m_pending;
+    int m_downloads = 0;
+};

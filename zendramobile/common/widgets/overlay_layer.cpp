@@ -1,0 +1,110 @@
+#include "common/widgets/overlay_layer.h"
+
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/log_utils.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+QWidget *OverlayLayer::hostFor(QWidget *context)
+{
+    if (!context) {
+        return PageNavigator::appNavigator();
+    }
+    if (PageNavigator *navigator = PageNavigator::of(context)) {
+        return navigator;
+    }
+    return context->window();
+}
+
+OverlayLayer *OverlayLayer::open(QWidget *context, QWidget *content)
+{
+    QWidget *host = hostFor(context);
+    if (!host) {
+        Log::e(QStringLiteral("OverlayLayer: no view to show the overlay on"));
+        delete content;
+        return nullptr;
+    }
+    return new OverlayLayer(host, content);
+}
+
+OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
+    : QWidget(host)
+    , m_host(host)
+    , m_content(content)
+{
+    setObjectName(QStringLiteral("overlayLayer"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    if (m_content) {
+        m_content->setParent(this);
+        m_content->show();
+    }
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+    if (auto *navigator = qobject_cast<PageNavigator *>(host)) {
+        // Registered so that pages pushed while the layer is open go beneath it.
+        navigator->addOverlay(this);
+    } else {
+        show();
+        raise();
+    }
+    setFocus(Qt::PopupFocusReason);
+}
+
+void OverlayLayer::close()
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    hide();
+    if (m_host) {
+        m_host->removeEventFilter(this);
+    }
+    deleteLater();
+    Q_EMIT closed();
+}
+
+bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        setGeometry(m_host->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayLayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content) {
+        m_content->setGeometry(rect());
+    }
+}
+
+// The layer swallows what its content leaves, so nothing reaches the page.
+void OverlayLayer::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void OverlayLayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void OverlayLayer::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void OverlayLayer::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void OverlayLayer::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "res/themes_utils_desktop.h"
+
+#include <QColor>
+
+// Colours of the loading overlay's indicator box in its dark and light styles.
+class LoadingOverlayColors
+{
+public:
+    static QColor boxBackground(LoadingOverlayStyle style);
+    // The turning arc and the ring it runs on.
+    static QColor indicator(LoadingOverlayStyle style);
+    static QColor indicatorTrack(LoadingOverlayStyle style);
+};
