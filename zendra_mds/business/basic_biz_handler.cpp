@@ -456,6 +456,11 @@ void BasicBizHandler::_onWsSymListReq(const JsonObject &message)
         symbols.append(symbol);
         m_symDict->_add(symbol);
     }
+    _onSymbolList(symbols);
+}
+
+void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
+{
     m_mds->clear();
     m_mds->onSymbolList(symbols);
     m_bizMsgHandler->onSymbolInfo(symbols);

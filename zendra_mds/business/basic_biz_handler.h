@@ -5,6 +5,7 @@
 #include "zendra_mds/business/korrin_client_helper.h"
 #include "zendra_mds/business/korrin_err_info.h"
 #include "zendra_mds/business/server_info.h"
+#include "zendra_mds/business/symbol.h"
 #include "zendra_mds/util/json_reader.h"
 
 #include <QByteArrayView>
@@ -122,6 +123,8 @@ protected:
     virtual void _onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo);
     virtual void _unhandledWsMsg(const QString &type, const JsonObject &message);
 
+    // The quote bookkeeping starts again from the new list; the login completes.
+    void _onSymbolList(const QList<SymbolPtr> &symbols);
     void _onWsLogin(const JsonObject &reply);
     void _onWsGetAcctInfo(const JsonObject &reply);
     void _onWsQ(const JsonObject &message);

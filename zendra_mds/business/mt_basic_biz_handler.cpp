@@ -43,12 +43,7 @@ void MTBasicBizHandler::_onWsSymListReq(const JsonObject &message)
         symbols.append(symbol);
         m_symDict->_add(symbol);
     }
-    m_mds->clear();
-    m_mds->onSymbolList(symbols);
-    m_bizMsgHandler->onSymbolInfo(symbols);
-    updateInitSeq(LoginInitSequences::InitDone);
-    initDone = true;
-    needSymbolList = symbols.isEmpty();
+    _onSymbolList(symbols);
 }
 
 void MTBasicBizHandler::_onWsExecRp(const JsonObject &envelope)
