@@ -196,7 +196,10 @@ QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr can
     }
     const qint64 now = AppClock::current().currentMSecsSinceEpoch();
     const int latency = int(qAbs((now - sendTime) / 2));
-    if (!m_isActive && latency < kReactivateBelowMs) {
+    const bool success = response.statusCode == 200;
+    // Only an echo that came back counts: a refused connection fails at once
+    // and would otherwise wake the rows with zeros.
+    if (!m_isActive && success && latency < kReactivateBelowMs) {
         AccessServerClientLink *client = AccessServerClientLink::current();
         if (!client || !client->hasClient() || !client->clientInBackground()) {
             m_isActive = true;
@@ -204,7 +207,6 @@ QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr can
     }
     // The result names the probed row's host itself: the request address's
     // host would lose a port and the case of the listed name.
-    const bool success = response.statusCode == 200;
     const int ms = success ? latency : 0;
     _updateMS(ip, ms, success);
     handlerResult(*sweep, ip, ms, success);
@@ -458,10 +460,13 @@ QCoro::Task<bool> AccessServerViewModel::_signInBO(QString host)
 
 QCoro::Task<> AccessServerViewModel::_reSignInBo(QString host)
 {
-    if (co_await _signInBO(host)) {
+    QPointer<AccessServerViewModel> self(this);
+    const bool first = co_await _signInBO(host);
+    if (first || !self) {
         co_return;
     }
-    if (co_await _signInBO(host)) {
+    const bool second = co_await _signInBO(host);
+    if (second || !self) {
         co_return;
     }
     AppErrorHooks::runGuarded(discardResult(_signInBO(host)));

@@ -18,7 +18,8 @@
 class ChartAndBooksPanelModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool fullScreenChart READ fullScreenChart WRITE setFullScreenChart NOTIFY fullScreenChartChanged)
+    Q_PROPERTY(
+        bool fullScreenChart READ fullScreenChart WRITE setFullScreenChart NOTIFY fullScreenChartChanged)
     Q_PROPERTY(double booksHeightAtDragEnd READ booksHeightAtDragEnd NOTIFY booksHeightAtDragEndChanged)
 public:
     static constexpr double panelSpacing = 7;
@@ -58,7 +59,10 @@ public:
     // Safe window width of the last fit (230 until the first).
     double screenWidth() const { return m_screenWidth; }
 
-    double chartAndBooksPanelHeight() const { return m_chartHeight.value_or(0) + m_booksHeight + panelSpacing; }
+    double chartAndBooksPanelHeight() const
+    {
+        return m_chartHeight.value_or(0) + m_booksHeight + panelSpacing;
+    }
     double booksPanelWithSpace() const { return m_booksHeight + panelSpacing; }
 
     // Rebuilds the bound views.
@@ -87,7 +91,10 @@ public:
     bool marketHandleShown() const { return !m_symbolDragging && !m_chartResizeDragging; }
     bool chartHandleShown() const { return !m_symbolDragging && !m_marketResizeDragging; }
     // The cover that keeps the chart's web view from taking the pointer.
-    bool chartCoverShown() const { return m_chartResizeDragging || m_symbolDragging || m_marketResizeDragging; }
+    bool chartCoverShown() const
+    {
+        return m_chartResizeDragging || m_symbolDragging || m_marketResizeDragging;
+    }
 
     // Symbol drag state (DragSymbolToChartGesture writes it, then calls update).
     void setDragPoint(QPointF point) { m_dragPoint = point; }

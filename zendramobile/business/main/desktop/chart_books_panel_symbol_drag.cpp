@@ -11,7 +11,8 @@ DragSymbolToChartGesture::DragSymbolToChartGesture(bool enabled, std::optional<Q
     : m_enabled(enabled)
     , m_symbol(std::move(symbol))
     , m_selectAction(std::move(selectAction))
-    , m_model(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag))
+    , m_model(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
+          GlobalDataManager::chartAndBooksPanelTag))
 {}
 
 std::shared_ptr<ChartAndBooksPanelModel> DragSymbolToChartGesture::model() const

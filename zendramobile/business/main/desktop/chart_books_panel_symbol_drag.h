@@ -20,7 +20,8 @@ class DragSymbolToChartGesture
 public:
     // The model is the one registered under "_chartAndBooksPanelDataModel";
     // without one (outside the main window) the gesture only taps.
-    DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol, std::function<void()> selectAction = {});
+    DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
+                             std::function<void()> selectAction = {});
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
