@@ -63,8 +63,8 @@ public:
     void setEchoDelay(const QString &host, int milliseconds);
     void setEchoRefused(const QString &host, bool refused);
     // What holds a late echo back: a QTimer unless a test puts its own clock here.
-    using Scheduler =
-        std::function<void(const QString &host, int milliseconds, QObject *context, std::function<void()> run)>;
+    using Scheduler = std::function<void(const QString &host, int milliseconds, QObject *context,
+                                         std::function<void()> run)>;
     void setEchoScheduler(Scheduler scheduler) { m_echoScheduler = std::move(scheduler); }
     // Echo requests received per host (lower case) since start.
     int echoCount(const QString &host) const { return m_echoCounts.value(host.toLower()); }

@@ -14,7 +14,17 @@ class ChartAndBooksPanelModel;
 class MainDataManager;
 
 // The tabs of the book panel, in the panel's order.
-enum class BookPanelTitleType { order, ticket, position, message, account, history, priceAlert, news, economic };
+enum class BookPanelTitleType {
+    order,
+    ticket,
+    position,
+    message,
+    account,
+    history,
+    priceAlert,
+    news,
+    economic
+};
 
 // Holds the main window's shared view models and page data managers from
 // their first use until log-out, so every view of the window reaches the same
@@ -90,7 +100,10 @@ public:
 
     // Set by the main window page; nullptr before and after it.
     std::shared_ptr<MainDataManager> mainDataManager() const { return m_mainDataManager; }
-    void setMainDataManager(std::shared_ptr<MainDataManager> manager) { m_mainDataManager = std::move(manager); }
+    void setMainDataManager(std::shared_ptr<MainDataManager> manager)
+    {
+        m_mainDataManager = std::move(manager);
+    }
 
     std::shared_ptr<AccessServerViewModel> accessServerViewModel();
     // Stops and clears the held prober (timers, requests, listeners) before

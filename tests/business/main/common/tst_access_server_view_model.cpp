@@ -58,17 +58,19 @@ public:
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override
     {
         AF::PostArgs args;
-        args.params = QVariantMap{{QStringLiteral("MT"), QStringLiteral("Login")},
-                                  {QStringLiteral("UserInfo"),
-                                   QVariantMap{{QStringLiteral("login"), account},
-                                               {QStringLiteral("password"), password},
-                                               {QStringLiteral("clientType"), 9}}},
-                                  {QStringLiteral("WL_info_ver"), 0}};
-        const QString address = QStringLiteral("https://") + m_client->addresses.last() + QStringLiteral("/rest");
+        args.params =
+            QVariantMap{{QStringLiteral("MT"), QStringLiteral("Login")},
+                        {QStringLiteral("UserInfo"), QVariantMap{{QStringLiteral("login"), account},
+                                                                 {QStringLiteral("password"), password},
+                                                                 {QStringLiteral("clientType"), 9}}},
+                        {QStringLiteral("WL_info_ver"), 0}};
+        const QString address =
+            QStringLiteral("https://") + m_client->addresses.last() + QStringLiteral("/rest");
         const HttpResponse response = co_await AF::post(address, std::move(args));
         AccessServerLoginResult result;
         result.reply = response.dataMap();
-        result.success = response.statusCode == 200 && !result.reply.value(QStringLiteral("Tok")).toString().isEmpty();
+        result.success =
+            response.statusCode == 200 && !result.reply.value(QStringLiteral("Tok")).toString().isEmpty();
         co_return result;
     }
 
@@ -83,8 +85,8 @@ public:
         boHosts << host;
         AF::PostArgs args;
         args.params = QVariantMap{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}};
-        const HttpResponse response =
-            co_await AF::post(QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"), std::move(args));
+        const HttpResponse response = co_await AF::post(
+            QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"), std::move(args));
         const QVariantMap body = response.dataMap();
         AccessServerBoSignInResult result;
         result.success = response.statusCode == 200 && body.value(QStringLiteral("code")).toInt() == 0;
@@ -211,7 +213,9 @@ private Q_SLOTS:
             m_sim->tradingServer().setEchoDelay(h, 1); // held by the scheduler below
         }
         m_sim->tradingServer().setEchoScheduler(
-            [this](const QString &host, int, QObject *, std::function<void()> run) { m_held.append({host, run}); });
+            [this](const QString &host, int, QObject *, std::function<void()> run) {
+                m_held.append({host, run});
+            });
     }
 
     void cleanupTestCase() { m_sim.reset(); }
@@ -302,19 +306,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QList<AccessServer>>("servers");
-        QTest::addRow("two records") << QByteArray("{\"AccessServerList\":[{\"ip\":\"a.example\",\"name\":\"A\"},{\"name\":\"B\",\"ip\":\"b.example\"}]}")
-                                     << QList<AccessServer>{{QStringLiteral("A"), QStringLiteral("a.example")},
-                                                            {QStringLiteral("B"), QStringLiteral("b.example")}};
-        QTest::addRow("missing and null members") << QByteArray("{\"AccessServerList\":[{\"ip\":null},{\"name\":\"N\"}]}")
-                                                  << QList<AccessServer>{{QString(), QString()},
-                                                                         {QStringLiteral("N"), QString()}};
+        QTest::addRow("two records") << QByteArray("{\"AccessServerList\":[{\"ip\":\"a.example\",\"name\":"
+                                                   "\"A\"},{\"name\":\"B\",\"ip\":\"b.example\"}]}")
+                                     << QList<AccessServer>{
+                                            {QStringLiteral("A"), QStringLiteral("a.example")},
+                                            {QStringLiteral("B"), QStringLiteral("b.example")}};
+        QTest::addRow("missing and null members")
+            << QByteArray("{\"AccessServerList\":[{\"ip\":null},{\"name\":\"N\"}]}")
+            << QList<AccessServer>{{QString(), QString()}, {QStringLiteral("N"), QString()}};
         QTest::addRow("items that are no objects are skipped")
             << QByteArray("{\"AccessServerList\":[\"x\",3,null,[],{\"ip\":\"c\"}]}")
             << QList<AccessServer>{{QString(), QStringLiteral("c")}};
         QTest::addRow("no list") << QByteArray("{\"MT\":\"GetAccessServerInfo\"}") << QList<AccessServer>{};
         QTest::addRow("null list") << QByteArray("{\"AccessServerList\":null}") << QList<AccessServer>{};
-        QTest::addRow("list of the wrong type") << QByteArray("{\"AccessServerList\":{\"ip\":\"a\"}}")
-                                                << QList<AccessServer>{};
+        QTest::addRow("list of the wrong type")
+            << QByteArray("{\"AccessServerList\":{\"ip\":\"a\"}}") << QList<AccessServer>{};
     }
 
     void listFromJson()
@@ -564,12 +570,13 @@ private Q_SLOTS:
     {
         QWidget frame;
         ToastHost toasts(&frame);
-        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("Login"), 3, QStringLiteral("Server busy"));
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("Login"), 3,
+                                    QStringLiteral("Server busy"));
         bool completed = false;
         m_prober->switchIP(m_hostC, [&completed]() { completed = true; });
         QTRY_COMPARE(m_client->addresses.size(), 2);
-        QCOMPARE(m_client->addresses,
-                 (QStringList{m_hostC + QStringLiteral("/WEBTRADER"), m_host + QStringLiteral("/WEBTRADER")}));
+        QCOMPARE(m_client->addresses, (QStringList{m_hostC + QStringLiteral("/WEBTRADER"),
+                                                   m_host + QStringLiteral("/WEBTRADER")}));
         QCOMPARE(toasts.texts(), QStringList{QStringLiteral("IP switching failed.")});
         QVERIFY(!completed);
         QCOMPARE(user().hostUrl, m_host);
@@ -581,7 +588,8 @@ private Q_SLOTS:
     void backOfficeSignInTriedThreeTimes()
     {
         user().boToken = QStringLiteral("former-bo-token");
-        m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 500, QStringLiteral("down"), 3);
+        m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 500,
+                                    QStringLiteral("down"), 3);
         bool completed = false;
         m_prober->switchIP(m_hostA, [&completed]() { completed = true; });
         QTRY_VERIFY(completed);

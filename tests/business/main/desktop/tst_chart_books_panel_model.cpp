@@ -263,8 +263,9 @@ private Q_SLOTS:
     void symbolDragOpensTheSymbol()
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        auto manager = std::make_shared<MainDataManager>(QStringLiteral("EUR/USD"), false,
-                                                         QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
+        auto manager = std::make_shared<MainDataManager>(
+            QStringLiteral("EUR/USD"), false,
+            QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         GlobalDataManager::instance().setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();
         m_model->layoutChartHeight(800);
@@ -281,7 +282,8 @@ private Q_SLOTS:
         QVERIFY(drag.onPanEnd(QPointF(600, 300), false));
         QCOMPARE(updates.count(), 3);
         // The symbol's existing tab is selected; no second tab.
-        QCOMPARE(chart->chartPanelSymbols().symbols, (QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}));
+        QCOMPARE(chart->chartPanelSymbols().symbols,
+                 (QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}));
         QCOMPARE(chart->title(), QStringLiteral("XAUUSD"));
         QVERIFY(!m_model->symbolDragging());
         QCOMPARE(m_model->draggedSymbol(), QString());
@@ -310,7 +312,8 @@ private Q_SLOTS:
         QVERIFY(!m_model->symbolDragging());
         disabled.onTap();
         QCOMPARE(taps, 1);
-        for (const std::optional<QString> &name : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        for (const std::optional<QString> &name :
+             {std::optional<QString>(), std::optional<QString>(QString())}) {
             DragSymbolToChartGesture nameless(true, name);
             nameless.onPanStart(QPointF(600, 300));
             QVERIFY(!m_model->symbolDragging());
@@ -340,9 +343,11 @@ private Q_SLOTS:
     {
         m_model->layoutChartHeight(800);
         m_model->setFullScreenChart(true);
-        QVERIFY(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
+            GlobalDataManager::chartAndBooksPanelTag));
         m_model->clear();
-        QVERIFY(!ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(!ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
+            GlobalDataManager::chartAndBooksPanelTag));
         QCOMPARE(m_model->chartHeight(), std::nullopt);
         QVERIFY(m_model->fullScreenChart());
         // A gesture made after the clear finds no panel and drags nothing.

@@ -99,11 +99,14 @@ class TestGlobalDataManager : public QObject
     void installFakeFactories()
     {
         const std::array<std::tuple<Item, QString, QString>, GlobalDataManager::kItemCount> items{{
-            {Item::accountPageDataManager, QStringLiteral("accountPageDataManager"), GlobalDataManager::accountPageTag},
-            {Item::menuSettingsViewModel, QStringLiteral("menuSettingsViewModel"), GlobalDataManager::commonSettingTag},
+            {Item::accountPageDataManager, QStringLiteral("accountPageDataManager"),
+             GlobalDataManager::accountPageTag},
+            {Item::menuSettingsViewModel, QStringLiteral("menuSettingsViewModel"),
+             GlobalDataManager::commonSettingTag},
             {Item::tradeViewModelDesktop, QStringLiteral("tradeViewModelDesktop"),
              GlobalDataManager::tradeViewModelDesktopTag},
-            {Item::priceAlertViewModel, QStringLiteral("priceAlertViewModel"), GlobalDataManager::priceAlertTag},
+            {Item::priceAlertViewModel, QStringLiteral("priceAlertViewModel"),
+             GlobalDataManager::priceAlertTag},
             {Item::orderManager, QStringLiteral("orderManager"), QString()},
             {Item::ticketManager, QStringLiteral("ticketManager"), QString()},
             {Item::positionManager, QStringLiteral("positionManager"), QString()},
@@ -162,14 +165,16 @@ private Q_SLOTS:
         auto account = gdm().accountPageDataManager();
         QVERIFY(account);
         QCOMPARE(gdm().accountPageDataManager(), account);
-        QCOMPARE(ViewModelRegistry::instance().find<GlobalDataManagerItem>(GlobalDataManager::accountPageTag), account);
+        QCOMPARE(ViewModelRegistry::instance().find<GlobalDataManagerItem>(GlobalDataManager::accountPageTag),
+                 account);
         // Book managers are not registered by the holder.
         auto orders = gdm().orderManager();
         QCOMPARE(gdm().orderManager(), orders);
         QCOMPARE(ViewModelRegistry::instance().size(), 1);
         auto panel = gdm().chartAndBooksPanelModel();
         QCOMPARE(gdm().chartAndBooksPanelModel(), panel);
-        QCOMPARE(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(GlobalDataManager::chartAndBooksPanelTag),
+        QCOMPARE(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
+                     GlobalDataManager::chartAndBooksPanelTag),
                  panel);
         auto prober = gdm().accessServerViewModel();
         QCOMPARE(gdm().accessServerViewModel(), prober);
@@ -182,7 +187,8 @@ private Q_SLOTS:
     void registeredInstancesAreAdopted()
     {
         auto settings = ViewModelRegistry::instance().put(
-            std::make_shared<FakeItem>(QStringLiteral("settings window's"), GlobalDataManager::commonSettingTag, &m_log),
+            std::make_shared<FakeItem>(QStringLiteral("settings window's"),
+                                       GlobalDataManager::commonSettingTag, &m_log),
             GlobalDataManager::commonSettingTag);
         auto panel = ViewModelRegistry::instance().put(std::make_shared<ChartAndBooksPanelModel>(),
                                                        GlobalDataManager::chartAndBooksPanelTag);
@@ -208,7 +214,7 @@ private Q_SLOTS:
         panel->layoutChartHeight(800);
         gdm().setChartAndBooksPanelModel(panel);
         QCOMPARE(panel->chartHeight(), std::optional<double>(469)); // same model twice: not cleared
-        gdm().setChartAndBooksPanelModel(nullptr); // the panel's disposal
+        gdm().setChartAndBooksPanelModel(nullptr);                  // the panel's disposal
         QCOMPARE(panel->chartHeight(), std::nullopt);
         QVERIFY(!ViewModelRegistry::instance().isRegistered<ChartAndBooksPanelModel>(
             GlobalDataManager::chartAndBooksPanelTag));
@@ -239,13 +245,16 @@ private Q_SLOTS:
     void clearTearsDownInItsFixedOrder()
     {
         QStringList *log = &m_log;
-        MainChartHooks::instance().makeChartDataModel = [log]() { return std::make_unique<ClearLoggingChart>(log); };
+        MainChartHooks::instance().makeChartDataModel = [log]() {
+            return std::make_unique<ClearLoggingChart>(log);
+        };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
         auto main = std::make_shared<MainDataManager>(QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();
-        connect(panel.get(), &QObject::destroyed, this, [log]() { log->append(QStringLiteral("chartAndBooksPanelModel")); });
+        connect(panel.get(), &QObject::destroyed, this,
+                [log]() { log->append(QStringLiteral("chartAndBooksPanelModel")); });
         gdm().menuSettingsViewModel();
         gdm().accountPageDataManager();
         gdm().tradeViewModelDesktop();

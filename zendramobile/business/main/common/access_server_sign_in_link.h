@@ -40,7 +40,8 @@ public:
     virtual QCoro::Task<> loginSuccessAndInitWS(AccessServerLoginResult login) = 0;
     // SignInHelper.signInToBO on the host for the login, with the login's
     // certificate signer for the white-label host when one is held.
-    virtual QCoro::Task<AccessServerBoSignInResult> signInToBO(QString login, QString host, QString password) = 0;
+    virtual QCoro::Task<AccessServerBoSignInResult> signInToBO(QString login, QString host,
+                                                               QString password) = 0;
 
     // The installed link, or nullptr.
     static AccessServerSignInLink *current();

@@ -238,7 +238,8 @@ void AccessServerViewModel::handlerResult(Sweep &sweep, const QString &host, int
             const QString stored = Session::instance().lowestHost(user().wlHost);
             if (!stored.isEmpty() && stored == host) {
                 _resetLowestIP();
-                Log::d(QStringLiteral("The IP (") + host + QStringLiteral(") with the lowest current latency is unavailable."));
+                Log::d(QStringLiteral("The IP (") + host +
+                       QStringLiteral(") with the lowest current latency is unavailable."));
             }
         }
     }
@@ -402,7 +403,8 @@ QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()
         co_return;
     }
     if (!login.success) {
-        Log::d(QStringLiteral("Switching to access server ") + host + QStringLiteral(" failed: ") + login.message);
+        Log::d(QStringLiteral("Switching to access server ") + host + QStringLiteral(" failed: ") +
+               login.message);
         UIUtils::showToast(QStringLiteral("IP switching failed."));
         _restoreOriginServer();
         co_return;

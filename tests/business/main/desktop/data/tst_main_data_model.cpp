@@ -50,8 +50,8 @@ public:
 
     void setBigChart(bool bigChart) override { m_log->bigChart = bigChart; }
     void setHideSettingsButton(bool hide) override { m_log->hideSettingsButton = hide; }
-    void queryChartCommand(const QString &symbol, const QString &source, bool loadAnother, int days, int groupSize,
-                           ChartType type) override
+    void queryChartCommand(const QString &symbol, const QString &source, bool loadAnother, int days,
+                           int groupSize, ChartType type) override
     {
         m_log->calls << QStringLiteral("query %1 %2 %3 %4 %5 %6")
                             .arg(symbol, source)
@@ -171,7 +171,9 @@ class TestMainDataModel : public QObject
     MainDataModel &model() { return *m_manager->dataManager(); }
     QStringList storedTabs() const
     {
-        return SpUtils::instance().getListString(PreferenceKeys::chartPanelSymbols(kHost)).value_or(QStringList());
+        return SpUtils::instance()
+            .getListString(PreferenceKeys::chartPanelSymbols(kHost))
+            .value_or(QStringList());
     }
     FakeSymbolModel *symModel() { return dynamic_cast<FakeSymbolModel *>(model().symModel().get()); }
 
@@ -200,7 +202,9 @@ private Q_SLOTS:
         m_defaultSymbol.clear();
 
         MainChartHooks &hooks = MainChartHooks::instance();
-        hooks.makeChartDataModel = [this]() { return std::make_unique<FakeChart>(m_chart); };
+        hooks.makeChartDataModel = [this]() {
+            return std::make_unique<FakeChart>(m_chart);
+        };
         hooks.makeSymbolModel = [](const SymbolPtr &s) {
             auto made = std::make_shared<FakeSymbolModel>(s ? s->sym : QString());
             if (s) {
@@ -208,13 +212,21 @@ private Q_SLOTS:
             }
             return made;
         };
-        hooks.findSymByName = [this](const QString &name) { return m_dictionary.value(name); };
-        hooks.defaultSymbolName = [this]() { return m_defaultSymbol; };
-        hooks.addChartInterest = [this](const QString &name) { m_interests << QStringLiteral("+") + name; };
+        hooks.findSymByName = [this](const QString &name) {
+            return m_dictionary.value(name);
+        };
+        hooks.defaultSymbolName = [this]() {
+            return m_defaultSymbol;
+        };
+        hooks.addChartInterest = [this](const QString &name) {
+            m_interests << QStringLiteral("+") + name;
+        };
         hooks.changeChartInterest = [this](const QString &from, const QString &to) {
             m_interests << from + QStringLiteral(">") + to;
         };
-        hooks.removeChartInterest = [this](const QString &name) { m_interests << QStringLiteral("-") + name; };
+        hooks.removeChartInterest = [this](const QString &name) {
+            m_interests << QStringLiteral("-") + name;
+        };
     }
 
     void cleanup()
@@ -251,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(storedTabs(), QStringList()); // handed over, not stored again
         QVERIFY(m_chart->bigChart);
         QCOMPARE(m_chart->hideSettingsButton, std::optional<bool>(false));
-        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("query GBP/USD MainDataManager@onMainDataManagerInit 0 3 5 1")});
+        QCOMPARE(m_chart->calls,
+                 QStringList{QStringLiteral("query GBP/USD MainDataManager@onMainDataManagerInit 0 3 5 1")});
         QCOMPARE(symModel()->name(), kGbp);
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
@@ -399,13 +412,14 @@ private Q_SLOTS:
                                                  << QStringList{QStringLiteral("ask 1.3")};
         QTest::addRow("both sides, ask line off")
             << kEur << kEur << true << true << false << 1.2 << 1.3 << true << QStringList();
-        QTest::addRow("only bid") << kEur << kEur << true << false << true << 1.2 << 1.1 << true << QStringList();
+        QTest::addRow("only bid") << kEur << kEur << true << false << true << 1.2 << 1.1 << true
+                                  << QStringList();
         QTest::addRow("only ask") << kEur << kEur << false << true << true << 0.0 << 1.3 << true
                                   << QStringList{QStringLiteral("ask 1.3")};
-        QTest::addRow("neither side") << kEur << kEur << false << false << true << 0.0 << 1.1 << false
-                                      << QStringList();
-        QTest::addRow("another symbol") << kGbp << kEur << true << true << true << 0.0 << 1.1 << false
-                                        << QStringList();
+        QTest::addRow("neither side")
+            << kEur << kEur << false << false << true << 0.0 << 1.1 << false << QStringList();
+        QTest::addRow("another symbol")
+            << kGbp << kEur << true << true << true << 0.0 << 1.1 << false << QStringList();
         QTest::addRow("the title while symModel names another")
             << kEur << kGbp << true << true << true << 0.0 << 1.3 << false << QStringList();
     }
@@ -560,8 +574,12 @@ private Q_SLOTS:
         const QList<Order> orders{record<Order>(kEur), record<Order>(kGbp), record<Order>(kEur)};
         QList<Ticket> tickets{record<Ticket>(kGbp)};
         std::optional<QList<Order>> registered;
-        MainChartHooks::instance().registeredOrders = [&]() { return registered; };
-        MainChartHooks::instance().ticketManagerTickets = [&]() { return tickets; };
+        MainChartHooks::instance().registeredOrders = [&]() {
+            return registered;
+        };
+        MainChartHooks::instance().ticketManagerTickets = [&]() {
+            return tickets;
+        };
 
         model().showTradeLevels();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no orders"), QStringLiteral("no tickets")}));

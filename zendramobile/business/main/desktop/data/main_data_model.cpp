@@ -375,7 +375,8 @@ void MainDataModel::onTimeZoneChanged()
 void MainDataModel::onThemeModeChanged()
 {
     if (m_chart) {
-        m_chart->updateChartTheme(AppConfigs::instance().isDark ? QStringLiteral("dark") : QStringLiteral("light"));
+        m_chart->updateChartTheme(AppConfigs::instance().isDark ? QStringLiteral("dark")
+                                                                : QStringLiteral("light"));
     }
 }
 
