@@ -280,6 +280,26 @@ private Q_SLOTS:
         QVERIFY(ViewModelRegistry::instance().isRegistered<MainDataModel>(m_manager->observerTag()));
     }
 
+    void startSelection_data()
+    {
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::addRow("no tabs") << QStringList() << 0 << -1;
+        QTest::addRow("stored index within the list") << QStringList{kGbp, kEur} << 0 << 0;
+        QTest::addRow("outside: the position of EUR/USD") << QStringList{kGbp, kEur} << 5 << 1;
+        QTest::addRow("outside, no EUR/USD: the first") << QStringList{kGbp, kGold} << -1 << 0;
+        QTest::addRow("one tab, none stored") << QStringList{kGold} << -1 << 0;
+    }
+
+    void startSelection()
+    {
+        QFETCH(QStringList, tabs);
+        QFETCH(int, stored);
+        QFETCH(int, selected);
+        QCOMPARE(ChartPanelSymbols::selectedIndexFor(tabs, stored), selected);
+    }
+
     void editingTabs()
     {
         makeManager(kEur, {kEur, kGbp}, 0);
@@ -290,6 +310,7 @@ private Q_SLOTS:
         model().onSymbolEdited(3, kGold);
         QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp, kGold}));
         QCOMPARE(storedTabs(), (QStringList{kEur, kGbp, kGold}));
+        QCOMPARE(ChartPanelSymbols::load(), storedTabs());
         QCOMPARE(user().chartIndexInSymbols, 2);
         QCOMPARE(model().title(), kGold);
         QCOMPARE(symModel()->name(), kGold);

@@ -24,6 +24,17 @@ QStringList ChartPanelSymbols::load()
     return SpUtils::instance().getListString(storageKey()).value_or(QStringList());
 }
 
+int ChartPanelSymbols::selectedIndexFor(const QStringList &symbols, int storedIndex)
+{
+    if (symbols.isEmpty()) {
+        return -1;
+    }
+    if (storedIndex >= 0 && storedIndex < symbols.size()) {
+        return storedIndex;
+    }
+    return int(qMax(qsizetype(0), symbols.indexOf(QStringLiteral("EUR/USD"))));
+}
+
 QString ChartPanelSymbols::getSymbol() const
 {
     const int index = selectedIndex();

@@ -15,6 +15,10 @@ public:
 
     // The stored list of the signed-in host (empty when none is stored).
     static QStringList load();
+    // The tab to select for a list (main window start, market-watch check):
+    // -1 for no tab, the stored index when it lies within the list, else the
+    // position of "EUR/USD", else 0.
+    static int selectedIndexFor(const QStringList &symbols, int storedIndex);
 
     // The symbol of the selected tab; "" when the index lies outside the list.
     QString getSymbol() const;
