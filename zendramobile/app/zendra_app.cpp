@@ -4,6 +4,7 @@
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "business/main/desktop/window_chrome.h"
 #include "common/languages/language_utils.h"
 #include "common/network/http_hooks.h"
 #include "common/network/zendra_http_overrides.h"
@@ -132,6 +133,8 @@ void ZendraApp::initState()
         navigator->push(getFirstRoutePage());
         if (FramelessWindow *window = WindowManager::instance().window()) {
             window->setContent(m_frame);
+            // Shared dialogs, loading overlay and resize grips of the borderless window.
+            WindowChrome::install(window);
         }
     }
 }
