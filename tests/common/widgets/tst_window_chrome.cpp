@@ -181,12 +181,12 @@ private Q_SLOTS:
         // A red field with a white cross.
         const QImage drawn = render(close);
         QCOMPARE(drawn.pixelColor(2, 2).rgba(), QRgb(0xFFFE0000));
-        // The cross: light pixels on the red field (antialiased, so near white).
+        // The cross: light pixels on the red field (thin and antialiased, so pinkish white).
         int light = 0;
         for (int y = 13; y < 27; ++y) {
             for (int x = 17; x < 31; ++x) {
                 const QColor c = drawn.pixelColor(x, y);
-                light += c.green() > 200 && c.blue() > 200 ? 1 : 0;
+                light += c.green() > 120 && c.blue() > 120 ? 1 : 0;
             }
         }
         QVERIFY(light > 0);

@@ -74,6 +74,6 @@ void CommonRadioWidget::paintEvent(QPaintEvent *)
     const TextStyle style = titleStyle();
     painter.setFont(style.font(font()));
     painter.setPen(style.colorOr(palette().color(QPalette::WindowText)));
-    const Qt::Alignment align = Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
-    painter.drawText(titleRect(), align, m_args.title);
+    // Left is the leading edge for a painter on a right-to-left view.
+    painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft, m_args.title);
 }

@@ -52,9 +52,9 @@ public:
         painter->setPen(style.colorOr(option.palette.color(QPalette::Text)));
         const QRect area = option.rect.adjusted(kTextInset, 0, -kTextInset, 0);
         const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
-        const Qt::Alignment align =
-            Qt::AlignVCenter | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        painter->drawText(area, int(align), shown);
+        // Left is the leading edge for the painter: the right one in right-to-left layout.
+        painter->setLayoutDirection(option.direction);
+        painter->drawText(area, int(Qt::AlignVCenter | Qt::AlignLeft), shown);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -63,9 +63,9 @@ void LoadingIndicator::paintEvent(QPaintEvent *)
         RtlGeometry::mirror(painter, box);
     }
     const LoadingOverlayStyle style = overlayStyle();
-    painter.setPen(Qt::NoPen);
+    painter.setPen(QPen(LoadingOverlayColors::boxBorder(style), 1));
     painter.setBrush(LoadingOverlayColors::boxBackground(style));
-    painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
 
     QRectF ring(0, 0, kRingSize, kRingSize);
     ring.moveCenter(box.center());
