@@ -239,18 +239,7 @@ private Q_SLOTS:
         enter(&image);
         QCOMPARE(image.currentTint()->rgba(), expected);
         // Every drawn pixel has the tint's colour.
-        const QImage drawn = render(&image);
-        int inked = 0;
-        for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QColor c = drawn.pixelColor(x, y);
-                if (c.alpha() == 255) {
-                    ++inked;
-                    QCOMPARE(c.rgb(), QColor(expected).rgb());
-                }
-            }
-        }
-        QVERIFY(inked > 0);
+        QVERIFY(opaquePixelsAllOf(render(&image), QColor(expected)) > 0);
     }
 
     void imageMirrorsOnlyWithItsFlag()

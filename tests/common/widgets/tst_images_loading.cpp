@@ -231,18 +231,7 @@ private Q_SLOTS:
         QVERIFY(image.isVector());
         QCOMPARE(image.size(), QSize(24, 24));
         QCOMPARE(image.paintOptions().circle, true);
-        const QImage drawn = render(&image);
-        int inked = 0;
-        for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QColor c = drawn.pixelColor(x, y);
-                if (c.alpha() == 255) {
-                    ++inked;
-                    QCOMPARE(c.rgb(), QColor(0xFF00AAFF).rgb());
-                }
-            }
-        }
-        QVERIFY(inked > 0);
+        QVERIFY(opaquePixelsAllOf(render(&image), QColor(0xFF00AAFF)) > 0);
         QVERIFY(!CustomWlImage::getImageProvider(DesktopImages::windowsCloseIcon()).isEmpty());
         QCOMPARE(CustomWlImage::getAssetImageProvider(QStringLiteral("assets/none.png")), QString());
     }

@@ -91,6 +91,26 @@ inline QColor pixel(QWidget *widget, QPoint at)
     return render(widget).pixelColor(at);
 }
 
+// How many fully opaque pixels the image has, or -1 when one of them is not
+// of the colour (a drawing painted in one colour).
+inline int opaquePixelsAllOf(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() != 255) {
+                continue;
+            }
+            if (c.rgb() != color.rgb()) {
+                return -1;
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Colours equal but for rounding of a translucent pixel.
 inline bool nearlyEqual(const QColor &a, const QColor &b, int tolerance = 2)
 {

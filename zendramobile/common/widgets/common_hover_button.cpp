@@ -17,12 +17,7 @@ CommonHoverButton::CommonHoverButton(CommonHoverButtonArgs args, QWidget *parent
     , m_args(std::move(args))
 {
     setFixedSize(qRound(m_args.width), qRound(m_args.height));
-    setOnTap([this] {
-        if (m_args.onTap) {
-            const std::function<void()> onTap = m_args.onTap;
-            onTap();
-        }
-    });
+    setOnTap(m_args.onTap);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 

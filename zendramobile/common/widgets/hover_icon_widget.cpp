@@ -9,12 +9,7 @@ HoverIconWidget::HoverIconWidget(HoverIconWidgetArgs args, QWidget *parent)
     , m_args(std::move(args))
 {
     setFixedSize(sizeHint());
-    setOnTap([this] {
-        if (m_args.onTap) {
-            const std::function<void()> onTap = m_args.onTap;
-            onTap();
-        }
-    });
+    setOnTap(m_args.onTap);
 }
 
 void HoverIconWidget::setImagePaths(const QString &imagePath, const QString &hoverImagePath)

@@ -10,12 +10,7 @@ HoverImageWidget::HoverImageWidget(HoverImageWidgetArgs args, QWidget *parent)
     , m_args(std::move(args))
 {
     setFixedSize(sizeHint());
-    setOnTap([this] {
-        if (m_args.onTap) {
-            const std::function<void()> onTap = m_args.onTap;
-            onTap();
-        }
-    });
+    setOnTap(m_args.onTap);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 

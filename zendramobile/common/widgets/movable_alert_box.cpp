@@ -11,6 +11,24 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+CommonHoverButton *makeButton(const QString &name, const QString &title, const TextStyle &style,
+                              std::function<void()> onTap)
+{
+    CommonHoverButtonArgs args;
+    args.title = title;
+    args.width = MovableAlertBox::kButtonWidth;
+    args.height = MovableAlertBox::kButtonHeight;
+    args.textStyle = style;
+    args.onTap = std::move(onTap);
+    auto *button = new CommonHoverButton(args);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
 MovableAlertBox::MovableAlertBox(MovableAlertBoxContent content, QWidget *parent)
     : QWidget(parent)
     , m_content(std::move(content))
@@ -46,29 +64,13 @@ MovableAlertBox::MovableAlertBox(MovableAlertBoxContent content, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
     buttons->addStretch(1);
-    CommonHoverButtonArgs confirmArgs;
-    confirmArgs.title = m_content.confirmText;
-    confirmArgs.width = kButtonWidth;
-    confirmArgs.height = kButtonHeight;
-    confirmArgs.textStyle = m_content.confirmStyle;
-    confirmArgs.onTap = [this] {
-        confirm();
-    };
-    m_confirm = new CommonHoverButton(confirmArgs);
-    m_confirm->setObjectName(QStringLiteral("alertConfirm"));
+    m_confirm = makeButton(QStringLiteral("alertConfirm"), m_content.confirmText, m_content.confirmStyle,
+                           [this] { confirm(); });
     buttons->addWidget(m_confirm);
     if (!m_content.onlySingle) {
         buttons->addSpacing(2 * kButtonsFromMiddle);
-        CommonHoverButtonArgs cancelArgs;
-        cancelArgs.title = m_content.cancelText;
-        cancelArgs.width = kButtonWidth;
-        cancelArgs.height = kButtonHeight;
-        cancelArgs.textStyle = m_content.textStyle;
-        cancelArgs.onTap = [this] {
-            cancel();
-        };
-        m_cancel = new CommonHoverButton(cancelArgs);
-        m_cancel->setObjectName(QStringLiteral("alertCancel"));
+        m_cancel = makeButton(QStringLiteral("alertCancel"), m_content.cancelText, m_content.textStyle,
+                              [this] { cancel(); });
         buttons->addWidget(m_cancel);
     }
     buttons->addStretch(1);
