@@ -303,6 +303,8 @@ private Q_SLOTS:
     {
         AboutViewModel model;
         model.onInit();
+        QVERIFY(fetch(model).ok);
+        const AboutEntity held = model.aboutEntity();
         QSignalSpy changed(&model, &AboutViewModel::aboutEntityChanged);
         int calls = 0;
         auto task = model.getAboutData({.callBack = [&] {
@@ -311,7 +313,7 @@ private Q_SLOTS:
         model.clear();
         const AboutDataResult result = QCoro::waitFor(std::move(task));
         QVERIFY(!result.ok);
-        QCOMPARE(result.record, AboutEntity());
+        QCOMPARE(result.record, held);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(calls, 0);
         QVERIFY(m_toasts->texts().isEmpty());

@@ -175,8 +175,11 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         response = co_await std::move(call);
     }
     NetWorkUtils::instance().showRequestErrors = true;
-    if (!self || self->m_closed) {
+    if (!self) {
         co_return AboutDataResult{false, Message::text(QStringLiteral("request_failed")), {}};
+    }
+    if (m_closed) {
+        co_return AboutDataResult{false, Message::text(QStringLiteral("request_failed")), m_aboutEntity};
     }
     setLoaded(true);
 
