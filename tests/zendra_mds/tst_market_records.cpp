@@ -28,6 +28,7 @@ private Q_SLOTS:
     void fullNames_data();
     void fullNames();
     void dictionaryLookups();
+    void dictionaryLookupByBytes();
     void mtSymbolList_data();
     void mtSymbolList();
     void mtSymbolShapes();
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void quoteMTTimeShift();
     void quoteIgnoredOrFailing_data();
     void quoteIgnoredOrFailing();
+    void quoteMemberRules_data();
+    void quoteMemberRules();
+    void depthBeyondInlineLevels();
     void depthBothDialects();
     void priceDirection();
     void marketDataJson();
@@ -204,6 +208,24 @@ void TstMarketRecords::dictionaryLookups()
     dict.clear();
     QVERIFY(dict.isEmpty());
     QCOMPARE(dict.findSymByFullName(QStringLiteral("CFD.GOLD")), nullptr);
+}
+
+void TstMarketRecords::dictionaryLookupByBytes()
+{
+    // The quote path looks names up by their UTF-8 bytes; the answers are
+    // those of the lookup by text.
+    SymbolDict dict;
+    JsonDocument doc(
+        R"({"CfgSymAry":[{"sym":"GOLD","secType":5},{"sym":"Öl/EUR","secType":7},{"sym":"GOLD","secType":7}]})");
+    loadNativeSymbols(doc.object(), dict);
+    QCOMPARE(dict.findSymByUtf8Name("GOLD"), dict.findSymByName(QStringLiteral("GOLD")));
+    QCOMPARE(dict.findSymByUtf8Name("GOLD")->index, 2);
+    const QByteArray oil = QStringLiteral("Öl/EUR").toUtf8();
+    QCOMPARE(dict.findSymByUtf8Name(std::string_view(oil.constData(), size_t(oil.size())))->index, 1);
+    QCOMPARE(dict.findSymByUtf8Name("gold"), nullptr);
+    QCOMPARE(dict.findSymByUtf8Name(""), nullptr);
+    dict.clear();
+    QCOMPARE(dict.findSymByUtf8Name("GOLD"), nullptr);
 }
 
 void TstMarketRecords::mtSymbolList_data()
@@ -520,6 +542,86 @@ void TstMarketRecords::quoteIgnoredOrFailing()
     } else {
         QVERIFY(!MarketData::fromL1(doc.object(), m_dict, serverVersion, 0).symbol);
     }
+}
+
+void TstMarketRecords::quoteMemberRules_data()
+{
+    // Each member is read once, in any order; the answer is the record's
+    // JSON form up to the times, or "fails".
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray eur = R"({"type":"L1","sym":"EUR/USD",)";
+    QTest::addRow("members in any order")
+        << QByteArray(R"({"Q":{"close":4,"t":"20240102-03:04:05","a":1.3,"low":2,"s":"EUR/USD","b":1.2}})")
+        << 0 << eur + R"("bid":1.2,"ask":1.3,"h":null,"l":2.0,"o":null,"c":4.0,)";
+    QTest::addRow("first of two equal names counts")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","b":1.2,"b":"x","s":"GBP/USD"}})") << 0
+        << eur + R"("bid":1.2,"ask":null,"h":null,"l":null,"o":null,"c":null,)";
+    QTest::addRow("wrong first of two equal names fails")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","b":"x","b":1.2}})") << 0 << QByteArray("fails");
+    QTest::addRow("null price is absent")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","b":null,"a":1.3,"high":null}})") << 0
+        << eur + R"("bid":null,"ask":1.3,"h":null,"l":null,"o":null,"c":null,)";
+    QTest::addRow("null name fails") << QByteArray(R"({"Q":{"s":null,"b":1}})") << 0 << QByteArray("fails");
+    QTest::addRow("unknown name before a wrong price is ignored")
+        << QByteArray(R"({"Q":{"b":"x","s":"NOPE"}})") << 0
+        << QByteArray(
+               R"({"type":"L1","sym":null,"bid":null,"ask":null,"h":null,"l":null,"o":null,"c":null,)");
+    QTest::addRow("wrong day value after the time fails")
+        << QByteArray(R"({"Q":{"t":"20240102-03:04:05","s":"EUR/USD","close":"1"}})") << 0
+        << QByteArray("fails");
+    QTest::addRow("native ignores day")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","day":5}})") << 0
+        << eur + R"("bid":null,"ask":null,"h":null,"l":null,"o":null,"c":null,)";
+    QTest::addRow("MT day not an object fails")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","t":1,"day":5}})") << 5 << QByteArray("fails");
+    QTest::addRow("MT ignores high and reads day once")
+        << QByteArray(R"({"Q":{"s":"EUR/USD","t":1,"high":"x","day":{"h":2,"h":3,"c":null}}})") << 5
+        << eur + R"("bid":null,"ask":null,"h":2.0,"l":null,"o":null,"c":null,)";
+}
+
+void TstMarketRecords::quoteMemberRules()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, expected);
+    JsonDocument doc(message);
+    if (expected == "fails") {
+        QVERIFY_THROWS_EXCEPTION(WireFormatError, MarketData::fromL1(doc.object(), m_dict, serverVersion, 0));
+        return;
+    }
+    const QByteArray json = MarketData::fromL1(doc.object(), m_dict, serverVersion, 0).toJson();
+    QCOMPARE(json.left(expected.size()), expected);
+}
+
+void TstMarketRecords::depthBeyondInlineLevels()
+{
+    // More levels than the record holds inline, tags shared between levels.
+    QByteArray levels;
+    for (int i = 0; i < 25; ++i) {
+        levels += (i ? "," : "") + QByteArray(R"({"m":"LP)") + QByteArray::number(i % 3) + R"(","p":)" +
+                  QByteArray::number(100 - i) + R"(,"s":)" + QByteArray::number(i) + "}";
+    }
+    JsonDocument doc(R"({"MD":{"s":"XAUUSD","b":[)" + levels + R"(],"a":[{"p":101,"p":7,"m":""}]}})");
+    const MarketData depth = MarketData::fromL2(doc.object(), m_dict, 0);
+    QCOMPARE(depth.bids.size(), 25);
+    for (int i = 0; i < 25; ++i) {
+        QCOMPARE(depth.bids.at(i).p, double(100 - i));
+        QCOMPARE(depth.bids.at(i).s, double(i));
+        QCOMPARE(depth.bids.at(i).m, QStringLiteral("LP%1").arg(i % 3));
+    }
+    QCOMPARE(depth.asks.size(), 1);
+    QCOMPARE(depth.asks.first().p, 101.0);
+    QVERIFY(depth.asks.first().m.isEmpty());
+
+    // A copy, as the quote bookkeeping keeps, has the same levels.
+    const MarketData kept = depth;
+    QCOMPARE(kept.bids.size(), 25);
+    QCOMPARE(kept.bids.last().m, QStringLiteral("LP0"));
+
+    JsonDocument badLevel(R"({"MD":{"s":"XAUUSD","b":[{"p":1},{"p":1,"m":5}]}})");
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, MarketData::fromL2(badLevel.object(), m_dict, 0));
 }
 
 void TstMarketRecords::depthBothDialects()

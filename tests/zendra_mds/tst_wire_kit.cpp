@@ -6,6 +6,7 @@
 
 #include "mds_fixtures.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +42,10 @@ private Q_SLOTS:
     void parseTimeForms_data();
     void parseTimeForms();
     void parseTimeRejectsNonDigits();
+    void parseTimeFromBytes_data();
+    void parseTimeFromBytes();
+    void parseTimeMatchesCalendar();
+    void membersInOnePass();
     void parseTimeZone();
     void formatTime();
     void strToNumbers_data();
@@ -372,7 +377,91 @@ void TstWireKit::parseTimeRejectsNonDigits()
 {
     for (const char *bad : {"2024O102-03:04:05", "20240102-0x:04:05", "20240102-03:04: 5"}) {
         QVERIFY_THROWS_EXCEPTION(WireFormatError, Util::parseTime(QString::fromLatin1(bad)));
+        QVERIFY_THROWS_EXCEPTION(WireFormatError, Util::parseTimeMs(bad));
     }
+}
+
+void TstWireKit::parseTimeFromBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("milliseconds") << "20240102-03:04:05.678";
+    QTest::addRow("short is year 0") << "20240102-03:04:0";
+    QTest::addRow("month 0 is December before") << "20240005-00:00:00";
+    QTest::addRow("month 13 is January after") << "20231305-00:00:00";
+    QTest::addRow("day 0 is the last of the month before") << "20240300-00:00:00";
+    QTest::addRow("no 29 February in 2100") << "21000229-00:00:00";
+    QTest::addRow("hour 99 rolls into days") << "20240228-99:99:99.999";
+    QTest::addRow("year 1") << "00010101-00:00:00";
+    QTest::addRow("year 0 before the calendar's start") << "00000615-12:00:00";
+    QTest::addRow("sign in the date") << "+2024010-03:04:05";
+    // A separator of several UTF-8 bytes is still one character.
+    QTest::addRow("non-ASCII separator") << QStringLiteral("20240102\u201403:04:05.678");
+    QTest::addRow("non-ASCII fourth separator") << QStringLiteral("20240102-03:04:05\u00e95");
+    QTest::addRow("non-ASCII fraction") << QStringLiteral("20240102-03:04:05.\u0661");
+    QTest::addRow("long fraction") << "20240102-03:04:05.12345678901234567890123";
+}
+
+void TstWireKit::parseTimeFromBytes()
+{
+    // The byte reader of the quote path answers what the text reader does.
+    QFETCH(QString, text);
+    const QDateTime expected = Util::parseTime(text, true);
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(Util::parseTimeMs(std::string_view(utf8.constData(), size_t(utf8.size()))),
+             expected.toMSecsSinceEpoch());
+    QCOMPARE(Util::parseTime(text, false).time(), expected.time());
+    QCOMPARE(Util::parseTime(text, false).date(), expected.date());
+}
+
+void TstWireKit::parseTimeMatchesCalendar()
+{
+    // Random field values, rolled over by integer arithmetic on the quote
+    // path, against the calendar arithmetic of Util::calendarTime.
+    QRandomGenerator random(20240229);
+    for (int i = 0; i < 5000; ++i) {
+        const int year = random.bounded(1, 10000);
+        const int month = random.bounded(0, 100);
+        const int day = random.bounded(0, 100);
+        const int hour = random.bounded(0, 100);
+        const int minute = random.bounded(0, 100);
+        const int second = random.bounded(0, 100);
+        const int millis = random.bounded(0, 1000);
+        const QString text = QStringLiteral("%1%2%3-%4:%5:%6.%7")
+                                 .arg(year, 4, 10, QLatin1Char('0'))
+                                 .arg(month, 2, 10, QLatin1Char('0'))
+                                 .arg(day, 2, 10, QLatin1Char('0'))
+                                 .arg(hour, 2, 10, QLatin1Char('0'))
+                                 .arg(minute, 2, 10, QLatin1Char('0'))
+                                 .arg(second, 2, 10, QLatin1Char('0'))
+                                 .arg(millis, 3, 10, QLatin1Char('0'));
+        const QDateTime expected = Util::calendarTime(year, month, day, hour, minute, second, millis, true);
+        const QByteArray utf8 = text.toLatin1();
+        if (Util::parseTime(text, true) != expected ||
+            Util::parseTimeMs(std::string_view(utf8.constData(), size_t(utf8.size()))) !=
+                expected.toMSecsSinceEpoch()) {
+            QFAIL(qPrintable(text));
+        }
+    }
+}
+
+void TstWireKit::membersInOnePass()
+{
+    constexpr std::array<std::string_view, 4> keys{"a", "bb", "list", "gone"};
+    JsonDocument doc(R"({"x":1,"bb":null,"a":"first","list":[1],"a":2,"bb":"late"})");
+    const JsonMembers members(doc.object(), keys);
+    // The first member of a name counts, as with JsonObject::value.
+    QCOMPARE(members.text(0), QStringLiteral("first"));
+    QCOMPARE(members.text(0), doc.object().text("a"));
+    // A null member is absent even when a later one of the name has a value.
+    QVERIFY(!members.has(1));
+    QCOMPARE(members.utf8(1), std::string_view());
+    QCOMPARE(members.array(2).size(), 1);
+    QVERIFY(!members.has(3));
+    QCOMPARE(members.number(3, 7), 7.0);
+    QVERIFY(!members.optObject(3));
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, members.requiredUtf8(3));
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, members.number(0));
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, members.optObject(2));
 }
 
 void TstWireKit::parseTimeZone()

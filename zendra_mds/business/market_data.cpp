@@ -7,7 +7,88 @@
 
 #include "common/utils/app_clock.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
 namespace {
+
+// Members of a "Q" or "MD" object: both dialects' members in one table, each
+// parser reading only its own.
+enum QuoteSlot : size_t { kSym, kBid, kAsk, kTime, kHigh, kLow, kOpen, kClose, kDay };
+constexpr std::array<std::string_view, 9> kQuoteKeys{"s",   "b",    "a",     "t",  "high",
+                                                     "low", "open", "close", "day"};
+
+enum DaySlot : size_t { kDayHigh, kDayLow, kDayOpen, kDayClose };
+constexpr std::array<std::string_view, 4> kDayKeys{"h", "l", "o", "c"};
+
+enum LevelSlot : size_t { kLevelPrice, kLevelSize, kLevelTag };
+constexpr std::array<std::string_view, 3> kLevelKeys{"p", "s", "m"};
+
+// The slots of the tables above by a switch on the key: every quote and
+// every depth level passes through these.
+size_t quoteSlot(std::string_view key)
+{
+    switch (key.size()) {
+    case 1:
+        switch (key[0]) {
+        case 's':
+            return kSym;
+        case 'b':
+            return kBid;
+        case 'a':
+            return kAsk;
+        case 't':
+            return kTime;
+        default:
+            return JsonMembers::kNoSlot;
+        }
+    case 3:
+        return key == "low" ? kLow : key == "day" ? kDay : JsonMembers::kNoSlot;
+    case 4:
+        return key == "high" ? kHigh : key == "open" ? kOpen : JsonMembers::kNoSlot;
+    case 5:
+        return key == "close" ? kClose : JsonMembers::kNoSlot;
+    default:
+        return JsonMembers::kNoSlot;
+    }
+}
+
+size_t daySlot(std::string_view key)
+{
+    if (key.size() != 1) {
+        return JsonMembers::kNoSlot;
+    }
+    switch (key[0]) {
+    case 'h':
+        return kDayHigh;
+    case 'l':
+        return kDayLow;
+    case 'o':
+        return kDayOpen;
+    case 'c':
+        return kDayClose;
+    default:
+        return JsonMembers::kNoSlot;
+    }
+}
+
+size_t levelSlot(std::string_view key)
+{
+    if (key.size() != 1) {
+        return JsonMembers::kNoSlot;
+    }
+    switch (key[0]) {
+    case 'p':
+        return kLevelPrice;
+    case 's':
+        return kLevelSize;
+    case 'm':
+        return kLevelTag;
+    default:
+        return JsonMembers::kNoSlot;
+    }
+}
 
 MDEntry levelOf(double price)
 {
@@ -16,16 +97,56 @@ MDEntry levelOf(double price)
     return entry;
 }
 
-SymbolPtr symbolOf(const JsonObject &inner, const SymbolDict &dict)
+SymbolPtr symbolOf(const JsonMembers &inner, const SymbolDict &dict)
 {
     // The name is required; an unknown one is no error (the quote is ignored).
-    return dict.findSymByName(inner.requiredText("s"));
+    return dict.findSymByUtf8Name(inner.requiredUtf8(kSym));
+}
+
+// Depth levels repeat a handful of tags ("LP1"); handing out one shared
+// QString per tag saves an allocation and a conversion per level.
+QString levelTag(std::string_view utf8)
+{
+    constexpr size_t kCached = 8;
+    constexpr size_t kLongestCached = 15; // fits std::string's inline buffer
+    struct Entry
+    {
+        std::string utf8;
+        QString text;
+    };
+    thread_local std::array<Entry, kCached> cache;
+    thread_local size_t next = 0;
+
+    if (utf8.empty() || utf8.size() > kLongestCached) {
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    for (const Entry &entry : cache) {
+        if (entry.utf8 == utf8) {
+            return entry.text;
+        }
+    }
+    Entry &entry = cache[next];
+    next = (next + 1) % kCached;
+    entry.utf8.assign(utf8);
+    entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return entry.text;
+}
+
+QDateTime utcTime(qint64 msSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC);
+}
+
+const QDateTime &yearZeroUtc()
+{
+    static const QDateTime time = utcTime(Util::kYearZeroMs);
+    return time;
 }
 
 } // namespace
 
 MarketData::MarketData()
-    : st(Util::yearZero(true))
+    : st(yearZeroUtc())
     , rt(AppClock::current().currentDateTimeUtc())
 {}
 
@@ -38,22 +159,23 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     if (!inner) {
         return data;
     }
-    data.symbol = symbolOf(*inner, dict);
+    const JsonMembers quote(*inner, kQuoteKeys, quoteSlot);
+    data.symbol = symbolOf(quote, dict);
     if (!data.symbol) {
         return data;
     }
-    if (const auto bid = inner->optNumber("b")) {
+    if (const auto bid = quote.optNumber(kBid)) {
         data.bids.append(levelOf(*bid));
     }
-    if (const auto ask = inner->optNumber("a")) {
+    if (const auto ask = quote.optNumber(kAsk)) {
         data.asks.append(levelOf(*ask));
     }
     if (serverVersion > 0) {
-        data._oChlMT(*inner);
-        data.st = Util::fromEpochSeconds(inner->requiredNumber("t"), qint64(srvTzMinutes) * 60000);
+        data._oChlMT(quote);
+        data.st = Util::fromEpochSeconds(quote.requiredNumber(kTime), qint64(srvTzMinutes) * 60000);
     } else {
-        data._oChl(*inner);
-        data.st = Util::parseTime(inner->text("t"), true);
+        data._oChl(quote);
+        data.st = utcTime(Util::parseTimeMs(quote.utf8(kTime)));
     }
     return data;
 }
@@ -66,50 +188,54 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
     if (!inner) {
         return data;
     }
-    data.symbol = symbolOf(*inner, dict);
+    const JsonMembers depth(*inner, kQuoteKeys, quoteSlot);
+    data.symbol = symbolOf(depth, dict);
     if (!data.symbol) {
         return data;
     }
     if (serverVersion > 0) {
-        data._oChlMT(*inner);
+        data._oChlMT(depth);
     } else {
-        data._oChl(*inner);
+        data._oChl(depth);
     }
-    _toEntry(inner->array("b"), data.bids);
-    _toEntry(inner->array("a"), data.asks);
-    data.st = Util::parseTime(inner->text("t"), true);
+    _toEntry(depth.array(kBid), data.bids);
+    _toEntry(depth.array(kAsk), data.asks);
+    data.st = utcTime(Util::parseTimeMs(depth.utf8(kTime)));
     return data;
 }
 
-void MarketData::_toEntry(const JsonArray &list, QList<MDEntry> &target)
+void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
 {
-    target.append(list.mapObjects("depth level", [](const JsonObject &level) {
+    target.reserve(target.size() + list.size());
+    list.forEachObject("depth level", [&target](const JsonObject &level) {
+        const JsonMembers members(level, kLevelKeys, levelSlot);
         MDEntry entry;
-        entry.p = level.number("p");
-        entry.s = level.number("s");
-        entry.m = level.text("m");
-        return entry;
-    }));
+        entry.p = members.number(kLevelPrice);
+        entry.s = members.number(kLevelSize);
+        entry.m = levelTag(members.utf8(kLevelTag));
+        target.append(std::move(entry));
+    });
 }
 
-void MarketData::_oChl(const JsonObject &object)
+void MarketData::_oChl(const JsonMembers &members)
 {
-    h = object.optNumber("high");
-    l = object.optNumber("low");
-    o = object.optNumber("open");
-    c = object.optNumber("close");
+    h = members.optNumber(kHigh);
+    l = members.optNumber(kLow);
+    o = members.optNumber(kOpen);
+    c = members.optNumber(kClose);
 }
 
-void MarketData::_oChlMT(const JsonObject &object)
+void MarketData::_oChlMT(const JsonMembers &members)
 {
-    const auto day = object.optObject("day");
+    const auto day = members.optObject(kDay);
     if (!day) {
         return;
     }
-    h = day->optNumber("h");
-    l = day->optNumber("l");
-    o = day->optNumber("o");
-    c = day->optNumber("c");
+    const JsonMembers values(*day, kDayKeys, daySlot);
+    h = values.optNumber(kDayHigh);
+    l = values.optNumber(kDayLow);
+    o = values.optNumber(kDayOpen);
+    c = values.optNumber(kDayClose);
 }
 
 void MarketData::updateOcHl(const MarketData &other)

@@ -5,12 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
 class JsonArray;
+class JsonMembers;
 class JsonObject;
 class SymbolDict;
 
@@ -22,6 +23,11 @@ struct MDEntry
     QString m; // tag of the level, carried as received
 };
 
+// One side of an update, best level first. A quote has one level and depth
+// rarely more than ten, so the levels live inside the record: no allocation
+// per message.
+using MDEntries = QVarLengthArray<MDEntry, 10>;
+
 // One quote ("Q", level 1) or depth update ("MD", level 2) for a symbol.
 struct MarketData
 {
@@ -31,8 +37,8 @@ struct MarketData
     SymbolPtr symbol;
     QDateTime st; // server time, UTC
     QDateTime rt; // local receive time, UTC
-    QList<MDEntry> bids;
-    QList<MDEntry> asks;
+    MDEntries bids;
+    MDEntries asks;
     std::optional<double> h;
     std::optional<double> l;
     std::optional<double> o;
@@ -59,9 +65,10 @@ struct MarketData
     // values as null, times as ISO 8601 UTC text.
     QByteArray toJson() const;
 
-    static void _toEntry(const JsonArray &list, QList<MDEntry> &target);
+    static void _toEntry(const JsonArray &list, MDEntries &target);
 
 private:
-    void _oChl(const JsonObject &object);
-    void _oChlMT(const JsonObject &object);
+    // Day values of the quote or depth object, read by the parsers above.
+    void _oChl(const JsonMembers &members);
+    void _oChlMT(const JsonMembers &members);
 };

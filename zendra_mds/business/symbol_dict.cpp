@@ -6,12 +6,19 @@ void SymbolDict::_add(const SymbolPtr &symbol)
         return;
     }
     m_byName.insert(symbol->sym, symbol);
+    m_byUtf8Name.insert_or_assign(symbol->sym.toStdString(), symbol);
     m_byFullName.insert(symbol->fullName(), symbol);
 }
 
 SymbolPtr SymbolDict::findSymByName(const QString &sym) const
 {
     return m_byName.value(sym);
+}
+
+SymbolPtr SymbolDict::findSymByUtf8Name(std::string_view sym) const
+{
+    const auto found = m_byUtf8Name.find(sym);
+    return found == m_byUtf8Name.end() ? SymbolPtr() : found->second;
 }
 
 SymbolPtr SymbolDict::findSymByFullName(const QString &fullName) const
@@ -41,4 +48,5 @@ void SymbolDict::clear()
 {
     m_byName.clear();
     m_byFullName.clear();
+    m_byUtf8Name.clear();
 }

@@ -6,6 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 // The symbols of one trading-server session, by name and by full name, both
 // in the order the server listed them. A later symbol with an equal key
 // replaces the earlier one in its place. Lookups of unknown names answer
@@ -16,6 +21,9 @@ public:
     void _add(const SymbolPtr &symbol);
 
     SymbolPtr findSymByName(const QString &sym) const;
+    // findSymByName for a name as the UTF-8 bytes of a message, without
+    // building a QString (the quote path looks up one name per message).
+    SymbolPtr findSymByUtf8Name(std::string_view sym) const;
     SymbolPtr findSymByFullName(const QString &fullName) const;
     // Native records name their symbol by "secType" text and sym: the full
     // name first, then the plain name.
@@ -30,6 +38,17 @@ public:
     void clear();
 
 private:
+    struct Utf8Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     OrderedMap<QString, SymbolPtr> m_byName;
     OrderedMap<QString, SymbolPtr> m_byFullName;
+    // The same entries as m_byName, keyed by the UTF-8 bytes of the name.
+    std::unordered_map<std::string, SymbolPtr, Utf8Hash, std::equal_to<>> m_byUtf8Name;
 };

@@ -27,39 +27,56 @@ QString contextText(std::string_view context)
     throw WireFormatError(QStringLiteral("%1 is required").arg(contextText(context)));
 }
 
+// The member-reading rules on a member already found; a null value is an
+// absent member. JsonObject and JsonMembers share them.
+
+QString textRule(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? QString() : member.toText(key);
+}
+
+std::string_view utf8Rule(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? std::string_view() : member.toUtf8(key);
+}
+
+const JsonValue &required(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        failMissing(key);
+    }
+    return member;
+}
+
+double numberRule(const JsonValue &member, std::string_view key, double fallback)
+{
+    return member.isNull() ? fallback : member.toNumber(key);
+}
+
+std::optional<double> optNumberRule(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        return std::nullopt;
+    }
+    return member.toNumber(key);
+}
+
+std::optional<JsonObject> optObjectRule(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        return std::nullopt;
+    }
+    return member.toObject(key);
+}
+
+JsonArray arrayRule(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? JsonArray() : member.toArray(key);
+}
+
 } // namespace
 
 // ---- JsonValue --------------------------------------------------------------
-
-JsonValue::JsonValue(simdjson::dom::element element)
-    : m_element(element)
-    , m_valid(true)
-{}
-
-JsonValue::Kind JsonValue::kind() const
-{
-    if (!m_valid) {
-        return Kind::Null;
-    }
-    switch (m_element.type()) {
-    case simdjson::dom::element_type::ARRAY:
-        return Kind::Array;
-    case simdjson::dom::element_type::OBJECT:
-        return Kind::Object;
-    case simdjson::dom::element_type::INT64:
-    case simdjson::dom::element_type::UINT64:
-        return Kind::Integer;
-    case simdjson::dom::element_type::DOUBLE:
-        return Kind::Real;
-    case simdjson::dom::element_type::STRING:
-        return Kind::Text;
-    case simdjson::dom::element_type::BOOL:
-        return Kind::Bool;
-    case simdjson::dom::element_type::NULL_VALUE:
-        break;
-    }
-    return Kind::Null;
-}
 
 const char *JsonValue::kindName(Kind kind)
 {
@@ -243,12 +260,17 @@ JsonObject JsonArray::objectAt(qsizetype index, std::string_view context) const
 {
     const JsonValue item = at(index);
     if (!item.isObject()) {
-        throw WireFormatError(QStringLiteral("%1: item %2 must be an object, got %3")
-                                  .arg(contextText(context))
-                                  .arg(index)
-                                  .arg(QLatin1StringView(JsonValue::kindName(item.kind()))));
+        failItem(context, index, item.kind());
     }
     return item.toObject();
+}
+
+void JsonArray::failItem(std::string_view context, qsizetype index, JsonValue::Kind got)
+{
+    throw WireFormatError(QStringLiteral("%1: item %2 must be an object, got %3")
+                              .arg(contextText(context))
+                              .arg(index)
+                              .arg(QLatin1StringView(JsonValue::kindName(got))));
 }
 
 JsonArray::const_iterator JsonArray::begin() const
@@ -285,109 +307,101 @@ bool JsonObject::containsKey(std::string_view key) const
 
 bool JsonObject::has(std::string_view key) const
 {
-    return value(key).has_value();
+    return !member(key).isNull();
+}
+
+JsonValue JsonObject::member(std::string_view key) const
+{
+    if (!m_valid) {
+        return {};
+    }
+    auto result = m_object.at_key(key);
+    if (result.error()) {
+        return {};
+    }
+    // A null member reads as a null value, the same as an absent one.
+    return JsonValue(result.value_unsafe());
 }
 
 std::optional<JsonValue> JsonObject::value(std::string_view key) const
 {
-    if (!m_valid) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return std::nullopt;
     }
-    auto result = m_object.at_key(key);
-    if (result.error() || result.value_unsafe().is_null()) {
-        return std::nullopt;
-    }
-    return JsonValue(result.value_unsafe());
+    return found;
 }
 
 QString JsonObject::text(std::string_view key) const
 {
-    const auto member = value(key);
-    return member ? member->toText(key) : QString();
+    return textRule(member(key), key);
 }
 
 std::optional<QString> JsonObject::optText(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return std::nullopt;
     }
-    return member->toText(key);
+    return found.toText(key);
 }
 
 QString JsonObject::requiredText(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        failMissing(key);
-    }
-    return member->toText(key);
+    return required(member(key), key).toText(key);
 }
 
 QString JsonObject::textForm(std::string_view key) const
 {
-    const auto member = value(key);
-    return member ? member->textForm() : QStringLiteral("null");
+    const JsonValue found = member(key);
+    return found.isNull() ? QStringLiteral("null") : found.textForm();
 }
 
 double JsonObject::number(std::string_view key, double fallback) const
 {
-    const auto member = value(key);
-    return member ? member->toNumber(key) : fallback;
+    return numberRule(member(key), key, fallback);
 }
 
 std::optional<double> JsonObject::optNumber(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        return std::nullopt;
-    }
-    return member->toNumber(key);
+    return optNumberRule(member(key), key);
 }
 
 double JsonObject::requiredNumber(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        failMissing(key);
-    }
-    return member->toNumber(key);
+    return required(member(key), key).toNumber(key);
 }
 
 qint64 JsonObject::requiredInteger(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        failMissing(key);
-    }
-    return member->toInteger(key);
+    return required(member(key), key).toInteger(key);
 }
 
 qint64 JsonObject::integer(std::string_view key, qint64 fallback) const
 {
-    const auto member = value(key);
-    return member ? member->toInteger(key) : fallback;
+    const JsonValue found = member(key);
+    return found.isNull() ? fallback : found.toInteger(key);
 }
 
 std::optional<qint64> JsonObject::optInteger(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return std::nullopt;
     }
-    return member->toInteger(key);
+    return found.toInteger(key);
 }
 
 qint64 JsonObject::truncated(std::string_view key, qint64 fallback) const
 {
-    const auto member = value(key);
-    if (!member) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return fallback;
     }
-    if (member->isInteger()) {
-        return member->toInteger(key);
+    if (found.isInteger()) {
+        return found.toInteger(key);
     }
-    const double real = member->toNumber(key);
+    const double real = found.toNumber(key);
     // Out-of-range reals would be undefined behaviour in the cast.
     if (!(real > -9.2e18 && real < 9.2e18)) {
         throw WireFormatError(QStringLiteral("%1: number out of range").arg(contextText(key)));
@@ -397,56 +411,47 @@ qint64 JsonObject::truncated(std::string_view key, qint64 fallback) const
 
 bool JsonObject::boolean(std::string_view key, bool fallback) const
 {
-    const auto member = value(key);
-    return member ? member->toBool(key) : fallback;
+    const JsonValue found = member(key);
+    return found.isNull() ? fallback : found.toBool(key);
 }
 
 std::optional<bool> JsonObject::optBool(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return std::nullopt;
     }
-    return member->toBool(key);
+    return found.toBool(key);
 }
 
 JsonObject JsonObject::object(std::string_view key) const
 {
-    const auto member = value(key);
-    return member ? member->toObject(key) : JsonObject();
+    const JsonValue found = member(key);
+    return found.isNull() ? JsonObject() : found.toObject(key);
 }
 
 std::optional<JsonObject> JsonObject::optObject(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        return std::nullopt;
-    }
-    return member->toObject(key);
+    return optObjectRule(member(key), key);
 }
 
 JsonObject JsonObject::requiredObject(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
-        failMissing(key);
-    }
-    return member->toObject(key);
+    return required(member(key), key).toObject(key);
 }
 
 JsonArray JsonObject::array(std::string_view key) const
 {
-    const auto member = value(key);
-    return member ? member->toArray(key) : JsonArray();
+    return arrayRule(member(key), key);
 }
 
 std::optional<JsonArray> JsonObject::optArray(std::string_view key) const
 {
-    const auto member = value(key);
-    if (!member) {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
         return std::nullopt;
     }
-    return member->toArray(key);
+    return found.toArray(key);
 }
 
 QByteArray JsonObject::toJsonText() const
@@ -465,6 +470,48 @@ QVariantMap JsonObject::toVariantMap() const
         map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), member.toVariant());
     });
     return map;
+}
+
+// ---- JsonMembers ------------------------------------------------------------
+
+QString JsonMembers::text(size_t slot) const
+{
+    return textRule(m_values[slot], m_keys[slot]);
+}
+
+std::string_view JsonMembers::utf8(size_t slot) const
+{
+    return utf8Rule(m_values[slot], m_keys[slot]);
+}
+
+std::string_view JsonMembers::requiredUtf8(size_t slot) const
+{
+    return required(m_values[slot], m_keys[slot]).toUtf8(m_keys[slot]);
+}
+
+double JsonMembers::number(size_t slot, double fallback) const
+{
+    return numberRule(m_values[slot], m_keys[slot], fallback);
+}
+
+std::optional<double> JsonMembers::optNumber(size_t slot) const
+{
+    return optNumberRule(m_values[slot], m_keys[slot]);
+}
+
+double JsonMembers::requiredNumber(size_t slot) const
+{
+    return required(m_values[slot], m_keys[slot]).toNumber(m_keys[slot]);
+}
+
+std::optional<JsonObject> JsonMembers::optObject(size_t slot) const
+{
+    return optObjectRule(m_values[slot], m_keys[slot]);
+}
+
+JsonArray JsonMembers::array(size_t slot) const
+{
+    return arrayRule(m_values[slot], m_keys[slot]);
 }
 
 // ---- JsonParser -------------------------------------------------------------

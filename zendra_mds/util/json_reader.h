@@ -6,7 +6,9 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -28,9 +30,35 @@ public:
     enum class Kind { Null, Bool, Integer, Real, Text, Array, Object };
 
     JsonValue() = default;
-    explicit JsonValue(simdjson::dom::element element);
+    explicit JsonValue(simdjson::dom::element element)
+        : m_element(element)
+        , m_valid(true)
+    {}
 
-    Kind kind() const;
+    Kind kind() const
+    {
+        if (!m_valid) {
+            return Kind::Null;
+        }
+        switch (m_element.type()) {
+        case simdjson::dom::element_type::ARRAY:
+            return Kind::Array;
+        case simdjson::dom::element_type::OBJECT:
+            return Kind::Object;
+        case simdjson::dom::element_type::INT64:
+        case simdjson::dom::element_type::UINT64:
+            return Kind::Integer;
+        case simdjson::dom::element_type::DOUBLE:
+            return Kind::Real;
+        case simdjson::dom::element_type::STRING:
+            return Kind::Text;
+        case simdjson::dom::element_type::BOOL:
+            return Kind::Bool;
+        case simdjson::dom::element_type::NULL_VALUE:
+            break;
+        }
+        return Kind::Null;
+    }
     bool isNull() const { return kind() == Kind::Null; }
     bool isText() const { return kind() == Kind::Text; }
     bool isInteger() const { return kind() == Kind::Integer; }
@@ -79,15 +107,18 @@ public:
     // Item `index` that must be an object; `context` names the list in errors.
     JsonObject objectAt(qsizetype index, std::string_view context = {}) const;
 
+    // fn called with every item, each of which must be an object, in order.
+    // Walks the list once (at() counts from the start every time).
+    template<typename Fn>
+    void forEachObject(std::string_view context, Fn fn) const;
+
     // fn applied to every item, each of which must be an object, in order.
     template<typename Fn>
     auto mapObjects(std::string_view context, Fn fn) const -> QList<std::invoke_result_t<Fn, JsonObject>>
     {
         QList<std::invoke_result_t<Fn, JsonObject>> result;
         result.reserve(size());
-        for (qsizetype i = 0; i < size(); ++i) {
-            result.append(fn(objectAt(i, context)));
-        }
+        forEachObject(context, [&result, &fn](const JsonObject &item) { result.append(fn(item)); });
         return result;
     }
 
@@ -120,6 +151,8 @@ public:
     const_iterator end() const;
 
 private:
+    [[noreturn]] static void failItem(std::string_view context, qsizetype index, JsonValue::Kind got);
+
     simdjson::dom::array m_array;
     bool m_valid = false;
 };
@@ -187,8 +220,86 @@ public:
     }
 
 private:
+    // The member, or a null value when it is absent or null.
+    JsonValue member(std::string_view key) const;
+
     simdjson::dom::object m_object;
     bool m_valid = false;
+};
+
+template<typename Fn>
+void JsonArray::forEachObject(std::string_view context, Fn fn) const
+{
+    qsizetype index = 0;
+    for (const JsonValue item : *this) {
+        if (!item.isObject()) {
+            failItem(context, index, item.kind());
+        }
+        fn(item.toObject(context));
+        ++index;
+    }
+}
+
+// The members of one object that a record parser reads, found in one pass
+// over the object instead of one scan per member (a quote reads up to nine
+// members of every message). Slot i holds the member named keys[i]; as with
+// JsonObject::value, the first member of a name counts and null is absent.
+// Each getter applies the rules of the JsonObject getter of the same name.
+// The keys must outlive the reader (static tables); the values are views like
+// JsonObject's.
+class JsonMembers
+{
+public:
+    static constexpr size_t kMaxKeys = 12;
+    static constexpr size_t kNoSlot = size_t(-1);
+
+    JsonMembers(const JsonObject &object, std::span<const std::string_view> keys)
+        : JsonMembers(object, keys, [keys](std::string_view key) {
+            for (size_t slot = 0; slot < keys.size(); ++slot) {
+                if (keys[slot] == key) {
+                    return slot;
+                }
+            }
+            return kNoSlot;
+        })
+    {}
+    // slotOf(key) answers the key's slot in `keys`, or kNoSlot: a parser of
+    // frequent messages passes a switch on the key instead of the table scan.
+    template<typename SlotOf>
+    JsonMembers(const JsonObject &object, std::span<const std::string_view> keys, SlotOf slotOf)
+        : m_keys(keys)
+    {
+        Q_ASSERT(keys.size() <= kMaxKeys);
+        object.forEachMember([this, &slotOf](std::string_view key, const JsonValue &value) {
+            const size_t slot = slotOf(key);
+            // Only the first member of a name counts, as with JsonObject::value.
+            if (slot < kMaxKeys && !(m_found & (1u << slot))) {
+                m_found |= 1u << slot;
+                m_values[slot] = value;
+            }
+        });
+    }
+    JsonMembers(const JsonMembers &) = delete;
+    JsonMembers &operator=(const JsonMembers &) = delete;
+
+    bool has(size_t slot) const { return !m_values[slot].isNull(); }
+    // The member, or a null value when it is absent or null.
+    JsonValue value(size_t slot) const { return m_values[slot]; }
+
+    QString text(size_t slot) const;
+    // A text member as its UTF-8 bytes; empty when absent.
+    std::string_view utf8(size_t slot) const;
+    std::string_view requiredUtf8(size_t slot) const;
+    double number(size_t slot, double fallback = 0) const;
+    std::optional<double> optNumber(size_t slot) const;
+    double requiredNumber(size_t slot) const;
+    std::optional<JsonObject> optObject(size_t slot) const;
+    JsonArray array(size_t slot) const;
+
+private:
+    std::span<const std::string_view> m_keys;
+    std::array<JsonValue, kMaxKeys> m_values;
+    unsigned m_found = 0;
 };
 
 // Parses frames into DOM trees, reusing its buffers; one per dispatcher.

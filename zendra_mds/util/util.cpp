@@ -5,7 +5,9 @@
 
 #include "common/utils/number_format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -31,27 +33,94 @@ qint64 decimalPart(const QString &text, qsizetype from, qsizetype length, const 
     return *value;
 }
 
-QString twoDigits(int value)
+constexpr qint64 kMsPerDay = 86400000;
+
+// Days from 1970-01-01 to a proleptic Gregorian date (astronomical year),
+// the calendar QDate counts in.
+constexpr qint64 daysFromCivil(qint64 year, qint64 month, qint64 day)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+static_assert(daysFromCivil(1970, 1, 1) == 0);
+static_assert(daysFromCivil(0, 1, 1) * kMsPerDay == Util::kYearZeroMs);
+
+bool readDigits(std::string_view text, size_t from, size_t count, qint64 &value)
+{
+    value = 0;
+    for (size_t i = from; i < from + count; ++i) {
+        const unsigned digit = unsigned(uchar(text[i])) - unsigned('0');
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    return true;
 }
 
-} // namespace
-
-QDateTime Util::yearZero(bool isUtc)
+// The timestamp as servers send it (ASCII, plain digits, a year from 1 on) in
+// integer arithmetic. Nothing for any other text: the general reading below
+// applies its exact rules to signs, blanks, errors and the years before 1.
+std::optional<qint64> plainTimeMs(std::string_view text)
 {
-    return QDateTime(QDate(-1, 1, 1), QTime(0, 0), isUtc ? Qt::UTC : Qt::LocalTime);
+    // Fewer than 17 bytes are fewer than 17 characters too.
+    if (text.size() < 17) {
+        return Util::kYearZeroMs;
+    }
+    // With digits and ASCII separators up to the fraction, byte positions are
+    // character positions; a non-ASCII fraction is no number either way.
+    const auto ascii = [&text](size_t at) {
+        return at >= text.size() || uchar(text[at]) < 0x80;
+    };
+    if (!ascii(8) || !ascii(11) || !ascii(14) || !ascii(17)) {
+        return std::nullopt;
+    }
+    qint64 date = 0;
+    qint64 hour = 0;
+    qint64 minute = 0;
+    qint64 second = 0;
+    if (!readDigits(text, 0, 8, date) || !readDigits(text, 9, 2, hour) || !readDigits(text, 12, 2, minute) ||
+        !readDigits(text, 15, 2, second)) {
+        return std::nullopt;
+    }
+    qint64 millis = 0;
+    if (text.size() >= 19) {
+        const std::string_view fraction = text.substr(18);
+        const bool digitsOnly =
+            std::all_of(fraction.begin(), fraction.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (digitsOnly) {
+            // A fraction of a second: pad or cut to three digits.
+            for (size_t i = 0; i < 3; ++i) {
+                millis = millis * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+            }
+        }
+    }
+    // Month 0 is December of the year before; 13 and up roll into the next.
+    const qint64 monthIndex = (date / 100) % 100 - 1;
+    const qint64 year = date / 10000 + (monthIndex < 0 ? -1 : monthIndex / 12);
+    const qint64 month = (monthIndex < 0 ? 11 : monthIndex % 12) + 1;
+    if (year < 1) {
+        return std::nullopt;
+    }
+    const qint64 days = daysFromCivil(year, month, 1) + date % 100 - 1;
+    return days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
 }
 
-bool Util::isYearZero(const QDateTime &time)
+// The calendar fields of a UTC instant, as a time of the wanted zone.
+QDateTime timeFromMs(qint64 ms, bool isUtc)
 {
-    return time.isValid() && time.date().year() == -1;
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return isUtc ? utc : QDateTime(utc.date(), utc.time(), Qt::LocalTime);
 }
 
-QDateTime Util::parseTime(const QString &text, bool isUtc)
+QDateTime generalTime(const QString &text, bool isUtc)
 {
     if (text.size() < 17) {
-        return yearZero(isUtc);
+        return Util::yearZero(isUtc);
     }
     const qint64 date = decimalPart(text, 0, 8, "date");
     const qint64 hour = decimalPart(text, 9, 2, "hour");
@@ -75,7 +144,52 @@ QDateTime Util::parseTime(const QString &text, bool isUtc)
     if (date < 0) {
         throw WireFormatError(QStringLiteral("time \"%1\": the date is negative").arg(text));
     }
-    return calendarTime(date / 10000, (date / 100) % 100, date % 100, hour, minute, second, millis, isUtc);
+    return Util::calendarTime(date / 10000, (date / 100) % 100, date % 100, hour, minute, second, millis,
+                              isUtc);
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QDateTime Util::yearZero(bool isUtc)
+{
+    return QDateTime(QDate(-1, 1, 1), QTime(0, 0), isUtc ? Qt::UTC : Qt::LocalTime);
+}
+
+bool Util::isYearZero(const QDateTime &time)
+{
+    return time.isValid() && time.date().year() == -1;
+}
+
+QDateTime Util::parseTime(const QString &text, bool isUtc)
+{
+    constexpr qsizetype kLongest = 32;
+    if (text.size() <= kLongest) {
+        char ascii[kLongest];
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            plain = text[i].unicode() < 0x80;
+            ascii[i] = char(text[i].unicode());
+        }
+        if (plain) {
+            if (const auto ms = plainTimeMs(std::string_view(ascii, size_t(text.size())))) {
+                return timeFromMs(*ms, isUtc);
+            }
+        }
+    }
+    return generalTime(text, isUtc);
+}
+
+qint64 Util::parseTimeMs(std::string_view text)
+{
+    if (const auto ms = plainTimeMs(text)) {
+        return *ms;
+    }
+    return generalTime(QString::fromUtf8(text.data(), qsizetype(text.size())), true).toMSecsSinceEpoch();
 }
 
 QDateTime Util::calendarTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second,

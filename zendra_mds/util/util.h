@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string_view>
+
 // Forgiving value conversions shared by the trading-server record parsers.
 class Util
 {
@@ -14,6 +16,10 @@ public:
     // instant of year 0. A date or time part that is not a decimal integer
     // fails (WireFormatError).
     static QDateTime parseTime(const QString &text, bool isUtc = false);
+    // parseTime(text, true) as milliseconds since the Unix epoch, read from
+    // the UTF-8 text of a message without building a QDateTime (the quote
+    // path reads one per message).
+    static qint64 parseTimeMs(std::string_view text);
 
     // The value's own calendar fields (no zone conversion): the year in
     // decimal, month and day in two digits, "-", "HH:mm:ss", and ".zzz" when
@@ -32,6 +38,8 @@ public:
     // The first instant of year 0 (0000-01-01 00:00:00.000), the value of an
     // unreadable or missing time. Qt counts that year as -1 (no year zero).
     static QDateTime yearZero(bool isUtc);
+    // The same instant in milliseconds since the Unix epoch.
+    static constexpr qint64 kYearZeroMs = -62167219200000;
     static bool isYearZero(const QDateTime &time);
 
     // A calendar time from its fields; parts beyond their range roll over into
