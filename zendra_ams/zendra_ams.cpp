@@ -1,82 +1,288 @@
 #include "zendra_ams/zendra_ams.h"
 
-#include "common/network/http_utils_mds.h"
-#include "zendra_mds/business/basic_biz_handler.h"
-#include "zendra_mds/business/biz_msg_handler.h"
-#include "zendra_mds/business/encryption.h"
-#include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/business/korrin_client_api.h"
-#include "zendra_mds/business/mt_basic_biz_handler.h"
-#include "zendra_mds/business/mt_client_api.h"
-#include "zendra_mds/communication/korrin_client_comm.h"
-#include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/business/market_data_service.h"
+#include "zendra_mds/business/symbol_dict.h"
 
-ZendraClientBiz::ZendraClientBiz(Options options, QObject *parent)
-    : QObject(parent)
+ZendraAMS::ZendraAMS(int mtVer)
+    : m_mtVer(mtVer)
+    , _accountPool(&m_positionPool)
+    , m_positionPool(&_accountPool)
+{}
+
+ZendraAMS::~ZendraAMS() = default;
+
+void ZendraAMS::attach(SymbolDict *symDict, KorrinClientAPI *api, MarketDataService *mds)
 {
-    const int version = options.serverVersion;
-    if (options.amsFactory) {
-        m_ams = options.amsFactory(version);
+    m_symDict = symDict;
+    _api = api;
+    setMDS(mds);
+}
+
+void ZendraAMS::setMDS(MarketDataService *mds)
+{
+    m_mds = mds;
+    _accountPool.symDict = m_symDict;
+}
+
+void ZendraAMS::setShowByLot(bool showByLot)
+{
+    _accountPool.showByLot = showByLot;
+}
+
+void ZendraAMS::reset(bool resetAccount)
+{
+    if (resetAccount) {
+        _accountPool.reset();
     }
-    if (!options.httpPoster) {
-        options.httpPoster = std::make_shared<HttpUtilsMds>();
-    }
+    m_orderPool.clear();
+    m_positionPool.reset();
+}
 
-    if (version < 1) {
-        m_basicBiz = new BasicBizHandler(m_ams.get(), options.bizMsgHandler, options.execModeKnown, &m_mds,
-                                         options.ackDelayMs, options.statistics, &m_symDict, this);
-    } else {
-        m_basicBiz = new MTBasicBizHandler(m_ams.get(), options.bizMsgHandler, options.execModeKnown, &m_mds,
-                                           options.ackDelayMs, options.statistics, &m_symDict, version, this);
-    }
-    m_basicBiz->currentAccount = options.account;
-    m_basicBiz->clientAppType = options.clientAppType;
-    m_basicBiz->enableL2 = options.enableL2;
+QString ZendraAMS::currentAccount() const
+{
+    return _api ? _api->getCurrentUser() : QString();
+}
 
-    m_comm = new KorrinClientComm(
-        options.httpPoster, QStringLiteral("https://") + options.host + QStringLiteral("/rest"),
-        options.clientAppType != ClientAppType::zendra7Web,
-        QStringLiteral("wss://") + options.host + QStringLiteral("/ws"), m_basicBiz, this);
-
-    if (version < 1) {
-        m_api = new KorrinClientAPI(m_ams.get(), m_basicBiz, m_comm, options.devMode, &m_mds,
-                                    options.encryptor, this);
-    } else {
-        m_api = new MtClientApi(m_ams.get(), m_basicBiz, m_comm, options.devMode, &m_mds, options.encryptor,
-                                this);
-    }
-    m_basicBiz->setApi(m_api);
-
-    m_symbolSubscribe = new EssentialSymbolSubscribe(m_api, &m_essentialSymbolDict, this);
-    m_basicBiz->setSymbolSubscribe(m_symbolSubscribe);
-
-    if (m_ams) {
-        m_ams->attach(&m_symDict, m_api, &m_mds);
+void ZendraAMS::zeroCurrentAccountValues()
+{
+    if (const AccountInfoPtr account = _accountPool.getAccount(currentAccount())) {
+        account->calculated = AcctValueCalculated();
     }
 }
 
-ZendraClientBiz::~ZendraClientBiz()
+// ---- feed -----------------------------------------------------------------------
+
+void ZendraAMS::onAccountInfo(const AccountInfoPtr &info, bool isRequest)
 {
-    // The dispatcher must stop before the objects it points at go.
-    if (m_basicBiz) {
-        m_basicBiz->loggedOut = true;
+    if (!info) {
+        return;
+    }
+    if (isRequest) {
+        _accountPool.removeAccount(info->login);
+    }
+    _accountPool.onAccount(info);
+}
+
+std::pair<bool, bool> ZendraAMS::onOpenOrder(const QList<Order> &orders, bool isRequest)
+{
+    bool ordersChanged = false;
+    bool ticketModified = false;
+    if (isRequest) {
+        m_orderPool.clear();
+        ordersChanged = true;
+    }
+    for (const Order &order : orders) {
+        const bool pendingType = order.execType == ExecType::PendingNew ||
+                                 order.execType == ExecType::PendingReplace ||
+                                 order.execType == ExecType::PendingCancel;
+        if (!isRequest && pendingType) {
+            const QString tktId = order.tktId.isEmpty() ? order.refTktId : order.tktId;
+            if (m_positionPool.isContainedTicket(order.acct, tktId)) {
+                ticketModified = m_positionPool.onTicketExecution(order);
+            }
+        }
+        bool changed = false;
+        switch (order.method) {
+        case Method::DEL:
+            changed = m_orderPool.onOrderCancellation(order);
+            break;
+        case Method::PUT:
+            changed = m_orderPool.onNewOrder(order);
+            break;
+        case Method::NEW:
+            if (order.execType == ExecType::New || order.execType == ExecType::PendingNew) {
+                changed = m_orderPool.onNewOrder(order);
+            } else if (order.execType == ExecType::PendingReplace ||
+                       order.execType == ExecType::PendingCancel) {
+                // A pending request is filed; the working orders stay as they are.
+                m_orderPool.onNewReplaceAndCancelOrder(order);
+            }
+            break;
+        case Method::NA:
+        case Method::POST:
+            break;
+        }
+        ordersChanged = ordersChanged || changed;
+    }
+    return {ordersChanged, ticketModified};
+}
+
+void ZendraAMS::onTicket(const QList<Ticket> &tickets, bool isRequest)
+{
+    if (isRequest) {
+        if (m_mtVer < 1) {
+            m_positionPool.clearMapTickets();
+        } else {
+            m_positionPool.reset();
+            zeroCurrentAccountValues();
+        }
+    }
+    for (const Ticket &ticket : tickets) {
+        const TicketPtr held = m_positionPool.onTicket(ticket);
+        if (!held) {
+            continue;
+        }
+        if (const std::optional<Order> closing = m_orderPool.getClosingOrder(ticket.acct, ticket.tktId)) {
+            held->closeOrder = std::make_shared<Order>(*closing);
+            held->sl = closing->px;
+            held->tp = closing->px2;
+        }
     }
 }
 
-void ZendraClientBiz::stop()
+void ZendraAMS::onNetPosition(const QList<NetPosition> &positions, bool isRequest)
 {
-    m_basicBiz->loggedOut = true;
-    m_comm->clear();
-    clear();
+    if (isRequest) {
+        m_positionPool.clearMapPositions();
+        zeroCurrentAccountValues();
+    }
+    if (positions.isEmpty()) {
+        if (const AccountInfoPtr account = _accountPool.getAccount(currentAccount())) {
+            _accountPool.updateAccountValues(*account);
+        }
+        return;
+    }
+    if (!isRequest) {
+        m_positionPool.removePosition(positions.first().acct, positions.first().sym);
+    }
+    for (const NetPosition &position : positions) {
+        m_positionPool.onNetPosition(position, isRequest);
+    }
 }
 
-void ZendraClientBiz::clear()
+void ZendraAMS::onNetTicket(const QList<NetTicket> &)
 {
-    m_symbolSubscribe->clear();
-    m_symDict.clear();
-    if (m_ams) {
-        m_ams->reset(true);
+    // Net tickets carry nothing the pools keep.
+}
+
+bool ZendraAMS::onExecutionReport(const ExecutionReport &report)
+{
+    Order order;
+    order.acct = report.acct;
+    order.ordUser = report.ordUser;
+    order.origOrdUser = report.origOrdUser;
+    order.clOrdId = report.clOrdId;
+    order.origClOrdId = report.origClOrdId;
+    order.tktId = report.tktId;
+    order.symbol = report.symbol;
+    order.side = report.side;
+    order.ordType = report.ordType;
+    order.execType = report.execType;
+    order.ordStatus = report.ordStatus;
+
+    switch (report.execType) {
+    case ExecType::Canceled:
+        if (!report.origClOrdId.isEmpty()) {
+            order.clOrdId = report.origClOrdId;
+        }
+        return m_orderPool.onOrderCancellation(order);
+    case ExecType::Replaced:
+        order.clOrdId = report.origClOrdId;
+        return m_orderPool.onOrderCancellation(order);
+    case ExecType::Rejected:
+        return m_orderPool.onOrderCancellation(order);
+    case ExecType::Trade:
+        if (report.ordStatus == OrderStatus::Filled || report.ordStatus == OrderStatus::PartiallyFilled) {
+            order.lastPx = report.lastPx;
+            order.lastQty = report.lastQty;
+            return m_orderPool.onOrderExecution(order);
+        }
+        return false;
+    default:
+        return false;
     }
-    m_mds.clear();
-    m_basicBiz->clear();
+}
+
+void ZendraAMS::onMarketData(const MarketData &data)
+{
+    if (data.symbol) {
+        m_positionPool.onQuote(data.symbol, data.symbol->bid, data.symbol->ask);
+    }
+}
+
+// ---- reads ------------------------------------------------------------------------
+
+AccountInfoPtr ZendraAMS::getAccountInfo(const QString &login) const
+{
+    return _accountPool.getAccount(login);
+}
+
+namespace {
+
+QList<Ticket> copies(const QList<TicketPtr> &tickets)
+{
+    QList<Ticket> result;
+    result.reserve(tickets.size());
+    for (const TicketPtr &ticket : tickets) {
+        result.append(ticket->getClone());
+    }
+    return result;
+}
+
+} // namespace
+
+QList<Ticket> ZendraAMS::getTicketInfo() const
+{
+    return copies(m_positionPool.getAllTickets().value_or(QList<TicketPtr>()));
+}
+
+bool ZendraAMS::onTicketRestore(const QString &clOrdId)
+{
+    return m_positionPool.onTicketRestore(clOrdId);
+}
+
+std::optional<QList<Ticket>> ZendraAMS::getAllTickets(const std::optional<QString> &login) const
+{
+    const std::optional<QList<TicketPtr>> held = m_positionPool.getAllTickets(login);
+    if (!held) {
+        return std::nullopt;
+    }
+    return copies(*held);
+}
+
+// ---- estimates ---------------------------------------------------------------------
+
+double ZendraAMS::getNotionalValueForOrder(const QString &acct, const SymbolPtr &symbol, OrderSide side,
+                                           double qty, double price) const
+{
+    if (acct.isEmpty() || !symbol) {
+        return 0;
+    }
+    if (price == 0) {
+        price = side == OrderSide::buy ? symbol->ask : symbol->bid;
+    }
+    if (symbol->secType == SecurityType::FOR || symbol->secType == SecurityType::Metals || m_mtVer > 0) {
+        const AccountInfoPtr account = _accountPool.getAccount(acct);
+        const QString accountCcy = account ? account->setting.settlCurrency : QString();
+        if (account && symbol->baseCCY == accountCcy) {
+            return qty;
+        }
+        if (account && symbol->termCCY == accountCcy) {
+            return qty * price;
+        }
+    }
+    const double rate = _accountPool.getSymToAccountCCYRate(symbol, acct);
+    return rate == 0 ? 0 : qty * price / rate;
+}
+
+double ZendraAMS::getProfitForOrder(const QString &acct, const SymbolPtr &symbol, OrderSide side,
+                                    std::optional<double> stopLoss, std::optional<double> takeProfit,
+                                    double qty, double entryPrice) const
+{
+    if (acct.isEmpty() || !symbol) {
+        return 0;
+    }
+    if (entryPrice == 0) {
+        entryPrice = side == OrderSide::buy ? symbol->ask : symbol->bid;
+    }
+    const double direction = side == OrderSide::buy ? 1 : -1;
+    double move = 0;
+    if (stopLoss) {
+        move = (*stopLoss - entryPrice) * direction;
+    } else if (takeProfit) {
+        move = (*takeProfit - entryPrice) * direction;
+    }
+    const double rate = _accountPool.getSymToAccountCCYRate(symbol, acct);
+    return rate == 0 ? 0 : qty * move / rate;
 }

@@ -1,90 +1,90 @@
 #pragma once
 
+#include "zendra_ams/amsInf/account_pool.h"
+#include "zendra_ams/amsInf/order_pool.h"
+#include "zendra_ams/amsInf/position_pool.h"
+#include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/ams_feed.h"
-#include "zendra_mds/business/biz_obj_def.h"
-#include "zendra_mds/business/essential_symbol_dict.h"
-#include "zendra_mds/business/market_data_service.h"
-#include "zendra_mds/business/symbol_dict.h"
 
-#include <QObject>
+#include <QList>
 #include <QString>
 
-#include <functional>
-#include <memory>
+#include <optional>
+#include <utility>
 
-class BasicBizHandler;
-class BizMsgHandler;
-class EssentialSymbolSubscribe;
-class HttpUtilsMds;
 class KorrinClientAPI;
-class KorrinClientComm;
-class MsgEncryptor;
-class Statistics;
+class MarketDataService;
+class SymbolDict;
 
-// The trading-server client of one login: it builds and wires the quote
-// bookkeeping, the symbol dictionary, the account-management facade, the
-// inbound dispatcher, the transport, the request side and the quote
-// subscriptions, in the dialect of the server, and tears them down again.
-//
-// The account-management facade plugs in through `amsFactory`: it is made
-// with the server version and wired to the dictionary, the request side and
-// the quote bookkeeping. Without a factory the client runs without a facade
-// and reports everything to the callbacks only.
-//
-// Destroy a client with deleteLater() (or outside any of its callbacks): a
-// callback may run inside the client's own handling of a message.
-class ZendraClientBiz : public QObject
+// The account-management facade of one login: it owns the order, account and
+// position pools and keeps them equal to what the trading server reports.
+// The dispatcher hands it every parsed account, order list, ticket list,
+// net-position list, execution report and quote before the application's
+// callbacks hear of them, so the callbacks always read current pools.
+class ZendraAMS : public AmsFeed
 {
-    Q_OBJECT
 public:
-    using AmsFactory = std::function<std::unique_ptr<AmsFeed>(int mtVer)>;
+    explicit ZendraAMS(int mtVer);
+    ~ZendraAMS() override;
 
-    struct Options
-    {
-        std::shared_ptr<BizMsgHandler> bizMsgHandler;
-        ClientAppType clientAppType = ClientAppType::zendra7Win;
-        bool devMode = false;
-        bool enableL2 = true;
-        std::shared_ptr<MsgEncryptor> encryptor;
-        std::shared_ptr<HttpUtilsMds> httpPoster;
-        bool execModeKnown = false;
-        // 0 the own server, 4 or 5 an MT gateway.
-        int serverVersion = 0;
-        // Delay of the acknowledgement of quotes and depth (the quote throttle).
-        int ackDelayMs = 0;
-        std::shared_ptr<Statistics> statistics;
-        // Host (and port) without scheme: "https://" + host + "/rest".
-        QString host;
-        QString account;
-        AmsFactory amsFactory;
-    };
+    // ---- wiring ---------------------------------------------------------------
+    void attach(SymbolDict *symDict, KorrinClientAPI *api, MarketDataService *mds) override;
+    void setMDS(MarketDataService *mds);
+    // Net sizes per security class in lots instead of units.
+    void setShowByLot(bool showByLot);
+    // Empties the pools; the accounts too when resetAccount (switching to a
+    // linked account keeps them).
+    void reset(bool resetAccount = true) override;
 
-    explicit ZendraClientBiz(Options options, QObject *parent = nullptr);
-    ~ZendraClientBiz() override;
+    // ---- feed -------------------------------------------------------------------
+    void onAccountInfo(const AccountInfoPtr &info, bool isRequest) override;
+    std::pair<bool, bool> onOpenOrder(const QList<Order> &orders, bool isRequest) override;
+    void onTicket(const QList<Ticket> &tickets, bool isRequest) override;
+    void onNetPosition(const QList<NetPosition> &positions, bool isRequest) override;
+    void onNetTicket(const QList<NetTicket> &netTickets) override;
+    bool onExecutionReport(const ExecutionReport &report) override;
+    void onMarketData(const MarketData &data) override;
 
-    MarketDataService *mds() { return &m_mds; }
-    KorrinClientAPI *api() const { return m_api; }
-    AmsFeed *ams() const { return m_ams.get(); }
-    BasicBizHandler *basicBiz() const { return m_basicBiz; }
-    SymbolDict *symDict() { return &m_symDict; }
-    EssentialSymbolSubscribe *symbolSubscribe() const { return m_symbolSubscribe; }
-    KorrinClientComm *comm() const { return m_comm; }
+    // ---- reads ------------------------------------------------------------------
+    AccountInfoPtr getAccountInfo(const QString &login) const override;
+    QList<Ticket> getTicketInfo() const override;
+    bool onTicketRestore(const QString &clOrdId) override;
+    std::optional<QList<Ticket>> getAllTickets(const std::optional<QString> &login) const override;
 
-    // Logs out: nothing is sent, acknowledged or retried any more, the
-    // outstanding posts are cancelled, the WebSocket closes, and everything
-    // is cleared.
-    void stop();
-    // Empties the subscriptions, the dictionary, the facade, the quote
-    // bookkeeping and the dispatcher's accounts and credentials.
-    void clear();
+    // The value of a prospective order in the account currency; a price of 0
+    // means the current ask (buy) or bid (sell).
+    double getNotionalValueForOrder(const QString &acct, const SymbolPtr &symbol, OrderSide side, double qty,
+                                    double price) const;
+    // The P/L in the account currency if the order closed at its stop-loss
+    // (or, without one, its take-profit); an entry price of 0 means the
+    // current ask (buy) or bid (sell).
+    double getProfitForOrder(const QString &acct, const SymbolPtr &symbol, OrderSide side,
+                             std::optional<double> stopLoss, std::optional<double> takeProfit, double qty,
+                             double entryPrice) const;
+
+    // The login of the client's current account (empty before the first
+    // account information).
+    QString currentAccount() const;
+
+    int mtVer() const { return m_mtVer; }
+    KorrinClientAPI *api() const { return _api; }
+    SymbolDict *symDict() const { return m_symDict; }
+    MarketDataService *mds() const { return m_mds; }
+    AccountPool &accountPool() { return _accountPool; }
+    const AccountPool &accountPool() const { return _accountPool; }
+    OrderPool &orderPool() { return m_orderPool; }
+    const OrderPool &orderPool() const { return m_orderPool; }
+    PositionPool &positionPool() { return m_positionPool; }
+    const PositionPool &positionPool() const { return m_positionPool; }
 
 private:
-    MarketDataService m_mds;
-    SymbolDict m_symDict;
-    EssentialSymbolDict m_essentialSymbolDict;
-    std::unique_ptr<AmsFeed> m_ams;
-    BasicBizHandler *m_basicBiz = nullptr;
-    KorrinClientComm *m_comm = nullptr;
-    KorrinClientAPI *m_api = nullptr;
-    EssentialSymbolSubscribe *m_symbolSubscribe = nullptr;
+    void zeroCurrentAccountValues();
+
+    int m_mtVer;
+    MarketDataService *m_mds = nullptr;
+    KorrinClientAPI *_api = nullptr;
+    SymbolDict *m_symDict = nullptr;
+    AccountPool _accountPool;
+    OrderPool m_orderPool;
+    PositionPool m_positionPool;
 };

@@ -112,11 +112,10 @@ bool EssentialSymbolDict::addSymName(const QString &name, EssentialSymbolType ca
 
 bool EssentialSymbolDict::removeSymName(const QString &name, EssentialSymbolType category)
 {
+    // A category that does not hold the name has nothing to give up: answering
+    // true there would unsubscribe a name another category still needs.
     QStringList *names = namesOf(category);
-    if (!names) {
-        return true;
-    }
-    if (!names->removeOne(name)) {
+    if (!names || !names->removeOne(name)) {
         return false;
     }
     return !holds(name);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "zendra_ams/amsInf/insertion_map.h"
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/net_position.h"
+#include "zendra_mds/business/symbol.h"
+#include "zendra_mds/business/ticket.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class PositionPool;
+
+using TicketPtr = std::shared_ptr<Ticket>;
+
+// One account's position in one symbol with its values in the account
+// currency. It takes them from the server's net positions while it holds no
+// tickets, and from its tickets when it holds any.
+class Position
+{
+public:
+    explicit Position(PositionPool *pool);
+
+    // Stores the net position in the slot of its type and recomputes.
+    void onNetPosition(const NetPosition &netPosition);
+    // Revalues at a quote of the symbol.
+    void onQuote(double bid, double ask);
+    // Sums the tickets' values as they stand, without revaluing them.
+    void mtUpdatePosByTickets();
+
+    const NetPosition &netPosition(NetPositionType type) const;
+
+    QString acct;
+    SymbolPtr symbol;
+    SymbolPtr convSymbol;
+    QString sym;
+    double openValue = 0;
+    double currentValue = 0;
+    double closedPL = 0;
+    double netClosedPL = 0;
+    double netCommission = 0;
+    double netTotalPL = 0;
+    double unrealizedPL = 0;
+    double totalPL = 0;
+    double commission = 0;
+    OrderSide side = OrderSide::buy;
+    double qty = 0;
+    double signedQty = 0;
+    double qtyTraded = 0;
+    double avgPx = 0;
+    double openRefPx = 1;
+    double price = 0;
+    double swap = 0;
+    bool hasOpenQty = true;
+    PositionPool *pool;
+    InsertionMap<QString, TicketPtr> tickets;
+    // OpenBuy, OpenSell, CloseBuy, CloseSell.
+    std::array<NetPosition, 4> netPositions;
+
+private:
+    void sumTickets(bool revalue, double bid, double ask, double rate);
+};
+
+using PositionPtr = std::shared_ptr<Position>;

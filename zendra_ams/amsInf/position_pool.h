@@ -1,0 +1,73 @@
+#pragma once
+
+#include "zendra_ams/amsInf/insertion_map.h"
+#include "zendra_ams/amsInf/position.h"
+#include "zendra_mds/business/net_position.h"
+#include "zendra_mds/business/order.h"
+#include "zendra_mds/business/symbol.h"
+#include "zendra_mds/business/ticket.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AccountPool;
+
+// The tickets and the positions of every account. Every change and every
+// quote of a held symbol (or of its conversion symbol) revalues the position
+// and hands the account's unrealised P/L to the account pool. The pool holds
+// the records themselves: getTicket, getPosition and an account's list from
+// getAllPositions answer the held objects, which the books read directly.
+class PositionPool
+{
+public:
+    explicit PositionPool(AccountPool *accountPool = nullptr);
+
+    void setAccountPool(AccountPool *accountPool) { _accountPool = accountPool; }
+    AccountPool *accountPool() const { return _accountPool; }
+
+    // Stores the ticket (a DEL removes it from the account's map) and puts it
+    // into its position. Answers the held ticket, or nullptr for a DEL.
+    TicketPtr onTicket(const Ticket &ticket);
+    void onNetPosition(const NetPosition &netPosition, bool isRequest);
+    void removePosition(const QString &acct, const QString &sym);
+
+    PositionPtr getPosition(const QString &acct, const QString &sym) const;
+    // The account's own list when the pool holds it; otherwise (also without
+    // an account) a new list of all positions of all accounts.
+    QList<PositionPtr> getAllPositions(const std::optional<QString> &acct = std::nullopt) const;
+    TicketPtr getTicket(const QString &acct, const QString &tktId) const;
+    bool isContainedTicket(const QString &acct, const QString &tktId) const;
+    // All tickets of all accounts without an account; none for an account the
+    // pool does not hold.
+    std::optional<QList<TicketPtr>> getAllTickets(const std::optional<QString> &acct = std::nullopt) const;
+
+    // A pending order that works on a ticket: the ticket takes the order's
+    // prices as stop-loss and take-profit, its earlier state is remembered.
+    bool onTicketExecution(const Order &order);
+    // Puts back what onTicketExecution changed when that request was refused.
+    bool onTicketRestore(const QString &clOrdId);
+
+    void onQuote(const SymbolPtr &symbol, double bid, double ask);
+    void updatePositionToAccount(const Position &position);
+    void mtValueUpdateByTickets();
+
+    double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const;
+    SymbolPtr _getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
+
+    void clearMapTickets();
+    void clearMapPositions();
+    void reset();
+
+    std::optional<Ticket> restoreTicket;
+
+private:
+    PositionPtr findPosition(const QList<PositionPtr> &list, const QString &sym) const;
+    // Puts a stored ticket (nullptr for a DEL) into its position.
+    void placeTicket(const TicketPtr &held, const Ticket &ticket);
+
+    AccountPool *_accountPool;
+    InsertionMap<QString, QList<PositionPtr>> positionsByAccount;
+    InsertionMap<QString, InsertionMap<QString, TicketPtr>> ticketsByAccount;
+};

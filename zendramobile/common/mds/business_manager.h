@@ -1,0 +1,87 @@
+#pragma once
+
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BizMsgHandler;
+class EssentialSymbolSubscribe;
+class KorrinClientAPI;
+class MsgEncryptor;
+class Statistics;
+class SymbolDict;
+class ZendraAMS;
+
+// The application's single owner of the trading-server client: one fresh
+// client per sign-in (setupBiz), dropped at log-out and before every new
+// sign-in (clear). Everything else reaches the client's request side, the
+// account-management facade, the symbol dictionary and the quote
+// subscriptions through it, each time it needs them: a held pointer would
+// outlive the client of its sign-in.
+//
+// The receiver of the client's callbacks comes from a factory that the bridge
+// installs at start-up (tests install a recording one); the market watch
+// installs the lookup of its symbol map.
+class BusinessManager : public QObject
+{
+    Q_OBJECT
+public:
+    using MsgHandlerFactory = std::function<std::shared_ptr<BizMsgHandler>()>;
+    // The market watch's symbol map: the server record of a symbol name, or nullptr.
+    using SymbolMapLookup = std::function<SymbolPtr(const QString &name)>;
+
+    static BusinessManager &instance();
+    // The instance if one was made, without making one.
+    static BusinessManager *existing();
+    // Tests only: stops and drops the client and the instance.
+    static void resetForTest();
+    ~BusinessManager() override;
+
+    void setMsgHandlerFactory(MsgHandlerFactory factory) { m_msgHandlerFactory = std::move(factory); }
+    void setSymbolMapLookup(SymbolMapLookup lookup) { m_symbolMapLookup = std::move(lookup); }
+
+    // Builds the client of a sign-in (stopping the one held); opens no
+    // connection: the sign-in calls the client's login next. `address` is the
+    // trading-server host and path without scheme; `signer` is none without a
+    // client certificate.
+    void setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer, const QString &address);
+    // Stops and drops the client.
+    void clear();
+
+    // A client is held, it is logged in and the connection is up.
+    bool canExecuteCommands() const;
+    // The client's dictionary first, then the market watch's symbol map.
+    SymbolPtr findSymByName(const std::optional<QString> &name) const;
+    SymbolPtr findSymByFullName(const std::optional<QString> &fullName) const;
+
+    // nullptr while no client is held.
+    ZendraClientBiz *client() const { return m_client; }
+    KorrinClientAPI *api() const;
+    ZendraAMS *ams() const;
+    SymbolDict *symDict() const;
+    EssentialSymbolSubscribe *symbolSubscribe() const;
+    // The receiver of the held client's callbacks.
+    std::shared_ptr<BizMsgHandler> msgHandler() const { return m_msgHandler; }
+    std::shared_ptr<Statistics> statistics() const { return m_statistics; }
+
+Q_SIGNALS:
+    // A client was set up or dropped.
+    void clientChanged();
+
+private:
+    BusinessManager();
+    void dropClient();
+
+    QPointer<ZendraClientBiz> m_client;
+    std::shared_ptr<BizMsgHandler> m_msgHandler;
+    std::shared_ptr<Statistics> m_statistics;
+    MsgHandlerFactory m_msgHandlerFactory;
+    SymbolMapLookup m_symbolMapLookup;
+};
