@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// The title bar's badge that says whether the signed-in host is a live or a
+// demo server: "Live" in green or "Demo" in gold in a small framed box. It
+// follows the live-host flag of UserInfo, which the business layer updates
+// from each account information before firing it. "Live" and "Demo" are
+// fixed texts, never translated.
+class HostLiveOrDemoViewDesktop : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 52;
+    static constexpr double kHeight = 18;
+    static constexpr double kRadius = 3;
+
+    explicit HostLiveOrDemoViewDesktop(QWidget *parent = nullptr);
+    ~HostLiveOrDemoViewDesktop() override;
+
+    bool isLive() const { return m_isLive; }
+    QString text() const;
+    QColor borderColor() const;
+    QColor textColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString listenerKey() const;
+    void followLiveFlag();
+
+    bool m_isLive = false;
+};

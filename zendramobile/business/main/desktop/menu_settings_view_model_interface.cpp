@@ -1,0 +1,13 @@
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+
+#include "business/main/global_data_manager.h"
+
+std::shared_ptr<GlobalDataManagerItem> MenuSettingsViewModelInterface::heldItem()
+{
+    return GlobalDataManager::instance().menuSettingsViewModel();
+}
+
+MenuSettingsViewModelInterface *MenuSettingsViewModelInterface::of(const std::shared_ptr<GlobalDataManagerItem> &item)
+{
+    return dynamic_cast<MenuSettingsViewModelInterface *>(item.get());
+}

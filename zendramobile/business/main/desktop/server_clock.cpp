@@ -1,0 +1,50 @@
+#include "business/main/desktop/server_clock.h"
+
+#include "common/mds/business_manager.h"
+#include "common/utils/number_format.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+
+#include <cstdlib>
+
+std::optional<int> ServerClock::currentServerOffset()
+{
+    BusinessManager *manager = BusinessManager::existing();
+    ZendraClientBiz *client = manager ? manager->client() : nullptr;
+    if (!client || !client->basicBiz()) {
+        return std::nullopt;
+    }
+    return client->basicBiz()->serverInfo.srvTz;
+}
+
+QDateTime ServerClock::serverDateTime(const QDateTime &utcNow, std::optional<int> offset)
+{
+    const qint64 minutes = offset.value_or(kNoClientOffset);
+    return utcNow.toUTC().addSecs(minutes * 60);
+}
+
+QString ServerClock::zoneLabel(std::optional<int> offset, bool newYorkDst)
+{
+    if (!offset) {
+        return {};
+    }
+    if (*offset == kNoClientOffset) {
+        return newYorkDst ? QStringLiteral("EST(DST)") : QStringLiteral("EST");
+    }
+    const int magnitude = std::abs(*offset);
+    QString label = *offset >= 0 ? QStringLiteral("UTC+") : QStringLiteral("UTC-");
+    label += NumberFormat::integer(magnitude / 60);
+    if (const int minutes = magnitude % 60; minutes != 0) {
+        label += QLatin1Char(':');
+        if (minutes < 10) {
+            label += QLatin1Char('0');
+        }
+        label += NumberFormat::integer(minutes);
+    }
+    return label;
+}
+
+bool ServerClock::isLabelFixed(std::optional<int> offset)
+{
+    return offset && *offset != kNoClientOffset;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The status bar's server clock: the trading server's wall-clock time and
+// the label of its zone, from the server's offset in minutes from UTC
+// (srvTz of the client's ServerInfo; none while no trading-server client
+// exists). The whole offset applies, minutes included, so a server in
+// "UTC+5:30" shows its own time and not that of UTC+5.
+class ServerClock
+{
+public:
+    // The offset used while no trading-server client exists: New York winter time.
+    static constexpr int kNoClientOffset = -300;
+
+    // The held client's server offset; none without a client.
+    static std::optional<int> currentServerOffset();
+
+    // The server's wall-clock time for an instant, as a UTC date-time whose
+    // fields read as the server's time.
+    static QDateTime serverDateTime(const QDateTime &utcNow, std::optional<int> offset);
+
+    // No client: "". Offset -300: "EST", followed by "(DST)" while New York
+    // keeps summer time. Otherwise "UTC+" or "UTC-" and the whole hours,
+    // with ":" and two digits of minutes when the offset has them
+    // ("UTC+8", "UTC-4", "UTC+5:30", "UTC-9:30").
+    static QString zoneLabel(std::optional<int> offset, bool newYorkDst);
+    // Whether the label of this offset never changes (the "EST" label
+    // follows summer time and the empty one the client).
+    static bool isLabelFixed(std::optional<int> offset);
+};

@@ -1,0 +1,12 @@
+#include "business/main/desktop/title_bar_hooks.h"
+
+TitleBarHooks &TitleBarHooks::instance()
+{
+    static TitleBarHooks hooks;
+    return hooks;
+}
+
+void TitleBarHooks::resetForTest()
+{
+    instance() = TitleBarHooks();
+}

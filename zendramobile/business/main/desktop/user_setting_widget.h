@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/widgets/hover_widget.h"
+#include "common/widgets/state_mixed.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// One row of a title-bar menu.
+struct SettingWidgetData
+{
+    // A text key, or a text that is no key (the language names); translated when shown.
+    QString title;
+    // The row has a selection column in front of its text.
+    bool singleChoice = false;
+    // The row is the chosen value (meaningful with singleChoice only).
+    bool selected = false;
+    std::function<void()> onTap;
+    std::function<void()> onHover;
+};
+
+class UserSettingRowView;
+
+// A drop-down menu of the title bar (the settings menu, its language and
+// theme sub-menus, the place-order menu): rows 40 high in list order, as wide
+// as the widest row but at least 108. The row the pointer entered last is
+// highlighted (leaving the menu keeps it so); entering a row runs its hover
+// action, clicking it its tap action.
+class UserSettingWidget : public QWidget, public StateMixed
+{
+    Q_OBJECT
+public:
+    static constexpr double kMinWidth = 108;
+    static constexpr double kRowHeight = 40;
+    static constexpr double kInset = 8;
+    static constexpr double kRadioSize = 18;
+    static constexpr double kBlankWidth = 24;
+
+    explicit UserSettingWidget(QList<SettingWidgetData> rows, QWidget *parent = nullptr);
+
+    const QList<SettingWidgetData> &rows() const { return m_rows; }
+    QString hoveredTitle() const { return m_hoveredTitle; }
+    // The row views, in list order.
+    const QList<UserSettingRowView *> &rowViews() const { return m_rowViews; }
+    UserSettingRowView *rowView(const QString &title) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class UserSettingRowView;
+    void onRowEntered(int index);
+    void placeRows();
+
+    QList<SettingWidgetData> m_rows;
+    QList<UserSettingRowView *> m_rowViews;
+    QString m_hoveredTitle;
+};
+
+// One row of a UserSettingWidget: the selection column when the row has one,
+// the translated title, and the highlight of the row entered last.
+class UserSettingRowView : public HoverWidget
+{
+    Q_OBJECT
+public:
+    UserSettingRowView(UserSettingWidget *menu, int index);
+
+    const SettingWidgetData &data() const;
+    QString text() const;
+    bool isHighlighted() const;
+    // Where the text starts, measured from the row's start edge.
+    double textStart() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void hoverChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    UserSettingWidget *m_menu;
+    int m_index;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/widgets/state_mixed.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class AboutViewModel;
+class ClassicStyleShadowBorderWidget;
+class OverlayLayer;
+class PositionChangeableByDraggingWidget;
+class QScrollArea;
+
+// The about view of the main window: a framed, draggable panel with the
+// broker's logo, web site, the application version, company and contact
+// lines and, when the white label says so, the "powered by" line, all from
+// the back office's about record. It shows the record cached for the
+// language at once and refreshes it while open. Only its "ok" button closes
+// it; a click beside it flashes the frame. Each of the contact e-mail,
+// phone, address and copyright lines that is empty takes 35 off the panel
+// (568 high with all four, 428 with none).
+class SettingsAboutWidget : public QWidget, public StateMixed
+{
+    Q_OBJECT
+public:
+    static constexpr double kPanelWidth = 432;
+    static constexpr double kFullHeight = 568;
+    static constexpr double kBottomBarHeight = 72;
+    static constexpr double kOptionalLineHeight = 35;
+    static constexpr double kTop = 56;
+    static constexpr int kFlashMs = 50;
+
+    explicit SettingsAboutWidget(QWidget *parent = nullptr);
+    ~SettingsAboutWidget() override;
+
+    // Opens the view as a modal overlay with a transparent barrier on the
+    // context's window.
+    static OverlayLayer *show(QWidget *context);
+
+    // 35 for each empty optional line: 0 to 140.
+    int _subtractedHeight() const;
+    double panelHeight() const { return kFullHeight - _subtractedHeight(); }
+    double scrollHeight() const { return kFullHeight - kBottomBarHeight - _subtractedHeight(); }
+    bool _showPoweredByWidget() const;
+    bool isHighlighted() const { return m_highlighted; }
+
+    AboutViewModel *viewModel() const { return m_viewModel.get(); }
+    PositionChangeableByDraggingWidget *floatingPanel() const { return m_floating; }
+    ClassicStyleShadowBorderWidget *frame() const { return m_frame; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *okButton() const { return m_okButton; }
+    QWidget *poweredByLine() const { return m_poweredBy; }
+    QWidget *activityIndicator() const { return m_activity; }
+
+    // A press beside the panel: the frame flashes for 50 ms.
+    void onTapOutside();
+    // Closes the overlay that holds the view.
+    void close();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *_contentWidget();
+    QWidget *_poweredByWidget();
+    QWidget *bottomBar();
+
+    std::shared_ptr<AboutViewModel> m_viewModel;
+    bool m_highlighted = false;
+    bool m_placed = false;
+    PositionChangeableByDraggingWidget *m_floating = nullptr;
+    ClassicStyleShadowBorderWidget *m_frame = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_okButton = nullptr;
+    QWidget *m_poweredBy = nullptr;
+    QWidget *m_activity = nullptr;
+};
