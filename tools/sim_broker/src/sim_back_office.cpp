@@ -88,12 +88,29 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
                  if (!account || call.body.value(QLatin1String("PwdHash")).toString() != account->password) {
                      return {401, QStringLiteral("Unauthorized."), QJsonValue()};
                  }
+                 // A new code has to be validated again before the account gets its tokens.
+                 m_scenario.secondFactorConfirmed.remove(login);
                  // Deterministic codes keep tests reproducible; tests read them with lastPinCode().
                  const quint64 n = (m_scenario.seed + ++m_pinCounter * 7919) % 1000000;
                  m_pinCodes.insert(login, QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
                  return {0, QStringLiteral("success"),
                          QJsonObject{{QStringLiteral("EmailError"), QString()},
                                      {QStringLiteral("SmsError"), QString()}}};
+             });
+    addRoute(QStringLiteral("POST"), QStringLiteral("/v1/2FA/ValidatePinCode"), false,
+             [this](const Call &call) -> Answer {
+                 const QString login = call.body.value(QLatin1String("Account")).toString();
+                 const QString code = SimJson::toText(call.body.value(QLatin1String("PinCode")));
+                 const bool valid = m_scenario.account(login) && m_pinCodes.contains(login) &&
+                                    m_pinCodes.value(login) == code;
+                 if (valid) {
+                     m_scenario.secondFactorConfirmed.insert(login);
+                     // One code confirms once.
+                     m_pinCodes.remove(login);
+                 }
+                 return {0, QStringLiteral("success"),
+                         QJsonObject{{QStringLiteral("Result"),
+                                      valid ? QStringLiteral("true") : QStringLiteral("false")}}};
              });
 }
 
@@ -133,6 +150,9 @@ SimBackOffice::Answer SimBackOffice::signIn(const QString &login, const QString 
     const SimAccount *account = m_scenario.account(login);
     if (!account || password != account->password) {
         return {401, QStringLiteral("Unauthorized."), QJsonValue()};
+    }
+    if (m_scenario.secondFactorPending(*account)) {
+        return {403, QStringLiteral("The second factor is not confirmed."), QJsonValue()};
     }
     const QString token = SimCrypto::randomToken();
     m_tokens.insert(token, login);

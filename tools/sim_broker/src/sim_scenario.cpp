@@ -134,6 +134,7 @@ std::optional<SimScenario> SimScenario::fromJson(const QByteArray &text, QString
     s.about = json.value(QLatin1String("about")).toObject();
     s.liveHost = flag(json, "liveHost", s.liveHost);
     s.hostRequires2FA = flag(json, "hostRequires2FA", s.hostRequires2FA);
+    s.legacyLoginReply = flag(json, "legacyLoginReply", s.legacyLoginReply);
     for (const QJsonValue &v : json.value(QLatin1String("symbols")).toArray()) {
         const SimSymbol symbol = SimSymbol::fromJson(v.toObject());
         if (symbol.name.isEmpty() || symbol.price <= 0) {

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -25,6 +26,13 @@ public:
     QJsonObject about;      // "info", "logo", "powerByLogo" of the about record
     bool liveHost = false;  // answer of the live-or-demo query
     bool hostRequires2FA = false;
+    // The host's login reply carries no user record, so clients sign in by
+    // the old process.
+    bool legacyLoginReply = false;
+    // Run-time state: logins whose PIN code was validated since it was last
+    // sent. Until then an account that needs a second factor gets neither a
+    // trading session nor a back-office token.
+    QSet<QString> secondFactorConfirmed;
     QList<SimSymbol> symbols;
     QList<SimAccount> accounts;
 
@@ -37,5 +45,9 @@ public:
     const SimAccount *account(const QString &login) const;
     const SimSymbol *symbol(const QString &name) const;
     void addAccount(const SimAccount &account);
+    bool secondFactorPending(const SimAccount &account) const
+    {
+        return (account.enable2FA || hostRequires2FA) && !secondFactorConfirmed.contains(account.login);
+    }
     void addSymbol(const SimSymbol &symbol);
 };

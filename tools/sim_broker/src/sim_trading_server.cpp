@@ -166,6 +166,11 @@ void SimTradingServer::process(Request request)
             fail(request, SimError::InvalidToken);
             return;
         }
+        if (m_scenario.secondFactorPending(*request.account)) {
+            m_log(QStringLiteral("REST %1 -> second factor not confirmed").arg(request.type));
+            fail(request, SimError::InvalidToken);
+            return;
+        }
         if (request.account->requireSignature && !request.isSigned && kSignedTypes.contains(request.type)) {
             fail(request, SimError::SignatureRequired);
             return;
@@ -306,17 +311,22 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
     }
     m_sessions.insert(session.token, session);
 
+    QJsonObject userRecord{{QStringLiteral("login"), account->login}};
+    if (!m_scenario.legacyLoginReply) {
+        userRecord.insert(QStringLiteral("svrExecMode"),
+                          account->isMt() ? QStringLiteral("ticket") : account->execMode);
+        userRecord.insert(QStringLiteral("Enable2FA"), account->enable2FA);
+        userRecord.insert(QStringLiteral("viewonly"), account->viewOnly);
+        userRecord.insert(QStringLiteral("EnableKYC"), account->enableKYC);
+        userRecord.insert(QStringLiteral("demo"), account->demo);
+        userRecord.insert(QStringLiteral("viewonlypwd"), false);
+    }
+    if (account->isMt()) {
+        userRecord.insert(QStringLiteral("enable_read_only"), account->viewOnly ? 1 : 0);
+    }
     QJsonObject reply{{QStringLiteral("MT"), QStringLiteral("Login")},
                       {QStringLiteral("Tok"), sentToken},
-                      {QStringLiteral("UserInfo"),
-                       QJsonObject{{QStringLiteral("login"), account->login},
-                                   {QStringLiteral("svrExecMode"),
-                                    account->isMt() ? QStringLiteral("ticket") : account->execMode},
-                                   {QStringLiteral("Enable2FA"), account->enable2FA},
-                                   {QStringLiteral("viewonly"), account->viewOnly},
-                                   {QStringLiteral("EnableKYC"), account->enableKYC},
-                                   {QStringLiteral("demo"), account->demo},
-                                   {QStringLiteral("viewonlypwd"), false}}},
+                      {QStringLiteral("UserInfo"), userRecord},
                       {QStringLiteral("LessAck"), account->lessAck},
                       {QStringLiteral("AccessServerList"), accessServers(request.host)}};
     if (account->encryptToken) {
@@ -388,6 +398,10 @@ void SimTradingServer::onWsText(SimWsConnection *connection, const QString &text
     };
     if (!account || !it->valid) {
         refuse(SimError::InvalidToken, {});
+        return;
+    }
+    if (m_scenario.secondFactorPending(*account)) {
+        refuse(SimError::InvalidToken, QStringLiteral("second factor not confirmed"));
         return;
     }
     const QJsonObject user = userInfoOf(*parsed);

@@ -1,0 +1,517 @@
+// Whole sign-ins against the simulated broker over TLS, driven the way the
+// sign-in page drives them (a fake page with the page's Sign In, Cancel and
+// retry, and a fake second-factor code page): the new process with the
+// back-office login in the background, the old process on the own server,
+// an MT gateway without a back-office login, the second factor, a refused
+// password, the watchdog, Cancel followed by a new attempt, and a
+// certificate sign-in; with the remembered lists after each.
+#include "../../../common/storage/fake_key_backend.h"
+#include "../pfx/pfx_fixture.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/modules/sign_in_page_steps.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/sign/sign_in_registration.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_hooks.h"
+#include "common/network/http_utils.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Status = MasterKeyBackend::Status;
+using LoginPairs = QList<std::pair<QString, QString>>;
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kTwoFactorAccount = QStringLiteral("10003");
+const QString kCertificateAccount = QStringLiteral("70001");
+const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+
+// The sign-in page as far as the sign-in needs it: its Sign In action,
+// Cancel, the retry event, and the two page changes.
+class FakePage final : public QObject, public SignInPageHost
+{
+public:
+    FakePage()
+        : vm(std::make_shared<SignInViewModel>())
+    {
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this);
+        vm->setSignInForm(form);
+        businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
+            if (event == BusinessEventText::kToLoginOnLoginPage) {
+                ++retries;
+                form->host = Session::instance().userInfo().wlHost;
+                login();
+            }
+        });
+    }
+    ~FakePage() override
+    {
+        businessEventBus().off(QStringLiteral("FakePage"));
+        vm->clearAndClean();
+    }
+
+    void fill(const QString &account, const QString &password, const QString &host)
+    {
+        form->account = account;
+        form->password = password;
+        form->host = host;
+        Session::instance().userInfo().wlHost = host;
+    }
+
+    // Sign In: the input check, the certificate password, the fastest access
+    // server, then the sequence.
+    bool login()
+    {
+        vm->setLoadingVisible(true);
+        const QString selected = Session::instance().userInfo().wlHost;
+        if (!vm->checkLoginInput(selected)) {
+            vm->setIsLoggingIn(false);
+            return false;
+        }
+        const QString account = form->account.value_or(QString());
+        if (PFXFileViewModel::hasPfxData(account, selected) &&
+            (PFXFileViewModel::getPFXFilePwd(account, selected).isEmpty() ||
+             !QCoro::waitFor(PFXFileViewModel::verifyPassword(account, selected)))) {
+            vm->setIsLoggingIn(false);
+            return false;
+        }
+        const QString lowest = Session::instance().lowestHost(selected);
+        if (!lowest.isEmpty()) {
+            form->host = lowest;
+        }
+        vm->startLoginProcess();
+        vm->signInKorrin(steps, false);
+        return true;
+    }
+
+    void cancel()
+    {
+        vm->setLoadingVisible(false);
+        vm->setIsLoggingIn(false);
+        vm->cancelRequest();
+        Q_EMIT vm->updated();
+    }
+
+    void pushCodePage(std::function<void(bool)> onResult) override
+    {
+        ++codePages;
+        codePageResult = std::move(onResult);
+    }
+    void replaceWithMainPage() override { ++mainPages; }
+
+    std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
+    std::shared_ptr<SignInViewModel> vm;
+    std::shared_ptr<SignInPageSteps> steps;
+    std::function<void(bool)> codePageResult;
+    int codePages = 0;
+    int mainPages = 0;
+    int retries = 0;
+};
+
+} // namespace
+
+class TestSignInSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakePage> m_page;
+
+    UserInfo &user() { return Session::instance().userInfo(); }
+    QString host() const { return m_sim->host(); }
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    // What every completed sign-in leaves behind.
+    void verifySignedIn(const QString &account)
+    {
+        QCOMPARE(m_page->mainPages, 1);
+        QVERIFY(Session::instance().signInCompleted);
+        QCOMPARE(m_page->vm->progress(), 1.0);
+        QCOMPARE(user().hostUrl, host());
+        QCOMPARE(user().defaultAccount, account);
+        QCOMPARE(user().account, account);
+        QVERIFY(!user().accessServers.isEmpty());
+        QVERIFY(!m_page->vm->errorShown());
+        QVERIFY(!m_page->vm->watchdogRunning());
+        QVERIFY(!m_page->vm->dismissTimerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 1, 10000);
+        // Remembered: the host first, the login with its password.
+        QCOMPARE(m_page->vm->hostNames().value_or(QStringList()).value(0), host());
+        QCOMPARE(m_page->vm->getPwdBy(account), std::optional(m_page->form->password.value_or(QString())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        SimAccount twoFactor;
+        twoFactor.login = kTwoFactorAccount;
+        twoFactor.password = kPassword;
+        twoFactor.enable2FA = true;
+        m_sim->addAccount(twoFactor);
+        SimAccount certificate;
+        certificate.login = kCertificateAccount;
+        certificate.password = kPassword;
+        certificate.certificatePem = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword).certificatePem;
+        certificate.requireSignature = true;
+        certificate.encryptToken = true;
+        m_sim->addAccount(certificate);
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        HttpUtils::resetForTest();
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        SignInRegistration::install();
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        m_sim->faults().clear();
+        m_sim->scenario().legacyLoginReply = false;
+        m_sim->scenario().secondFactorConfirmed.clear();
+        m_simLog.clear();
+        m_page = std::make_unique<FakePage>();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        BusinessManager::resetForTest();
+        AppUtils::instance().clearGlobalData();
+        // Let stopped clients and cancelled requests finish.
+        QTest::qWait(50);
+        SignInRegistration::uninstall();
+        SignInHelper::resetForTest();
+        SignInViewModel::resetForTest();
+        PFXFileViewModel::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        AppStateUtils::resetForTest();
+        AppConfigs::resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        HttpUtils::resetForTest();
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+    }
+
+    // New process: the login reply brings the user record and the white-label
+    // information, the main window opens at once, and the back-office token
+    // follows from the login in the background.
+    void newProcessWithBackgroundBackOffice()
+    {
+        int listenerCalls = 0;
+        SignInHelper::addEventListener([&] { ++listenerCalls; }, {}, QStringLiteral("test"));
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QVERIFY(Session::instance().isNewLoginProcess);
+        QVERIFY(!Session::instance().isOldLoginProcess(host()));
+        verifySignedIn(QStringLiteral("10001"));
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
+        QCOMPARE(user().boSignedIn, std::optional(true));
+        QCOMPARE(listenerCalls, 1);
+        QCOMPARE(Session::instance().executionMode(), QStringLiteral("position"));
+        QVERIFY(!Session::instance().loadWLInfo(host()).isEmpty());
+        QCOMPARE(simLines(QStringLiteral("BO POST /login -> code 0")), 1);
+    }
+
+    // Old process: a host whose reply has no user record is marked old; the
+    // white-label settings, the second-factor state and live-or-demo come from
+    // the back office, then the trading server, then the back-office login.
+    // The next sign-in to that host goes straight to the old route.
+    void oldProcessOnTheOwnServer()
+    {
+        m_sim->scenario().legacyLoginReply = true;
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(QStringLiteral("10001"));
+        QVERIFY(Session::instance().isOldLoginProcess(host()));
+        QVERIFY(!user().boToken.isEmpty()); // signed in to the back office before the main window
+        QCOMPARE(m_page->form->isLive, std::optional(false));
+        for (const char *line :
+             {"BO POST /v1/about/getAboutInfo -> code 0", "BO GET /v1/2FA/Enable2FA -> code 0",
+              "BO GET /v1/demousers/islive -> code 0", "BO POST /login -> code 0"}) {
+            QVERIFY2(simLines(QString::fromLatin1(line)) == 1, line);
+        }
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 2);
+
+        // Again: no first login on a host marked old.
+        m_simLog.clear();
+        m_page = std::make_unique<FakePage>();
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
+        QCOMPARE(*m_page->vm->hostNames(), QStringList({host()}));
+    }
+
+    // MT5 gateway: the white-label settings switch the client to the gateway's
+    // dialect (keeping the token), and no back-office login is made.
+    void mtGatewayWithoutBackOffice()
+    {
+        m_page->fill(QStringLiteral("50001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(QStringLiteral("50001"));
+        QCOMPARE(AppConfigs::instance().serverVersion, 5);
+        QCOMPARE(BusinessManager::instance().client()->basicBiz()->mtVer, 5);
+        QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
+        QVERIFY(!Session::instance().isViewOnly());
+        QVERIFY(user().boToken.isEmpty());
+        QCOMPARE(simLines(QStringLiteral("BO POST /login")), 0);
+        QCOMPARE(simLines(QStringLiteral("REST Login login=50001")), 1);
+    }
+
+    // Second factor: the PIN is sent, the code page opens without the loading
+    // panel, a wrong code is refused, the right one is checked for this
+    // sign-in's account and host, and only then does the server hand out its
+    // session and back-office token.
+    void secondFactorWithPin()
+    {
+        // An earlier completed sign-in elsewhere must not receive the check.
+        user().hostUrl = QStringLiteral("localhost:1");
+        user().defaultAccount = QStringLiteral("99999");
+        m_page->fill(kTwoFactorAccount, kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->codePages, 1, 15000);
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QVERIFY(!m_page->vm->watchdogRunning()); // the code page has no time limit
+        QCOMPARE(simLines(QStringLiteral("BO POST /v1/2FA/SendPinCode2 -> code 0")), 1);
+        const QString pin = m_sim->backOffice().lastPinCode(kTwoFactorAccount);
+        QVERIFY(!pin.isEmpty());
+
+        // Nothing for the account before the code is confirmed.
+        const SignInBOResult early =
+            QCoro::waitFor(SignInHelper::signInToBO(kTwoFactorAccount, nullptr, host(), kPassword));
+        QVERIFY(!early.value);
+
+        const SignInCodeCheck wrong = QCoro::waitFor(m_page->vm->checkPinCode(QStringLiteral("x") + pin));
+        QVERIFY(!wrong.accepted);
+        QCOMPARE(wrong.toast, Message::text(QStringLiteral("sign_up_account_ver_failed")));
+        const SignInCodeCheck right = QCoro::waitFor(m_page->vm->checkPinCode(pin));
+        QVERIFY(right.accepted);
+        QCOMPARE(m_page->mainPages, 0);
+        m_page->codePageResult(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(kTwoFactorAccount);
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
+    }
+
+    void codePageLeftWithoutCode()
+    {
+        m_page->fill(kTwoFactorAccount, kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->codePages, 1, 15000);
+        m_page->codePageResult(false);
+        QTest::qWait(100);
+        QCOMPARE(m_page->mainPages, 0);
+        QCOMPARE(m_sim->webSocketCount(kTwoFactorAccount), 0);
+    }
+
+    void refusedPassword()
+    {
+        m_page->fill(QStringLiteral("10001"), QStringLiteral("wrong"), host());
+        QVERIFY(m_page->login());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->vm->errorShown(), 15000);
+        QVERIFY(!m_page->vm->errorMessage().message.isEmpty());
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QVERIFY(!m_page->vm->watchdogRunning());
+        QVERIFY(!m_page->vm->loginReply());
+        QCOMPARE(m_page->mainPages, 0);
+        QVERIFY(!Session::instance().signInCompleted);
+        // Nothing remembered from a failed sign-in.
+        QVERIFY(m_page->vm->hostNames().value_or(QStringList()).isEmpty());
+        QVERIFY(m_page->vm->savedLogins().isEmpty());
+        QVERIFY(user().defaultAccount.isEmpty());
+    }
+
+    // The watchdog fires 40 s after the start while the sequence still waits:
+    // the sign-in stops as by Cancel, later answers change nothing, and from
+    // then on every sign-in of the run gets 60 s.
+    void watchdogTimeOut()
+    {
+        m_sim->scenario().legacyLoginReply = true;
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 300, 1);
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/demousers/islive"), 60000, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        // Time passes on the trading server (below every request's own time-out)...
+        m_clock->advance(12000);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /v1/demousers/islive delayed")), 1, 15000);
+        QVERIFY(m_page->vm->isLoggingIn());
+        // ... and in the back office, until 40 s are over.
+        m_clock->advance(27999);
+        QVERIFY(m_page->vm->watchdogRunning());
+        m_clock->advance(1);
+        QTRY_VERIFY(m_page->vm->interrupted());
+        QCOMPARE(m_page->vm->progress(), 0.0);
+        QVERIFY(m_page->vm->cancelToken()->isCancelled());
+        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_page->vm->errorShown());
+        QCOMPARE(SignInViewModel::watchdogSeconds(), 60);
+        QTRY_VERIFY(!m_page->vm->isLoggingIn());
+        QCOMPARE(m_page->mainPages, 0);
+
+        // The next sign-in of the run has 60 s.
+        m_sim->faults().clear();
+        QVERIFY(m_page->login());
+        QVERIFY(!m_page->vm->interrupted());
+        QVERIFY(m_page->vm->watchdogRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(QStringLiteral("10001"));
+    }
+
+    // Cancel during the first login, then a new attempt at once: whatever the
+    // cancelled attempt still hears never touches the new one.
+    void cancelThenNewAttempt()
+    {
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 400, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("REST Login delayed")), 1, 10000);
+        m_page->cancel();
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QCOMPARE(m_page->form->host, std::optional(host()));
+        QVERIFY(m_page->login());
+        QVERIFY(m_page->vm->isLoggingIn());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        // The delayed answer of the first attempt has come and gone.
+        QTest::qWait(500);
+        QCOMPARE(m_page->mainPages, 1);
+        QVERIFY(BusinessManager::instance().client());
+        verifySignedIn(QStringLiteral("10001"));
+    }
+
+    // A retry event while a sign-in runs starts a new attempt; the new one
+    // keeps its logging-in flag and its client.
+    void newAttemptWhileOneRuns()
+    {
+        m_sim->scenario().legacyLoginReply = true;
+        Session::instance().saveIsOldLoginProcess(host(), true);
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/demousers/islive"), 800, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /v1/demousers/islive delayed")), 1, 15000);
+        QVERIFY(m_page->login());
+        QVERIFY(m_page->vm->isLoggingIn());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QTest::qWait(900);
+        QCOMPARE(m_page->mainPages, 1);
+        QVERIFY(BusinessManager::instance().client());
+        QVERIFY(!m_page->vm->errorShown());
+    }
+
+    // Certificate: the trading-server login is signed and its token comes back
+    // encrypted to the certificate; the back-office login is signed too.
+    void certificateSignIn()
+    {
+        const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
+        PFXFileViewModel::setPFXData(made.pfx, kCertificateAccount, host());
+        PFXFileViewModel::setPFXFilePwd(QString::fromLatin1(kCertPassword), kCertificateAccount, host());
+        m_page->fill(kCertificateAccount, kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
+        verifySignedIn(kCertificateAccount);
+        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
+        QCOMPARE(PFXFileViewModel::currentAccount(), kCertificateAccount);
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
+        QCOMPARE(simLines(QStringLiteral("BO POST /loginsigned -> code 0")), 1);
+        QCOMPARE(simLines(QStringLiteral("BO POST /login -> ")), 0);
+    }
+
+    // The token of a background back-office login goes only to the host and
+    // login that asked for it.
+    void lateBackgroundTokenOfAnotherSignInIsDropped()
+    {
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 500, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QVERIFY(user().boToken.isEmpty());
+        // Signed in elsewhere meanwhile.
+        user().hostUrl = QStringLiteral("other.example");
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO POST /login -> code 0")), 1, 10000);
+        QTest::qWait(100);
+        QVERIFY(user().boToken.isEmpty());
+    }
+
+    // The HTTP layer's re-sign-in hook renews the token of the signed-in login.
+    void tokenRenewalHook()
+    {
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
+        const QString first = user().boToken;
+        QVERIFY(HttpHooks::instance().signInBO);
+        const std::optional<QString> renewed = QCoro::waitFor(HttpHooks::instance().signInBO());
+        QVERIFY(renewed && !renewed->isEmpty() && *renewed != first);
+        QVERIFY(HttpHooks::instance().loginCredentials);
+        QCOMPARE(HttpHooks::instance().loginCredentials()->account, QStringLiteral("10001"));
+    }
+
+    // Not remembered: the password is not kept, the host still is.
+    void signInWithoutRemembering()
+    {
+        m_page->vm->setRememberPassword(true);
+        m_page->vm->saveToAutofillUsers(QStringLiteral("10001"), QStringLiteral("old"));
+        m_page->vm->setRememberPassword(false);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QVERIFY(m_page->vm->savedLogins().isEmpty());
+        QCOMPARE(m_page->vm->hostNames().value_or(QStringList()), QStringList({host()}));
+        QVERIFY(!user().isSaveUserInfo);
+        QVERIFY(SpUtils::instance().getString(QStringLiteral("LOGIN_FIELD2"), true).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSignInSim)
+#include "tst_sign_in_sim.moc"

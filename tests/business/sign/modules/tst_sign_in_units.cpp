@@ -1,0 +1,424 @@
+// The sign-in without a server: the back-office login's answer handling and
+// signed message, its listeners and cancel handle, the input check, the
+// reading of the first login's reply, the failure reporters with the
+// access-point fallback, and the remembered hosts and logins.
+#include "../../../common/storage/fake_key_backend.h"
+#include "business/common/view_model_registry.h"
+#include "business/settings/child_about/about_view_model.h"
+#include "business/sign/data/wl_settings.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/network/json_variant.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/aes_utils.h"
+#include "common/utils/tuple2_ex.h"
+#include "support/test_env.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+using Status = MasterKeyBackend::Status;
+using LoginPairs = QList<std::pair<QString, QString>>;
+
+namespace {
+
+QVariantMap object(const char *json)
+{
+    return JsonVariant::parse(QByteArray(json))->toMap();
+}
+
+} // namespace
+
+class TestSignInUnits : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+
+    UserInfo &user() { return Session::instance().userInfo(); }
+
+    std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
+                                               const QString &host = QStringLiteral("wl.example"))
+    {
+        auto vm = std::make_unique<SignInViewModel>();
+        vm->signInForm()->account = account;
+        vm->signInForm()->password = QStringLiteral("secret");
+        vm->signInForm()->host = host;
+        return vm;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        user().wlHost = QStringLiteral("wl.example");
+    }
+
+    void cleanup()
+    {
+        SignInHelper::resetForTest();
+        SignInViewModel::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+    }
+
+    // ---- back-office login ---------------------------------------------------------
+
+    void signedMessageEscapesAndKeepsOrder()
+    {
+        const QString account = QStringLiteral("A\"B\\C");
+        const QString password = QStringLiteral("p\"w\\d \u00e9");
+        const QByteArray message = SignInHelper::signedLoginMessage(account, password);
+        QVERIFY(message.startsWith("{\"uid\":"));
+        const QJsonObject parsed = QJsonDocument::fromJson(message).object();
+        QCOMPARE(parsed.value(QLatin1String("uid")).toString(), account);
+        QCOMPARE(parsed.value(QLatin1String("pwd")).toString(), password);
+        QVERIFY(message.indexOf("\"uid\"") < message.indexOf("\"pwd\""));
+    }
+
+    void backOfficeAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("value");
+        QTest::addColumn<bool>("fixLtr");
+        QTest::addColumn<QString>("msgKey"); // a text key, or "=" + the literal message
+        QTest::addRow("code 0 with a token")
+            << 200 << QByteArray(R"({"code":0,"message":"ok","data":{"token":"T"}})") << true << false
+            << QStringLiteral("=ok");
+        QTest::addRow("code 0 with empty data") << 200 << QByteArray(R"({"code":0,"message":"ok","data":{}})")
+                                                << false << true << QStringLiteral("=ok");
+        QTest::addRow("code 0 without data")
+            << 200 << QByteArray(R"({"code":0})") << false << true << QStringLiteral("request_failed");
+        QTest::addRow("refusal marked by the HTTP layer")
+            << 200 << QByteArray(R"({"code":401,"message":"Bad login","bo_api_error":true})") << false << true
+            << QStringLiteral("=Bad login");
+        QTest::addRow("refusal not marked")
+            << 200 << QByteArray(R"({"code":5,"message":"No"})") << false << false << QStringLiteral("=No");
+        QTest::addRow("transport failure without a back-office object")
+            << -10001 << QByteArray(R"({"error":"connection refused"})") << false << true
+            << QStringLiteral("request_failed");
+    }
+
+    void backOfficeAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, value);
+        QFETCH(bool, fixLtr);
+        QFETCH(QString, msgKey);
+        HttpResponse response;
+        response.statusCode = status;
+        response.data = *JsonVariant::parse(body);
+        const SignInBOResult result =
+            SignInHelper::_signBoCompleted(response, QStringLiteral("h"), QStringLiteral("a"));
+        QCOMPARE(result.value, value);
+        QCOMPARE(result.fixLtr, fixLtr);
+        QCOMPARE(result.msg, msgKey.startsWith(u'=') ? msgKey.mid(1) : Message::text(msgKey));
+        QCOMPARE(result.token(), value ? QStringLiteral("T") : QString());
+    }
+
+    void listenersRunInFirstAddedOrder()
+    {
+        QStringList calls;
+        SignInHelper::noticeEventListener(); // nobody listens: nothing happens
+        SignInHelper::addEventListener([&] { calls << QStringLiteral("a"); },
+                                       [&] { calls << QStringLiteral("a-now"); }, QStringLiteral("A"));
+        SignInHelper::addEventListener([&] { calls << QStringLiteral("b"); }, {}, QStringLiteral("B"));
+        SignInHelper::addEventListener([&] { calls << QStringLiteral("a2"); }, {}, QStringLiteral("A"));
+        SignInHelper::noticeEventListener();
+        SignInHelper::noticeEventListener();
+        QCOMPARE(calls, QStringList({"a-now", "a2", "b", "a2", "b"}));
+        SignInHelper::removeEventListener(QStringLiteral("A"));
+        calls.clear();
+        SignInHelper::noticeEventListener();
+        QCOMPARE(calls, QStringList({"b"}));
+        SignInHelper::clear();
+        calls.clear();
+        SignInHelper::noticeEventListener();
+        QVERIFY(calls.isEmpty());
+    }
+
+    // A cancelled handle held from an earlier login must not end the next one at once.
+    void cancelledHandleIsNotReused()
+    {
+        const CancelTokenPtr given = CancelToken::create();
+        // A refused host sends nothing, so the calls answer at once.
+        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
+                                                QStringLiteral("p"), given));
+        QCOMPARE(SignInHelper::currentCancelToken(), given);
+        given->cancel();
+        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
+                                                QStringLiteral("p")));
+        const CancelTokenPtr held = SignInHelper::currentCancelToken();
+        QVERIFY(held && held != given && !held->isCancelled());
+        // A held handle that is still usable is shared.
+        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
+                                                QStringLiteral("p")));
+        QCOMPARE(SignInHelper::currentCancelToken(), held);
+        SignInHelper::cancelRequest();
+        QVERIFY(held->isCancelled());
+        QVERIFY(!SignInHelper::currentCancelToken());
+    }
+
+    // ---- input check and start --------------------------------------------------------
+
+    void inputCheck_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("complete") << "10001"
+                                  << "pw"
+                                  << "wl.example" << true;
+        QTest::addRow("account \"null\" counts as missing") << "null"
+                                                            << "pw"
+                                                            << "wl.example" << false;
+        QTest::addRow("empty password") << "10001"
+                                        << ""
+                                        << "wl.example" << false;
+        QTest::addRow("no selected host") << "10001"
+                                          << "pw"
+                                          << "" << false;
+    }
+
+    void inputCheck()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, host);
+        QFETCH(bool, ok);
+        auto vm = viewModel(account);
+        vm->signInForm()->password = password;
+        QCOMPARE(vm->checkLoginInput(host), ok);
+    }
+
+    void startResetsTheAttempt()
+    {
+        auto vm = viewModel();
+        const CancelTokenPtr first = vm->cancelToken();
+        vm->setErrorShown(true);
+        vm->setInterrupted(true);
+        QSignalSpy updates(vm.get(), &SignInViewModel::updated);
+        vm->startLoginProcess();
+        QCOMPARE(vm->progress(), 0.1);
+        QVERIFY(vm->isLoggingIn() && !vm->errorShown() && !vm->interrupted());
+        QVERIFY(first->isCancelled());
+        QVERIFY(vm->cancelToken() != first && !vm->cancelToken()->isCancelled());
+        QVERIFY(vm->watchdogRunning());
+        QCOMPARE(updates.size(), 1);
+        const quint64 attempt = vm->attemptId();
+        QVERIFY(vm->isAttemptLive(attempt));
+        vm->cancelRequest();
+        QVERIFY(!vm->isAttemptLive(attempt));
+        QVERIFY(!vm->watchdogRunning());
+        QCOMPARE(vm->progress(), 0.0);
+    }
+
+    // ---- first login's reply ------------------------------------------------------------
+
+    void replyReading_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("hasUser");
+        QTest::addColumn<bool>("hasWhiteLabel");
+        QTest::addColumn<bool>("isLive");
+        QTest::addColumn<QString>("mode");
+        QTest::addRow("complete record, position mode")
+            << QByteArray(R"({"UserInfo":{"svrExecMode":"Position","Enable2FA":false,"viewonly":true,)"
+                          R"("EnableKYC":true,"demo":false},"WL_info":{"Settings":{"version":7}}})")
+            << true << true << true << QStringLiteral("position");
+        QTest::addRow("record without demo is no record")
+            << QByteArray(R"({"UserInfo":{"svrExecMode":"ticket","Enable2FA":false,"viewonly":false,)"
+                          R"("EnableKYC":false},"WL_info":null})")
+            << false << false << false << QStringLiteral("na");
+        QTest::addRow("null member is no record")
+            << QByteArray(R"({"UserInfo":{"svrExecMode":null,"Enable2FA":false,"viewonly":false,)"
+                          R"("EnableKYC":false,"demo":true}})")
+            << false << false << false << QStringLiteral("na");
+        QTest::addRow("unknown mode gives na")
+            << QByteArray(R"({"UserInfo":{"svrExecMode":"hedge","Enable2FA":true,"viewonly":false,)"
+                          R"("EnableKYC":false,"demo":true}})")
+            << true << false << false << QStringLiteral("na");
+    }
+
+    void replyReading()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, hasUser);
+        QFETCH(bool, hasWhiteLabel);
+        QFETCH(bool, isLive);
+        QFETCH(QString, mode);
+        auto vm = viewModel();
+        Session::instance().setSvrAddress(QStringLiteral("wl.example/WEBTRADER"));
+        const BizApiRet3 result{true, QString(), JsonVariant::parse(reply)->toMap()};
+        const auto [record, whiteLabel] = vm->_parseKorrinUserInfo(result);
+        QCOMPARE(record.has_value(), hasUser);
+        QCOMPARE(whiteLabel.has_value(), hasWhiteLabel);
+        QCOMPARE(vm->wlInfo().has_value(), hasWhiteLabel);
+        // The host is marked old exactly when the reply had no user record.
+        QCOMPARE(Session::instance().isOldLoginProcess(QStringLiteral("wl.example")), !hasUser);
+        if (hasUser) {
+            QCOMPARE(vm->signInForm()->isLive, std::optional<bool>(isLive));
+            QCOMPARE(Session::instance().executionMode(), mode);
+        }
+        if (hasWhiteLabel) {
+            QCOMPARE(AboutNewEntity::settingsVersion(whiteLabel), 7);
+        }
+    }
+
+    // ---- failures and the access-point fallback --------------------------------------------
+
+    void failureOnFastestAccessServer_data()
+    {
+        QTest::addColumn<QString>("storedLowest");
+        QTest::addColumn<bool>("retried");
+        QTest::addRow("stored fastest server: retry on the selected host") << "fast.example" << true;
+        QTest::addRow("nothing stored: the error line shows") << "" << false;
+    }
+
+    void failureOnFastestAccessServer()
+    {
+        QFETCH(QString, storedLowest);
+        QFETCH(bool, retried);
+        Session::instance().saveLowestHost(QStringLiteral("wl.example"), storedLowest);
+        QStringList events;
+        businessEventBus().on<QString>(QStringLiteral("test"), this, [&](const QString &e) { events << e; });
+        auto vm = viewModel(QStringLiteral("10001"), QStringLiteral("fast.example"));
+        vm->startLoginProcess();
+        vm->setErrorShown(true);
+        vm->_signInError(QStringLiteral("Bad response from fast.example."), true);
+        QCOMPARE(vm->errorShown(), !retried);
+        QCOMPARE(vm->errorMessage().message, QStringLiteral("Bad response from fast.example."));
+        QCOMPARE(vm->errorMessage().direction, std::optional(Qt::LeftToRight));
+        QCOMPARE(vm->signInForm()->host, std::optional(QStringLiteral("wl.example")));
+        QVERIFY(!vm->isLoggingIn());
+        QVERIFY(!vm->watchdogRunning());
+        QCOMPARE(Session::instance().lowestHost(QStringLiteral("wl.example")), QString());
+        QTRY_COMPARE(events.size(), retried ? 1 : 0);
+        if (retried) {
+            QCOMPARE(events.first(), BusinessEventText::kToLoginOnLoginPage);
+        } else {
+            QTest::qWait(20);
+            QVERIFY(events.isEmpty());
+        }
+    }
+
+    void backOfficeFailureOfACancelledSignInLeavesTheErrorLine()
+    {
+        auto vm = viewModel();
+        vm->startLoginProcess();
+        vm->setErrorMessage({QStringLiteral("earlier"), std::nullopt});
+        vm->cancelRequest();
+        vm->_signBOFail(QStringLiteral("cancelled request"));
+        QVERIFY(!vm->errorShown());
+        QCOMPARE(vm->errorMessage().message, QStringLiteral("earlier"));
+        QVERIFY(!vm->isLoggingIn());
+    }
+
+    // ---- remembered hosts and logins ----------------------------------------------------------
+
+    void rememberedHosts()
+    {
+        auto vm = viewModel();
+        for (const char *host : {"a.example", "B.example", "c.other"}) {
+            vm->saveToAutofillHostnames(QString::fromLatin1(host));
+        }
+        vm->saveToAutofillHostnames(QStringLiteral("a.example"));
+        QCOMPARE(*vm->hostNames(), QStringList({"a.example", "c.other", "B.example"}));
+        QCOMPARE(*SpUtils::instance().getListString(PreferenceKeys::loginHostNames), *vm->hostNames());
+
+        QSignalSpy updates(vm.get(), &SignInViewModel::updated);
+        vm->updateAutofillHostnames(QStringLiteral("EXAMPLE"));
+        QCOMPARE(vm->hostSuggestions(), QStringList({"a.example", "B.example"}));
+        vm->updateAutofillHostnames(QStringLiteral("b.EXAMPLE")); // the whole host: left out
+        QVERIFY(vm->hostSuggestions().isEmpty());
+        QCOMPARE(updates.size(), 2);
+        vm->updateAutofillHostnames(QStringLiteral("zzz")); // no change: no update
+        QCOMPARE(updates.size(), 2);
+
+        vm->saveToAutofillHostnames(QStringLiteral("c.other"), QStringLiteral("a"), true);
+        QCOMPARE(*vm->hostNames(), QStringList({"a.example", "B.example"}));
+        QCOMPARE(vm->hostSuggestions(), QStringList({"a.example", "B.example"}));
+        // A new view model reads them back.
+        QCOMPARE(*viewModel()->hostNames(), QStringList({"a.example", "B.example"}));
+    }
+
+    void rememberedLogins()
+    {
+        auto vm = viewModel();
+        vm->setRememberPassword(true);
+        vm->saveToAutofillUsers(QStringLiteral("ab100"), QStringLiteral("p1"));
+        vm->saveToAutofillUsers(QStringLiteral("AB200"), QStringLiteral("p2"));
+        vm->saveToAutofillUsers(QStringLiteral("ab100"), QStringLiteral("p3"));
+        QCOMPARE(vm->savedLogins(), LoginPairs({{"ab100", "p3"}, {"AB200", "p2"}}));
+        QCOMPARE(vm->getPwdBy(QStringLiteral("AB200")), std::optional(QStringLiteral("p2")));
+        QCOMPARE(vm->getPwdBy(QStringLiteral("ab200")), std::nullopt);
+
+        // Stored sealed: no password in the clear.
+        const QStringList stored = *SpUtils::instance().getListString(PreferenceKeys::loginField3);
+        QCOMPARE(stored.size(), 2);
+        for (const QString &entry : stored) {
+            QVERIFY(!entry.contains(QStringLiteral("p3")) && !entry.contains(QStringLiteral("LOGIN_FIELD2")));
+        }
+
+        vm->updateAutofillUsers(QStringLiteral("Ab"));
+        QCOMPARE(vm->loginSuggestions(), LoginPairs({{"ab100", "p3"}, {"AB200", "p2"}}));
+        vm->updateAutofillUsers(QStringLiteral("AB100")); // the whole account: left out
+        QCOMPARE(vm->loginSuggestions(), LoginPairs({{"AB200", "p2"}}));
+
+        // Not remembered: the account's pair goes and none is added.
+        vm->setRememberPassword(false);
+        vm->saveToAutofillUsers(QStringLiteral("AB200"), QStringLiteral("p9"));
+        QCOMPARE(vm->savedLogins(), LoginPairs({{"ab100", "p3"}}));
+        vm->updateAutofillUsers(QStringLiteral("ab"));
+        QVERIFY(vm->loginSuggestions().isEmpty());
+    }
+
+    void plainEntryOfAnEarlierRunIsReadAndSealedAgain()
+    {
+        const QString plain = Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")});
+        const QString sealed =
+            AESUtils::encryptAes(PreferenceKeys::loginField3,
+                                 Tuple2Ex::encodeToJson({QStringLiteral("NEW1"), QStringLiteral("newpw")}));
+        SpUtils::instance().setListString(
+            PreferenceKeys::loginField3,
+            {plain, sealed, QStringLiteral("{\"LOGIN_FIELD1\":\"X\",\"LOGIN_FIELD2\":\"\"}")});
+        auto vm = viewModel();
+        QCOMPARE(vm->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
+        vm->saveToAutofillUsers(QStringLiteral("OTHER"), QStringLiteral("x"), QString(), true);
+        const QStringList stored = *SpUtils::instance().getListString(PreferenceKeys::loginField3);
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(!stored.contains(plain));
+        QCOMPARE(viewModel()->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
+    }
+
+    void aboutModelRegisteredForTheLifeOfTheViewModel()
+    {
+        auto vm = viewModel();
+        QCOMPARE(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag),
+                 vm->aboutViewModel());
+        vm->clearAndClean();
+        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
+        QVERIFY(vm->savedLogins().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSignInUnits)
+#include "tst_sign_in_units.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "business/main/common/access_server_sign_in_link.h"
+
+// The sign-in steps that moving the trading connection to another access
+// server repeats, done with the held trading-server client and SignInHelper.
+class SignInAccessServerLink final : public AccessServerSignInLink
+{
+public:
+    QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override;
+    QCoro::Task<> loginSuccessAndInitWS(AccessServerLoginResult login) override;
+    // Signed with the certificate of the signed-in login for the selected
+    // host when one is held for this run.
+    QCoro::Task<AccessServerBoSignInResult> signInToBO(QString login, QString host,
+                                                       QString password) override;
+};

@@ -1,0 +1,235 @@
+#include "business/sign/modules/sign_in_helper.h"
+
+#include "business/sign/modules/af_url.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "common/languages/message_utils.h"
+#include "common/network/af.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/keyed_listeners.h"
+#include "common/utils/log_utils.h"
+#include "zendra_mds/business/encryption.h"
+#include "zendra_mds/util/json_writer.h"
+
+#include <utility>
+
+namespace {
+
+struct HelperState
+{
+    KeyedListeners<std::function<void()>> eventListeners;
+    CancelTokenPtr currentCancelToken;
+};
+
+HelperState &state()
+{
+    static HelperState s;
+    return s;
+}
+
+QString at(const QString &account, const QString &host)
+{
+    return account + QLatin1Char('@') + host;
+}
+
+std::optional<qint64> integerCode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        if (real == double(qint64(real))) {
+            return qint64(real);
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString SignInBOResult::token() const
+{
+    const QVariant token = data.value(QStringLiteral("token"));
+    return token.typeId() == QMetaType::QString ? token.toString() : QString();
+}
+
+CancelTokenPtr SignInHelper::currentCancelToken()
+{
+    return state().currentCancelToken;
+}
+
+QByteArray SignInHelper::signedLoginMessage(const QString &account, const QString &password)
+{
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("uid").string(account);
+    writer.key("pwd").string(password);
+    writer.endObject();
+    const JsonText message = writer.finish();
+    return message.ok() ? message.text : QByteArray();
+}
+
+QCoro::Task<SignInBOResult> SignInHelper::signInToBO(QString account, std::shared_ptr<MsgEncryptor> signer,
+                                                     QString host, QString password,
+                                                     CancelTokenPtr signCancelToken)
+{
+    HelperState &s = state();
+    if (signCancelToken) {
+        s.currentCancelToken = signCancelToken;
+    } else if (!s.currentCancelToken || s.currentCancelToken->isCancelled()) {
+        // A cancelled handle would end this login before it is sent.
+        s.currentCancelToken = CancelToken::create();
+    }
+    const CancelTokenPtr token = s.currentCancelToken;
+    if (signer) {
+        QCoro::Task<SignInBOResult> call =
+            signedLogin(std::move(account), std::move(signer), std::move(host), std::move(password), token);
+        SignInBOResult result = co_await std::move(call);
+        co_return result;
+    }
+    QCoro::Task<SignInBOResult> call =
+        plainLogin(std::move(account), std::move(host), std::move(password), token);
+    SignInBOResult result = co_await std::move(call);
+    co_return result;
+}
+
+QCoro::Task<SignInBOResult> SignInHelper::signedLogin(QString account, std::shared_ptr<MsgEncryptor> signer,
+                                                      QString host, QString password, CancelTokenPtr token)
+{
+    const QByteArray message = signedLoginMessage(account, password);
+    // A failed signature still goes out (empty): the back office refuses it
+    // and the trader sees its answer.
+    QCoro::Task<MsgSignResult> signing = signer->sign(QString::fromUtf8(message));
+    const MsgSignResult signature = co_await std::move(signing);
+    AF::PostArgs args;
+    args.cancelToken = std::move(token);
+    args.params = QVariantMap{{QStringLiteral("login"), QString::fromUtf8(message)},
+                              {QStringLiteral("Signature"), signature.signature}};
+    const QString address = AFUrl::loginBySigned(host);
+    if (address.isEmpty()) {
+        Log::d(at(account, host) + QStringLiteral(" -- login to BO with sign fail: ") +
+               Message::text(QStringLiteral("request_failed")));
+        co_return SignInBOResult{{}, false, Message::text(QStringLiteral("request_failed")), false};
+    }
+    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    co_return _signBoCompleted(response, host, account);
+}
+
+QCoro::Task<SignInBOResult> SignInHelper::plainLogin(QString account, QString host, QString password,
+                                                     CancelTokenPtr token)
+{
+    AF::PostArgs args;
+    args.cancelToken = std::move(token);
+    args.params = QVariantMap{{QStringLiteral("login"), account}, {QStringLiteral("password"), password}};
+    const QString address = AFUrl::loginBO(host);
+    if (address.isEmpty()) {
+        Log::d(at(account, host) + QStringLiteral(" -- login to BO without sign fail: ") +
+               Message::text(QStringLiteral("request_failed")));
+        co_return SignInBOResult{{}, false, Message::text(QStringLiteral("request_failed")), false};
+    }
+    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    co_return _signBoCompleted(response, host, account);
+}
+
+SignInBOResult SignInHelper::_signBoCompleted(const HttpResponse &response, const QString &host,
+                                              const QString &account)
+{
+    SignInBOResult result;
+    const bool isObject = response.data.typeId() == QMetaType::QVariantMap;
+    const QVariantMap body = isObject ? response.data.toMap() : QVariantMap();
+    result.msg = Message::text(QStringLiteral("request_failed"));
+    const qint64 code = integerCode(body.value(QStringLiteral("code"))).value_or(0);
+    if (body.contains(QStringLiteral("message"))) {
+        const QVariant message = body.value(QStringLiteral("message"));
+        if (!message.isNull()) {
+            result.msg = message.toString();
+        }
+    }
+    if (body.value(QStringLiteral("data")).typeId() == QMetaType::QVariantMap) {
+        result.data = body.value(QStringLiteral("data")).toMap();
+    }
+    const QString who = at(account, host);
+    Log::d(who + QStringLiteral(" -- login to BO: ") +
+           (code == 0 ? QStringLiteral("true") : QStringLiteral("false")));
+    result.fixLtr = body.value(QStringLiteral("bo_api_error")).toBool() &&
+                    body.value(QStringLiteral("bo_api_error")).typeId() == QMetaType::Bool;
+    if (code != 0) {
+        Log::d(who + QStringLiteral(" -- login to BO fail: ") + result.msg);
+        result.value = false;
+    } else if (!result.data.isEmpty() && result.data.contains(QStringLiteral("token"))) {
+        state().currentCancelToken.reset();
+        Log::d(who + QStringLiteral(" -- login to BO Successfully"));
+        result.value = true;
+    } else {
+        Log::d(who + QStringLiteral(" -- login to BO fail: ") +
+               Message::text(QStringLiteral("request_error_data")));
+        result.fixLtr = true;
+        result.value = false;
+    }
+    return result;
+}
+
+void SignInHelper::cancelRequest()
+{
+    HelperState &s = state();
+    if (const CancelTokenPtr token = std::exchange(s.currentCancelToken, nullptr)) {
+        token->cancel();
+    }
+}
+
+void SignInHelper::clear()
+{
+    state().eventListeners.clear();
+    cancelRequest();
+}
+
+void SignInHelper::addEventListener(std::function<void()> listener, const std::function<void()> &immediate,
+                                    const QString &key)
+{
+    state().eventListeners.add(key, std::move(listener));
+    if (immediate) {
+        immediate();
+    }
+}
+
+void SignInHelper::removeEventListener(const QString &key)
+{
+    state().eventListeners.remove(key);
+}
+
+void SignInHelper::noticeEventListener()
+{
+    state().eventListeners.notify();
+}
+
+QCoro::Task<std::optional<QString>> SignInHelper::renewToken()
+{
+    const UserInfo &user = Session::instance().userInfo();
+    const QString account = user.defaultAccount;
+    const QString host = user.hostUrl;
+    if (account.isEmpty() || host.isEmpty()) {
+        co_return std::nullopt;
+    }
+    std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(account, user.wlHost);
+    QCoro::Task<SignInBOResult> call = signInToBO(account, std::move(signer), host, user.password);
+    const SignInBOResult result = co_await std::move(call);
+    const UserInfo &now = Session::instance().userInfo();
+    if (!result.value || result.token().isEmpty() || now.hostUrl != host || now.defaultAccount != account) {
+        co_return std::nullopt;
+    }
+    co_return result.token();
+}
+
+void SignInHelper::resetForTest()
+{
+    state().eventListeners.clear();
+    state().currentCancelToken.reset();
+}

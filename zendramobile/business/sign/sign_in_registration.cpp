@@ -1,0 +1,63 @@
+#include "business/sign/sign_in_registration.h"
+
+#include "app/global.h"
+#include "business/main/common/access_server_sign_in_link.h"
+#include "business/settings/data/settings_pre_entity_desktop.h"
+#include "business/sign/data/sign_json_converters.h"
+#include "business/sign/modules/sign_in_access_server_link.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/pfx/pfx_model_adapter.h"
+#include "common/mds/business_manager.h"
+#include "common/network/http_hooks.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+namespace {
+
+bool g_installed = false;
+bool g_adapterAdded = false;
+
+std::optional<HttpHooks::LoginCredentials> tradingCredentials()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    const KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    if (!api) {
+        return std::nullopt;
+    }
+    const LoginInfo &info = api->loginInfo;
+    return HttpHooks::LoginCredentials{info.account, info.password, info.passwordHash.value_or(QString())};
+}
+
+} // namespace
+
+void SignInRegistration::install()
+{
+    if (g_installed) {
+        return;
+    }
+    g_installed = true;
+    if (!g_adapterAdded) {
+        // Registered with the record store right after start-up opens it.
+        Global::addRecordAdapter(std::make_shared<PFXModelAdapter>());
+        g_adapterAdded = true;
+    }
+    SignJsonConverters::registerAll();
+    SettingsPreEntityDesktop::registerJsonConverters();
+    HttpHooks &http = HttpHooks::instance();
+    http.signInBO = &SignInHelper::renewToken;
+    http.loginCredentials = &tradingCredentials;
+    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>());
+}
+
+void SignInRegistration::uninstall()
+{
+    HttpHooks &http = HttpHooks::instance();
+    http.signInBO = nullptr;
+    http.loginCredentials = nullptr;
+    AccessServerSignInLink::install(nullptr);
+    g_installed = false;
+}
+
+bool SignInRegistration::isInstalled()
+{
+    return g_installed;
+}
