@@ -481,7 +481,7 @@ void BasicBizHandler::_onWsQ(const JsonObject &message)
     MarketDataService::SymInfo *info = m_mds->symInfo(*data.symbol);
     if (info && info->l2Count > 0) {
         if (!enableL2) {
-            _onMarketData(data);
+            _onMarketData(std::make_shared<MarketData>(data));
         } else if (mtVer > 0) {
             if (info->lastData) {
                 info->lastData->updateOcHl(data);
@@ -499,26 +499,27 @@ void BasicBizHandler::_onWsQ(const JsonObject &message)
 
 void BasicBizHandler::_onWsMD(const JsonObject &message)
 {
-    MarketData data = MarketData::fromL2(message, *m_symDict, mtVer);
-    if (!data.symbol) {
+    // Built where the quote bookkeeping keeps it: every depth update is kept.
+    const auto data = std::make_shared<MarketData>(MarketData::fromL2(message, *m_symDict, mtVer));
+    if (!data->symbol) {
         return;
     }
-    data.applyPriceDirection();
+    data->applyPriceDirection();
     if (mtVer > 0) {
-        if (const MarketDataService::SymInfo *info = m_mds->symInfo(*data.symbol); info && info->lastData) {
-            data.updateOcHl(*info->lastData);
+        if (const MarketDataService::SymInfo *info = m_mds->symInfo(*data->symbol); info && info->lastData) {
+            data->updateOcHl(*info->lastData);
         }
     }
     _onMarketData(data);
 }
 
-void BasicBizHandler::_onMarketData(const MarketData &data)
+void BasicBizHandler::_onMarketData(const std::shared_ptr<MarketData> &data)
 {
     m_mds->onMarketData(data);
     if (m_ams) {
-        m_ams->onMarketData(data);
+        m_ams->onMarketData(*data);
     }
-    m_bizMsgHandler->onMarketData(data);
+    m_bizMsgHandler->onMarketData(*data);
 }
 
 // ---- orders, executions, money --------------------------------------------------

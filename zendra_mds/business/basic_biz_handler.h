@@ -129,7 +129,7 @@ protected:
     void _onWsGetAcctInfo(const JsonObject &reply);
     void _onWsQ(const JsonObject &message);
     void _onWsMD(const JsonObject &message);
-    void _onMarketData(const MarketData &data);
+    void _onMarketData(const std::shared_ptr<MarketData> &data);
     KorrinErrInfo _onWsOrdCxlRej(const JsonObject &message);
     void _onWsTradeHisReq(const JsonObject &envelope);
     void _onWsDepoWthd(const JsonObject &envelope);

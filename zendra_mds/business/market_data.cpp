@@ -116,17 +116,24 @@ QString levelTag(std::string_view utf8)
     };
     thread_local std::array<Entry, kCached> cache;
     thread_local size_t next = 0;
+    thread_local size_t last = 0;
 
     if (utf8.empty() || utf8.size() > kLongestCached) {
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
-    for (const Entry &entry : cache) {
-        if (entry.utf8 == utf8) {
-            return entry.text;
+    // The levels of one update mostly share their tag.
+    if (cache[last].utf8 == utf8) {
+        return cache[last].text;
+    }
+    for (size_t i = 0; i < kCached; ++i) {
+        if (cache[i].utf8 == utf8) {
+            last = i;
+            return cache[i].text;
         }
     }
-    Entry &entry = cache[next];
+    last = next;
     next = (next + 1) % kCached;
+    Entry &entry = cache[last];
     entry.utf8.assign(utf8);
     entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     return entry.text;
@@ -159,7 +166,7 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     if (!inner) {
         return data;
     }
-    const JsonMembers quote(*inner, kQuoteKeys, quoteSlot);
+    const JsonMembers quote(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
     data.symbol = symbolOf(quote, dict);
     if (!data.symbol) {
         return data;
@@ -188,7 +195,7 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
     if (!inner) {
         return data;
     }
-    const JsonMembers depth(*inner, kQuoteKeys, quoteSlot);
+    const JsonMembers depth(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
     data.symbol = symbolOf(depth, dict);
     if (!data.symbol) {
         return data;
@@ -208,7 +215,7 @@ void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
 {
     target.reserve(target.size() + list.size());
     list.forEachObject("depth level", [&target](const JsonObject &level) {
-        const JsonMembers members(level, kLevelKeys, levelSlot);
+        const JsonMembers members(level, kLevelKeys, [](std::string_view key) { return levelSlot(key); });
         MDEntry entry;
         entry.p = members.number(kLevelPrice);
         entry.s = members.number(kLevelSize);
@@ -231,7 +238,7 @@ void MarketData::_oChlMT(const JsonMembers &members)
     if (!day) {
         return;
     }
-    const JsonMembers values(*day, kDayKeys, daySlot);
+    const JsonMembers values(*day, kDayKeys, [](std::string_view key) { return daySlot(key); });
     h = values.optNumber(kDayHigh);
     l = values.optNumber(kDayLow);
     o = values.optNumber(kDayOpen);

@@ -15,68 +15,26 @@ QString contextText(std::string_view context)
                                  .arg(QString::fromUtf8(context.data(), qsizetype(context.size())));
 }
 
-[[noreturn]] void failKind(std::string_view context, const char *expected, JsonValue::Kind got)
+[[noreturn]] void throwWrongKind(std::string_view context, const char *expected, JsonValue::Kind got)
 {
     throw WireFormatError(QStringLiteral("%1: expected %2, got %3")
                               .arg(contextText(context), QLatin1StringView(expected),
                                    QLatin1StringView(JsonValue::kindName(got))));
 }
 
-[[noreturn]] void failMissing(std::string_view context)
-{
-    throw WireFormatError(QStringLiteral("%1 is required").arg(contextText(context)));
-}
-
-// The member-reading rules on a member already found; a null value is an
-// absent member. JsonObject and JsonMembers share them.
-
-QString textRule(const JsonValue &member, std::string_view key)
-{
-    return member.isNull() ? QString() : member.toText(key);
-}
-
-std::string_view utf8Rule(const JsonValue &member, std::string_view key)
-{
-    return member.isNull() ? std::string_view() : member.toUtf8(key);
-}
-
-const JsonValue &required(const JsonValue &member, std::string_view key)
-{
-    if (member.isNull()) {
-        failMissing(key);
-    }
-    return member;
-}
-
-double numberRule(const JsonValue &member, std::string_view key, double fallback)
-{
-    return member.isNull() ? fallback : member.toNumber(key);
-}
-
-std::optional<double> optNumberRule(const JsonValue &member, std::string_view key)
-{
-    if (member.isNull()) {
-        return std::nullopt;
-    }
-    return member.toNumber(key);
-}
-
-std::optional<JsonObject> optObjectRule(const JsonValue &member, std::string_view key)
-{
-    if (member.isNull()) {
-        return std::nullopt;
-    }
-    return member.toObject(key);
-}
-
-JsonArray arrayRule(const JsonValue &member, std::string_view key)
-{
-    return member.isNull() ? JsonArray() : member.toArray(key);
-}
-
 } // namespace
 
+void JsonRules::failMissing(std::string_view key)
+{
+    throw WireFormatError(QStringLiteral("%1 is required").arg(contextText(key)));
+}
+
 // ---- JsonValue --------------------------------------------------------------
+
+void JsonValue::failKind(std::string_view context, const char *expected) const
+{
+    throwWrongKind(context, expected, kind());
+}
 
 const char *JsonValue::kindName(Kind kind)
 {
@@ -99,14 +57,6 @@ const char *JsonValue::kindName(Kind kind)
     return "unknown";
 }
 
-std::string_view JsonValue::toUtf8(std::string_view context) const
-{
-    if (kind() != Kind::Text) {
-        failKind(context, "text", kind());
-    }
-    return m_element.get_string().value_unsafe();
-}
-
 QString JsonValue::toText(std::string_view context) const
 {
     const std::string_view utf8 = toUtf8(context);
@@ -116,7 +66,7 @@ QString JsonValue::toText(std::string_view context) const
 qint64 JsonValue::toInteger(std::string_view context) const
 {
     if (!m_valid) {
-        failKind(context, "integer", Kind::Null);
+        throwWrongKind(context, "integer", Kind::Null);
     }
     switch (m_element.type()) {
     case simdjson::dom::element_type::INT64:
@@ -124,49 +74,16 @@ qint64 JsonValue::toInteger(std::string_view context) const
     case simdjson::dom::element_type::UINT64:
         throw WireFormatError(QStringLiteral("%1: integer out of range").arg(contextText(context)));
     default:
-        failKind(context, "integer", kind());
-    }
-}
-
-double JsonValue::toNumber(std::string_view context) const
-{
-    if (!m_valid) {
-        failKind(context, "number", Kind::Null);
-    }
-    switch (m_element.type()) {
-    case simdjson::dom::element_type::INT64:
-        return double(m_element.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return double(m_element.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return m_element.get_double().value_unsafe();
-    default:
-        failKind(context, "number", kind());
+        throwWrongKind(context, "integer", kind());
     }
 }
 
 bool JsonValue::toBool(std::string_view context) const
 {
     if (kind() != Kind::Bool) {
-        failKind(context, "bool", kind());
+        throwWrongKind(context, "bool", kind());
     }
     return m_element.get_bool().value_unsafe();
-}
-
-JsonObject JsonValue::toObject(std::string_view context) const
-{
-    if (kind() != Kind::Object) {
-        failKind(context, "object", kind());
-    }
-    return JsonObject(m_element.get_object().value_unsafe());
-}
-
-JsonArray JsonValue::toArray(std::string_view context) const
-{
-    if (kind() != Kind::Array) {
-        failKind(context, "list", kind());
-    }
-    return JsonArray(m_element.get_array().value_unsafe());
 }
 
 QString JsonValue::textForm() const
@@ -234,11 +151,6 @@ QVariant JsonValue::toVariant() const
 
 // ---- JsonArray --------------------------------------------------------------
 
-JsonArray::JsonArray(simdjson::dom::array array)
-    : m_array(array)
-    , m_valid(true)
-{}
-
 qsizetype JsonArray::size() const
 {
     return m_valid ? qsizetype(m_array.size()) : 0;
@@ -285,11 +197,6 @@ JsonArray::const_iterator JsonArray::end() const
 
 // ---- JsonObject -------------------------------------------------------------
 
-JsonObject::JsonObject(simdjson::dom::object object)
-    : m_object(object)
-    , m_valid(true)
-{}
-
 bool JsonObject::isEmpty() const
 {
     return size() == 0;
@@ -334,7 +241,7 @@ std::optional<JsonValue> JsonObject::value(std::string_view key) const
 
 QString JsonObject::text(std::string_view key) const
 {
-    return textRule(member(key), key);
+    return JsonRules::text(member(key), key);
 }
 
 std::optional<QString> JsonObject::optText(std::string_view key) const
@@ -348,7 +255,7 @@ std::optional<QString> JsonObject::optText(std::string_view key) const
 
 QString JsonObject::requiredText(std::string_view key) const
 {
-    return required(member(key), key).toText(key);
+    return JsonRules::required(member(key), key).toText(key);
 }
 
 QString JsonObject::textForm(std::string_view key) const
@@ -359,22 +266,22 @@ QString JsonObject::textForm(std::string_view key) const
 
 double JsonObject::number(std::string_view key, double fallback) const
 {
-    return numberRule(member(key), key, fallback);
+    return JsonRules::number(member(key), key, fallback);
 }
 
 std::optional<double> JsonObject::optNumber(std::string_view key) const
 {
-    return optNumberRule(member(key), key);
+    return JsonRules::optNumber(member(key), key);
 }
 
 double JsonObject::requiredNumber(std::string_view key) const
 {
-    return required(member(key), key).toNumber(key);
+    return JsonRules::required(member(key), key).toNumber(key);
 }
 
 qint64 JsonObject::requiredInteger(std::string_view key) const
 {
-    return required(member(key), key).toInteger(key);
+    return JsonRules::required(member(key), key).toInteger(key);
 }
 
 qint64 JsonObject::integer(std::string_view key, qint64 fallback) const
@@ -432,17 +339,17 @@ JsonObject JsonObject::object(std::string_view key) const
 
 std::optional<JsonObject> JsonObject::optObject(std::string_view key) const
 {
-    return optObjectRule(member(key), key);
+    return JsonRules::optObject(member(key), key);
 }
 
 JsonObject JsonObject::requiredObject(std::string_view key) const
 {
-    return required(member(key), key).toObject(key);
+    return JsonRules::required(member(key), key).toObject(key);
 }
 
 JsonArray JsonObject::array(std::string_view key) const
 {
-    return arrayRule(member(key), key);
+    return JsonRules::array(member(key), key);
 }
 
 std::optional<JsonArray> JsonObject::optArray(std::string_view key) const
@@ -470,48 +377,6 @@ QVariantMap JsonObject::toVariantMap() const
         map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), member.toVariant());
     });
     return map;
-}
-
-// ---- JsonMembers ------------------------------------------------------------
-
-QString JsonMembers::text(size_t slot) const
-{
-    return textRule(m_values[slot], m_keys[slot]);
-}
-
-std::string_view JsonMembers::utf8(size_t slot) const
-{
-    return utf8Rule(m_values[slot], m_keys[slot]);
-}
-
-std::string_view JsonMembers::requiredUtf8(size_t slot) const
-{
-    return required(m_values[slot], m_keys[slot]).toUtf8(m_keys[slot]);
-}
-
-double JsonMembers::number(size_t slot, double fallback) const
-{
-    return numberRule(m_values[slot], m_keys[slot], fallback);
-}
-
-std::optional<double> JsonMembers::optNumber(size_t slot) const
-{
-    return optNumberRule(m_values[slot], m_keys[slot]);
-}
-
-double JsonMembers::requiredNumber(size_t slot) const
-{
-    return required(m_values[slot], m_keys[slot]).toNumber(m_keys[slot]);
-}
-
-std::optional<JsonObject> JsonMembers::optObject(size_t slot) const
-{
-    return optObjectRule(m_values[slot], m_keys[slot]);
-}
-
-JsonArray JsonMembers::array(size_t slot) const
-{
-    return arrayRule(m_values[slot], m_keys[slot]);
 }
 
 // ---- JsonParser -------------------------------------------------------------

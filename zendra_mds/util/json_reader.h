@@ -68,7 +68,7 @@ public:
     bool isBool() const { return kind() == Kind::Bool; }
 
     // Each of these fails (WireFormatError naming `context`) when the value is
-    // of another kind.
+    // of another kind. The ones the quote path calls are inline, below.
     QString toText(std::string_view context = {}) const;
     std::string_view toUtf8(std::string_view context = {}) const;
     qint64 toInteger(std::string_view context = {}) const;
@@ -90,6 +90,8 @@ public:
     static const char *kindName(Kind kind);
 
 private:
+    [[noreturn]] void failKind(std::string_view context, const char *expected) const;
+
     simdjson::dom::element m_element;
     bool m_valid = false;
 };
@@ -98,7 +100,10 @@ class JsonArray
 {
 public:
     JsonArray() = default;
-    explicit JsonArray(simdjson::dom::array array);
+    explicit JsonArray(simdjson::dom::array array)
+        : m_array(array)
+        , m_valid(true)
+    {}
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
@@ -162,7 +167,10 @@ class JsonObject
 public:
     // The empty object: every member is absent.
     JsonObject() = default;
-    explicit JsonObject(simdjson::dom::object object);
+    explicit JsonObject(simdjson::dom::object object)
+        : m_object(object)
+        , m_valid(true)
+    {}
 
     bool isEmpty() const;
     qsizetype size() const;
@@ -227,6 +235,99 @@ private:
     bool m_valid = false;
 };
 
+inline std::string_view JsonValue::toUtf8(std::string_view context) const
+{
+    if (m_valid && m_element.type() == simdjson::dom::element_type::STRING) {
+        return m_element.get_string().value_unsafe();
+    }
+    failKind(context, "text");
+}
+
+inline double JsonValue::toNumber(std::string_view context) const
+{
+    if (m_valid) {
+        switch (m_element.type()) {
+        case simdjson::dom::element_type::INT64:
+            return double(m_element.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            return double(m_element.get_uint64().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE:
+            return m_element.get_double().value_unsafe();
+        default:
+            break;
+        }
+    }
+    failKind(context, "number");
+}
+
+inline JsonObject JsonValue::toObject(std::string_view context) const
+{
+    if (m_valid && m_element.type() == simdjson::dom::element_type::OBJECT) {
+        return JsonObject(m_element.get_object().value_unsafe());
+    }
+    failKind(context, "object");
+}
+
+inline JsonArray JsonValue::toArray(std::string_view context) const
+{
+    if (m_valid && m_element.type() == simdjson::dom::element_type::ARRAY) {
+        return JsonArray(m_element.get_array().value_unsafe());
+    }
+    failKind(context, "list");
+}
+
+// The member-reading rules on a member already found, a null value standing
+// for an absent member. The getters of JsonObject and JsonMembers share them.
+namespace JsonRules {
+
+[[noreturn]] void failMissing(std::string_view key);
+
+inline const JsonValue &required(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        failMissing(key);
+    }
+    return member;
+}
+
+inline QString text(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? QString() : member.toText(key);
+}
+
+inline std::string_view utf8(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? std::string_view() : member.toUtf8(key);
+}
+
+inline double number(const JsonValue &member, std::string_view key, double fallback)
+{
+    return member.isNull() ? fallback : member.toNumber(key);
+}
+
+inline std::optional<double> optNumber(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        return std::nullopt;
+    }
+    return member.toNumber(key);
+}
+
+inline std::optional<JsonObject> optObject(const JsonValue &member, std::string_view key)
+{
+    if (member.isNull()) {
+        return std::nullopt;
+    }
+    return member.toObject(key);
+}
+
+inline JsonArray array(const JsonValue &member, std::string_view key)
+{
+    return member.isNull() ? JsonArray() : member.toArray(key);
+}
+
+} // namespace JsonRules
+
 template<typename Fn>
 void JsonArray::forEachObject(std::string_view context, Fn fn) const
 {
@@ -235,7 +336,7 @@ void JsonArray::forEachObject(std::string_view context, Fn fn) const
         if (!item.isObject()) {
             failItem(context, index, item.kind());
         }
-        fn(item.toObject(context));
+        fn(item.toObject());
         ++index;
     }
 }
@@ -286,15 +387,30 @@ public:
     // The member, or a null value when it is absent or null.
     JsonValue value(size_t slot) const { return m_values[slot]; }
 
-    QString text(size_t slot) const;
+    QString text(size_t slot) const { return JsonRules::text(m_values[slot], m_keys[slot]); }
     // A text member as its UTF-8 bytes; empty when absent.
-    std::string_view utf8(size_t slot) const;
-    std::string_view requiredUtf8(size_t slot) const;
-    double number(size_t slot, double fallback = 0) const;
-    std::optional<double> optNumber(size_t slot) const;
-    double requiredNumber(size_t slot) const;
-    std::optional<JsonObject> optObject(size_t slot) const;
-    JsonArray array(size_t slot) const;
+    std::string_view utf8(size_t slot) const { return JsonRules::utf8(m_values[slot], m_keys[slot]); }
+    std::string_view requiredUtf8(size_t slot) const
+    {
+        return JsonRules::required(m_values[slot], m_keys[slot]).toUtf8(m_keys[slot]);
+    }
+    double number(size_t slot, double fallback = 0) const
+    {
+        return JsonRules::number(m_values[slot], m_keys[slot], fallback);
+    }
+    std::optional<double> optNumber(size_t slot) const
+    {
+        return JsonRules::optNumber(m_values[slot], m_keys[slot]);
+    }
+    double requiredNumber(size_t slot) const
+    {
+        return JsonRules::required(m_values[slot], m_keys[slot]).toNumber(m_keys[slot]);
+    }
+    std::optional<JsonObject> optObject(size_t slot) const
+    {
+        return JsonRules::optObject(m_values[slot], m_keys[slot]);
+    }
+    JsonArray array(size_t slot) const { return JsonRules::array(m_values[slot], m_keys[slot]); }
 
 private:
     std::span<const std::string_view> m_keys;
