@@ -138,6 +138,12 @@ void ZendraAMS::onNetPosition(const QList<NetPosition> &positions, bool isReques
         zeroCurrentAccountValues();
     }
     if (positions.isEmpty()) {
+        if (isRequest) {
+            // On a server in ticket mode the positions are the tickets': an
+            // empty reply must not leave the held tickets without positions
+            // (no values, no revaluation at quotes) until the next ticket push.
+            m_positionPool.reapplyTickets(currentAccount());
+        }
         if (const AccountInfoPtr account = _accountPool.getAccount(currentAccount())) {
             _accountPool.updateAccountValues(*account);
         }

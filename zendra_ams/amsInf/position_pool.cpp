@@ -97,6 +97,27 @@ void PositionPool::onNetPosition(const NetPosition &np, bool isRequest)
     updatePositionToAccount(*position);
 }
 
+void PositionPool::reapplyTickets(const QString &acct)
+{
+    const auto *accountTickets = ticketsByAccount.find(acct);
+    if (!accountTickets) {
+        return;
+    }
+    for (const TicketPtr &ticket : accountTickets->values()) {
+        placeTicket(ticket, *ticket);
+    }
+    const QList<PositionPtr> *list = positionsByAccount.find(acct);
+    if (!list || list->isEmpty()) {
+        return;
+    }
+    for (const PositionPtr &position : *list) {
+        if (!position->tickets.isEmpty()) {
+            position->mtUpdatePosByTickets();
+        }
+    }
+    updatePositionToAccount(*list->first());
+}
+
 void PositionPool::removePosition(const QString &acct, const QString &sym)
 {
     if (QList<PositionPtr> *list = positionsByAccount.find(acct)) {

@@ -32,6 +32,9 @@ public:
     TicketPtr onTicket(const Ticket &ticket);
     void onNetPosition(const NetPosition &netPosition, bool isRequest);
     void removePosition(const QString &acct, const QString &sym);
+    // Puts the account's held tickets back into positions (made anew where
+    // the positions were cleared) and sums them as they stand.
+    void reapplyTickets(const QString &acct);
 
     PositionPtr getPosition(const QString &acct, const QString &sym) const;
     // The account's own list when the pool holds it; otherwise (also without

@@ -1,0 +1,277 @@
+// The pools against the simulated broker over TLS: after every order, fill,
+// cancel, quote and a reconnection, the facade's working orders, tickets,
+// positions and account values equal what the server holds.
+#include "feed_recorder.h"
+
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kEur = QStringLiteral("EUR/USD");
+const QString kDuzo = QStringLiteral("DUZO");
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+class TestAmsSim : public QObject
+{
+    Q_OBJECT
+
+    ManualClock m_clock;
+    std::unique_ptr<SimBroker> m_sim;
+    std::shared_ptr<FeedRecorder> m_handler;
+    std::unique_ptr<ZendraClientBiz> m_client;
+    ZendraAMS *m_ams = nullptr;
+    QString m_login;
+    QString m_mismatch;
+
+    KorrinClientAPI *api() const { return m_client->api(); }
+    bool loggedIn() const { return m_client->basicBiz()->loginStatus == ConnectionStatus::loginDone; }
+
+    bool signIn(const QString &login, int serverVersion)
+    {
+        m_login = login;
+        m_handler = std::make_shared<FeedRecorder>();
+        ZendraClientBiz::Options options;
+        options.bizMsgHandler = m_handler;
+        options.serverVersion = serverVersion;
+        options.host = m_sim->tradingAddress();
+        options.account = login;
+        m_client = std::make_unique<ZendraClientBiz>(std::move(options));
+        m_ams = dynamic_cast<ZendraAMS *>(m_client->ams());
+        m_handler->ams = m_ams;
+        const BizApiRet3 rest = QCoro::waitFor(api()->login(login, kPassword));
+        if (!rest.success || !QCoro::waitFor(api()->loginSuccessAndInitWS(rest)).success) {
+            return false;
+        }
+        return QTest::qWaitFor([this]() { return m_client->basicBiz()->initDone; }, 10000);
+    }
+
+    // What the bridge asks for once the symbols are known (and after a reconnection).
+    void requestBooks()
+    {
+        const auto ignore = [](const BizApiRet3 &) {
+        };
+        if (m_client->basicBiz()->isMt()) {
+            QCoro::connect(api()->queryTickets(m_login, QStringLiteral("2000/01/01")), this, ignore);
+            return;
+        }
+        QCoro::connect(api()->queryOpenOrders(m_login), this, ignore);
+        QCoro::connect(api()->queryTickets(m_login, QStringLiteral("2000/01/01")), this, ignore);
+        QCoro::connect(api()->queryNetPosition(m_login), this, ignore);
+    }
+
+    // The pools against the server's books; m_mismatch tells what differs.
+    bool poolsMatchServer()
+    {
+        const SimTradingEngine &engine = m_sim->engine();
+        QStringList serverOrders;
+        for (const SimOrder &order : engine.openOrders(m_login)) {
+            serverOrders << order.clOrdId;
+        }
+        QStringList poolOrders;
+        for (const Order &order : m_ams->orderPool().getAccountOrders(m_login)) {
+            poolOrders << order.clOrdId;
+        }
+        if (sorted(serverOrders) != sorted(poolOrders)) {
+            m_mismatch = QStringLiteral("orders: server %1, pool %2")
+                             .arg(serverOrders.join(u','), poolOrders.join(u','));
+            return false;
+        }
+
+        QStringList serverTickets;
+        for (const SimTicket &ticket : engine.openTickets(m_login)) {
+            serverTickets << ticket.tktId + QLatin1Char('=') + QString::number(ticket.opQty);
+        }
+        QStringList poolTickets;
+        for (const TicketPtr &ticket :
+             m_ams->positionPool().getAllTickets(m_login).value_or(QList<TicketPtr>())) {
+            poolTickets << ticket->tktId + QLatin1Char('=') + QString::number(ticket->opQty);
+        }
+        if (sorted(serverTickets) != sorted(poolTickets)) {
+            m_mismatch = QStringLiteral("tickets: server %1, pool %2")
+                             .arg(serverTickets.join(u','), poolTickets.join(u','));
+            return false;
+        }
+
+        const bool ticketMode = !serverTickets.isEmpty() || m_client->basicBiz()->isMt();
+        if (!ticketMode) {
+            for (const SimNetPosition &position : engine.positions(m_login)) {
+                const PositionPtr held = m_ams->positionPool().getPosition(m_login, position.sym);
+                const double net = position.buyQty - position.sellQty;
+                if (!held || held->signedQty != net) {
+                    m_mismatch = QStringLiteral("position %1: server %2, pool %3")
+                                     .arg(position.sym)
+                                     .arg(net)
+                                     .arg(held ? held->signedQty : qQNaN());
+                    return false;
+                }
+            }
+        }
+
+        const AccountInfoPtr info = m_ams->getAccountInfo(m_login);
+        const SimAccountValues values = engine.values(m_login);
+        if (!info || qAbs(info->value.bal - values.balance) > 1e-6) {
+            m_mismatch = QStringLiteral("balance: server %1, pool %2")
+                             .arg(values.balance)
+                             .arg(info ? info->value.bal : qQNaN());
+            return false;
+        }
+        // The client values at the last quote it received; the server at its own.
+        if (qAbs(info->calculated.unrealizedPL - values.unrealizedPL) > 0.01 ||
+            qAbs(info->calculated.equity - values.equity()) > 0.01) {
+            m_mismatch = QStringLiteral("unrealised: server %1, pool %2")
+                             .arg(values.unrealizedPL)
+                             .arg(info->calculated.unrealizedPL);
+            return false;
+        }
+        m_mismatch.clear();
+        return true;
+    }
+
+    bool waitForMatch()
+    {
+        return QTest::qWaitFor([this]() { return poolsMatchServer(); }, 10000);
+    }
+
+    // Moves the clock on in steps until the condition holds, giving the
+    // network time after each step.
+    bool driveUntil(const std::function<bool()> &condition, int stepMs, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps; ++i) {
+            if (condition()) {
+                return true;
+            }
+            m_clock.advance(stepMs);
+            QTest::qWaitFor([this]() { return m_client->comm()->status != ConnectionStatus::connecting; },
+                            5000);
+            if (m_client->comm()->isOpen()) {
+                QTest::qWaitFor(condition, 2000);
+            }
+            QCoreApplication::processEvents();
+        }
+        return condition();
+    }
+
+    SymbolPtr eur() const
+    {
+        SymbolPtr symbol = m_client->symDict()->findSymByName(kEur);
+        return symbol ? symbol : m_client->symDict()->findSymByName(QStringLiteral("EURUSD"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        AppClock::install(&m_clock);
+    }
+    void cleanupTestCase() { AppClock::install(nullptr); }
+
+    void init()
+    {
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+    void cleanup()
+    {
+        if (m_client) {
+            m_client->stop();
+            m_clock.advance(1000);
+        }
+        m_ams = nullptr;
+        m_client.reset();
+        m_sim.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void poolsFollowTheServer_data();
+    void poolsFollowTheServer();
+};
+
+void TestAmsSim::poolsFollowTheServer_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addRow("native position mode") << "10001" << 0;
+    QTest::addRow("native ticket mode") << "10002" << 0;
+    QTest::addRow("MT5") << "50001" << 5;
+}
+
+void TestAmsSim::poolsFollowTheServer()
+{
+    QFETCH(QString, login);
+    QFETCH(int, serverVersion);
+    QVERIFY(signIn(login, serverVersion));
+    QVERIFY(m_ams);
+    const SymbolPtr symbol = eur();
+    QVERIFY(symbol);
+    m_client->symbolSubscribe()->addSymName(symbol->sym, EssentialSymbolType::market);
+    requestBooks();
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    m_sim->pushQuoteNow(symbol->sym);
+    QTRY_VERIFY_WITH_TIMEOUT(symbol->bid > 0, 10000);
+
+    // A market order fills at once.
+    const BizApiRet3 market = QCoro::waitFor(
+        api()->placeMarketOrder(login, OrderSide::buy, symbol, kDuzo, ExecInst::AllOrNone, 20000, 0, 0, 0,
+                                QString(), TicketType::toOpen, TimeInForce::IOC));
+    QVERIFY2(market.success, qPrintable(market.message));
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    QVERIFY(m_sim->engine().values(login).requiredMargin > 0);
+
+    // Two working limit orders below the market; one is cancelled.
+    const double bid = symbol->bid;
+    for (const double px : {bid - 0.01, bid - 0.02}) {
+        const BizApiRet3 limit = QCoro::waitFor(
+            api()->placeLimitOrder(login, OrderSide::buy, symbol, kDuzo, ExecInst::AllOrNone, 10000, px, 0, 0,
+                                   0, QString(), TicketType::toOpen, TimeInForce::GTC));
+        QVERIFY2(limit.success, qPrintable(limit.message));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 2, 10000);
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    const Order far = m_ams->orderPool().getAccountOrders(login).last();
+    const BizApiRet3 cancelled =
+        QCoro::waitFor(api()->cancelOrder(login, login, far.clOrdId, OrderType::limit, OrderSide::buy,
+                                          far.ordQty, symbol, kDuzo, QString(), TimeInForce::GTC));
+    QVERIFY2(cancelled.success, qPrintable(cancelled.message));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 1, 10000);
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+
+    // The price falls to the other one: it fills.
+    m_sim->setPrice(symbol->sym, bid - 0.015, bid - 0.0148);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 0, 10000);
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ams->getAccountInfo(login)->calculated.unrealizedPL < 0, 10000);
+
+    // The connection drops and comes back: the books are asked again.
+    m_sim->closeWebSockets(login);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->comm()->status == ConnectionStatus::disconnected, 10000);
+    QVERIFY(driveUntil([this]() { return loggedIn() && m_handler->count("onRequestOrder") == 1; }, 250, 40));
+    requestBooks();
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    m_handler->quotes.clear();
+    m_sim->setPrice(symbol->sym, bid + 0.01, bid + 0.0102);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    QVERIFY(m_ams->getAccountInfo(login)->calculated.unrealizedPL > 0);
+}
+
+QTEST_GUILESS_MAIN(TestAmsSim)
+#include "tst_ams_sim.moc"
