@@ -46,6 +46,9 @@ public:
     bool reLoginInProgress = false;
 
     MsgEncryptor *encryptor() const { return m_encryptor.get(); }
+    // A certificate imported after sign-in, or the server's word that it no
+    // longer wants signatures (none): the requests that follow use it.
+    void setEncryptor(std::shared_ptr<MsgEncryptor> encryptor) { m_encryptor = std::move(encryptor); }
     KorrinClientComm *clientComm() const { return m_clientComm; }
 
     // ---- login ------------------------------------------------------------------

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/mds/business_client_port.h"
+#include "zendra_mds/business/account_info.h"
+#include "zendra_mds/business/biz_obj_def.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MtTradeHistory;
+
+// Turns the business events into one refresh signal for the account page:
+// whenever the account, its quotes, orders, tickets, positions, the symbol
+// list or the trade settings change, it calls the update callback with the
+// current account's information. On MT servers it also totals the closed
+// profit and loss of the trade history into the account values, which MT
+// account values do not carry.
+//
+//     auto model = std::make_shared<AssetViewModel>();
+//     model->subscribe();
+//     model->setUpdateCallback([](AccountInfoPtr info, auto secTypes, bool isQuote) { ... });
+//     model->unsubscribe();   // the account page's clear()
+class AssetViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString accountCurrency READ accountCurrency NOTIFY accountCurrencyChanged)
+public:
+    // (current account or none, the symbol list's security types or none, quote flag)
+    using UpdateCallback =
+        std::function<void(AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote)>;
+
+    // port: the held client (tests give a fake); nullptr means BusinessClientPort::held().
+    explicit AssetViewModel(std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
+    ~AssetViewModel() override;
+
+    void subscribe();
+    void unsubscribe();
+
+    void setUpdateCallback(UpdateCallback callback) { m_updateCallback = std::move(callback); }
+
+    // The current account's settlement currency; "USD" while no account is known.
+    QString accountCurrency() const { return m_accountCurrency; }
+    // The closed profit and loss of the MT trade history; none before the first reply.
+    std::optional<double> mtClosedTotal() const { return m_mtClosedTotal; }
+
+Q_SIGNALS:
+    void accountCurrencyChanged(const QString &currency);
+    // The views that read this model should refresh (the trade settings changed).
+    void changed();
+
+private:
+    AccountInfoPtr currentAccountInfo() const;
+    void setAccountCurrency(const QString &currency);
+    void update(std::optional<QList<SecurityType>> secTypes = std::nullopt, bool isQuote = false);
+    void onAccountInfoEvent();
+    void onSymbolList(const QList<SymbolPtr> &symbols);
+    void onTradeSettingText(const QString &text);
+    void onMtTradeHistory(const MtTradeHistory &history);
+
+    std::shared_ptr<BusinessClientPort> m_port;
+    // One key for every subscription of this instance on the bus.
+    QString m_busKey;
+    std::optional<double> m_mtClosedTotal;
+    QString m_accountCurrency = QStringLiteral("USD");
+    UpdateCallback m_updateCallback;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+// What the business message handler asks of the trade-message manager of the
+// books: reload the history after a login, take a deposit or withdrawal, and
+// drop the texts held back while the connection was down. The manager
+// implements it and installs itself at start-up; until then the handler skips
+// these steps.
+class TradeMessageManagerInterface
+{
+public:
+    virtual ~TradeMessageManagerInterface() = default;
+
+    // Reloads the current account's trade messages: the first page, or the
+    // next one with isLoadMore.
+    virtual void refreshData(bool isLoadMore) = 0;
+    // A deposit or withdrawal pushed by the server (only type 1 is handled).
+    virtual void dealDepositedWithdrawn(const QString &currency, const QString &txTime,
+                                        const QString &account, int type, double value) = 0;
+    // Empties the list of held-back message texts (the WebSocket logged in).
+    virtual void clearHeldBackTexts() = 0;
+
+    // The installed manager, or nullptr.
+    static TradeMessageManagerInterface *current() { return slot().get(); }
+    static void install(std::shared_ptr<TradeMessageManagerInterface> manager)
+    {
+        slot() = std::move(manager);
+    }
+
+private:
+    static std::shared_ptr<TradeMessageManagerInterface> &slot()
+    {
+        static std::shared_ptr<TradeMessageManagerInterface> manager;
+        return manager;
+    }
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/utils/event_bus.h"
+#include "zendra_mds/business/account_info.h"
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/chart_data.h"
+#include "zendra_mds/business/event.h"
+#include "zendra_mds/business/execution_report.h"
+#include "zendra_mds/business/korrin_err_info.h"
+#include "zendra_mds/business/market_data.h"
+#include "zendra_mds/business/mt_trade_record.h"
+#include "zendra_mds/business/net_position.h"
+#include "zendra_mds/business/order.h"
+#include "zendra_mds/business/req_confirm_info.h"
+#include "zendra_mds/business/server_info.h"
+#include "zendra_mds/business/symbol.h"
+#include "zendra_mds/business/ticket.h"
+#include "zendra_mds/business/trade_history_request.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <utility>
+
+// Application events about the WebSocket session and the chart page. The
+// chart wrapper switches on the index, so the order is fixed.
+namespace BusinessEvents {
+Q_NAMESPACE
+
+enum class WSMsgType {
+    login = 0,          // the WebSocket login succeeded
+    logout = 1,         // the WebSocket session logged out
+    forceLogout = 2,    // the server ended the session (paired with the error)
+    userPwdChanged = 3, // the session ended because the password changed (paired with the error)
+    resetWebServer = 4, // the local chart server was restarted at a new address
+    checkChart = 5,     // the local chart server's address was confirmed unchanged
+    rebuildChart = 6,   // the chart page must be rebuilt
+    exitFullScreen = 7, // the chart page must leave full screen
+    reconnectWs = 8,    // the WebSocket is reconnecting
+};
+Q_ENUM_NS(WSMsgType)
+
+} // namespace BusinessEvents
+
+using BusinessEvents::WSMsgType;
+
+// The error that ended a session, with the kind of ending (forceLogout or
+// userPwdChanged). The title bar logs out on either.
+using SessionEndEvent = std::pair<WSMsgType, KorrinErrInfo>;
+
+// A trade-history reply: the request and the executions it answered.
+struct TradeHistoryRecord
+{
+    TradeHistoryRequest request;
+    QList<ExecutionReport> trdHis;
+};
+
+// The application-wide bus that carries everything the trading server tells
+// the application. Listeners subscribe by payload type (listen with
+// on<T>, see the table below) and filter themselves: by value for texts, by
+// the "type" member (or the single key) for maps.
+//
+//   payload                         fired when
+//   LoginInitSequences              a login step is reached
+//   AccountInfoPtr                  account values of the current account (every account on MT)
+//   MarketData                      a quote or depth update (not copied, not filtered)
+//   ChartData                       a chart-history reply
+//   ReqConfirmInfo                  an MT request confirmation
+//   ServerInfo                      the server configuration
+//   QList<Order>                    all open orders of the current account
+//   QList<Ticket>                   the tickets of a ticket query
+//   QList<NetPosition>              net positions of a reply or an execution
+//   QList<SymbolPtr>                the server's symbol list, once the main window is up
+//   MtTradeHistory                  MT deals of a history reply
+//   TradeHistoryRecord              a native trade-history reply
+//   WSMsgType                       login, logout, reconnectWs, and the chart events
+//   ConnectionStatus                the new state of the WebSocket session
+//   SessionEndEvent                 the server ended the session
+//   QString                         the texts of BusinessEventText
+//   QVariantMap                     maps, see BusinessEventKey
+EventBus &businessEventBus();
+
+// Registers the payload types with Qt's type system (names in log lines,
+// queued delivery across threads). businessEventBus() does it on first use.
+void registerBusinessEventTypes();
+
+// The texts fired on the bus.
+namespace BusinessEventText {
+inline const QString kDepositWithdrawServerCallBack = QStringLiteral("kDepositWithdrawServerCallBack");
+inline const QString certificateRequiredFromLocal = QStringLiteral("certificateRequiredFromLocal");
+inline const QString certificateRequiredFromKorrin = QStringLiteral("certificateRequiredFromKorrin");
+inline const QString certificateNoRequired = QStringLiteral("certificateNoRequired");
+inline const QString orderHistoryRefreshData = QStringLiteral("orderHistoryRefreshData");
+inline const QString kToLoginOnLoginPage = QStringLiteral("kToLoginOnLoginPage");
+inline const QString kAccessPointUpdate = QStringLiteral("kAccessPointUpdate");
+inline const QString kPlaceOrderSymbolChange = QStringLiteral("kPlaceOrderSymbolChange");
+inline const QString tradeSettingChanged = QStringLiteral("tradeSettingChanged");
+} // namespace BusinessEventText
+
+// Keys and "type" values of the maps fired on the bus.
+//   {"kChangeField2": KorrinErrInfo or null}                 password change answered
+//   {"kNewsCallBack": QVariantMap}                           a "News" message
+//   {"deposit_withdraw": QList<Event>} or {"all": QList<Event>}  an events reply
+//   {"type": "TicketModifyAction", "success": 1, "tickId": QString}  MT ticket update
+//   {"type": "kOrderModifyServerCallBack", "data": QList<Order>}     server update of orders
+//   {"type": "GlobalNotifyExitPage"}, {"type": "kWebViewWindowsExecuteAction", "action": ...}
+namespace BusinessEventKey {
+inline const QString type = QStringLiteral("type");
+inline const QString kChangeField2 = QStringLiteral("kChangeField2");
+inline const QString kNewsCallBack = QStringLiteral("kNewsCallBack");
+inline const QString depositWithdraw = QStringLiteral("deposit_withdraw");
+inline const QString all = QStringLiteral("all");
+inline const QString ticketModifyAction = QStringLiteral("TicketModifyAction");
+inline const QString success = QStringLiteral("success");
+inline const QString tickId = QStringLiteral("tickId");
+inline const QString kOrderModifyServerCallBack = QStringLiteral("kOrderModifyServerCallBack");
+inline const QString data = QStringLiteral("data");
+inline const QString globalNotifyExitPage = QStringLiteral("GlobalNotifyExitPage");
+inline const QString kWebViewWindowsExecuteAction = QStringLiteral("kWebViewWindowsExecuteAction");
+inline const QString action = QStringLiteral("action");
+} // namespace BusinessEventKey
+
+Q_DECLARE_METATYPE(AccountInfoPtr)
+Q_DECLARE_METATYPE(MarketData)
+Q_DECLARE_METATYPE(ChartData)
+Q_DECLARE_METATYPE(ReqConfirmInfo)
+Q_DECLARE_METATYPE(ServerInfo)
+Q_DECLARE_METATYPE(KorrinErrInfo)
+Q_DECLARE_METATYPE(MtTradeHistory)
+Q_DECLARE_METATYPE(TradeHistoryRecord)
+Q_DECLARE_METATYPE(SessionEndEvent)
+Q_DECLARE_METATYPE(Order)
+Q_DECLARE_METATYPE(Ticket)
+Q_DECLARE_METATYPE(NetPosition)
+Q_DECLARE_METATYPE(Event)
+Q_DECLARE_METATYPE(SymbolPtr)
