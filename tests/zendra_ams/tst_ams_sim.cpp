@@ -40,6 +40,9 @@ class TestAmsSim : public QObject
     ZendraAMS *m_ams = nullptr;
     QString m_login;
     QString m_mismatch;
+    QStringList m_simLog;
+
+    int quoteRequests() const { return int(m_simLog.filter(QStringLiteral("REST QReq")).size()); }
 
     KorrinClientAPI *api() const { return m_client->api(); }
     bool loggedIn() const { return m_client->basicBiz()->loginStatus == ConnectionStatus::loginDone; }
@@ -187,6 +190,8 @@ private Q_SLOTS:
     {
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
+        m_simLog.clear();
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
     }
     void cleanup()
@@ -203,6 +208,7 @@ private Q_SLOTS:
 
     void poolsFollowTheServer_data();
     void poolsFollowTheServer();
+    void subscriptionsFollowTheNeeds();
 };
 
 void TestAmsSim::poolsFollowTheServer_data()
@@ -271,6 +277,45 @@ void TestAmsSim::poolsFollowTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
     QVERIFY(m_ams->getAccountInfo(login)->calculated.unrealizedPL > 0);
+}
+
+void TestAmsSim::subscriptionsFollowTheNeeds()
+{
+    QVERIFY(signIn(QStringLiteral("10001"), 0));
+    EssentialSymbolSubscribe *subscribe = m_client->symbolSubscribe();
+
+    // A refused subscription waits for the heartbeat's answer and is sent again.
+    m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 9, QStringLiteral("busy"), 1);
+    subscribe->addSymName(kEur, EssentialSymbolType::market);
+    QTRY_COMPARE_WITH_TIMEOUT(subscribe->pendingSymNames(), QStringList{kEur}, 10000);
+    m_clock.advance(KorrinClientComm::kHeartbeatMs);
+    QTRY_VERIFY_WITH_TIMEOUT(subscribe->pendingSymNames().isEmpty(), 10000);
+    QCOMPARE(quoteRequests(), 2);
+    m_sim->pushQuoteNow(kEur);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
+
+    // Other needs of the same name send nothing, and neither does a category
+    // that never held it.
+    subscribe->addSymName(kEur, EssentialSymbolType::chart);
+    subscribe->removeSymName(kEur, EssentialSymbolType::chart);
+    subscribe->removeSymName(kEur, EssentialSymbolType::priceAlert);
+    subscribe->setSymNames({kEur}, EssentialSymbolType::position);
+    subscribe->setSymNames({}, EssentialSymbolType::position);
+    QCOMPARE(quoteRequests(), 2);
+    // EUR/USD quotes still flow once a later subscription has been answered.
+    const QString gbp = QStringLiteral("GBP/USD");
+    subscribe->addSymName(gbp, EssentialSymbolType::market);
+    QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 3, 10000);
+    m_handler->quotes.clear();
+    m_sim->pushQuoteNow(gbp);
+    m_sim->pushQuoteNow(kEur);
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->quotes.size(), 2, 10000);
+    QCOMPARE(m_handler->quotes.last().symbol->sym, kEur);
+
+    // The last need goes: one unsubscription.
+    subscribe->removeSymName(kEur, EssentialSymbolType::market);
+    QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 4, 10000);
+    QCOMPARE(subscribe->dict().essentialSymList(), QStringList{gbp});
 }
 
 QTEST_GUILESS_MAIN(TestAmsSim)

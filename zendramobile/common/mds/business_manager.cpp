@@ -168,30 +168,28 @@ bool BusinessManager::canExecuteCommands() const
            ConnectedStatusCode::instance().value() == ConnectedStatusCode::connected;
 }
 
-SymbolPtr BusinessManager::findSymByName(const std::optional<QString> &name) const
+SymbolPtr BusinessManager::findSym(const std::optional<QString> &name,
+                                   SymbolPtr (SymbolDict::*lookup)(const QString &) const) const
 {
     if (!name) {
         return nullptr;
     }
     if (m_client) {
-        if (SymbolPtr symbol = m_client->symDict()->findSymByName(*name)) {
+        if (SymbolPtr symbol = (m_client->symDict()->*lookup)(*name)) {
             return symbol;
         }
     }
     return m_symbolMapLookup ? m_symbolMapLookup(*name) : nullptr;
 }
 
+SymbolPtr BusinessManager::findSymByName(const std::optional<QString> &name) const
+{
+    return findSym(name, &SymbolDict::findSymByName);
+}
+
 SymbolPtr BusinessManager::findSymByFullName(const std::optional<QString> &fullName) const
 {
-    if (!fullName) {
-        return nullptr;
-    }
-    if (m_client) {
-        if (SymbolPtr symbol = m_client->symDict()->findSymByFullName(*fullName)) {
-            return symbol;
-        }
-    }
-    return m_symbolMapLookup ? m_symbolMapLookup(*fullName) : nullptr;
+    return findSym(fullName, &SymbolDict::findSymByFullName);
 }
 
 KorrinClientAPI *BusinessManager::api() const

@@ -78,6 +78,9 @@ Q_SIGNALS:
 private:
     BusinessManager();
     void dropClient();
+    // The client's dictionary by `lookup`, then the market watch's symbol map.
+    SymbolPtr findSym(const std::optional<QString> &name,
+                      SymbolPtr (SymbolDict::*lookup)(const QString &) const) const;
 
     QPointer<ZendraClientBiz> m_client;
     std::shared_ptr<BizMsgHandler> m_msgHandler;
