@@ -1,6 +1,6 @@
 #include "../../common/mds/business_msg_handler/bridge_fakes.h"
 #include "../../common/mds/business_msg_handler/fake_business_client_port.h"
-#include "../../common/storage/fake_key_backend.h"
+#include "../../common/mds/business_msg_handler/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/asset/asset_account_info.h"
 #include "business/asset/asset_account_value_format.h"
@@ -10,18 +10,13 @@
 #include "business/common/view_model_registry.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "common/mds/business_event_bus.h"
-#include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "support/test_env.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <limits>
 #include <memory>
-
-using Status = MasterKeyBackend::Status;
 
 namespace {
 
@@ -77,7 +72,7 @@ class TestAssetViewModel : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<FakeBusinessClientPort> m_port;
     std::shared_ptr<AssetViewModel> m_model;
     QList<Update> m_updates;
@@ -117,10 +112,7 @@ class TestAssetViewModel : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<IsolatedTestEnvironment>();
-        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
-                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SessionStoreFixture>();
         AppConfigs::resetForTest();
         user().account = kAccount;
         user().defaultAccount = kAccount;
@@ -144,11 +136,7 @@ private Q_SLOTS:
         ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
-        m_env.reset();
+        m_store.reset();
     }
 
     // ---- formatting -------------------------------------------------------------------

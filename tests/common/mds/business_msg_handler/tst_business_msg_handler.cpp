@@ -1,4 +1,3 @@
-#include "../../storage/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "bridge_fakes.h"
 #include "business/common/view_model_registry.h"
@@ -7,22 +6,18 @@
 #include "common/languages/message_utils.h"
 #include "common/mds/business_msg_handler.h"
 #include "common/mds/session_account_info_adapter.h"
-#include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/movable_alert.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "fake_business_client_port.h"
-#include "support/test_env.h"
+#include "session_store_fixture.h"
 #include "zendra_mds/business/login_info.h"
 
 #include <QtTest>
 
 #include <memory>
-
-using Status = MasterKeyBackend::Status;
 
 namespace {
 
@@ -100,7 +95,7 @@ class TestBusinessMsgHandler : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeBusinessClientPort> m_port;
     std::shared_ptr<FakePlaceOrdersMsgManager> m_placeOrders;
@@ -119,10 +114,7 @@ class TestBusinessMsgHandler : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<IsolatedTestEnvironment>();
-        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
-                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SessionStoreFixture>();
         // 2023-11-14 22:13:20 UTC.
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -171,11 +163,7 @@ private Q_SLOTS:
         AppConfigs::resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
-        m_env.reset();
+        m_store.reset();
     }
 
     // Events reach listeners later on the event loop, one after the other in
