@@ -5,7 +5,9 @@
 // the same frames. Items per second are messages (quotes), so the rates
 // compare directly. Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=build-bench bash scripts/build --target bench_quote_path
-//   build-bench/bench/bench_quote_path
+//   taskset -c 2 build-bench/bench/bench_quote_path --benchmark_min_time=0.5
+// The share of the inbound path is quotePath / rawParse of the same shape
+// (for gzip frames also against rawInflateParse).
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_msg_handler.h"
@@ -226,6 +228,38 @@ void rawParse(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kQuotes);
 }
 
+// The gzip frames' fair reference: inflate (one reused stream) and parse.
+// Inflating alone costs more than parsing the inflated text.
+void rawInflateParse(benchmark::State &state)
+{
+    const Corpus c = corpus(Shape(state.range(0)));
+    simdjson::dom::parser parser;
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string text;
+    for (auto _ : state) {
+        for (const QByteArray &frame : c.frames) {
+            inflateReset(&stream);
+            text.resize(size_t(frame.size()) * 20 + simdjson::SIMDJSON_PADDING);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(frame.constData()));
+            stream.avail_in = uInt(frame.size());
+            stream.next_out = reinterpret_cast<Bytef *>(text.data());
+            stream.avail_out = uInt(text.size() - simdjson::SIMDJSON_PADDING);
+            if (inflate(&stream, Z_FINISH) != Z_STREAM_END) {
+                state.SkipWithError("inflate failed");
+                break;
+            }
+            simdjson::dom::element element;
+            if (parser.parse(text.data(), size_t(stream.total_out), false).get(element)) {
+                state.SkipWithError("parse failed");
+            }
+            benchmark::DoNotOptimize(element);
+        }
+    }
+    inflateEnd(&stream);
+    state.SetItemsProcessed(state.iterations() * kQuotes);
+}
+
 void shapes(benchmark::internal::Benchmark *b)
 {
     for (int shape = L1Native; shape <= L1NativeGzipBatch; ++shape) {
@@ -240,6 +274,7 @@ void shapes(benchmark::internal::Benchmark *b)
 // 5 L1 MT x10 batch, 6 L2 native x10 batch, 7 L1 native x10 batch in gzip binary frames.
 BENCHMARK(quotePath)->Apply(shapes);
 BENCHMARK(rawParse)->Apply(shapes);
+BENCHMARK(rawInflateParse)->Arg(L1NativeGzipBatch)->ArgName("shape");
 
 int main(int argc, char **argv)
 {

@@ -488,14 +488,14 @@ void TstMarketRecords::quoteNative()
     QCOMPARE(q.bids.first().p, 1.10011);
     QCOMPARE(q.bids.first().s, 0.0);
     QCOMPARE(q.asks.first().p, 1.10019);
-    QCOMPARE(q.st, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 250), Qt::UTC));
+    QCOMPARE(q.st(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 250), Qt::UTC));
     QCOMPARE(q.h, std::optional<double>(1.2));
     QCOMPARE(q.o, std::optional<double>(1.1));
     QVERIFY(!q.c.has_value());
 
     // A native quote without "t" carries the year-0 time.
     JsonDocument noTime(R"({"Q":{"s":"EUR/USD","b":1.1}})");
-    QVERIFY(Util::isYearZero(MarketData::fromL1(noTime.object(), m_dict, 0, 0).st));
+    QVERIFY(Util::isYearZero(MarketData::fromL1(noTime.object(), m_dict, 0, 0).st()));
 }
 
 void TstMarketRecords::quoteMTTimeShift()
@@ -508,8 +508,8 @@ void TstMarketRecords::quoteMTTimeShift()
                      QByteArray::number(t) + R"(,"day":{"h":1.09,"l":1.08,"o":1.081,"c":1.0855},"high":9})" +
                      "}");
     const MarketData q = MarketData::fromL1(doc.object(), dict, 5, 120);
-    QCOMPARE(q.st.toMSecsSinceEpoch(), t * 1000 - 7200000);
-    QCOMPARE(q.st.timeSpec(), Qt::UTC);
+    QCOMPARE(q.st().toMSecsSinceEpoch(), t * 1000 - 7200000);
+    QCOMPARE(q.st().timeSpec(), Qt::UTC);
     // MT day values come from "day"; "high" is not read.
     QCOMPARE(q.h, std::optional<double>(1.09));
     QCOMPARE(q.c, std::optional<double>(1.0855));
@@ -637,12 +637,12 @@ void TstMarketRecords::depthBothDialects()
     QCOMPARE(n.bids.at(1).m, QString());
     QCOMPARE(n.asks.size(), 1);
     QCOMPARE(n.h, std::optional<double>(2020));
-    QCOMPARE(n.st, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    QCOMPARE(n.st(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
 
     // MT depth: a FIX timestamp too (no shift), day values from "day".
     const MarketData m = MarketData::fromL2(native.object(), m_dict, 5);
     QCOMPARE(m.h, std::optional<double>(1));
-    QCOMPARE(m.st, n.st);
+    QCOMPARE(m.st(), n.st());
 
     JsonDocument badLevel(R"({"MD":{"s":"XAUUSD","b":[1.5]}})");
     QVERIFY_THROWS_EXCEPTION(WireFormatError, MarketData::fromL2(badLevel.object(), m_dict, 0));

@@ -18,6 +18,32 @@ namespace {
 enum QuoteSlot : size_t { kSym, kBid, kAsk, kTime, kHigh, kLow, kOpen, kClose, kDay };
 constexpr std::array<std::string_view, 9> kQuoteKeys{"s",   "b",    "a",     "t",  "high",
                                                      "low", "open", "close", "day"};
+using QuoteMembers = JsonMembers<kQuoteKeys.size()>;
+
+// Short keys and tags compared without a library call.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The envelope's member that holds the quote or depth object.
+constexpr std::array<std::string_view, 1> kQuoteInner{"Q"};
+constexpr std::array<std::string_view, 1> kDepthInner{"MD"};
+
+std::optional<JsonObject> innerObject(const JsonObject &message, const std::array<std::string_view, 1> &name)
+{
+    const JsonMembers<1> envelope(
+        message, name, [&name](std::string_view key) { return sameBytes(key, name[0]) ? 0 : kNoJsonSlot; });
+    return envelope.optObject(0);
+}
 
 enum DaySlot : size_t { kDayHigh, kDayLow, kDayOpen, kDayClose };
 constexpr std::array<std::string_view, 4> kDayKeys{"h", "l", "o", "c"};
@@ -27,7 +53,7 @@ constexpr std::array<std::string_view, 3> kLevelKeys{"p", "s", "m"};
 
 // The slots of the tables above by a switch on the key: every quote and
 // every depth level passes through these.
-size_t quoteSlot(std::string_view key)
+inline size_t quoteSlot(std::string_view key)
 {
     switch (key.size()) {
     case 1:
@@ -41,23 +67,23 @@ size_t quoteSlot(std::string_view key)
         case 't':
             return kTime;
         default:
-            return JsonMembers::kNoSlot;
+            return kNoJsonSlot;
         }
     case 3:
-        return key == "low" ? kLow : key == "day" ? kDay : JsonMembers::kNoSlot;
+        return key == "low" ? kLow : key == "day" ? kDay : kNoJsonSlot;
     case 4:
-        return key == "high" ? kHigh : key == "open" ? kOpen : JsonMembers::kNoSlot;
+        return key == "high" ? kHigh : key == "open" ? kOpen : kNoJsonSlot;
     case 5:
-        return key == "close" ? kClose : JsonMembers::kNoSlot;
+        return key == "close" ? kClose : kNoJsonSlot;
     default:
-        return JsonMembers::kNoSlot;
+        return kNoJsonSlot;
     }
 }
 
-size_t daySlot(std::string_view key)
+inline size_t daySlot(std::string_view key)
 {
     if (key.size() != 1) {
-        return JsonMembers::kNoSlot;
+        return kNoJsonSlot;
     }
     switch (key[0]) {
     case 'h':
@@ -69,14 +95,14 @@ size_t daySlot(std::string_view key)
     case 'c':
         return kDayClose;
     default:
-        return JsonMembers::kNoSlot;
+        return kNoJsonSlot;
     }
 }
 
-size_t levelSlot(std::string_view key)
+inline size_t levelSlot(std::string_view key)
 {
     if (key.size() != 1) {
-        return JsonMembers::kNoSlot;
+        return kNoJsonSlot;
     }
     switch (key[0]) {
     case 'p':
@@ -86,7 +112,7 @@ size_t levelSlot(std::string_view key)
     case 'm':
         return kLevelTag;
     default:
-        return JsonMembers::kNoSlot;
+        return kNoJsonSlot;
     }
 }
 
@@ -97,7 +123,7 @@ MDEntry levelOf(double price)
     return entry;
 }
 
-SymbolPtr symbolOf(const JsonMembers &inner, const SymbolDict &dict)
+SymbolPtr symbolOf(const QuoteMembers &inner, const SymbolDict &dict)
 {
     // The name is required; an unknown one is no error (the quote is ignored).
     return dict.findSymByUtf8Name(inner.requiredUtf8(kSym));
@@ -122,11 +148,11 @@ QString levelTag(std::string_view utf8)
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     // The levels of one update mostly share their tag.
-    if (cache[last].utf8 == utf8) {
+    if (sameBytes(cache[last].utf8, utf8)) {
         return cache[last].text;
     }
     for (size_t i = 0; i < kCached; ++i) {
-        if (cache[i].utf8 == utf8) {
+        if (sameBytes(cache[i].utf8, utf8)) {
             last = i;
             return cache[i].text;
         }
@@ -139,34 +165,33 @@ QString levelTag(std::string_view utf8)
     return entry.text;
 }
 
-QDateTime utcTime(qint64 msSinceEpoch)
-{
-    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC);
-}
-
-const QDateTime &yearZeroUtc()
-{
-    static const QDateTime time = utcTime(Util::kYearZeroMs);
-    return time;
-}
-
 } // namespace
 
 MarketData::MarketData()
-    : st(yearZeroUtc())
-    , rt(AppClock::current().currentDateTimeUtc())
+    : stMs(Util::kYearZeroMs)
+    , rtMs(AppClock::current().currentMSecsSinceEpoch())
 {}
+
+QDateTime MarketData::st() const
+{
+    return QDateTime::fromMSecsSinceEpoch(stMs, Qt::UTC);
+}
+
+QDateTime MarketData::rt() const
+{
+    return QDateTime::fromMSecsSinceEpoch(rtMs, Qt::UTC);
+}
 
 MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict, int serverVersion,
                               int srvTzMinutes)
 {
     MarketData data;
     data.type = MarketDataType::L1;
-    const auto inner = message.optObject("Q");
+    const auto inner = innerObject(message, kQuoteInner);
     if (!inner) {
         return data;
     }
-    const JsonMembers quote(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
+    const QuoteMembers quote(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
     data.symbol = symbolOf(quote, dict);
     if (!data.symbol) {
         return data;
@@ -179,10 +204,10 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     }
     if (serverVersion > 0) {
         data._oChlMT(quote);
-        data.st = Util::fromEpochSeconds(quote.requiredNumber(kTime), qint64(srvTzMinutes) * 60000);
+        data.stMs = Util::epochMsFromSeconds(quote.requiredNumber(kTime), qint64(srvTzMinutes) * 60000);
     } else {
         data._oChl(quote);
-        data.st = utcTime(Util::parseTimeMs(quote.utf8(kTime)));
+        data.stMs = Util::parseTimeMs(quote.utf8(kTime));
     }
     return data;
 }
@@ -191,11 +216,11 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
 {
     MarketData data;
     data.type = MarketDataType::L2;
-    const auto inner = message.optObject("MD");
+    const auto inner = innerObject(message, kDepthInner);
     if (!inner) {
         return data;
     }
-    const JsonMembers depth(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
+    const QuoteMembers depth(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
     data.symbol = symbolOf(depth, dict);
     if (!data.symbol) {
         return data;
@@ -207,7 +232,7 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
     }
     _toEntry(depth.array(kBid), data.bids);
     _toEntry(depth.array(kAsk), data.asks);
-    data.st = utcTime(Util::parseTimeMs(depth.utf8(kTime)));
+    data.stMs = Util::parseTimeMs(depth.utf8(kTime));
     return data;
 }
 
@@ -224,7 +249,8 @@ void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
     });
 }
 
-void MarketData::_oChl(const JsonMembers &members)
+template<size_t N>
+void MarketData::_oChl(const JsonMembers<N> &members)
 {
     h = members.optNumber(kHigh);
     l = members.optNumber(kLow);
@@ -232,7 +258,8 @@ void MarketData::_oChl(const JsonMembers &members)
     c = members.optNumber(kClose);
 }
 
-void MarketData::_oChlMT(const JsonMembers &members)
+template<size_t N>
+void MarketData::_oChlMT(const JsonMembers<N> &members)
 {
     const auto day = members.optObject(kDay);
     if (!day) {
@@ -278,8 +305,8 @@ QByteArray MarketData::toJson() const
     w.key("l").optional(l);
     w.key("o").optional(o);
     w.key("c").optional(c);
-    w.key("st").string(st.toString(Qt::ISODateWithMs));
-    w.key("rt").string(rt.toString(Qt::ISODateWithMs));
+    w.key("st").string(st().toString(Qt::ISODateWithMs));
+    w.key("rt").string(rt().toString(Qt::ISODateWithMs));
     w.endObject();
     return w.finish().text;
 }

@@ -11,8 +11,9 @@
 #include <optional>
 
 class JsonArray;
-class JsonMembers;
 class JsonObject;
+template<size_t N>
+class JsonMembers;
 class SymbolDict;
 
 // One price level.
@@ -22,6 +23,7 @@ struct MDEntry
     double s = 0;
     QString m; // tag of the level, carried as received
 };
+Q_DECLARE_TYPEINFO(MDEntry, Q_RELOCATABLE_TYPE);
 
 // One side of an update, best level first. A quote has one level and depth
 // rarely more than ten, so the levels live inside the record: no allocation
@@ -35,8 +37,11 @@ struct MarketData
     // None when the name is unknown or the message had no inner object: the
     // handlers then ignore the message.
     SymbolPtr symbol;
-    QDateTime st; // server time, UTC
-    QDateTime rt; // local receive time, UTC
+    // Server time and local receive time in milliseconds since the Unix
+    // epoch: a quote carries them as numbers, and st() and rt() build the UTC
+    // times for the consumers that show or compare them.
+    qint64 stMs;
+    qint64 rtMs;
     MDEntries bids;
     MDEntries asks;
     std::optional<double> h;
@@ -45,6 +50,9 @@ struct MarketData
     std::optional<double> c;
 
     MarketData();
+
+    QDateTime st() const; // server time, UTC; year 0 until a parse sets it
+    QDateTime rt() const; // local receive time, UTC
 
     // A "Q" message. MT servers (serverVersion > 0) send "t" in seconds of
     // server time, shifted back by srvTzMinutes, and the day values under
@@ -69,6 +77,8 @@ struct MarketData
 
 private:
     // Day values of the quote or depth object, read by the parsers above.
-    void _oChl(const JsonMembers &members);
-    void _oChlMT(const JsonMembers &members);
+    template<size_t N>
+    void _oChl(const JsonMembers<N> &members);
+    template<size_t N>
+    void _oChlMT(const JsonMembers<N> &members);
 };

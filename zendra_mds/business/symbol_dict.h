@@ -41,9 +41,14 @@ private:
     struct Utf8Hash
     {
         using is_transparent = void;
+        // FNV-1a: names are a few bytes, where it beats the library's hash.
         size_t operator()(std::string_view text) const noexcept
         {
-            return std::hash<std::string_view>{}(text);
+            quint64 hash = 14695981039346656037ull;
+            for (const char ch : text) {
+                hash = (hash ^ uchar(ch)) * 1099511628211ull;
+            }
+            return size_t(hash);
         }
     };
 

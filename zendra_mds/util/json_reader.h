@@ -8,7 +8,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -59,13 +58,14 @@ public:
         }
         return Kind::Null;
     }
-    bool isNull() const { return kind() == Kind::Null; }
-    bool isText() const { return kind() == Kind::Text; }
+    // Straight tests of the element type: these run for every member read.
+    bool isNull() const { return !m_valid || m_element.type() == simdjson::dom::element_type::NULL_VALUE; }
+    bool isText() const { return is(simdjson::dom::element_type::STRING); }
     bool isInteger() const { return kind() == Kind::Integer; }
     bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Real; }
-    bool isObject() const { return kind() == Kind::Object; }
-    bool isArray() const { return kind() == Kind::Array; }
-    bool isBool() const { return kind() == Kind::Bool; }
+    bool isObject() const { return is(simdjson::dom::element_type::OBJECT); }
+    bool isArray() const { return is(simdjson::dom::element_type::ARRAY); }
+    bool isBool() const { return is(simdjson::dom::element_type::BOOL); }
 
     // Each of these fails (WireFormatError naming `context`) when the value is
     // of another kind. The ones the quote path calls are inline, below.
@@ -90,6 +90,7 @@ public:
     static const char *kindName(Kind kind);
 
 private:
+    bool is(simdjson::dom::element_type type) const { return m_valid && m_element.type() == type; }
     [[noreturn]] void failKind(std::string_view context, const char *expected) const;
 
     simdjson::dom::element m_element;
@@ -348,33 +349,35 @@ void JsonArray::forEachObject(std::string_view context, Fn fn) const
 // Each getter applies the rules of the JsonObject getter of the same name.
 // The keys must outlive the reader (static tables); the values are views like
 // JsonObject's.
+// The slot of a key that a JsonMembers reader does not read.
+inline constexpr size_t kNoJsonSlot = size_t(-1);
+
+template<size_t N>
 class JsonMembers
 {
-public:
-    static constexpr size_t kMaxKeys = 12;
-    static constexpr size_t kNoSlot = size_t(-1);
+    static_assert(N <= 32, "one bit per key");
 
-    JsonMembers(const JsonObject &object, std::span<const std::string_view> keys)
-        : JsonMembers(object, keys, [keys](std::string_view key) {
-            for (size_t slot = 0; slot < keys.size(); ++slot) {
+public:
+    JsonMembers(const JsonObject &object, const std::array<std::string_view, N> &keys)
+        : JsonMembers(object, keys, [&keys](std::string_view key) {
+            for (size_t slot = 0; slot < N; ++slot) {
                 if (keys[slot] == key) {
                     return slot;
                 }
             }
-            return kNoSlot;
+            return kNoJsonSlot;
         })
     {}
-    // slotOf(key) answers the key's slot in `keys`, or kNoSlot: a parser of
+    // slotOf(key) answers the key's slot in `keys`, or kNoJsonSlot: a parser of
     // frequent messages passes a switch on the key instead of the table scan.
     template<typename SlotOf>
-    JsonMembers(const JsonObject &object, std::span<const std::string_view> keys, SlotOf slotOf)
+    JsonMembers(const JsonObject &object, const std::array<std::string_view, N> &keys, SlotOf slotOf)
         : m_keys(keys)
     {
-        Q_ASSERT(keys.size() <= kMaxKeys);
         object.forEachMember([this, &slotOf](std::string_view key, const JsonValue &value) {
             const size_t slot = slotOf(key);
             // Only the first member of a name counts, as with JsonObject::value.
-            if (slot < kMaxKeys && !(m_found & (1u << slot))) {
+            if (slot < N && !(m_found & (1u << slot))) {
                 m_found |= 1u << slot;
                 m_values[slot] = value;
             }
@@ -413,8 +416,8 @@ public:
     JsonArray array(size_t slot) const { return JsonRules::array(m_values[slot], m_keys[slot]); }
 
 private:
-    std::span<const std::string_view> m_keys;
-    std::array<JsonValue, kMaxKeys> m_values;
+    const std::array<std::string_view, N> &m_keys;
+    std::array<JsonValue, N> m_values;
     unsigned m_found = 0;
 };
 

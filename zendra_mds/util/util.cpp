@@ -5,7 +5,6 @@
 
 #include "common/utils/number_format.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -49,19 +48,6 @@ constexpr qint64 daysFromCivil(qint64 year, qint64 month, qint64 day)
 static_assert(daysFromCivil(1970, 1, 1) == 0);
 static_assert(daysFromCivil(0, 1, 1) * kMsPerDay == Util::kYearZeroMs);
 
-bool readDigits(std::string_view text, size_t from, size_t count, qint64 &value)
-{
-    value = 0;
-    for (size_t i = from; i < from + count; ++i) {
-        const unsigned digit = unsigned(uchar(text[i])) - unsigned('0');
-        if (digit > 9) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
 // The timestamp as servers send it (ASCII, plain digits, a year from 1 on) in
 // integer arithmetic. Nothing for any other text: the general reading below
 // applies its exact rules to signs, blanks, errors and the years before 1.
@@ -71,42 +57,51 @@ std::optional<qint64> plainTimeMs(std::string_view text)
     if (text.size() < 17) {
         return Util::kYearZeroMs;
     }
+    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
     // With digits and ASCII separators up to the fraction, byte positions are
     // character positions; a non-ASCII fraction is no number either way.
-    const auto ascii = [&text](size_t at) {
-        return at >= text.size() || uchar(text[at]) < 0x80;
-    };
-    if (!ascii(8) || !ascii(11) || !ascii(14) || !ascii(17)) {
+    if ((bytes[8] | bytes[11] | bytes[14]) >= 0x80 || (text.size() > 17 && bytes[17] >= 0x80)) {
         return std::nullopt;
     }
-    qint64 date = 0;
-    qint64 hour = 0;
-    qint64 minute = 0;
-    qint64 second = 0;
-    if (!readDigits(text, 0, 8, date) || !readDigits(text, 9, 2, hour) || !readDigits(text, 12, 2, minute) ||
-        !readDigits(text, 15, 2, second)) {
-        return std::nullopt;
-    }
-    qint64 millis = 0;
-    if (text.size() >= 19) {
-        const std::string_view fraction = text.substr(18);
-        const bool digitsOnly =
-            std::all_of(fraction.begin(), fraction.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (digitsOnly) {
-            // A fraction of a second: pad or cut to three digits.
-            for (size_t i = 0; i < 3; ++i) {
-                millis = millis * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-            }
+    constexpr size_t kDigitAt[14] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16};
+    qint64 digit[14];
+    for (size_t i = 0; i < 14; ++i) {
+        digit[i] = qint64(bytes[kDigitAt[i]]) - '0';
+        if (digit[i] < 0 || digit[i] > 9) {
+            return std::nullopt;
         }
     }
+    const qint64 year = ((digit[0] * 10 + digit[1]) * 10 + digit[2]) * 10 + digit[3];
+    const qint64 month = digit[4] * 10 + digit[5];
+    const qint64 day = digit[6] * 10 + digit[7];
+    const qint64 hour = digit[8] * 10 + digit[9];
+    const qint64 minute = digit[10] * 10 + digit[11];
+    const qint64 second = digit[12] * 10 + digit[13];
+
+    // A fraction of a second: its first three digits, padded.
+    qint64 millis = 0;
+    if (text.size() >= 19) {
+        constexpr qint64 kScale[3] = {100, 10, 1};
+        qint64 fraction = 0;
+        bool digitsOnly = true;
+        for (size_t i = 18; i < text.size() && digitsOnly; ++i) {
+            const qint64 value = qint64(bytes[i]) - '0';
+            digitsOnly = value >= 0 && value <= 9;
+            if (i < 21) {
+                fraction += value * kScale[i - 18];
+            }
+        }
+        millis = digitsOnly ? fraction : 0;
+    }
+
     // Month 0 is December of the year before; 13 and up roll into the next.
-    const qint64 monthIndex = (date / 100) % 100 - 1;
-    const qint64 year = date / 10000 + (monthIndex < 0 ? -1 : monthIndex / 12);
-    const qint64 month = (monthIndex < 0 ? 11 : monthIndex % 12) + 1;
-    if (year < 1) {
+    const qint64 monthIndex = month - 1;
+    const qint64 rolledYear = year + (monthIndex < 0 ? -1 : monthIndex / 12);
+    const qint64 rolledMonth = (monthIndex < 0 ? 11 : monthIndex % 12) + 1;
+    if (rolledYear < 1) {
         return std::nullopt;
     }
-    const qint64 days = daysFromCivil(year, month, 1) + date % 100 - 1;
+    const qint64 days = daysFromCivil(rolledYear, rolledMonth, 1) + day - 1;
     return days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
 }
 
@@ -243,11 +238,16 @@ bool Util::evalBool(const QString &text)
 
 QDateTime Util::fromEpochSeconds(double seconds, qint64 shiftMs)
 {
+    return QDateTime::fromMSecsSinceEpoch(epochMsFromSeconds(seconds, shiftMs), Qt::UTC);
+}
+
+qint64 Util::epochMsFromSeconds(double seconds, qint64 shiftMs)
+{
     const double millis = seconds * 1000.0;
     // Far outside any calendar a server could mean; also keeps the cast defined.
     if (!(std::fabs(millis) < 8.0e15)) {
         throw WireFormatError(
             QStringLiteral("time of %1 s is out of range").arg(WireNumber::doubleText(seconds)));
     }
-    return QDateTime::fromMSecsSinceEpoch(qint64(millis) - shiftMs, Qt::UTC);
+    return qint64(millis) - shiftMs;
 }

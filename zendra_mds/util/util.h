@@ -51,4 +51,6 @@ public:
     // Whole seconds since the Unix epoch as a UTC time, shifted back by
     // shiftMs (MT servers send times in their own zone).
     static QDateTime fromEpochSeconds(double seconds, qint64 shiftMs = 0);
+    // The same time in milliseconds since the Unix epoch.
+    static qint64 epochMsFromSeconds(double seconds, qint64 shiftMs = 0);
 };
