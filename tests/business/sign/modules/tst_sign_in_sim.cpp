@@ -203,8 +203,6 @@ private Q_SLOTS:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        m_clock = std::make_unique<ManualClock>();
-        AppClock::install(m_clock.get());
         SignInRegistration::install();
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
@@ -217,6 +215,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        if (QTest::currentTestFailed()) {
+            // What the broker saw, to tell where the sequence stopped.
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+            qInfo() << "progress" << m_page->vm->progress() << "logging in" << m_page->vm->isLoggingIn()
+                    << "error" << m_page->vm->errorShown() << m_page->vm->errorMessage().message;
+        }
         m_page.reset();
         BusinessManager::resetForTest();
         AppUtils::instance().clearGlobalData();
@@ -355,6 +361,26 @@ private Q_SLOTS:
         QCOMPARE(m_sim->webSocketCount(kTwoFactorAccount), 0);
     }
 
+    // The back office cannot say whether a second factor is needed: the
+    // sign-in stops with the reason instead of going on without it.
+    void secondFactorStateUnknown()
+    {
+        m_sim->scenario().legacyLoginReply = true;
+        m_sim->faults().answerHttpStatus(QStringLiteral("bo"), QStringLiteral("/v1/2FA/Enable2FA"), 500);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->vm->errorShown(), 15000);
+        // The HTTP layer's text of the failure, naming the host.
+        QVERIFY(m_page->vm->errorMessage().message.contains(QStringLiteral("localhost")));
+        QVERIFY(m_page->vm->interrupted());
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QVERIFY(!BusinessManager::instance().client());
+        QTest::qWait(100);
+        QCOMPARE(simLines(QStringLiteral("/v1/demousers/islive")), 0);
+        QCOMPARE(m_page->codePages, 0);
+        QCOMPARE(m_page->mainPages, 0);
+    }
+
     void refusedPassword()
     {
         m_page->fill(QStringLiteral("10001"), QStringLiteral("wrong"), host());
@@ -377,6 +403,9 @@ private Q_SLOTS:
     // then on every sign-in of the run gets 60 s.
     void watchdogTimeOut()
     {
+        // Only this test stops the clock: elsewhere the completion's waits run in real time.
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
         m_sim->scenario().legacyLoginReply = true;
         m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 300, 1);
         m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/demousers/islive"), 60000, 1);
@@ -399,8 +428,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page->vm->isLoggingIn());
         QCOMPARE(m_page->mainPages, 0);
 
-        // The next sign-in of the run has 60 s.
+        // The next sign-in of the run has 60 s. (The new process: its reply
+        // tells the execution mode, so the completion need not wait.)
         m_sim->faults().clear();
+        m_sim->scenario().legacyLoginReply = false;
+        Session::instance().saveIsOldLoginProcess(host(), false);
         QVERIFY(m_page->login());
         QVERIFY(!m_page->vm->interrupted());
         QVERIFY(m_page->vm->watchdogRunning());

@@ -380,8 +380,10 @@ private Q_SLOTS:
 
         vm->updateAutofillUsers(QStringLiteral("Ab"));
         QCOMPARE(vm->loginSuggestions(), LoginPairs({{"ab100", "p3"}, {"AB200", "p2"}}));
+        vm->saveToAutofillUsers(QStringLiteral("ab1000"), QStringLiteral("p4"));
         vm->updateAutofillUsers(QStringLiteral("AB100")); // the whole account: left out
-        QCOMPARE(vm->loginSuggestions(), LoginPairs({{"AB200", "p2"}}));
+        QCOMPARE(vm->loginSuggestions(), LoginPairs({{"ab1000", "p4"}}));
+        vm->saveToAutofillUsers(QStringLiteral("ab1000"), QString(), QString(), true);
 
         // Not remembered: the account's pair goes and none is added.
         vm->setRememberPassword(false);

@@ -123,6 +123,11 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     if (!isCurrent(attempt)) {
         co_return;
     }
+    if (cancelled(attempt)) {
+        // Cancel or the watchdog ended the query; the stop has set the progress.
+        signBOFailOf(attempt, hostType.message, hostType.fixLtr);
+        co_return;
+    }
     const bool mt = AppConfigs::instance().serverVersion >= 1;
     setProgress(DoubleFit::swing(mt ? 0.75 : 0.65));
     logProgress(QStringLiteral(" -- /v1/demousers/islive -- ") +
@@ -351,6 +356,10 @@ QCoro::Task<int> SignInViewModel::getEnable2FA(bool showLoading)
         dropClientOf(attempt);
         co_return -1;
     }
+    if (cancelled(attempt)) {
+        cancelTimer();
+        co_return -1;
+    }
     setProgress(DoubleFit::swing(0.4));
     logProgress(QStringLiteral(" -- login to Enable2FA -- login progress --"));
     const int status = response.statusCode.value_or(0);
@@ -394,6 +403,11 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
     }
     if (!isCurrent(attempt)) {
         dropClientOf(attempt);
+        co_return;
+    }
+    if (cancelled(attempt)) {
+        cancelTimer();
+        signBOFailOf(attempt, text("request_failed"));
         co_return;
     }
     setProgress(DoubleFit::swing(0.55));
