@@ -68,7 +68,9 @@ void AnchoredOverlayField::relayout()
 {
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.view) {
-            entry.view->setGeometry(placement(size(), isRightToLeft(), entry.view->sizeHint(), entry.anchor));
+            const QSize wanted =
+                entry.view->sizeHint().expandedTo(entry.view->minimumSize()).boundedTo(entry.view->maximumSize());
+            entry.view->setGeometry(placement(size(), isRightToLeft(), wanted, entry.anchor));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "business/main/desktop/time_map_model.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/state_mixed.h"
+#include "common/widgets/overlay_layer.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -17,7 +18,6 @@ class AccessServerViewModel;
 class AppTimer;
 class BottomStatusBarViewModel;
 class ConnectionDotsWidget;
-class OverlayLayer;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;

@@ -2,6 +2,7 @@
 
 #include "common/widgets/state_mixed.h"
 #include "zendra_mds/business/korrin_err_info.h"
+#include "common/widgets/overlay_layer.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,7 +15,6 @@
 class AccountPageHeaderFlagsInterface;
 class GlobalDataManagerItem;
 class MainDataManager;
-class OverlayLayer;
 class QHBoxLayout;
 class TitleBarMenuLayer;
 class UserSettingWidget;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/overlay_layer.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -8,7 +9,6 @@
 
 class AccessServerModel;
 class AccessServerViewModel;
-class OverlayLayer;
 class TurningImageWidget;
 
 // The small connection indicator at the end of the compact pages' title

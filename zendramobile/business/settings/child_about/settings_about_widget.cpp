@@ -123,8 +123,9 @@ protected:
 
 } // namespace
 
-SettingsAboutWidget::SettingsAboutWidget(QWidget *parent)
+SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
     , m_viewModel(std::make_shared<AboutViewModel>())
 {
     setObjectName(QStringLiteral("settingsAbout"));
@@ -167,7 +168,7 @@ SettingsAboutWidget::~SettingsAboutWidget()
 
 OverlayLayer *SettingsAboutWidget::show(QWidget *context)
 {
-    OverlayLayer *layer = OverlayLayer::open(context, new SettingsAboutWidget);
+    OverlayLayer *layer = OverlayLayer::open(context, new SettingsAboutWidget(OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }
@@ -205,7 +206,7 @@ void SettingsAboutWidget::rebuild()
 {
     onBuild();
     // A rebuilt panel keeps the place the trader dragged it to.
-    double start = (SystemUtils::getSafeScreenWidth(this) - kPanelWidth) / 2;
+    double start = (SystemUtils::getSafeScreenWidth(m_context ? m_context.data() : this) - kPanelWidth) / 2;
     double top = kTop;
     if (m_floating && m_placed) {
         start = m_floating->start();

@@ -32,7 +32,8 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    explicit SettingsAboutWidget(QWidget *parent = nullptr);
+    // context: a view of the window the panel is centred on.
+    explicit SettingsAboutWidget(QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
     // Opens the view as a modal overlay with a transparent barrier on the
@@ -68,6 +69,7 @@ private:
     QWidget *_poweredByWidget();
     QWidget *bottomBar();
 
+    QPointer<QWidget> m_context;
     std::shared_ptr<AboutViewModel> m_viewModel;
     bool m_highlighted = false;
     bool m_placed = false;

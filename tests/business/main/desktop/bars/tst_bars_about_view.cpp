@@ -1,0 +1,203 @@
+// The about view: its height by the optional lines, the version and
+// powered-by lines, the flash of a click beside it, the cached record shown
+// at once and refreshed from the simulated back office, and a failed refresh.
+
+#include "bars_test_support.h"
+
+#include "business/settings/child_about/about_view_model.h"
+#include "business/settings/child_about/settings_about_widget.h"
+#include "common/network/http_utils.h"
+#include "common/storage/preference_keys.h"
+#include "common/widgets/classic_style_shadow_border_widget.h"
+#include "common/widgets/overlay_layer.h"
+#include "common/widgets/position_changeable_by_dragging_widget.h"
+#include "support/test_ca.h"
+
+#include "sim_broker.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace BarsTest;
+
+namespace {
+
+void cacheRecord(const QJsonObject &record)
+{
+    SpUtils::instance().setString(AboutViewModel::getKey(),
+                                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+}
+
+QJsonObject record(const QStringList &lines, std::optional<bool> powerBy = std::nullopt)
+{
+    QJsonObject info{{QStringLiteral("Company"), QStringLiteral("Cached Broker")},
+                     {QStringLiteral("Website"), QStringLiteral("https://cached.invalid")}};
+    for (const QString &line : lines) {
+        info.insert(line, line + QStringLiteral(" text"));
+    }
+    QJsonObject about{{QStringLiteral("info"), info}, {QStringLiteral("logo"), QStringLiteral("not-a-web-address")}};
+    if (powerBy) {
+        about.insert(QStringLiteral("Settings"), QJsonObject{{QStringLiteral("PowerBy"), *powerBy}});
+    }
+    return about;
+}
+
+} // namespace
+
+class TestBarsAboutView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<Environment> m_env;
+
+    SettingsAboutWidget *open(Frame &frame)
+    {
+        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get());
+        return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void init()
+    {
+        m_env = std::make_unique<Environment>();
+        HttpUtils::resetForTest();
+        // The refresh goes over the network.
+        AppClock::install(nullptr);
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {QStringLiteral("en"), QStringLiteral("US")});
+        // Refused at once: the cached record stays.
+        Session::instance().userInfo().hostUrl = QStringLiteral("127.0.0.1:1");
+    }
+
+    void cleanup() { m_env.reset(); }
+
+    void heightFollowsTheOptionalLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("height");
+        QTest::addRow("all four") << QStringList{QStringLiteral("Contact_Email"), QStringLiteral("PhoneNumber"),
+                                                 QStringLiteral("Address"), QStringLiteral("Copyright")}
+                                  << 568;
+        QTest::addRow("none") << QStringList() << 428;
+        QTest::addRow("phone and copyright")
+            << QStringList{QStringLiteral("PhoneNumber"), QStringLiteral("Copyright")} << 498;
+        QTest::addRow("address only") << QStringList{QStringLiteral("Address")} << 463;
+    }
+
+    void heightFollowsTheOptionalLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, height);
+        cacheRecord(record(lines));
+        auto *page = new QWidget;
+        Frame frame(page);
+        SettingsAboutWidget *about = open(frame);
+        QVERIFY(about);
+        Frame::settle();
+        QCOMPARE(about->panelHeight(), double(height));
+        QCOMPARE(about->floatingPanel()->panelSize(), QSizeF(432, height));
+        QCOMPARE(about->frame()->size(), QSize(432, height));
+        QCOMPARE(about->scrollArea()->height(), height - 72);
+        // Centred across, 56 below the top.
+        QCOMPARE(about->floatingPanel()->panelRect().topLeft(), QPointF((1600 - 432) / 2, 56));
+        QCOMPARE(about->findChild<QLabel *>(QStringLiteral("aboutVersion"))->text().left(1), QStringLiteral("v"));
+        QVERIFY(!about->poweredByLine());
+        // The refused refresh keeps what was shown and ends the activity.
+        QTRY_VERIFY(about->viewModel()->loaded());
+        QTRY_VERIFY(!about->activityIndicator());
+        QCOMPARE(about->panelHeight(), double(height));
+    }
+
+    void poweredByLineOnlyWhenTheWhiteLabelSaysSo_data()
+    {
+        QTest::addColumn<std::optional<bool>>("powerBy");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("absent") << std::optional<bool>() << false;
+        QTest::addRow("false") << std::optional<bool>(false) << false;
+        QTest::addRow("true") << std::optional<bool>(true) << true;
+    }
+
+    void poweredByLineOnlyWhenTheWhiteLabelSaysSo()
+    {
+        QFETCH(std::optional<bool>, powerBy);
+        QFETCH(bool, shown);
+        QJsonObject about = record({}, powerBy);
+        about.insert(QStringLiteral("powerByLogo"), QStringLiteral("https://127.0.0.1:1/by.png"));
+        cacheRecord(about);
+        Frame frame(new QWidget);
+        SettingsAboutWidget *view = open(frame);
+        QCOMPARE(view->_showPoweredByWidget(), shown);
+        QCOMPARE(view->poweredByLine() != nullptr, shown);
+    }
+
+    void clickBesideFlashesTheFrame()
+    {
+        cacheRecord(record({}));
+        Frame frame(new QWidget);
+        SettingsAboutWidget *about = open(frame);
+        ManualClock clock;
+        AppClock::install(&clock);
+        PositionChangeableByDraggingWidget *panel = about->floatingPanel();
+        click(panel, QPointF(20, 20));
+        QVERIFY(about->isHighlighted());
+        QVERIFY(about->frame()->isHighlighted());
+        clock.advance(30);
+        // A second click during the flash does nothing more.
+        click(panel, QPointF(20, 20));
+        clock.advance(20);
+        QVERIFY(!about->isHighlighted());
+        QVERIFY(!about->frame()->isHighlighted());
+        // Still open; only "ok" closes it.
+        OverlayLayer *layer = qobject_cast<OverlayLayer *>(about->parentWidget());
+        QVERIFY(layer && !layer->isClosing());
+        QVERIFY(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
+        click(about->okButton());
+        QVERIFY(layer->isClosing());
+        AppClock::install(nullptr);
+        Frame::settle();
+        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
+    }
+
+    void refreshReplacesTheCachedRecord()
+    {
+        cacheRecord(record({}));
+        Session::instance().userInfo().hostUrl = m_sim->host();
+        Frame frame(new QWidget);
+        SettingsAboutWidget *about = open(frame);
+        QCOMPARE(about->panelHeight(), 428.0);
+        QTRY_COMPARE(about->panelHeight(), 568.0);
+        QTRY_VERIFY(about->viewModel()->loaded());
+        QCOMPARE(about->viewModel()->aboutEntity().infoEntity->company,
+                 std::optional<QString>(QStringLiteral("Simulated Broker Ltd.")));
+        QCOMPARE(about->frame()->size(), QSize(432, 568));
+    }
+
+    void failureWithoutCacheShowsAnEmptyRecord()
+    {
+        Frame frame(new QWidget);
+        SettingsAboutWidget *about = open(frame);
+        QVERIFY(about->activityIndicator());
+        QTRY_VERIFY(about->viewModel()->loaded());
+        QVERIFY(!about->activityIndicator());
+        QCOMPARE(about->panelHeight(), 428.0);
+        QVERIFY(!about->poweredByLine());
+        Frame::settle();
+        QVERIFY(frame.toastTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBarsAboutView)
+#include "tst_bars_about_view.moc"

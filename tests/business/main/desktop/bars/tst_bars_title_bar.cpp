@@ -1,0 +1,489 @@
+// The title bar: its menus and their hover zones, language and theme choice,
+// the lock, the place-order entry's rules, the forced log-out, the badge and
+// the account strip.
+
+#include "bars_test_support.h"
+
+#include "business/main/desktop/host_live_or_demo_view_desktop.h"
+#include "business/main/desktop/title_bar_menu_layer.h"
+#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/main/desktop/user_setting_widget.h"
+#include "business/settings/user_settings_change.h"
+#include "common/languages/language_utils.h"
+#include "common/storage/preference_keys.h"
+#include "common/widgets/overlay_layer.h"
+#include "res/colors/title_bar_colors.h"
+#include "res/desktop_images.h"
+#include "zendra_mds/business/account_info.h"
+
+#include <QtTest>
+
+using namespace BarsTest;
+
+namespace {
+
+KorrinErrInfo errorOf(int code, const QString &desc = {}, const QString &hint = {})
+{
+    KorrinErrInfo info;
+    info.code = code;
+    if (!desc.isEmpty()) {
+        info.desc = desc;
+    }
+    if (!hint.isEmpty()) {
+        info.hint = hint;
+    }
+    return info;
+}
+
+} // namespace
+
+class TestBarsTitleBar : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Environment> m_env;
+    std::unique_ptr<Frame> m_frame;
+    TopTitleBarWidget *m_bar = nullptr;
+    QStringList m_openedOrders;
+    QList<QPair<bool, bool>> m_strips; // (mt, made)
+
+    void makeBar()
+    {
+        m_bar = new TopTitleBarWidget(nullptr);
+        m_frame = std::make_unique<Frame>(m_bar);
+    }
+
+    UserSettingRowView *row(UserSettingWidget *menu, const QString &title)
+    {
+        UserSettingRowView *view = menu ? menu->rowView(title) : nullptr;
+        if (!view) {
+            qWarning() << "no row" << title;
+        }
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<Environment>();
+        m_openedOrders.clear();
+        m_strips.clear();
+        TitleBarHooks &hooks = TitleBarHooks::instance();
+        hooks.makePlaceOrderEntry = [this](const QString &symbol) {
+            m_openedOrders << symbol;
+            return new QWidget;
+        };
+        hooks.makeAccountStrip = [this](bool mt, std::shared_ptr<GlobalDataManagerItem>) {
+            m_strips.append({mt, true});
+            auto *strip = new QWidget;
+            strip->setObjectName(mt ? QStringLiteral("mtStrip") : QStringLiteral("nativeStrip"));
+            return strip;
+        };
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_bar = nullptr;
+        m_env.reset();
+    }
+
+    void layoutFollowsTheDesign()
+    {
+        makeBar();
+        QCOMPARE(m_bar->height(), 40);
+        QCOMPARE(m_bar->width(), 1600);
+        const auto right = [this](QWidget *w) { return m_bar->width() - (w->x() + w->width()); };
+        // The window buttons fill the end; the settings button ends 150 from it.
+        QCOMPARE(right(m_bar->windowButtons()), 0);
+        QCOMPARE(m_bar->windowButtons()->width(), 144);
+        QCOMPARE(right(m_bar->settingsButton()), 150);
+        QCOMPARE(right(m_bar->lockButton()), 150 + 32 + 8);
+        QCOMPARE(right(m_bar->placeOrderButton()), 150 + 2 * (32 + 8));
+        QCOMPARE(m_bar->lockButton()->size(), QSize(32, 40));
+        QCOMPARE(m_bar->accountNameButton()->x() + m_bar->accountNameButton()->width() + 8,
+                 m_bar->placeOrderButton()->x());
+        QVERIFY(!m_bar->badge());
+        QVERIFY(m_bar->accountsTextWidth() > 28);
+    }
+
+    void hoverOpensAndMovesBetweenMenus()
+    {
+        makeBar();
+        enter(m_bar->settingsButton());
+        QVERIFY(m_bar->settingsOverlay());
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverSettings);
+        QCOMPARE(m_bar->settingsIconPath(), DesktopImages::homeNavLogoAvatarHover());
+        // Over its own button the menu stays open.
+        enter(m_bar->settingsLayer()->zone(TitleBarMenuLayer::settings));
+        QVERIFY(m_bar->settingsOverlay());
+        // To the place-order button: the settings menu closes, the button's hover opens its own.
+        enter(m_bar->settingsLayer()->zone(TitleBarMenuLayer::placeOrder));
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(m_bar->hoverFlags(), 0);
+        Frame::settle();
+        enter(m_bar->placeOrderButton());
+        QVERIFY(m_bar->placeOrderOverlay());
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverPlaceOrder);
+        // To the lock: both close.
+        enter(m_bar->placeOrderLayer()->zone(TitleBarMenuLayer::lock));
+        QVERIFY(!m_bar->placeOrderOverlay());
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(m_bar->hoverFlags(), 0);
+
+        // A click beside an open menu closes it and does nothing else.
+        Frame::settle();
+        click(m_bar->settingsButton());
+        QVERIFY(m_bar->settingsOverlay());
+        click(m_bar->settingsLayer(), QPointF(700, 500));
+        QVERIFY(!m_bar->settingsOverlay());
+        QVERIFY(m_env->settings->logouts.isEmpty());
+        // A click on the menu itself, off its rows' actions, keeps it open.
+        click(m_bar->settingsButton());
+        click(row(m_bar->settingsMenu(), TopTitleBarWidget::kLanguageRow));
+        QVERIFY(m_bar->settingsOverlay());
+    }
+
+    void hoverZonesLieOverTheButtons_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::addRow("left to right") << false;
+        QTest::addRow("right to left") << true;
+    }
+
+    void hoverZonesLieOverTheButtons()
+    {
+        QFETCH(bool, rtl);
+        if (rtl) {
+            Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        }
+        makeBar();
+        enter(m_bar->settingsButton());
+        TitleBarMenuLayer *layer = m_bar->settingsLayer();
+        QVERIFY(layer);
+        QCOMPARE(layer->isRightToLeft(), rtl);
+        const double width = layer->width();
+        // From the end edge: a gap of 12 after a row that ends 144 in.
+        const QList<std::pair<TitleBarMenuLayer::Zone, double>> ends{{TitleBarMenuLayer::settings, 156},
+                                                                      {TitleBarMenuLayer::lock, 196},
+                                                                      {TitleBarMenuLayer::placeOrder, 236},
+                                                                      {TitleBarMenuLayer::accountName, 276}};
+        for (const auto &[zone, end] : ends) {
+            const QRectF rect = layer->zoneRect(zone);
+            const double fromEnd = rtl ? rect.left() : width - rect.right();
+            QCOMPARE(fromEnd, end);
+            QCOMPARE(rect.top(), 0.0);
+            QCOMPARE(rect.height(), 40.0);
+            QCOMPARE(rect.width(), zone == TitleBarMenuLayer::accountName ? m_bar->accountsTextWidth() : 32.0);
+        }
+        // The menu hangs 40 below the top, its end edge 149 from the window's.
+        UserSettingWidget *menu = m_bar->settingsMenu();
+        QCOMPARE(menu->y(), 40);
+        QCOMPARE(rtl ? menu->x() : int(width) - (menu->x() + menu->width()), 149);
+        QVERIFY(menu->width() >= 108);
+        QCOMPARE(menu->height(), 5 * 40);
+    }
+
+    void subMenusFollowTheRows()
+    {
+        makeBar();
+        click(m_bar->settingsButton());
+        UserSettingWidget *menu = m_bar->settingsMenu();
+        enter(row(menu, TopTitleBarWidget::kLanguageRow));
+        QVERIFY(m_bar->languageMenu());
+        QVERIFY(!m_bar->themeMenu());
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverSettings | TopTitleBarWidget::showLanguageMenu);
+        QCOMPARE(m_bar->languageMenu()->rows().size(), 9);
+        QCOMPARE(m_bar->languageMenu()->rows().at(8).title, QStringLiteral("بالعربية"));
+        leave(row(menu, TopTitleBarWidget::kLanguageRow));
+        enter(row(menu, TopTitleBarWidget::kThemeRow));
+        QVERIFY(!m_bar->languageMenu());
+        QVERIFY(m_bar->themeMenu());
+        QCOMPARE(m_bar->themeMenu()->y(), 80);
+        // The pointer leaves one row as it enters the next.
+        QWidget *current = row(menu, TopTitleBarWidget::kThemeRow);
+        const auto moveTo = [&current, &menu, this](const QString &title) {
+            leave(current);
+            current = row(menu, title);
+            enter(current);
+        };
+        for (const QString &title :
+             {TopTitleBarWidget::kSettingsRow, TopTitleBarWidget::kAboutRow, TopTitleBarWidget::kLogoutRow}) {
+            moveTo(TopTitleBarWidget::kLanguageRow);
+            QVERIFY(m_bar->languageMenu());
+            moveTo(title);
+            QVERIFY(!m_bar->languageMenu());
+            QVERIFY(!m_bar->themeMenu());
+        }
+        // The row entered last stays highlighted after the pointer leaves the menu.
+        leave(row(menu, TopTitleBarWidget::kLogoutRow));
+        QCOMPARE(menu->hoveredTitle(), TopTitleBarWidget::kLogoutRow);
+        QVERIFY(row(menu, TopTitleBarWidget::kLogoutRow)->isHighlighted());
+        // "Language" and "Theme" have no click action.
+        click(row(menu, TopTitleBarWidget::kThemeRow));
+        QVERIFY(m_bar->settingsOverlay());
+    }
+
+    void languageChoice()
+    {
+        QList<UserSettingsChange> changes;
+        settingsChangedEventBus().on<UserSettingsChange>(QStringLiteral("test"), this,
+                                                         [&changes](UserSettingsChange c) { changes << c; });
+        // Nothing stored: no row selected, any choice is saved.
+        makeBar();
+        QList<SettingWidgetData> rows = m_bar->languageDataList();
+        for (const SettingWidgetData &data : rows) {
+            QVERIFY(!data.selected);
+        }
+        click(m_bar->settingsButton());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kLanguageRow));
+        click(row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::enUS).displayName()));
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(m_env->settings->languages, QList<int>{0});
+        QTRY_COMPARE(changes, QList<UserSettingsChange>{UserSettingsChange::language});
+
+        // The stored language is selected; choosing it only closes the menu.
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {QStringLiteral("ja"), QStringLiteral("JP")});
+        rows = m_bar->languageDataList();
+        QVERIFY(rows.at(3).selected && rows.at(3).singleChoice);
+        Frame::settle();
+        click(m_bar->settingsButton());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kLanguageRow));
+        UserSettingRowView *japanese = row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::jaJP).displayName());
+        UserSettingRowView *thai = row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::thTH).displayName());
+        // Selected and unselected texts start near one place (18 + 8 against 24).
+        QCOMPARE(japanese->textStart(), 8.0 + 18 + 8);
+        QCOMPARE(thai->textStart(), 8.0 + 24);
+        click(japanese);
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(m_env->settings->languages, QList<int>{0});
+
+        // A refused save changes nothing and fires nothing.
+        m_env->settings->acceptSave = false;
+        Frame::settle();
+        click(m_bar->settingsButton());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kLanguageRow));
+        click(row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::arAE).displayName()));
+        QCOMPARE(m_env->settings->languages, (QList<int>{0, 8}));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void themeChoice()
+    {
+        makeBar();
+        QList<SettingWidgetData> rows = m_bar->themeDataList();
+        QCOMPARE(rows.at(0).title, TopTitleBarWidget::kDarkRow);
+        QVERIFY(rows.at(0).selected);
+        QVERIFY(!rows.at(1).selected);
+        // The theme on show: only the menu closes.
+        click(m_bar->settingsButton());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kThemeRow));
+        click(row(m_bar->themeMenu(), TopTitleBarWidget::kDarkRow));
+        QVERIFY(!m_bar->settingsOverlay());
+        QVERIFY(m_env->settings->themes.isEmpty());
+        QVERIFY(m_env->settings->savedTimeZones.isEmpty());
+        // The other one: switched, then the preferences saved.
+        Frame::settle();
+        click(m_bar->settingsButton());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kThemeRow));
+        click(row(m_bar->themeMenu(), TopTitleBarWidget::kLightRow));
+        QCOMPARE(m_env->settings->themes, QList<bool>{false});
+        QCOMPARE(m_env->settings->savedTimeZones.size(), 1);
+    }
+
+    void lock()
+    {
+        m_env->installAccountPage();
+        makeBar();
+        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
+        QVERIFY(!m_bar->lockTint());
+        enter(m_bar->lockButton());
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverLock);
+        QCOMPARE(m_bar->lockTint(), std::optional<QColor>(CurrentTheme::data().textTheme.displaySmall->color));
+        click(m_bar->lockButton());
+        QVERIFY(!Session::instance().isEnabledTrading());
+        QVERIFY(m_env->accountPage->locked);
+        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg"));
+        QCOMPARE(m_bar->lockTint(), std::optional<QColor>(TitleBarColors::lockedTint()));
+        leave(m_bar->lockButton());
+        QVERIFY(!m_bar->lockTint());
+        // The account page's flag, turned back elsewhere, shows on the icon.
+        Session::instance().setIsEnabledTrading(true);
+        m_env->accountPage->setTradingLocked(false);
+        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
+
+        // View only: the ban, no highlight, no click.
+        Session::instance().userInfo().viewOnly = true;
+        m_env->accountPage->viewOnlyFlag = true;
+        m_env->accountPage->setSummary(true);
+        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_ban.svg"));
+        enter(m_bar->lockButton());
+        QCOMPARE(m_bar->hoverFlags(), 0);
+        QVERIFY(!m_bar->lockTint());
+        click(m_bar->lockButton());
+        QVERIFY(Session::instance().isEnabledTrading());
+        QVERIFY(!m_env->accountPage->locked);
+    }
+
+    void advanceOrder()
+    {
+        bool inMap = false;
+        QList<MarketWatchSymbolRow> watched;
+        TitleBarHooks::instance().isInSymbolMap = [&inMap](const QString &name) { return inMap && !name.isEmpty(); };
+        TitleBarHooks::instance().currentTradeSymbols = [&watched] { return watched; };
+        makeBar();
+        const auto advance = [this] {
+            Frame::settle();
+            click(m_bar->placeOrderButton());
+            QVERIFY(m_bar->placeOrderMenu());
+            QCOMPARE(m_bar->placeOrderMenu()->y(), 40);
+            QCOMPARE(m_bar->width() - (m_bar->placeOrderMenu()->x() + m_bar->placeOrderMenu()->width()), 229);
+            click(row(m_bar->placeOrderMenu(), TopTitleBarWidget::kAdvanceOrderRow));
+            QVERIFY(!m_bar->placeOrderOverlay());
+            Frame::settle();
+        };
+        // No chart symbol and an empty market watch.
+        advance();
+        QCOMPARE(m_frame->toastTexts(), QStringList{QStringLiteral("Waiting for update.")});
+        // Within 2 s of an accepted click nothing happens.
+        advance();
+        QCOMPARE(m_frame->toastTexts().size(), 1);
+        m_env->clock.advance(2'000);
+
+        // The market watch's selected row, else its first.
+        inMap = true;
+        watched = {{QStringLiteral("EUR/USD"), false}, {QStringLiteral("XAU/USD"), true}};
+        advance();
+        QCOMPARE(m_openedOrders, QStringList{QStringLiteral("XAU/USD")});
+        m_env->clock.advance(2'000);
+        watched = {{QStringLiteral("EUR/USD"), false}, {QStringLiteral("XAU/USD"), false}};
+        advance();
+        QCOMPARE(m_openedOrders.last(), QStringLiteral("EUR/USD"));
+        m_env->clock.advance(2'000);
+
+        // Trading switched off: the permission test stops it.
+        Session::instance().setIsEnabledTrading(false);
+        advance();
+        QCOMPARE(m_openedOrders.size(), 2);
+    }
+
+    void forcedLogout_data()
+    {
+        QTest::addColumn<KorrinErrInfo>("error");
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("wrong password") << errorOf(19, QStringLiteral("bad")) << QStringLiteral(
+                                                                                  "Invalid login or password (case sensitive).");
+        QTest::addRow("description first") << errorOf(7, QStringLiteral("session replaced"), QStringLiteral("hint"))
+                                           << QStringLiteral("Session replaced.");
+        QTest::addRow("hint when no description") << errorOf(7, {}, QStringLiteral("logged in elsewhere"))
+                                                  << QStringLiteral("Logged in elsewhere.");
+        QTest::addRow("nothing to say") << errorOf(7) << QStringLiteral("Invalid session.");
+    }
+
+    void forcedLogout()
+    {
+        QFETCH(KorrinErrInfo, error);
+        QFETCH(QString, toast);
+        makeBar();
+        // Two events in a row: one toast and one log-out.
+        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, error});
+        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, error});
+        QTRY_COMPARE(m_env->settings->logouts, QList<bool>{false});
+        Frame::settle();
+        QCOMPARE(m_frame->toastTexts(), QStringList{toast});
+        QVERIFY(Session::instance().forcedLogout);
+        QCOMPARE(m_env->settings->logoutContexts, QList<QWidget *>{m_bar});
+    }
+
+    void passwordChangeLogsOutWithoutToast()
+    {
+        makeBar();
+        Session::instance().forcedLogout = true;
+        businessEventBus().fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
+        QTRY_COMPARE(m_env->settings->logouts, QList<bool>{true});
+        Frame::settle();
+        QVERIFY(m_frame->toastTexts().isEmpty());
+        // Other kinds are not the bar's.
+        businessEventBus().fire(SessionEndEvent{WSMsgType::login, errorOf(0)});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_env->settings->logouts.size(), 1);
+        // The menu row logs out too.
+        click(m_bar->settingsButton());
+        click(row(m_bar->settingsMenu(), TopTitleBarWidget::kLogoutRow));
+        QCOMPARE(m_env->settings->logouts, (QList<bool>{true, false}));
+        QVERIFY(!m_bar->settingsOverlay());
+    }
+
+    void badge()
+    {
+        AppConfigs::instance().enableDemoStatus = true;
+        Session::instance().userInfo().hostType = false;
+        makeBar();
+        auto *badge = qobject_cast<HostLiveOrDemoViewDesktop *>(m_bar->badge());
+        QVERIFY(badge);
+        QCOMPARE(badge->size(), QSize(52, 18));
+        QCOMPARE(badge->text(), QStringLiteral("Demo"));
+        QCOMPARE(badge->borderColor(), QColor::fromRgba(0xFFD1A515));
+        QCOMPARE(badge->textColor(), QColor::fromRgba(0xFFBF976B));
+        Session::instance().userInfo().hostType = true;
+        businessEventBus().fire(std::make_shared<AccountInfo>());
+        QTRY_VERIFY(badge->isLive());
+        QCOMPARE(badge->text(), QStringLiteral("Live"));
+        QCOMPARE(badge->textColor(), QColor::fromRgba(0xFF2BB05F));
+        // "Live" and "Demo" are never translated.
+        Message::instance().setLocale(QStringLiteral("ja"), QStringLiteral("JP"));
+        QCOMPARE(badge->text(), QStringLiteral("Live"));
+    }
+
+    void accountStrip()
+    {
+        m_env->installAccountPage();
+        makeBar();
+        QCOMPARE(m_strips, (QList<QPair<bool, bool>>{{false, true}}));
+        QCOMPARE(m_bar->accountStrip()->objectName(), QStringLiteral("nativeStrip"));
+        m_env->accountPage->setSummary(false);
+        QVERIFY(!m_bar->accountStrip());
+        m_env->accountPage->setSummary(true);
+        QVERIFY(m_bar->accountStrip());
+        m_frame.reset();
+
+        // On an MT server the MT strip shows whatever the switch says.
+        AppConfigs::instance().serverVersion = 5;
+        m_env->accountPage->summary = false;
+        m_strips.clear();
+        makeBar();
+        QCOMPARE(m_strips, (QList<QPair<bool, bool>>{{true, true}}));
+        QCOMPARE(m_bar->accountStrip()->objectName(), QStringLiteral("mtStrip"));
+    }
+
+    void accountSwitcher()
+    {
+        int closes = 0;
+        std::function<void()> close;
+        TitleBarHooks::instance().makeAccountListPage = [&close](std::function<void()> action) {
+            close = std::move(action);
+            auto *page = new QWidget;
+            page->setFixedSize(300, 200);
+            return page;
+        };
+        makeBar();
+        click(m_bar->accountNameButton());
+        QVERIFY(m_bar->accountsOverlay());
+        QWidget *page = m_bar->accountsOverlay()->content()->findChild<QWidget *>();
+        QVERIFY(page);
+        QCOMPARE(page->y(), 40);
+        QCOMPARE(m_bar->width() - (page->x() + page->width()), 279);
+        // The switch made another account current; the bar shows its name.
+        Session::instance().userInfo().account = QStringLiteral("10002345");
+        const double before = m_bar->accountsTextWidth();
+        close();
+        ++closes;
+        QVERIFY(!m_bar->accountsOverlay());
+        QVERIFY(m_bar->accountsTextWidth() > before);
+        QCOMPARE(closes, 1);
+    }
+};
+
+QTEST_MAIN(TestBarsTitleBar)
+#include "tst_bars_title_bar.moc"
