@@ -5,9 +5,13 @@
 #include "zendra_ams/amsInf/position_pool.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/ams_feed.h"
+#include "zendra_mds/business/biz_api_ret3.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <utility>
@@ -16,11 +20,29 @@ class KorrinClientAPI;
 class MarketDataService;
 class SymbolDict;
 
+// The named arguments of the closing commands; an absent value is "not given".
+struct CloseOptions
+{
+    // Units to close; the whole holding when absent.
+    std::optional<double> closeQuantity;
+    // With a slippage the close becomes a limit order: at the current price
+    // moved by this many price steps (0.1 ^ pip), or at limitPrice when given.
+    std::optional<double> slippage;
+    std::optional<double> limitPrice;
+};
+
 // The account-management facade of one login: it owns the order, account and
 // position pools and keeps them equal to what the trading server reports.
 // The dispatcher hands it every parsed account, order list, ticket list,
 // net-position list, execution report and quote before the application's
 // callbacks hear of them, so the callbacks always read current pools.
+//
+// Its order and closing commands turn the books' and the order entry's
+// requests into trading-server requests. They change no pool: what the
+// server does arrives later as pushes. Each answers the result triple, or
+// none where it found nothing to send (the working order it refers to has
+// gone, or the order type is unknown). They work on copies of pool records,
+// so nothing a push changes meanwhile alters a request in flight.
 class ZendraAMS : public AmsFeed
 {
 public:
@@ -61,6 +83,56 @@ public:
     double getProfitForOrder(const QString &acct, const SymbolPtr &symbol, OrderSide side,
                              std::optional<double> stopLoss, std::optional<double> takeProfit, double qty,
                              double entryPrice) const;
+
+    // ---- order commands -------------------------------------------------------
+    // user and account: the views pass the signed-in account as both.
+    // Quantities are units; a stop-loss or take-profit of 0 means none.
+    QCoro::Task<std::optional<BizApiRet3>> placeMarketOrder(QString user, QString account, OrderSide side,
+                                                            SymbolPtr symbol, TimeInForce tif,
+                                                            double quantity, double slippage, double stopLoss,
+                                                            double takeProfit, ExecInst execInst);
+    QCoro::Task<std::optional<BizApiRet3>> placeLimitOrder(QString user, QString account, OrderSide side,
+                                                           SymbolPtr symbol, TimeInForce tif, double quantity,
+                                                           double limitPrice, double stopLoss,
+                                                           double takeProfit, ExecInst execInst);
+    QCoro::Task<std::optional<BizApiRet3>> placeStopOrder(QString user, QString account, OrderSide side,
+                                                          SymbolPtr symbol, TimeInForce tif, double quantity,
+                                                          double stopPrice, double stopLoss,
+                                                          double takeProfit, ExecInst execInst);
+    // Filled once the price leaves the band between the two bounds.
+    QCoro::Task<std::optional<BizApiRet3>> placeThresholdOrder(QString user, QString account, OrderSide side,
+                                                               SymbolPtr symbol, ExecInst execInst,
+                                                               double quantity, double upperBound,
+                                                               double lowerBound, double stopLoss,
+                                                               double takeProfit, TimeInForce tif);
+    // Reads the order's acct, clOrdId, ordUser and symbol; "Order does not
+    // exist" when the pool no longer holds it.
+    QCoro::Task<std::optional<BizApiRet3>> cancelOrder(Order order);
+    // A working order's identity (acct, clOrdId) with the new type, prices,
+    // quantity, slippage, stop-loss, take-profit, execInst and tif.
+    QCoro::Task<std::optional<BizApiRet3>> modifyOrder(Order order);
+    QCoro::Task<BizApiRet3> mergeTickets(QString account, SymbolPtr symbol, QStringList tktIds);
+    // The dictionary's symbol, or a placeholder of that name (class FOR).
+    SymbolPtr findSymbolByName(const QString &name) const;
+    // The common sender of every command (msgType and ordType pick the request).
+    QCoro::Task<std::optional<BizApiRet3>> _placeOrder(Order order);
+
+    // ---- closing ------------------------------------------------------------------
+    // isProfitable: true closes only a holding in profit, false only one at a
+    // loss, none either. A position held in tickets is closed ticket by ticket
+    // in full; a quantity below the position's is refused there.
+    QCoro::Task<std::optional<BizApiRet3>> closePosition(QString account, SymbolPtr symbol,
+                                                         CloseOptions options = {},
+                                                         std::optional<bool> isProfitable = std::nullopt);
+    // Starts a close of every position of the account; the single answers
+    // reach nobody, their effects show through the server's pushes.
+    QCoro::Task<BizApiRet3> closeAllPosition(QString account, std::optional<bool> isProfitable);
+    // A working stop-loss/take-profit order of the ticket is turned into the close.
+    QCoro::Task<std::optional<BizApiRet3>> closeTicket(QString account, QString tktId,
+                                                       CloseOptions options = {});
+    // Sets the ticket's stop-loss and take-profit (0: none; both 0 drops them).
+    QCoro::Task<std::optional<BizApiRet3>> modifyTicket(QString account, QString tktId, double stopLoss,
+                                                        double takeProfit);
 
     // The login of the client's current account (empty before the first
     // account information).

@@ -1,0 +1,450 @@
+// The order and closing commands of the account-management facade.
+#include "zendra_ams/zendra_ams.h"
+
+#include "common/utils/log_utils.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/symbol_dict.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kExecDst = QStringLiteral("DUZO");
+// Quantities of positions and tickets are sums of doubles.
+constexpr double kQtyEpsilon = 1e-9;
+
+BizApiRet3 errorRet3(const QString &message = {})
+{
+    return KorrinClientAPI::customErrorBizApiRet3(message);
+}
+
+OrderSide opposite(OrderSide side)
+{
+    return side == OrderSide::buy ? OrderSide::sell : OrderSide::buy;
+}
+
+// isProfitable true keeps only a profit, false only a loss, none anything.
+bool passesProfitTest(double pl, const std::optional<bool> &isProfitable)
+{
+    if (!isProfitable) {
+        return true;
+    }
+    return *isProfitable ? pl > 0 : pl < 0;
+}
+
+double roundedToDigits(double price, int digits)
+{
+    if (digits <= 0 || digits > 12) {
+        return price;
+    }
+    const double scale = std::pow(10.0, digits);
+    return std::round(price * scale) / scale;
+}
+
+// The slippage rule of the closes: with a slippage the close of a long (buy)
+// or short (sell) holding becomes a limit order, at limitPrice when given,
+// otherwise at the current price moved against the holding by the slippage
+// in price steps; without a slippage it stays a market order.
+void applySlippage(Order &order, OrderSide holdingSide, const SymbolPtr &symbol, const CloseOptions &options)
+{
+    if (!options.slippage) {
+        return;
+    }
+    order.ordType = OrderType::limit;
+    if (options.limitPrice) {
+        order.px = *options.limitPrice;
+        return;
+    }
+    const double slippage = *options.slippage;
+    const bool isLong = holdingSide == OrderSide::buy;
+    order.slpg = isLong ? -slippage : slippage;
+    if (!symbol) {
+        return;
+    }
+    const double step = std::pow(0.1, symbol->pip);
+    const double px = isLong ? symbol->bid - slippage * step : symbol->ask + slippage * step;
+    // 1.1 - 3 x 0.0001 is 1.0996999...; the server gets the price as quoted.
+    order.px = roundedToDigits(px, std::max(symbol->dec, symbol->pip));
+}
+
+Order newOrder(const QString &user, const QString &account, OrderType type, OrderSide side,
+               const SymbolPtr &symbol, TimeInForce tif, double quantity, ExecInst execInst)
+{
+    Order order;
+    order.msgType = OrderMsgType::TypeNew;
+    order.ordType = type;
+    order.acct = account;
+    order.ordUser = user;
+    order.side = side;
+    order.ordQty = quantity;
+    order.symbol = symbol;
+    order.sym = symbol ? symbol->sym : QString();
+    order.tif = tif;
+    order.execInst = execInst;
+    order.execDst = kExecDst;
+    order.tktId.clear();
+    order.tktType = TicketType::toOpen;
+    return order;
+}
+
+} // namespace
+
+// ---- order commands ----------------------------------------------------------------
+
+SymbolPtr ZendraAMS::findSymbolByName(const QString &name) const
+{
+    if (m_symDict) {
+        if (SymbolPtr symbol = m_symDict->findSymByName(name)) {
+            return symbol;
+        }
+    }
+    // An order on a symbol this session does not list still goes out; the
+    // server answers for it.
+    auto placeholder = std::make_shared<Symbol>();
+    placeholder->index = 0;
+    placeholder->sym = name;
+    placeholder->secType = SecurityType::FOR;
+    return placeholder;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeMarketOrder(QString user, QString account,
+                                                                   OrderSide side, SymbolPtr symbol,
+                                                                   TimeInForce tif, double quantity,
+                                                                   double slippage, double stopLoss,
+                                                                   double takeProfit, ExecInst execInst)
+{
+    Order order = newOrder(user, account, OrderType::market, side, symbol, tif, quantity, execInst);
+    order.slpg = slippage;
+    order.sl = stopLoss;
+    order.tp = takeProfit;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeLimitOrder(QString user, QString account,
+                                                                  OrderSide side, SymbolPtr symbol,
+                                                                  TimeInForce tif, double quantity,
+                                                                  double limitPrice, double stopLoss,
+                                                                  double takeProfit, ExecInst execInst)
+{
+    Order order = newOrder(user, account, OrderType::limit, side, symbol, tif, quantity, execInst);
+    order.px = limitPrice;
+    order.sl = stopLoss;
+    order.tp = takeProfit;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeStopOrder(QString user, QString account,
+                                                                 OrderSide side, SymbolPtr symbol,
+                                                                 TimeInForce tif, double quantity,
+                                                                 double stopPrice, double stopLoss,
+                                                                 double takeProfit, ExecInst execInst)
+{
+    Order order = newOrder(user, account, OrderType::stop, side, symbol, tif, quantity, execInst);
+    order.stopPx = stopPrice;
+    order.sl = stopLoss;
+    order.tp = takeProfit;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>>
+ZendraAMS::placeThresholdOrder(QString user, QString account, OrderSide side, SymbolPtr symbol,
+                               ExecInst execInst, double quantity, double upperBound, double lowerBound,
+                               double stopLoss, double takeProfit, TimeInForce tif)
+{
+    Order order = newOrder(user, account, OrderType::threshold, side, symbol, tif, quantity, execInst);
+    // px is the bound the price breaks through in the order's direction.
+    const bool buy = side == OrderSide::buy;
+    order.px = buy ? upperBound : lowerBound;
+    order.px2 = buy ? lowerBound : upperBound;
+    order.sl = stopLoss;
+    order.tp = takeProfit;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::cancelOrder(Order order)
+{
+    std::optional<Order> copy = m_orderPool.getOrder(order.acct, order.clOrdId);
+    if (!copy) {
+        co_return errorRet3(QStringLiteral("Order does not exist"));
+    }
+    copy->msgType = OrderMsgType::TypeCancel;
+    copy->origOrdUser = order.ordUser;
+    copy->origClOrdId = order.clOrdId;
+    if (!copy->symbol) {
+        copy->symbol = order.symbol ? order.symbol : findSymbolByName(copy->sym);
+    }
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*copy));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyOrder(Order order)
+{
+    std::optional<Order> copy = m_orderPool.getOrder(order.acct, order.clOrdId);
+    if (!copy) {
+        co_return errorRet3(QStringLiteral("Order does not exist"));
+    }
+    copy->msgType = OrderMsgType::TypeCancelReplace;
+    copy->ordType = order.ordType;
+    copy->px = order.px;
+    copy->px2 = order.px2;
+    copy->stopPx = order.stopPx;
+    copy->ordQty = order.ordQty;
+    copy->tif = order.tif;
+    copy->slpg = order.slpg;
+    copy->tp = order.tp;
+    copy->sl = order.sl;
+    copy->execInst = order.execInst;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*copy));
+    co_return result;
+}
+
+QCoro::Task<BizApiRet3> ZendraAMS::mergeTickets(QString account, SymbolPtr symbol, QStringList tktIds)
+{
+    if (!_api) {
+        co_return errorRet3(QStringLiteral("The client has been stopped."));
+    }
+    BizApiRet3 result = co_await _api->mergeTickets(std::move(account), std::move(symbol), std::move(tktIds));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::_placeOrder(Order order)
+{
+    if (!_api) {
+        co_return errorRet3(QStringLiteral("The client has been stopped."));
+    }
+    KorrinClientAPI *api = _api;
+    if (!order.symbol) {
+        if (order.sym.isEmpty() && order.msgType == OrderMsgType::TypeNew) {
+            co_return errorRet3(QStringLiteral("Symbol is required"));
+        }
+        order.symbol = findSymbolByName(order.sym);
+    }
+    switch (order.msgType) {
+    case OrderMsgType::TypeNew:
+        switch (order.ordType) {
+        case OrderType::market: {
+            BizApiRet3 result = co_await api->placeMarketOrder(
+                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.slpg,
+                order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            co_return result;
+        }
+        case OrderType::limit: {
+            BizApiRet3 result = co_await api->placeLimitOrder(
+                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.px,
+                order.slpg, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            co_return result;
+        }
+        case OrderType::stop: {
+            BizApiRet3 result = co_await api->placeStopOrder(
+                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty,
+                order.stopPx, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            co_return result;
+        }
+        case OrderType::threshold: {
+            BizApiRet3 result = co_await api->placeThresholdOrder(
+                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.px,
+                order.px2, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            co_return result;
+        }
+        case OrderType::na:
+            break;
+        }
+        co_return std::nullopt;
+    case OrderMsgType::TypeCancel: {
+        const std::optional<Order> working = m_orderPool.getOrder(order.acct, order.origClOrdId);
+        if (!working) {
+            co_return std::nullopt;
+        }
+        order.ordType = working->ordType;
+        order.side = working->side;
+        order.ordQty = working->ordQty;
+        order.symbol = working->symbol ? working->symbol : findSymbolByName(working->sym);
+        order.execDst = working->execDst;
+        order.orgTag = working->tag;
+        order.tif = working->tif;
+        BizApiRet3 result = co_await api->cancelOrder(order.acct, order.origOrdUser, order.origClOrdId,
+                                                      order.ordType, order.side, order.ordQty, order.symbol,
+                                                      order.execDst, order.orgTag, order.tif);
+        co_return result;
+    }
+    case OrderMsgType::TypeCancelReplace: {
+        std::optional<Order> working = m_orderPool.getOrder(order.acct, order.clOrdId);
+        if (!working) {
+            co_return std::nullopt;
+        }
+        working->ordType = order.ordType;
+        working->ordQty = order.ordQty;
+        working->px = order.px;
+        working->px2 = order.px2;
+        working->stopPx = order.stopPx;
+        working->slpg = order.slpg;
+        working->sl = order.sl;
+        working->tp = order.tp;
+        working->execInst = order.execInst;
+        working->tif = order.tif;
+        if (!working->symbol) {
+            working->symbol = findSymbolByName(working->sym);
+        }
+        // The request is written from this copy, which lives in this frame
+        // until the post has been answered.
+        Order request = std::move(*working);
+        BizApiRet3 result = co_await api->replaceOrder(order.acct, &request);
+        co_return result;
+    }
+    default:
+        break;
+    }
+    co_return std::nullopt;
+}
+
+// ---- closing -------------------------------------------------------------------------
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closePosition(QString account, SymbolPtr symbol,
+                                                                CloseOptions options,
+                                                                std::optional<bool> isProfitable)
+{
+    const PositionPtr position = symbol ? m_positionPool.getPosition(account, symbol->sym) : nullptr;
+    if (!position) {
+        co_return errorRet3();
+    }
+    if (position->tickets.isEmpty()) {
+        if (!(position->qty > 0) || !passesProfitTest(position->unrealizedPL, isProfitable)) {
+            co_return errorRet3();
+        }
+        Order order =
+            newOrder(account, account, OrderType::market, opposite(position->side), position->symbol,
+                     TimeInForce::IOC, options.closeQuantity.value_or(position->qty), ExecInst::PartialFill);
+        order.tktType = TicketType::na;
+        if (!order.symbol) {
+            order.sym = position->sym;
+        }
+        applySlippage(order, position->side, position->symbol, options);
+        std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+        co_return result;
+    }
+
+    // Closing every ticket in full is not a partial close: refuse it rather
+    // than close more than the trader asked for.
+    if (options.closeQuantity && *options.closeQuantity < position->qty - kQtyEpsilon) {
+        co_return errorRet3(
+            QStringLiteral("A position held in tickets cannot be closed in part; close its tickets instead"));
+    }
+    QList<std::pair<QString, QString>> qualifying;
+    position->tickets.forEach([&](const QString &, const TicketPtr &ticket) {
+        if (ticket && ticket->opQty > 0 && passesProfitTest(ticket->totalPL, isProfitable)) {
+            qualifying.append({ticket->acct, ticket->tktId});
+        }
+    });
+    for (const auto &[acct, tktId] : std::as_const(qualifying)) {
+        // Not awaited: each close goes out on its own, in ticket order.
+        closeTicket(acct, tktId);
+    }
+    co_return qualifying.isEmpty() ? errorRet3() : KorrinClientAPI::customSuccessBizApiRet3();
+}
+
+QCoro::Task<BizApiRet3> ZendraAMS::closeAllPosition(QString account, std::optional<bool> isProfitable)
+{
+    for (const PositionPtr &position : m_positionPool.getAllPositions(account)) {
+        if (!position || position->acct != account) {
+            continue;
+        }
+        if (!position->symbol) {
+            // A net position of a symbol this session does not list: nothing to send it with.
+            Log::e(QStringLiteral("closeAllPosition: no symbol for the position in ") + position->sym);
+            continue;
+        }
+        closePosition(account, position->symbol, {}, isProfitable);
+    }
+    co_return KorrinClientAPI::customSuccessBizApiRet3();
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closeTicket(QString account, QString tktId,
+                                                              CloseOptions options)
+{
+    const TicketPtr ticket = m_positionPool.getTicket(account, tktId);
+    if (!ticket) {
+        co_return errorRet3(QStringLiteral("Ticket does not exist"));
+    }
+    // The gateway closes a ticket only at the market: a limit order there
+    // would open a new pending order instead of closing this one.
+    if (ticket->mtVer >= 1) {
+        options.slippage.reset();
+        options.limitPrice.reset();
+    }
+    const double quantity = options.closeQuantity.value_or(ticket->opQty);
+    const std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);
+    if (!closing) {
+        Order order = newOrder(account, account, OrderType::market, opposite(ticket->side),
+                               ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym),
+                               TimeInForce::IOC, quantity, ExecInst::PartialFill);
+        applySlippage(order, ticket->side, ticket->symbol, options);
+        order.tktId = ticket->tktId;
+        order.refTktId = ticket->tktId;
+        order.tktType = TicketType::toClose;
+        std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+        co_return result;
+    }
+    // The working stop-loss/take-profit order becomes the close, so the
+    // ticket never has two closing orders at once.
+    Order order = *closing;
+    order.msgType = OrderMsgType::TypeCancelReplace;
+    order.ordType = OrderType::market;
+    order.px = 0;
+    order.px2 = 0;
+    order.tif = TimeInForce::IOC;
+    order.execInst = ExecInst::Netting;
+    order.ordQty = quantity;
+    applySlippage(order, ticket->side, ticket->symbol, options);
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyTicket(QString account, QString tktId,
+                                                               double stopLoss, double takeProfit)
+{
+    const TicketPtr ticket = m_positionPool.getTicket(account, tktId);
+    if (!ticket) {
+        co_return errorRet3(QStringLiteral("Ticket does not exist"));
+    }
+    if (ticket->mtVer >= 1) {
+        Order order;
+        order.clOrdId = tktId;
+        order.px = ticket->opPx;
+        order.sl = stopLoss;
+        order.tp = takeProfit;
+        if (!_api) {
+            co_return errorRet3(QStringLiteral("The client has been stopped."));
+        }
+        BizApiRet3 result = co_await _api->replaceOrder(account, &order);
+        co_return result;
+    }
+    // On the own server a ticket's stop-loss and take-profit are one
+    // closing threshold order: px the stop-loss, px2 the take-profit.
+    std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);
+    if (!closing) {
+        Order order = newOrder(account, account, OrderType::threshold, opposite(ticket->side),
+                               ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym),
+                               TimeInForce::GTC, ticket->opQty, ExecInst::PartialFill);
+        order.px = stopLoss;
+        order.px2 = takeProfit;
+        order.tktId = ticket->tktId;
+        order.tktType = TicketType::toClose;
+        std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
+        co_return result;
+    }
+    if (!(stopLoss > 0) && !(takeProfit > 0)) {
+        std::optional<BizApiRet3> result = co_await cancelOrder(std::move(*closing));
+        co_return result;
+    }
+    closing->msgType = OrderMsgType::TypeCancelReplace;
+    closing->ordType = OrderType::threshold;
+    closing->px = stopLoss;
+    closing->px2 = takeProfit;
+    closing->execInst = ExecInst::PartialFill;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*closing));
+    co_return result;
+}
