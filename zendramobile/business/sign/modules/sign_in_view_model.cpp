@@ -191,6 +191,18 @@ void SignInViewModel::dropClientOf(const AttemptPtr &attempt)
     }
 }
 
+bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const AttemptPtr &attempt)
+{
+    if (self && self->isCurrent(attempt) && !cancelled(attempt)) {
+        return false;
+    }
+    dropClientOf(attempt);
+    if (self && self->isCurrent(attempt)) {
+        self->m_isLoggingIn = false;
+    }
+    return true;
+}
+
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
@@ -345,15 +357,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
         BusinessManager::instance().api()->login(formAccount(), formPassword(), wlVersion);
     const BizApiRet3 result = co_await std::move(call);
     NetWorkUtils::instance().showRequestErrors = true;
-    if (!self) {
-        dropClientOf(attempt);
-        co_return;
-    }
-    if (cancelled(attempt)) {
-        dropClientOf(attempt);
-        if (isCurrent(attempt)) {
-            m_isLoggingIn = false;
-        }
+    if (answerDropped(self, attempt)) {
         co_return;
     }
     setErrorShown(!result.success);

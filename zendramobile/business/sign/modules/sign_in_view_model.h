@@ -247,6 +247,10 @@ private:
     static bool cancelled(const AttemptPtr &attempt);
     // Drops the trading-server client only when it is the attempt's own.
     static void dropClientOf(const AttemptPtr &attempt);
+    // After an awaited trading-server step: true when the answer belongs to a
+    // stopped attempt (or the view model went), after dropping that attempt's
+    // client and, while it is still the running attempt, the logging-in flag.
+    static bool answerDropped(const QPointer<SignInViewModel> &self, const AttemptPtr &attempt);
     void setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer);
     void startDismissTimer();
     void resetFormHost();

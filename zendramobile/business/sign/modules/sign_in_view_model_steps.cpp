@@ -156,15 +156,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     QCoro::Task<BizApiRet3> login = api->login(formAccount(), formPassword(), 0);
     const BizApiRet3 result = co_await std::move(login);
     NetWorkUtils::instance().showRequestErrors = true;
-    if (!self) {
-        dropClientOf(attempt);
-        co_return;
-    }
-    if (cancelled(attempt)) {
-        dropClientOf(attempt);
-        if (isCurrent(attempt)) {
-            m_isLoggingIn = false;
-        }
+    if (answerDropped(self, attempt)) {
         co_return;
     }
     setProgress(DoubleFit::swing(0.88, -0.03, 0.03));
@@ -184,12 +176,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
         QCoro::Task<BizApiRet3> channel = held->loginSuccessAndInitWS(result);
         co_await std::move(channel);
     }
-    if (!self) {
-        dropClientOf(attempt);
-        co_return;
-    }
-    if (!isCurrent(attempt) || cancelled(attempt)) {
-        dropClientOf(attempt);
+    if (answerDropped(self, attempt)) {
         co_return;
     }
     double progress = m_progress + 0.02;
@@ -233,12 +220,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
         QCoro::Task<BizApiRet3> channel = api->loginSuccessAndInitWS(reply);
         co_await std::move(channel);
     }
-    if (!self) {
-        dropClientOf(attempt);
-        co_return;
-    }
-    if (!isCurrent(attempt) || cancelled(attempt)) {
-        dropClientOf(attempt);
+    if (answerDropped(self, attempt)) {
         co_return;
     }
     if (AppConfigs::instance().serverVersion > 0) {
