@@ -411,6 +411,19 @@ private Q_SLOTS:
         QCOMPARE(viewModel()->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
     }
 
+    void pageTagFindsTheViewModel()
+    {
+        int page = 0;
+        const QString tag = SignInViewModel::tagFor(&page);
+        QVERIFY(tag.startsWith(SignInViewModel::kTagPrefix));
+        QVERIFY(tag != SignInViewModel::tagFor(&tag));
+        const auto vm = ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), tag);
+        QSignalSpy updates(vm.get(), &SignInViewModel::updated);
+        SignInViewModel::refreshTagged(tag);
+        SignInViewModel::refreshTagged(QStringLiteral("_signInViewModel0")); // none there: nothing happens
+        QCOMPARE(updates.size(), 1);
+    }
+
     void aboutModelRegisteredForTheLifeOfTheViewModel()
     {
         auto vm = viewModel();

@@ -33,6 +33,18 @@ const QString kTradingPath = QStringLiteral("/WEBTRADER");
 
 } // namespace
 
+QString SignInViewModel::tagFor(const void *page)
+{
+    return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
+}
+
+void SignInViewModel::refreshTagged(const QString &tag)
+{
+    if (const auto viewModel = ViewModelRegistry::instance().find<SignInViewModel>(tag)) {
+        Q_EMIT viewModel->updated();
+    }
+}
+
 SignInViewModel::SignInViewModel(QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)

@@ -90,6 +90,13 @@ public:
     static constexpr int kCompletionWaitMs = 200;
     static constexpr int kCompletionWaitLimit = 145;
 
+    // The lookup tag of the view model of a page: kTagPrefix and the decimal
+    // identity of the page.
+    static QString tagFor(const void *page);
+    // Asks the view model registered under the tag (if any) to redraw its
+    // page; the refresh callback of FirstRoutePage::registerPage.
+    static void refreshTagged(const QString &tag);
+
     explicit SignInViewModel(QObject *parent = nullptr);
     ~SignInViewModel() override;
 
