@@ -2,6 +2,8 @@
 
 #include "common/widgets/state_mixed.h"
 #include "zendra_mds/business/korrin_err_info.h"
+#include "business/main/desktop/title_bar_menu_layer.h"
+#include "business/main/desktop/user_setting_widget.h"
 #include "common/widgets/overlay_layer.h"
 
 #include <QList>
@@ -16,9 +18,6 @@ class AccountPageHeaderFlagsInterface;
 class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
-class TitleBarMenuLayer;
-class UserSettingWidget;
-struct SettingWidgetData;
 
 // The 40-pixel bar across the top of the main window. From the start edge:
 // the white-label logo, the account strip, the Live/Demo badge, the current

@@ -269,7 +269,6 @@ QWidget *SettingsAboutWidget::_contentWidget()
     auto *lineColumn = new QVBoxLayout(lines);
     lineColumn->setContentsMargins(0, 0, 0, 0);
     lineColumn->setSpacing(0);
-    lineColumn->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     // The logo: the record's web image, else the placeholder asset.
     const double logoWidth = WhiteLabelImages::logoWidth(kLogoBase);
@@ -335,6 +334,7 @@ QWidget *SettingsAboutWidget::_contentWidget()
         lineColumn->addWidget(m_poweredBy, 0, Qt::AlignHCenter);
     }
     lineColumn->addSpacing(15);
+    lineColumn->addStretch(1);
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("aboutScroll"));
