@@ -54,6 +54,9 @@ const SimDialect &SimTradingServer::dialectFor(const SimAccount &account) const
 void SimTradingServer::handleRest(const SimHttpRequest &http,
                                   const std::shared_ptr<SimHttpExchange> &exchange)
 {
+    if (m_requestTap) {
+        m_requestTap(http.body);
+    }
     Request request;
     request.exchange = exchange;
     request.dialect = &m_native;

@@ -69,6 +69,10 @@ public:
     // Echo requests received per host (lower case) since start.
     int echoCount(const QString &host) const { return m_echoCounts.value(host.toLower()); }
 
+    // Sees the body of every REST request exactly as it arrived (tests compare request texts).
+    using RequestTap = std::function<void(const QByteArray &body)>;
+    void setRequestTap(RequestTap tap) { m_requestTap = std::move(tap); }
+
     void handleRest(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange);
     void addWebSocket(QWebSocket *socket);
 
@@ -125,4 +129,5 @@ private:
     QHash<QString, EchoBehaviour> m_echoBehaviour;  // by lower-case host
     QHash<QString, int> m_echoCounts;
     Scheduler m_echoScheduler;
+    RequestTap m_requestTap;
 };
