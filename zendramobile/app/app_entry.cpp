@@ -3,12 +3,14 @@
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
 #include "business/sign/sign_in_registration.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
 
 void AppEntry::start(StartupOptions options)
 {
     AppErrorHooks::installToolkitHook();
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install();
+    PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "business/sign/pfx/pfx_import_dialog_interface.h"
+#include "zendra_mds/business/biz_api_ret3.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class CertificateCheckDialog;
+class QWidget;
+
+// The import flows of client certificates, from a local PFX file or from the
+// copy the trading server keeps, and the handling of the certificate events
+// that the trading-server bridge fires during sign-in. All static, UI thread
+// only; an instance is what start-up installs for the business message
+// handler (certificate demanded after sign-in).
+//
+// A certificate is read once, checked and stored from memory: the bytes
+// whose password was checked are the bytes stored, and a server copy never
+// touches the disk before it is stored encrypted.
+class PFXFileImportDialogs : public PfxImportDialogInterface
+{
+public:
+    // (certificate held, go on with the sign-in)
+    using CertificateResult = std::function<void(bool imported, bool continueSignIn)>;
+    // Called with true once a certificate is stored; a cancelled or failed
+    // import calls nothing.
+    using Imported = std::function<void(bool)>;
+    // Picks one local file; an empty text when the trader cancelled.
+    using FileChooser = std::function<QString(QWidget *context)>;
+    // Sends the trading server's certificate import with the transfer
+    // password's digest.
+    using ServerImport = std::function<QCoro::Task<BizApiRet3>(QString transferPasswordDigest)>;
+
+    static inline const QString kListenerKey = QStringLiteral("PFXFileImportDialogs");
+
+    // The question after sign-in (installed at start-up for the business
+    // message handler); done runs once a certificate is stored.
+    void showImportCertFromLocalDialog(QWidget *context, const QString &account, std::function<void()> done,
+                                       const QString &host) override;
+    static void install();
+
+    // Listens to the text events of the business event bus while the
+    // sign-in page exists; dispose() stops it.
+    static void onReady(QWidget *page, CertificateResult onCertificateResult);
+    static void dispose();
+    static bool isListening();
+
+    // The question "certificate_verify_title"; yes runs selectFile.
+    static void showImportCertFromLocalDialog(QWidget *context, const QString &account, Imported onImported,
+                                              const QString &host);
+    // Local import: file chooser, then the password dialog.
+    static void selectFile(QWidget *context, const QString &account, Imported onImported,
+                           const QString &host);
+    // Import of the server's copy under the transfer password.
+    static void showImportCertFromKorrinDialog(QWidget *context, const QString &account, Imported onImported,
+                                               const QString &host);
+
+    // The product uses the system file dialog; tests put their own here.
+    // nullptr restores the system dialog.
+    static void setFileChooser(FileChooser chooser);
+    // The product asks the trading-server client of BusinessManager; nullptr
+    // restores that.
+    static void setServerImport(ServerImport serverImport);
+
+    // Tests only: forgets the listener and the seams.
+    static void resetForTest();
+
+private:
+    struct Certificate
+    {
+        QString fileName;
+        QByteArray bytes;
+    };
+    static void showCertPwdInputDialog(QWidget *context, const Certificate &certificate,
+                                       const QString &account, Imported onImported, const QString &host);
+    static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, Certificate certificate,
+                                       QString password, QString account, Imported onImported, QString host);
+    static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<CertificateCheckDialog> dialog,
+                                          QString transferPassword, QString account, Imported onImported,
+                                          QString host);
+};
