@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/widgets/state_mixed.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppTimer;
+class BusinessClientPort;
+class QVBoxLayout;
+
+// The base of the main window page: the pop scope that keeps every pop
+// request from leaving the window, the work after the page's first frame
+// (main page ready, the symbol list that arrived during sign-in) and the
+// re-query of the symbol list while the trading-server client's symbol
+// dictionary stays empty. A page supplies its body and its own post-frame
+// callback:
+//
+//     initPostFrame([this] { onPostFrame(); });   // end of the constructor
+//     build();                                     // onBuild, then the body
+//     dispose();                                   // in the destructor
+class MainState : public QWidget, public StateMixed
+{
+    Q_OBJECT
+public:
+    static constexpr int kSymbolListIntervalMs = 10'000;
+    static constexpr int kMaxSymbolListQueries = 2;
+
+    // What the main window asks of the trading-server client held now. The
+    // program uses the business manager's client; tests install a fake.
+    class ClientLink
+    {
+    public:
+        virtual ~ClientLink() = default;
+        // The port the main-page-ready hand-over goes through.
+        virtual std::shared_ptr<BusinessClientPort> port() const = 0;
+        // A client is held and its symbol dictionary has no symbol.
+        virtual bool symbolDictionaryEmpty() const = 0;
+        // Asks the server for the symbol list; the answer arrives as a push.
+        virtual void querySymbolList() = 0;
+
+        // The installed link (the business manager's unless a test installed one).
+        static ClientLink &current();
+        // Tests only; nullptr restores the business manager's link.
+        static void install(std::shared_ptr<ClientLink> link);
+    };
+
+    explicit MainState(QWidget *parent = nullptr);
+    ~MainState() override;
+
+    // The running symbol-list timer; nullptr while none runs.
+    AppTimer *symbolListTimer() const { return m_symbolListTimer; }
+    int symbolListQueries() const { return m_symbolListQueries; }
+    bool postFrameDone() const { return m_postFrameDone; }
+
+    // A pop request (back action) on the main window: never leaves it.
+    static constexpr bool canPop() { return false; }
+    void requestPop();
+
+protected:
+    // StateMixed::onBuild, then the page body inside the pop scope.
+    void build();
+    // The page body; built by every build().
+    virtual QWidget *buildPopScopeChild() = 0;
+    // Registers the work after the first frame (callback first) and starts
+    // the symbol-list timer.
+    void initPostFrame(std::function<void()> callback);
+    // Cancels the symbol-list timer.
+    void dispose();
+
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void runPostFrame();
+    void onSymbolListTick();
+    void cancelSymbolListTimer();
+
+    QVBoxLayout *m_scope = nullptr;
+    QPointer<QWidget> m_body;
+    AppTimer *m_symbolListTimer = nullptr;
+    int m_symbolListQueries = 0;
+    std::function<void()> m_postFrameCallback;
+    bool m_postFramePending = false;
+    bool m_postFrameScheduled = false;
+    bool m_postFrameDone = false;
+};
