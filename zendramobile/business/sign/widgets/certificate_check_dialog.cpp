@@ -1,8 +1,8 @@
 #include "business/sign/widgets/certificate_check_dialog.h"
 
 #include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "business/sign/widgets/styled_text_button.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/widgets/hover_icon_widget.h"
@@ -36,6 +36,12 @@ QString closeHoverImage()
 QString eyeImage(bool showPassword)
 {
     return showPassword ? DesktopImages::signPwdShow() : DesktopImages::signPwdHide();
+}
+
+// As wide as the cancel button, so the two share the row evenly.
+ButtonStyle confirmStyle()
+{
+    return ButtonStylesDesktop::blueButtonStyle(ButtonStylesDesktop::greyButtonStyle().fixedSize.width());
 }
 
 } // namespace
@@ -114,11 +120,9 @@ void CertificateCheckDialog::build()
         m_args.inputTitle.value_or(Message::text(QStringLiteral("certificate_password_tips"))), m_field,
         false, 5);
 
-    m_cancel =
-        new StyledTextButton(Message::text(QStringLiteral("cancel")), &ButtonStylesDesktop::greyButtonStyle);
-    m_confirm = new StyledTextButton(m_args.confirmText, [] {
-        return ButtonStylesDesktop::blueButtonStyle(ButtonStylesDesktop::greyButtonStyle().fixedSize.width());
-    });
+    m_cancel = new SignPrimaryButton(Message::text(QStringLiteral("cancel")),
+                                     ButtonStylesDesktop::greyButtonStyle());
+    m_confirm = new SignPrimaryButton(m_args.confirmText, confirmStyle());
     connect(m_cancel, &QPushButton::clicked, this, &CertificateCheckDialog::cancel);
     connect(m_confirm, &QPushButton::clicked, this, &CertificateCheckDialog::confirm);
 
@@ -148,6 +152,8 @@ void CertificateCheckDialog::build()
 void CertificateCheckDialog::restyle()
 {
     m_closeIcon->setImagePaths(DesktopImages::commonClose(), closeHoverImage());
+    m_cancel->setButtonStyle(ButtonStylesDesktop::greyButtonStyle());
+    m_confirm->setButtonStyle(confirmStyle());
     updateEye();
     update();
 }

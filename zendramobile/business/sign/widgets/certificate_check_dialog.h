@@ -9,7 +9,7 @@
 
 class HoverIconWidget;
 class OverlayLayer;
-class QPushButton;
+class SignPrimaryButton;
 class SignCommonInputField;
 class SignTitleInputWidgetDesktop;
 
@@ -63,8 +63,8 @@ public:
     SignCommonInputField *passwordField() const { return m_field; }
     HoverIconWidget *closeIcon() const { return m_closeIcon; }
     HoverIconWidget *eyeButton() const { return m_eye; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *confirmButton() const { return m_confirm; }
+    SignPrimaryButton *cancelButton() const { return m_cancel; }
+    SignPrimaryButton *confirmButton() const { return m_confirm; }
 
     // The actions of the buttons.
     void cancel();
@@ -95,6 +95,6 @@ private:
     SignCommonInputField *m_field = nullptr;
     HoverIconWidget *m_closeIcon = nullptr;
     HoverIconWidget *m_eye = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_confirm = nullptr;
+    SignPrimaryButton *m_cancel = nullptr;
+    SignPrimaryButton *m_confirm = nullptr;
 };

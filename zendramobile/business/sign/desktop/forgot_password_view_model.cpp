@@ -1,0 +1,166 @@
+#include "business/sign/desktop/forgot_password_view_model.h"
+
+#include "business/sign/modules/af_url.h"
+#include "common/languages/message_utils.h"
+#include "common/network/af.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/log_utils.h"
+#include "generated/json/json_convert.h"
+
+#include <QPointer>
+
+namespace {
+
+QString text(const char *key)
+{
+    return Message::text(QString::fromLatin1(key));
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+ForgetPwdViewModel::ForgetPwdViewModel(QObject *parent)
+    : QObject(parent)
+    , m_cancelToken(CancelToken::create())
+{}
+
+ForgetPwdViewModel::~ForgetPwdViewModel()
+{
+    cancel();
+    if (m_requesting) {
+        // The request still runs: leave the HTTP layer's toasts on for others.
+        NetWorkUtils::instance().showRequestErrors = true;
+    }
+}
+
+void ForgetPwdViewModel::setAccount(const QString &account)
+{
+    m_form.account = account;
+    Q_EMIT formChanged();
+}
+
+void ForgetPwdViewModel::setHost(const QString &host)
+{
+    m_form.host = host;
+    Q_EMIT formChanged();
+}
+
+void ForgetPwdViewModel::setErrorMessage(const DirectionalMessage &message)
+{
+    if (message == m_errorMessage) {
+        return;
+    }
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void ForgetPwdViewModel::cancel()
+{
+    if (m_cancelToken && !m_cancelToken->isCancelled()) {
+        m_cancelToken->cancel();
+    }
+}
+
+QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
+{
+    if (m_requesting) {
+        co_return;
+    }
+    const QString address =
+        AFUrl::sendResetLink(m_form.account.value_or(QString()), m_form.host.value_or(QString()));
+    if (address.isEmpty()) {
+        // A login or host that cannot form an address never leaves the program.
+        setErrorMessage({text("request_failed"), std::nullopt});
+        co_return;
+    }
+    m_requesting = true;
+    QPointer<ForgetPwdViewModel> self(this);
+    NetWorkUtils::instance().showRequestErrors = false;
+    AF::PostArgs args;
+    args.cancelToken = m_cancelToken;
+    args.showLoading = true;
+    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    NetWorkUtils::instance().showRequestErrors = true;
+    if (!self) {
+        co_return;
+    }
+    m_requesting = false;
+
+    if (response.isClientFailure()) {
+        const std::optional<HttpExceptionType> kind = response.exceptionType();
+        if (kind == HttpExceptionType::cancel) {
+            co_return;
+        }
+        if (!kind || kind == HttpExceptionType::badResponse || kind == HttpExceptionType::unknown) {
+            // The back office does not offer the reset.
+            UIUtils::showToast(text("feature_not_open"));
+        } else {
+            setErrorMessage({response.exceptionMessage(), std::nullopt});
+        }
+        co_return;
+    }
+
+    const QVariantMap body =
+        response.data.typeId() == QMetaType::QVariantMap ? response.data.toMap() : QVariantMap();
+    QString message = text("request_failed");
+    qint64 code = -1;
+    if (body.contains(QStringLiteral("code"))) {
+        code = JsonConvert::instance().convert<qint64>(body.value(QStringLiteral("code"))).value_or(-1);
+    }
+    if (body.contains(QStringLiteral("message"))) {
+        message = body.value(QStringLiteral("message")).toString();
+    }
+    if (code == 0) {
+        UIUtils::showToast(message, kSuccessToastMs / 1000);
+        if (onSuccess) {
+            onSuccess();
+        }
+        co_return;
+    }
+    if (code == kRedirectCode) {
+        launchUrl(message);
+        co_return;
+    }
+    const QVariant boError = body.value(QStringLiteral("bo_api_error"));
+    const bool fixLtr = boError.typeId() == QMetaType::Bool && boError.toBool();
+    setErrorMessage({message, fixLtr ? std::optional<Qt::LayoutDirection>(Qt::LeftToRight) : std::nullopt});
+}
+
+QUrl ForgetPwdViewModel::browsableUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QUrl direct(trimmed, QUrl::StrictMode);
+    if (isWebAddress(direct)) {
+        return direct;
+    }
+    // A bare "host/path" from the server: the reset page is a secure one.
+    // Only a text without a scheme of its own ("host:port" reads as one).
+    const QString scheme = QUrl(trimmed).scheme();
+    if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("://")) &&
+        (scheme.isEmpty() || scheme.contains(QLatin1Char('.')))) {
+        const QUrl withScheme(QStringLiteral("https://") + trimmed, QUrl::StrictMode);
+        if (isWebAddress(withScheme)) {
+            return withScheme;
+        }
+    }
+    return QUrl();
+}
+
+void ForgetPwdViewModel::launchUrl(const QString &text)
+{
+    const QUrl url = browsableUrl(text);
+    if (!url.isValid()) {
+        Log::e(QStringLiteral("ForgetPwdViewModel: not a web address, not opened: ") + text);
+        return;
+    }
+    SystemUtils::launchUrlInBrowser(url.toString(QUrl::FullyEncoded));
+}
