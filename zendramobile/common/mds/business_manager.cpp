@@ -97,7 +97,9 @@ void BusinessManager::resetForTest()
     holder().reset();
 }
 
-BusinessManager::BusinessManager()
+BusinessManager::BusinessManager() = default;
+
+void BusinessManager::installClientLink()
 {
     TradingClientLink::install(std::make_shared<BusinessManagerClientLink>());
 }

@@ -42,6 +42,9 @@ public:
     static BusinessManager *existing();
     // Tests only: stops and drops the client and the instance.
     static void resetForTest();
+    // Gives the shell its link to the held client (start-up; a test that
+    // fakes the link installs its own afterwards).
+    static void installClientLink();
     ~BusinessManager() override;
 
     void setMsgHandlerFactory(MsgHandlerFactory factory) { m_msgHandlerFactory = std::move(factory); }

@@ -245,6 +245,7 @@ void TestBusinessManager::symbolLookups()
 void TestBusinessManager::shellLinkReachesTheClient()
 {
     manager();
+    BusinessManager::installClientLink();
     TradingClientLink *link = TradingClientLink::current();
     QVERIFY(link);
     QVERIFY(!link->hasClient());

@@ -1,0 +1,161 @@
+#include "business/main/main_window_registration.h"
+
+#include "business/common/view_model_registry.h"
+#include "business/main/common/access_server_client_link.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/trading_client_link.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace {
+
+const QString kFeedKey = QStringLiteral("MainWindowRegistration.mainDataModelFeed");
+
+bool g_installed = false;
+
+ZendraClientBiz *heldClient()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->client() : nullptr;
+}
+
+EssentialSymbolSubscribe *heldSubscriptions()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->symbolSubscribe() : nullptr;
+}
+
+class BusinessManagerAccessServerLink final : public AccessServerClientLink
+{
+public:
+    bool hasClient() const override { return heldClient() != nullptr; }
+    bool canExecuteCommands() const override
+    {
+        const BusinessManager *manager = BusinessManager::existing();
+        return manager && manager->canExecuteCommands();
+    }
+    bool clientInBackground() const override
+    {
+        ZendraClientBiz *client = heldClient();
+        return client && !client->comm()->atForeground;
+    }
+    void switchToServer(const QString &address) override
+    {
+        if (ZendraClientBiz *client = heldClient()) {
+            client->comm()->switchToServer(address);
+        }
+    }
+    void notifyAccessPointUpdate() override { businessEventBus().fire(BusinessEventText::kAccessPointUpdate); }
+};
+
+// The main chart's model of the signed-in window, or nullptr outside it.
+std::shared_ptr<MainDataModel> mainDataModel()
+{
+    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+}
+
+// The receiver of the feed's subscriptions; they end with it.
+QObject *&feedContext()
+{
+    static QObject *context = nullptr;
+    return context;
+}
+
+void subscribeMainDataModelFeed()
+{
+    delete feedContext();
+    feedContext() = new QObject;
+    QObject *context = feedContext();
+    EventBus &bus = businessEventBus();
+    bus.on<MarketData>(kFeedKey, context, [](const MarketData &quote) {
+        const std::shared_ptr<MainDataModel> model = mainDataModel();
+        if (model && quote.symbol && quote.symbol->sym == model->title()) {
+            model->onMarketDataUpdated(quote);
+        }
+    });
+    bus.on<QList<SymbolPtr>>(kFeedKey, context, [](const QList<SymbolPtr> &symbols) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onSymbolDataUpdated(symbols);
+        }
+    });
+    bus.on<ChartData>(kFeedKey, context, [](const ChartData &chart) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            // A reply whose first message already marks its end has no bars.
+            model->onChartHisDataUpdated(chart, !chart.isEndOfReqMark() && !chart.bars.isEmpty());
+        }
+    });
+    bus.on<ServerInfo>(kFeedKey, context, [](const ServerInfo &) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onTimeZoneChanged();
+        }
+    });
+}
+
+void fillMainChartHooks()
+{
+    MainChartHooks &hooks = MainChartHooks::instance();
+    hooks.findSymByName = [](const QString &name) { return BusinessManager::instance().findSymByName(name); };
+    hooks.addChartInterest = [](const QString &name) {
+        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+            subscriptions->addSymName(name, EssentialSymbolType::chart);
+        }
+    };
+    hooks.changeChartInterest = [](const QString &from, const QString &to) {
+        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+            subscriptions->change(from, to, EssentialSymbolType::chart);
+        }
+    };
+    hooks.removeChartInterest = [](const QString &name) {
+        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+            subscriptions->removeSymName(name, EssentialSymbolType::chart);
+        }
+    };
+}
+
+} // namespace
+
+void MainWindowRegistration::install()
+{
+    if (g_installed) {
+        return;
+    }
+    g_installed = true;
+    BusinessMsgHandler::install();
+    BusinessManager::installClientLink();
+    AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
+    fillMainChartHooks();
+    subscribeMainDataModelFeed();
+}
+
+void MainWindowRegistration::uninstall()
+{
+    businessEventBus().off(kFeedKey);
+    delete feedContext();
+    feedContext() = nullptr;
+    MainChartHooks &hooks = MainChartHooks::instance();
+    hooks.findSymByName = nullptr;
+    hooks.addChartInterest = nullptr;
+    hooks.changeChartInterest = nullptr;
+    hooks.removeChartInterest = nullptr;
+    AccessServerClientLink::install(nullptr);
+    TradingClientLink::install(nullptr);
+    if (BusinessManager *manager = BusinessManager::existing()) {
+        manager->setMsgHandlerFactory(nullptr);
+    }
+    g_installed = false;
+}
+
+bool MainWindowRegistration::isInstalled()
+{
+    return g_installed;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the main window and its trading-server bridge hook into the layers
+// around them, once, before start-up runs (AppEntry::start): the receiver of
+// the client's callbacks, the shell's and the access-server prober's links to
+// the held client, the bridge members of MainChartHooks, and the feed of the
+// main chart's model (found under Session's main tab tag) with the quotes,
+// symbol lists, chart history and server information of the business event
+// bus.
+class MainWindowRegistration
+{
+public:
+    // Idempotent.
+    static void install();
+    // Tests only: removes the hooks and the feed again.
+    static void uninstall();
+    static bool isInstalled();
+};
