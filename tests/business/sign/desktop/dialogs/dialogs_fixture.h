@@ -1,0 +1,99 @@
+#pragma once
+
+// The frame the sign-in dialogs and pages are shown in by their tests: an
+// isolated preferences store, a navigator with one page, the toast layer, the
+// program's alert box and a chosen theme and language.
+
+#include "common/languages/message_utils.h"
+#include "common/storage/fake_key_backend.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/movable_alert_box.h"
+#include "common/widgets/shared_views.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace DialogsTest {
+
+class Frame
+{
+public:
+    explicit Frame(bool dark = true, const QString &language = QStringLiteral("en"),
+                   const QString &country = QStringLiteral("US"), QSize size = QSize(1280, 800))
+    {
+        env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'm')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        AppFonts::registerApplicationFonts();
+        CurrentTheme::instance().show(dark);
+        Message::instance().setLocale(language, country);
+        SharedViews::install();
+        navigator = std::make_unique<PageNavigator>();
+        page = new QLabel(QStringLiteral("sign-in page"));
+        navigator->push(page);
+        PageNavigator::setAppNavigator(navigator.get());
+        toasts = new ToastHost;
+        navigator->addOverlay(toasts);
+        navigator->resize(size);
+        navigator->show();
+        settle();
+    }
+
+    ~Frame()
+    {
+        SharedViews::uninstall();
+        PageNavigator::setAppNavigator(nullptr);
+        navigator.reset();
+        settle();
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+    }
+
+    QStringList toastTexts() const { return toasts ? toasts->texts() : QStringList(); }
+
+    // The message of the alert box open now, or an empty text.
+    static QString alertText()
+    {
+        MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+        return box && box->isOpen() ? box->message() : QString();
+    }
+    static void closeAlert()
+    {
+        if (MovableAlertBox *box = DialogUtilDesktop::lastShownAlert()) {
+            box->confirm();
+        }
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::unique_ptr<IsolatedTestEnvironment> env;
+    std::unique_ptr<PageNavigator> navigator;
+    QWidget *page = nullptr;
+    QPointer<ToastHost> toasts;
+};
+
+} // namespace DialogsTest
