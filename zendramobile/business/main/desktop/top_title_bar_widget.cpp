@@ -233,6 +233,14 @@ TopTitleBarWidget::TopTitleBarWidget(std::shared_ptr<MainDataManager> mainDataMa
 
 TopTitleBarWidget::~TopTitleBarWidget()
 {
+    // The menus float on the page navigator, which outlives the bar when a
+    // (forced) log-out replaces the main window: a menu left open would keep
+    // a click-catching layer over the sign-in page with nothing to close it.
+    for (const QPointer<OverlayLayer> &layer : {m_accountsOverlay, m_placeOrderOverlay, m_settingsOverlay}) {
+        if (layer) {
+            layer->close();
+        }
+    }
     const QString key = listenerKey();
     businessEventBus().off(key);
     if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {

@@ -415,6 +415,28 @@ private Q_SLOTS:
         QVERIFY(!m_bar->settingsOverlay());
     }
 
+    // Regression: a forced log-out with a menu open left the menu's
+    // click-catching layer over the sign-in page, with no bar to close it.
+    void menusCloseWithTheBar()
+    {
+        makeBar();
+        PageNavigator *navigator = m_frame->navigator.get();
+        click(m_bar->settingsButton());
+        const QPointer<OverlayLayer> settings = m_bar->settingsOverlay();
+        QVERIFY(settings);
+        m_bar->_hideSettings();
+        click(m_bar->placeOrderButton());
+        const QPointer<OverlayLayer> placeOrder = m_bar->placeOrderOverlay();
+        QVERIFY(placeOrder);
+        // The sign-in page takes the main window's place in the same navigator.
+        const QPointer<TopTitleBarWidget> bar(m_bar);
+        m_bar = nullptr;
+        navigator->pushAndRemoveAll(new QWidget);
+        QTRY_VERIFY(!bar);
+        QTRY_VERIFY(!placeOrder);
+        QVERIFY(!settings);
+    }
+
     void badge()
     {
         AppConfigs::instance().enableDemoStatus = true;

@@ -102,6 +102,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Environment env(QDateTime(QDate(2024, 7, 15), QTime(9, 41, 0), Qt::UTC).toMSecsSinceEpoch());
     AppConfigs::instance().isDark = dark;
     AppConfigs::instance().enableDemoStatus = true;
+    PackageInfo package;
+    package.version = QStringLiteral("1.4.2");
+    package.buildNumber = QStringLiteral("87");
+    AppUtils::instance().updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
     ThemesUtilsDesktop::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
