@@ -131,6 +131,9 @@ void MainIndexPage::rebuildBars()
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget({}, m_body);
     m_column->addWidget(m_statusBar);
+    // Shown now rather than at the layout's next pass.
+    m_titleBarArea->show();
+    m_statusBar->show();
 }
 
 void MainIndexPage::onPostFrame()

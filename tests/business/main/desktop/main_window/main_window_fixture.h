@@ -1,0 +1,93 @@
+#pragma once
+
+// Fakes shared by the main window's tests: the chart and the symbol model of
+// the later subsystems as the main chart's model drives them, recording what
+// they are asked.
+
+#include "business/main/desktop/data/chart_data_model_api.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/data/symbol_model_api.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace MainWindowTest {
+
+// Every chart the hooks make writes into this log.
+struct ChartLog
+{
+    QStringList querySources;
+    QStringList querySymbols;
+};
+
+class FakeChart final : public ChartDataModelApi
+{
+public:
+    explicit FakeChart(std::shared_ptr<ChartLog> log)
+        : m_log(std::move(log))
+    {}
+
+    void setBigChart(bool) override {}
+    void setHideSettingsButton(bool) override {}
+    void queryChartCommand(const QString &symbol, const QString &source, bool, int, int, ChartType) override
+    {
+        m_log->querySymbols << symbol;
+        m_log->querySources << source;
+    }
+    int days() const override { return 3; }
+    int groupSize() const override { return 1; }
+    ChartType chartType() const override { return ChartType::minute; }
+    int timeZone() const override { return 0; }
+    std::optional<qint64> loadMoreRequestId() const override { return std::nullopt; }
+    void addAskPriceLine(double) override {}
+    void removeAskPriceLine() override {}
+    void addAllOrderLines(const QList<Order> &) override {}
+    void removeAllOrderLines() override {}
+    void addAllTicketLines(const QList<Ticket> &) override {}
+    void removeAllTicketLines() override {}
+    void updateChartTheme(const QString &) override {}
+    void updateChartLanguage(MultiLanguage) override {}
+    void updateChartTimeZone(int) override {}
+    void updateChartUI() override {}
+    void clear() override {}
+
+private:
+    std::shared_ptr<ChartLog> m_log;
+};
+
+class FakeSymbolModel final : public SymbolModelApi
+{
+public:
+    explicit FakeSymbolModel(QString name)
+        : m_name(std::move(name))
+    {}
+    QString name() const override { return m_name; }
+    double ask() const override { return m_ask; }
+    double bid() const override { return m_bid; }
+    void setAsk(double price) override { m_ask = price; }
+    void setBid(double price) override { m_bid = price; }
+    void updateBSObs() override { ++quotes; }
+
+    int quotes = 0;
+
+private:
+    QString m_name;
+    double m_ask = 0;
+    double m_bid = 0;
+};
+
+// Installs the chart and symbol-model factories of the later subsystems.
+inline std::shared_ptr<ChartLog> installChartFakes()
+{
+    auto log = std::make_shared<ChartLog>();
+    MainChartHooks &hooks = MainChartHooks::instance();
+    hooks.makeChartDataModel = [log] { return std::make_unique<FakeChart>(log); };
+    hooks.makeSymbolModel = [](const SymbolPtr &symbol) {
+        return std::make_shared<FakeSymbolModel>(symbol ? symbol->sym : QString());
+    };
+    return log;
+}
+
+} // namespace MainWindowTest
