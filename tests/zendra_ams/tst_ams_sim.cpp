@@ -1,7 +1,7 @@
 // The pools against the simulated broker over TLS: after every order, fill,
 // cancel, quote and a reconnection, the facade's working orders, tickets,
 // positions and account values equal what the server holds.
-#include "feed_recorder.h"
+#include "ams_sim_session.h"
 
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
@@ -34,62 +34,41 @@ class TestAmsSim : public QObject
     Q_OBJECT
 
     ManualClock m_clock;
-    std::unique_ptr<SimBroker> m_sim;
-    std::shared_ptr<FeedRecorder> m_handler;
-    std::unique_ptr<ZendraClientBiz> m_client;
-    ZendraAMS *m_ams = nullptr;
-    QString m_login;
+    AmsSimSession<> m_s;
     QString m_mismatch;
     QStringList m_simLog;
 
     int quoteRequests() const { return int(m_simLog.filter(QStringLiteral("REST QReq")).size()); }
 
-    KorrinClientAPI *api() const { return m_client->api(); }
-    bool loggedIn() const { return m_client->basicBiz()->loginStatus == ConnectionStatus::loginDone; }
+    KorrinClientAPI *api() const { return m_s.client->api(); }
+    bool loggedIn() const { return m_s.client->basicBiz()->loginStatus == ConnectionStatus::loginDone; }
 
-    bool signIn(const QString &login, int serverVersion)
-    {
-        m_login = login;
-        m_handler = std::make_shared<FeedRecorder>();
-        ZendraClientBiz::Options options;
-        options.bizMsgHandler = m_handler;
-        options.serverVersion = serverVersion;
-        options.host = m_sim->tradingAddress();
-        options.account = login;
-        m_client = std::make_unique<ZendraClientBiz>(std::move(options));
-        m_ams = dynamic_cast<ZendraAMS *>(m_client->ams());
-        m_handler->ams = m_ams;
-        const BizApiRet3 rest = QCoro::waitFor(api()->login(login, kPassword));
-        if (!rest.success || !QCoro::waitFor(api()->loginSuccessAndInitWS(rest)).success) {
-            return false;
-        }
-        return QTest::qWaitFor([this]() { return m_client->basicBiz()->initDone; }, 10000);
-    }
+    bool signIn(const QString &login, int serverVersion) { return m_s.signIn(login, serverVersion); }
 
     // What the bridge asks for once the symbols are known (and after a reconnection).
     void requestBooks()
     {
         const auto ignore = [](const BizApiRet3 &) {
         };
-        if (m_client->basicBiz()->isMt()) {
-            QCoro::connect(api()->queryTickets(m_login, QStringLiteral("2000/01/01")), this, ignore);
+        if (m_s.client->basicBiz()->isMt()) {
+            QCoro::connect(api()->queryTickets(m_s.login, QStringLiteral("2000/01/01")), this, ignore);
             return;
         }
-        QCoro::connect(api()->queryOpenOrders(m_login), this, ignore);
-        QCoro::connect(api()->queryTickets(m_login, QStringLiteral("2000/01/01")), this, ignore);
-        QCoro::connect(api()->queryNetPosition(m_login), this, ignore);
+        QCoro::connect(api()->queryOpenOrders(m_s.login), this, ignore);
+        QCoro::connect(api()->queryTickets(m_s.login, QStringLiteral("2000/01/01")), this, ignore);
+        QCoro::connect(api()->queryNetPosition(m_s.login), this, ignore);
     }
 
     // The pools against the server's books; m_mismatch tells what differs.
     bool poolsMatchServer()
     {
-        const SimTradingEngine &engine = m_sim->engine();
+        const SimTradingEngine &engine = m_s.sim->engine();
         QStringList serverOrders;
-        for (const SimOrder &order : engine.openOrders(m_login)) {
+        for (const SimOrder &order : engine.openOrders(m_s.login)) {
             serverOrders << order.clOrdId;
         }
         QStringList poolOrders;
-        for (const Order &order : m_ams->orderPool().getAccountOrders(m_login)) {
+        for (const Order &order : m_s.ams->orderPool().getAccountOrders(m_s.login)) {
             poolOrders << order.clOrdId;
         }
         if (sorted(serverOrders) != sorted(poolOrders)) {
@@ -99,12 +78,12 @@ class TestAmsSim : public QObject
         }
 
         QStringList serverTickets;
-        for (const SimTicket &ticket : engine.openTickets(m_login)) {
+        for (const SimTicket &ticket : engine.openTickets(m_s.login)) {
             serverTickets << ticket.tktId + QLatin1Char('=') + QString::number(ticket.opQty);
         }
         QStringList poolTickets;
         for (const TicketPtr &ticket :
-             m_ams->positionPool().getAllTickets(m_login).value_or(QList<TicketPtr>())) {
+             m_s.ams->positionPool().getAllTickets(m_s.login).value_or(QList<TicketPtr>())) {
             poolTickets << ticket->tktId + QLatin1Char('=') + QString::number(ticket->opQty);
         }
         if (sorted(serverTickets) != sorted(poolTickets)) {
@@ -113,10 +92,10 @@ class TestAmsSim : public QObject
             return false;
         }
 
-        const bool ticketMode = !serverTickets.isEmpty() || m_client->basicBiz()->isMt();
+        const bool ticketMode = !serverTickets.isEmpty() || m_s.client->basicBiz()->isMt();
         if (!ticketMode) {
-            for (const SimNetPosition &position : engine.positions(m_login)) {
-                const PositionPtr held = m_ams->positionPool().getPosition(m_login, position.sym);
+            for (const SimNetPosition &position : engine.positions(m_s.login)) {
+                const PositionPtr held = m_s.ams->positionPool().getPosition(m_s.login, position.sym);
                 const double net = position.buyQty - position.sellQty;
                 if (!held || held->signedQty != net) {
                     m_mismatch = QStringLiteral("position %1: server %2, pool %3")
@@ -128,8 +107,8 @@ class TestAmsSim : public QObject
             }
         }
 
-        const AccountInfoPtr info = m_ams->getAccountInfo(m_login);
-        const SimAccountValues values = engine.values(m_login);
+        const AccountInfoPtr info = m_s.ams->getAccountInfo(m_s.login);
+        const SimAccountValues values = engine.values(m_s.login);
         if (!info || qAbs(info->value.bal - values.balance) > 1e-6) {
             m_mismatch = QStringLiteral("balance: server %1, pool %2")
                              .arg(values.balance)
@@ -162,9 +141,9 @@ class TestAmsSim : public QObject
                 return true;
             }
             m_clock.advance(stepMs);
-            QTest::qWaitFor([this]() { return m_client->comm()->status != ConnectionStatus::connecting; },
+            QTest::qWaitFor([this]() { return m_s.client->comm()->status != ConnectionStatus::connecting; },
                             5000);
-            if (m_client->comm()->isOpen()) {
+            if (m_s.client->comm()->isOpen()) {
                 QTest::qWaitFor(condition, 2000);
             }
             QCoreApplication::processEvents();
@@ -174,8 +153,8 @@ class TestAmsSim : public QObject
 
     SymbolPtr eur() const
     {
-        SymbolPtr symbol = m_client->symDict()->findSymByName(kEur);
-        return symbol ? symbol : m_client->symDict()->findSymByName(QStringLiteral("EURUSD"));
+        SymbolPtr symbol = m_s.client->symDict()->findSymByName(kEur);
+        return symbol ? symbol : m_s.client->symDict()->findSymByName(QStringLiteral("EURUSD"));
     }
 
 private Q_SLOTS:
@@ -188,23 +167,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
         m_simLog.clear();
-        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        QVERIFY(m_s.start());
+        connect(m_s.sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
     }
-    void cleanup()
-    {
-        if (m_client) {
-            m_client->stop();
-            m_clock.advance(1000);
-        }
-        m_ams = nullptr;
-        m_client.reset();
-        m_sim.reset();
-        QCoreApplication::processEvents();
-    }
+    void cleanup() { m_s.stop(m_clock); }
 
     void poolsFollowTheServer_data();
     void poolsFollowTheServer();
@@ -225,13 +192,13 @@ void TestAmsSim::poolsFollowTheServer()
     QFETCH(QString, login);
     QFETCH(int, serverVersion);
     QVERIFY(signIn(login, serverVersion));
-    QVERIFY(m_ams);
+    QVERIFY(m_s.ams);
     const SymbolPtr symbol = eur();
     QVERIFY(symbol);
-    m_client->symbolSubscribe()->addSymName(symbol->sym, EssentialSymbolType::market);
+    m_s.client->symbolSubscribe()->addSymName(symbol->sym, EssentialSymbolType::market);
     requestBooks();
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    m_sim->pushQuoteNow(symbol->sym);
+    m_s.sim->pushQuoteNow(symbol->sym);
     QTRY_VERIFY_WITH_TIMEOUT(symbol->bid > 0, 10000);
 
     // A market order fills at once.
@@ -239,8 +206,16 @@ void TestAmsSim::poolsFollowTheServer()
         api()->placeMarketOrder(login, OrderSide::buy, symbol, kDuzo, ExecInst::AllOrNone, 20000, 0, 0, 0,
                                 QString(), TicketType::toOpen, TimeInForce::IOC));
     QVERIFY2(market.success, qPrintable(market.message));
+    // The client values a new holding at the next quote.
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            return !m_s.sim->engine().openTickets(login).isEmpty() ||
+                   !m_s.sim->engine().positions(login).isEmpty();
+        },
+        10000));
+    m_s.sim->pushQuoteNow(symbol->sym);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    QVERIFY(m_sim->engine().values(login).requiredMargin > 0);
+    QVERIFY(m_s.sim->engine().values(login).requiredMargin > 0);
 
     // Two working limit orders below the market; one is cancelled.
     const double bid = symbol->bid;
@@ -250,49 +225,59 @@ void TestAmsSim::poolsFollowTheServer()
                                    0, QString(), TicketType::toOpen, TimeInForce::GTC));
         QVERIFY2(limit.success, qPrintable(limit.message));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 2, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    const Order far = m_ams->orderPool().getAccountOrders(login).last();
+    const Order far = m_s.ams->orderPool().getAccountOrders(login).last();
     const BizApiRet3 cancelled =
         QCoro::waitFor(api()->cancelOrder(login, login, far.clOrdId, OrderType::limit, OrderSide::buy,
                                           far.ordQty, symbol, kDuzo, QString(), TimeInForce::GTC));
     QVERIFY2(cancelled.success, qPrintable(cancelled.message));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 1, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
 
     // The price falls to the other one: it fills.
-    m_sim->setPrice(symbol->sym, bid - 0.015, bid - 0.0148);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ams->orderPool().getAccountOrders(login).size(), 0, 10000);
+    m_s.sim->setPrice(symbol->sym, bid - 0.015, bid - 0.0148);
+    QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 0, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    QTRY_VERIFY_WITH_TIMEOUT(m_ams->getAccountInfo(login)->calculated.unrealizedPL < 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_s.ams->getAccountInfo(login)->calculated.unrealizedPL < 0, 10000);
 
     // The connection drops and comes back: the books are asked again.
-    m_sim->closeWebSockets(login);
-    QTRY_VERIFY_WITH_TIMEOUT(m_client->comm()->status == ConnectionStatus::disconnected, 10000);
-    QVERIFY(driveUntil([this]() { return loggedIn() && m_handler->count("onRequestOrder") == 1; }, 250, 40));
+    m_s.sim->closeWebSockets(login);
+    QTRY_VERIFY_WITH_TIMEOUT(m_s.client->comm()->status == ConnectionStatus::disconnected, 10000);
+    QVERIFY(
+        driveUntil([this]() { return loggedIn() && m_s.handler->count("onRequestOrder") == 1; }, 250, 40));
+    // Reloaded books are valued again at the next quote.
+    const int ticketReplies = m_s.handler->count(QStringLiteral("onTicket"));
+    const int positionReplies = m_s.handler->count(QStringLiteral("onNetPosition"));
     requestBooks();
+    QTRY_VERIFY_WITH_TIMEOUT(m_s.handler->count(QStringLiteral("onTicket")) > ticketReplies &&
+                                 (m_s.client->basicBiz()->isMt() ||
+                                  m_s.handler->count(QStringLiteral("onNetPosition")) > positionReplies),
+                             10000);
+    m_s.sim->pushQuoteNow(symbol->sym);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    m_handler->quotes.clear();
-    m_sim->setPrice(symbol->sym, bid + 0.01, bid + 0.0102);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
+    m_s.handler->quotes.clear();
+    m_s.sim->setPrice(symbol->sym, bid + 0.01, bid + 0.0102);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_s.handler->quotes.isEmpty(), 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
-    QVERIFY(m_ams->getAccountInfo(login)->calculated.unrealizedPL > 0);
+    QVERIFY(m_s.ams->getAccountInfo(login)->calculated.unrealizedPL > 0);
 }
 
 void TestAmsSim::subscriptionsFollowTheNeeds()
 {
     QVERIFY(signIn(QStringLiteral("10001"), 0));
-    EssentialSymbolSubscribe *subscribe = m_client->symbolSubscribe();
+    EssentialSymbolSubscribe *subscribe = m_s.client->symbolSubscribe();
 
     // A refused subscription waits for the heartbeat's answer and is sent again.
-    m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 9, QStringLiteral("busy"), 1);
+    m_s.sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 9, QStringLiteral("busy"),
+                                  1);
     subscribe->addSymName(kEur, EssentialSymbolType::market);
     QTRY_COMPARE_WITH_TIMEOUT(subscribe->pendingSymNames(), QStringList{kEur}, 10000);
     m_clock.advance(KorrinClientComm::kHeartbeatMs);
     QTRY_VERIFY_WITH_TIMEOUT(subscribe->pendingSymNames().isEmpty(), 10000);
     QCOMPARE(quoteRequests(), 2);
-    m_sim->pushQuoteNow(kEur);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
+    m_s.sim->pushQuoteNow(kEur);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_s.handler->quotes.isEmpty(), 10000);
 
     // Other needs of the same name send nothing, and neither does a category
     // that never held it.
@@ -306,11 +291,18 @@ void TestAmsSim::subscriptionsFollowTheNeeds()
     const QString gbp = QStringLiteral("GBP/USD");
     subscribe->addSymName(gbp, EssentialSymbolType::market);
     QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 3, 10000);
-    m_handler->quotes.clear();
-    m_sim->pushQuoteNow(gbp);
-    m_sim->pushQuoteNow(kEur);
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler->quotes.size(), 2, 10000);
-    QCOMPARE(m_handler->quotes.last().symbol->sym, kEur);
+    // A new subscriber first gets the current price as a snapshot.
+    const auto sawQuoteOf = [this](const QString &name) {
+        return std::any_of(
+            m_s.handler->quotes.cbegin(), m_s.handler->quotes.cend(),
+            [&name](const MarketData &quote) { return quote.symbol && quote.symbol->sym == name; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sawQuoteOf(gbp), 10000);
+    m_s.handler->quotes.clear();
+    m_s.sim->pushQuoteNow(gbp);
+    m_s.sim->pushQuoteNow(kEur);
+    QTRY_COMPARE_WITH_TIMEOUT(m_s.handler->quotes.size(), 2, 10000);
+    QCOMPARE(m_s.handler->quotes.last().symbol->sym, kEur);
 
     // The last need goes: one unsubscription.
     subscribe->removeSymName(kEur, EssentialSymbolType::market);

@@ -56,33 +56,41 @@ QList<Case> cases()
         // ---- native orders ------------------------------------------------------
         {"native market to open keeps refTktNo empty", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 0.5, 0,
-                                          0, QStringLiteral("55"), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 0.5,
+                                          0, 0, QStringLiteral("55"), TicketType::toOpen, TimeInForce::IOC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'',"
-              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
-              "'1000.0','px':'0.0','type':'1','tif':'3','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
-              "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0','txTime':"
-              "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.5','tktType':"
-              "'0','tktNo':'55','refTktNo':''}}")},
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
+             ","
+             "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
+             "'1000.0','px':'0.0','type':'1','tif':'3','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
+             "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0','txTime'"
+             ":"
+             "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.5','tktType':"
+             "'0','tktNo':'55','refTktNo':''}}")},
         {"native market to close repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kNative, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000, 0,
-                                          0, 0, QStringLiteral("77"), TicketType::toClose, TimeInForce::IOC);
+             return api->placeMarketOrder(kNative, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000,
+                                          0, 0, 0, QStringLiteral("77"), TicketType::toClose,
+                                          TimeInForce::IOC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'',"
-              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
-              "'2000.0','px':'0.0','type':'1','tif':'3','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
-              "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'u','px2':'0.0','txTime':"
-              "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.0','tktType':"
-              "'1','tktNo':'77','refTktNo':'77'}}")},
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
+             ","
+             "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
+             "'2000.0','px':'0.0','type':'1','tif':'3','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
+             "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'u','px2':'0.0','txTime'"
+             ":"
+             "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.0','tktType':"
+             "'1','tktNo':'77','refTktNo':'77'}}")},
         {"native limit always repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 10000, 1.05,
-                                         0, 1.04, 1.2, QStringLiteral("9"), TicketType::toOpen,
+             return api->placeLimitOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 10000,
+                                         1.05, 0, 1.04, 1.2, QStringLiteral("9"), TicketType::toOpen,
                                          TimeInForce::GTC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'',"
+         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'"
+              "',"
               "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
               "'10000.0','px':'1.05','type':'2','tif':'1','sl':'1.04','tp':'1.2','execDst':'DUZO','minQty':"
               "'0.0','stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0',"
@@ -93,34 +101,42 @@ QList<Case> cases()
              return api->placeStopOrder(kNative, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 3000, 1.01,
                                         0, 0, QStringLiteral("9"), TicketType::toClose, TimeInForce::GTC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'',"
-              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
-              "'3000.0','px':'0.0','type':'3','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
-              "'stopPx':'1.01','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0',"
-              "'txTime':'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.0',"
-              "'tktType':'1','tktNo':'9','refTktNo':''}}")},
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
+             ","
+             "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
+             "'3000.0','px':'0.0','type':'3','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
+             "'stopPx':'1.01','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0',"
+             "'txTime':'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.0',"
+             "'tktType':'1','tktNo':'9','refTktNo':''}}")},
         {"native threshold sets prnAgc", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeThresholdOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.2,
-                                             1.1, 0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeThresholdOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000,
+                                             1.2, 1.1, 0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'',"
-              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
-              "'1000.0','px':'1.2','type':'U','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
-              "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'1.1','txTime':"
-              "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'true','slpg':'0.0','tktType':"
-              "'0','tktNo':'','refTktNo':''}}")},
-        {"native cancel carries UTC time", false,
-         [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->cancelOrder(kNative, QStringLiteral("10001"), QStringLiteral("700123"), OrderType::limit,
-                                     OrderSide::buy, 10000, eur, kDuzo, QStringLiteral("T\"1"),
-                                     TimeInForce::GTC);
-         },
-         json("{'MT':'OrdCxlReq','Tok':'TOK','OrdCxlReq':{'user':'10001','acct':'10001','orgUser':'10001',"
-              "'orgClOrdId':'700123','type':'2','side':'1','qty':'10000.0','sym':'EUR/USD','secType':'FOR',"
-              "'execDst':'DUZO','orgOrdTag':'T@1','txTime':'20231114-22:13:20.000','tif':'1'}}")
-             .replace("@", "\\\""),
-         },
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
+             ","
+             "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
+             "'1000.0','px':'1.2','type':'U','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
+             "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'1.1','txTime'"
+             ":"
+             "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'true','slpg':'0.0','tktType':"
+             "'0','tktNo':'','refTktNo':''}}")},
+        {
+            "native cancel carries UTC time",
+            false,
+            [](KorrinClientAPI *api, const SymbolPtr &eur) {
+                return api->cancelOrder(kNative, QStringLiteral("10001"), QStringLiteral("700123"),
+                                        OrderType::limit, OrderSide::buy, 10000, eur, kDuzo,
+                                        QStringLiteral("T\"1"), TimeInForce::GTC);
+            },
+            json(
+                "{'MT':'OrdCxlReq','Tok':'TOK','OrdCxlReq':{'user':'10001','acct':'10001','orgUser':'10001',"
+                "'orgClOrdId':'700123','type':'2','side':'1','qty':'10000.0','sym':'EUR/USD','secType':'FOR',"
+                "'execDst':'DUZO','orgOrdTag':'T@1','txTime':'20231114-22:13:20.000','tif':'1'}}")
+                .replace("@", "\\\""),
+        },
         {"native cancel-replace adds the filled quantity", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) -> QCoro::Task<BizApiRet3> {
              Order order;
@@ -143,22 +159,25 @@ QList<Case> cases()
              }
              co_return result;
          },
-         json("{'MT':'OrdCxlRepReq','Tok':'TOK','OrdCxlRepReq':{'user':'10001','acct':'10001','orgUser':'10001',"
+         json("{'MT':'OrdCxlRepReq','Tok':'TOK','OrdCxlRepReq':{'user':'10001','acct':'10001','orgUser':'"
+              "10001',"
               "'orgClOrdId':'A1','clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'2000.0',"
-              "'orgOrdTag':'T','qty':'7000.0','px':'1.05','type':'2','tif':'1','sl':'0.0','tp':'0.0','execDst':"
+              "'orgOrdTag':'T','qty':'7000.0','px':'1.05','type':'2','tif':'1','sl':'0.0','tp':'0.0','"
+              "execDst':"
               "'','minQty':'0.0','stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G',"
               "'px2':'0.0','txTime':'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false',"
               "'slpg':'0.0','tktType':'-1','tktNo':'','refTktNo':''}}")},
         {"native merge joins the ids", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->mergeTickets(kNative, eur, {QStringLiteral("11"), QStringLiteral("12"),
-                                                     QStringLiteral("13")});
+             return api->mergeTickets(kNative, eur,
+                                      {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
          },
          json("{'MT':'TktsMergeReq','Tok':'TOK','TktsMergeReq':{'acct':'10001','sym':'EUR/USD','tktNo':"
               "'11,12,13'}}")},
 
         // ---- native queries and subscriptions ------------------------------------
-        {"native symbol list", false, [](KorrinClientAPI *api, const SymbolPtr &) { return api->querySymbolList(); },
+        {"native symbol list", false,
+         [](KorrinClientAPI *api, const SymbolPtr &) { return api->querySymbolList(); },
          json("{'MT':'SymListReq','Tok':'TOK'}")},
         {"native open orders", false,
          [](KorrinClientAPI *api, const SymbolPtr &) { return api->queryOpenOrders(kNative); },
@@ -168,7 +187,8 @@ QList<Case> cases()
          json("{'MT':'NetPosReq','Tok':'TOK','UserInfo':{'login':'10001'}}")},
         {"native account information", false,
          [](KorrinClientAPI *api, const SymbolPtr &) { return api->queryAccountInfo(kNative); },
-         json("{'read_profile_from_bo_tbl':true,'MT':'GetAcctInfo','Tok':'TOK','UserInfo':{'login':'10001'}}")},
+         json("{'read_profile_from_bo_tbl':true,'MT':'GetAcctInfo','Tok':'TOK','UserInfo':{'login':'10001'}"
+              "}")},
         {"native tickets", false,
          [](KorrinClientAPI *api, const SymbolPtr &) {
              return api->queryTickets(kNative, QStringLiteral("2023/11/14"));
@@ -191,11 +211,12 @@ QList<Case> cases()
               "[10001, 10002], 'sorting':'desc'}}")},
         {"native chart", false,
          [](KorrinClientAPI *api, const SymbolPtr &) {
-             return api->queryChart(ChartRequest(17, QStringLiteral("EUR/USD"), ChartType::minute, 3,
-                                                 utc(2023, 11, 14, 22), 5),
-                                    QStringLiteral("chart"));
+             return api->queryChart(
+                 ChartRequest(17, QStringLiteral("EUR/USD"), ChartType::minute, 3, utc(2023, 11, 14, 22), 5),
+                 QStringLiteral("chart"));
          },
-         json("{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':17,'sym':'EUR/USD','type':'1','days':'3',"
+         json("{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':17,'sym':'EUR/"
+              "USD','type':'1','days':'3',"
               "'endTime':'20231114-22:00:00','groupSize':5}}")},
         {"native news", false, [](KorrinClientAPI *api, const SymbolPtr &) { return api->subscribeNews(); },
          json("{'MT':'SubsNews','Tok':'TOK','Subscribe':true}")},
@@ -214,60 +235,64 @@ QList<Case> cases()
          [](KorrinClientAPI *api, const SymbolPtr &) {
              return api->changePassword(QStringLiteral("wrong"), QStringLiteral("New#2"), true);
          },
-         json("{'MT':'ChgPwd','Tok':'TOK','ChgPwd':{'Login':10001,'CurPwd':'wrong','NewPwd':'New#2','IsInvst':"
-              "true}}")},
+         json(
+             "{'MT':'ChgPwd','Tok':'TOK','ChgPwd':{'Login':10001,'CurPwd':'wrong','NewPwd':'New#2','IsInvst':"
+             "true}}")},
         {"native level 2 subscription", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) { return api->subscribeMarketData(eur); },
          json("{'MT':'QReq','QReq':{'sym':['EUR/USD'],'sub_type':1,'quote_type':2},'Tok':'TOK'}")},
         {"native level 1 batch", false,
          [](KorrinClientAPI *api, const SymbolPtr &) {
-             return api->subscribeMarketDataBatchRequest({QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")},
-                                                         true);
+             return api->subscribeMarketDataBatchRequest(
+                 {QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")}, true);
          },
          json("{'MT':'QReq','QReq':{'sym':['EUR/USD','XAUUSD'],'sub_type':2,'quote_type':1},'Tok':'TOK'}")},
 
         // ---- MT orders --------------------------------------------------------------
         {"MT market without stops", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 12345, 3, 0, 0,
-                                          QString(), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 12345, 3, 0,
+                                          0, QString(), TicketType::toOpen, TimeInForce::IOC);
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':1234,'type':66,"
               "'cmd':0,'symbol':'EUR/USD'}}}")},
         {"MT market with a take-profit only", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 0, 0, 1.0,
-                                          QString(), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 0, 0,
+                                          1.0, QString(), TicketType::toOpen, TimeInForce::IOC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':100,'tp':1.0,'type':66,"
+         json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':100,'tp':1.0,'type':"
+              "66,"
               "'cmd':1,'symbol':'EUR/USD'}}}")},
         {"MT market close names the ticket", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000, 0, 1.05,
-                                          0, QStringLiteral("700999"), TicketType::toClose, TimeInForce::IOC);
+             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000, 0,
+                                          1.05, 0, QStringLiteral("700999"), TicketType::toClose,
+                                          TimeInForce::IOC);
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':200,'sl':1.05,"
               "'type':70,'order':700999}}}")},
         {"MT limit", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.25, 0, 0,
-                                         0, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeLimitOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.25, 0,
+                                         0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':3,'symbol':"
               "'EUR/USD','volume':100,'price':1.25,'sl':0.0,'tp':0.0,'expiration':0}}}")},
         {"MT stop", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeStopOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.3, 1.2, 1.4,
-                                        QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeStopOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.3, 1.2,
+                                        1.4, QString(), TicketType::toOpen, TimeInForce::GTC);
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':4,'symbol':"
               "'EUR/USD','volume':100,'price':1.3,'sl':1.2,'tp':1.4,'expiration':0}}}")},
         {"MT cancel", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->cancelOrder(kMt, kMt, QStringLiteral("700555"), OrderType::limit, OrderSide::buy, 1000,
-                                     eur, kDuzo, QString(), TimeInForce::GTC);
+             return api->cancelOrder(kMt, kMt, QStringLiteral("700555"), OrderType::limit, OrderSide::buy,
+                                     1000, eur, kDuzo, QString(), TimeInForce::GTC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':72,'order':700555}}}")},
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':72,'order':700555}}}")},
         {"MT replace leaves the order as it was", true,
          [](KorrinClientAPI *api, const SymbolPtr &) -> QCoro::Task<BizApiRet3> {
              Order order;
@@ -288,20 +313,25 @@ QList<Case> cases()
              return api->placeThresholdOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.1,
                                              1.2, 0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
          },
-         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'50001','acct':'50001','orgUser':'','orgClOrdId':'',"
-              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
-              "'1000.0','px':'1.1','type':'U','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
-              "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'1.2','txTime':"
-              "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'true','slpg':'0.0','tktType':"
-              "'0','tktNo':'','refTktNo':''}}")},
+         json(
+             "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'50001','acct':'50001','orgUser':'','orgClOrdId':''"
+             ","
+             "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'2','cumQty':'0.0','orgOrdTag':'','qty':"
+             "'1000.0','px':'1.1','type':'U','tif':'1','sl':'0.0','tp':'0.0','execDst':'DUZO','minQty':'0.0',"
+             "'stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'1.2','txTime'"
+             ":"
+             "'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'true','slpg':'0.0','tktType':"
+             "'0','tktNo':'','refTktNo':''}}")},
         {"MT merge goes out in the native form", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
              return api->mergeTickets(kMt, eur, {QStringLiteral("1"), QStringLiteral("2")});
          },
-         json("{'MT':'TktsMergeReq','Tok':'TOK','TktsMergeReq':{'acct':'50001','sym':'EUR/USD','tktNo':'1,2'}}")},
+         json("{'MT':'TktsMergeReq','Tok':'TOK','TktsMergeReq':{'acct':'50001','sym':'EUR/"
+              "USD','tktNo':'1,2'}}")},
 
         // ---- MT queries ---------------------------------------------------------------
-        {"MT symbol list", true, [](KorrinClientAPI *api, const SymbolPtr &) { return api->querySymbolList(); },
+        {"MT symbol list", true,
+         [](KorrinClientAPI *api, const SymbolPtr &) { return api->querySymbolList(); },
          json("{'MT':'SymListReq','Tok':'TOK','UserInfo':{'login':50001}}")},
         {"MT account information", true,
          [](KorrinClientAPI *api, const SymbolPtr &) { return api->queryAccountInfo(kMt); },
@@ -335,21 +365,23 @@ QList<Case> cases()
               "'query_criteria':'closed'}}")},
         {"MT chart", true,
          [](KorrinClientAPI *api, const SymbolPtr &) {
-             return api->queryChart(ChartRequest(18, QStringLiteral("EURUSD"), ChartType::daily, 30,
-                                                 utc(2023, 11, 14), 1),
-                                    QStringLiteral("chart"), false);
+             return api->queryChart(
+                 ChartRequest(18, QStringLiteral("EURUSD"), ChartType::daily, 30, utc(2023, 11, 14), 1),
+                 QStringLiteral("chart"), false);
          },
-         json("{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':18,'sym':'EURUSD','type':'0','days':'30',"
+         json("{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':18,'sym':'EURUSD','type':'0','days':'"
+              "30',"
               "'groupSize':1,'period':1440,'amount':30}}")},
         {"MT chart page", true,
          [](KorrinClientAPI *api, const SymbolPtr &) {
-             return api->queryChart(ChartRequest(19, QStringLiteral("EURUSD"), ChartType::minute, 1,
-                                                 utc(2023, 11, 14, 12), 7),
-                                    QStringLiteral("chart"), true);
+             return api->queryChart(
+                 ChartRequest(19, QStringLiteral("EURUSD"), ChartType::minute, 1, utc(2023, 11, 14, 12), 7),
+                 QStringLiteral("chart"), true);
          },
-         json("{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':19,'sym':'EURUSD','type':'1','days':'1',"
-              "'groupSize':7,'period':7,'endTime':'20231114-12:00:00','amount':205,'ref_pos':{'offset':0,"
-              "'last_bar_t':1699963200}}}")},
+         json(
+             "{'MT':'ChartHisReq','Tok':'TOK','ChartHisReq':{'reqId':19,'sym':'EURUSD','type':'1','days':'1',"
+             "'groupSize':7,'period':7,'endTime':'20231114-12:00:00','amount':205,'ref_pos':{'offset':0,"
+             "'last_bar_t':1699963200}}}")},
     };
 }
 
@@ -386,10 +418,7 @@ class TestRequestTexts : public QObject
 
     ZendraClientBiz *client(bool mt) const { return mt ? m_mt.get() : m_native.get(); }
 
-    SymbolPtr eur(bool mt) const
-    {
-        return client(mt)->symDict()->findSymByName(QStringLiteral("EUR/USD"));
-    }
+    SymbolPtr eur(bool mt) const { return client(mt)->symDict()->findSymByName(QStringLiteral("EUR/USD")); }
 
     // The bodies received since the last call, with the session token as TOK.
     QList<QByteArray> takeBodies(bool mt)
@@ -483,7 +512,8 @@ void TestRequestTexts::noRequestWithoutAForm_data()
     QTest::addRow("MT open orders") << true << 0 << false << "MT doesn't support queryOpenOrders";
     QTest::addRow("MT net positions") << true << 1 << false << "MT doesn't support queryNetPosition";
     QTest::addRow("empty quote batch") << false << 2 << false << "Symbols is empty";
-    QTest::addRow("second level 2 subscriber") << false << 3 << true << "L2 for FOR.GBP/USD is already subscribed";
+    QTest::addRow("second level 2 subscriber")
+        << false << 3 << true << "L2 for FOR.GBP/USD is already subscribed";
     QTest::addRow("pricing domain not granted")
         << false << 4 << false << "Permission violation, user 10001 does not allowed to access domain VIP";
 }
@@ -557,13 +587,14 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
                                                      TicketType::toOpen, TimeInForce::IOC));
         break;
     case 1:
-        result = QCoro::waitFor(mt->cancelOrder(kMt, kMt, QStringLiteral("1}"), OrderType::limit, OrderSide::buy,
-                                                1000, symbol, kDuzo, QString(), TimeInForce::GTC));
+        result =
+            QCoro::waitFor(mt->cancelOrder(kMt, kMt, QStringLiteral("1}"), OrderType::limit, OrderSide::buy,
+                                           1000, symbol, kDuzo, QString(), TimeInForce::GTC));
         break;
     case 2:
-        result = QCoro::waitFor(mt->placeMarketOrder(kMt, OrderSide::sell, symbol, kDuzo, ExecInst::PartialFill,
-                                                     1000, 0, 0, 0, QStringLiteral("12a"), TicketType::toClose,
-                                                     TimeInForce::IOC));
+        result = QCoro::waitFor(
+            mt->placeMarketOrder(kMt, OrderSide::sell, symbol, kDuzo, ExecInst::PartialFill, 1000, 0, 0, 0,
+                                 QStringLiteral("12a"), TicketType::toClose, TimeInForce::IOC));
         break;
     case 3:
         result = QCoro::waitFor(mt->queryTickets(QStringLiteral("5e3"), QStringLiteral("2024/01/01")));
@@ -576,8 +607,8 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
         break;
     default:
         result = QCoro::waitFor(native->placeLimitOrder(kNative, OrderSide::buy, eur(false), kDuzo,
-                                                        ExecInst::AllOrNone, 1000, qQNaN(), 0, 0, 0, QString(),
-                                                        TicketType::toOpen, TimeInForce::GTC));
+                                                        ExecInst::AllOrNone, 1000, qQNaN(), 0, 0, 0,
+                                                        QString(), TicketType::toOpen, TimeInForce::GTC));
         break;
     }
     QVERIFY(!result.success);

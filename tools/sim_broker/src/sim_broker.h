@@ -57,8 +57,13 @@ public:
     SimBackOffice &backOffice() { return *m_backOffice; }
     SimQuoteFeed &feed() { return m_feed; }
 
-    // Quotes: the timer steps every symbol each interval (0 stops it).
-    void setQuoteInterval(int milliseconds) { m_feed.setInterval(milliseconds); }
+    // Quotes: the timer steps every symbol each interval (0 stops it). Also
+    // before start(), which would otherwise start the scenario's interval.
+    void setQuoteInterval(int milliseconds)
+    {
+        m_scenario.quoteIntervalMs = milliseconds;
+        m_feed.setInterval(milliseconds);
+    }
     // Steps one symbol (all symbols when empty) and pushes at once.
     void pushQuoteNow(const QString &sym = {});
     // Puts a symbol at a price and pushes it (working orders may fill).

@@ -1,0 +1,604 @@
+// The order and closing commands of the facade against the simulated broker
+// over TLS, in both dialects: what the trader asks for is what the server
+// ends up holding; refused requests reach the order entry with the
+// arguments it shows; trade history and chart history arrive page by page.
+#include "order_entry_recorder.h"
+
+#include "ams_sim_session.h"
+
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/chart_data.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/symbol_dict.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kEur = QStringLiteral("EUR/USD");
+constexpr int kWaitMs = 20000;
+
+QStringList tickets(const std::optional<QList<TicketPtr>> &list)
+{
+    QStringList ids;
+    for (const TicketPtr &ticket : list.value_or(QList<TicketPtr>())) {
+        ids << ticket->tktId;
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestAmsOrdersSim : public QObject
+{
+    Q_OBJECT
+
+    ManualClock m_clock;
+    AmsSimSession<OrderEntryRecorder> m_s;
+    // Set at sign-in; they live as long as the session.
+    SimBroker *m_sim = nullptr;
+    ZendraAMS *m_ams = nullptr;
+    OrderEntryRecorder *m_handler = nullptr;
+    QString m_login;
+    QList<QByteArray> m_requests;
+
+    KorrinClientAPI *api() const { return m_s.client->api(); }
+    bool isMt() const { return m_s.client->basicBiz()->isMt(); }
+    SymbolPtr eur() const { return m_s.client->symDict()->findSymByName(kEur); }
+    int requestsOf(const char *type) const
+    {
+        const QByteArray tag = QByteArray("\"MT\":\"") + type + '"';
+        return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
+                                 [&tag](const QByteArray &body) { return body.contains(tag); }));
+    }
+
+    // Signs in, asks for the books and waits for a first EUR/USD quote.
+    bool signIn(const QString &login, int serverVersion)
+    {
+        if (!m_s.signIn(login, serverVersion) || !eur()) {
+            return false;
+        }
+        m_login = login;
+        m_ams = m_s.ams;
+        m_handler = m_s.handler.get();
+        m_s.client->symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
+        if (!QTest::qWaitFor([this]() { return requestsOf("QReq") > 0; }, kWaitMs)) {
+            return false;
+        }
+        if (isMt()) {
+            QCoro::waitFor(api()->queryTickets(login, QStringLiteral("2000/01/01")));
+        } else {
+            QCoro::waitFor(api()->queryOpenOrders(login));
+            QCoro::waitFor(api()->queryTickets(login, QStringLiteral("2000/01/01")));
+            QCoro::waitFor(api()->queryNetPosition(login));
+        }
+        m_sim->pushQuoteNow(kEur);
+        return QTest::qWaitFor([this]() { return eur()->bid > 0; }, kWaitMs);
+    }
+
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    // The account's open tickets on the server, by id.
+    QStringList serverTickets() const
+    {
+        QStringList ids;
+        for (const SimTicket &ticket : m_sim->engine().openTickets(m_login)) {
+            ids << ticket.tktId;
+        }
+        return ids;
+    }
+    bool ticketsMatch() const
+    {
+        return serverTickets() == tickets(m_ams->positionPool().getAllTickets(m_login));
+    }
+
+    // A market order of the facade, waited until the server's ticket (or
+    // position) reached the pool.
+    bool buyAtMarket(double quantity)
+    {
+        const int before = int(m_sim->engine().openTickets(m_login).size());
+        const std::optional<BizApiRet3> result =
+            QCoro::waitFor(m_ams->placeMarketOrder(m_login, m_login, OrderSide::buy, eur(), TimeInForce::IOC,
+                                                   quantity, 0, 0, 0, ExecInst::PartialFill));
+        if (!result || !result->success) {
+            qWarning() << "market order refused:" << (result ? result->message : QStringLiteral("no result"));
+            return false;
+        }
+        if (isMt() || m_sim->scenario().account(m_login)->execMode == QLatin1String("ticket")) {
+            return waitFor([&]() { return serverTickets().size() == before + 1 && ticketsMatch(); });
+        }
+        return waitFor([&]() {
+            const PositionPtr position = m_ams->positionPool().getPosition(m_login, kEur);
+            return position && position->qty > 0;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        AppClock::install(&m_clock);
+    }
+    void cleanupTestCase() { AppClock::install(nullptr); }
+
+    void init()
+    {
+        m_requests.clear();
+        QVERIFY(m_s.start());
+        m_sim = m_s.sim.get();
+        m_sim->tradingServer().setRequestTap([this](const QByteArray &body) { m_requests << body; });
+    }
+    void cleanup()
+    {
+        m_s.stop(m_clock);
+        m_sim = nullptr;
+        m_ams = nullptr;
+        m_handler = nullptr;
+    }
+
+    void workingOrderPlacedModifiedCancelled_data();
+    void workingOrderPlacedModifiedCancelled();
+    void positionClosedInPartAndWhole();
+    void ticketsClosedMergedAndProtected_data();
+    void ticketsClosedMergedAndProtected();
+    void refusedCancelsReachOrderEntry_data();
+    void refusedCancelsReachOrderEntry();
+    void refusedMtOrderCarriesItsRequest();
+    void tradeHistoryInPages();
+    void mtTradeHistoryDeals();
+    void chartHistoryInPages_data();
+    void chartHistoryInPages();
+};
+
+void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addRow("native") << "10001" << 0;
+    QTest::addRow("MT5") << "50001" << 5;
+}
+
+void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
+{
+    QFETCH(QString, login);
+    QFETCH(int, serverVersion);
+    QVERIFY(signIn(login, serverVersion));
+    const double bid = eur()->bid;
+
+    const std::optional<BizApiRet3> placed = QCoro::waitFor(m_ams->placeLimitOrder(
+        login, login, OrderSide::buy, eur(), TimeInForce::GTC, 10000, bid - 0.01, 0, 0, ExecInst::AllOrNone));
+    QVERIFY(placed);
+    QVERIFY2(placed->success, qPrintable(placed->message));
+    QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
+    const Order working = m_ams->orderPool().getAccountOrders(login).first();
+    QCOMPARE(m_sim->engine().openOrders(login).size(), 1);
+    QCOMPARE(m_sim->engine().openOrders(login).first().clOrdId, working.clOrdId);
+
+    // A new price and stop-loss on the pool order's identity.
+    Order changed = working;
+    changed.px = bid - 0.02;
+    changed.sl = bid - 0.03;
+    const std::optional<BizApiRet3> modified = QCoro::waitFor(m_ams->modifyOrder(changed));
+    QVERIFY(modified);
+    QVERIFY2(modified->success, qPrintable(modified->message));
+    QVERIFY(waitFor([&]() {
+        const QList<SimOrder> orders = m_sim->engine().openOrders(login);
+        return orders.size() == 1 && qAbs(orders.first().px - (bid - 0.02)) < 1e-7 &&
+               qAbs(orders.first().sl - (bid - 0.03)) < 1e-7;
+    }));
+    QVERIFY(waitFor([&]() {
+        const QList<Order> orders = m_ams->orderPool().getAccountOrders(login);
+        return orders.size() == 1 && qAbs(orders.first().px - (bid - 0.02)) < 1e-7;
+    }));
+    QCOMPARE(m_sim->engine().openOrders(login).first().qty, 10000.0);
+
+    const Order current = m_ams->orderPool().getAccountOrders(login).first();
+    const std::optional<BizApiRet3> cancelled = QCoro::waitFor(m_ams->cancelOrder(current));
+    QVERIFY(cancelled);
+    QVERIFY2(cancelled->success, qPrintable(cancelled->message));
+    QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
+    QVERIFY(m_sim->engine().openOrders(login).isEmpty());
+
+    // Gone from the pool: nothing is sent.
+    const int sent = int(m_requests.size());
+    const std::optional<BizApiRet3> again = QCoro::waitFor(m_ams->cancelOrder(current));
+    QVERIFY(again);
+    QVERIFY(!again->success);
+    QCOMPARE(again->message, QStringLiteral("Order does not exist"));
+    QCOMPARE(m_requests.size(), sent);
+    QVERIFY(m_handler->refusals.isEmpty());
+}
+
+void TestAmsOrdersSim::positionClosedInPartAndWhole()
+{
+    const QString login = QStringLiteral("10001");
+    QVERIFY(signIn(login, 0));
+    QVERIFY(buyAtMarket(20000));
+
+    // A close of a quarter with a slippage: a sell limit order three steps
+    // under the bid, which the server fills at once.
+    CloseOptions quarter;
+    quarter.closeQuantity = 5000;
+    quarter.slippage = 3;
+    const std::optional<BizApiRet3> partial = QCoro::waitFor(m_ams->closePosition(login, eur(), quarter));
+    QVERIFY(partial);
+    QVERIFY2(partial->success, qPrintable(partial->message));
+    QVERIFY(waitFor([&]() {
+        const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);
+        return position && qAbs(position->qty - 15000) < 1e-7;
+    }));
+    QVERIFY(requestsOf("OrdReq") >= 2);
+    const QByteArray close = m_requests.last();
+    QVERIFY2(close.contains("\"type\":\"2\"") && close.contains("\"tif\":\"3\"") &&
+                 close.contains("\"slpg\":\"-3.0\""),
+             close.constData());
+
+    // Only a position in profit closes with isProfitable: this one, just
+    // bought at the ask, is not.
+    const int sent = int(m_requests.size());
+    m_sim->setPrice(kEur, eur()->bid - 0.01, eur()->ask - 0.01);
+    QVERIFY(waitFor([&]() {
+        const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);
+        return position && position->unrealizedPL < 0;
+    }));
+    const std::optional<BizApiRet3> refused = QCoro::waitFor(m_ams->closePosition(login, eur(), {}, true));
+    QVERIFY(refused);
+    QVERIFY(!refused->success);
+    QCOMPARE(m_requests.size(), sent);
+
+    const BizApiRet3 all = QCoro::waitFor(m_ams->closeAllPosition(login, std::nullopt));
+    QVERIFY(all.success);
+    QVERIFY(waitFor([&]() {
+        const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);
+        return !position || position->qty == 0;
+    }));
+    const QList<SimNetPosition> server = m_sim->engine().positions(login);
+    for (const SimNetPosition &position : server) {
+        QCOMPARE(position.buyQty - position.sellQty, 0.0);
+    }
+}
+
+void TestAmsOrdersSim::ticketsClosedMergedAndProtected_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addRow("native ticket mode") << "10002" << 0;
+    QTest::addRow("MT5") << "50001" << 5;
+}
+
+void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
+{
+    QFETCH(QString, login);
+    QFETCH(int, serverVersion);
+    QVERIFY(signIn(login, serverVersion));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(buyAtMarket(10000));
+    }
+    QStringList ids = serverTickets();
+    QCOMPARE(ids.size(), 3);
+    const double bid = eur()->bid;
+
+    // Stop-loss and take-profit of the first ticket.
+    const std::optional<BizApiRet3> protectedFirst =
+        QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.01, bid + 0.01));
+    QVERIFY(protectedFirst);
+    QVERIFY2(protectedFirst->success, qPrintable(protectedFirst->message));
+    if (isMt()) {
+        QVERIFY(waitFor([&]() {
+            const std::optional<SimTicket> ticket = m_sim->engine().ticket(login, ids[0]);
+            return ticket && qAbs(ticket->sl - (bid - 0.01)) < 1e-7 && qAbs(ticket->tp - (bid + 0.01)) < 1e-7;
+        }));
+        QVERIFY(waitFor([&]() {
+            const TicketPtr ticket = m_ams->positionPool().getTicket(login, ids[0]);
+            return ticket && qAbs(ticket->sl - (bid - 0.01)) < 1e-7;
+        }));
+    } else {
+        // The own server keeps them as one closing threshold order.
+        QVERIFY(waitFor([&]() { return m_ams->orderPool().getClosingOrder(login, ids[0]).has_value(); }));
+        const Order closing = *m_ams->orderPool().getClosingOrder(login, ids[0]);
+        QCOMPARE(closing.ordType, OrderType::threshold);
+        QCOMPARE(closing.tif, TimeInForce::GTC);
+        QVERIFY(qAbs(closing.px - (bid - 0.01)) < 1e-7);
+        QVERIFY(qAbs(closing.px2 - (bid + 0.01)) < 1e-7);
+
+        // Changed values replace that order; no second one appears.
+        const std::optional<BizApiRet3> moved =
+            QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.02, bid + 0.02));
+        QVERIFY(moved && moved->success);
+        QVERIFY(waitFor([&]() {
+            const std::optional<Order> order = m_ams->orderPool().getClosingOrder(login, ids[0]);
+            return order && qAbs(order->px - (bid - 0.02)) < 1e-7;
+        }));
+        QCOMPARE(m_sim->engine().openOrders(login).size(), 1);
+
+        // Both 0: the order is cancelled.
+        const std::optional<BizApiRet3> dropped = QCoro::waitFor(m_ams->modifyTicket(login, ids[0], 0, 0));
+        QVERIFY(dropped && dropped->success);
+        QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
+        QVERIFY(m_sim->engine().openOrders(login).isEmpty());
+
+        // Protected again, then closed: the protection becomes the close.
+        QVERIFY(QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.01, bid + 0.01))->success);
+        QVERIFY(waitFor([&]() { return m_ams->orderPool().getClosingOrder(login, ids[0]).has_value(); }));
+        const int newOrders = requestsOf("OrdReq");
+        const std::optional<BizApiRet3> closed = QCoro::waitFor(m_ams->closeTicket(login, ids[0]));
+        QVERIFY(closed);
+        QVERIFY2(closed->success, qPrintable(closed->message));
+        QCOMPARE(requestsOf("OrdReq"), newOrders);
+        QVERIFY(m_requests.last().contains("\"MT\":\"OrdCxlRepReq\""));
+        QVERIFY(m_requests.last().contains("\"execInst\":\"v\""));
+        QVERIFY(waitFor([&]() { return !serverTickets().contains(ids[0]) && ticketsMatch(); }));
+        QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
+        ids.removeFirst();
+    }
+
+    // Half of a ticket.
+    const QString half = ids.last();
+    CloseOptions options;
+    options.closeQuantity = 5000;
+    const std::optional<BizApiRet3> closedHalf = QCoro::waitFor(m_ams->closeTicket(login, half, options));
+    QVERIFY(closedHalf);
+    QVERIFY2(closedHalf->success, qPrintable(closedHalf->message));
+    QVERIFY(waitFor([&]() {
+        const TicketPtr ticket = m_ams->positionPool().getTicket(login, half);
+        return ticket && qAbs(ticket->opQty - 5000) < 1e-7;
+    }));
+
+    // Unknown tickets send nothing.
+    const int sent = int(m_requests.size());
+    const std::optional<BizApiRet3> unknown =
+        QCoro::waitFor(m_ams->closeTicket(login, QStringLiteral("999999")));
+    QVERIFY(unknown && !unknown->success);
+    QCOMPARE(unknown->message, QStringLiteral("Ticket does not exist"));
+    QCOMPARE(m_requests.size(), sent);
+
+    if (!isMt()) {
+        // Two tickets of one side merge into one of their total.
+        const BizApiRet3 merged = QCoro::waitFor(m_ams->mergeTickets(login, eur(), serverTickets()));
+        QVERIFY2(merged.success, qPrintable(merged.message));
+        QVERIFY(waitFor([&]() { return serverTickets().size() == 1 && ticketsMatch(); }));
+        QCOMPARE(m_ams->positionPool().getAllTickets(login)->first()->opQty, 15000.0);
+    }
+
+    // The position of the remaining tickets closes ticket by ticket.
+    const std::optional<BizApiRet3> all = QCoro::waitFor(m_ams->closePosition(login, eur()));
+    QVERIFY(all);
+    QVERIFY2(all->success, qPrintable(all->message));
+    QVERIFY(waitFor([&]() { return serverTickets().isEmpty() && ticketsMatch(); }));
+}
+
+void TestAmsOrdersSim::refusedCancelsReachOrderEntry_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addRow("cancel") << false;
+    QTest::addRow("cancel-replace") << true;
+}
+
+void TestAmsOrdersSim::refusedCancelsReachOrderEntry()
+{
+    QFETCH(bool, replace);
+    const QString login = QStringLiteral("10001");
+    QVERIFY(signIn(login, 0));
+    const double bid = eur()->bid;
+    QVERIFY(QCoro::waitFor(m_ams->placeLimitOrder(login, login, OrderSide::buy, eur(), TimeInForce::GTC,
+                                                  10000, bid - 0.01, 0, 0, ExecInst::AllOrNone))
+                ->success);
+    QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
+    const Order working = m_ams->orderPool().getAccountOrders(login).first();
+
+    // The server drops the order before the client hears of it.
+    SimOrderRequest behindTheBack;
+    behindTheBack.kind = SimOrderRequest::Cancel;
+    behindTheBack.acct = login;
+    behindTheBack.user = login;
+    behindTheBack.origClOrdId = working.clOrdId;
+    behindTheBack.sym = kEur;
+    QVERIFY(m_sim->engine().submit(behindTheBack).error == SimError::None);
+    QVERIFY(m_sim->engine().openOrders(login).isEmpty());
+
+    Order request = working;
+    request.px = bid - 0.02;
+    const std::optional<BizApiRet3> sent =
+        QCoro::waitFor(replace ? m_ams->modifyOrder(request) : m_ams->cancelOrder(request));
+    QVERIFY(sent);
+    QVERIFY(waitFor([&]() { return !m_handler->refusals.isEmpty(); }));
+    QCOMPARE(m_handler->refusals.size(), 1);
+    const OrderEntryRecorder::Refusal refusal = m_handler->refusals.first();
+    QCOMPARE(refusal.errInfo.code, 118003);
+    QCOMPARE(refusal.errInfo.descInfo(), QStringLiteral("Rejected. Order not found."));
+    QVERIFY(refusal.reject);
+    QCOMPARE(refusal.reject->acct, login);
+    QCOMPARE(refusal.reject->cxlRejRespTo, replace ? QStringLiteral("2") : QStringLiteral("1"));
+    QCOMPARE(refusal.reject->origClOrdId, working.clOrdId);
+    QCOMPARE(refusal.reject->cxlRejRsn, QStringLiteral("Rejected. Order not found."));
+    QVERIFY(!refusal.reject->txTime.isEmpty());
+    QVERIFY(!refusal.confirmation);
+    QCOMPARE(m_handler->count(QStringLiteral("onRejectData")), 0);
+}
+
+void TestAmsOrdersSim::refusedMtOrderCarriesItsRequest()
+{
+    const QString login = QStringLiteral("50001");
+    QVERIFY(signIn(login, 5));
+    // The largest order the symbol allows, more than the account's margin covers.
+    const std::optional<BizApiRet3> sent = QCoro::waitFor(m_ams->placeMarketOrder(
+        login, login, OrderSide::sell, eur(), TimeInForce::IOC, 10'000'000, 0, 0, 0, ExecInst::PartialFill));
+    QVERIFY(sent);
+    QVERIFY2(sent->success, qPrintable(sent->message));
+    QVERIFY2(waitFor([&]() { return !m_handler->refusals.isEmpty(); }),
+             qPrintable(m_handler->calls.join(u' ')));
+    const OrderEntryRecorder::Refusal refusal = m_handler->refusals.first();
+    QCOMPARE(refusal.errInfo.code, 114002);
+    QVERIFY(refusal.reject);
+    QCOMPARE(refusal.reject->acct, login);
+    QCOMPARE(refusal.reject->cxlRejRsn, refusal.errInfo.desc);
+    QVERIFY(refusal.reject->clOrdId.isEmpty());
+    QVERIFY(!refusal.reject->cxlRejRespTo);
+    QVERIFY(refusal.confirmation);
+    QCOMPARE(refusal.confirmation->login, std::optional<qint64>(50001));
+    QCOMPARE(refusal.confirmation->trade.cmd, std::optional<qint64>(1));
+    QCOMPARE(refusal.confirmation->trade.volume, std::optional<qint64>(1'000'000));
+    QCOMPARE(m_handler->count(QStringLiteral("onRejectData")), 0);
+    QVERIFY(m_sim->engine().openTickets(login).isEmpty());
+}
+
+void TestAmsOrdersSim::tradeHistoryInPages()
+{
+    const QString login = QStringLiteral("10002");
+    QVERIFY(signIn(login, 0));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(buyAtMarket(1000 * (i + 1)));
+    }
+    const int total = int(m_sim->engine().history(login).size());
+    QVERIFY(total >= 6);
+
+    TradeHistoryRequest request;
+    request.acctList = {login};
+    request.startTime = QDateTime::currentDateTimeUtc().addDays(-1);
+    request.endTime = QDateTime::currentDateTimeUtc().addDays(1);
+    request.sorting = QStringLiteral("desc");
+    auto fetch = [&](int offset, int count) -> QList<ExecutionReport> {
+        request.fetchOffset = offset;
+        request.fetchCnt = count;
+        const qsizetype pages = m_handler->historyPages.size();
+        const BizApiRet3 result = QCoro::waitFor(api()->queryTradeHistory(request));
+        if (!result.success || !waitFor([&]() { return m_handler->historyPages.size() > pages; })) {
+            qWarning() << "history page missing:" << result.message;
+            return {};
+        }
+        const OrderEntryRecorder::HistoryPage page = m_handler->historyPages.last();
+        // The reply echoes the page it answers.
+        if (page.request.fetchOffset != offset || page.request.fetchCnt != count ||
+            page.request.acctList != QStringList{login}) {
+            qWarning() << "history echo differs";
+            return {};
+        }
+        return page.reports;
+    };
+    auto keys = [](const QList<ExecutionReport> &reports) {
+        QStringList list;
+        for (const ExecutionReport &report : reports) {
+            list << report.clOrdId + QLatin1Char('/') + report.comment;
+        }
+        return list;
+    };
+
+    const QStringList everything = keys(fetch(0, 1000));
+    QCOMPARE(everything.size(), total);
+    QStringList paged;
+    for (int offset = 0;; offset += 4) {
+        const QList<ExecutionReport> page = fetch(offset, 4);
+        QVERIFY(page.size() <= 4);
+        paged += keys(page);
+        if (page.size() < 4) {
+            break;
+        }
+    }
+    QCOMPARE(paged, everything);
+    for (const ExecutionReport &report : m_handler->historyPages.first().reports) {
+        QCOMPARE(report.acct, login);
+        QVERIFY(report.symbol);
+    }
+}
+
+void TestAmsOrdersSim::mtTradeHistoryDeals()
+{
+    const QString login = QStringLiteral("50001");
+    QVERIFY(signIn(login, 5));
+    QVERIFY(buyAtMarket(10000));
+    const QString ticket = serverTickets().first();
+    QVERIFY(QCoro::waitFor(m_ams->closeTicket(login, ticket))->success);
+    QVERIFY(waitFor([&]() { return serverTickets().isEmpty() && ticketsMatch(); }));
+
+    TradeHistoryRequest request;
+    request.acctList = {login};
+    request.startTime = QDateTime::currentDateTimeUtc().addDays(-3);
+    request.endTime = QDateTime::currentDateTimeUtc().addSecs(3600);
+    const qsizetype before = m_handler->mtHistories.size();
+    QVERIFY(QCoro::waitFor(api()->queryTradeHistory(request)).success);
+    QVERIFY(waitFor([&]() { return m_handler->mtHistories.size() > before; }));
+    const MtTradeHistory history = m_handler->mtHistories.last();
+    QCOMPARE(history.deals.size(), m_sim->engine().deals(login).size());
+    QStringList ids;
+    for (const Ticket &deal : history.deals) {
+        QCOMPARE(deal.acct, login);
+        ids << deal.tktId;
+    }
+    QVERIFY2(!history.deals.isEmpty(), qPrintable(ids.join(u',')));
+    // The closed-deal query leaves the open books alone.
+    QVERIFY(ticketsMatch());
+}
+
+void TestAmsOrdersSim::chartHistoryInPages_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("groupSize");
+    QTest::addColumn<int>("bars");
+    QTest::addRow("native daily") << "10001" << 0 << int(ChartType::daily) << 30 << 1 << 30;
+    QTest::addRow("native 5-minute") << "10001" << 0 << int(ChartType::minute) << 3 << 5 << 864;
+    QTest::addRow("MT daily") << "50001" << 5 << int(ChartType::daily) << 30 << 1 << 30;
+    QTest::addRow("MT 7-minute") << "50001" << 5 << int(ChartType::minute) << 1 << 7 << 205;
+}
+
+void TestAmsOrdersSim::chartHistoryInPages()
+{
+    QFETCH(QString, login);
+    QFETCH(int, serverVersion);
+    QFETCH(int, type);
+    QFETCH(int, days);
+    QFETCH(int, groupSize);
+    QFETCH(int, bars);
+    QVERIFY(signIn(login, serverVersion));
+
+    // Collects the replies of one request until its end mark.
+    auto page = [&](qint64 reqId, const QDateTime &end) -> QList<ChartBar> {
+        const qsizetype seen = m_handler->charts.size();
+        const ChartRequest request(reqId, kEur, ChartType(type), days, end, groupSize);
+        const BizApiRet3 result = QCoro::waitFor(api()->queryChart(request, QStringLiteral("chart"), true));
+        if (!result.success) {
+            qWarning() << "chart request refused:" << result.message;
+            return {};
+        }
+        QList<ChartBar> collected;
+        const bool ended = waitFor([&]() {
+            for (qsizetype i = seen; i < m_handler->charts.size(); ++i) {
+                if (m_handler->charts.at(i).request.reqId == reqId &&
+                    m_handler->charts.at(i).isEndOfReqMark()) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        for (qsizetype i = seen; ended && i < m_handler->charts.size(); ++i) {
+            const ChartData &data = m_handler->charts.at(i);
+            if (data.request.reqId == reqId && !data.isEndOfReqMark()) {
+                collected += data.bars;
+            }
+        }
+        return collected;
+    };
+
+    const QDateTime end(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC);
+    const QList<ChartBar> first = page(1, end);
+    QCOMPARE(first.size(), bars);
+    for (qsizetype i = 1; i < first.size(); ++i) {
+        QVERIFY(first.at(i - 1).time < first.at(i).time);
+    }
+    QVERIFY(first.last().time <= end);
+    QVERIFY(first.first().o > 0 && first.first().h >= first.first().l);
+
+    // The next page ends just before the first one began.
+    const QList<ChartBar> second = page(2, first.first().time.addSecs(-60));
+    QCOMPARE(second.size(), bars);
+    QVERIFY(second.last().time < first.first().time);
+}
+
+QTEST_GUILESS_MAIN(TestAmsOrdersSim)
+#include "tst_ams_orders_sim.moc"
