@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "business/main/main_window_registration.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 
@@ -10,6 +11,8 @@ void AppEntry::start(StartupOptions options)
     AppErrorHooks::installToolkitHook();
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install();
+    // The bridge to the trading-server client and the main window's links to it.
+    MainWindowRegistration::install();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));
 }
