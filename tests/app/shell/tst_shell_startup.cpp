@@ -118,7 +118,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        TradingClientLink::install(m_client);
         ChartServerLink::install(m_chart);
         StartupOptions options;
         options.whiteLabelAsset = QStringLiteral(SHELL_FIXTURES "/white_label_shell.json");
@@ -130,6 +129,8 @@ private Q_SLOTS:
             }
         };
         AppEntry::start(options);
+        // After the start-up's own links, which it installs at once.
+        TradingClientLink::install(m_client);
         QTRY_VERIFY(ZendraApp::current());
     }
 
