@@ -1,6 +1,6 @@
 #include "app/first_route_page.h"
 
-#include "app/sign_in_placeholder_page.h"
+#include <QWidget>
 
 namespace {
 
@@ -35,7 +35,8 @@ QWidget *FirstRoutePage::make(const SignInPageArgs &args)
             return page;
         }
     }
-    return new SignInPlaceholderPage;
+    // The navigator needs a bottom page even before the sign-in registered one.
+    return new QWidget;
 }
 
 void FirstRoutePage::refreshSignIn(const QString &tag)

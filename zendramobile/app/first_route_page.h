@@ -19,7 +19,7 @@ struct SignInPageArgs
 };
 
 // The frame's first page. The sign-in subsystem registers its page here at
-// start-up; until one is registered the frame shows a placeholder page.
+// start-up; until one is registered the frame shows an empty page.
 class FirstRoutePage
 {
 public:
@@ -31,7 +31,7 @@ public:
     static void registerPage(Factory factory, RefreshSignIn refresh = {});
     static bool isRegistered();
 
-    // A new first page: the registered one, else the placeholder.
+    // A new first page: the registered one, else an empty page.
     static QWidget *make(const SignInPageArgs &args);
     static void refreshSignIn(const QString &tag);
 

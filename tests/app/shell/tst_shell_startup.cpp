@@ -6,9 +6,9 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
-#include "app/sign_in_placeholder_page.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
@@ -25,6 +25,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -171,10 +172,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(window->windowTitle(), QStringLiteral("Shell Test Trader"));
-        auto *page = qobject_cast<SignInPlaceholderPage *>(ZendraApp::current()->navigator()->currentPage());
+        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
         QVERIFY(page);
         QVERIFY(page->isVisible());
-        QCOMPARE(page->titleText(), QStringLiteral("Sign in to Shell Test Trader"));
+        QCOMPARE(page->titleLabel()->text(), QStringLiteral("Sign in to Shell Test"));
         QVERIFY(window->isAncestorOf(page));
     }
 

@@ -1,0 +1,429 @@
+// The desktop sign-in page against the simulated broker over TLS, typed into
+// with key events the way a trader does: a whole sign-in started with Enter
+// that ends on the main window, the remembered login at the next start, a
+// refused password, the watchdog on the manual clock, Cancel with the
+// fastest access server, the button rule, certificate controls that appear
+// while the account is typed, and the password-changed notice.
+#include "../../../common/storage/fake_key_backend.h"
+#include "../pfx/pfx_fixture.h"
+#include "app/first_route_page.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "business/common/view_model_registry.h"
+#include "business/sign/desktop/sign_autofill_list.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_error_info_widget.h"
+#include "business/sign/desktop/sign_header_widget.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_loading_widget.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "business/sign/desktop/sign_text_link.h"
+#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/sign/pfx/pfx_model_adapter.h"
+#include "business/sign/sign_in_registration.h"
+#include "common/languages/input_tip_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_utils.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/widgets/hover_color_widget.h"
+#include "res/zd_color_desktop.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using Status = MasterKeyBackend::Status;
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kCertificateAccount = QStringLiteral("70001");
+const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+
+} // namespace
+
+class TestSignPageSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<PageNavigator> m_navigator;
+    QPointer<SignInPageDesktop> m_page;
+    QString m_fastHost;
+
+    QString host() const { return m_sim->host(); }
+    SignInViewModel *vm() const { return m_page->signViewModel(); }
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    void openPage(bool userPwdChanged = false)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1200, 900);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new PageNavigator(m_window.get());
+        layout->addWidget(m_navigator);
+        m_navigator->addOverlay(new ToastHost);
+        SignInPageArgs args;
+        args.userPwdChanged = userPwdChanged;
+        m_page = qobject_cast<SignInPageDesktop *>(SignInPageDesktop::make(args));
+        m_navigator->push(m_page);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    // Typing as a trader does: focus, then one key event per character.
+    static void type(SignCommonInputField *field, const QString &text)
+    {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->end(false);
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    static void clear(SignCommonInputField *field)
+    {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    }
+
+    void fill(const QString &account, const QString &password)
+    {
+        QCOMPARE(m_page->hostField()->text(), QString());
+        type(m_page->nameField(), account);
+        type(m_page->pwdField(), password);
+        type(m_page->hostField(), host());
+    }
+
+    bool mainPageShown() const
+    {
+        QWidget *current = m_navigator ? m_navigator->currentPage() : nullptr;
+        return current && current->objectName() == QStringLiteral("mainIndexPage");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        SimAccount certificate;
+        certificate.login = kCertificateAccount;
+        certificate.password = kPassword;
+        certificate.certificatePem = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword).certificatePem;
+        certificate.requireSignature = true;
+        certificate.encryptToken = true;
+        m_sim->addAccount(certificate);
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
+        QVERIFY(!m_fastHost.isEmpty());
+    }
+
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
+        QVERIFY(PFXModelAdapter::registerWithStore());
+        HttpUtils::resetForTest();
+        SignInRegistration::install();
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        m_sim->faults().clear();
+        m_sim->scenario().legacyLoginReply = false;
+        m_simLog.clear();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
+        m_window.reset();
+        BusinessManager::resetForTest();
+        AppUtils::instance().clearGlobalData();
+        // Let stopped clients and cancelled requests finish.
+        QTest::qWait(50);
+        SignInRegistration::uninstall();
+        SignInHelper::resetForTest();
+        SignInViewModel::resetForTest();
+        PFXFileViewModel::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        AppStateUtils::resetForTest();
+        AppConfigs::resetForTest();
+        Message::resetForTest();
+        MessagesController::resetForTest();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppClock::install(nullptr);
+        m_clock.reset();
+        HttpUtils::resetForTest();
+        SpUtils::instance().sync();
+        DatabaseManager::resetForTest();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+    }
+
+    // Typed in, Enter in the host field: exactly one sign-in, the loading
+    // panel while it runs, and the main window as the only page at the end.
+    // The next page opens with the remembered login filled in.
+    void signInWithEnterEndsOnTheMainWindow()
+    {
+        openPage();
+        QVERIFY(!m_page->signInButton()->isEnabled());
+        fill(QStringLiteral("10001"), kPassword);
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QVERIFY(m_page->signInButton()->isEnabled());
+        QTest::keyClick(m_page->hostField()->lineEdit(), Qt::Key_Return);
+        QVERIFY(m_page->loadingShown());
+        QVERIFY(!m_page->formView()->isVisible());
+        QCOMPARE(m_page->bodyColor(), ZDColorDesktop::loadingBackgroundColor());
+        QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
+        QCOMPARE(m_navigator->depth(), 1);
+        QTRY_VERIFY(!m_page);
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
+        QVERIFY(Session::instance().signInCompleted);
+
+        // After a log-out the page opens with the remembered login.
+        m_window.reset();
+        BusinessManager::resetForTest();
+        AppUtils::instance().clearGlobalData();
+        QTest::qWait(50);
+        openPage();
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QCOMPARE(m_page->pwdField()->text(), kPassword);
+        QCOMPARE(m_page->hostField()->text(), host());
+        QVERIFY(m_page->signInButton()->isEnabled());
+        // Filled in, not typed: the drop-downs stay closed.
+        QVERIFY(!m_page->loginList()->isVisible());
+        QVERIFY(!m_page->hostList()->isVisible());
+
+        // The remembered login is offered while typing a part of it.
+        clear(m_page->nameField());
+        QVERIFY(!m_page->signInButton()->isEnabled());
+        type(m_page->nameField(), QStringLiteral("100"));
+        QTRY_VERIFY(m_page->loginList()->isVisible());
+        QCOMPARE(m_page->loginList()->entries(), QStringList({QStringLiteral("10001")}));
+        QCOMPARE(m_page->loginList()->height(), 52);
+        QTest::mouseClick(m_page->loginList()->rows().at(0), Qt::LeftButton, {}, QPoint(30, 20));
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QVERIFY(!m_page->loginList()->isVisible());
+        QVERIFY(m_page->signInButton()->isEnabled());
+    }
+
+    // A refused password: the form again with the error line under the host
+    // field, red titles, everything typed kept.
+    void refusedPasswordShowsTheErrorLine()
+    {
+        openPage();
+        fill(QStringLiteral("10001"), QStringLiteral("wrong"));
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->errorLine()->isVisible(), 15000);
+        QVERIFY(!m_page->loadingShown());
+        QVERIFY(m_page->formView()->isVisible());
+        QVERIFY(!m_page->errorLine()->message().message.isEmpty());
+        QCOMPARE(m_page->errorLine()->messageLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(m_page->nameTitled()->isError());
+        QCOMPARE(m_page->nameField()->textColor(), QColor(0xFF, 0, 0));
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QCOMPARE(m_page->pwdField()->text(), QStringLiteral("wrong"));
+        QCOMPARE(m_page->hostField()->text(), host());
+        QVERIFY(!mainPageShown());
+    }
+
+    // The watchdog: 40 s without an answer stop the sign-in; the form shows
+    // again without an error line.
+    void watchdogStopsTheSignIn()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        m_sim->scenario().legacyLoginReply = true;
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 300, 1);
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/demousers/islive"), 60000, 1);
+        openPage();
+        fill(QStringLiteral("10001"), kPassword);
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QVERIFY(m_page->loadingShown());
+        m_clock->advance(12000);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /v1/demousers/islive delayed")), 1, 15000);
+        QVERIFY(m_page->loadingShown());
+        m_clock->advance(28000);
+        QTRY_VERIFY(!m_page->loadingShown());
+        QVERIFY(vm()->interrupted());
+        QVERIFY(!m_page->errorLine()->isVisible());
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QVERIFY(!mainPageShown());
+    }
+
+    // A stored fastest access server is where the sign-in goes while the
+    // host field keeps the selected host; Cancel returns to the form with
+    // everything typed and the selected host in the form again.
+    void cancelKeepsTheTextsAndTheSelectedHost()
+    {
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 2000, 1);
+        openPage();
+        fill(QStringLiteral("10001"), kPassword);
+        QVERIFY(Session::instance().saveLowestHost(host(), m_fastHost));
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QVERIFY(m_page->loadingShown());
+        QCOMPARE(vm()->formHost(), m_fastHost);
+        QCOMPARE(m_page->hostField()->text(), host());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("REST Login delayed")), 1, 10000);
+        QTest::mouseClick(m_page->loadingWidget()->cancelLink(), Qt::LeftButton);
+        QVERIFY(!m_page->loadingShown());
+        QVERIFY(m_page->formView()->isVisible());
+        QVERIFY(!m_page->errorLine()->isVisible());
+        QCOMPARE(vm()->formHost(), host());
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
+        QCOMPARE(m_page->pwdField()->text(), kPassword);
+        QCOMPARE(m_page->hostField()->text(), host());
+        // The cancelled attempt's late answer changes nothing.
+        QTest::qWait(2300);
+        QVERIFY(!m_page->loadingShown());
+        QVERIFY(!mainPageShown());
+    }
+
+    // The button rule, Enter without a focused field, and a paste before any
+    // key press.
+    void buttonRuleAndKeyboard()
+    {
+        openPage();
+        QLineEdit *account = m_page->nameField()->lineEdit();
+        account->setFocus();
+        account->insert(QStringLiteral("PASTED"));
+        Q_EMIT account->textEdited(account->text());
+        QCOMPARE(account->text(), QString());
+
+        fill(QStringLiteral("10001"), kPassword);
+        QVERIFY(m_page->signInButton()->isEnabled());
+        for (SignCommonInputField *field : {m_page->nameField(), m_page->pwdField(), m_page->hostField()}) {
+            const QString kept = field->text();
+            clear(field);
+            QVERIFY(!m_page->signInButton()->isEnabled());
+            type(field, kept);
+            QVERIFY(m_page->signInButton()->isEnabled());
+        }
+        // Lower case is shown and kept in upper case; other characters are dropped.
+        clear(m_page->nameField());
+        type(m_page->nameField(), QStringLiteral("ab#1"));
+        QCOMPARE(m_page->nameField()->text(), QStringLiteral("AB1"));
+        QCOMPARE(vm()->formAccount(), QStringLiteral("AB1"));
+
+        m_page->nameField()->lineEdit()->clearFocus();
+        m_page->setFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(!m_page->loadingShown());
+        QVERIFY(!vm()->isLoggingIn());
+        QCOMPARE(simLines(QStringLiteral("REST Login")), 0);
+    }
+
+    // A stored certificate for the account typed and the selected host makes
+    // the certificate controls appear; without its password Sign In toasts
+    // and does not start. A lookup answered after the account changed is
+    // dropped.
+    void certificateControlsFollowTheTyping()
+    {
+        const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(kCertificateAccount, host(),
+                                                                 QStringLiteral("client.pfx"), made.pfx,
+                                                                 QString::fromLatin1(kCertPassword))));
+        PFXFileViewModel::resetForTest();
+        openPage();
+        type(m_page->hostField(), host());
+        type(m_page->pwdField(), kPassword);
+        QCOMPARE(m_page->gapAboveSignInButton(), 80);
+        type(m_page->nameField(), kCertificateAccount);
+        QTRY_VERIFY(vm()->hasCertificate());
+        QVERIFY(m_page->certificateField());
+        QVERIFY(m_page->reImportLink()->isVisible());
+        QCOMPARE(m_page->gapAboveSignInButton(), 40);
+
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QVERIFY(ToastHost::current());
+        QTRY_COMPARE(ToastHost::current()->texts().value(0),
+                     InputTipUtils::errorTipText(QStringLiteral("certificate_password_tips")));
+        QVERIFY(!m_page->loadingShown());
+        QVERIFY(!vm()->isLoggingIn());
+
+        // Typed over before the answers came: only the answer for the form's
+        // account may count.
+        m_page->onNameChanged(QStringLiteral("70002"));
+        m_page->onNameChanged(kCertificateAccount);
+        m_page->onNameChanged(QStringLiteral("10001"));
+        QTest::qWait(200);
+        QVERIFY(!vm()->hasCertificate() || !m_page->certificateField());
+        vm()->setHasCertificate(false);
+        Q_EMIT vm()->updated();
+        m_page->onNameChanged(kCertificateAccount);
+        m_page->onNameChanged(QStringLiteral("10001"));
+        QTest::qWait(200);
+        QVERIFY(!vm()->hasCertificate());
+        QVERIFY(!m_page->certificateField());
+        QCOMPARE(m_page->gapAboveSignInButton(), 80);
+    }
+
+    // Opened after a password change: the notice from the start, and in the
+    // new language after a language is picked in the header.
+    void passwordChangedNoticeFollowsTheLanguage()
+    {
+        openPage(true);
+        QVERIFY(m_page->errorLine()->isVisible());
+        QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
+        const QString english = m_page->errorLine()->message().message;
+        m_page->header()->_showLanguageMenu();
+        MessagesController::changeLanguageToUse(8, false);
+        m_page->header()->_hideLanguageMenu();
+        m_page->onLanguageChanged();
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
+        QVERIFY(m_page->errorLine()->message().message != english);
+        QCOMPARE(m_page->signInButton()->text(), Message::text(QStringLiteral("sign_signin_str")));
+    }
+};
+
+QTEST_MAIN(TestSignPageSim)
+#include "tst_sign_page_sim.moc"

@@ -1,0 +1,426 @@
+// The small views of the sign-in page on their own: the guarded input field,
+// the loading panel's progress on the manual clock, the drop-down heights,
+// the error line's alignment, the remember switch, the header's language
+// menu and the sign-in settings dialog.
+#include "app/messages_controller.h"
+#include "business/sign/desktop/language_select_list.h"
+#include "business/sign/desktop/sign_autofill_list.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_error_info_widget.h"
+#include "business/sign/desktop/sign_header_widget.h"
+#include "business/sign/desktop/sign_keyboard_input_model.h"
+#include "business/sign/desktop/sign_loading_widget.h"
+#include "business/sign/desktop/sign_login_info_save.h"
+#include "business/sign/desktop/sign_setting_widget.h"
+#include "business/sign/desktop/sign_text_link.h"
+#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/format_utils.h"
+#include "common/utils/log_utils.h"
+#include "common/widgets/classic_style_shadow_border_widget.h"
+#include "common/widgets/common_radio_widget.h"
+#include "common/widgets/custom_wl_image.h"
+#include "common/widgets/filtering_text_input_formatter.h"
+#include "common/widgets/hover_color_widget.h"
+#include "common/widgets/hover_icon_widget.h"
+#include "res/current_theme.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void clickOn(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// What a paste through the context menu does: an edit without a key press.
+void pasteWithMouse(QLineEdit *edit, const QString &text)
+{
+    edit->insert(text);
+    Q_EMIT edit->textEdited(edit->text());
+}
+
+} // namespace
+
+class TestSignPageViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<ManualClock> m_clock;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        QCoro::waitFor(SpUtils::instance().init());
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+    }
+
+    void cleanup()
+    {
+        AppClock::install(nullptr);
+        m_clock.reset();
+        Message::resetForTest();
+        MessagesController::resetForTest();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        m_env.reset();
+    }
+
+    // The guard accepts an edit only after a key press, or 2 s after the last
+    // accepted edit; a refused edit is undone and never reported.
+    void guardedFieldUndoesEditsWithoutKeyPress()
+    {
+        SignKeyboardInputModel guard;
+        QStringList reported;
+        SignCommonInputFieldArgs args;
+        args.keyboardInputModel = &guard;
+        args.onChanged = [&](const QString &text) {
+            reported << text;
+        };
+        SignCommonInputField field(std::move(args));
+        QLineEdit *edit = field.lineEdit();
+
+        pasteWithMouse(edit, QStringLiteral("pasted"));
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(reported.isEmpty());
+
+        guard.setPress(true);
+        QTest::keyClick(edit, Qt::Key_A);
+        QCOMPARE(edit->text(), QStringLiteral("a"));
+        QVERIFY(!guard.press());
+        QVERIFY(guard.timerRunning());
+
+        // Within 2 s of the typed character: undone, caret at the end.
+        m_clock->advance(1999);
+        pasteWithMouse(edit, QStringLiteral("xyz"));
+        QCOMPARE(edit->text(), QStringLiteral("a"));
+        QCOMPARE(edit->cursorPosition(), 1);
+        // 2 s later: accepted.
+        m_clock->advance(1);
+        QVERIFY(guard.press());
+        pasteWithMouse(edit, QStringLiteral("xyz"));
+        QCOMPARE(edit->text(), QStringLiteral("axyz"));
+        QCOMPARE(reported, QStringList({QStringLiteral("a"), QStringLiteral("axyz")}));
+        QCOMPARE(field.lastInput(), QStringLiteral("axyz"));
+
+        // Setting the text as the program is no edit.
+        field.setText(QStringLiteral("set"));
+        QCOMPARE(reported.size(), 2);
+        guard.stop();
+        QVERIFY(!guard.timerRunning());
+    }
+
+    // The account field: characters outside the set are dropped, lower case
+    // is shown and reported in upper case, and the caret stays where it was.
+    void accountFieldFiltersAndUpperCases()
+    {
+        QStringList reported;
+        SignCommonInputFieldArgs args;
+        args.inputFormatters = {FilteringTextInputFormatter::allow(FormatUtils::username())};
+        args.toUpperCase = true;
+        args.maxLength = 50;
+        args.onChanged = [&](const QString &text) {
+            reported << text;
+        };
+        SignCommonInputField field(std::move(args));
+        QLineEdit *edit = field.lineEdit();
+        QTest::keyClicks(edit, QStringLiteral("ab c"));
+        QCOMPARE(edit->text(), QStringLiteral("ABC"));
+        QCOMPARE(reported.last(), QStringLiteral("ABC"));
+        edit->setCursorPosition(1);
+        QTest::keyClick(edit, Qt::Key_X);
+        QCOMPARE(edit->text(), QStringLiteral("AXBC"));
+        QCOMPARE(edit->cursorPosition(), 2);
+        QTest::keyClicks(edit, QStringLiteral("#!"));
+        QCOMPARE(edit->text(), QStringLiteral("AXBC"));
+        QCOMPARE(reported.size(), 4);
+    }
+
+    void maskedFieldAndErrorLook()
+    {
+        SignCommonInputFieldArgs args;
+        args.obscureText = true;
+        auto *field = new SignCommonInputField(std::move(args));
+        SignTitleInputWidgetDesktop titled(QStringLiteral("Password"), field, false, 5);
+        field->setText(QStringLiteral("secret"));
+        QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(field->lineEdit()->displayText(), QString(6, QChar(0x2022)));
+        const QColor normal = titled.titleLabel()->palette().color(QPalette::WindowText);
+        titled.setError(true);
+        QCOMPARE(titled.titleLabel()->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+        QCOMPARE(field->textColor(), QColor(0xFF, 0, 0));
+        titled.setError(false);
+        QCOMPARE(titled.titleLabel()->palette().color(QPalette::WindowText), normal);
+    }
+
+    // A panel shown anew starts at 0 and climbs by 0.01 per 20 ms tick; a new
+    // value jumps to the old target first; a lower value is drawn at the next
+    // tick; the bar never draws more than full.
+    void loadingPanelClimbsTick()
+    {
+        SignLoadingWidget panel(nullptr, 0.1, [] {});
+        QCOMPARE(panel.shownProgress(), 0.0);
+        QVERIFY(panel.tickRunning());
+        m_clock->advance(10 * SignLoadingWidget::kTickMs);
+        QCOMPARE(panel.shownProgress(), 0.1);
+        m_clock->advance(SignLoadingWidget::kTickMs);
+        QVERIFY(!panel.tickRunning());
+
+        panel.setProgress(0.4);
+        QCOMPARE(panel.shownProgress(), 0.1);
+        m_clock->advance(29 * SignLoadingWidget::kTickMs);
+        QVERIFY(panel.shownProgress() < 0.4);
+        m_clock->advance(SignLoadingWidget::kTickMs);
+        QCOMPARE(panel.shownProgress(), 0.4);
+        QVERIFY(panel.tickRunning());
+        m_clock->advance(SignLoadingWidget::kTickMs);
+        QVERIFY(!panel.tickRunning());
+
+        panel.setProgress(0.2);
+        QCOMPARE(panel.shownProgress(), 0.4);
+        m_clock->advance(SignLoadingWidget::kTickMs);
+        QCOMPARE(panel.shownProgress(), 0.2);
+
+        panel.setProgress(1.5);
+        m_clock->advance(200 * SignLoadingWidget::kTickMs);
+        QCOMPARE(panel.filledBarRect().width(), double(SignLoadingWidget::kBarWidth));
+    }
+
+    void loadingPanelCancelAndVersion()
+    {
+        int cancels = 0;
+        SignLoadingWidget panel(nullptr, 0.5, [&] { ++cancels; });
+        QCOMPARE(panel.loadingLabel()->text(), Message::text(QStringLiteral("pf_loading")));
+        // Start-up has not loaded the package information: no version.
+        QCOMPARE(panel.versionLabel()->text(), QString());
+        QVERIFY(panel.noticeLabel()->text().isEmpty());
+        clickOn(panel.cancelLink());
+        QCOMPARE(cancels, 1);
+    }
+
+    void autofillListHeight_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<int>("reserve");
+        QTest::addColumn<int>("height");
+        QTest::addRow("3 logins, room enough") << 3 << 507.0 << 375 << 132;
+        QTest::addRow("20 logins in 800 scroll") << 20 << 800.0 << 375 << 425;
+        QTest::addRow("low window keeps 172") << 20 << 300.0 << 375 << 172;
+        QTest::addRow("short content stays lower than 172") << 2 << 300.0 << 582 << 92;
+        QTest::addRow("host list reserve") << 10 << 900.0 << 582 << 318;
+    }
+
+    void autofillListHeight()
+    {
+        QFETCH(int, entries);
+        QFETCH(double, available);
+        QFETCH(int, reserve);
+        QFETCH(int, height);
+        QCOMPARE(SignAutofillList::listHeight(entries, available, reserve), height);
+    }
+
+    void autofillListRowsTapAndDelete()
+    {
+        QStringList tapped;
+        QStringList deleted;
+        QList<bool> hovered;
+        SignAutofillList list({[&](const QString &entry) { tapped << entry; },
+                               [&](const QString &entry) { deleted << entry; },
+                               [&](bool over) {
+                                   hovered << over;
+                               }});
+        list.setEntries({QStringLiteral("10001"), QStringLiteral("10002")});
+        list.resize(SignAutofillList::kWidth, 92);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.rows().size(), 2);
+        QTest::mouseClick(list.rows().at(1), Qt::LeftButton, {}, QPoint(30, 20));
+        QCOMPARE(tapped, QStringList({QStringLiteral("10002")}));
+        clickOn(list.deleteIcons().at(0));
+        QCOMPARE(deleted, QStringList({QStringLiteral("10001")}));
+        QCOMPARE(tapped.size(), 1);
+    }
+
+    void errorLineAlignment_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<bool>("fixedLtr");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("direction");
+        QTest::addRow("english") << false << false << int(Qt::AlignLeft) << int(Qt::LeftToRight);
+        QTest::addRow("arabic interface") << true << false << int(Qt::AlignRight) << int(Qt::RightToLeft);
+        QTest::addRow("english server text in arabic")
+            << true << true << int(Qt::AlignRight) << int(Qt::LeftToRight);
+    }
+
+    void errorLineAlignment()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(bool, fixedLtr);
+        QFETCH(int, alignment);
+        QFETCH(int, direction);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        DirectionalMessage message{QStringLiteral("<b>Wrong</b> password"), std::nullopt};
+        if (fixedLtr) {
+            message.direction = Qt::LeftToRight;
+        }
+        SignErrorInfoWidget line(message);
+        QCOMPARE(int(line.messageLabel()->alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute),
+                 alignment);
+        QCOMPARE(int(line.messageLabel()->layoutDirection()), direction);
+        // Server texts are never markup.
+        QCOMPARE(line.messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void rememberSwitchTogglesByImageAndText()
+    {
+        int taps = 0;
+        SignLoginInfoSave save([&] { ++taps; }, true);
+        save.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&save));
+        clickOn(save.radioImage());
+        clickOn(save.label());
+        QCOMPARE(taps, 2);
+        QVERIFY(save.radioImage()->args().path.contains(QStringLiteral("common_selected_")));
+        save.setSelected(false);
+        QVERIFY(!save.radioImage()->args().path.contains(QStringLiteral("common_selected_")));
+        QCOMPARE(save.label()->text(), Message::text(QStringLiteral("sign_save_password")));
+    }
+
+    // The language menu opens under the header, 102 (55 without the
+    // settings icon) from the window's end edge; picking a language closes it
+    // before the header's callback runs; Arabic turns the layout around.
+    void headerLanguageMenu_data()
+    {
+        QTest::addColumn<bool>("showSetting");
+        QTest::addColumn<int>("endGap");
+        QTest::addRow("with settings icon") << true << 102;
+        QTest::addRow("without settings icon") << false << 55;
+    }
+
+    void headerLanguageMenu()
+    {
+        QFETCH(bool, showSetting);
+        QFETCH(int, endGap);
+        QWidget window;
+        window.resize(1000, 600);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 40, 0, 0);
+        bool menuOpenAtCallback = true;
+        int callbacks = 0;
+        SignHeaderWidget *header = nullptr;
+        header = new SignHeaderWidget(
+            [&] {
+                ++callbacks;
+                menuOpenAtCallback = header->isMenuOpen() || header->menuEntry();
+            },
+            showSetting, &window);
+        column->addWidget(header);
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(header->settingIcon() != nullptr, showSetting);
+        QVERIFY(header->arrowPath().endsWith(QStringLiteral("choice_down.png")));
+
+        clickOn(header->languageSelector());
+        QVERIFY(header->isMenuOpen());
+        QVERIFY(header->arrowPath().endsWith(QStringLiteral("choice_up.png")));
+        QWidget *list = header->menuList();
+        QVERIFY(list);
+        const QRect placed(list->mapTo(&window, QPoint(0, 0)), list->size());
+        QCOMPARE(placed.right() + 1, window.width() - endGap);
+        QCOMPARE(placed.top(), header->mapTo(&window, QPoint(0, header->height())).y() - 5);
+
+        auto *languages = static_cast<LanguageSelectList *>(list);
+        QCOMPARE(languages->rows().size(), 9);
+        languages->choose(8);
+        QCOMPARE(callbacks, 1);
+        QVERIFY(!menuOpenAtCallback);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(header->languageLabel()->text(), QStringLiteral("بالعربية"));
+        QTRY_VERIFY(!header->menuEntry());
+
+        // A click outside the list closes the menu without a choice.
+        clickOn(header->languageSelector());
+        QVERIFY(header->menuEntry());
+        QTest::mouseClick(header->menuEntry()->content(), Qt::LeftButton, {}, QPoint(5, 500));
+        QVERIFY(!header->isMenuOpen());
+        QCOMPARE(callbacks, 1);
+
+        clickOn(header->languageSelector());
+        static_cast<LanguageSelectList *>(header->menuList())->choose(0);
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+                 std::optional<QStringList>(QStringList{QStringLiteral("en"), QStringLiteral("US")}));
+    }
+
+    // The log switch is pending until apply; apply with nothing changed does
+    // nothing and keeps the dialog open; cancel and the close icon store nothing.
+    void settingsDialogAppliesOnlyAChange()
+    {
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Session::instance().setEnableSaveLog(false);
+
+        SignSettingWidget *dialog = SignSettingWidget::show(&window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->panel()->size(), QSize(SignSettingWidget::kWidth, SignSettingWidget::kHeight));
+        QVERIFY(!dialog->pendingSaveLog());
+        clickOn(dialog->radioRow());
+        clickOn(dialog->radioRow());
+        QVERIFY(!dialog->changed());
+        clickOn(dialog->applyButton());
+        QVERIFY(!dialog->isClosed());
+        clickOn(dialog->radioRow());
+        QVERIFY(dialog->changed());
+        QVERIFY(dialog->radioRow()->isSelected());
+        clickOn(dialog->cancelButton());
+        QVERIFY(dialog->isClosed());
+        QVERIFY(!Session::instance().enableSaveLog());
+
+        dialog = SignSettingWidget::show(&window);
+        clickOn(dialog->radioRow());
+        clickOn(dialog->closeIcon());
+        QVERIFY(dialog->isClosed());
+        QVERIFY(!SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
+
+        dialog = SignSettingWidget::show(&window);
+        QVERIFY(!dialog->pendingSaveLog());
+        clickOn(dialog->radioRow());
+        clickOn(dialog->applyButton());
+        QVERIFY(dialog->isClosed());
+        QVERIFY(Session::instance().enableSaveLog());
+        QVERIFY(SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
+        QVERIFY(Log::saveEnabled());
+
+        // The next dialog starts from the stored value.
+        dialog = SignSettingWidget::show(&window);
+        QVERIFY(dialog->pendingSaveLog());
+        clickOn(dialog->radioRow());
+        clickOn(dialog->applyButton());
+        QVERIFY(!Session::instance().enableSaveLog());
+        QVERIFY(!Log::saveEnabled());
+    }
+};
+
+QTEST_MAIN(TestSignPageViews)
+#include "tst_sign_page_views.moc"

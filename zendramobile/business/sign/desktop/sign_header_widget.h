@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/widgets/overlay_layer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class CustomWlImage;
+class HoverImageWidget;
+class HoverWidget;
+class QLabel;
+
+// The header of the sign-in page: the broker's logo at the start and, at the
+// end, the language selector (current language and an arrow) and, when
+// showSetting, the sign-in settings icon. A click on the selector opens the
+// language list under the header; picking a language closes it and then
+// runs onLanguageChanged.
+class SignHeaderWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kLogoBase = 50;
+    static constexpr int kArrowSize = 24;
+    static constexpr int kSettingIconSize = 24;
+    static constexpr int kSelectorGap = 4;
+    static constexpr int kSettingGap = 24;
+    static constexpr int kBoxPadding = 5;
+    static constexpr int kMenuLift = 5;
+    static constexpr int kMenuTopFallback = 115;
+    static constexpr int kMenuEndWithSetting = 102;
+    static constexpr int kMenuEndWithoutSetting = 55;
+
+    SignHeaderWidget(std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent = nullptr);
+    ~SignHeaderWidget() override;
+
+    bool isMenuOpen() const { return m_isMenuOpen; }
+    // The open language menu's layer, or nullptr.
+    OverlayLayer *menuEntry() const { return m_menuEntry; }
+    // The list inside the open menu, or nullptr.
+    QWidget *menuList() const;
+    QString arrowPath() const;
+
+    void _showLanguageMenu();
+    void _hideLanguageMenu();
+    void openSettings();
+
+    HoverWidget *languageSelector() const { return m_selector; }
+    QLabel *languageLabel() const { return m_languageName; }
+    HoverImageWidget *settingIcon() const { return m_settingIcon; }
+
+private:
+    void refresh();
+    void restyle();
+
+    std::function<void()> m_onLanguageChanged;
+    bool m_showSetting = false;
+    bool m_isMenuOpen = false;
+    QPointer<OverlayLayer> m_menuEntry;
+    CustomWlImage *m_logo = nullptr;
+    QWidget *m_box = nullptr;
+    HoverWidget *m_selector = nullptr;
+    QLabel *m_languageName = nullptr;
+    CustomWlImage *m_arrow = nullptr;
+    HoverImageWidget *m_settingIcon = nullptr;
+};

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "business/sign/desktop/sign_in_page_mixed.h"
+#include "business/sign/desktop/sign_loading_widget.h"
+#include "business/sign/modules/sign_in_page_steps.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class HoverIconWidget;
+class QLabel;
+class QScrollArea;
+class QSpacerItem;
+class QVBoxLayout;
+class SignAutofillList;
+class SignCommonInputField;
+class SignErrorInfoWidget;
+class SignHeaderWidget;
+class SignKeyboardInputModel;
+class SignLoginInfoSave;
+class SignPrimaryButton;
+class SignTextLink;
+class SignTitleInputWidgetDesktop;
+class SignTopBar;
+struct SignInPageArgs;
+
+// The desktop sign-in page, the first page of the application and the page
+// it returns to after a log-out. The trader types an account, a password and
+// a host (or picks remembered ones), may type the password of a stored client
+// certificate, and signs in: the page checks the input, starts the sign-in of
+// its view model, shows the loading panel with the progress, takes the steps
+// the sign-in hands back (second-factor code page, last login step) and, on
+// success, lets the main window replace every page.
+//
+// The whole page follows its view model: it redraws from the view model's
+// values on every update.
+class SignInPageDesktop : public QWidget, public SignInPageMixed, public SignInPageHost
+{
+    Q_OBJECT
+public:
+    static constexpr int kFormWidth = 435;
+    static constexpr int kFormMaxWidth = 870;
+    static constexpr int kTopGap = 30;
+    static constexpr int kHeaderMargin = 70;
+    static constexpr int kAccountMaxLength = 50;
+    static constexpr int kPasswordMaxLength = 50;
+    static constexpr int kHostMaxLength = 63;
+    static constexpr int kEyeSize = 24;
+    static constexpr int kFieldTopGap = 5;
+    static constexpr int kGapWithCertificate = 40;
+    static constexpr int kGapWithoutCertificate = 80;
+
+    explicit SignInPageDesktop(bool userPwdChanged = false, QWidget *parent = nullptr);
+    ~SignInPageDesktop() override;
+
+    // Registers this page as the application's first page.
+    static void registerAsFirstPage();
+    static QWidget *make(const SignInPageArgs &args);
+
+    bool userPwdChanged() const { return m_userPwdChanged; }
+    SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
+    const std::shared_ptr<SignInPageSteps> &steps() const { return m_steps; }
+
+    // ---- actions ---------------------------------------------------------------------
+    // Sign In: shows the loading panel and runs login.
+    void toBeContinued() override;
+    QCoro::Task<bool> login() override;
+    void judgeButtonCanClick() override;
+    // The cancel link of the loading panel.
+    void cancel();
+    void _showPassword();
+    void _forgetPassword();
+    void _importCertificate();
+    // The header's callback after a language was picked.
+    void onLanguageChanged();
+
+    // ---- SignInPageHost ----------------------------------------------------------------
+    void pushCodePage(std::function<void(bool confirmed)> onResult) override;
+    void replaceWithMainPage() override;
+
+    // ---- what is on show (tests, screenshots) ------------------------------------------
+    // The loading panel while it is shown, else nullptr.
+    SignLoadingWidget *loadingWidget() const { return m_loading; }
+    bool loadingShown() const;
+    QWidget *formView() const;
+    SignCommonInputField *nameField() const { return m_nameField; }
+    SignCommonInputField *pwdField() const { return m_pwdField; }
+    SignCommonInputField *hostField() const { return m_hostField; }
+    SignTitleInputWidgetDesktop *nameTitled() const { return m_nameTitled; }
+    SignTitleInputWidgetDesktop *hostTitled() const { return m_hostTitled; }
+    HoverIconWidget *eyeButton() const { return m_eye; }
+    SignErrorInfoWidget *errorLine() const { return m_errorLine; }
+    QWidget *certificateField() const { return m_certField; }
+    SignLoginInfoSave *rememberSwitch() const { return m_remember; }
+    SignPrimaryButton *signInButton() const { return m_signInButton; }
+    SignTextLink *forgotPasswordLink() const { return m_forgotLink; }
+    SignTextLink *reImportLink() const { return m_reImportLink; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *versionLabel() const { return m_version; }
+    QWidget *poweredByLine() const { return m_poweredBy; }
+    SignHeaderWidget *header() const { return m_header; }
+    SignTopBar *topBar() const { return m_topBar; }
+    SignAutofillList *loginList() const { return m_loginList; }
+    SignAutofillList *hostList() const { return m_hostList; }
+    int gapAboveSignInButton() const;
+    // The page colour now: transparent over the white-label background image,
+    // the loading background while loading, the scaffold colour otherwise.
+    QColor bodyColor() const;
+
+protected:
+    QWidget *pageWidget() override { return this; }
+    SignCommonInputField *nameController() const override { return m_nameField; }
+    SignCommonInputField *pwdController() const override { return m_pwdField; }
+    SignCommonInputField *hostController() const override { return m_hostField; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    QWidget *getContent();
+    QWidget *_poweredByWidget();
+    void refresh();
+    void refreshLists();
+    void placeLists();
+    void retranslate();
+    void restyle();
+    void _handleKeyboardEvent(QObject *watched, QEvent *event);
+    bool anyFieldFocused() const;
+
+    bool m_userPwdChanged = false;
+    std::function<void()> m_rebuild;
+    std::shared_ptr<SignInPageSteps> m_steps;
+    SignKeyboardInputModel *m_keyboardInputModel = nullptr;
+
+    QVBoxLayout *m_rootLayout = nullptr;
+    QScrollArea *m_formScroll = nullptr;
+    QWidget *m_formContent = nullptr;
+    QWidget *m_formBox = nullptr;
+    QPointer<SignLoadingWidget> m_loading;
+    SignTopBar *m_topBar = nullptr;
+    SignHeaderWidget *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    SignCommonInputField *m_nameField = nullptr;
+    SignCommonInputField *m_pwdField = nullptr;
+    SignCommonInputField *m_hostField = nullptr;
+    SignTitleInputWidgetDesktop *m_nameTitled = nullptr;
+    SignTitleInputWidgetDesktop *m_pwdTitled = nullptr;
+    SignTitleInputWidgetDesktop *m_hostTitled = nullptr;
+    HoverIconWidget *m_eye = nullptr;
+    SignErrorInfoWidget *m_errorLine = nullptr;
+    QWidget *m_certField = nullptr;
+    QPointer<QWidget> m_certFocus;
+    QString m_certFieldAccount;
+    QString m_certFieldHost;
+    QVBoxLayout *m_certSlot = nullptr;
+    SignLoginInfoSave *m_remember = nullptr;
+    QSpacerItem *m_buttonGap = nullptr;
+    SignPrimaryButton *m_signInButton = nullptr;
+    QWidget *m_linksRow = nullptr;
+    SignTextLink *m_forgotLink = nullptr;
+    SignTextLink *m_reImportLink = nullptr;
+    QLabel *m_version = nullptr;
+    QWidget *m_poweredBy = nullptr;
+    SignAutofillList *m_loginList = nullptr;
+    SignAutofillList *m_hostList = nullptr;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "business/sign/data/sign_in.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The views the sign-in page opens that belong to other parts of the
+// sign-in: the main window, the second-factor code page, the forgot-password
+// page, the certificate password field and the certificate import. Each is
+// made here, in one place, so the page itself names none of them.
+class SignInPageRoutes
+{
+public:
+    // (certificate held, go on with the sign-in)
+    using CertificateResult = std::function<void(bool held, bool continueSignIn)>;
+
+    // The page that replaces every page once a sign-in completed.
+    static QWidget *makeMainPage();
+    // The second-factor code page for the account and host the code was sent
+    // for; it reports once: true after a confirmed code, false when left.
+    // nullptr when the code page cannot be made.
+    static QWidget *makeCodePage(std::function<void(bool confirmed)> onResult, const QString &account,
+                                 const QString &host);
+    // The forgot-password page, started from the sign-in form.
+    static QWidget *makeForgotPasswordPage(const SignIn &form);
+
+    // The certificate password field of the form: shows password, reports
+    // each edit trimmed; focusTarget receives the widget that takes the focus.
+    static QWidget *makeCertificatePasswordField(std::function<void(const QString &)> onChanged,
+                                                 const QString &password, QWidget *&focusTarget);
+    // Shows the held password again (the page calls it on each refresh).
+    static void setCertificatePassword(QWidget *field, const QString &password);
+
+    // Local certificate import; onImported runs after a certificate was stored.
+    static void selectCertificateFile(QWidget *context, const QString &account,
+                                      std::function<void(bool)> onImported, const QString &host);
+    // The certificate events of the sign-in while the page exists.
+    static void listenForCertificates(QWidget *page, CertificateResult onResult);
+    static void stopListeningForCertificates();
+};

@@ -1,0 +1,54 @@
+#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_views.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+#include "res/text_styles_desktop.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+SignTitleInputWidgetDesktop::SignTitleInputWidgetDesktop(const QString &title,
+                                                         SignCommonInputField *inputField, bool isError,
+                                                         int topGap, QWidget *parent)
+    : QWidget(parent)
+    , m_field(inputField)
+    , m_isError(isError)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_title = SignViews::plainLabel(title, TextStyle(), this);
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(m_title);
+    column->addSpacing(topGap);
+    column->addWidget(m_field);
+    m_field->setError(isError);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &SignTitleInputWidgetDesktop::restyle);
+    restyle();
+}
+
+void SignTitleInputWidgetDesktop::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void SignTitleInputWidgetDesktop::setError(bool error)
+{
+    m_field->setError(error);
+    if (m_isError == error) {
+        return;
+    }
+    m_isError = error;
+    restyle();
+}
+
+void SignTitleInputWidgetDesktop::restyle()
+{
+    SignViews::applyStyle(
+        m_title, m_isError ? TextStylesDesktop::text16redFFFF0000()
+                           : SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.displayLarge)
+                                 .withFontFamily(AppFonts::robotoMedium));
+}
