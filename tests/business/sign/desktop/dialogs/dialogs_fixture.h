@@ -12,6 +12,7 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/loading_overlay.h"
 #include "common/widgets/movable_alert_box.h"
 #include "common/widgets/shared_views.h"
 #include "res/app_fonts.h"
@@ -54,6 +55,8 @@ public:
 
     ~Frame()
     {
+        // The overlay lives in the frame: none may outlive the application.
+        LoadingOverlay::resetForTest();
         SharedViews::uninstall();
         PageNavigator::setAppNavigator(nullptr);
         navigator.reset();

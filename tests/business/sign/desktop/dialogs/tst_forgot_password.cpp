@@ -1,0 +1,251 @@
+// The forgot-password page against the simulated back office: the fields'
+// filters, the button and Enter, a reset that is confirmed (the page goes
+// three seconds later), one that continues on a web page (only http(s)
+// addresses with a host leave the program), a refused one with its reason
+// under the fields, and a back office without the reset path.
+#include "app/global.h"
+#include "business/common/view_model_registry.h"
+#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_view_model.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_error_info_widget.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "business/sign/desktop/sign_text_link.h"
+#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "common/network/http_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/widgets/loading_overlay.h"
+#include "dialogs_fixture.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QtTest>
+
+using DialogsTest::Frame;
+
+namespace {
+
+const QString kAccount = QStringLiteral("10001");
+const QString kResetPath = QStringLiteral("/v1/password/selfReset/") + kAccount;
+
+} // namespace
+
+class TestForgotPassword : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<Frame> m_frame;
+    std::unique_ptr<ManualClock> m_clock;
+    QPointer<ForgetPasswordPageDesktop> m_page;
+    QList<QUrl> m_opened;
+    int m_resetCalls = 0;
+
+    void answerReset(int code, const QString &message)
+    {
+        m_sim->backOffice().addRoute(QStringLiteral("POST"), kResetPath, false,
+                                     [this, code, message](const SimBackOffice::Call &) {
+                                         ++m_resetCalls;
+                                         return SimBackOffice::Answer{code, message, QJsonValue()};
+                                     });
+    }
+
+    void pushPage(const SignIn &form)
+    {
+        m_page = new ForgetPasswordPageDesktop(form);
+        m_frame->navigator->push(m_page);
+        Frame::settle();
+    }
+    void pushPage() { pushPage(SignIn{kAccount, QString(), m_sim->host(), std::nullopt}); }
+
+    static void type(SignCommonInputField *field, const QString &text)
+    {
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+    static void clear(SignCommonInputField *field)
+    {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void init()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        m_frame = std::make_unique<Frame>();
+        HttpUtils::resetForTest();
+        Session::instance().userInfo().wlHost = m_sim->host();
+        m_opened.clear();
+        m_resetCalls = 0;
+        SystemUtils::setUrlOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
+        answerReset(0, QStringLiteral("A reset link was sent to your e-mail"));
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        LoadingOverlay::instance().dismiss();
+        SystemUtils::setUrlOpener(nullptr);
+        m_frame.reset();
+        HttpUtils::resetForTest();
+        ViewModelRegistry::resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+    }
+
+    void startsFromTheSignInForm()
+    {
+        pushPage();
+        QCOMPARE(m_page->loginField()->text(), kAccount);
+        QCOMPARE(m_page->hostField()->text(), m_sim->host());
+        QCOMPARE(m_page->viewModel()->form(), (ForgetPwd{kAccount, m_sim->host()}));
+        QVERIFY(ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
+        QVERIFY(m_page->resetButton()->isEnabled());
+        QCOMPARE(m_page->resetButton()->width(), ForgetPasswordPageDesktop::kFormWidth);
+        QVERIFY(!m_page->errorLine()->isVisible());
+        delete m_page;
+        QVERIFY(!ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
+
+        // Nothing typed on the sign-in page: both empty, nothing to send.
+        pushPage(SignIn{});
+        QVERIFY(m_page->hostField()->text().isEmpty());
+        QVERIFY(!m_page->canClick());
+        QVERIFY(!m_page->resetButton()->isEnabled());
+        type(m_page->loginField(), QStringLiteral("1"));
+        QTest::keyClick(m_page->loginField()->lineEdit(), Qt::Key_Return);
+        Frame::settle();
+        QCOMPARE(m_resetCalls, 0);
+    }
+
+    void fieldsFilterWhatIsTyped()
+    {
+        pushPage(SignIn{});
+        type(m_page->loginField(), QStringLiteral("ab c:/_d.e-1"));
+        QCOMPARE(m_page->loginField()->text(), QStringLiteral("ABC_D.E-1"));
+        QCOMPARE(m_page->viewModel()->form().account, std::optional(QStringLiteral("ABC_D.E-1")));
+        type(m_page->hostField(), QStringLiteral("Demo.Host:443/x y"));
+        QCOMPARE(m_page->hostField()->text(), QStringLiteral("Demo.Host:443/xy"));
+        type(m_page->loginField(), QString(60, QLatin1Char('9')));
+        QCOMPARE(m_page->loginField()->text().size(), ForgetPasswordPageDesktop::kLoginMaxLength);
+        type(m_page->hostField(), QString(80, QLatin1Char('h')));
+        QCOMPARE(m_page->hostField()->text().size(), ForgetPasswordPageDesktop::kHostMaxLength);
+        QVERIFY(m_page->resetButton()->isEnabled());
+    }
+
+    void confirmedResetClosesThePageLater()
+    {
+        pushPage();
+        m_page->loginField()->lineEdit()->setFocus();
+        QTest::keyClick(m_page->loginField()->lineEdit(), Qt::Key_Enter);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_frame->toastTexts(),
+            QStringList{UIUtils::toastMsgDeal(QStringLiteral("A reset link was sent to your e-mail"))},
+            10000);
+        QCOMPARE(m_resetCalls, 1);
+        QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
+        m_clock->advance(ForgetPasswordPageDesktop::kCloseAfterSuccessMs - 1);
+        Frame::settle();
+        QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
+        m_clock->advance(1);
+        Frame::settle();
+        QCOMPARE(m_frame->navigator->depth(), 1);
+    }
+
+    void resetContinuesOnAWebPage_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("opened");
+        QTest::addRow("https address") << "https://reset.example.com/r?t=1"
+                                       << "https://reset.example.com/r?t=1";
+        QTest::addRow("without a scheme") << "reset.example.com/r"
+                                          << "https://reset.example.com/r";
+        QTest::addRow("host and port") << "reset.example.com:8443/r"
+                                       << "https://reset.example.com:8443/r";
+        QTest::addRow("local file") << "file:///etc/passwd"
+                                    << "";
+        QTest::addRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::addRow("program link") << "ms-settings:network"
+                                      << "";
+        QTest::addRow("no host") << "https:///reset"
+                                 << "";
+    }
+
+    void resetContinuesOnAWebPage()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, opened);
+        answerReset(229, message);
+        pushPage();
+        m_page->sendResetLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_resetCalls, 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->viewModel()->requesting(), 10000);
+        QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
+        QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
+    }
+
+    void refusedResetShowsTheReasonUntilTheNextEdit()
+    {
+        answerReset(4321, QStringLiteral("No such login"));
+        pushPage();
+        QTest::mouseClick(m_page->resetButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->viewModel()->errorMessage().message.isEmpty(), 10000);
+        // The HTTP layer puts its own text for the code and fixes its direction.
+        QCOMPARE(m_page->viewModel()->errorMessage().message,
+                 Message::text(QStringLiteral("bo_api_error_other"), {QStringLiteral("4321")}));
+        QCOMPARE(m_page->viewModel()->errorMessage().direction, std::optional(Qt::LeftToRight));
+        QVERIFY(m_page->errorLine()->isVisible());
+        QVERIFY(m_page->hostTitled()->isError());
+        QVERIFY(m_page->loginTitled()->isError());
+        QCOMPARE(m_page->errorLine()->messageLabel()->textFormat(), Qt::PlainText);
+
+        type(m_page->loginField(), QStringLiteral("2"));
+        QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
+        QVERIFY(!m_page->errorLine()->isVisible());
+        QVERIFY(!m_page->loginTitled()->isError());
+    }
+
+    void backOfficeWithoutTheResetPath()
+    {
+        pushPage(SignIn{QStringLiteral("20002"), QString(), m_sim->host(), std::nullopt});
+        m_page->sendResetLink();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_frame->toastTexts(),
+            QStringList{UIUtils::toastMsgDeal(Message::text(QStringLiteral("feature_not_open")))}, 10000);
+        QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
+        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+    }
+
+    void signInLinkReturns()
+    {
+        pushPage();
+        QTest::mouseClick(m_page->signInLink(), Qt::LeftButton);
+        Frame::settle();
+        QCOMPARE(m_frame->navigator->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestForgotPassword)
+#include "tst_forgot_password.moc"
