@@ -19,6 +19,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace BarsTest;
@@ -183,6 +185,37 @@ private Q_SLOTS:
         QCOMPARE(about->viewModel()->aboutEntity().infoEntity->company,
                  std::optional<QString>(QStringLiteral("Simulated Broker Ltd.")));
         QCOMPARE(about->frame()->size(), QSize(432, 568));
+    }
+
+    void closingCancelsThePendingRefresh()
+    {
+        // A back office that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QPointer<QTcpSocket>> accepted;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                accepted << socket;
+            }
+        });
+        Session::instance().userInfo().hostUrl = QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort());
+        Frame frame(new QWidget);
+        SettingsAboutWidget *about = open(frame);
+        const QPointer<AboutViewModel> first = about->viewModel();
+        QTRY_COMPARE(accepted.size(), 1);
+        QVERIFY(!about->viewModel()->loaded());
+
+        click(about->okButton());
+        Frame::settle();
+        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
+        // The refresh ended with the view: the task that held the model has
+        // let it go, long before the silent server would time out.
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 3000);
+
+        SettingsAboutWidget *again = open(frame);
+        QVERIFY(again->viewModel());
+        QCOMPARE(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag).get(),
+                 again->viewModel());
     }
 
     void failureWithoutCacheShowsAnEmptyRecord()
