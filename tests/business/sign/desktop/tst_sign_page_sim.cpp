@@ -11,6 +11,9 @@
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
 #include "business/common/view_model_registry.h"
+#include "business/settings/child_security/custom_code_input_widget.h"
+#include "business/settings/child_security/security_tfa_code_page.h"
+#include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
@@ -59,6 +62,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kCertificateAccount = QStringLiteral("70001");
+const QString kTwoFactorAccount = QStringLiteral("10003");
 const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
 
 } // namespace
@@ -149,6 +153,11 @@ private Q_SLOTS:
         certificate.requireSignature = true;
         certificate.encryptToken = true;
         m_sim->addAccount(certificate);
+        SimAccount twoFactor;
+        twoFactor.login = kTwoFactorAccount;
+        twoFactor.password = kPassword;
+        twoFactor.enable2FA = true;
+        m_sim->addAccount(twoFactor);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
@@ -171,6 +180,7 @@ private Q_SLOTS:
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
+        m_sim->scenario().secondFactorConfirmed.clear();
         m_simLog.clear();
     }
 
@@ -255,6 +265,36 @@ private Q_SLOTS:
         QVERIFY(m_page->signInButton()->isEnabled());
     }
 
+    // The second factor: the code page over the sign-in page; leaving it
+    // shows the form again with nothing further sent; the code typed there
+    // ends on the main window.
+    void secondFactorThroughTheCodePage()
+    {
+        openPage();
+        fill(kTwoFactorAccount, kPassword);
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SecurityTFACodePage *>(m_navigator->currentPage()), 15000);
+        auto *codePage = qobject_cast<SecurityTFACodePage *>(m_navigator->currentPage());
+        QVERIFY(!m_page->loadingShown());
+        codePage->goBack();
+        QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget *>(m_page.data()));
+        QVERIFY(m_page->formView()->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(m_sim->webSocketCount(kTwoFactorAccount), 0);
+
+        QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SecurityTFACodePage *>(m_navigator->currentPage()), 15000);
+        codePage = qobject_cast<SecurityTFACodePage *>(m_navigator->currentPage());
+        const QString pin = m_sim->backOffice().lastPinCode(kTwoFactorAccount);
+        QVERIFY(!pin.isEmpty());
+        QLineEdit *edit = codePage->codeInput()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, pin);
+        QTest::mouseClick(codePage->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
+        QCOMPARE(m_navigator->depth(), 1);
+    }
+
     // A refused password: the form again with the error line under the host
     // field, red titles, everything typed kept.
     void refusedPasswordShowsTheErrorLine()
@@ -273,6 +313,13 @@ private Q_SLOTS:
         QCOMPARE(m_page->pwdField()->text(), QStringLiteral("wrong"));
         QCOMPARE(m_page->hostField()->text(), host());
         QVERIFY(!mainPageShown());
+
+        // The forgot-password page starts from what the form holds.
+        QTest::mouseClick(m_page->forgotPasswordLink(), Qt::LeftButton);
+        auto *forgot = qobject_cast<ForgetPasswordPageDesktop *>(m_navigator->currentPage());
+        QVERIFY(forgot);
+        QCOMPARE(forgot->loginField()->text(), QStringLiteral("10001"));
+        QCOMPARE(forgot->hostField()->text(), host());
     }
 
     // The watchdog: 40 s without an answer stop the sign-in; the form shows

@@ -45,6 +45,14 @@ QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget>
     Q_EMIT viewModel->updated();
 }
 
+// The page whose certificate listener runs: a page replaced by a new one
+// (log-out) goes after the new one has started listening.
+QPointer<QWidget> &certificateListenerPage()
+{
+    static QPointer<QWidget> page;
+    return page;
+}
+
 QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 {
     co_await std::move(login);
@@ -86,6 +94,7 @@ void SignInPageMixed::onInitState()
     judgeButtonCanClick();
 
     const QPointer<QWidget> guard(page);
+    certificateListenerPage() = page;
     SignInPageRoutes::listenForCertificates(page, [this, guard](bool held, bool continueSignIn) {
         if (guard) {
             onCertificateResult(held, continueSignIn);
@@ -111,7 +120,10 @@ void SignInPageMixed::onDispose()
         m_signViewModel->clearAndClean();
         ViewModelRegistry::instance().removeInstance(m_signViewModelInstanceTag, m_signViewModel.get());
     }
-    SignInPageRoutes::stopListeningForCertificates();
+    if (certificateListenerPage() == pageWidget()) {
+        SignInPageRoutes::stopListeningForCertificates();
+        certificateListenerPage().clear();
+    }
     businessEventBus().off(m_signViewModelInstanceTag);
 }
 

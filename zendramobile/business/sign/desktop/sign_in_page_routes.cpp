@@ -1,65 +1,54 @@
 #include "business/sign/desktop/sign_in_page_routes.h"
 
 #include "business/main/desktop/main_index_page.h"
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/log_utils.h"
-
-#include <QLineEdit>
+#include "business/settings/child_security/security_tfa_code_page.h"
+#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/widgets/certificate_password_widget.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
 
 QWidget *SignInPageRoutes::makeMainPage()
 {
     return new MainIndexPage;
 }
 
-QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)>, const QString &, const QString &)
+QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, const QString &account,
+                                        const QString &host)
 {
-    Log::e(QStringLiteral("The second-factor code page is not available in this build."));
-    return nullptr;
+    return new SecurityTFACodePage(std::move(onResult), account, host);
 }
 
-QWidget *SignInPageRoutes::makeForgotPasswordPage(const SignIn &)
+QWidget *SignInPageRoutes::makeForgotPasswordPage(const SignIn &form)
 {
-    Log::e(QStringLiteral("The forgot-password page is not available in this build."));
-    return nullptr;
+    return new ForgetPasswordPageDesktop(form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,
                                                         const QString &password, QWidget *&focusTarget)
 {
-    SignCommonInputFieldArgs args;
-    args.obscureText = true;
-    args.hintText = InputTipUtils::hintText(QStringLiteral("sign_password_title"));
-    args.maxLength = 50;
-    args.onChanged = [onChanged = std::move(onChanged)](const QString &text) {
-        if (onChanged) {
-            onChanged(text.trimmed());
-        }
-    };
-    auto *input = new SignCommonInputField(std::move(args));
-    input->setText(password);
-    focusTarget = input->lineEdit();
-    return new SignTitleInputWidgetDesktop(Message::text(QStringLiteral("certificate_password_tips")), input,
-                                           false, 5);
+    auto *field = new CertificatePasswordWidget(std::move(onChanged), password);
+    focusTarget = field->focusTarget();
+    return field;
 }
 
 void SignInPageRoutes::setCertificatePassword(QWidget *field, const QString &password)
 {
-    if (auto *titled = qobject_cast<SignTitleInputWidgetDesktop *>(field)) {
-        if (titled->inputField()->text() != password) {
-            titled->inputField()->setText(password);
-        }
+    if (auto *certificate = qobject_cast<CertificatePasswordWidget *>(field)) {
+        certificate->setPassword(password);
     }
 }
 
-void SignInPageRoutes::selectCertificateFile(QWidget *, const QString &, std::function<void(bool)>,
-                                             const QString &)
+void SignInPageRoutes::selectCertificateFile(QWidget *context, const QString &account,
+                                             std::function<void(bool)> onImported, const QString &host)
 {
-    Log::e(QStringLiteral("The certificate import is not available in this build."));
+    PFXFileImportDialogs::selectFile(context, account, std::move(onImported), host);
 }
 
-void SignInPageRoutes::listenForCertificates(QWidget *, CertificateResult) {}
+void SignInPageRoutes::listenForCertificates(QWidget *page, CertificateResult onResult)
+{
+    PFXFileImportDialogs::onReady(page, std::move(onResult));
+}
 
-void SignInPageRoutes::stopListeningForCertificates() {}
+void SignInPageRoutes::stopListeningForCertificates()
+{
+    PFXFileImportDialogs::dispose();
+}
