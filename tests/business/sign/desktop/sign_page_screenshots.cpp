@@ -1,0 +1,127 @@
+// Renders the desktop sign-in page onto PNG files for looking at it: the
+// form with the remembered-login drop-down open, the form after a refused
+// sign-in, and the loading panel, in English dark and light and in Arabic.
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/business/sign/desktop/sign_page_screenshots [out-dir]
+//
+// Preferences go to a temporary folder; nothing is sent to a server.
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/common/view_model_registry.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/shared_views.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+#include "res/themes_utils_desktop.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget *widget, const QString &file)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+        return true;
+    }
+    std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    return false;
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    Session::resetForTest();
+    SpUtils::resetForTest();
+    QCoro::waitFor(SpUtils::instance().init());
+    AppConfigs::instance().whiteLabelConfigs.initCfg();
+    AppConfigs::instance().isDark = dark;
+    PackageInfo package;
+    package.version = QStringLiteral("1.4.2");
+    package.buildNumber = QStringLiteral("87");
+    AppUtils::instance().updatePackageInfo(package);
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    SpUtils::instance().setListString(QString(PreferenceKeys::language),
+                                      {language.languageCode(), language.countryCode()});
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    AppUtils::instance().setLanguage(language);
+    CurrentTheme::instance().show(dark);
+    ThemesUtilsDesktop::configLoadingByTheme();
+    Session::instance().userInfo().isSaveUserInfo = false;
+    const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
+                           QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                           QStringLiteral(".png");
+
+    PageNavigator navigator;
+    PageNavigator::setAppNavigator(&navigator);
+    auto *page = new SignInPageDesktop;
+    navigator.push(page);
+    navigator.resize(1600, 1000);
+    navigator.show();
+    SignInViewModel *vm = page->signViewModel();
+
+    // Typed in, with a remembered login offered for the part typed.
+    vm->setRememberPassword(true);
+    vm->saveToAutofillUsers(QStringLiteral("10001"), QStringLiteral("SimDemo#1"));
+    vm->saveToAutofillUsers(QStringLiteral("10002"), QStringLiteral("SimDemo#1"));
+    page->nameField()->setText(QStringLiteral("100"));
+    page->onNameChanged(QStringLiteral("100"));
+    page->pwdField()->setText(QStringLiteral("SimDemo#1"));
+    page->onPwdChanged(QStringLiteral("SimDemo#1"));
+    page->hostField()->setText(QStringLiteral("demo.zendra.test"));
+    page->onHostChanged(QStringLiteral("demo.zendra.test"));
+    vm->updateAutofillUsers(QStringLiteral("100"));
+    save(&navigator, folder + QStringLiteral("/sign_page_form") + suffix);
+
+    // Refused: the error line, red titles.
+    vm->updateAutofillUsers(QString());
+    vm->setErrorShown(true);
+    vm->setErrorMessage({QStringLiteral("Invalid account or password."), Qt::LeftToRight});
+    Q_EMIT vm->updated();
+    save(&navigator, folder + QStringLiteral("/sign_page_error") + suffix);
+
+    // Signing in: the loading panel half way.
+    vm->setErrorShown(false);
+    vm->setLoadingVisible(true);
+    vm->setIsLoggingIn(true);
+    vm->setProgress(0.45);
+    Q_EMIT vm->updated();
+    QTest::qWait(1200);
+    save(&navigator, folder + QStringLiteral("/sign_page_loading") + suffix);
+    vm->setIsLoggingIn(false);
+    PageNavigator::setAppNavigator(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("sign_page_screenshots");
+    QDir().mkpath(folder);
+    AppFonts::registerApplicationFonts();
+    CurrentTheme::instance().attachTo(&app);
+    SharedViews::install();
+    renderAll(folder, true, false);
+    renderAll(folder, false, false);
+    renderAll(folder, true, true);
+    return 0;
+}
