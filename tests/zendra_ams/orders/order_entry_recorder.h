@@ -30,6 +30,8 @@ public:
     QList<Refusal> refusals;
     QList<HistoryPage> historyPages;
     QList<MtTradeHistory> mtHistories;
+    // currency|txTime|account|type|value of every deposit or withdrawal.
+    QStringList moneyMovements;
 
     void onExecutionOrdRejectData(const KorrinErrInfo &errInfo, const std::optional<KorrinOrdRejInfo> &reject,
                                   const std::optional<ReqConfirmInfo> &confirmation) override
@@ -41,6 +43,14 @@ public:
     {
         FeedRecorder::onTradeHistory(request, reports);
         historyPages.append({request, reports});
+    }
+    void depositedWithdrawn(const QString &currency, const QString &txTime, const QString &account, int type,
+                            double value) override
+    {
+        FeedRecorder::depositedWithdrawn(currency, txTime, account, type, value);
+        moneyMovements
+            << QStringList{currency, txTime, account, QString::number(type), QString::number(value)}.join(
+                   QLatin1Char('|'));
     }
     void onMtTradeHistory(const MtTradeHistory &history, bool isRequest) override
     {

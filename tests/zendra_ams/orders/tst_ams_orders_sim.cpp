@@ -150,6 +150,7 @@ private Q_SLOTS:
     void refusedMtOrderCarriesItsRequest();
     void tradeHistoryInPages();
     void mtTradeHistoryDeals();
+    void moneyMovementsReachTheAccount();
     void chartHistoryInPages_data();
     void chartHistoryInPages();
 };
@@ -531,6 +532,57 @@ void TestAmsOrdersSim::mtTradeHistoryDeals()
     QVERIFY2(!history.deals.isEmpty(), qPrintable(ids.join(u',')));
     // The closed-deal query leaves the open books alone.
     QVERIFY(ticketsMatch());
+}
+
+void TestAmsOrdersSim::moneyMovementsReachTheAccount()
+{
+    const QString login = QStringLiteral("10002");
+    QVERIFY(signIn(login, 0));
+    QVERIFY(buyAtMarket(10000));
+    const double balance = m_ams->getAccountInfo(login)->value.bal;
+
+    m_sim->deposit(login, 250);
+    m_sim->withdraw(login, 100);
+    QVERIFY(waitFor([&]() { return m_handler->moneyMovements.size() == 2; }));
+    for (int i = 0; i < 2; ++i) {
+        const QStringList parts = m_handler->moneyMovements.at(i).split(QLatin1Char('|'));
+        QCOMPARE(parts.at(0), QStringLiteral("USD"));
+        QVERIFY(!parts.at(1).isEmpty());
+        QCOMPARE(parts.at(2), login);
+        QCOMPARE(parts.at(3), QStringLiteral("1"));
+        QCOMPARE(parts.at(4), i == 0 ? QStringLiteral("250") : QStringLiteral("-100"));
+    }
+    // The account values came with them, before the callback.
+    QVERIFY(qAbs(m_ams->getAccountInfo(login)->value.bal - (balance + 150)) < 1e-6);
+
+    // A dividend on the open ticket: its values now, its record in the history.
+    m_sim->payDividend(login, kEur, 12.5);
+    QVERIFY(
+        waitFor([&]() { return qAbs(m_ams->getAccountInfo(login)->value.bal - (balance + 162.5)) < 1e-6; }));
+    TradeHistoryRequest request;
+    request.acctList = {login};
+    request.startTime = QDateTime::currentDateTimeUtc().addDays(-1);
+    request.endTime = QDateTime::currentDateTimeUtc().addDays(1);
+    request.fetchCnt = 100;
+    request.sorting = QStringLiteral("desc");
+    QVERIFY(QCoro::waitFor(api()->queryTradeHistory(request)).success);
+    QVERIFY(waitFor([&]() { return !m_handler->historyPages.isEmpty(); }));
+    std::optional<DividendModel> dividend;
+    QStringList money;
+    for (const ExecutionReport &report : m_handler->historyPages.last().reports) {
+        if (report.dividend) {
+            dividend = report.dividend;
+        }
+        if (report.depoWthd) {
+            money << report.depoWthd->amount;
+        }
+    }
+    QVERIFY(dividend);
+    QCOMPARE(dividend->symbol, kEur);
+    QCOMPARE(dividend->ccy, QStringLiteral("USD"));
+    QCOMPARE(dividend->qty.toDouble(), 10000.0);
+    QCOMPARE(dividend->amount.toDouble(), 12.5);
+    QCOMPARE(money.size(), 2);
 }
 
 void TestAmsOrdersSim::chartHistoryInPages_data()
