@@ -114,7 +114,7 @@ void CustomCodeInputWidget::paintEvent(QPaintEvent *)
         shape.addRoundedRect(box, kBoxRadius, kBoxRadius);
         painter.fillPath(shape, theme.cardColor);
         painter.setPen(
-            QPen(i == next ? SignDialogColors::codeBoxActiveBorder() : theme.cardColor, kBorderWidth));
+            QPen(i == next ? SignDialogColors::codeBoxActiveBorder() : theme.dividerColor, kBorderWidth));
         painter.drawPath(shape);
         painter.setPen(SignDialogColors::codeBoxText());
         painter.drawText(box, Qt::AlignCenter, boxText(i));

@@ -85,7 +85,7 @@ void CertificateCheckDialog::build()
     m_panel = new QWidget(this);
     m_panel->setFixedSize(kWidth, kHeight);
     auto *panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 15, 15, 0);
+    panelLayout->setContentsMargins(15, 15, 15, 0);
     panelLayout->setSpacing(0);
 
     m_closeIcon = new HoverIconWidget({.imagePath = DesktopImages::commonClose(),
@@ -134,13 +134,14 @@ void CertificateCheckDialog::build()
     columnLayout->addWidget(m_titled);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
     buttons->addWidget(m_confirm);
     columnLayout->addLayout(buttons);
 
     auto *centre = new QHBoxLayout;
-    centre->setContentsMargins(15, 0, 0, 0);
+    centre->setContentsMargins(0, 0, 0, 0);
     centre->addStretch(1);
     centre->addWidget(column);
     centre->addStretch(1);

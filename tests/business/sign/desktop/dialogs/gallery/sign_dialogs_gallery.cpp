@@ -1,0 +1,128 @@
+// Renders the certificate password dialog, the second-factor code page and
+// the forgot-password page onto PNG files, in the dark and the light theme
+// and in English and Arabic, for looking at them:
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" \
+//       build/tests/business/sign/desktop/dialogs/gallery/sign_dialogs_gallery [out-dir]
+//
+// Preferences and caches go to a temporary folder.
+
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/settings/child_security/custom_code_input_widget.h"
+#include "business/settings/child_security/security_tfa_code_page.h"
+#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_view_model.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/widgets/certificate_check_dialog.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/shared_views.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+#include "res/themes_utils_desktop.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void save(QWidget *widget, const QString &file)
+{
+    settle();
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+    } else {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    }
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    AppConfigs::instance().isDark = dark;
+    CurrentTheme::instance().show(dark);
+    ThemesUtilsDesktop::configLoadingByTheme();
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    AppUtils::instance().setLanguage(language);
+    const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                           QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
+                           QStringLiteral(".png");
+
+    auto navigator = std::make_unique<PageNavigator>();
+    auto *page = new QLabel(QStringLiteral("sign-in page"));
+    page->setAlignment(Qt::AlignCenter);
+    navigator->push(page);
+    navigator->resize(1280, 800);
+    PageNavigator::setAppNavigator(navigator.get());
+    navigator->show();
+    settle();
+
+    CertificateCheckDialog *dialog = CertificateCheckDialog::open(
+        page,
+        {.confirmText = Message::text(QStringLiteral("certificate_password_input_OK")), .autoClose = false});
+    QTest::keyClicks(dialog->passwordField()->lineEdit(), QStringLiteral("secret"));
+    save(navigator.get(), folder + QStringLiteral("/certificate_dialog") + suffix);
+    dialog->setShowPassword(true);
+    save(navigator.get(), folder + QStringLiteral("/certificate_dialog_shown") + suffix);
+    dialog->dismiss();
+    settle();
+
+    auto *codePage =
+        new SecurityTFACodePage([](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
+    navigator->push(codePage);
+    settle();
+    QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
+    save(navigator.get(), folder + QStringLiteral("/two_factor_page") + suffix);
+    navigator->pop();
+    settle();
+
+    Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
+    auto *forgot = new ForgetPasswordPageDesktop(
+        SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
+    navigator->push(forgot);
+    save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
+    forgot->viewModel()->setErrorMessage(
+        {QStringLiteral("The login is not registered for a self-service reset."), Qt::LeftToRight});
+    save(navigator.get(), folder + QStringLiteral("/forgot_password_error") + suffix);
+    navigator->pop();
+    settle();
+    PageNavigator::setAppNavigator(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("sign_dialogs_gallery");
+    QDir().mkpath(folder);
+    AppFonts::registerApplicationFonts();
+    CurrentTheme::instance().attachTo(&app);
+    SharedViews::install();
+    for (const bool arabic : {false, true}) {
+        for (const bool dark : {true, false}) {
+            renderAll(folder, dark, arabic);
+        }
+    }
+    SharedViews::uninstall();
+    return 0;
+}
