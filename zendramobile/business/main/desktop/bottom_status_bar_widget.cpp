@@ -399,7 +399,7 @@ void BottomStatusBarWidget::followCurrentRow()
 
 void BottomStatusBarWidget::_initServerDateTime()
 {
-    m_offset = m_serverOffset();
+    m_offset = ServerClock::checkedOffset(m_serverOffset());
     m_serverDateTime = ServerClock::serverDateTime(AppClock::current().currentDateTimeUtc(), m_offset);
 }
 

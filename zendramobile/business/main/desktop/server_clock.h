@@ -16,8 +16,15 @@ public:
     // The offset used while no trading-server client exists: New York winter time.
     static constexpr int kNoClientOffset = -300;
 
+    // No zone lies further than this from UTC; a server offset beyond it is
+    // bad data.
+    static constexpr int kMaxOffsetMinutes = 24 * 60;
+
     // The held client's server offset; none without a client.
     static std::optional<int> currentServerOffset();
+    // The offset as the clock takes it: one beyond a day either way is
+    // logged and read as UTC, so bad server data shows a sane clock.
+    static std::optional<int> checkedOffset(std::optional<int> offset);
 
     // The server's wall-clock time for an instant, as a UTC date-time whose
     // fields read as the server's time.

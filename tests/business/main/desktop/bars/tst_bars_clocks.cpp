@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 using namespace BarsTest;
 
 namespace {
@@ -47,6 +49,8 @@ private Q_SLOTS:
         QTest::addRow("half hour west kept (was UTC-3)") << winter << std::optional<int>(-210)
                                                          << QStringLiteral("UTC-3:30");
         QTest::addRow("under an hour west") << winter << std::optional<int>(-30) << QStringLiteral("UTC-0:30");
+        QTest::addRow("lowest int, no overflow") << winter << std::optional<int>(INT_MIN)
+                                                 << QStringLiteral("UTC-35791394:08");
     }
 
     void zoneLabel()
@@ -106,6 +110,30 @@ private Q_SLOTS:
         businessEventBus().fire(ServerInfo());
         QTRY_COMPARE(bar->zoneLabelText(), QStringLiteral("UTC+8"));
         QCOMPARE(bar->serverTimeText(), QStringLiteral("21:00"));
+    }
+
+    void badServerOffsetShowsUtc_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("label");
+        QTest::addRow("a day east still taken") << 1440 << QStringLiteral("12:00") << QStringLiteral("UTC+24");
+        QTest::addRow("beyond a day east") << 1441 << QStringLiteral("12:00") << QStringLiteral("UTC+0");
+        QTest::addRow("beyond a day west") << -1441 << QStringLiteral("12:00") << QStringLiteral("UTC+0");
+        QTest::addRow("highest int") << INT_MAX << QStringLiteral("12:00") << QStringLiteral("UTC+0");
+        QTest::addRow("lowest int") << INT_MIN << QStringLiteral("12:00") << QStringLiteral("UTC+0");
+    }
+
+    void badServerOffsetShowsUtc()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, time);
+        QFETCH(QString, label);
+        Environment env(utc(2024, 1, 15, 12, 0));
+        auto *bar = new BottomStatusBarWidget([offset] { return std::optional<int>(offset); });
+        Frame frame(bar, true);
+        QCOMPARE(bar->serverTimeText(), time);
+        QCOMPARE(bar->zoneLabelText(), label);
     }
 
     void noClientShowsNewYorkWinterWithoutLabel()
