@@ -49,7 +49,10 @@ MovableAlertBox::MovableAlertBox(MovableAlertBoxContent content, QWidget *parent
     m_icon = new CustomWlImage(icon);
     m_icon->setObjectName(QStringLiteral("alertIcon"));
     messageRow->addWidget(m_icon, 0, Qt::AlignVCenter);
-    m_message = new QLabel(m_content.message);
+    m_message = new QLabel;
+    // Server texts (certificate import hints, order rejections) are never markup.
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setText(m_content.message);
     m_message->setObjectName(QStringLiteral("alertMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setFont(m_content.textStyle.font(m_message->font()));

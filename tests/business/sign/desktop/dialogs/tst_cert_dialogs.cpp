@@ -303,7 +303,7 @@ private Q_SLOTS:
                     false,
                     QStringLiteral("refused"),
                     {{QStringLiteral("ErrInfo"),
-                      QVariantMap{{QStringLiteral("hint"), QStringLiteral("No copy kept.")}}}}};
+                      QVariantMap{{QStringLiteral("hint"), QStringLiteral("<b>No copy</b> kept.")}}}}};
             }
             co_return BizApiRet3{
                 true, QString(), {{QStringLiteral("cert_b64"), QString::fromLatin1(sealed->toBase64())}}};
@@ -326,7 +326,8 @@ private Q_SLOTS:
 
         // Refused: the server's hint; the dialog stays.
         confirmWith(transferDialog, transfer);
-        QTRY_COMPARE(Frame::alertText(), QStringLiteral("No copy kept."));
+        QTRY_COMPARE(Frame::alertText(), QStringLiteral("<b>No copy</b> kept."));
+        QCOMPARE(DialogUtilDesktop::lastShownAlert()->messageLabel()->textFormat(), Qt::PlainText);
         Frame::closeAlert();
         QCOMPARE(digests, QStringList{StringUtils::generateMD5(transfer)});
         QVERIFY(!LoadingOverlay::instance().isShowing());
