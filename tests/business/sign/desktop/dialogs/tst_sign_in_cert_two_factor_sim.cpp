@@ -1,0 +1,231 @@
+// Whole sign-ins against the simulated broker with the real views of this
+// folder in them: the second factor passed through the code page, and a
+// certificate the trading server demands during the sign-in, imported from a
+// local file through the question and the password dialog, after which the
+// sign-in goes on and completes signed.
+#include "../../pfx/pfx_fixture.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/common/view_model_registry.h"
+#include "business/settings/child_security/custom_code_input_widget.h"
+#include "business/settings/child_security/security_tfa_code_page.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/modules/sign_in_page_steps.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/sign/pfx/pfx_model_adapter.h"
+#include "business/sign/sign_in_registration.h"
+#include "business/sign/widgets/certificate_check_dialog.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_utils.h"
+#include "common/storage/database_manager.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "dialogs_fixture.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+using DialogsTest::Frame;
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kTwoFactorAccount = QStringLiteral("10003");
+const QString kCertificateAccount = QStringLiteral("70001");
+const QString kCertPassword = QStringLiteral("Cert-Pass#42");
+
+const PfxFixture::Made &made()
+{
+    static const PfxFixture::Made m = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword.toUtf8());
+    return m;
+}
+
+// The sign-in page as far as these views need it: Sign In, the code page
+// pushed on the navigator, the certificate listener, the main window.
+class Page final : public QObject, public SignInPageHost
+{
+public:
+    explicit Page(PageNavigator *navigator)
+        : navigator(navigator)
+        , vm(std::make_shared<SignInViewModel>())
+    {
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this);
+        vm->setSignInForm(form);
+        QPointer<Page> guard(this);
+        PFXFileImportDialogs::onReady(navigator->currentPage(), [guard](bool held, bool goOn) {
+            if (guard && held && goOn) {
+                ++guard->imports;
+                guard->login();
+            }
+        });
+    }
+    ~Page() override
+    {
+        PFXFileImportDialogs::dispose();
+        vm->clearAndClean();
+    }
+
+    void fill(const QString &account, const QString &host)
+    {
+        form->account = account;
+        form->password = kPassword;
+        form->host = host;
+        Session::instance().userInfo().wlHost = host;
+    }
+
+    void login()
+    {
+        vm->startLoginProcess();
+        vm->signInKorrin(steps, false);
+    }
+
+    void pushCodePage(std::function<void(bool)> onResult) override
+    {
+        codePage = new SecurityTFACodePage(std::move(onResult), form->account.value_or(QString()),
+                                           form->host.value_or(QString()));
+        navigator->push(codePage);
+    }
+    void replaceWithMainPage() override { ++mainPages; }
+
+    PageNavigator *navigator;
+    std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
+    std::shared_ptr<SignInViewModel> vm;
+    std::shared_ptr<SignInPageSteps> steps;
+    QPointer<SecurityTFACodePage> codePage;
+    int mainPages = 0;
+    int imports = 0;
+};
+
+} // namespace
+
+class TestSignInCertTwoFactorSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<Frame> m_frame;
+    std::unique_ptr<Page> m_page;
+    QTemporaryDir m_files;
+
+    QString host() const { return m_sim->host(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        SimAccount twoFactor;
+        twoFactor.login = kTwoFactorAccount;
+        twoFactor.password = kPassword;
+        twoFactor.enable2FA = true;
+        m_sim->addAccount(twoFactor);
+        SimAccount certificate;
+        certificate.login = kCertificateAccount;
+        certificate.password = kPassword;
+        certificate.certificatePem = made().certificatePem;
+        certificate.requireSignature = true;
+        certificate.encryptToken = true;
+        m_sim->addAccount(certificate);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    }
+
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void init()
+    {
+        m_frame = std::make_unique<Frame>();
+        QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
+        QVERIFY(PFXModelAdapter::registerWithStore());
+        HttpUtils::resetForTest();
+        SignInRegistration::install();
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        m_sim->faults().clear();
+        m_sim->scenario().secondFactorConfirmed.clear();
+        m_page = std::make_unique<Page>(m_frame->navigator.get());
+    }
+
+    void cleanup()
+    {
+        if (CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown()) {
+            dialog->dismiss();
+        }
+        m_page.reset();
+        BusinessManager::resetForTest();
+        AppUtils::instance().clearGlobalData();
+        // Let stopped clients and cancelled requests finish.
+        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+        Frame::settle();
+        SignInRegistration::uninstall();
+        SignInHelper::resetForTest();
+        SignInViewModel::resetForTest();
+        PFXFileImportDialogs::resetForTest();
+        PFXFileViewModel::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        AppStateUtils::resetForTest();
+        AppConfigs::resetForTest();
+        HttpUtils::resetForTest();
+        m_frame.reset();
+        DatabaseManager::resetForTest();
+    }
+
+    void secondFactorThroughTheCodePage()
+    {
+        m_page->fill(kTwoFactorAccount, host());
+        m_page->login();
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->codePage, 15000);
+        Frame::settle();
+        QCOMPARE(m_frame->navigator->currentPage(), m_page->codePage.data());
+        const QString pin = m_sim->backOffice().lastPinCode(kTwoFactorAccount);
+        QCOMPARE(pin.size(), 6);
+
+        QLineEdit *edit = m_page->codePage->codeInput()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, pin);
+        QTest::mouseClick(m_page->codePage->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
+        QVERIFY(m_sim->scenario().secondFactorConfirmed.contains(kTwoFactorAccount));
+        QVERIFY(m_page->codePage.isNull() || m_frame->navigator->currentPage() != m_page->codePage.data());
+        QVERIFY(Session::instance().signInCompleted);
+    }
+
+    void certificateDemandedDuringTheSignIn()
+    {
+        const QString path = m_files.filePath(QStringLiteral("client.pfx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(made().pfx);
+        file.close();
+        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
+
+        m_page->fill(kCertificateAccount, host());
+        m_page->login();
+        QTRY_COMPARE_WITH_TIMEOUT(Frame::alertText(),
+                                  Message::text(QStringLiteral("certificate_verify_title")), 20000);
+        QCOMPARE(m_page->mainPages, 0);
+        Frame::closeAlert();
+        CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
+        QVERIFY(dialog);
+        dialog->passwordField()->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->passwordField()->lineEdit(), kCertPassword);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->imports, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
+        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(kCertificateAccount, host())));
+    }
+};
+
+QTEST_MAIN(TestSignInCertTwoFactorSim)
+#include "tst_sign_in_cert_two_factor_sim.moc"
