@@ -20,6 +20,7 @@
 #include "business/sign/desktop/sign_header_widget.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_loading_widget.h"
+#include "business/sign/desktop/sign_login_info_save.h"
 #include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_text_link.h"
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
@@ -43,6 +44,7 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/hover_color_widget.h"
+#include "common/widgets/hover_icon_widget.h"
 #include "res/zd_color_desktop.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -232,9 +234,12 @@ private Q_SLOTS:
         QVERIFY(m_page->loadingShown());
         QVERIFY(!m_page->formView()->isVisible());
         QCOMPARE(m_page->bodyColor(), ZDColorDesktop::loadingBackgroundColor());
+        const QString tag = m_page->signViewModelInstanceTag();
+        QVERIFY(ViewModelRegistry::instance().find<SignInViewModel>(tag));
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
         QCOMPARE(m_navigator->depth(), 1);
         QTRY_VERIFY(!m_page);
+        QVERIFY(!ViewModelRegistry::instance().find<SignInViewModel>(tag));
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
         QVERIFY(Session::instance().signInCompleted);
 
@@ -263,6 +268,38 @@ private Q_SLOTS:
         QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
         QVERIFY(!m_page->loginList()->isVisible());
         QVERIFY(m_page->signInButton()->isEnabled());
+
+        // The remembered host: offered while typing, deleted for good.
+        clear(m_page->hostField());
+        type(m_page->hostField(), host().left(4));
+        QTRY_VERIFY(m_page->hostList()->isVisible());
+        QCOMPARE(m_page->hostList()->entries(), QStringList({host()}));
+        QTest::mouseClick(m_page->hostList()->deleteIcons().at(0), Qt::LeftButton);
+        QVERIFY(!m_page->hostList()->isVisible());
+        clear(m_page->hostField());
+        type(m_page->hostField(), host().left(4));
+        QVERIFY(!m_page->hostList()->isVisible());
+
+        // With the remember switch off no login is offered.
+        QTest::mouseClick(m_page->rememberSwitch()->label(), Qt::LeftButton);
+        QVERIFY(!vm()->rememberPassword());
+        clear(m_page->nameField());
+        type(m_page->nameField(), QStringLiteral("100"));
+        QVERIFY(!m_page->loginList()->isVisible());
+    }
+
+    // The retry event of a failed sign-in through the fastest access server:
+    // the selected host goes back into the form and a sign-in starts without
+    // a press of Sign In.
+    void retryEventStartsASignInOnTheSelectedHost()
+    {
+        openPage();
+        fill(QStringLiteral("10001"), kPassword);
+        QVERIFY(Session::instance().saveLowestHost(host(), m_fastHost));
+        businessEventBus().fire(BusinessEventText::kToLoginOnLoginPage);
+        QTRY_VERIFY(vm()->isLoggingIn());
+        QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
     }
 
     // The second factor: the code page over the sign-in page; leaving it
