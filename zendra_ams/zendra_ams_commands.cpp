@@ -5,6 +5,7 @@
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -327,18 +328,25 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closePosition(QString account,
         co_return result;
     }
 
-    // Closing every ticket in full is not a partial close: refuse it rather
-    // than close more than the trader asked for.
-    if (options.closeQuantity && *options.closeQuantity < position->qty - kQtyEpsilon) {
-        co_return errorRet3(
-            QStringLiteral("A position held in tickets cannot be closed in part; close its tickets instead"));
-    }
     QList<std::pair<QString, QString>> qualifying;
+    // The tickets' own quantities: the position's netted quantity is not kept
+    // for every kind of account.
+    double held = 0;
     position->tickets.forEach([&](const QString &, const TicketPtr &ticket) {
-        if (ticket && ticket->opQty > 0 && passesProfitTest(ticket->totalPL, isProfitable)) {
+        if (!ticket) {
+            return;
+        }
+        held += std::max(ticket->opQty, 0.0);
+        if (ticket->opQty > 0 && passesProfitTest(ticket->totalPL, isProfitable)) {
             qualifying.append({ticket->acct, ticket->tktId});
         }
     });
+    // Closing every ticket in full is not a partial close: refuse it rather
+    // than close more than the trader asked for.
+    if (options.closeQuantity && *options.closeQuantity < held - kQtyEpsilon) {
+        co_return errorRet3(
+            QStringLiteral("A position held in tickets cannot be closed in part; close its tickets instead"));
+    }
     for (const auto &[acct, tktId] : std::as_const(qualifying)) {
         // Not awaited: each close goes out on its own, in ticket order.
         closeTicket(acct, tktId);

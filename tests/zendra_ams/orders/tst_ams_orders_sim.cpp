@@ -15,6 +15,8 @@
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -117,6 +119,39 @@ class TestAmsOrdersSim : public QObject
         });
     }
 
+    // The members of the "OrdReq" object of the last order request.
+    QJsonObject lastOrder() const
+    {
+        for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it) {
+            const QJsonObject request = QJsonDocument::fromJson(*it).object();
+            if (request.value(QLatin1String("MT")) == QLatin1String("OrdReq")) {
+                return request.value(QLatin1String("OrdReq")).toObject();
+            }
+        }
+        return {};
+    }
+
+    // A holding of the position account in `sym`, then the price moved to bid/ask.
+    bool holdAt(const QString &sym, OrderSide side, double quantity, double bid, double ask)
+    {
+        m_s.client->symbolSubscribe()->addSymName(sym, EssentialSymbolType::market);
+        const SymbolPtr symbol = m_s.client->symDict()->findSymByName(sym);
+        // EUR/USD has been subscribed at sign-in.
+        if (!symbol || (sym != kEur && !waitFor([&]() { return requestsOf("QReq") >= 2; }))) {
+            return false;
+        }
+        const std::optional<BizApiRet3> result = QCoro::waitFor(m_ams->placeMarketOrder(
+            m_login, m_login, side, symbol, TimeInForce::IOC, quantity, 0, 0, 0, ExecInst::PartialFill));
+        if (!result || !result->success || !waitFor([&]() {
+                const PositionPtr position = m_ams->positionPool().getPosition(m_login, sym);
+                return position && position->qty > 0;
+            })) {
+            return false;
+        }
+        m_sim->setPrice(sym, bid, ask);
+        return waitFor([&]() { return symbol->bid == bid && symbol->ask == ask; });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -142,6 +177,8 @@ private Q_SLOTS:
 
     void workingOrderPlacedModifiedCancelled_data();
     void workingOrderPlacedModifiedCancelled();
+    void commandRequests_data();
+    void commandRequests();
     void positionClosedInPartAndWhole();
     void ticketsClosedMergedAndProtected_data();
     void ticketsClosedMergedAndProtected();
@@ -212,6 +249,102 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
     QCOMPARE(again->message, QStringLiteral("Order does not exist"));
     QCOMPARE(m_requests.size(), sent);
     QVERIFY(m_handler->refusals.isEmpty());
+}
+
+void TestAmsOrdersSim::commandRequests_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QVariantMap>("members");
+    const auto m = [](std::initializer_list<std::pair<const char *, const char *>> list) {
+        QVariantMap map;
+        for (const auto &[key, value] : list) {
+            map.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+        }
+        return map;
+    };
+    QTest::addRow("threshold buy breaks out upwards")
+        << 0 << m({{"type", "U"}, {"side", "1"}, {"px", "1.2"}, {"px2", "1.1"}, {"prnAgc", "true"}});
+    QTest::addRow("threshold sell breaks out downwards")
+        << 1 << m({{"type", "U"}, {"side", "2"}, {"px", "1.1"}, {"px2", "1.2"}});
+    QTest::addRow("market keeps its slippage")
+        << 2 << m({{"type", "1"}, {"slpg", "5.0"}, {"execDst", "DUZO"}, {"tktType", "0"}, {"tktNo", ""}});
+    QTest::addRow("limit sends no slippage") << 3 << m({{"type", "2"}, {"slpg", "0.0"}, {"px", "1.05"}});
+    QTest::addRow("unknown symbol goes out as a currency pair")
+        << 4 << m({{"sym", "NOPE"}, {"secType", "FOR"}, {"type", "1"}});
+    QTest::addRow("long close with slippage: limit under the bid") << 5
+                                                                   << m({{"type", "2"},
+                                                                         {"side", "2"},
+                                                                         {"px", "1.0997"},
+                                                                         {"slpg", "-3.0"},
+                                                                         {"tif", "3"},
+                                                                         {"qty", "2000.0"},
+                                                                         {"execInst", "u"},
+                                                                         {"tktType", "-1"}});
+    QTest::addRow("long close at a limit price") << 6 << m({{"type", "2"}, {"px", "1.098"}, {"slpg", "0.0"}});
+    QTest::addRow("long close without slippage ignores the limit price")
+        << 7 << m({{"type", "1"}, {"px", "0.0"}, {"side", "2"}});
+    QTest::addRow("short close with slippage: limit over the ask")
+        << 8 << m({{"type", "2"}, {"side", "1"}, {"px", "150.52"}, {"slpg", "2.0"}, {"sym", "USD/JPY"}});
+}
+
+void TestAmsOrdersSim::commandRequests()
+{
+    QFETCH(int, which);
+    QFETCH(QVariantMap, members);
+    const QString login = QStringLiteral("10001");
+    QVERIFY(signIn(login, 0));
+    const QString user = login;
+    std::optional<BizApiRet3> result;
+    CloseOptions options;
+    switch (which) {
+    case 0:
+    case 1:
+        result = QCoro::waitFor(
+            m_ams->placeThresholdOrder(user, login, which == 0 ? OrderSide::buy : OrderSide::sell, eur(),
+                                       ExecInst::AllOrNone, 1000, 1.2, 1.1, 0, 0, TimeInForce::GTC));
+        break;
+    case 2:
+        result = QCoro::waitFor(m_ams->placeMarketOrder(user, login, OrderSide::buy, eur(), TimeInForce::IOC,
+                                                        1000, 5, 0, 0, ExecInst::AllOrNone));
+        break;
+    case 3:
+        result = QCoro::waitFor(m_ams->placeLimitOrder(user, login, OrderSide::buy, eur(), TimeInForce::GTC,
+                                                       1000, 1.05, 0, 0, ExecInst::AllOrNone));
+        break;
+    case 4:
+        result = QCoro::waitFor(m_ams->placeMarketOrder(
+            user, login, OrderSide::buy, m_ams->findSymbolByName(QStringLiteral("NOPE")), TimeInForce::IOC,
+            1000, 0, 0, 0, ExecInst::AllOrNone));
+        break;
+    case 5:
+    case 6:
+    case 7:
+        QVERIFY(holdAt(kEur, OrderSide::buy, 2000, 1.1, 1.1002));
+        if (which != 7) {
+            options.slippage = 3;
+        }
+        if (which != 5) {
+            options.limitPrice = 1.098;
+        }
+        result = QCoro::waitFor(m_ams->closePosition(login, eur(), options));
+        break;
+    default: {
+        const QString jpy = QStringLiteral("USD/JPY");
+        QVERIFY(holdAt(jpy, OrderSide::sell, 2000, 150.485, 150.5));
+        options.slippage = 2;
+        result =
+            QCoro::waitFor(m_ams->closePosition(login, m_s.client->symDict()->findSymByName(jpy), options));
+        break;
+    }
+    }
+    QVERIFY(result);
+    const QJsonObject order = lastOrder();
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        QVERIFY2(order.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(order.value(it.key()).toString(), it.value().toString());
+    }
+    QCOMPARE(order.value(QLatin1String("acct")).toString(), login);
+    QCOMPARE(order.value(QLatin1String("execDst")).toString(), QStringLiteral("DUZO"));
 }
 
 void TestAmsOrdersSim::positionClosedInPartAndWhole()
@@ -337,10 +470,12 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         ids.removeFirst();
     }
 
-    // Half of a ticket.
+    // Half of a ticket. A slippage makes it a limit close on the own server;
+    // the gateway closes tickets only at the market.
     const QString half = ids.last();
     CloseOptions options;
     options.closeQuantity = 5000;
+    options.slippage = 5;
     const std::optional<BizApiRet3> closedHalf = QCoro::waitFor(m_ams->closeTicket(login, half, options));
     QVERIFY(closedHalf);
     QVERIFY2(closedHalf->success, qPrintable(closedHalf->message));
@@ -348,6 +483,17 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         const TicketPtr ticket = m_ams->positionPool().getTicket(login, half);
         return ticket && qAbs(ticket->opQty - 5000) < 1e-7;
     }));
+    const QJsonObject halfClose = QJsonDocument::fromJson(m_requests.last()).object();
+    if (isMt()) {
+        const QJsonObject trade =
+            halfClose.value(QLatin1String("RequestInfo")).toObject().value(QLatin1String("trade")).toObject();
+        QCOMPARE(trade.value(QLatin1String("type")).toInt(), 70);
+        QCOMPARE(trade.value(QLatin1String("order")).toInteger(), half.toLongLong());
+    } else {
+        const QJsonObject order = halfClose.value(QLatin1String("OrdReq")).toObject();
+        QCOMPARE(order.value(QLatin1String("type")).toString(), QStringLiteral("2"));
+        QCOMPARE(order.value(QLatin1String("refTktNo")).toString(), half);
+    }
 
     // Unknown tickets send nothing.
     const int sent = int(m_requests.size());
@@ -364,6 +510,15 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         QVERIFY(waitFor([&]() { return serverTickets().size() == 1 && ticketsMatch(); }));
         QCOMPARE(m_ams->positionPool().getAllTickets(login)->first()->opQty, 15000.0);
     }
+
+    // A position held in tickets closes only whole: a part is refused, not
+    // turned into a close of every ticket.
+    CloseOptions part;
+    part.closeQuantity = 1000;
+    const int beforePart = int(m_requests.size());
+    const std::optional<BizApiRet3> refusedPart = QCoro::waitFor(m_ams->closePosition(login, eur(), part));
+    QVERIFY(refusedPart && !refusedPart->success);
+    QCOMPARE(m_requests.size(), beforePart);
 
     // The position of the remaining tickets closes ticket by ticket.
     const std::optional<BizApiRet3> all = QCoro::waitFor(m_ams->closePosition(login, eur()));
