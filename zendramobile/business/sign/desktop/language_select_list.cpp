@@ -39,7 +39,7 @@ void LanguageSelectList::_getChooseLanguageItemWidget()
     const QPointer<LanguageSelectList> guard(this);
     for (int position = 0; position < names.size(); ++position) {
         QLabel *label = SignViews::plainLabel(names.at(position), TextStyle());
-        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        label->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
         label->setContentsMargins(kTextInset, 0, kTextInset, 0);
         HoverColorWidgetArgs args;
         args.child = label;

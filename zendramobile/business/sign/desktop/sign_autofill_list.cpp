@@ -7,6 +7,7 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -78,7 +79,7 @@ void SignAutofillList::rebuildRows()
         row->setSpacing(kIconEndGap);
         QLabel *text = SignViews::plainLabel(entry, TextStyle(), content);
         text->setObjectName(QStringLiteral("autofillEntryText"));
-        text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        text->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
         row->addWidget(text, 1);
         HoverIconWidgetArgs icon;
         icon.imageSize = QSizeF(kIconSize, kIconSize);
@@ -140,6 +141,14 @@ void SignAutofillList::paintEvent(QPaintEvent *)
     painter.fillPath(box, theme.cardColor);
     painter.setPen(QPen(theme.shadowColor, 1));
     painter.drawPath(box);
+}
+
+void SignAutofillList::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange && !m_rows.isEmpty()) {
+        rebuildRows();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SignAutofillList::enterEvent(QEnterEvent *event)

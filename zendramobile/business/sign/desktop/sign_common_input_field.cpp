@@ -67,6 +67,7 @@ SignCommonInputField::SignCommonInputField(SignCommonInputFieldArgs args, QWidge
     // The done action: Enter ends editing and takes the focus away.
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { m_edit->clearFocus(); });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignCommonInputField::restyle);
+    alignToStart();
     restyle();
 }
 
@@ -149,6 +150,13 @@ void SignCommonInputField::onEdited()
     m_lastInput = accepted;
 }
 
+void SignCommonInputField::alignToStart()
+{
+    // The text starts at the start edge of the interface language, also for
+    // a login or a host typed in a right-to-left layout.
+    m_edit->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
+}
+
 void SignCommonInputField::restyle()
 {
     const TextStyle style = inputTextStyle();
@@ -190,6 +198,9 @@ void SignCommonInputField::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
+    }
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignToStart();
     }
     QWidget::changeEvent(event);
 }

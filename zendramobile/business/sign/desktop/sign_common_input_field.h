@@ -78,6 +78,7 @@ protected:
 
 private:
     void onEdited();
+    void alignToStart();
     void restyle();
 
     SignCommonInputFieldArgs m_args;

@@ -6,6 +6,7 @@
 #include "res/current_theme.h"
 #include "res/text_styles_desktop.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,7 +21,6 @@ SignTitleInputWidgetDesktop::SignTitleInputWidgetDesktop(const QString &title,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_title = SignViews::plainLabel(title, TextStyle(), this);
-    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(m_title);
     column->addSpacing(topGap);
     column->addWidget(m_field);
@@ -45,8 +45,17 @@ void SignTitleInputWidgetDesktop::setError(bool error)
     restyle();
 }
 
+void SignTitleInputWidgetDesktop::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        m_title->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
+    }
+    QWidget::changeEvent(event);
+}
+
 void SignTitleInputWidgetDesktop::restyle()
 {
+    m_title->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
     SignViews::applyStyle(
         m_title, m_isError ? TextStylesDesktop::text16redFFFF0000()
                            : SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.displayLarge)

@@ -24,6 +24,9 @@ public:
     // Sets the error look of the title and of the input.
     void setError(bool error);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void restyle();
 

@@ -1,6 +1,7 @@
 #include "business/sign/desktop/sign_views.h"
 
 #include <QLabel>
+#include <QWidget>
 
 namespace SignViews {
 
@@ -19,6 +20,12 @@ void applyStyle(QLabel *label, const TextStyle &style)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.colorOr(palette.color(QPalette::WindowText)));
     label->setPalette(palette);
+}
+
+Qt::Alignment startAlignment(const QWidget *widget)
+{
+    const bool rtl = widget->layoutDirection() == Qt::RightToLeft;
+    return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
 TextStyle primaryRole(const std::optional<TextStyle> &role)

@@ -3,6 +3,7 @@
 #include "res/text_style.h"
 
 #include <QString>
+#include <Qt>
 
 class QLabel;
 class QWidget;
@@ -15,6 +16,11 @@ namespace SignViews {
 QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 // Puts the style's font and colour on a label.
 void applyStyle(QLabel *label, const TextStyle &style);
+
+// The start edge of the widget's layout as an absolute alignment. A label
+// aligns a leading text by the text's own direction, so a login or a host
+// in a right-to-left layout would otherwise stand at the left.
+Qt::Alignment startAlignment(const QWidget *widget);
 
 // The primary text theme's role, or an empty style when the theme leaves it unset.
 TextStyle primaryRole(const std::optional<TextStyle> &role);
