@@ -45,6 +45,7 @@
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/hover_color_widget.h"
 #include "common/widgets/hover_icon_widget.h"
+#include "common/widgets/hover_widget.h"
 #include "res/zd_color_desktop.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -424,6 +425,11 @@ private Q_SLOTS:
 
         fill(QStringLiteral("10001"), kPassword);
         QVERIFY(m_page->signInButton()->isEnabled());
+        QCOMPARE(m_page->pwdField()->lineEdit()->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(m_page->eyeButton(), Qt::LeftButton);
+        QCOMPARE(m_page->pwdField()->lineEdit()->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(m_page->eyeButton(), Qt::LeftButton);
+        QCOMPARE(m_page->pwdField()->lineEdit()->echoMode(), QLineEdit::Password);
         for (SignCommonInputField *field : {m_page->nameField(), m_page->pwdField(), m_page->hostField()}) {
             const QString kept = field->text();
             clear(field);

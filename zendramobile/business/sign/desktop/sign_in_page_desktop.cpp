@@ -30,7 +30,7 @@
 #include "common/utils/format_utils.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/filtering_text_input_formatter.h"
-#include "common/widgets/hover_icon_widget.h"
+#include "common/widgets/hover_widget.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
 #include "res/button_styles_desktop.h"
@@ -250,15 +250,22 @@ QWidget *SignInPageDesktop::getContent()
     form->addWidget(m_nameTitled);
     form->addSpacing(kFieldGap);
 
-    HoverIconWidgetArgs eye;
-    eye.imageSize = QSizeF(kEyeSize, kEyeSize);
-    eye.onTap = [guard] {
+    m_eye = new HoverWidget;
+    m_eye->setFixedSize(kEyeSize, kEyeSize);
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setOnTap([guard] {
         if (guard) {
             guard->_showPassword();
         }
-    };
-    m_eye = new HoverIconWidget(eye);
-    m_eye->setCursor(Qt::PointingHandCursor);
+    });
+    auto *eyeLayout = new QHBoxLayout(m_eye);
+    eyeLayout->setContentsMargins(0, 0, 0, 0);
+    CustomWlImageArgs eyeImage;
+    eyeImage.width = kEyeSize;
+    eyeImage.height = kEyeSize;
+    m_eyeImage = new CustomWlImage(eyeImage, m_eye);
+    m_eyeImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    eyeLayout->addWidget(m_eyeImage);
     SignCommonInputFieldArgs pwd;
     pwd.keyboardInputModel = m_keyboardInputModel;
     pwd.obscureText = true;
@@ -438,9 +445,9 @@ void SignInPageDesktop::refresh()
     }
 
     m_pwdField->setObscureText(!viewModel->showPassword());
-    const QString eye =
-        viewModel->showPassword() ? DesktopImages::signPwdShow() : DesktopImages::signPwdHide();
-    m_eye->setImagePaths(eye, eye);
+    m_eyeImage->setPath(viewModel->showPassword() ? DesktopImages::signPwdShow()
+                                                  : DesktopImages::signPwdHide());
+    m_eyeImage->setColor(CurrentTheme::data().primaryColor);
     m_signInButton->setEnabled(viewModel->loginEnabled());
 
     const bool error = viewModel->errorShown();
@@ -508,6 +515,13 @@ void SignInPageDesktop::refreshLists()
     m_loginList->setVisible(formShown && !accounts.isEmpty());
     m_hostList->setEntries(viewModel->hostSuggestions());
     m_hostList->setVisible(formShown && !viewModel->hostSuggestions().isEmpty());
+    // A list hidden under the pointer hears no leave event: it is not hovered.
+    if (!m_loginList->isVisible()) {
+        viewModel->hoverUserList = false;
+    }
+    if (!m_hostList->isVisible()) {
+        viewModel->hoverHostList = false;
+    }
     placeLists();
 }
 

@@ -10,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-class HoverIconWidget;
+class CustomWlImage;
+class HoverWidget;
 class QLabel;
 class QScrollArea;
 class QSpacerItem;
@@ -91,7 +92,7 @@ public:
     SignCommonInputField *hostField() const { return m_hostField; }
     SignTitleInputWidgetDesktop *nameTitled() const { return m_nameTitled; }
     SignTitleInputWidgetDesktop *hostTitled() const { return m_hostTitled; }
-    HoverIconWidget *eyeButton() const { return m_eye; }
+    HoverWidget *eyeButton() const { return m_eye; }
     SignErrorInfoWidget *errorLine() const { return m_errorLine; }
     QWidget *certificateField() const { return m_certField; }
     SignLoginInfoSave *rememberSwitch() const { return m_remember; }
@@ -151,7 +152,8 @@ private:
     SignTitleInputWidgetDesktop *m_nameTitled = nullptr;
     SignTitleInputWidgetDesktop *m_pwdTitled = nullptr;
     SignTitleInputWidgetDesktop *m_hostTitled = nullptr;
-    HoverIconWidget *m_eye = nullptr;
+    HoverWidget *m_eye = nullptr;
+    CustomWlImage *m_eyeImage = nullptr;
     SignErrorInfoWidget *m_errorLine = nullptr;
     QWidget *m_certField = nullptr;
     QPointer<QWidget> m_certFocus;
