@@ -1,6 +1,7 @@
 #include "business/sign/sign_in_registration.h"
 
 #include "app/global.h"
+#include "business/kyc/kyc_json_converters.h"
 #include "business/main/common/access_server_sign_in_link.h"
 #include "business/settings/data/settings_pre_entity_desktop.h"
 #include "business/sign/data/sign_json_converters.h"
@@ -41,6 +42,7 @@ void SignInRegistration::install()
         g_adapterAdded = true;
     }
     SignJsonConverters::registerAll();
+    KycJsonConverters::registerAll();
     SettingsPreEntityDesktop::registerJsonConverters();
     HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;

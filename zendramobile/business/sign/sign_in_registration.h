@@ -2,7 +2,7 @@
 
 // What the sign-in subsystem hooks into the layers below it, once, before
 // start-up runs (AppEntry::start): the certificate record adapter of the
-// record store, the JSON converters of its records and of the account
+// record store, the JSON converters of its records (sign-in, KYC) and of the account
 // preferences, the back-office re-sign-in of the HTTP layer, the masking of
 // the trading session's credentials in HTTP logs, and the sign-in steps of
 // the access-server switch.

@@ -46,6 +46,8 @@ const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kTwoFactorAccount = QStringLiteral("10003");
 const QString kCertificateAccount = QStringLiteral("70001");
 const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+const QString kReadOnlyMtAccount = QStringLiteral("50002");
+const QString kLessAckAccount = QStringLiteral("10005");
 
 // The sign-in page as far as the sign-in needs it: its Sign In action,
 // Cancel, the retry event, and the two page changes.
@@ -140,6 +142,7 @@ class TestSignInSim : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePage> m_page;
+    QString m_fastHost; // another access server of the broker
 
     UserInfo &user() { return Session::instance().userInfo(); }
     QString host() const { return m_sim->host(); }
@@ -190,8 +193,21 @@ private Q_SLOTS:
         certificate.requireSignature = true;
         certificate.encryptToken = true;
         m_sim->addAccount(certificate);
+        SimAccount readOnlyGateway;
+        readOnlyGateway.login = kReadOnlyMtAccount;
+        readOnlyGateway.password = kPassword;
+        readOnlyGateway.dialect = SimServerDialect::Mt5;
+        readOnlyGateway.viewOnly = true;
+        m_sim->addAccount(readOnlyGateway);
+        SimAccount lessAck;
+        lessAck.login = kLessAckAccount;
+        lessAck.password = kPassword;
+        lessAck.lessAck = true;
+        m_sim->addAccount(lessAck);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
+        QVERIFY(!m_fastHost.isEmpty());
     }
 
     void cleanupTestCase() { m_sim.reset(); }
@@ -542,6 +558,113 @@ private Q_SLOTS:
         QCOMPARE(m_page->vm->hostNames().value_or(QStringList()), QStringList({host()}));
         QVERIFY(!user().isSaveUserInfo);
         QVERIFY(SpUtils::instance().getString(QStringLiteral("LOGIN_FIELD2"), true).isEmpty());
+    }
+
+    // The fastest access server stored for the host fails: the store is
+    // emptied and the page signs in again on the selected host by itself.
+    void failedFastestAccessServerRetriesOnTheSelectedHost()
+    {
+        Session::instance().saveLowestHost(host(), m_fastHost);
+        m_sim->faults().answerHttpStatus(QStringLiteral("rest"), QStringLiteral("Login"), 502, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QCOMPARE(m_page->form->host, std::optional(m_fastHost));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QCOMPARE(m_page->retries, 1);
+        QCOMPARE(Session::instance().lowestHost(host()), QString());
+        verifySignedIn(QStringLiteral("10001"));
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
+    }
+
+    // The second sign-in to a host sends the version of the white-label
+    // information stored by the first; the broker then leaves it out of its
+    // reply and the stored one carries the new process.
+    void storedWhiteLabelInformationIsReused()
+    {
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QVERIFY(m_page->vm->wlInfo());
+        const QString stored = Session::instance().loadWLInfo(host());
+        QVERIFY(!stored.isEmpty());
+
+        m_page = std::make_unique<FakePage>();
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        QVERIFY(!m_page->vm->wlInfo()); // not in the reply
+        QVERIFY(Session::instance().isNewLoginProcess);
+        QCOMPARE(Session::instance().loadWLInfo(host()), stored);
+        verifySignedIn(QStringLiteral("10001"));
+    }
+
+    // A read-only gateway login signs in view-only.
+    void readOnlyGatewayLogin()
+    {
+        m_page->fill(kReadOnlyMtAccount, kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(kReadOnlyMtAccount);
+        QVERIFY(Session::instance().isViewOnly());
+    }
+
+    // "LessAck" of the login reply makes the client acknowledge quotes only on the last message.
+    void lessAckFromTheLoginReply()
+    {
+        m_page->fill(kLessAckAccount, kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+        verifySignedIn(kLessAckAccount);
+        QVERIFY(BusinessManager::instance().client()->basicBiz()->lessAck);
+    }
+
+    // Cancel while the back-office login of the old process waits: the
+    // request ends as cancelled, and its report leaves the error line alone.
+    void cancelWhileTheBackOfficeLoginWaits()
+    {
+        m_sim->scenario().legacyLoginReply = true;
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 5000, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /login delayed")), 1, 15000);
+        m_page->vm->setErrorMessage({QStringLiteral("earlier"), std::nullopt});
+        QSignalSpy updates(m_page->vm.get(), &SignInViewModel::updated);
+        m_page->cancel();
+        QVERIFY(!SignInHelper::currentCancelToken());
+        // The back-office step hears its cancelled request and reports it.
+        QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= 2, 10000);
+        QVERIFY(!m_page->vm->errorShown());
+        QCOMPARE(m_page->vm->errorMessage().message, QStringLiteral("earlier"));
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QVERIFY(!BusinessManager::instance().client());
+        QCOMPARE(m_page->mainPages, 0);
+        QVERIFY(!Session::instance().signInCompleted);
+    }
+
+    // The loading timer of a cancelled attempt (70 s after its start) must
+    // not hide the loading panel of the attempt that followed it.
+    void dismissTimerOfAStoppedAttemptIsIgnored()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 5000, 1);
+        m_page->fill(QStringLiteral("10001"), kPassword, host());
+        QVERIFY(m_page->login());
+        QVERIFY(m_page->vm->dismissTimerRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("REST Login delayed")), 1, 10000);
+        m_page->cancel();
+        m_clock->advance(39000);
+
+        // The next attempt takes the old route and waits on the back office.
+        m_sim->scenario().legacyLoginReply = true;
+        Session::instance().saveIsOldLoginProcess(host(), true);
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/about/getAboutInfo"), 60000, 1);
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /v1/about/getAboutInfo delayed")), 1, 10000);
+        m_clock->advance(31000); // 70 s after the first start, 31 s into the second
+        QVERIFY(m_page->vm->isLoggingIn());
+        QVERIFY(m_page->vm->watchdogRunning());
+        QVERIFY(!m_page->vm->interrupted());
     }
 };
 

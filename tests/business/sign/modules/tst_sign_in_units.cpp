@@ -4,12 +4,15 @@
 // access-point fallback, and the remembered hosts and logins.
 #include "../../../common/storage/fake_key_backend.h"
 #include "business/common/view_model_registry.h"
+#include "business/main/common/access_server_sign_in_link.h"
 #include "business/settings/child_about/about_view_model.h"
 #include "business/sign/data/wl_settings.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/sign_in_registration.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
+#include "common/network/http_hooks.h"
 #include "common/network/json_variant.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
@@ -17,6 +20,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/aes_utils.h"
 #include "common/utils/tuple2_ex.h"
+#include "generated/json/json_convert.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
@@ -27,15 +31,6 @@
 
 using Status = MasterKeyBackend::Status;
 using LoginPairs = QList<std::pair<QString, QString>>;
-
-namespace {
-
-QVariantMap object(const char *json)
-{
-    return JsonVariant::parse(QByteArray(json))->toMap();
-}
-
-} // namespace
 
 class TestSignInUnits : public QObject
 {
@@ -432,6 +427,30 @@ private Q_SLOTS:
         vm->clearAndClean();
         QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
         QVERIFY(vm->savedLogins().isEmpty());
+    }
+
+    // ---- start-up hooks --------------------------------------------------------------------
+
+    void startUpHooksInstalledOnce()
+    {
+        JsonConvert::resetForTest();
+        SignInRegistration::install();
+        SignInRegistration::install();
+        QStringList names;
+        for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
+            names << entry.typeName;
+        }
+        for (const char *name : {"SignInPinCodeEntity", "Security2faEnableEntity", "KycAddressEntity",
+                                 "RiskQuestionEntity", "SettingsPreEntityDesktop"}) {
+            QVERIFY2(names.count(QString::fromLatin1(name)) == 1, name);
+        }
+        QVERIFY(HttpHooks::instance().signInBO);
+        QVERIFY(HttpHooks::instance().loginCredentials);
+        QVERIFY(AccessServerSignInLink::current());
+        SignInRegistration::uninstall();
+        QVERIFY(!HttpHooks::instance().signInBO);
+        QVERIFY(!AccessServerSignInLink::current());
+        JsonConvert::resetForTest();
     }
 };
 

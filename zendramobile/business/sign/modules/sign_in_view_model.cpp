@@ -25,6 +25,8 @@
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
+#include <QUrl>
+
 namespace {
 
 int g_watchdogSeconds = SignInViewModel::kFirstWatchdogSeconds;
@@ -319,8 +321,13 @@ void SignInViewModel::startDismissTimer()
 {
     auto *timer = new AppTimer(this);
     timer->setSingleShot(true);
-    connect(timer, &AppTimer::timeout, this, [this] {
+    connect(timer, &AppTimer::timeout, this, [this, attempt = std::weak_ptr<Attempt>(m_attempt)] {
         stopTimer(m_dismissTimer);
+        // The timer of a stopped attempt must not take the loading panel
+        // from the sign-in that replaced it.
+        if (attempt.lock() != m_attempt) {
+            return;
+        }
         LoadingOverlay::instance().dismiss();
         m_isLoggingIn = false;
         Q_EMIT updated();
@@ -526,13 +533,26 @@ bool SignInViewModel::_accessPointBadResponse(const QString &host)
     return true;
 }
 
-void SignInViewModel::_signInError(const QString &message, bool fixLtr)
+bool SignInViewModel::failureNamesAccessPoint(const QString &message) const
 {
     const QString host = formHost();
-    if (!host.isEmpty() && message.contains(host) && host != selectedHost()) {
+    if (host.isEmpty() || host == selectedHost()) {
+        return false;
+    }
+    if (message.contains(host)) {
+        return true;
+    }
+    // Failure texts name the host without its port.
+    const QString name = QUrl(QStringLiteral("https://") + host).host();
+    return !name.isEmpty() && name != host && message.contains(name);
+}
+
+void SignInViewModel::_signInError(const QString &message, bool fixLtr)
+{
+    if (failureNamesAccessPoint(message)) {
         // A failed fastest access server: the page retries on the selected
         // host; without a retry the trader still learns why it failed.
-        setErrorShown(!_accessPointBadResponse(host));
+        setErrorShown(!_accessPointBadResponse(formHost()));
     }
     setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     cancelTimer();
@@ -556,9 +576,8 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     }
     if (!cancelled(attempt)) {
         setErrorShown(true);
-        const QString host = formHost();
-        if (!host.isEmpty() && message.contains(host) && host != selectedHost()) {
-            setErrorShown(!_accessPointBadResponse(host));
+        if (failureNamesAccessPoint(message)) {
+            setErrorShown(!_accessPointBadResponse(formHost()));
         }
         setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     }

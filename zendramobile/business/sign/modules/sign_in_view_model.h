@@ -261,6 +261,9 @@ private:
     void setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer);
     void startDismissTimer();
     void resetFormHost();
+    // The failure text names the form host while that is a fastest access
+    // server, not the selected host.
+    bool failureNamesAccessPoint(const QString &message) const;
     void _useDefaultSettings();
     bool _wlInfoConfig(const std::optional<WlSettings> &settings);
     void loadRemembered();
