@@ -501,6 +501,17 @@ private Q_SLOTS:
     void passwordChangedNoticeFollowsTheLanguage()
     {
         openPage(true);
+        // Start-up learns the version after the page was made and refreshes it by its tag.
+        QCOMPARE(m_page->versionLabel()->text(), QString());
+        PackageInfo package;
+        package.version = QStringLiteral("2.0.1");
+        package.buildNumber = QStringLiteral("15");
+        AppUtils::instance().updatePackageInfo(package);
+        FirstRoutePage::registerPage(&SignInPageDesktop::make, &SignInViewModel::refreshTagged);
+        FirstRoutePage::refreshSignIn(m_page->signViewModelInstanceTag());
+        QCOMPARE(m_page->versionLabel()->text(), QStringLiteral("v2.0.1.15"));
+        FirstRoutePage::resetForTest();
+        AppUtils::instance().updatePackageInfo(PackageInfo());
         QVERIFY(m_page->errorLine()->isVisible());
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;

@@ -496,6 +496,8 @@ void SignInPageDesktop::refresh()
     m_formBox->layout()->invalidate();
 
     m_remember->setSelected(viewModel->rememberPassword());
+    // Start-up asks for a refresh once the package information is known.
+    m_version->setText(versionText());
     refreshLists();
     update();
 }
