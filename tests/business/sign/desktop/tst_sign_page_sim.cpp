@@ -29,6 +29,8 @@
 #include "business/sign/pfx/pfx_file_view_model.h"
 #include "business/sign/pfx/pfx_model_adapter.h"
 #include "business/sign/sign_in_registration.h"
+#include "business/sign/widgets/certificate_check_dialog.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
@@ -52,8 +54,10 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -203,6 +207,7 @@ private Q_SLOTS:
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileViewModel::resetForTest();
+        PFXFileImportDialogs::resetForTest();
         ViewModelRegistry::resetForTest();
         businessEventBus().resetForTest();
         AppStateUtils::resetForTest();
@@ -480,20 +485,37 @@ private Q_SLOTS:
         QVERIFY(!vm()->isLoggingIn());
 
         // Typed over before the answers came: only the answer for the form's
-        // account may count.
+        // account counts, whichever arrives last.
         m_page->onNameChanged(QStringLiteral("70002"));
         m_page->onNameChanged(kCertificateAccount);
         m_page->onNameChanged(QStringLiteral("10001"));
-        QTest::qWait(200);
-        QVERIFY(!vm()->hasCertificate() || !m_page->certificateField());
-        vm()->setHasCertificate(false);
-        Q_EMIT vm()->updated();
-        m_page->onNameChanged(kCertificateAccount);
-        m_page->onNameChanged(QStringLiteral("10001"));
+        QTRY_VERIFY(!vm()->hasCertificate());
         QTest::qWait(200);
         QVERIFY(!vm()->hasCertificate());
         QVERIFY(!m_page->certificateField());
+        QVERIFY(!m_page->reImportLink()->isVisible());
         QCOMPARE(m_page->gapAboveSignInButton(), 80);
+
+        // Back to the certificate's account; the certificate imported again
+        // through the re-import link signs in at once.
+        clear(m_page->nameField());
+        type(m_page->nameField(), kCertificateAccount);
+        QTRY_VERIFY(vm()->hasCertificate());
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("client.pfx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(made.pfx);
+        file.close();
+        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
+        QTest::mouseClick(m_page->reImportLink(), Qt::LeftButton);
+        CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
+        QVERIFY(dialog);
+        dialog->passwordField()->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->passwordField()->lineEdit(), QString::fromLatin1(kCertPassword));
+        dialog->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
+        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
     }
 
     // Opened after a password change: the notice from the start, and in the
