@@ -3,6 +3,7 @@
 // reading of the first login's reply, the failure reporters with the
 // access-point fallback, and the remembered hosts and logins.
 #include "../../../common/storage/fake_key_backend.h"
+#include "app/global/app_utils.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/common/access_server_sign_in_link.h"
 #include "business/settings/child_about/about_view_model.h"
@@ -12,6 +13,8 @@
 #include "business/sign/sign_in_registration.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
 #include "common/network/http_hooks.h"
 #include "common/network/json_variant.h"
 #include "common/storage/master_key_store.h"
@@ -19,9 +22,12 @@
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/aes_utils.h"
+#include "common/utils/app_clock.h"
 #include "common/utils/tuple2_ex.h"
 #include "generated/json/json_convert.h"
 #include "support/test_env.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/basic_biz_handler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +68,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        BusinessManager::resetForTest();
+        AppUtils::instance().clearGlobalData();
+        AppClock::install(nullptr);
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         ViewModelRegistry::resetForTest();
@@ -370,7 +379,9 @@ private Q_SLOTS:
         const QStringList stored = *SpUtils::instance().getListString(PreferenceKeys::loginField3);
         QCOMPARE(stored.size(), 2);
         for (const QString &entry : stored) {
-            QVERIFY(!entry.contains(QStringLiteral("p3")) && !entry.contains(QStringLiteral("LOGIN_FIELD2")));
+            // Base64 of the sealed text: no JSON, no quoted password (a bare "p3" may occur by chance).
+            QVERIFY(!Tuple2Ex::decodeFromJson(entry));
+            QVERIFY(!entry.contains(u'"') && !entry.contains(QStringLiteral("LOGIN_FIELD2")));
         }
 
         vm->updateAutofillUsers(QStringLiteral("Ab"));
@@ -427,6 +438,96 @@ private Q_SLOTS:
         vm->clearAndClean();
         QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
         QVERIFY(vm->savedLogins().isEmpty());
+    }
+
+    // ---- completion --------------------------------------------------------------------------
+
+    void completionOnTheOwnServer_data()
+    {
+        QTest::addColumn<QByteArray>("loginValue");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("viewOnlyBefore");
+        QTest::addColumn<bool>("viewOnly");
+        QTest::addColumn<bool>("sessionViewOnly");
+        QTest::addColumn<QStringList>("accessServers");
+        QTest::addRow("domain admin, trading")
+            << QByteArray(R"({"token":"T","domainAdmin":{"viewonly":0}})")
+            << QByteArray(R"({"AccessServerList":[{"name":"A","ip":"localhost:1"},5,{"ip":"localhost:2"}]})")
+            << true << false << false << QStringList({"A@localhost:1", "@localhost:2"});
+        QTest::addRow("domain admin, view only, empty list keeps the old one")
+            << QByteArray(R"({"token":"T","domainAdmin":{"viewonly":3},"viewOnly":true})")
+            << QByteArray(R"({"AccessServerList":[]})") << false << true << true
+            << QStringList({"Kept@localhost:9"});
+        QTest::addRow("no list keeps the old one, no domain admin keeps view-only")
+            << QByteArray(R"({"token":"T"})") << QByteArray(R"({})") << true << true << true
+            << QStringList({"Kept@localhost:9"});
+    }
+
+    // The server's execution mode is known, so nothing waits: the login is
+    // stored, remembered and handed to the page.
+    void completionOnTheOwnServer()
+    {
+        QFETCH(QByteArray, loginValue);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, viewOnlyBefore);
+        QFETCH(bool, viewOnly);
+        QFETCH(bool, sessionViewOnly);
+        QFETCH(QStringList, accessServers);
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr,
+                                             QStringLiteral("wl.example/WEBTRADER"));
+        QVERIFY(BusinessManager::instance().client());
+        BusinessManager::instance().client()->basicBiz()->execModeKnown = true;
+        user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};
+        user().viewOnly = viewOnlyBefore;
+        auto vm = viewModel();
+        vm->setRememberPassword(true);
+        vm->startLoginProcess();
+        int done = 0;
+        QCoro::waitFor(vm->_loginSucceeded(
+            JsonVariant::parse(loginValue)->toMap(), [&] { ++done; }, nullptr, QStringLiteral("BO-TOKEN"),
+            BizApiRet3{true, QString(), JsonVariant::parse(reply)->toMap()}));
+        QCOMPARE(done, 1);
+        QCOMPARE(user().viewOnly, viewOnly);
+        QCOMPARE(Session::instance().isViewOnly(), sessionViewOnly);
+        QStringList servers;
+        for (const AccessServer &server : user().accessServers) {
+            servers << server.name + QLatin1Char('@') + server.ip;
+        }
+        QCOMPARE(servers, accessServers);
+        QCOMPARE(user().boToken, QStringLiteral("BO-TOKEN"));
+        QCOMPARE(user().hostUrl, QStringLiteral("wl.example"));
+        QCOMPARE(user().defaultAccount, QStringLiteral("10001"));
+        QVERIFY(Session::instance().signInCompleted);
+        QCOMPARE(vm->progress(), 1.0);
+        QCOMPARE(vm->getPwdBy(QStringLiteral("10001")), std::optional(QStringLiteral("secret")));
+        QCOMPARE(vm->hostNames().value_or(QStringList()), QStringList({"wl.example"}));
+    }
+
+    // Without the server's execution mode the completion waits 146 times
+    // 200 ms, then stops the sign-in as the watchdog does, storing nothing.
+    void completionGivesUpWithoutTheExecutionMode()
+    {
+        ManualClock clock;
+        AppClock::install(&clock);
+        auto vm = viewModel();
+        vm->setRememberPassword(true);
+        vm->startLoginProcess();
+        int done = 0;
+        QCoro::Task<> completion = vm->_loginSucceeded(
+            {}, [&] { ++done; }, nullptr);
+        clock.advance(145 * SignInViewModel::kCompletionWaitMs);
+        QVERIFY(!vm->interrupted());
+        clock.advance(SignInViewModel::kCompletionWaitMs);
+        QVERIFY(vm->interrupted());
+        QVERIFY(completion.isReady());
+        QCOMPARE(done, 0);
+        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(vm->savedLogins().isEmpty());
+        QVERIFY(SpUtils::instance().getString(PreferenceKeys::loginField1, true).isEmpty());
+        QCOMPARE(vm->progress(), 0.0);
+        AppClock::install(nullptr);
     }
 
     // ---- start-up hooks --------------------------------------------------------------------
