@@ -5,6 +5,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
+#include "business/settings/child_security/security_code_view_model.h"
 #include "business/sign/data/security_2fa_enable_entity.h"
 #include "business/sign/data/sign_in_pin_code_entity.h"
 #include "business/sign/modules/af_url.h"
@@ -27,7 +28,6 @@
 namespace {
 
 const QString kTradingPath = QStringLiteral("/WEBTRADER");
-const QString kValidatePinCodePath = QStringLiteral("/v1/2FA/ValidatePinCode");
 
 QString text(const char *key)
 {
@@ -443,30 +443,7 @@ QCoro::Task<SignInCodeCheck> SignInViewModel::checkPinCode(QString code, CancelT
     args.cancelToken = cancelToken ? std::move(cancelToken) : m_attempt->token;
     args.showLoading = true;
     args.params = QVariantMap{{QStringLiteral("Account"), formAccount()}, {QStringLiteral("PinCode"), code}};
-    QCoro::Task<HttpResponse> call = AF::post(base + kValidatePinCodePath, std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(base + SecurityCodeViewModel::kValidatePath, std::move(args));
     const HttpResponse response = co_await std::move(call);
-
-    const QVariantMap body = bodyOf(response);
-    QString message = text("request_failed");
-    const qint64 answerCode = integerMember(body, QStringLiteral("code")).value_or(-1);
-    if (body.contains(QStringLiteral("message"))) {
-        message = body.value(QStringLiteral("message")).toString();
-    }
-    if (answerCode != 0) {
-        // The HTTP layer reports its own failures.
-        co_return SignInCodeCheck{false, response.isClientFailure() ? QString() : message};
-    }
-    if (!body.contains(QStringLiteral("data"))) {
-        co_return SignInCodeCheck{false, text("request_error_data")};
-    }
-    const QVariant data = body.value(QStringLiteral("data"));
-    if (data.isNull() || data.typeId() != QMetaType::QVariantMap) {
-        co_return SignInCodeCheck{false, text("request_error_data")};
-    }
-    const std::optional<QString> result =
-        JsonConvert::instance().convert<QString>(data.toMap().value(QStringLiteral("Result")));
-    if (result == QStringLiteral("true")) {
-        co_return SignInCodeCheck{true, QString()};
-    }
-    co_return SignInCodeCheck{false, text("sign_up_account_ver_failed")};
+    co_return SecurityCodeViewModel::evaluate(response);
 }
