@@ -3,6 +3,7 @@
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
 #include "business/main/main_window_registration.h"
+#include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
@@ -14,6 +15,7 @@ void AppEntry::start(StartupOptions options)
     SignInRegistration::install();
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install();
+    SettingsRegistration::install();
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));

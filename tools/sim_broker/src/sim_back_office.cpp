@@ -40,6 +40,22 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
         }
         return {0, QStringLiteral("success"), QJsonValue()};
     });
+    // The preference record of the caller's own account only.
+    addRoute(QStringLiteral("GET"), QStringLiteral("/v1/users/accountPreference"), true,
+             [this](const Call &call) -> Answer {
+                 if (call.http.query.queryItemValue(QStringLiteral("account")) != call.login) {
+                     return {403, QStringLiteral("Forbidden."), QJsonValue()};
+                 }
+                 return {0, QStringLiteral("success"), m_preferences.value(call.login)};
+             });
+    addRoute(QStringLiteral("PUT"), QStringLiteral("/v1/users/accountPreference"), true,
+             [this](const Call &call) -> Answer {
+                 if (call.http.query.queryItemValue(QStringLiteral("account")) != call.login) {
+                     return {403, QStringLiteral("Forbidden."), QJsonValue()};
+                 }
+                 m_preferences.insert(call.login, call.body);
+                 return {0, QStringLiteral("success"), QJsonValue()};
+             });
     addRoute(QStringLiteral("POST"), QStringLiteral("/v1/about/getAboutInfo"), false,
              [this](const Call &call) -> Answer {
                  QJsonObject data = m_scenario.about;
@@ -170,6 +186,12 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         }
     }
     auto answer = [this, exchange, request, path](const Answer &a) {
+        if (a.body) {
+            exchange->reply(200, SimJson::text(*a.body));
+            m_log(QStringLiteral("BO %1 %2 -> %3")
+                      .arg(request.method, path, QString::fromUtf8(SimJson::text(*a.body))));
+            return;
+        }
         QJsonObject body{{QStringLiteral("code"), a.code},
                          {QStringLiteral("message"), a.message},
                          {QStringLiteral("data"), a.data}};

@@ -5,13 +5,16 @@
 #include "sim_scenario.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <functional>
+#include <optional>
 
-// The broker's back office under "/BOAPI": sign-in (plain and signed), the
-// about record and the sign-in queries. Every answer is HTTP 200 with the
-// body {"code", "message", "data"}; code 0 is success.
+// The broker's back office under "/BOAPI": sign-in (plain and signed) and
+// log-out, the about record, the sign-in queries and the account
+// preferences. Every answer is HTTP 200 with the body {"code", "message",
+// "data"}; code 0 is success.
 class SimBackOffice
 {
 public:
@@ -27,6 +30,9 @@ public:
         int code = 0;
         QString message;
         QJsonValue data;
+        // Sent as it is instead of {"code", "message", "data"} (answers of
+        // other shapes that clients must read too).
+        std::optional<QJsonObject> body;
     };
     using Route = std::function<Answer(const Call &)>;
 
@@ -39,6 +45,13 @@ public:
 
     void expireTokens(const QString &login = {});
     QString lastPinCode(const QString &login) const { return m_pinCodes.value(login); }
+
+    // The preference record stored for a login ({} when none was saved).
+    QJsonObject accountPreference(const QString &login) const { return m_preferences.value(login); }
+    void setAccountPreference(const QString &login, const QJsonObject &record)
+    {
+        m_preferences.insert(login, record);
+    }
 
 private:
     struct Entry
@@ -59,5 +72,6 @@ private:
     QHash<QString, QString> m_tokens; // token -> login
     QSet<QString> m_expired;
     QHash<QString, QString> m_pinCodes;
+    QHash<QString, QJsonObject> m_preferences; // login -> preference record
     quint64 m_pinCounter = 0;
 };

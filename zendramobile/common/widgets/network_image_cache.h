@@ -45,6 +45,10 @@ public:
     using BytesCallback = std::function<void(const std::optional<QByteArray> &body)>;
     void fetch(const QUrl &url, const QObject *context, BytesCallback done);
 
+    // Forgets the images held in memory (log-out); the disk cache and the
+    // downloads on the way stay.
+    void clearMemory() { m_memory.clear(); }
+
     QString cacheFolder() const;
     QString cacheFileOf(const QUrl &url) const;
     bool isInMemory(const QUrl &url) const;

@@ -1,0 +1,649 @@
+// The account-preference controller against the simulated back office: the
+// log-out (back-office answers, transport failure, teardown order, the
+// sign-in page and its password-changed notice) and what the main window's
+// bars ask of it (fetch and apply at start, save, language, theme, the
+// record built from the settings).
+#include "../../../common/storage/fake_key_backend.h"
+#include "app/first_route_page.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/modules/logout_hooks.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_hooks.h"
+#include "common/network/http_utils.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <QJsonObject>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Answer = SimBackOffice::Answer;
+
+namespace {
+
+const QString kAccount = u"10001"_s;
+const QString kPassword = u"SimDemo#1"_s;
+
+enum class LogoutAnswer { status200, code0, code5status500, transportFailure };
+
+} // namespace
+
+Q_DECLARE_METATYPE(LogoutAnswer)
+
+class TestMenuSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    std::unique_ptr<PageNavigator> m_navigator;
+    QPointer<QWidget> m_mainPage;
+    QPointer<QWidget> m_titleBar; // the context log-out is started from
+    ToastHost *m_toasts = nullptr;
+    QStringList m_layerToasts;
+    // Sign-in pages made, and the arguments of the last one.
+    int m_signInPages = 0;
+    SignInPageArgs m_signInArgs;
+
+    UserInfo &user() { return Session::instance().userInfo(); }
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::shared_ptr<MenuSettingsViewModelCommon> controller()
+    {
+        return std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
+            GlobalDataManager::instance().menuSettingsViewModel());
+    }
+
+    // Signed in to the back office as the account (token in UserInfo).
+    void signInToBackOffice()
+    {
+        user().hostUrl = m_sim->host();
+        user().defaultAccount = kAccount;
+        user().account = kAccount;
+        const SignInBOResult result =
+            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+        QVERIFY(result.value);
+        user().boToken = result.token();
+        user().token = u"trading-token"_s;
+    }
+
+    bool currentPageIsSignIn() const
+    {
+        return m_navigator->depth() == 1 && m_navigator->currentPage() &&
+               m_navigator->currentPage()->objectName() == "signInPage"_L1;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        // A broker of its own per test: tests replace its routes.
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        HttpUtils::resetForTest();
+        HttpHooks::resetForTest();
+        NetWorkUtils::resetForTest();
+        HttpHooks &hooks = HttpHooks::instance();
+        hooks.transportToastsEnabled = [] {
+            return NetWorkUtils::instance().showRequestErrors;
+        };
+        hooks.showToast = [this](const QString &text) {
+            m_layerToasts << text;
+        };
+        m_layerToasts.clear();
+        m_simLog.clear();
+
+        m_navigator = std::make_unique<PageNavigator>();
+        m_navigator->resize(1200, 800);
+        PageNavigator::setAppNavigator(m_navigator.get());
+        m_toasts = new ToastHost;
+        m_navigator->addOverlay(m_toasts);
+        m_mainPage = new QWidget;
+        m_titleBar = new QWidget(m_mainPage);
+        m_navigator->push(new QWidget);
+        m_navigator->push(m_mainPage);
+
+        m_signInPages = 0;
+        m_signInArgs = {};
+        FirstRoutePage::registerPage([this](const SignInPageArgs &args) {
+            ++m_signInPages;
+            m_signInArgs = args;
+            auto *page = new QWidget;
+            page->setObjectName(u"signInPage"_s);
+            return page;
+        });
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        SettingsRegistration::install();
+        AppConfigs::instance().isDark = true;
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
+        Message::instance().setLocale(u"en"_s, u"US"_s);
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
+        AppUtils::instance().clearGlobalData();
+        BusinessManager::resetForTest();
+        AppClock::install(nullptr);
+        GlobalDataManager::resetFactoriesForTest();
+        LogoutHooks::resetForTest();
+        FirstRoutePage::resetForTest();
+        MessagesController::resetForTest();
+        SignInHelper::resetForTest();
+        PFXFileViewModel::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        settingsChangedEventBus().resetForTest();
+        AppStateUtils::resetForTest();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
+        HttpHooks::resetForTest();
+        HttpUtils::resetForTest();
+        NetWorkUtils::resetForTest();
+        AppConfigs::resetForTest();
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+        m_sim.reset();
+    }
+
+    // ---- log-out ----------------------------------------------------------------------
+
+    // Every back-office outcome ends in exactly one teardown and one sign-in
+    // page; the trader sees no message of the back office and no transport
+    // toast. A second log-out while the first runs changes nothing.
+    void logoutWhateverTheBackOfficeAnswers_data()
+    {
+        QTest::addColumn<LogoutAnswer>("answer");
+        QTest::addColumn<bool>("userPwdChanged");
+        QTest::addRow("{status: 200}") << LogoutAnswer::status200 << false;
+        QTest::addRow("{code: 0}, password changed") << LogoutAnswer::code0 << true;
+        QTest::addRow("{code: 5, status: 500}") << LogoutAnswer::code5status500 << false;
+        QTest::addRow("transport failure, password changed") << LogoutAnswer::transportFailure << true;
+    }
+
+    void logoutWhateverTheBackOfficeAnswers()
+    {
+        QFETCH(LogoutAnswer, answer);
+        QFETCH(bool, userPwdChanged);
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true; // nothing is fetched at start
+        switch (answer) {
+        case LogoutAnswer::status200:
+        case LogoutAnswer::code0:
+        case LogoutAnswer::code5status500: {
+            QJsonObject body;
+            if (answer == LogoutAnswer::status200) {
+                body = {{u"status"_s, 200}};
+            } else if (answer == LogoutAnswer::code0) {
+                body = {{u"code"_s, 0}};
+            } else {
+                body = {{u"code"_s, 5}, {u"status"_s, 500}};
+            }
+            m_sim->backOffice().addRoute(u"POST"_s, u"/logout"_s, true, [body](const SimBackOffice::Call &) {
+                Answer reply;
+                reply.body = body;
+                return reply;
+            });
+            break;
+        }
+        case LogoutAnswer::transportFailure:
+            // Every attempt: the network layer may send a dropped request again.
+            m_sim->faults().refuse(u"bo"_s, u"/logout"_s, -1);
+            break;
+        }
+        int teardowns = 0;
+        LogoutHooks::instance().stopLocalWebServer = [&] {
+            ++teardowns;
+        };
+
+        const auto settings = controller();
+        QVERIFY(settings);
+        settings->logout(m_titleBar, userPwdChanged);
+        settings->logout(m_titleBar, false);
+        QVERIFY(!NetWorkUtils::instance().showRequestErrors); // off while the request runs
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QCOMPARE(teardowns, 1);
+        QVERIFY(currentPageIsSignIn());
+        QCOMPARE(m_signInArgs.userPwdChanged, userPwdChanged);
+        QCOMPARE(simLines(u"BO POST /logout ->"_s), answer == LogoutAnswer::transportFailure ? 0 : 1);
+        QVERIFY(m_toasts->texts().isEmpty());
+        QVERIFY(m_layerToasts.isEmpty());
+        // Back on with an answer; without one they stay off until the next sign-in.
+        QCOMPARE(NetWorkUtils::instance().showRequestErrors, answer != LogoutAnswer::transportFailure);
+
+        // Nothing more follows, and the controller takes no further log-out.
+        settings->logout(m_titleBar, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_signInPages, 1);
+        QCOMPARE(teardowns, 1);
+    }
+
+    // The sim's own log-out route: the token is no longer accepted afterwards.
+    void logoutEndsTheBackOfficeSession()
+    {
+        signInToBackOffice();
+        const QString token = user().boToken;
+        Session::instance().isNewLoginProcess = true;
+        controller()->logout(m_titleBar, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QCOMPARE(simLines(u"BO POST /logout -> code 0"_s), 1);
+        QVERIFY(user().boToken.isEmpty());
+
+        // The old token is refused now.
+        user().boToken = token;
+        user().hostUrl = m_sim->host();
+        user().defaultAccount = kAccount;
+        MenuSettingsViewModelCommon probe;
+        int code = 0;
+        probe.getAccountPreferenceRequest([&](const PreferenceAnswer &a) { code = int(a.code); });
+        QTRY_VERIFY_WITH_TIMEOUT(code != 0, 15000);
+        QCOMPARE(code, 401);
+    }
+
+    void emptyTokenLogsOutAtOnceWithoutARequest()
+    {
+        user().hostUrl = m_sim->host();
+        user().defaultAccount = kAccount;
+        user().account = kAccount;
+        Session::instance().isNewLoginProcess = true;
+        controller()->logout(m_titleBar, true);
+        // No answer to wait for: the sign-in page is there when the call returns.
+        QCOMPARE(m_signInPages, 1);
+        QVERIFY(m_signInArgs.userPwdChanged);
+        QCoreApplication::processEvents();
+        QVERIFY(currentPageIsSignIn());
+        QCOMPARE(simLines(u"/logout"_s), 0);
+        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+    }
+
+    // The teardown in its order, told by what each later subsystem's step
+    // finds done, and what is left afterwards.
+    void teardownOrderAndWhatIsLeft()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        Session::instance().signInCompleted = true;
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        QVERIFY(BusinessManager::instance().client());
+        PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
+        PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
+        QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().priceAlertText = u"W10="_s;
+        int appStateCalls = 0;
+        AppStateUtils::instance().addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
+        int helperCalls = 0;
+        SignInHelper::addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
+        const auto settings = controller();
+        QVERIFY(ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
+            GlobalDataManager::commonSettingTag));
+
+        QStringList steps;
+        LogoutHooks &hooks = LogoutHooks::instance();
+        hooks.clearTradeManager = [&] {
+            // First: the trading-server client is still there.
+            QVERIFY(BusinessManager::instance().client());
+            steps << u"trade manager"_s;
+        };
+        hooks.clearTradeMessages = [&] {
+            // After the client and the session, before the certificates and the main window's models.
+            QVERIFY(!BusinessManager::instance().client());
+            QVERIFY(user().boToken.isEmpty());
+            QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+            QVERIFY(!settings->isCleared());
+            steps << u"trade messages"_s;
+        };
+        hooks.stopLocalWebServer = [&] {
+            // Last before the page: everything else is gone.
+            QVERIFY(settings->isCleared());
+            QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+            QCOMPARE(m_signInPages, 0);
+            steps << u"chart server"_s;
+        };
+
+        settings->logout(m_titleBar, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QCOMPARE(steps, QStringList({u"trade manager"_s, u"trade messages"_s, u"chart server"_s}));
+
+        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(user().token.isEmpty());
+        QVERIFY(user().boToken.isEmpty());
+        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(!Session::instance().isNewLoginProcess);
+        // The stored login stays for the sign-in page.
+        QCOMPARE(user().account, kAccount);
+        QCOMPARE(user().hostUrl, m_sim->host());
+        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+        QVERIFY(PFXFileViewModel::getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
+        QVERIFY(!GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+        QVERIFY(!ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
+            GlobalDataManager::commonSettingTag));
+        QVERIFY(!SettingsDataManagerDesktop::instance().timeZone);
+        QVERIFY(!SettingsDataManager::instance().priceAlertText);
+        AppStateUtils::instance().onAppForegroundChanged(true);
+        AppStateUtils::instance().onAppForegroundChanged(false);
+        QCOMPARE(appStateCalls, 0);
+        SignInHelper::noticeEventListener();
+        QCOMPARE(helperCalls, 0);
+        // The main window's pages are gone.
+        QTRY_VERIFY(!m_mainPage);
+        QVERIFY(currentPageIsSignIn());
+    }
+
+    // The context went away before the back office answered: the sign-in page
+    // opens on the application's navigator.
+    void contextGoneDuringTheRequest()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        m_sim->faults().delay(u"bo"_s, u"/logout"_s, 200, 1);
+        controller()->logout(m_titleBar, false);
+        delete m_titleBar;
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QVERIFY(currentPageIsSignIn());
+    }
+
+    // ---- the preferences at start --------------------------------------------------------
+
+    void fetchAndApplyAtStart_data()
+    {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<int>("marketDepth");
+        QTest::addColumn<bool>("tradeLevels");
+        QTest::addColumn<bool>("orderEntryMessages");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<int>("priceIncrement");
+        // An empty record takes the default record; a missing key its own fallback.
+        QTest::addRow("nothing stored") << QJsonObject() << 1 << false << true << false << 1;
+        QTest::addRow("only sound") << QJsonObject{{u"sound"_s, u"1"_s}} << 3 << true << false << true << 1;
+        QTest::addRow("numbers as JSON numbers")
+            << QJsonObject{{u"price_increment"_s, 2.0}, {u"market_depth"_s, 5}, {u"sound"_s, true}} << 5
+            << true << false << false << 2;
+        QTest::addRow("number that is none")
+            << QJsonObject{{u"price_increment"_s, u"2.5"_s}, {u"show_trade_level"_s, u"0"_s}} << 3 << false
+            << false << false << 1;
+    }
+
+    void fetchAndApplyAtStart()
+    {
+        QFETCH(QJsonObject, stored);
+        QFETCH(int, marketDepth);
+        QFETCH(bool, tradeLevels);
+        QFETCH(bool, orderEntryMessages);
+        QFETCH(bool, sound);
+        QFETCH(int, priceIncrement);
+        signInToBackOffice();
+        m_sim->backOffice().setAccountPreference(kAccount, stored);
+        QStringList texts;
+        QList<UserSettingsChange> changes;
+        settingsChangedEventBus().on<QString>(u"test"_s, this, [&](const QString &text) { texts << text; });
+        settingsChangedEventBus().on<UserSettingsChange>(
+            u"test"_s, this, [&](UserSettingsChange change) { changes << change; });
+
+        QVERIFY(controller()); // the old process fetches at once
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 15000);
+        QCOMPARE(texts, QStringList({SettingsEvent::settingsFetchedFromServer,
+                                     SettingsEvent::settingsChartValueChanged,
+                                     SettingsEvent::settingsOrderEntryValueChanged,
+                                     SettingsEvent::settingsTimeZoneChanged}));
+        QCOMPARE(changes.value(0), UserSettingsChange::tradeByLot);
+        const SettingsDataManager &common = SettingsDataManager::instance();
+        const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+        QCOMPARE(common.marketDepth, std::optional(marketDepth));
+        QCOMPARE(common.priceIncrement, std::optional(priceIncrement));
+        QCOMPARE(desktop.showTradeLevels, std::optional(tradeLevels));
+        QCOMPARE(desktop.showOrderEntryMessage, std::optional(orderEntryMessages));
+        QCOMPARE(desktop.sound, std::optional(sound));
+        QCOMPARE(desktop.timeZone, std::optional(u"EST"_s));
+        QCOMPARE(common.priceAlertText, std::optional(QString()));
+        QCOMPARE(simLines(u"BO GET /v1/users/accountPreference -> code 0"_s), 1);
+    }
+
+    void refusedFetchAppliesNothing()
+    {
+        signInToBackOffice();
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        int events = 0;
+        settingsChangedEventBus().onAny(u"test"_s, this, [&](const QVariant &) { ++events; });
+        QVERIFY(controller());
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
+        QCoreApplication::processEvents();
+        QCOMPARE(events, 0);
+        QVERIFY(!SettingsDataManager::instance().marketDepth);
+        QVERIFY(!SettingsDataManagerDesktop::instance().sound);
+    }
+
+    // A language of the record the terminal does not offer falls back to the
+    // white label's language; the theme follows "night_mode".
+    void appliesLanguageAndTheme()
+    {
+        signInToBackOffice();
+        m_sim->backOffice().setAccountPreference(kAccount,
+                                                 {{u"language"_s, u"ja_JP"_s}, {u"night_mode"_s, u"0"_s}});
+        const auto settings = controller();
+        QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(), u"ja_JP"_s, 15000);
+        QVERIFY(!AppConfigs::instance().isDark);
+        QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
+        QVERIFY(!settings->isDarkMode());
+        QCOMPARE(darkMode.size(), 1);
+        QCOMPARE(int(AppConfigs::instance().language), int(MultiLanguage::jaJP));
+    }
+
+    // New process: the record of the account information is applied 500 ms
+    // after start and once more on the first information of the account.
+    void newProcessAppliesTheAccountInformation()
+    {
+        ManualClock clock;
+        AppClock::install(&clock);
+        Session::instance().isNewLoginProcess = true;
+        user().defaultAccount = kAccount;
+        user().account = kAccount;
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        const auto information = [](const QString &login, const QString &depth) {
+            auto info = std::make_shared<AccountInfo>();
+            info->login = login;
+            info->profile.personalPreferenceJson = QVariantMap{{u"market_depth"_s, depth}};
+            return info;
+        };
+        BusinessManager::instance().ams()->onAccountInfo(information(kAccount, u"7"_s), true);
+        int applies = 0;
+        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
+                                                         [&](UserSettingsChange) { ++applies; });
+
+        QVERIFY(controller());
+        clock.advance(499);
+        QCoreApplication::processEvents();
+        QCOMPARE(applies, 0);
+        clock.advance(1);
+        QTRY_COMPARE(applies, 1);
+        QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(7));
+
+        // Another account's information, then the account's own twice: applied once.
+        businessEventBus().fire(information(u"10002"_s, u"9"_s));
+        businessEventBus().fire(information(kAccount, u"8"_s));
+        businessEventBus().fire(information(kAccount, u"6"_s));
+        QTRY_COMPARE(applies, 2);
+        QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(8));
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(applies, 2);
+        QCOMPARE(simLines(u"accountPreference"_s), 0);
+        AppClock::install(nullptr);
+    }
+
+    // Switched to a linked account: its information applies nothing.
+    void linkedAccountInformationAppliesNothing()
+    {
+        Session::instance().isNewLoginProcess = true;
+        user().defaultAccount = kAccount;
+        user().account = u"10002"_s;
+        int applies = 0;
+        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
+                                                         [&](UserSettingsChange) { ++applies; });
+        QVERIFY(controller());
+        auto info = std::make_shared<AccountInfo>();
+        info->login = u"10002"_s;
+        businessEventBus().fire(info);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(applies, 0);
+        QVERIFY(!SettingsDataManager::instance().marketDepth);
+    }
+
+    // ---- what the bars call ---------------------------------------------------------
+
+    void savesTheCurrentRecord()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().marketDepth = 4;
+        const auto settings = controller();
+        const SettingsPreEntityDesktop record = settings->getCurrentSettingsPreEntity();
+        bool saved = false;
+        settings->setAccountPreference(record, [&] { saved = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 15000);
+        const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.size(), 21);
+        QCOMPARE(stored.value("timeZone"_L1).toString(), u"JST"_s);
+        QCOMPARE(stored.value("market_depth"_L1).toString(), u"4"_s);
+        QCOMPARE(stored.value("price_alert"_L1).toString(), QString());
+        QCOMPARE(SettingsPreEntityDesktop::fromJson(stored.toVariantMap()), record);
+
+        // A refusal is shown and the completion does not run.
+        saved = false;
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        settings->setAccountPreference(record, [&] { saved = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
+        QVERIFY(!saved);
+    }
+
+    // Unset settings build the values a reader uses meanwhile.
+    void recordBuiltFromUnsetSettings()
+    {
+        Session::instance().isNewLoginProcess = true;
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {});
+        const SettingsPreEntityDesktop record = controller()->getCurrentSettingsPreEntity();
+        const auto value = [&](const char *key) {
+            for (const auto &[name, field] : record.members()) {
+                if (name == QLatin1String(key)) {
+                    return field.value_or(u"<unset>"_s);
+                }
+            }
+            return u"<absent>"_s;
+        };
+        QCOMPARE(value("market_depth"), u"3"_s);
+        QCOMPARE(value("show_trade_level"), u"0"_s);
+        QCOMPARE(value("show_order_entry_message"), u"1"_s);
+        QCOMPARE(value("price_alert"), QString());
+        QCOMPARE(value("language"), QString());
+        QCOMPARE(value("night_mode"), u"1"_s);
+        QCOMPARE(value("timeZone"), u"EST"_s);
+        QCOMPARE(value("toast_transparency"), u"20"_s);
+        // On an MT gateway the record says lots, whatever was chosen.
+        SettingsDataManager::instance().setTradeByLot(false);
+        AppConfigs::instance().serverVersion = 5;
+        QCOMPARE(controller()->getCurrentSettingsPreEntity().lotTrading, std::optional(u"1"_s));
+    }
+
+    // The language switches only once the back office kept it.
+    void chooseLanguage()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(controller());
+        QVERIFY(settings);
+
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        int completions = 0;
+        settings->chooseLanguage(3, [&] { ++completions; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
+        QCOMPARE(completions, 0);
+        QCOMPARE(LanguageUtils::getSaveLanguageStr(), u"en_US"_s);
+
+        settings->chooseLanguage(3, [&] {
+            ++completions;
+            // The interface is Japanese when the completion runs.
+            QCOMPARE(LanguageUtils::getSaveLanguageStr(), u"ja_JP"_s);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
+        QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("language"_L1).toString(), u"ja_JP"_s);
+    }
+
+    void chooseTheme()
+    {
+        Session::instance().isNewLoginProcess = true;
+        const auto settings = controller();
+        QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
+        MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
+        QVERIFY(!AppConfigs::instance().isDark);
+        QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
+        QCOMPARE(darkMode.size(), 1);
+        QCOMPARE(settings->getCurrentSettingsPreEntity().nightMode, std::optional(u"0"_s));
+        settings->chooseThemeAction(false);
+        QCOMPARE(darkMode.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMenuSettings)
+#include "tst_menu_settings.moc"

@@ -1,0 +1,367 @@
+#include "business/settings/modules/menu_settings_view_model.h"
+
+#include "app/app_error_hooks.h"
+#include "app/first_route_page.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "app/zendra_app.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/modules/logout_hooks.h"
+#include "business/sign/modules/af_url.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/network/af.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/route_utils.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+#include "common/widgets/network_image_cache.h"
+#include "res/current_theme.h"
+#include "res/themes_utils_desktop.h"
+
+#include <QPixmapCache>
+
+#include <cmath>
+
+namespace {
+
+const QString kOn = QStringLiteral("1");
+
+QString requestFailed()
+{
+    return Message::text(QStringLiteral("request_failed"));
+}
+
+// A JSON member that holds a whole number (integral reals included).
+std::optional<qint64> wholeMember(const QVariantMap &body, const QString &key)
+{
+    const QVariant value = body.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        if (std::isfinite(real) && real == std::trunc(real) && std::abs(real) < 1e15) {
+            return qint64(real);
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+PreferenceAnswer readAnswer(const HttpResponse &response)
+{
+    const QVariantMap body = response.dataMap();
+    PreferenceAnswer answer;
+    answer.code = wholeMember(body, QStringLiteral("code")).value_or(-1);
+    const QVariant message = body.value(QStringLiteral("message"));
+    answer.message = message.typeId() == QMetaType::QString ? message.toString() : requestFailed();
+    const QVariant data = body.value(QStringLiteral("data"));
+    if (data.typeId() == QMetaType::QVariantMap) {
+        answer.data = data.toMap();
+    }
+    answer.status = response.statusCode.value_or(HttpResponse::kFailedCode);
+    return answer;
+}
+
+// Refusals are shown; the HTTP layer's own failures (cancelled, transport) are not.
+void toastRefusal(const PreferenceAnswer &answer)
+{
+    if (answer.status > -9999) {
+        UIUtils::showToast(answer.message);
+    }
+}
+
+} // namespace
+
+MenuSettingsViewModel::MenuSettingsViewModel(QObject *parent)
+    : GlobalDataManagerItem(parent)
+    , m_isDarkMode(AppConfigs::instance().isDark)
+{}
+
+MenuSettingsViewModel::~MenuSettingsViewModel() = default;
+
+CancelTokenPtr MenuSettingsViewModel::tokenOr(const CancelTokenPtr &cancelToken) const
+{
+    return cancelToken ? cancelToken : m_cancelToken;
+}
+
+int MenuSettingsViewModel::wholeNumber(const std::optional<QString> &text, int fallback)
+{
+    if (!text) {
+        return fallback;
+    }
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok);
+    if (ok) {
+        return value;
+    }
+    const double real = text->trimmed().toDouble(&ok);
+    if (ok && std::isfinite(real) && real == std::trunc(real) && std::abs(real) <= 2147483647.0) {
+        return int(real);
+    }
+    Log::e(QStringLiteral("account preferences: not a whole number: ") + *text);
+    return fallback;
+}
+
+// ---- back-office requests ------------------------------------------------------------
+
+void MenuSettingsViewModel::getAccountPreferenceRequest(
+    std::function<void(const PreferenceAnswer &)> callBack, CancelTokenPtr cancelToken, bool isShowDialog)
+{
+    AppErrorHooks::runGuarded(fetch(std::move(callBack), tokenOr(cancelToken), isShowDialog));
+}
+
+QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAnswer &)> callBack,
+                                           CancelTokenPtr cancelToken, bool isShowDialog)
+{
+    const QPointer<MenuSettingsViewModel> self(this);
+    AF::GetArgs args{.cancelToken = std::move(cancelToken),
+                     .params = {{QStringLiteral("account"), AFUrl::boDefaultLogin()}},
+                     .showLoading = isShowDialog};
+    QCoro::Task<HttpResponse> call = AF::get(AFUrl::accountPreference(), std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    if (!self || m_closed) {
+        co_return;
+    }
+    if (callBack) {
+        callBack(readAnswer(response));
+    }
+}
+
+void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop &entity,
+                                                 std::function<void()> onSuccess, CancelTokenPtr cancelToken)
+{
+    AppErrorHooks::runGuarded(save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken)));
+}
+
+QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void()> onSuccess,
+                                          CancelTokenPtr cancelToken)
+{
+    const QPointer<MenuSettingsViewModel> self(this);
+    HttpOptions options;
+    options.contentType = QStringLiteral("application/json");
+    AF::PutArgs args{.cancelToken = std::move(cancelToken),
+                     .data = QVariant(std::move(record)),
+                     .options = std::move(options),
+                     .showLoading = true};
+    QCoro::Task<HttpResponse> call = AF::put(AFUrl::setAccountPreference(), std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    if (!self || m_closed) {
+        co_return;
+    }
+    const PreferenceAnswer answer = readAnswer(response);
+    if (answer.code != 0) {
+        Log::e(QStringLiteral("account preferences not saved, code ") + NumberFormat::integer(answer.code));
+        toastRefusal(answer);
+        co_return;
+    }
+    if (onSuccess) {
+        onSuccess();
+    }
+}
+
+// ---- applying and building the record -------------------------------------------------
+
+void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreEntityDesktop &entity,
+                                                 std::function<void()> callBack)
+{
+    SettingsDataManager &settings = SettingsDataManager::instance();
+    settings.orderRefreshText = entity.orderRefresh.value_or(kOn);
+    settings.orderConfirmText = entity.orderEntryConfirm.value_or(kOn);
+    settings.priceIncrement = wholeNumber(entity.priceIncrement, 1);
+    settings.setTradeByLot(entity.lotTrading.value_or(kOn) == kOn);
+    settings.setOneClickTrading(entity.tradeOneClick ? *entity.tradeOneClick != QLatin1String("0")
+                                                     : Session::instance().userInfo().showTradeInBigChart);
+    settings.marketDepth = wholeNumber(entity.marketDepth, 3);
+
+    std::optional<QStringList> language;
+    if (entity.language) {
+        language = entity.language->split(QLatin1Char('_'));
+    }
+    const QStringList supported = LanguageUtils::convert2LocallySupported(language);
+    MessagesController::changeLanguage(supported.value(0), supported.value(1));
+
+    chooseThemeAction(entity.nightMode.value_or(kOn) == kOn);
+    settings.priceAlertText = entity.priceAlert.value_or(QString());
+    if (callBack) {
+        callBack();
+    }
+}
+
+SettingsPreEntityDesktop MenuSettingsViewModel::getCurrentSettingsPreEntity() const
+{
+    const SettingsDataManager &settings = SettingsDataManager::instance();
+    SettingsPreEntityDesktop entity;
+    entity.orderRefresh = settings.orderRefreshText.value_or(kOn);
+    entity.orderEntryConfirm = settings.orderConfirmText.value_or(kOn);
+    entity.priceIncrement = NumberFormat::integer(settings.priceIncrementOrDefault());
+    entity.lotTrading = SettingsDataManager::switchText(settings.tradeByLot());
+    entity.tradeOneClick = SettingsDataManager::switchText(settings.oneClickTrading());
+    entity.marketDepth = NumberFormat::integer(settings.marketDepthOrDefault());
+    entity.language = LanguageUtils::getSaveLanguageStr();
+    entity.nightMode = SettingsDataManager::switchText(AppConfigs::instance().isDark);
+    entity.priceAlert = settings.priceAlertTextOrDefault();
+    return entity;
+}
+
+void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function<void()> callBack)
+{
+    SettingsPreEntityDesktop entity = getCurrentSettingsPreEntity();
+    entity.priceAlert = encoded;
+    setAccountPreference(entity, [encoded, callBack = std::move(callBack)] {
+        SettingsDataManager::instance().priceAlertText = encoded;
+        if (callBack) {
+            callBack();
+        }
+    });
+}
+
+// ---- theme and language --------------------------------------------------------------
+
+void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
+{
+    CurrentTheme::instance().show(dark);
+    SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
+    AppConfigs::instance().isDark = dark;
+    ThemesUtilsDesktop::configLoadingByTheme();
+    if (m_isDarkMode != dark) {
+        m_isDarkMode = dark;
+        Q_EMIT isDarkModeChanged(dark);
+    }
+}
+
+void MenuSettingsViewModel::chooseLanguage(int position, std::function<void()> completion,
+                                           CancelTokenPtr cancelToken)
+{
+    SettingsPreEntityDesktop entity = getCurrentSettingsPreEntity();
+    entity.language = LanguageUtils::languageOfIndex(position);
+    setAccountPreference(
+        entity,
+        [position, completion = std::move(completion)] {
+            // Only a language the back office keeps is shown.
+            MessagesController::changeLanguageToUse(position);
+            if (completion) {
+                completion();
+            }
+        },
+        std::move(cancelToken));
+}
+
+// ---- log-out -------------------------------------------------------------------------
+
+void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
+{
+    if (m_loggingOut || m_closed) {
+        Log::d(QStringLiteral("log-out already under way"));
+        return;
+    }
+    m_loggingOut = true;
+    if (Session::instance().userInfo().boToken.isEmpty()) {
+        _logOutBOSucceed(context, userPwdChanged);
+        return;
+    }
+    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged));
+}
+
+QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged)
+{
+    // The trader is not told why the back office refused: the terminal logs out all the same.
+    QCoro::Task<> request = logOutBO(
+        [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
+    co_await std::move(request);
+    _logOutBOSucceed(context, userPwdChanged);
+}
+
+QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
+                                              std::function<void()> onCompleted)
+{
+    NetWorkUtils::instance().showRequestErrors = false;
+    AF::PostArgs args{.showLoading = true};
+    QCoro::Task<HttpResponse> call = AF::post(AFUrl::logOutBO(), std::move(args));
+    const HttpResponse response = co_await std::move(call);
+    if (response.isClientFailure()) {
+        // No answer: the transport toasts stay off until the next sign-in.
+        if (onFailure) {
+            onFailure(requestFailed());
+        }
+        co_return;
+    }
+    NetWorkUtils::instance().showRequestErrors = true;
+    const PreferenceAnswer answer = readAnswer(response);
+    const qint64 status = wholeMember(response.dataMap(), QStringLiteral("status")).value_or(-1);
+    if (answer.code != 0 && status != 200) {
+        if (onFailure) {
+            onFailure(answer.message);
+        }
+        co_return;
+    }
+    if (onCompleted) {
+        onCompleted();
+    }
+}
+
+void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChanged)
+{
+    const QPointer<QWidget> from(context);
+    LogoutHooks &hooks = LogoutHooks::instance();
+    if (hooks.clearTradeManager) {
+        hooks.clearTradeManager();
+    }
+    if (BusinessManager *business = BusinessManager::existing()) {
+        business->clear();
+    }
+    Session::instance().clearUserInfo();
+    if (hooks.clearTradeMessages) {
+        hooks.clearTradeMessages();
+    }
+    PFXFileViewModel::clear();
+    AppUtils::instance().clearGlobalData();
+    // The next account starts from its own record: nothing of this one may
+    // be saved as the next one's if its fetch fails.
+    SettingsDataManagerDesktop::instance().resetForLogout();
+    QPixmapCache::clear();
+    NetworkImageCache::instance().clearMemory();
+    AppStateUtils::instance().clear();
+    SignInHelper::clear();
+    if (hooks.stopLocalWebServer) {
+        hooks.stopLocalWebServer();
+    }
+
+    ThemesUtilsDesktop::configLoadingByTheme();
+    SignInPageArgs args;
+    args.userPwdChanged = userPwdChanged;
+    args.rebuild = [] {
+        if (ZendraApp *app = ZendraApp::current()) {
+            app->build();
+        }
+    };
+    QWidget *navigatorContext = from ? from.data() : PageNavigator::appNavigator();
+    RouteUtils::pushAndRemoveAllPages(navigatorContext, FirstRoutePage::make(args));
+
+    const UserInfo &user = Session::instance().userInfo();
+    Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- logout"));
+}
+
+void MenuSettingsViewModel::clear()
+{
+    m_closed = true;
+    if (m_cancelToken) {
+        // A late answer must not apply or save anything after log-out.
+        m_cancelToken->cancel();
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/global_data_manager_item.h"
+#include "business/settings/data/settings_pre_entity_desktop.h"
+#include "common/network/cancel_token.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QWidget;
+
+// What the back office answered to a preference request: the code (the
+// "code" member when it holds a whole number, else -1), the message (the
+// "message" text, else the translated "request_failed"), the record object
+// of the fetch ({} when "data" holds none) and the HTTP status (-10000 or
+// -10001 when the HTTP layer failed the request itself).
+struct PreferenceAnswer
+{
+    qint64 code = -1;
+    QString message;
+    QVariantMap data;
+    int status = -10001;
+};
+
+// The controller of the signed-in account's preferences, the part the
+// terminal family shares: fetches and saves the whole preference record,
+// applies its shared keys to SettingsDataManager, the interface language and
+// the theme, switches theme and language on request, saves the price-alert
+// list, and logs out. The instance that runs is MenuSettingsViewModelCommon,
+// which adds the desktop keys; GlobalDataManager holds it from the main
+// window's first use until log-out, which tears it down through clear().
+class MenuSettingsViewModel : public GlobalDataManagerItem, public MenuSettingsViewModelInterface
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY isDarkModeChanged)
+public:
+    explicit MenuSettingsViewModel(QObject *parent = nullptr);
+    ~MenuSettingsViewModel() override;
+
+    // The theme on show, for views that follow it.
+    bool isDarkMode() const { return m_isDarkMode; }
+
+    // GET the signed-in login's record; the callback gets the answer unless
+    // the controller was cleared meanwhile. Without a token, the controller's own.
+    void getAccountPreferenceRequest(std::function<void(const PreferenceAnswer &)> callBack,
+                                     CancelTokenPtr cancelToken = nullptr, bool isShowDialog = false);
+
+    // PUT the record for the signed-in login (loading overlay on). onSuccess
+    // runs on code 0; any other code shows its message as a toast (except
+    // for the HTTP layer's own failures). Changes no setting: callers write
+    // the setting first, then build the record and save it.
+    void setAccountPreference(const SettingsPreEntityDesktop &entity,
+                              std::function<void()> onSuccess) override
+    {
+        setAccountPreference(entity, std::move(onSuccess), nullptr);
+    }
+    void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()> onSuccess,
+                              CancelTokenPtr cancelToken);
+
+    // Applies the shared keys (missing ones take their fallbacks), then runs callBack.
+    virtual void setAccountPreForEach(const SettingsPreEntityDesktop &entity,
+                                      std::function<void()> callBack = {});
+
+    // The record of the current settings; here only the shared keys are filled.
+    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override;
+
+    // Saves the current record with this "price_alert" text; only after the
+    // back office accepted it, keeps the text and runs callBack.
+    void savePriceAlert(const QString &encoded, std::function<void()> callBack);
+
+    // Shows the dark or light theme, stores the preference "theme", sets
+    // AppConfigs' flag and the loading overlay's style. Saves nothing.
+    void chooseThemeAction(bool dark) override { chooseThemeAction(dark, true); }
+    virtual void chooseThemeAction(bool dark, bool updateChart);
+
+    void chooseLanguage(int position, std::function<void()> completion) override
+    {
+        chooseLanguage(position, std::move(completion), nullptr);
+    }
+    void chooseLanguage(int position, std::function<void()> completion, CancelTokenPtr cancelToken);
+
+    // Ends the session: the back-office log-out when a back-office token is
+    // held, then, whatever it answered, the teardown once. Calls made while
+    // a log-out runs, or after the controller was cleared, are ignored.
+    void logout(QWidget *context, bool userPwdChanged) override;
+    // POST "/logout" to the back office with transport toasts off; onFailure
+    // gets the message of a refusal (code not 0 and status not 200) or of a
+    // failed request, else onCompleted runs. Toasts come back on with an answer.
+    static QCoro::Task<> logOutBO(std::function<void(const QString &)> onFailure,
+                                  std::function<void()> onCompleted);
+    // The teardown of every session object, then the sign-in page (with the
+    // password-changed notice when asked) in place of every page of the
+    // context's navigator (the application's when the context is gone).
+    static void _logOutBOSucceed(QWidget *context, bool userPwdChanged);
+
+    void clear() override;
+    bool isCleared() const { return m_closed; }
+
+Q_SIGNALS:
+    void isDarkModeChanged(bool dark);
+
+protected:
+    CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
+    // A whole number from a record text; the fallback for a missing or
+    // unreadable one ("2.0" reads as 2).
+    static int wholeNumber(const std::optional<QString> &text, int fallback);
+
+    CancelTokenPtr m_cancelToken; // made in onInit; the requests' default
+    bool m_closed = false;
+
+private:
+    QCoro::Task<> fetch(std::function<void(const PreferenceAnswer &)> callBack, CancelTokenPtr cancelToken,
+                        bool isShowDialog);
+    QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken);
+    static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged);
+
+    bool m_isDarkMode = true;
+    bool m_loggingOut = false;
+};

@@ -1,0 +1,200 @@
+#include "business/settings/modules/menu_settings_view_model_common.h"
+
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/modules/price_alert_setup_interface.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/number_format.h"
+#include "res/current_theme.h"
+#include "zendra_ams/zendra_ams.h"
+
+namespace {
+
+const QString kOn = QStringLiteral("1");
+
+bool switchOn(const std::optional<QString> &text, bool whenMissing)
+{
+    return text ? *text == kOn : whenMissing;
+}
+
+QVariantMap preferenceOf(const AccountInfo &info)
+{
+    return info.profile.personalPreferenceJson.value_or(QVariantMap());
+}
+
+} // namespace
+
+MenuSettingsViewModelCommon::MenuSettingsViewModelCommon(QObject *parent)
+    : MenuSettingsViewModel(parent)
+{}
+
+MenuSettingsViewModelCommon::~MenuSettingsViewModelCommon()
+{
+    businessEventBus().off(listenerKey());
+}
+
+QString MenuSettingsViewModelCommon::listenerKey() const
+{
+    return QStringLiteral("MenuSettingsViewModelCommon#") + NumberFormat::integer(qint64(quintptr(this)));
+}
+
+void MenuSettingsViewModelCommon::onInit()
+{
+    if (!m_cancelToken) {
+        m_cancelToken = CancelToken::create();
+    }
+    businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
+                                          [this](const AccountInfoPtr &info) { onAccountInfo(info); });
+
+    if (!Session::instance().isNewLoginProcess) {
+        getAccountPreference([this] { afterApply(); });
+        return;
+    }
+    // New process: the account information carries the record.
+    BusinessManager *business = BusinessManager::existing();
+    ZendraAMS *ams = business && business->client() ? business->ams() : nullptr;
+    const AccountInfoPtr info =
+        ams ? ams->getAccountInfo(Session::instance().userInfo().defaultAccount) : AccountInfoPtr();
+    if (!info) {
+        return;
+    }
+    const QVariantMap record = preferenceOf(*info);
+    AppClock::singleShot(kApplyDelayMs, this, [this, record] {
+        if (!m_closed) {
+            setAccountPreferenceFromData(record, [this] { afterApply(); });
+        }
+    });
+}
+
+void MenuSettingsViewModelCommon::onAccountInfo(const AccountInfoPtr &info)
+{
+    const UserInfo &user = Session::instance().userInfo();
+    // Only the signed-in account's own information, and only once: a linked
+    // account switched to keeps the signed-in account's preferences.
+    if (m_closed || !info || !Session::instance().isNewLoginProcess || user.account != user.defaultAccount ||
+        info->login != user.account || m_appliedFromAccountInfo) {
+        return;
+    }
+    m_appliedFromAccountInfo = true;
+    setAccountPreferenceFromData(preferenceOf(*info), [this] { afterApply(); });
+}
+
+void MenuSettingsViewModelCommon::afterApply()
+{
+    notify();
+    const QString alerts = SettingsDataManager::instance().priceAlertText.value_or(QString());
+    if (PriceAlertSetupInterface *setup =
+            PriceAlertSetupInterface::of(GlobalDataManager::instance().priceAlertViewModel())) {
+        setup->setupPriceAlertFromData(alerts);
+    }
+}
+
+void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> callBack,
+                                                       CancelTokenPtr cancelToken, bool isShowDialog)
+{
+    getAccountPreferenceRequest(
+        [this, callBack = std::move(callBack)](const PreferenceAnswer &answer) {
+            if (answer.code != 0) {
+                if (answer.status > -9999) {
+                    UIUtils::showToast(answer.message);
+                }
+                return;
+            }
+            setAccountPreferenceFromData(answer.data, callBack);
+        },
+        std::move(cancelToken), isShowDialog);
+}
+
+void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap &json,
+                                                               std::function<void()> callBack)
+{
+    const SettingsPreEntityDesktop entity = json.isEmpty() ? SettingsPreEntityDesktop::getDefaultEntity()
+                                                           : SettingsPreEntityDesktop::fromJson(json);
+    setAccountPreForEach(entity, std::move(callBack));
+}
+
+void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDesktop &entity,
+                                                       std::function<void()> callBack)
+{
+    MenuSettingsViewModel::setAccountPreForEach(entity);
+    setAccountPreForEachDesktop(entity);
+    if (callBack) {
+        callBack();
+    }
+}
+
+void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreEntityDesktop &entity)
+{
+    SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    desktop.numberOfDays = wholeNumber(entity.numberDays, 2);
+    desktop.showTradeLevels = switchOn(entity.showTradeLevels, true);
+    desktop.showAskPriceLine = switchOn(entity.showAskPrice, false);
+    desktop.showOrderEntryMessage = switchOn(entity.showOrderEntryMessage, false);
+    desktop.showBSBtnOnChart = switchOn(entity.showBuySellButton, false);
+    desktop.expandBSBtnOnChart = switchOn(entity.expandBuySellButton, true);
+    desktop.sound = switchOn(entity.sound, false);
+    desktop.showNewsUpdate = switchOn(entity.showNewsUpdate, true);
+    desktop.toastDuration = wholeNumber(entity.toastDuration, 5);
+    desktop.toastTransparency = wholeNumber(entity.toastTransparency, 20);
+    desktop.timeZone = entity.timeZone.value_or(QStringLiteral("EST"));
+    desktop.showSummaryHeader = switchOn(entity.showSummaryHeader, true);
+}
+
+SettingsPreEntityDesktop MenuSettingsViewModelCommon::getCurrentSettingsPreEntity() const
+{
+    SettingsPreEntityDesktop entity = MenuSettingsViewModel::getCurrentSettingsPreEntity();
+    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const auto text = [](bool on) {
+        return SettingsDataManager::switchText(on);
+    };
+    entity.numberDays = NumberFormat::integer(desktop.numberOfDaysOrDefault());
+    entity.showTradeLevels = text(desktop.showTradeLevelsOrDefault());
+    entity.showAskPrice = text(desktop.showAskPriceLineOrDefault());
+    entity.showOrderEntryMessage = text(desktop.showOrderEntryMessageOrDefault());
+    entity.showBuySellButton = text(desktop.showBSBtnOnChartOrDefault());
+    entity.expandBuySellButton = text(desktop.expandBSBtnOnChartOrDefault());
+    entity.sound = text(desktop.soundOrDefault());
+    entity.showNewsUpdate = text(desktop.showNewsUpdateOrDefault());
+    entity.toastDuration = NumberFormat::integer(desktop.toastDurationOrDefault());
+    entity.toastTransparency = NumberFormat::integer(desktop.toastTransparencyOrDefault());
+    entity.timeZone = desktop.timeZoneOrDefault();
+    entity.showSummaryHeader = text(desktop.showSummaryHeaderOrDefault());
+    return entity;
+}
+
+void MenuSettingsViewModelCommon::chooseThemeAction(bool dark, bool updateChart)
+{
+    const bool wasDark = CurrentTheme::isDark();
+    MenuSettingsViewModel::chooseThemeAction(dark, updateChart);
+    if (dark == wasDark || !updateChart) {
+        return;
+    }
+    if (auto main = ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag)) {
+        main->onThemeModeChanged();
+    }
+}
+
+void MenuSettingsViewModelCommon::notify()
+{
+    EventBus &bus = settingsChangedEventBus();
+    bus.fire(SettingsEvent::settingsFetchedFromServer);
+    bus.fire(SettingsEvent::settingsChartValueChanged);
+    bus.fire(SettingsEvent::settingsOrderEntryValueChanged);
+    bus.fire(SettingsEvent::settingsTimeZoneChanged);
+    bus.fire(UserSettingsChange::tradeByLot);
+}
+
+void MenuSettingsViewModelCommon::clear()
+{
+    ViewModelRegistry::instance().removeInstance(GlobalDataManager::commonSettingTag, this);
+    businessEventBus().off(listenerKey());
+    MenuSettingsViewModel::clear();
+}

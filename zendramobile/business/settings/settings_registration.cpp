@@ -1,0 +1,13 @@
+#include "business/settings/settings_registration.h"
+
+#include "business/main/global_data_manager.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
+
+void SettingsRegistration::install()
+{
+    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [] {
+        auto controller = std::make_shared<MenuSettingsViewModelCommon>();
+        controller->onInit();
+        return controller;
+    });
+}
