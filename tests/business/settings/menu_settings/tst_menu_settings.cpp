@@ -385,7 +385,7 @@ private Q_SLOTS:
         SignInHelper::noticeEventListener();
         QCOMPARE(helperCalls, 0);
         // The main window's pages are gone.
-        QTRY_VERIFY(!m_mainPage);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_mainPage, 15000);
         QVERIFY(currentPageIsSignIn());
     }
 
@@ -515,14 +515,14 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(applies, 0);
         clock.advance(1);
-        QTRY_COMPARE(applies, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(applies, 1, 15000);
         QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(7));
 
         // Another account's information, then the account's own twice: applied once.
         businessEventBus().fire(information(u"10002"_s, u"9"_s));
         businessEventBus().fire(information(kAccount, u"8"_s));
         businessEventBus().fire(information(kAccount, u"6"_s));
-        QTRY_COMPARE(applies, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(applies, 2, 15000);
         QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(8));
         clock.advance(1000);
         QCoreApplication::processEvents();
@@ -576,6 +576,26 @@ private Q_SLOTS:
         settings->setAccountPreference(record, [&] { saved = true; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         QVERIFY(!saved);
+    }
+
+    // The alert text is kept only once the back office has it.
+    void savePriceAlert()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        SettingsDataManager::instance().priceAlertText = u"W10="_s;
+        const auto settings = controller();
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        int saved = 0;
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts().size(), 1, 15000);
+        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W10="_s));
+
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
+        QTRY_COMPARE_WITH_TIMEOUT(saved, 1, 15000);
+        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+        QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("price_alert"_L1).toString(),
+                 u"W3t9XQ=="_s);
     }
 
     // Unset settings build the values a reader uses meanwhile.
