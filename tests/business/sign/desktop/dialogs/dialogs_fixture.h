@@ -9,6 +9,7 @@
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/dialog_util_desktop.h"
@@ -17,6 +18,8 @@
 #include "common/widgets/shared_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -55,6 +58,9 @@ public:
 
     ~Frame()
     {
+        if (clock) {
+            AppClock::install(nullptr);
+        }
         // The overlay lives in the frame: none may outlive the application.
         LoadingOverlay::resetForTest();
         SharedViews::uninstall();
@@ -67,6 +73,16 @@ public:
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
+    }
+
+    // Timers and "now" of the program run on a clock the test advances.
+    ManualClock &useManualClock()
+    {
+        if (!clock) {
+            clock = std::make_unique<ManualClock>();
+            AppClock::install(clock.get());
+        }
+        return *clock;
     }
 
     QStringList toastTexts() const { return toasts ? toasts->texts() : QStringList(); }
@@ -93,10 +109,27 @@ public:
         }
     }
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<PageNavigator> navigator;
     QWidget *page = nullptr;
     QPointer<ToastHost> toasts;
 };
+
+// The simulated broker on loopback, trusted through the test CA; nullptr
+// when it cannot start.
+inline std::unique_ptr<SimBroker> startSim(const QList<SimAccount> &accounts = {})
+{
+    TestCa::trustInDefaultConfiguration();
+    auto sim = std::make_unique<SimBroker>();
+    sim->setQuoteInterval(0);
+    for (const SimAccount &account : accounts) {
+        sim->addAccount(account);
+    }
+    if (!sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
+        return nullptr;
+    }
+    return sim;
+}
 
 } // namespace DialogsTest

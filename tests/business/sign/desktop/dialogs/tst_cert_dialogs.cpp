@@ -390,17 +390,14 @@ private Q_SLOTS:
     // The certificate as imported signs a login the simulated broker accepts.
     void importedCertificateSignsInAtTheBroker()
     {
-        TestCa::trustInDefaultConfiguration();
-        SimBroker sim;
-        sim.setQuoteInterval(0);
         SimAccount account;
         account.login = kAccount;
         account.password = kSimPassword;
         account.certificatePem = made().certificatePem;
         account.requireSignature = true;
-        sim.addAccount(account);
-        QVERIFY(sim.start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        const QString host = sim.host();
+        const std::unique_ptr<SimBroker> sim = DialogsTest::startSim({account});
+        QVERIFY(sim);
+        const QString host = sim->host();
 
         const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });

@@ -41,7 +41,7 @@ class TestForgotPassword : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
-    std::unique_ptr<ManualClock> m_clock;
+    ManualClock *m_clock = nullptr;
     QPointer<ForgetPasswordPageDesktop> m_page;
     QList<QUrl> m_opened;
     int m_resetCalls = 0;
@@ -78,19 +78,16 @@ class TestForgotPassword : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestCa::trustInDefaultConfiguration();
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_sim = DialogsTest::startSim();
+        QVERIFY(m_sim);
     }
 
     void cleanupTestCase() { m_sim.reset(); }
 
     void init()
     {
-        m_clock = std::make_unique<ManualClock>();
-        AppClock::install(m_clock.get());
         m_frame = std::make_unique<Frame>();
+        m_clock = &m_frame->useManualClock();
         HttpUtils::resetForTest();
         Session::instance().userInfo().wlHost = m_sim->host();
         m_opened.clear();
@@ -110,8 +107,6 @@ private Q_SLOTS:
         m_frame.reset();
         HttpUtils::resetForTest();
         ViewModelRegistry::resetForTest();
-        AppClock::install(nullptr);
-        m_clock.reset();
     }
 
     void startsFromTheSignInForm()

@@ -120,22 +120,18 @@ class TestSignInCertTwoFactorSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestCa::trustInDefaultConfiguration();
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
         SimAccount twoFactor;
         twoFactor.login = kTwoFactorAccount;
         twoFactor.password = kPassword;
         twoFactor.enable2FA = true;
-        m_sim->addAccount(twoFactor);
         SimAccount certificate;
         certificate.login = kCertificateAccount;
         certificate.password = kPassword;
         certificate.certificatePem = made().certificatePem;
         certificate.requireSignature = true;
         certificate.encryptToken = true;
-        m_sim->addAccount(certificate);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_sim = DialogsTest::startSim({twoFactor, certificate});
+        QVERIFY(m_sim);
     }
 
     void cleanupTestCase() { m_sim.reset(); }

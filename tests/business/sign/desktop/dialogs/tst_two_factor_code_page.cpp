@@ -53,7 +53,7 @@ class TestTwoFactorCodePage : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
-    std::unique_ptr<ManualClock> m_clock;
+    ManualClock *m_clock = nullptr;
     QList<bool> m_results;
     QPointer<SecurityTFACodePage> m_page;
 
@@ -98,24 +98,20 @@ class TestTwoFactorCodePage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestCa::trustInDefaultConfiguration();
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
         SimAccount account;
         account.login = kAccount;
         account.password = kPassword;
         account.enable2FA = true;
-        m_sim->addAccount(account);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_sim = DialogsTest::startSim({account});
+        QVERIFY(m_sim);
     }
 
     void cleanupTestCase() { m_sim.reset(); }
 
     void init()
     {
-        m_clock = std::make_unique<ManualClock>();
-        AppClock::install(m_clock.get());
         m_frame = std::make_unique<Frame>();
+        m_clock = &m_frame->useManualClock();
         HttpUtils::resetForTest();
         m_results.clear();
         m_sim->faults().clear();
@@ -132,8 +128,6 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         ViewModelRegistry::resetForTest();
         Global::resetForTest();
-        AppClock::install(nullptr);
-        m_clock.reset();
     }
 
     void confirmsTheCodeSentForTheForm()
