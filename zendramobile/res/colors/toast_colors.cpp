@@ -1,7 +1,7 @@
 #include "res/colors/toast_colors.h"
 
 #include "res/argb.h"
-#include "res/current_theme.h"
+#include "res/zd_color_desktop.h"
 
 QColor ToastColors::toastBackground()
 {
@@ -10,5 +10,6 @@ QColor ToastColors::toastBackground()
 
 QColor ToastColors::toastItemBackground()
 {
-    return argbColor(CurrentTheme::isDark(), 0xFF222222, 0xFFE7E7EE);
+    // The line colour of the desktop tables: a box that stands out from both themes' pages.
+    return ZDColorDesktop::otherLineColor();
 }
