@@ -240,6 +240,9 @@ private Q_SLOTS:
                     << "error" << m_page->vm->errorShown() << m_page->vm->errorMessage().message;
         }
         m_page.reset();
+        // A back-office login still running in the background must not reach
+        // the broker during the next test.
+        SignInHelper::cancelRequest();
         BusinessManager::resetForTest();
         AppUtils::instance().clearGlobalData();
         // Let stopped clients and cancelled requests finish.
@@ -623,10 +626,21 @@ private Q_SLOTS:
     void cancelWhileTheBackOfficeLoginWaits()
     {
         m_sim->scenario().legacyLoginReply = true;
-        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 5000, 1);
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 5000);
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
-        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /login delayed")), 1, 15000);
+        // The back-office login of this sign-in: after its second trading-server login.
+        const auto backOfficeLoginWaits = [this] {
+            int tradingLogins = 0;
+            for (const QString &line : std::as_const(m_simLog)) {
+                tradingLogins += line.contains(QStringLiteral("REST Login login=10001")) ? 1 : 0;
+                if (tradingLogins == 2 && line.contains(QStringLiteral("BO /login delayed"))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(backOfficeLoginWaits(), 15000);
         m_page->vm->setErrorMessage({QStringLiteral("earlier"), std::nullopt});
         QSignalSpy updates(m_page->vm.get(), &SignInViewModel::updated);
         m_page->cancel();
