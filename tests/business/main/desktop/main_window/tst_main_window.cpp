@@ -2,7 +2,7 @@
 // symbol-list re-query and the chart watchdog on the manual clock, the
 // hand-over of a symbol list that arrived during sign-in, the bars in
 // full-screen chart, pop requests, disposal, and the chart-and-books panel's
-// handles under the mouse.
+// handles under the mouse, the fit to the window and the dragged symbol's name.
 #include "../../../../common/mds/business_msg_handler/fake_business_client_port.h"
 #include "../../../../common/storage/fake_key_backend.h"
 #include "main_window_fixture.h"
@@ -33,6 +33,7 @@
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -410,6 +411,73 @@ private Q_SLOTS:
         QCOMPARE(model->booksHeight(), booksHeight - 30);
         QCOMPARE(model->booksHeightAtDragEnd(), booksHeight - 30);
         QCOMPARE(panel->booksView()->height(), int(booksHeight - 30));
+    }
+
+    // The fit after a change of the window's size: a low window gives the
+    // books what is left (safe height 300: avail 196, e 144, so 196), and the
+    // chart height is derived anew from the space the panel has then.
+    void windowResizeFitsTheHeights()
+    {
+        MainIndexPage *page = showPage();
+        const std::shared_ptr<ChartAndBooksPanelModel> model = page->chartAndBooksPanel()->model();
+        QTRY_VERIFY(model->chartHeight().has_value());
+        QCOMPARE(model->booksHeight(), ChartAndBooksPanelModel::initialBooksHeight);
+        QCOMPARE(model->screenWidth(), 1600.0);
+
+        page->resize(1200, 300);
+        QTRY_COMPARE(model->booksHeight(), 196.0);
+        QCOMPARE(model->screenWidth(), 1200.0);
+        QTRY_VERIFY(model->chartHeight().has_value());
+        const double panelHeight = page->chartAndBooksPanel()->height();
+        QCOMPARE(*model->chartHeight(), panelHeight - (196 + ChartAndBooksPanelModel::panelSpacing) -
+                                            ChartAndBooksPanelModel::chartTopReserve);
+        // Ending a drag records the height the fit gave.
+        QCOMPARE(model->booksHeightAtDragEnd(), ChartAndBooksPanelModel::initialBooksHeight);
+    }
+
+    void symbolBubbleFollowsThePointer_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addRow("left to right") << false;
+        QTest::addRow("right to left") << true;
+    }
+
+    // A symbol dragged from a row: its name is drawn 10 beside and 24 above
+    // the pointer, on the side away from the start edge, until the drag ends.
+    void symbolBubbleFollowsThePointer()
+    {
+        QFETCH(bool, rightToLeft);
+        MainIndexPage *page = showPage();
+        page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        ChartAndBooksPanel *panel = page->chartAndBooksPanel();
+        const std::shared_ptr<ChartAndBooksPanelModel> model = panel->model();
+        QTRY_VERIFY(model->chartHeight().has_value());
+
+        const QPoint pointer(700, 400); // window position
+        model->setSymbolDragging(true);
+        model->setDraggedSymbol(QStringLiteral("XAU/USD"));
+        model->setDragPoint(pointer);
+        model->update();
+        QLabel *bubble = panel->symbolBubble();
+        QVERIFY(bubble->isVisible());
+        QCOMPARE(bubble->text(), QStringLiteral("XAU/USD"));
+        QVERIFY(!panel->marketHandle()->isVisible());
+        QVERIFY(!panel->chartHandle()->isVisible());
+        QVERIFY(panel->chartCover()->isVisible());
+        const QPoint inPanel = panel->mapFrom(page, pointer);
+        QCOMPARE(bubble->y(), inPanel.y() - 24);
+        if (rightToLeft) {
+            QVERIFY(qAbs(bubble->x() + bubble->width() - (inPanel.x() - 10)) <= 1);
+        } else {
+            QCOMPARE(bubble->x(), inPanel.x() + 10);
+        }
+
+        model->setSymbolDragging(false);
+        model->setDraggedSymbol(QString());
+        model->update();
+        QVERIFY(!bubble->isVisible());
+        QVERIFY(panel->marketHandle()->isVisible());
+        QVERIFY(!panel->chartCover()->isVisible());
     }
 };
 
