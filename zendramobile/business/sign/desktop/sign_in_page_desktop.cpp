@@ -141,7 +141,8 @@ void SignInPageDesktop::build()
     m_formScroll = new QScrollArea(this);
     m_formScroll->setFrameShape(QFrame::NoFrame);
     m_formScroll->setWidgetResizable(true);
-    m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window narrower than the header and the form scrolls sideways rather than cutting them.
+    m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_formScroll->viewport()->setAutoFillBackground(false);
     m_formContent = new QWidget;
     m_formContent->setObjectName(QStringLiteral("signInFormContent"));
