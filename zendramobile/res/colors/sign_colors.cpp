@@ -37,8 +37,3 @@ QColor SignColors::settingsApplyActive()
 {
     return argbColor(0xFF215870);
 }
-
-QColor SignColors::codeBoxText()
-{
-    return argbColor(CurrentTheme::isDark(), 0xFFFFFFFF, 0xFF3C3C42);
-}

@@ -20,6 +20,4 @@ public:
     static QColor errorRed();
     // The apply button of the sign-in settings while there is something to apply.
     static QColor settingsApplyActive();
-    // The digit boxes of the second-factor code input.
-    static QColor codeBoxText();
 };
