@@ -1,35 +1,51 @@
 // Not a test: starts the simulated broker and the program as main() does,
-// signs in, lets a few quotes arrive and saves a picture of the whole screen,
-// to look at the main window:
+// signs in by typing into the sign-in page, lets a few quotes arrive and
+// saves a picture of the whole screen, to look at the main window:
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" \
 //       build/tests/business/main/desktop/main_window/main_window_screenshot out.png [account] [--rtl] [--light]
 //
 // Preferences, records and logs go to a temporary folder.
 #include "../../../../common/storage/fake_key_backend.h"
-#include "road_sign_in.h"
 
 #include "app/app_entry.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_primary_button.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "common/languages/multi_language.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/sp_utils.h"
+#include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/window_manager.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 
-using namespace MainWindowTest;
+namespace {
+
+void type(SignCommonInputField *field, const QString &text)
+{
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -53,7 +69,6 @@ int main(int argc, char *argv[])
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 's')),
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
 
-    std::unique_ptr<RoadSignIn> signIn;
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::preferences) {
@@ -72,8 +87,15 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] {
-        signIn = std::make_unique<RoadSignIn>(ZendraApp::current()->navigator());
-        signIn->signIn(account, kSimPassword, sim.host());
+        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+        if (!page) {
+            std::fprintf(stderr, "no sign-in page\n");
+            return;
+        }
+        type(page->nameField(), account);
+        type(page->pwdField(), QStringLiteral("SimDemo#1"));
+        type(page->hostField(), sim.host());
+        QTest::mouseClick(page->signInButton(), Qt::LeftButton);
     });
     QTimer::singleShot(6000, &app, [&] {
         if (const auto &interest = MainChartHooks::instance().addChartInterest) {
@@ -92,7 +114,6 @@ int main(int argc, char *argv[])
         WindowManager::instance().close();
     });
     const int loopCode = app.exec();
-    signIn.reset();
     AppEntry::shutDown();
     return exitCode != 0 ? exitCode : loopCode;
 }
