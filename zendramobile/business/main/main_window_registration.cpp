@@ -127,6 +127,10 @@ void fillMainChartHooks()
 void MainWindowRegistration::install()
 {
     if (g_installed) {
+        // A bus emptied by a test gets its feed back.
+        if (!businessEventBus().hasListener(kFeedKey)) {
+            subscribeMainDataModelFeed();
+        }
         return;
     }
     g_installed = true;

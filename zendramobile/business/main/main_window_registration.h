@@ -10,7 +10,7 @@
 class MainWindowRegistration
 {
 public:
-    // Idempotent.
+    // Idempotent; subscribes the feed again when the bus has lost it.
     static void install();
     // Tests only: removes the hooks and the feed again.
     static void uninstall();
