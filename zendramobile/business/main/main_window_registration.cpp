@@ -55,7 +55,10 @@ public:
             client->comm()->switchToServer(address);
         }
     }
-    void notifyAccessPointUpdate() override { businessEventBus().fire(BusinessEventText::kAccessPointUpdate); }
+    void notifyAccessPointUpdate() override
+    {
+        businessEventBus().fire(BusinessEventText::kAccessPointUpdate);
+    }
 };
 
 // The main chart's model of the signed-in window, or nullptr outside it.
@@ -104,7 +107,9 @@ void subscribeMainDataModelFeed()
 void fillMainChartHooks()
 {
     MainChartHooks &hooks = MainChartHooks::instance();
-    hooks.findSymByName = [](const QString &name) { return BusinessManager::instance().findSymByName(name); };
+    hooks.findSymByName = [](const QString &name) {
+        return BusinessManager::instance().findSymByName(name);
+    };
     hooks.addChartInterest = [](const QString &name) {
         if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
             subscriptions->addSymName(name, EssentialSymbolType::chart);

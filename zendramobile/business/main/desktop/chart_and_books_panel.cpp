@@ -21,7 +21,7 @@ QString booksTitleKey()
 {
     // The book the panel opens with: tickets in ticket execution mode.
     return Session::instance().executionMode() == QStringLiteral("ticket") ? QStringLiteral("tickets")
-                                                                            : QStringLiteral("positions");
+                                                                           : QStringLiteral("positions");
 }
 
 } // namespace
@@ -42,7 +42,8 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
     m_cover = new QWidget(m_part);
     m_cover->setObjectName(QStringLiteral("chartCover"));
     m_cover->hide();
-    m_chartHandle = new ChartAndBooksPanelHandle(m_model, ChartAndBooksPanelModel::DragHandle::chartResize, m_part);
+    m_chartHandle =
+        new ChartAndBooksPanelHandle(m_model, ChartAndBooksPanelModel::DragHandle::chartResize, m_part);
     m_marketHandle =
         new ChartAndBooksPanelHandle(m_model, ChartAndBooksPanelModel::DragHandle::marketResize, this);
     m_bubble = new QLabel(this);
@@ -181,8 +182,8 @@ void ChartAndBooksPanel::layoutPanel()
     }
 
     const double partWidth = std::max(0.0, panelWidth - marketBox);
-    m_part->setGeometry(RtlGeometry::rect(rtl, panelWidth, QRectF(marketBox, innerTop, partWidth, innerHeight))
-                            .toRect());
+    m_part->setGeometry(
+        RtlGeometry::rect(rtl, panelWidth, QRectF(marketBox, innerTop, partWidth, innerHeight)).toRect());
     const double gap = fullScreen ? 0 : ChartAndBooksPanelModel::chartBooksGap;
     const double books = fullScreen ? 0 : model.booksHeight();
     const double chart = std::max(0.0, innerHeight - gap - books);
@@ -192,9 +193,8 @@ void ChartAndBooksPanel::layoutPanel()
 
     const double chartHeight = model.chartHeight().value_or(0);
     m_cover->setVisible(model.chartCoverShown());
-    m_cover->setGeometry(QRectF(0, 0, panelWidth,
-                                chartHeight + ChartAndBooksPanelModel::chartCoverExtraHeight)
-                             .toRect());
+    m_cover->setGeometry(
+        QRectF(0, 0, panelWidth, chartHeight + ChartAndBooksPanelModel::chartCoverExtraHeight).toRect());
     m_cover->raise();
     m_chartHandle->setVisible(model.chartHandleShown());
     m_chartHandle->setGeometry(model.chartHandleRect(panelWidth, rtl).toRect());

@@ -24,11 +24,13 @@ const QString kWatchdogSourceSuffix = QStringLiteral("@queryChartCommandTerminat
 // that has shown no data yet asks for its history again.
 void crownQueryChartCommand(MainDataModel &model, const QString &source)
 {
-    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto flag = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
     Log::d(QStringLiteral("=====checkChartJsSdk===== chartWrapperLoaded:") + flag(model.chartDataModel()) +
            QStringLiteral(" symbol:") + model.title() + QStringLiteral(" chartDataReceived:") +
-           flag(model.chartDataReceived()) + QStringLiteral(" chartDataEmpty:") + flag(model.chartDataEmpty()) +
-           QStringLiteral(" chartLoading:") + flag(model.chartLoading()));
+           flag(model.chartDataReceived()) + QStringLiteral(" chartDataEmpty:") +
+           flag(model.chartDataEmpty()) + QStringLiteral(" chartLoading:") + flag(model.chartLoading()));
     if (!model.chartDataReceived()) {
         Log::d(QStringLiteral(
             "WARNING!!! To call queryChartCommandTerminator, while NO MarketData and NO ChartHisReq."));

@@ -83,7 +83,9 @@ inline std::shared_ptr<ChartLog> installChartFakes()
 {
     auto log = std::make_shared<ChartLog>();
     MainChartHooks &hooks = MainChartHooks::instance();
-    hooks.makeChartDataModel = [log] { return std::make_unique<FakeChart>(log); };
+    hooks.makeChartDataModel = [log] {
+        return std::make_unique<FakeChart>(log);
+    };
     hooks.makeSymbolModel = [](const SymbolPtr &symbol) {
         return std::make_shared<FakeSymbolModel>(symbol ? symbol->sym : QString());
     };

@@ -3,7 +3,8 @@
 // saves a picture of the whole screen, to look at the main window:
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" \
-//       build/tests/business/main/desktop/main_window/main_window_screenshot out.png [account] [--rtl] [--light]
+//       build/tests/business/main/desktop/main_window/main_window_screenshot out.png [account] [--rtl]
+//       [--light]
 //
 // Preferences, records and logs go to a temporary folder.
 #include "../../../../common/storage/fake_key_backend.h"
@@ -12,10 +13,10 @@
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
 #include "common/languages/multi_language.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"

@@ -168,7 +168,8 @@ private Q_SLOTS:
             << QStringList{"GBP/USD", "EUR/USD"} << 5 << 1 << QStringLiteral("EUR/USD");
         QTest::addRow("no tab selected, no EUR/USD")
             << QStringList{"GBP/USD", "USD/JPY"} << -1 << 0 << QStringLiteral("GBP/USD");
-        QTest::addRow("one entry, no tab selected") << QStringList{"XAU/USD"} << -1 << 0 << QStringLiteral("XAU/USD");
+        QTest::addRow("one entry, no tab selected")
+            << QStringList{"XAU/USD"} << -1 << 0 << QStringLiteral("XAU/USD");
         QTest::addRow("index within the list stays")
             << QStringList{"GBP/USD", "EUR/USD", "USD/JPY"} << 2 << 2 << QStringLiteral("USD/JPY");
     }
@@ -207,8 +208,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("queries"); // after 10, 20, 30 and 40 s
         QTest::addColumn<QList<bool>>("running");
 
-        QTest::addRow("filled before the first tick") << 0 << QList<int>{0, 0, 0, 0}
-                                                      << QList<bool>{false, false, false, false};
+        QTest::addRow("filled before the first tick")
+            << 0 << QList<int>{0, 0, 0, 0} << QList<bool>{false, false, false, false};
         QTest::addRow("stays empty: two queries, stops at 30 s")
             << -1 << QList<int>{1, 2, 2, 2} << QList<bool>{true, true, false, false};
         QTest::addRow("filled after the first query")
@@ -234,7 +235,8 @@ private Q_SLOTS:
             }
             m_clock->advance(tick - now);
             now = tick;
-            QVERIFY2(m_client->queries == queries.at(i), qPrintable(QStringLiteral("at %1 s").arg(now / 1000)));
+            QVERIFY2(m_client->queries == queries.at(i),
+                     qPrintable(QStringLiteral("at %1 s").arg(now / 1000)));
             QCOMPARE(page.symbolListTimer() != nullptr, running.at(i));
         }
     }
@@ -302,8 +304,9 @@ private Q_SLOTS:
             QList<SymbolPtr>{symbol(QStringLiteral("EUR/USD")), symbol(QStringLiteral("GBP/USD"))}));
         QList<int> published;
         QObject listener;
-        businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), &listener,
-                                                 [&](const QList<SymbolPtr> &list) { published << int(list.size()); });
+        businessEventBus().on<QList<SymbolPtr>>(
+            QStringLiteral("test"), &listener,
+            [&](const QList<SymbolPtr> &list) { published << int(list.size()); });
 
         m_page = std::make_unique<MainIndexPage>();
         QCoreApplication::processEvents();
