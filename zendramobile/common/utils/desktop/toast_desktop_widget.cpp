@@ -4,9 +4,9 @@
 #include "common/utils/desktop/tap_detector.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
+#include "res/colors/toast_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/zd_color_desktop.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -101,7 +101,7 @@ QWidget *ToastDesktopWidget::makeItem(int index, const QString &message)
     item->setFixedWidth(stackWidth);
     item->setAutoFillBackground(true);
     QPalette palette = item->palette();
-    palette.setColor(QPalette::Window, ZDColorDesktop::otherLineColor());
+    palette.setColor(QPalette::Window, ToastColors::toastItemBackground());
     item->setPalette(palette);
 
     const bool rtl = isRightToLeft();

@@ -9,15 +9,14 @@
 #include "res/app_fonts.h"
 #include "res/text_styles.h"
 #include "res/text_styles_desktop.h"
-#include "res/themes_utils_desktop.h"
+#include "res/colors/toast_colors.h"
 #include "res/zd_color_desktop.h"
 
 #include <QWidget>
 
 namespace {
 
-// Alpha of the toast box, out of 255.
-constexpr int kToastBackgroundAlpha = 200;
+// Height of the platform toast's button title.
 constexpr double kPlatformToastButtonSize = 13;
 
 } // namespace
@@ -47,10 +46,8 @@ void UIUtils::showToast(const QString &text, int duration)
         return;
     }
     ToastStyle style = ToastHost::defaultStyle();
-    // A dark box in both themes: the dark theme's card surface until the theme
-    // tables carry a toast colour of their own.
-    style.background = ThemesUtilsDesktop::darkTheme().cardSurfaceColor;
-    style.background.setAlpha(kToastBackgroundAlpha);
+    // The same dark box in both themes.
+    style.background = ToastColors::toastBackground();
     style.textStyle = TextStyles::text16WhiteFFF0F4FC();
     host->showToast(toastMsgDeal(text), duration, style);
 }
