@@ -7,9 +7,9 @@
 #include "common/utils/log_utils.h"
 #include "common/utils/string_utils.h"
 #include "res/app_fonts.h"
+#include "res/colors/toast_colors.h"
 #include "res/text_styles.h"
 #include "res/text_styles_desktop.h"
-#include "res/colors/toast_colors.h"
 #include "res/zd_color_desktop.h"
 
 #include <QWidget>
