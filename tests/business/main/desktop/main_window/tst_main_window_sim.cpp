@@ -93,13 +93,17 @@ private Q_SLOTS:
     void signInMainWindowQuoteLogOut_data()
     {
         QTest::addColumn<QString>("account");
-        QTest::addRow("own server") << QStringLiteral("10001");
-        QTest::addRow("MT5 gateway") << QStringLiteral("50001");
+        QTest::addColumn<bool>("forced");
+        QTest::addRow("own server, menu log-out") << QStringLiteral("10001") << false;
+        QTest::addRow("MT5 gateway, menu log-out") << QStringLiteral("50001") << false;
+        QTest::addRow("own server, forced log-out") << QStringLiteral("10001") << true;
+        QTest::addRow("MT5 gateway, forced log-out") << QStringLiteral("50001") << true;
     }
 
     void signInMainWindowQuoteLogOut()
     {
         QFETCH(QString, account);
+        QFETCH(bool, forced);
         const QString host = m_sim->host();
         QCOMPARE(navigator()->depth(), 1);
         auto *signInPage = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
@@ -144,12 +148,20 @@ private Q_SLOTS:
             }(),
             10000);
 
-        // Log-out as the title bar's menu row runs it.
-        MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
-        QVERIFY(settings);
         QPointer<MainIndexPage> goneWithLogOut = page;
-        settings->logout(page->titleBar(), false);
+        if (forced) {
+            // The broker disables the account: the refusal of the next request
+            // ends the session, and the title bar shows its toast and logs out.
+            m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 15,
+                                        QStringLiteral("This account is disabled."));
+            MainChartHooks::instance().addChartInterest(QStringLiteral("GBP/USD"));
+        } else {
+            // Log-out as the title bar's menu row runs it.
+            MenuSettingsViewModelInterface *settings =
+                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            QVERIFY(settings);
+            settings->logout(page->titleBar(), false);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!goneWithLogOut, 10000);
         QCOMPARE(navigator()->depth(), 1);
         QVERIFY(qobject_cast<SignInPageDesktop *>(navigator()->currentPage()));
