@@ -3,6 +3,7 @@
 #include "business/sign/modules/af_url.h"
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
+#include "common/network/back_office_answer.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "generated/json/json_convert.h"
 
@@ -114,16 +115,8 @@ void SecurityCodeViewModel::cancel()
 
 SignInCodeCheck SecurityCodeViewModel::evaluate(const HttpResponse &response)
 {
-    const QVariantMap body =
-        response.data.typeId() == QMetaType::QVariantMap ? response.data.toMap() : QVariantMap();
-    QString message = text("request_failed");
-    qint64 code = -1;
-    if (body.contains(QStringLiteral("code"))) {
-        code = JsonConvert::instance().convert<qint64>(body.value(QStringLiteral("code"))).value_or(-1);
-    }
-    if (body.contains(QStringLiteral("message"))) {
-        message = body.value(QStringLiteral("message")).toString();
-    }
+    const auto [code, message] = BackOfficeAnswer::read(response, text("request_failed"));
+    const QVariantMap body = response.dataMap();
     if (code != 0) {
         // The HTTP layer reports its own failures.
         return SignInCodeCheck{false, response.isClientFailure() ? QString() : message};

@@ -3,11 +3,11 @@
 #include "business/sign/modules/af_url.h"
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
+#include "common/network/back_office_answer.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
-#include "generated/json/json_convert.h"
 
 #include <QPointer>
 
@@ -109,16 +109,8 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
         co_return;
     }
 
-    const QVariantMap body =
-        response.data.typeId() == QMetaType::QVariantMap ? response.data.toMap() : QVariantMap();
-    QString message = text("request_failed");
-    qint64 code = -1;
-    if (body.contains(QStringLiteral("code"))) {
-        code = JsonConvert::instance().convert<qint64>(body.value(QStringLiteral("code"))).value_or(-1);
-    }
-    if (body.contains(QStringLiteral("message"))) {
-        message = body.value(QStringLiteral("message")).toString();
-    }
+    const auto [code, message] = BackOfficeAnswer::read(response, text("request_failed"));
+    const QVariantMap body = response.dataMap();
     if (code == 0) {
         UIUtils::showToast(message, kSuccessToastMs / 1000);
         if (onSuccess) {
