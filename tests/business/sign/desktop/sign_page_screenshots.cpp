@@ -21,7 +21,7 @@
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/themes_utils_desktop.h"
-#include "support/test_env.h"
+#include "support/gallery_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,16 +112,6 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 int main(int argc, char *argv[])
 {
-    IsolatedTestEnvironment environment;
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("sign_page_screenshots");
-    QDir().mkpath(folder);
-    AppFonts::registerApplicationFonts();
-    CurrentTheme::instance().attachTo(&app);
-    SharedViews::install();
-    renderAll(folder, true, false);
-    renderAll(folder, false, false);
-    renderAll(folder, true, true);
-    return 0;
+    return Gallery::run(argc, argv, QStringLiteral("sign_page_screenshots"),
+                        {{true, false}, {false, false}, {true, true}}, renderAll);
 }

@@ -37,7 +37,7 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "res/themes_utils_desktop.h"
-#include "support/test_env.h"
+#include "support/gallery_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -341,18 +341,5 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 int main(int argc, char *argv[])
 {
-    IsolatedTestEnvironment environment;
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("views_gallery");
-    QDir().mkpath(folder);
-    AppFonts::registerApplicationFonts();
-    CurrentTheme::instance().attachTo(&app);
-    SharedViews::install();
-    for (const bool arabic : {false, true}) {
-        for (const bool dark : {true, false}) {
-            renderAll(folder, dark, arabic);
-        }
-    }
-    return 0;
+    return Gallery::run(argc, argv, QStringLiteral("views_gallery"), Gallery::allLooks(), renderAll);
 }

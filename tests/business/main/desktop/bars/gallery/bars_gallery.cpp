@@ -1,7 +1,8 @@
 // Renders the main window's bars onto PNG files, in the dark and the light
 // theme and in English and Arabic, for looking at them:
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/business/main/desktop/bars/gallery/bars_gallery [out-dir]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/business/main/desktop/bars/gallery/bars_gallery
+//   [out-dir]
 //
 // Each sheet is a 1600 x 1000 window with the title bar at the top and the
 // status bar at the bottom; menus, lists, the map and the about view are
@@ -22,6 +23,7 @@
 #include "common/widgets/shared_views.h"
 #include "res/app_fonts.h"
 #include "res/themes_utils_desktop.h"
+#include "support/gallery_main.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -50,7 +52,10 @@ protected:
 class CompactPage : public BaseStatefulPage
 {
 public:
-    std::optional<QString> getTitle() const override { return Message::text(QStringLiteral("settings_language")); }
+    std::optional<QString> getTitle() const override
+    {
+        return Message::text(QStringLiteral("settings_language"));
+    }
     QWidget *buildPageBodyContent() override { return new QLabel; }
     bool showConnectionState() const override { return true; }
 };
@@ -111,7 +116,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
-    SpUtils::instance().setListString(QString(PreferenceKeys::language), {language.languageCode(), language.countryCode()});
+    SpUtils::instance().setListString(QString(PreferenceKeys::language),
+                                      {language.languageCode(), language.countryCode()});
     UserInfo &user = Session::instance().userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
@@ -122,23 +128,26 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                           {QStringLiteral("Frankfurt"), QStringLiteral("fra.zendra.test")},
                           {QStringLiteral("Tokyo"), QStringLiteral("tyo.zendra.test")},
                           {QStringLiteral("Sydney"), QStringLiteral("syd.zendra.test")}};
-    const std::shared_ptr<AccessServerViewModel> prober = GlobalDataManager::instance().accessServerViewModel();
+    const std::shared_ptr<AccessServerViewModel> prober =
+        GlobalDataManager::instance().accessServerViewModel();
     const QList<int> latencies{86, 340, 0, 2400};
     for (int i = 0; i < prober->accessServers().size(); ++i) {
         prober->accessServers().at(i)->setMs(latencies.at(i));
     }
     SpUtils::instance().setString(
         AboutViewModel::getKey(),
-        QString::fromUtf8(QJsonDocument(QJsonObject{
-                                            {QStringLiteral("info"),
-                                             QJsonObject{{QStringLiteral("Company"), QStringLiteral("Zendra Markets Ltd.")},
-                                                         {QStringLiteral("Website"), QStringLiteral("https://zendra.test")},
-                                                         {QStringLiteral("Contact_Email"), QStringLiteral("support@zendra.test")},
-                                                         {QStringLiteral("PhoneNumber"), QStringLiteral("+44 20 0000 0000")},
-                                                         {QStringLiteral("Address"), QStringLiteral("1 Example Street, London")},
-                                                         {QStringLiteral("Copyright"), QStringLiteral("© 2024 Zendra Markets")}}},
-                                            {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("PowerBy"), true}}}})
-                              .toJson(QJsonDocument::Compact)));
+        QString::fromUtf8(
+            QJsonDocument(
+                QJsonObject{
+                    {QStringLiteral("info"),
+                     QJsonObject{{QStringLiteral("Company"), QStringLiteral("Zendra Markets Ltd.")},
+                                 {QStringLiteral("Website"), QStringLiteral("https://zendra.test")},
+                                 {QStringLiteral("Contact_Email"), QStringLiteral("support@zendra.test")},
+                                 {QStringLiteral("PhoneNumber"), QStringLiteral("+44 20 0000 0000")},
+                                 {QStringLiteral("Address"), QStringLiteral("1 Example Street, London")},
+                                 {QStringLiteral("Copyright"), QStringLiteral("© 2024 Zendra Markets")}}},
+                    {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("PowerBy"), true}}}})
+                .toJson(QJsonDocument::Compact)));
 
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
@@ -205,18 +214,5 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 int main(int argc, char *argv[])
 {
-    IsolatedTestEnvironment environment;
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const QString folder = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("bars_gallery");
-    QDir().mkpath(folder);
-    AppFonts::registerApplicationFonts();
-    CurrentTheme::instance().attachTo(&app);
-    SharedViews::install();
-    for (const bool arabic : {false, true}) {
-        for (const bool dark : {true, false}) {
-            renderAll(folder, dark, arabic);
-        }
-    }
-    return 0;
+    return Gallery::run(argc, argv, QStringLiteral("bars_gallery"), Gallery::allLooks(), renderAll);
 }
