@@ -6,8 +6,6 @@
 
 #include <QString>
 
-#include <optional>
-
 class PositionPool;
 class SymbolDict;
 
@@ -20,8 +18,6 @@ class AccountPool
 {
 public:
     explicit AccountPool(PositionPool *positionPool = nullptr);
-
-    void setPositionPool(PositionPool *positionPool) { _positionPool = positionPool; }
 
     // Adds a record under a login it does not hold yet (a held one stays) and
     // recomputes the given record.

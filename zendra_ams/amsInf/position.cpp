@@ -45,10 +45,7 @@ void Position::onNetPosition(const NetPosition &np)
         commission += slot.commission;
         closedPL += slot.clsPL;
     }
-    netCommission = commission;
-    netClosedPL = closedPL;
     totalPL = closedPL + unrealizedPL + commission;
-    netTotalPL = totalPL;
 
     if (symbol) {
         onQuote(symbol->bid, symbol->ask);
@@ -58,11 +55,11 @@ void Position::onNetPosition(const NetPosition &np)
 void Position::onQuote(double bid, double ask)
 {
     const double rate = pool->getSymToAccountCCYRate(symbol, acct);
-    price = side == OrderSide::buy ? bid : ask;
     if (!tickets.isEmpty()) {
         sumTickets(true, bid, ask, rate);
         return;
     }
+    const double price = side == OrderSide::buy ? bid : ask;
     double pl = rate == 0 ? 0 : (price - avgPx) * qty / rate;
     if (side != OrderSide::buy) {
         pl = -pl;
@@ -101,6 +98,5 @@ void Position::sumTickets(bool revalue, double bid, double ask, double rate)
         }
     });
     totalPL = closedPL + unrealizedPL + commission;
-    netTotalPL = netClosedPL + unrealizedPL + netCommission;
     currentValue = openValue + unrealizedPL;
 }

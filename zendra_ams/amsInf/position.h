@@ -39,9 +39,6 @@ public:
     double openValue = 0;
     double currentValue = 0;
     double closedPL = 0;
-    double netClosedPL = 0;
-    double netCommission = 0;
-    double netTotalPL = 0;
     double unrealizedPL = 0;
     double totalPL = 0;
     double commission = 0;
@@ -51,7 +48,6 @@ public:
     double qtyTraded = 0;
     double avgPx = 0;
     double openRefPx = 1;
-    double price = 0;
     double swap = 0;
     bool hasOpenQty = true;
     PositionPool *pool;

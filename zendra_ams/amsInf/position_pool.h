@@ -24,9 +24,6 @@ class PositionPool
 public:
     explicit PositionPool(AccountPool *accountPool = nullptr);
 
-    void setAccountPool(AccountPool *accountPool) { _accountPool = accountPool; }
-    AccountPool *accountPool() const { return _accountPool; }
-
     // Stores the ticket (a DEL removes it from the account's map) and puts it
     // into its position. Answers the held ticket, or nullptr for a DEL.
     TicketPtr onTicket(const Ticket &ticket);
