@@ -57,7 +57,7 @@ void AccountPool::updateAccountValues(AccountInfo &info)
     c.positionValueBySecType.clear();
 
     if (_positionPool) {
-        for (const PositionPtr &position : _positionPool->getAllPositions()) {
+        for (const PositionPtr &position : _positionPool->getAllPositions(info.login)) {
             if (!position->symbol || position->acct != info.login) {
                 continue;
             }
