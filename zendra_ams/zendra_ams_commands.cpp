@@ -175,31 +175,18 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::cancelOrder(Order order)
     copy->msgType = OrderMsgType::TypeCancel;
     copy->origOrdUser = order.ordUser;
     copy->origClOrdId = order.clOrdId;
-    if (!copy->symbol) {
-        copy->symbol = order.symbol ? order.symbol : findSymbolByName(copy->sym);
-    }
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*copy));
     co_return result;
 }
 
 QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyOrder(Order order)
 {
-    std::optional<Order> copy = m_orderPool.getOrder(order.acct, order.clOrdId);
-    if (!copy) {
+    if (!m_orderPool.getOrder(order.acct, order.clOrdId)) {
         co_return errorRet3(QStringLiteral("Order does not exist"));
     }
-    copy->msgType = OrderMsgType::TypeCancelReplace;
-    copy->ordType = order.ordType;
-    copy->px = order.px;
-    copy->px2 = order.px2;
-    copy->stopPx = order.stopPx;
-    copy->ordQty = order.ordQty;
-    copy->tif = order.tif;
-    copy->slpg = order.slpg;
-    copy->tp = order.tp;
-    copy->sl = order.sl;
-    copy->execInst = order.execInst;
-    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*copy));
+    // The sender writes the changes onto its own copy of the working order.
+    order.msgType = OrderMsgType::TypeCancelReplace;
+    std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
     co_return result;
 }
 
