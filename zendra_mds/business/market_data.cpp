@@ -20,31 +20,6 @@ constexpr std::array<std::string_view, 9> kQuoteKeys{"s",   "b",    "a",     "t"
                                                      "low", "open", "close", "day"};
 using QuoteMembers = JsonMembers<kQuoteKeys.size()>;
 
-// Short keys and tags compared without a library call.
-bool sameBytes(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The envelope's member that holds the quote or depth object.
-constexpr std::array<std::string_view, 1> kQuoteInner{"Q"};
-constexpr std::array<std::string_view, 1> kDepthInner{"MD"};
-
-std::optional<JsonObject> innerObject(const JsonObject &message, const std::array<std::string_view, 1> &name)
-{
-    const JsonMembers<1> envelope(
-        message, name, [&name](std::string_view key) { return sameBytes(key, name[0]) ? 0 : kNoJsonSlot; });
-    return envelope.optObject(0);
-}
-
 enum DaySlot : size_t { kDayHigh, kDayLow, kDayOpen, kDayClose };
 constexpr std::array<std::string_view, 4> kDayKeys{"h", "l", "o", "c"};
 
@@ -148,11 +123,11 @@ QString levelTag(std::string_view utf8)
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     // The levels of one update mostly share their tag.
-    if (sameBytes(cache[last].utf8, utf8)) {
+    if (cache[last].utf8 == utf8) {
         return cache[last].text;
     }
     for (size_t i = 0; i < kCached; ++i) {
-        if (sameBytes(cache[i].utf8, utf8)) {
+        if (cache[i].utf8 == utf8) {
             last = i;
             return cache[i].text;
         }
@@ -187,7 +162,7 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
 {
     MarketData data;
     data.type = MarketDataType::L1;
-    const auto inner = innerObject(message, kQuoteInner);
+    const auto inner = message.optObject("Q");
     if (!inner) {
         return data;
     }
@@ -216,7 +191,7 @@ MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict,
 {
     MarketData data;
     data.type = MarketDataType::L2;
-    const auto inner = innerObject(message, kDepthInner);
+    const auto inner = message.optObject("MD");
     if (!inner) {
         return data;
     }
