@@ -353,7 +353,6 @@ void KorrinClientComm::onFrame(const QString &listenerId, const QByteArray &fram
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
                  QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));
     }
-    Q_EMIT frameDispatched();
 }
 
 void KorrinClientComm::markPongReceived()

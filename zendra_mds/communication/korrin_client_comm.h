@@ -105,10 +105,6 @@ public:
     bool countdownRunning() const;
     bool foregroundTimerRunning() const;
 
-Q_SIGNALS:
-    // Tests and diagnostics: a frame reached the dispatcher.
-    void frameDispatched();
-
 private:
     void listen(QWebSocket *socket, const QString &listenerId);
     void dropListener();
