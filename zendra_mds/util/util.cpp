@@ -105,17 +105,27 @@ std::optional<qint64> plainTimeMs(std::string_view text)
     return days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
 }
 
-// The calendar fields of a UTC instant, as a time of the wanted zone.
-QDateTime timeFromMs(qint64 ms, bool isUtc)
+QString twoDigits(int value)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    return isUtc ? utc : QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QDateTime generalTime(const QString &text, bool isUtc)
+} // namespace
+
+QDateTime Util::yearZero(bool isUtc)
+{
+    return QDateTime(QDate(-1, 1, 1), QTime(0, 0), isUtc ? Qt::UTC : Qt::LocalTime);
+}
+
+bool Util::isYearZero(const QDateTime &time)
+{
+    return time.isValid() && time.date().year() == -1;
+}
+
+QDateTime Util::parseTime(const QString &text, bool isUtc)
 {
     if (text.size() < 17) {
-        return Util::yearZero(isUtc);
+        return yearZero(isUtc);
     }
     const qint64 date = decimalPart(text, 0, 8, "date");
     const qint64 hour = decimalPart(text, 9, 2, "hour");
@@ -139,44 +149,7 @@ QDateTime generalTime(const QString &text, bool isUtc)
     if (date < 0) {
         throw WireFormatError(QStringLiteral("time \"%1\": the date is negative").arg(text));
     }
-    return Util::calendarTime(date / 10000, (date / 100) % 100, date % 100, hour, minute, second, millis,
-                              isUtc);
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
-QDateTime Util::yearZero(bool isUtc)
-{
-    return QDateTime(QDate(-1, 1, 1), QTime(0, 0), isUtc ? Qt::UTC : Qt::LocalTime);
-}
-
-bool Util::isYearZero(const QDateTime &time)
-{
-    return time.isValid() && time.date().year() == -1;
-}
-
-QDateTime Util::parseTime(const QString &text, bool isUtc)
-{
-    constexpr qsizetype kLongest = 32;
-    if (text.size() <= kLongest) {
-        char ascii[kLongest];
-        bool plain = true;
-        for (qsizetype i = 0; i < text.size() && plain; ++i) {
-            plain = text[i].unicode() < 0x80;
-            ascii[i] = char(text[i].unicode());
-        }
-        if (plain) {
-            if (const auto ms = plainTimeMs(std::string_view(ascii, size_t(text.size())))) {
-                return timeFromMs(*ms, isUtc);
-            }
-        }
-    }
-    return generalTime(text, isUtc);
+    return calendarTime(date / 10000, (date / 100) % 100, date % 100, hour, minute, second, millis, isUtc);
 }
 
 qint64 Util::parseTimeMs(std::string_view text)
@@ -184,7 +157,7 @@ qint64 Util::parseTimeMs(std::string_view text)
     if (const auto ms = plainTimeMs(text)) {
         return *ms;
     }
-    return generalTime(QString::fromUtf8(text.data(), qsizetype(text.size())), true).toMSecsSinceEpoch();
+    return parseTime(QString::fromUtf8(text.data(), qsizetype(text.size())), true).toMSecsSinceEpoch();
 }
 
 QDateTime Util::calendarTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second,
