@@ -146,24 +146,18 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
                             bool lastMsg)
 {
     BizMsgHandler *callback = m_bizMsgHandler.get();
-    if (type == "Q") {
+    if (type == "Q" || type == "MD") {
         if (ackDelay > 0) {
             handling.ackDelay = ackDelay;
         }
         if (lessAck && handling.ackWanted) {
             handling.ackWanted = lastMsg;
         }
-        _onWsQ(message);
-        return;
-    }
-    if (type == "MD") {
-        if (ackDelay > 0) {
-            handling.ackDelay = ackDelay;
+        if (type == "Q") {
+            _onWsQ(message);
+        } else {
+            _onWsMD(message);
         }
-        if (lessAck && handling.ackWanted) {
-            handling.ackWanted = lastMsg;
-        }
-        _onWsMD(message);
         return;
     }
     if (type == "GZip") {
