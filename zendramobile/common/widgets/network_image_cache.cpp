@@ -116,10 +116,15 @@ std::optional<QImage> NetworkImageCache::readDisk(const QUrl &url)
     return image;
 }
 
-void NetworkImageCache::remember(const QUrl &url, const QImage &image, const QByteArray &body)
+void NetworkImageCache::keepInMemory(const QString &key, const QImage &image)
 {
     const qsizetype kilobytes = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    m_memory.insert(keyOf(url), new QImage(image), int(std::min<qsizetype>(kilobytes, kMemoryBudgetKb)));
+    m_memory.insert(key, new QImage(image), int(std::min<qsizetype>(kilobytes, kMemoryBudgetKb)));
+}
+
+void NetworkImageCache::remember(const QUrl &url, const QImage &image, const QByteArray &body)
+{
+    keepInMemory(keyOf(url), image);
     if (!QDir().mkpath(cacheFolder())) {
         Log::e(QStringLiteral("Network image cache: cannot make ") + cacheFolder());
         return;
@@ -145,8 +150,7 @@ void NetworkImageCache::loadImage(const QUrl &url, const QObject *context, Image
         return;
     }
     if (const std::optional<QImage> image = readDisk(url)) {
-        const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
-        m_memory.insert(key, new QImage(*image), int(std::min<qsizetype>(kilobytes, kMemoryBudgetKb)));
+        keepInMemory(key, *image);
         done(*image);
         return;
     }

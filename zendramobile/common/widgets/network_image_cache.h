@@ -69,6 +69,8 @@ private:
     static bool isWebAddress(const QUrl &url);
     static QString keyOf(const QUrl &url);
     std::optional<QImage> readDisk(const QUrl &url);
+    // Holds the image in memory, its cost its size in kilobytes.
+    void keepInMemory(const QString &key, const QImage &image);
     void remember(const QUrl &url, const QImage &image, const QByteArray &body);
     void startImageDownload(QUrl url);
     QCoro::Task<std::optional<QByteArray>> download(QUrl url);
