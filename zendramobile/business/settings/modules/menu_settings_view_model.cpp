@@ -78,15 +78,14 @@ PreferenceAnswer readAnswer(const HttpResponse &response)
     return answer;
 }
 
-// Refusals are shown; the HTTP layer's own failures (cancelled, transport) are not.
-void toastRefusal(const PreferenceAnswer &answer)
+} // namespace
+
+void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer)
 {
     if (answer.status > -9999) {
         UIUtils::showToast(answer.message);
     }
 }
-
-} // namespace
 
 MenuSettingsViewModel::MenuSettingsViewModel(QObject *parent)
     : GlobalDataManagerItem(parent)

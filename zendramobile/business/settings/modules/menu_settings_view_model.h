@@ -107,6 +107,9 @@ Q_SIGNALS:
 
 protected:
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
+    // Shows a refusal's message; the HTTP layer's own failures (cancelled,
+    // transport) are not shown.
+    static void toastRefusal(const PreferenceAnswer &answer);
     // A whole number from a record text; the fallback for a missing or
     // unreadable one ("2.0" reads as 2).
     static int wholeNumber(const std::optional<QString> &text, int fallback);

@@ -11,7 +11,6 @@
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/number_format.h"
 #include "res/current_theme.h"
 #include "zendra_ams/zendra_ams.h"
@@ -103,9 +102,7 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
     getAccountPreferenceRequest(
         [this, callBack = std::move(callBack)](const PreferenceAnswer &answer) {
             if (answer.code != 0) {
-                if (answer.status > -9999) {
-                    UIUtils::showToast(answer.message);
-                }
+                toastRefusal(answer);
                 return;
             }
             setAccountPreferenceFromData(answer.data, callBack);
