@@ -1,6 +1,5 @@
 #include "business/common/base/common_appbar.h"
 
-#include "app/global/app_utils.h"
 #include "business/main/desktop/zd_socket_state_view.h"
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/tap_detector.h"
@@ -14,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QtMath>
 
 namespace {
 
@@ -121,11 +119,6 @@ void CommonAppbarView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
-}
-
-double CommonAppbar::barHeight(QWidget *)
-{
-    return Dimens::kTitleBarHeight();
 }
 
 QWidget *CommonAppbar::_getBack(QWidget *context, std::function<void()> onBack)

@@ -72,6 +72,4 @@ public:
     // The tool area: an empty blue text that runs the tool action, and the
     // connection-state view when asked.
     static QWidget *_getCommonTool(std::function<void()> onTool, bool showConnectionState);
-    // The app bar height at the width of the context's window.
-    static double barHeight(QWidget *context);
 };
