@@ -131,25 +131,19 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
     setObjectName(QStringLiteral("settingsAbout"));
     ViewModelRegistry::instance().put(m_viewModel, AboutViewModel::kTag);
     onBuild();
+    // The cached record is in place before the first build below.
+    const bool haveCache = m_viewModel->setAboutCacheData();
 
+    // Each answer sets "loaded", and a new record comes with its own signal.
     connect(m_viewModel.get(), &AboutViewModel::aboutEntityChanged, this, &SettingsAboutWidget::rebuild);
     connect(m_viewModel.get(), &AboutViewModel::loadedChanged, this, &SettingsAboutWidget::rebuild);
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
-        rebuild();
-    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SettingsAboutWidget::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &SettingsAboutWidget::rebuild);
 
-    const bool haveCache = m_viewModel->setAboutCacheData();
     AboutDataArgs args;
     args.haveCache = haveCache;
     args.showLoading = false;
     args.showToast = false;
-    args.callBack = [self = QPointer<SettingsAboutWidget>(this)] {
-        if (self) {
-            self->rebuild();
-        }
-    };
     AppErrorHooks::runGuarded([](std::shared_ptr<AboutViewModel> model, AboutDataArgs request) -> QCoro::Task<> {
         // Made outside the co_await operand: GCC 12 destroys its temporaries twice.
         QCoro::Task<AboutDataResult> fetch = model->getAboutData(std::move(request));
