@@ -14,6 +14,7 @@
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/network/af.h"
+#include "common/network/back_office_answer.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/double_fit.h"
@@ -26,8 +27,6 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
 namespace {
-
-const QString kTradingPath = QStringLiteral("/WEBTRADER");
 
 QString text(const char *key)
 {
@@ -82,11 +81,8 @@ QCoro::Task<SignInHostType> SignInViewModel::getHostType()
         co_return answer;
     }
     const QVariantMap body = bodyOf(response);
-    answer.message = text("request_failed");
-    const qint64 code = integerMember(body, QStringLiteral("code")).value_or(-1);
-    if (body.contains(QStringLiteral("message"))) {
-        answer.message = body.value(QStringLiteral("message")).toString();
-    }
+    const auto [code, message] = BackOfficeAnswer::read(response, text("request_failed"));
+    answer.message = message;
     if (code != 0) {
         answer.fixLtr = true;
         co_return answer;
@@ -403,11 +399,7 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
         co_return;
     }
     const QVariantMap body = bodyOf(response);
-    QString message = text("request_failed");
-    if (body.contains(QStringLiteral("message"))) {
-        message = body.value(QStringLiteral("message")).toString();
-    }
-    const qint64 code = integerMember(body, QStringLiteral("code")).value_or(-1);
+    const auto [code, message] = BackOfficeAnswer::read(response, text("request_failed"));
     const QVariant dataValue = body.value(QStringLiteral("data"));
     const QVariantMap data = dataValue.typeId() == QMetaType::QVariantMap ? dataValue.toMap() : QVariantMap();
     if (code != 0) {
