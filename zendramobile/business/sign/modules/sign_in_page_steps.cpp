@@ -51,13 +51,7 @@ QCoro::Task<> SignInPageSteps::continueLegacyLogin(quint64 attempt)
         co_return;
     }
     if (state == 1) {
-        AppErrorHooks::runGuarded(viewModel->sendPinCode2(
-            [weak] {
-                if (const auto self = weak.lock()) {
-                    self->goToCodePage();
-                }
-            },
-            false));
+        AppErrorHooks::runGuarded(viewModel->sendPinCode2(codePageCallback(), false));
     } else {
         goToLoginAction(false);
     }
@@ -101,12 +95,7 @@ void SignInPageSteps::signIn2FAVerification()
     if (!m_viewModel) {
         return;
     }
-    const std::weak_ptr<SignInPageSteps> weak = weak_from_this();
-    AppErrorHooks::runGuarded(m_viewModel->sendPinCode2([weak] {
-        if (const auto self = weak.lock()) {
-            self->goToCodePage();
-        }
-    }));
+    AppErrorHooks::runGuarded(m_viewModel->sendPinCode2(codePageCallback()));
 }
 
 void SignInPageSteps::goToCodePage()
@@ -137,6 +126,15 @@ void SignInPageSteps::goToLoginAction(bool showLoading)
     } else {
         AppErrorHooks::runGuarded(m_viewModel->signInNew(mainPageCallback()));
     }
+}
+
+std::function<void()> SignInPageSteps::codePageCallback()
+{
+    return [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->goToCodePage();
+        }
+    };
 }
 
 std::function<void()> SignInPageSteps::mainPageCallback()

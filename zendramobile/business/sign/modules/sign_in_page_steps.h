@@ -64,6 +64,7 @@ private:
     QCoro::Task<> continueLegacyLogin(quint64 attempt);
     QCoro::Task<> afterGetWlInfo(quint64 attempt);
     QCoro::Task<> secondFactor(quint64 attempt);
+    std::function<void()> codePageCallback();
     std::function<void()> mainPageCallback();
 
     QPointer<SignInViewModel> m_viewModel;
