@@ -491,6 +491,43 @@ void TopTitleBarWidget::lockClicked()
 
 // ---- menus ------------------------------------------------------------------------
 
+namespace {
+
+// The hover zones of an open title-bar menu, in TitleBarMenuLayer::Zone
+// order: entering the account name or the lock closes both menus, entering
+// the place-order button closes the settings menu, entering the settings
+// button closes the place-order menu.
+std::array<std::function<void()>, TitleBarMenuLayer::kZones>
+menuZones(const QPointer<TopTitleBarWidget> &self)
+{
+    return {
+        [self] {
+            if (self) {
+                self->_hidePlaceOrder();
+                self->_hideSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->_hideSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->_hidePlaceOrder();
+                self->_hideSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->_hidePlaceOrder();
+            }
+        },
+    };
+}
+
+} // namespace
+
 void TopTitleBarWidget::_openSettings()
 {
     if (m_settingsOverlay) {
@@ -544,37 +581,13 @@ void TopTitleBarWidget::_openSettings()
                  },
                  hideSubMenus});
 
-    const std::array<std::function<void()>, TitleBarMenuLayer::kZones> zones{
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-            }
-        },
-    };
     auto *layer = new TitleBarMenuLayer(
         [self] {
             if (self) {
                 self->_hideSettings();
             }
         },
-        zones, m_accountsTextWidth);
+        menuZones(self), m_accountsTextWidth);
     m_settingsMenu = new UserSettingWidget(rows);
     layer->addMenu(m_settingsMenu, kMenuTop, kSettingsMenuEnd);
     m_settingsLayer = layer;
@@ -707,37 +720,13 @@ void TopTitleBarWidget::_placeOrder()
                          self->advanceOrderClicked();
                      }
                  }});
-    const std::array<std::function<void()>, TitleBarMenuLayer::kZones> zones{
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
-            }
-        },
-        [self] {
-            if (self) {
-                self->_hidePlaceOrder();
-            }
-        },
-    };
     auto *layer = new TitleBarMenuLayer(
         [self] {
             if (self) {
                 self->_hidePlaceOrder();
             }
         },
-        zones, m_accountsTextWidth);
+        menuZones(self), m_accountsTextWidth);
     m_placeOrderMenu = new UserSettingWidget(rows);
     m_placeOrderMenu->setObjectName(QStringLiteral("placeOrderMenu"));
     layer->addMenu(m_placeOrderMenu, kMenuTop, kPlaceOrderMenuEnd);
