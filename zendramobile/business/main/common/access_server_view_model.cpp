@@ -316,11 +316,6 @@ void AccessServerViewModel::removeReloadListener(const QString &key)
     m_reloadListeners.remove(key);
 }
 
-void AccessServerViewModel::clearReloadListener()
-{
-    m_reloadListeners.clear();
-}
-
 void AccessServerViewModel::stopAndClear()
 {
     ++m_epoch;

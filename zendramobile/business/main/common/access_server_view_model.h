@@ -69,7 +69,6 @@ public:
 
     void addReloadListener(const QString &key, std::function<void()> listener);
     void removeReloadListener(const QString &key);
-    void clearReloadListener();
 
     // Ends everything: the sweep timer, the requests in flight, the rows, the
     // reload listeners and the foreground listeners. Answers that arrive later
@@ -82,7 +81,6 @@ public:
     bool isManualSwitch() const { return m_isManualSwitch; }
     bool isActive() const { return m_isActive; }
     bool hasPendingSweep() const;
-    int requestsInFlight() const { return int(m_cancelTokens.size()); }
 
 Q_SIGNALS:
     void accessServersChanged();
