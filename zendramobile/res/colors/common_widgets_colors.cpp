@@ -2,6 +2,7 @@
 
 #include "res/argb.h"
 #include "res/current_theme.h"
+#include "res/zd_color_desktop.h"
 
 QColor CommonWidgetsColors::hoverButtonNormal()
 {
@@ -20,7 +21,7 @@ QColor CommonWidgetsColors::listSearchSelected()
 
 QColor CommonWidgetsColors::listSearchRowHover()
 {
-    return argbColor(CurrentTheme::isDark(), 0xFF223033, 0xFFE4E4EB);
+    return ZDColorDesktop::expandListHoverColor();
 }
 
 QColor CommonWidgetsColors::bottomSheetBarrier()

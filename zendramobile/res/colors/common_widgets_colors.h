@@ -14,7 +14,8 @@ public:
     static QColor hoverButtonTitle();
     // Background of the chosen row of the list search box.
     static QColor listSearchSelected();
-    // Background of a list search row under the pointer.
+    // Background of a list search row under the pointer: the hover colour of
+    // the desktop's expandable lists.
     static QColor listSearchRowHover();
     // The dimmed window behind a bottom sheet.
     static QColor bottomSheetBarrier();

@@ -2,10 +2,11 @@
 
 #include "res/argb.h"
 #include "res/current_theme.h"
+#include "res/zd_color_desktop.h"
 
 QColor StatusBarColors::signalFill()
 {
-    return argbColor(CurrentTheme::isDark(), 0xFF33FF00, 0xFF18B004);
+    return ZDColorDesktop::primaryGreenColor();
 }
 
 QColor StatusBarColors::mapArrowTint()

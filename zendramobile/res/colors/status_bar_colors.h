@@ -9,7 +9,7 @@ class StatusBarColors
 {
 public:
     // The lit bars of a latency (status bar and desktop access-server list)
-    // and the rescan symbol of the desktop list.
+    // and the rescan symbol of the desktop list: the desktop's primary green.
     static QColor signalFill();
     // The arrow that opens the world-clock map.
     static QColor mapArrowTint();
