@@ -8,6 +8,24 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+namespace {
+
+// The public key of a PEM certificate (nullptr when unreadable); the caller frees it.
+EVP_PKEY *publicKeyOf(const QByteArray &certificatePem)
+{
+    BIO *bio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
+    X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!cert) {
+        return nullptr;
+    }
+    EVP_PKEY *key = X509_get_pubkey(cert);
+    X509_free(cert);
+    return key;
+}
+
+} // namespace
+
 QString SimCrypto::randomToken(int bytes)
 {
     QByteArray buffer(bytes, Qt::Uninitialized);
@@ -34,13 +52,7 @@ bool SimCrypto::verifySignature(const QByteArray &message, const QByteArray &sig
     if (!decoded || decoded.decoded.isEmpty()) {
         return false;
     }
-    BIO *bio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
-    X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (!cert) {
-        return false;
-    }
-    EVP_PKEY *key = X509_get_pubkey(cert);
+    EVP_PKEY *key = publicKeyOf(certificatePem);
     bool ok = false;
     if (key) {
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
@@ -53,7 +65,6 @@ bool SimCrypto::verifySignature(const QByteArray &message, const QByteArray &sig
         EVP_MD_CTX_free(ctx);
         EVP_PKEY_free(key);
     }
-    X509_free(cert);
     return ok;
 }
 
@@ -62,13 +73,7 @@ QString SimCrypto::encryptToCertificate(const QByteArray &plain, const QByteArra
     if (certificatePem.isEmpty()) {
         return {};
     }
-    BIO *bio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
-    X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (!cert) {
-        return {};
-    }
-    EVP_PKEY *key = X509_get_pubkey(cert);
+    EVP_PKEY *key = publicKeyOf(certificatePem);
     QByteArray encrypted;
     if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
         EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
@@ -90,6 +95,5 @@ QString SimCrypto::encryptToCertificate(const QByteArray &plain, const QByteArra
         EVP_PKEY_CTX_free(ctx);
     }
     EVP_PKEY_free(key);
-    X509_free(cert);
     return QString::fromLatin1(encrypted.toBase64());
 }
