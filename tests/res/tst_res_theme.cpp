@@ -17,8 +17,8 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>

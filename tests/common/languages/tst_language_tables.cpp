@@ -67,15 +67,9 @@ const QSet<QString> kNamedPlaceholders{
 // null. A table joins this list in the same change that writes its last text; when
 // the work is done the list names all nine tables.
 const QStringList kCompleteTables{
-    QStringLiteral("en_US"),
-    QStringLiteral("zh_CN"),
-    QStringLiteral("zh_HK"),
-    QStringLiteral("ja_JP"),
-    QStringLiteral("th_TH"),
-    QStringLiteral("es_ES"),
-    QStringLiteral("pt_PT"),
-    QStringLiteral("id_ID"),
-    QStringLiteral("ar_AE"),
+    QStringLiteral("en_US"), QStringLiteral("zh_CN"), QStringLiteral("zh_HK"),
+    QStringLiteral("ja_JP"), QStringLiteral("th_TH"), QStringLiteral("es_ES"),
+    QStringLiteral("pt_PT"), QStringLiteral("id_ID"), QStringLiteral("ar_AE"),
 };
 
 // The placeholders a text carries that something fills or shows by name: names in

@@ -18,8 +18,10 @@ private Q_SLOTS:
         AppTimer a, b, repeating;
         a.setSingleShot(true);
         b.setSingleShot(true);
-        connect(&a, &AppTimer::timeout, this, [&] { fired << QStringLiteral("a@%1").arg(clock.monotonicMSecs()); });
-        connect(&b, &AppTimer::timeout, this, [&] { fired << QStringLiteral("b@%1").arg(clock.monotonicMSecs()); });
+        connect(&a, &AppTimer::timeout, this,
+                [&] { fired << QStringLiteral("a@%1").arg(clock.monotonicMSecs()); });
+        connect(&b, &AppTimer::timeout, this,
+                [&] { fired << QStringLiteral("b@%1").arg(clock.monotonicMSecs()); });
         connect(&repeating, &AppTimer::timeout, this,
                 [&] { fired << QStringLiteral("r@%1").arg(clock.monotonicMSecs()); });
         a.start(3000);

@@ -22,8 +22,9 @@ private Q_SLOTS:
         QFETCH(QString, stampSuffix);
         const QDateTime local(QDate(2024, 5, 1), QTime(9, 3, 7), Qt::LocalTime);
         const qint64 at = local.toMSecsSinceEpoch() * 1000 + micros;
-        QCOMPARE(Log::formatLine(at, QStringLiteral("hello")),
-                 QStringLiteral("2024-05-01 09:03:07") + stampSuffix + QStringLiteral("============== hello"));
+        QCOMPARE(Log::formatLine(at, QStringLiteral("hello")), QStringLiteral("2024-05-01 09:03:07") +
+                                                                   stampSuffix +
+                                                                   QStringLiteral("============== hello"));
     }
 
     void writerThreadWritesLines()
@@ -32,7 +33,8 @@ private Q_SLOTS:
         QVERIFY(Log::init(QStringLiteral("Zendra Test")));
         const QString path = Log::filePath();
         QVERIFY(path.endsWith(QStringLiteral("/Zendra Test/logs/zendra_log_") +
-                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".txt")));
 
         Log::setSaveEnabled(false);
         Log::d(QStringLiteral("not saved"));
@@ -46,8 +48,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         // Lines start with a time stamp; a message may itself hold line breaks.
-        const QRegularExpression stamp(
-            QStringLiteral("(?m)^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?============== "));
+        const QRegularExpression stamp(QStringLiteral(
+            "(?m)^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?============== "));
         QStringList messages;
         auto it = stamp.globalMatch(text);
         QList<QRegularExpressionMatch> starts;

@@ -135,8 +135,7 @@ qint64 SystemClock::monotonicMSecs() const
 
 ManualClock::ManualClock(qint64 startMSecsSinceEpoch)
     : m_epoch(startMSecsSinceEpoch)
-{
-}
+{}
 
 ManualClock::~ManualClock()
 {

@@ -45,7 +45,8 @@ void BaseStatefulPage::layoutPass()
 {
     const double barHeight = m_appBar ? m_appBar->preferredHeight() : 0;
     const double width = SystemUtils::getSafeScreenWidth(this);
-    const double height = SystemUtils::getScreenSize(this).height() - barHeight - SystemUtils::getStatusBarHeight(this);
+    const double height =
+        SystemUtils::getScreenSize(this).height() - barHeight - SystemUtils::getStatusBarHeight(this);
     beforeLayout();
     contentSize = QSizeF(width, height);
 

@@ -20,8 +20,9 @@ const QString kBackImage = QStringLiteral("assets/images/app_images/return.png")
 
 } // namespace
 
-CommonAppbarView::CommonAppbarView(QWidget *leading, const std::optional<QString> &title, QList<QWidget *> actions,
-                                   std::optional<QColor> background, QWidget *parent)
+CommonAppbarView::CommonAppbarView(QWidget *leading, const std::optional<QString> &title,
+                                   QList<QWidget *> actions, std::optional<QColor> background,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_leading(leading)
     , m_actions(std::move(actions))
@@ -82,16 +83,17 @@ void CommonAppbarView::place()
     double start = 0;
     if (m_leading) {
         const QSize hint = m_leading->sizeHint();
-        m_leading->setGeometry(
-            QRectF(rtl ? width() - hint.width() : 0, (height() - hint.height()) / 2.0, hint.width(), hint.height())
-                .toRect());
+        m_leading->setGeometry(QRectF(rtl ? width() - hint.width() : 0, (height() - hint.height()) / 2.0,
+                                      hint.width(), hint.height())
+                                   .toRect());
         start = hint.width();
     }
     double end = 0;
     for (int i = int(m_actions.size()) - 1; i >= 0; --i) {
         const QSize hint = m_actions[i]->sizeHint();
         const double left = rtl ? end : width() - end - hint.width();
-        m_actions[i]->setGeometry(QRectF(left, (height() - hint.height()) / 2.0, hint.width(), hint.height()).toRect());
+        m_actions[i]->setGeometry(
+            QRectF(left, (height() - hint.height()) / 2.0, hint.width(), hint.height()).toRect());
         end += hint.width();
     }
     if (m_title) {
@@ -129,7 +131,8 @@ QWidget *CommonAppbar::_getBack(QWidget *context, std::function<void()> onBack)
     area->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(area);
     // Start 19, the other sides 5; box layouts do not mirror margins.
-    const bool rtl = context ? context->isRightToLeft() : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const bool rtl =
+        context ? context->isRightToLeft() : QGuiApplication::layoutDirection() == Qt::RightToLeft;
     row->setContentsMargins(qRound(rtl ? kBackInset : kBackStartInset), qRound(kBackInset),
                             qRound(rtl ? kBackStartInset : kBackInset), qRound(kBackInset));
     CustomWlImageArgs args;
@@ -161,7 +164,8 @@ QWidget *CommonAppbar::_getCommonTool(std::function<void()> onTool, bool showCon
     tool->setObjectName(QStringLiteral("appbarToolText"));
     const TextStyle style = TextStyles::text14BlueFF196AF1();
     tool->setFont(style.font(tool->font()));
-    tool->setContentsMargins(qRound(kToolInset), qRound(kToolInset), qRound(kToolEndInset), qRound(kToolInset));
+    tool->setContentsMargins(qRound(kToolInset), qRound(kToolInset), qRound(kToolEndInset),
+                             qRound(kToolInset));
     tool->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     TapDetector::attach(tool, [onTool = std::move(onTool)] {
         if (onTool) {
@@ -177,10 +181,12 @@ QWidget *CommonAppbar::_getCommonTool(std::function<void()> onTool, bool showCon
 
 CommonAppbarView *CommonAppbar::commonToolAppbar(QWidget *context, std::optional<QColor> background,
                                                  std::function<void()> onBack, std::function<void()> onTool,
-                                                 bool showConnectionState, const std::optional<QString> &title)
+                                                 bool showConnectionState,
+                                                 const std::optional<QString> &title)
 {
     return new CommonAppbarView(_getBack(context, std::move(onBack)), title,
-                                {_getCommonTool(std::move(onTool), showConnectionState)}, std::move(background));
+                                {_getCommonTool(std::move(onTool), showConnectionState)},
+                                std::move(background));
 }
 
 CommonAppbarView *CommonAppbar::widgetToolAppbarWithNoBack(QWidget *, QList<QWidget *> actions,

@@ -40,7 +40,8 @@ TextStyle sheetTextStyle(bool selected)
 } // namespace
 
 AccessServerListSheetWidget::AccessServerListSheetWidget(std::shared_ptr<AccessServerViewModel> prober,
-                                                         ChooseCallback onChoose, std::function<void()> onClose,
+                                                         ChooseCallback onChoose,
+                                                         std::function<void()> onClose,
                                                          std::function<bool()> canRescan, QWidget *parent)
     : QWidget(parent)
     , m_prober(std::move(prober))
@@ -50,7 +51,9 @@ AccessServerListSheetWidget::AccessServerListSheetWidget(std::shared_ptr<AccessS
 {
     setObjectName(QStringLiteral("accessServerListSheet"));
     if (!m_canRescan) {
-        m_canRescan = [] { return BusinessManager::instance().canExecuteCommands(); };
+        m_canRescan = [] {
+            return BusinessManager::instance().canExecuteCommands();
+        };
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kSideInset, 0, kSideInset, kBottomInset);
@@ -66,7 +69,9 @@ AccessServerListSheetWidget::AccessServerListSheetWidget(std::shared_ptr<AccessS
     TurningImageArgs iconArgs;
     iconArgs.path = kRescanImage;
     iconArgs.size = kRescanIconSize;
-    iconArgs.tint = [] { return std::optional<QColor>(StatusBarColors::compactSignalFill()); };
+    iconArgs.tint = [] {
+        return std::optional<QColor>(StatusBarColors::compactSignalFill());
+    };
     m_rescanIcon = new TurningImageWidget(iconArgs);
     m_rescanLabel = new QLabel(Message::text(QStringLiteral("rescan_access_points")));
     rescanLayout->addWidget(m_rescanIcon);
@@ -107,7 +112,8 @@ AccessServerListSheetWidget::~AccessServerListSheetWidget()
 
 void AccessServerListSheetWidget::rescan()
 {
-    AccessServerListWidget::rescan(m_prober, this, [this] { rebuildRows(); }, m_canRescan);
+    AccessServerListWidget::rescan(
+        m_prober, this, [this] { rebuildRows(); }, m_canRescan);
 }
 
 void AccessServerListSheetWidget::restyle()
@@ -135,9 +141,13 @@ void AccessServerListSheetWidget::rebuildRows()
         AccessServerRowStyle style;
         style.bars = SignalBarsShape::compactList();
         style.gapAfterBars = kBarsGap;
-        style.textStyle = [selected] { return sheetTextStyle(selected); };
+        style.textStyle = [selected] {
+            return sheetTextStyle(selected);
+        };
         style.barColors = {[] { return CurrentTheme::data().colorScheme.secondary; },
-                           [] { return StatusBarColors::compactSignalFill(); }};
+                           [] {
+                               return StatusBarColors::compactSignalFill();
+                           }};
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("accessServerRow"));
         auto *layout = new QHBoxLayout(line);

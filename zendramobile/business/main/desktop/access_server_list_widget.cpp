@@ -111,7 +111,9 @@ AccessServerListWidget::AccessServerListWidget(std::shared_ptr<AccessServerViewM
     TurningImageArgs iconArgs;
     iconArgs.path = kRescanImage;
     iconArgs.size = kRescanIconSize;
-    iconArgs.tint = [] { return std::optional<QColor>(StatusBarColors::signalFill()); };
+    iconArgs.tint = [] {
+        return std::optional<QColor>(StatusBarColors::signalFill());
+    };
     m_rescanIcon = new TurningImageWidget(iconArgs);
     m_rescanLabel = new QLabel(Message::text(QStringLiteral("rescan_access_points")));
     rescanLayout->addWidget(m_rescanIcon);
@@ -120,7 +122,9 @@ AccessServerListWidget::AccessServerListWidget(std::shared_ptr<AccessServerViewM
     rescanArgs.child = rescanRow;
     rescanArgs.bottomLine = true;
     rescanArgs.padding = EdgeInsets::all(kTitleInset);
-    rescanArgs.onTap = [this] { rescan(); };
+    rescanArgs.onTap = [this] {
+        rescan();
+    };
     m_rescanLine = new HoverColorWidget(rescanArgs);
     m_rescanLine->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_rescanLine);
@@ -220,9 +224,13 @@ void AccessServerListWidget::rebuildRows()
         AccessServerRowStyle style;
         style.bars = SignalBarsShape::desktopList();
         style.gapAfterBars = 8;
-        style.textStyle = [selected] { return listTextStyle(selected); };
+        style.textStyle = [selected] {
+            return listTextStyle(selected);
+        };
         style.barColors = {[] { return CurrentTheme::data().disabledColor; },
-                           [] { return StatusBarColors::signalFill(); }};
+                           [] {
+                               return StatusBarColors::signalFill();
+                           }};
         HoverColorWidgetArgs args;
         args.child = new AccessServerRowView(row, style);
         args.padding = EdgeInsets::all(kRowInset);

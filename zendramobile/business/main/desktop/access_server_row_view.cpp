@@ -63,8 +63,7 @@ double AccessServerRowView::latencyWidth() const
 QRectF AccessServerRowView::barsRect() const
 {
     const double barsHeight = m_style.bars.height();
-    return RtlGeometry::rect(
-        this, QRectF(0, (height() - barsHeight) / 2, m_style.bars.width(), barsHeight));
+    return RtlGeometry::rect(this, QRectF(0, (height() - barsHeight) / 2, m_style.bars.width(), barsHeight));
 }
 
 QRectF AccessServerRowView::nameRect() const

@@ -42,7 +42,8 @@ bool AnchoredOverlayField::holds(const QWidget *view) const
     return false;
 }
 
-QRect AnchoredOverlayField::placement(const QSize &fieldSize, bool rtl, const QSize &viewSize, const Anchor &anchor)
+QRect AnchoredOverlayField::placement(const QSize &fieldSize, bool rtl, const QSize &viewSize,
+                                      const Anchor &anchor)
 {
     double width = viewSize.width();
     double left = 0;
@@ -59,8 +60,8 @@ QRect AnchoredOverlayField::placement(const QSize &fieldSize, bool rtl, const QS
         left = RtlGeometry::left(rtl, fieldSize.width(), start, width);
     }
     const double height = viewSize.height();
-    const double top =
-        anchor.vertical == Vertical::top ? anchor.verticalOffset : fieldSize.height() - anchor.verticalOffset - height;
+    const double top = anchor.vertical == Vertical::top ? anchor.verticalOffset
+                                                        : fieldSize.height() - anchor.verticalOffset - height;
     return QRectF(left, top, width, height).toRect();
 }
 
@@ -68,8 +69,9 @@ void AnchoredOverlayField::relayout()
 {
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.view) {
-            const QSize wanted =
-                entry.view->sizeHint().expandedTo(entry.view->minimumSize()).boundedTo(entry.view->maximumSize());
+            const QSize wanted = entry.view->sizeHint()
+                                     .expandedTo(entry.view->minimumSize())
+                                     .boundedTo(entry.view->maximumSize());
             entry.view->setGeometry(placement(size(), isRightToLeft(), wanted, entry.anchor));
         }
     }

@@ -11,7 +11,8 @@ namespace {
 QList<TimeMapModel> initialCities()
 {
     return {
-        {QStringLiteral("city_san_francisco"), QStringLiteral("PST"), QStringLiteral("America/Los_Angeles"), 70, 25},
+        {QStringLiteral("city_san_francisco"), QStringLiteral("PST"), QStringLiteral("America/Los_Angeles"),
+         70, 25},
         {QStringLiteral("city_new_york"), QStringLiteral("EST"), QStringLiteral("America/New_York"), 50, 100},
         {QStringLiteral("city_london"), QStringLiteral("GMT"), QStringLiteral("Europe/London"), 40, 210},
         {QStringLiteral("city_hong_kong"), QStringLiteral("HKT"), QStringLiteral("Asia/Hong_Kong"), 95, 410},
@@ -64,8 +65,7 @@ void BottomStatusBarViewModel::resetTimeMapModelsForTest()
 
 std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 {
-    const QString stored =
-        SettingsDataManagerDesktop::instance().timeZone.value_or(kDefaultTimeZoneShort);
+    const QString stored = SettingsDataManagerDesktop::instance().timeZone.value_or(kDefaultTimeZoneShort);
     for (const TimeMapModel &city : timeMapModels()) {
         if (city.timeZoneShort == stored) {
             return city;

@@ -53,7 +53,9 @@ const QString kArrowUp = QStringLiteral("assets/images/desktop_images/trade_list
 // The bar's texts: the large display role in "Roboto_Regular".
 TextStyle barTextStyle()
 {
-    return CurrentTheme::data().textTheme.displayLarge.value_or(TextStyle()).withFontFamily(AppFonts::robotoRegular);
+    return CurrentTheme::data()
+        .textTheme.displayLarge.value_or(TextStyle())
+        .withFontFamily(AppFonts::robotoRegular);
 }
 
 void styleLabel(QLabel *label)
@@ -133,7 +135,8 @@ private:
 
 BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QWidget *parent)
     : QWidget(parent)
-    , m_serverOffset(serverOffset ? std::move(serverOffset) : ServerOffsetSource(&ServerClock::currentServerOffset))
+    , m_serverOffset(serverOffset ? std::move(serverOffset)
+                                  : ServerOffsetSource(&ServerClock::currentServerOffset))
     , m_prober(GlobalDataManager::instance().accessServerViewModel())
     , m_viewModel(new BottomStatusBarViewModel(this))
     , m_clockTimer(new AppTimer(this))
@@ -171,8 +174,10 @@ BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QW
     }
     connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, this,
             &BottomStatusBarWidget::updateDots);
-    connect(&Session::instance(), &Session::quoteServerConnectedChanged, this, &BottomStatusBarWidget::updateDots);
-    connect(&Session::instance(), &Session::tradeServerConnectedChanged, this, &BottomStatusBarWidget::updateDots);
+    connect(&Session::instance(), &Session::quoteServerConnectedChanged, this,
+            &BottomStatusBarWidget::updateDots);
+    connect(&Session::instance(), &Session::tradeServerConnectedChanged, this,
+            &BottomStatusBarWidget::updateDots);
     connect(m_viewModel, &BottomStatusBarViewModel::isMapShownChanged, this,
             [this] { m_arrow->setPath(mapArrowPath()); });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
@@ -299,12 +304,14 @@ void BottomStatusBarWidget::applyInsets()
 {
     // Box layouts mirror their items but not their margins.
     const bool rtl = isRightToLeft();
-    m_row->setContentsMargins(qRound(rtl ? kEndInset : kStartInset), 0, qRound(rtl ? kStartInset : kEndInset), 0);
+    m_row->setContentsMargins(qRound(rtl ? kEndInset : kStartInset), 0, qRound(rtl ? kStartInset : kEndInset),
+                              0);
 }
 
 void BottomStatusBarWidget::restyle()
 {
-    for (QLabel *label : {m_tradeTitle, m_quoteTitle, m_serverTitle, m_serverTime, m_account, m_clockDate, m_clockTime}) {
+    for (QLabel *label :
+         {m_tradeTitle, m_quoteTitle, m_serverTitle, m_serverTime, m_account, m_clockDate, m_clockTime}) {
         styleLabel(label);
     }
     m_arrow->setColor(StatusBarColors::mapArrowTint());
@@ -428,8 +435,9 @@ void BottomStatusBarWidget::_timerStart()
 
 void BottomStatusBarWidget::_updateData()
 {
-    m_serverTimeText =
-        m_serverDateTime ? TimeUtils::getFormatDate(m_serverDateTime->toUTC(), QStringLiteral("HH:mm")) : QString();
+    m_serverTimeText = m_serverDateTime
+                           ? TimeUtils::getFormatDate(m_serverDateTime->toUTC(), QStringLiteral("HH:mm"))
+                           : QString();
     const QString clock = m_serverTimeText + QLatin1Char(' ') + _displayTimeZone();
     // The gap after the title lies on the title's side in either direction.
     const QString gap = QStringLiteral("  ");
@@ -457,11 +465,13 @@ void BottomStatusBarWidget::_reloadRightTimeStr()
     } else {
         const QDateTime local =
             TimeUtils::getLocalDateTime(AppClock::current().currentDateTimeUtc(), m_timeModel->timeZone);
-        const QString weekdayKey = m_viewModel->weekdayKeys().value(NumberFormat::integer(local.date().dayOfWeek()));
+        const QString weekdayKey =
+            m_viewModel->weekdayKeys().value(NumberFormat::integer(local.date().dayOfWeek()));
         const QString weekday = weekdayKey.isEmpty() ? QString() : Message::text(weekdayKey);
-        m_clockDateText = weekday + QStringLiteral(", ") + TimeUtils::getFormatDate(local, QStringLiteral("yyyy/MM/dd"));
-        m_clockTimeText =
-            TimeUtils::getFormatDate(local, QStringLiteral("HH:mm")) + QLatin1Char(' ') + m_timeModel->timeZoneShort;
+        m_clockDateText =
+            weekday + QStringLiteral(", ") + TimeUtils::getFormatDate(local, QStringLiteral("yyyy/MM/dd"));
+        m_clockTimeText = TimeUtils::getFormatDate(local, QStringLiteral("HH:mm")) + QLatin1Char(' ') +
+                          m_timeModel->timeZoneShort;
     }
     m_clockDate->setText(m_clockDateText);
     m_clockTime->setText(m_clockTimeText);
@@ -523,11 +533,12 @@ void BottomStatusBarWidget::showTimeMap()
             self->hideTimeMap();
         }
     });
-    auto *map = new TimeMapWidget(m_timeModel, [self = QPointer<BottomStatusBarWidget>(this)](const TimeMapModel &city) {
-        if (self) {
-            self->chooseCity(city);
-        }
-    });
+    auto *map = new TimeMapWidget(m_timeModel,
+                                  [self = QPointer<BottomStatusBarWidget>(this)](const TimeMapModel &city) {
+                                      if (self) {
+                                          self->chooseCity(city);
+                                      }
+                                  });
     AnchoredOverlayField::Anchor anchor;
     anchor.horizontal = AnchoredOverlayField::Horizontal::end;
     anchor.vertical = AnchoredOverlayField::Vertical::bottom;
@@ -568,12 +579,12 @@ void BottomStatusBarWidget::showAccessServers()
             self->hideAccessServers();
         }
     });
-    auto *list = new AccessServerListWidget(m_prober, [self = QPointer<BottomStatusBarWidget>(this)](
-                                                          const QString &ip, int ms) {
-        if (self) {
-            self->chooseAccessServer(ip, ms);
-        }
-    });
+    auto *list = new AccessServerListWidget(
+        m_prober, [self = QPointer<BottomStatusBarWidget>(this)](const QString &ip, int ms) {
+            if (self) {
+                self->chooseAccessServer(ip, ms);
+            }
+        });
     AnchoredOverlayField::Anchor anchor;
     anchor.horizontal = AnchoredOverlayField::Horizontal::start;
     anchor.vertical = AnchoredOverlayField::Vertical::bottom;

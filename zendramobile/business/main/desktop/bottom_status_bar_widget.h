@@ -2,8 +2,8 @@
 
 #include "business/main/desktop/time_map_model.h"
 #include "common/widgets/custom_wl_image.h"
-#include "common/widgets/state_mixed.h"
 #include "common/widgets/overlay_layer.h"
+#include "common/widgets/state_mixed.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -15,7 +15,8 @@ HostLiveOrDemoViewDesktop::HostLiveOrDemoViewDesktop(QWidget *parent)
 {
     setObjectName(QStringLiteral("hostLiveOrDemo"));
     setFixedSize(sizeHint());
-    businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) { followLiveFlag(); });
+    businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
+                                          [this](const AccountInfoPtr &) { followLiveFlag(); });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -66,8 +67,10 @@ void HostLiveOrDemoViewDesktop::paintEvent(QPaintEvent *)
     painter.setPen(QPen(borderColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    const TextStyle style =
-        CurrentTheme::data().textTheme.labelSmall.value_or(TextStyle()).withColor(textColor()).withHeight(1.0);
+    const TextStyle style = CurrentTheme::data()
+                                .textTheme.labelSmall.value_or(TextStyle())
+                                .withColor(textColor())
+                                .withHeight(1.0);
     painter.setFont(style.font(font()));
     painter.setPen(textColor());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -7,7 +7,8 @@ std::shared_ptr<GlobalDataManagerItem> MenuSettingsViewModelInterface::heldItem(
     return GlobalDataManager::instance().menuSettingsViewModel();
 }
 
-MenuSettingsViewModelInterface *MenuSettingsViewModelInterface::of(const std::shared_ptr<GlobalDataManagerItem> &item)
+MenuSettingsViewModelInterface *
+MenuSettingsViewModelInterface::of(const std::shared_ptr<GlobalDataManagerItem> &item)
 {
     return dynamic_cast<MenuSettingsViewModelInterface *>(item.get());
 }

@@ -36,7 +36,8 @@ public:
     // PUTs the record to the back office for the signed-in login; runs
     // onSuccess when the answer's code is 0, else shows the answer's message
     // (or "request_failed") as a toast. Callers here do not wait for it.
-    virtual void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()> onSuccess) = 0;
+    virtual void setAccountPreference(const SettingsPreEntityDesktop &entity,
+                                      std::function<void()> onSuccess) = 0;
 
     // The log-out, in its documented order:
     //  1. with a back-office token, POST "/logout" to the back office (loading

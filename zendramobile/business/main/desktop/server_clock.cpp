@@ -21,8 +21,8 @@ std::optional<int> ServerClock::currentServerOffset()
 std::optional<int> ServerClock::checkedOffset(std::optional<int> offset)
 {
     if (offset && (*offset > kMaxOffsetMinutes || *offset < -kMaxOffsetMinutes)) {
-        Log::e(QStringLiteral("ServerClock: the server's time-zone offset of ") + NumberFormat::integer(*offset) +
-               QStringLiteral(" minutes is out of range; UTC is shown"));
+        Log::e(QStringLiteral("ServerClock: the server's time-zone offset of ") +
+               NumberFormat::integer(*offset) + QStringLiteral(" minutes is out of range; UTC is shown"));
         return 0;
     }
     return offset;

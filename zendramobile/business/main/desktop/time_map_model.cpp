@@ -5,10 +5,8 @@
 QVariantMap TimeMapModel::toMap() const
 {
     return {
-        {QStringLiteral("name"), name},
-        {QStringLiteral("timeZoneShort"), timeZoneShort},
-        {QStringLiteral("timeZone"), timeZone},
-        {QStringLiteral("top"), top},
+        {QStringLiteral("name"), name},         {QStringLiteral("timeZoneShort"), timeZoneShort},
+        {QStringLiteral("timeZone"), timeZone}, {QStringLiteral("top"), top},
         {QStringLiteral("left"), left},
     };
 }

@@ -21,12 +21,15 @@ const QString kMapImage = QStringLiteral("assets/images/desktop_images/bottom_ti
 
 TextStyle labelStyle()
 {
-    return CurrentTheme::data().textTheme.titleSmall.value_or(TextStyle()).withFontFamily(AppFonts::robotoRegular);
+    return CurrentTheme::data()
+        .textTheme.titleSmall.value_or(TextStyle())
+        .withFontFamily(AppFonts::robotoRegular);
 }
 
 } // namespace
 
-TimeMapWidget::TimeMapWidget(const std::optional<TimeMapModel> &chosen, ChooseCallback onChoose, QWidget *parent)
+TimeMapWidget::TimeMapWidget(const std::optional<TimeMapModel> &chosen, ChooseCallback onChoose,
+                             QWidget *parent)
     : QWidget(parent)
     , m_onChoose(std::move(onChoose))
 {
@@ -54,13 +57,14 @@ QString TimeMapWidget::labelText(const TimeMapModel &city)
     }
     const QDateTime local =
         TimeUtils::getLocalDateTime(AppClock::current().currentDateTimeUtc(), city.timeZone);
-    return Message::text(city.name) + QLatin1Char('\n') + TimeUtils::getFormatDate(local, QStringLiteral("HH:mm")) +
-           QLatin1Char(' ') + city.timeZoneShort;
+    return Message::text(city.name) + QLatin1Char('\n') +
+           TimeUtils::getFormatDate(local, QStringLiteral("HH:mm")) + QLatin1Char(' ') + city.timeZoneShort;
 }
 
 QPointF TimeMapWidget::labelOffset(const QSizeF &labelSize)
 {
-    return QPointF((kDotSize - labelSize.width()) / 2 * (1 - 1.6), (kDotSize - labelSize.height()) / 2 * (1 - 0.8));
+    return QPointF((kDotSize - labelSize.width()) / 2 * (1 - 1.6),
+                   (kDotSize - labelSize.height()) / 2 * (1 - 0.8));
 }
 
 void TimeMapWidget::paintEvent(QPaintEvent *)
@@ -69,7 +73,8 @@ void TimeMapWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &theme = CurrentTheme::data();
     painter.fillRect(rect(), theme.cardColor);
-    AssetImage::paint(painter, QRectF(kInsetX, kInsetY, kWidth - 2 * kInsetX, kHeight - 2 * kInsetY), kMapImage);
+    AssetImage::paint(painter, QRectF(kInsetX, kInsetY, kWidth - 2 * kInsetX, kHeight - 2 * kInsetY),
+                      kMapImage);
 
     const QList<TimeMapModel> &cities = BottomStatusBarViewModel::timeMapModels();
     for (int i = 0; i < cities.size(); ++i) {

@@ -25,7 +25,8 @@ public:
     static constexpr double kInsetY = 20;
     static constexpr double kDotSize = 12;
 
-    TimeMapWidget(const std::optional<TimeMapModel> &chosen, ChooseCallback onChoose, QWidget *parent = nullptr);
+    TimeMapWidget(const std::optional<TimeMapModel> &chosen, ChooseCallback onChoose,
+                  QWidget *parent = nullptr);
 
     // The dot of city i of the table, in the widget's coordinates.
     static QRectF dotRect(int index);

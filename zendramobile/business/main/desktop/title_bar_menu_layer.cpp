@@ -5,8 +5,8 @@
 #include <QEvent>
 
 TitleBarMenuLayer::TitleBarMenuLayer(std::function<void()> close,
-                                     std::array<std::function<void()>, kZones> zoneActions, double accountsTextWidth,
-                                     QWidget *parent)
+                                     std::array<std::function<void()>, kZones> zoneActions,
+                                     double accountsTextWidth, QWidget *parent)
     : AnchoredOverlayField(std::move(close), parent)
     , m_accountsTextWidth(accountsTextWidth)
 {

@@ -50,7 +50,8 @@ const QString kInvalidSession = QStringLiteral("invalid session.");
 void paintHoverBox(QPainter &painter, const QRectF &box, const QColor &lineColor)
 {
     painter.fillRect(box, TitleBarColors::hoverBoxBackground());
-    painter.fillRect(QRectF(box.left(), box.bottom() - kHoverLineHeight, box.width(), kHoverLineHeight), lineColor);
+    painter.fillRect(QRectF(box.left(), box.bottom() - kHoverLineHeight, box.width(), kHoverLineHeight),
+                     lineColor);
 }
 
 struct TitleBarButtonArgs
@@ -166,7 +167,10 @@ public:
     {
         return SettingsDataManagerDesktop::instance().showSummaryHeaderOrDefault();
     }
-    bool tradingLocked() const override { return m_tradingLocked.value_or(!Session::instance().isEnabledTrading()); }
+    bool tradingLocked() const override
+    {
+        return m_tradingLocked.value_or(!Session::instance().isEnabledTrading());
+    }
     void setTradingLocked(bool locked) override
     {
         if (m_tradingLocked == locked) {
@@ -305,42 +309,64 @@ void TopTitleBarWidget::buildContent()
     m_contentRow->addWidget(m_accountNameButton);
 
     TitleBarButtonArgs placeOrder;
-    placeOrder.iconPath = [this] { return placeOrderIconPath(); };
-    placeOrder.highlighted = [this] { return (m_hoverFlags & hoverPlaceOrder) != 0; };
+    placeOrder.iconPath = [this] {
+        return placeOrderIconPath();
+    };
+    placeOrder.highlighted = [this] {
+        return (m_hoverFlags & hoverPlaceOrder) != 0;
+    };
     placeOrder.onHover = [this](bool inside) {
         if (inside) {
             _placeOrder();
         }
     };
-    placeOrder.onTap = [this] { _placeOrder(); };
+    placeOrder.onTap = [this] {
+        _placeOrder();
+    };
     m_placeOrderButton = new TitleBarButton(placeOrder);
     m_placeOrderButton->setObjectName(QStringLiteral("titleBarPlaceOrder"));
     m_contentRow->addSpacing(int(kGap));
     m_contentRow->addWidget(m_placeOrderButton);
 
     TitleBarButtonArgs lock;
-    lock.iconPath = [this] { return lockIconPath(); };
+    lock.iconPath = [this] {
+        return lockIconPath();
+    };
     lock.iconSize = kLockIconSize;
-    lock.highlighted = [this] { return lockTint().has_value(); };
+    lock.highlighted = [this] {
+        return lockTint().has_value();
+    };
     lock.lineColor = Qt::transparent;
-    lock.tint = [this] { return lockTint(); };
+    lock.tint = [this] {
+        return lockTint();
+    };
     lock.mirrorInRtl = true;
-    lock.onHover = [this](bool inside) { lockHovered(inside); };
-    lock.onTap = [this] { lockClicked(); };
+    lock.onHover = [this](bool inside) {
+        lockHovered(inside);
+    };
+    lock.onTap = [this] {
+        lockClicked();
+    };
     m_lockButton = new TitleBarButton(lock);
     m_lockButton->setObjectName(QStringLiteral("titleBarLock"));
     m_contentRow->addSpacing(int(kGap));
     m_contentRow->addWidget(m_lockButton);
 
     TitleBarButtonArgs settings;
-    settings.iconPath = [this] { return settingsIconPath(); };
-    settings.highlighted = [this] { return (m_hoverFlags & hoverSettings) != 0; };
+    settings.iconPath = [this] {
+        return settingsIconPath();
+    };
+    settings.highlighted = [this] {
+        return (m_hoverFlags & hoverSettings) != 0;
+    };
     settings.onHover = [this](bool inside) {
         if (inside) {
             _openSettings();
         }
     };
-    settings.onTap = [this] { _openSettings(); };
+    settings.onTap = [this] {
+        _openSettings();
+    };
     m_settingsButton = new TitleBarButton(settings);
     m_settingsButton->setObjectName(QStringLiteral("titleBarSettings"));
     m_contentRow->addSpacing(int(kGap));
@@ -358,7 +384,8 @@ void TopTitleBarWidget::rebuild()
 {
     onBuild();
     // The account page's manager may come and go with the log-out; take it at every build.
-    const std::shared_ptr<GlobalDataManagerItem> page = GlobalDataManager::instance().accountPageDataManager();
+    const std::shared_ptr<GlobalDataManagerItem> page =
+        GlobalDataManager::instance().accountPageDataManager();
     if (page != m_accountPage) {
         const QString key = listenerKey();
         if (auto *old = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
@@ -657,24 +684,24 @@ QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
     QList<SettingWidgetData> rows;
     for (const MultiLanguage language : MultiLanguage::values()) {
         const int position = language.index();
-        rows.append({language.displayName(), true, position == selected, [self, position, selected] {
-                         if (!self) {
-                             return;
-                         }
-                         self->_hideSettings();
-                         if (position == selected) {
-                             return;
-                         }
-                         MenuSettingsViewModelInterface *settings =
-                             MenuSettingsViewModelInterface::of(self->m_menuSettings);
-                         if (!settings) {
-                             Log::e(QStringLiteral("TopTitleBarWidget: no settings controller to save the language"));
-                             return;
-                         }
-                         settings->chooseLanguage(position, [] {
-                             settingsChangedEventBus().fire(UserSettingsChange::language);
-                         });
-                     }});
+        rows.append(
+            {language.displayName(), true, position == selected, [self, position, selected] {
+                 if (!self) {
+                     return;
+                 }
+                 self->_hideSettings();
+                 if (position == selected) {
+                     return;
+                 }
+                 MenuSettingsViewModelInterface *settings =
+                     MenuSettingsViewModelInterface::of(self->m_menuSettings);
+                 if (!settings) {
+                     Log::e(QStringLiteral("TopTitleBarWidget: no settings controller to save the language"));
+                     return;
+                 }
+                 settings->chooseLanguage(
+                     position, [] { settingsChangedEventBus().fire(UserSettingsChange::language); });
+             }});
     }
     return rows;
 }
@@ -686,24 +713,25 @@ QList<SettingWidgetData> TopTitleBarWidget::themeDataList()
     QList<SettingWidgetData> rows;
     for (const QString &title : {kDarkRow, kLightRow}) {
         const bool dark = title == kDarkRow;
-        rows.append({title, true, dark == darkNow, [self, dark, darkNow] {
-                         if (!self) {
-                             return;
-                         }
-                         self->_hideSettings();
-                         if (dark == darkNow) {
-                             return;
-                         }
-                         MenuSettingsViewModelInterface *settings =
-                             MenuSettingsViewModelInterface::of(self->m_menuSettings);
-                         if (!settings) {
-                             Log::e(QStringLiteral("TopTitleBarWidget: no settings controller to switch the theme"));
-                             return;
-                         }
-                         settings->chooseThemeAction(dark);
-                         // The theme stays switched whatever the back office answers.
-                         settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
-                     }});
+        rows.append(
+            {title, true, dark == darkNow, [self, dark, darkNow] {
+                 if (!self) {
+                     return;
+                 }
+                 self->_hideSettings();
+                 if (dark == darkNow) {
+                     return;
+                 }
+                 MenuSettingsViewModelInterface *settings =
+                     MenuSettingsViewModelInterface::of(self->m_menuSettings);
+                 if (!settings) {
+                     Log::e(QStringLiteral("TopTitleBarWidget: no settings controller to switch the theme"));
+                     return;
+                 }
+                 settings->chooseThemeAction(dark);
+                 // The theme stays switched whatever the back office answers.
+                 settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
+             }});
     }
     return rows;
 }

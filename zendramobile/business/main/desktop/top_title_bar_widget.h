@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/widgets/state_mixed.h"
-#include "zendra_mds/business/korrin_err_info.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
 #include "business/main/desktop/user_setting_widget.h"
 #include "common/widgets/overlay_layer.h"
+#include "common/widgets/state_mixed.h"
+#include "zendra_mds/business/korrin_err_info.h"
 
 #include <QList>
 #include <QPointer>

@@ -17,7 +17,9 @@ namespace {
 
 TextStyle rowTextStyle()
 {
-    return CurrentTheme::data().textTheme.titleSmall.value_or(TextStyle()).withFontFamily(AppFonts::robotoRegular);
+    return CurrentTheme::data()
+        .textTheme.titleSmall.value_or(TextStyle())
+        .withFontFamily(AppFonts::robotoRegular);
 }
 
 } // namespace
@@ -136,8 +138,9 @@ double UserSettingRowView::textStart() const
     if (!data().singleChoice) {
         return UserSettingWidget::kInset;
     }
-    return UserSettingWidget::kInset + (data().selected ? UserSettingWidget::kRadioSize + UserSettingWidget::kInset
-                                                        : UserSettingWidget::kBlankWidth);
+    return UserSettingWidget::kInset + (data().selected
+                                            ? UserSettingWidget::kRadioSize + UserSettingWidget::kInset
+                                            : UserSettingWidget::kBlankWidth);
 }
 
 QSize UserSettingRowView::sizeHint() const
@@ -172,7 +175,7 @@ void UserSettingRowView::paintEvent(QPaintEvent *)
     painter.setFont(style.font(font()));
     painter.setPen(style.colorOr(palette().color(QPalette::WindowText)));
     const double start = textStart();
-    const QRectF textBox =
-        RtlGeometry::rect(this, QRectF(start, inset, std::max(0.0, width() - start - inset), height() - 2 * inset));
+    const QRectF textBox = RtlGeometry::rect(
+        this, QRectF(start, inset, std::max(0.0, width() - start - inset), height() - 2 * inset));
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading, text());
 }

@@ -137,7 +137,8 @@ void ZDSocketStateView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF area = arcRect();
     painter.translate(area.topLeft());
-    SignalArcPainter(CurrentTheme::data().colorScheme.secondary, StatusBarColors::compactSignalFill(), level())
+    SignalArcPainter(CurrentTheme::data().colorScheme.secondary, StatusBarColors::compactSignalFill(),
+                     level())
         .paint(painter, area.size());
 }
 
@@ -155,7 +156,8 @@ void ZDSocketStateView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_pressed = false;
     event->accept();
-    if (m_code == ConnectedStatusCode::lost && m_connecting->geometry().contains(event->position().toPoint())) {
+    if (m_code == ConnectedStatusCode::lost &&
+        m_connecting->geometry().contains(event->position().toPoint())) {
         reconnectHeldClient();
         return;
     }

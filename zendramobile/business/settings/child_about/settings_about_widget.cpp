@@ -144,11 +144,12 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
     args.haveCache = haveCache;
     args.showLoading = false;
     args.showToast = false;
-    AppErrorHooks::runGuarded([](std::shared_ptr<AboutViewModel> model, AboutDataArgs request) -> QCoro::Task<> {
-        // Made outside the co_await operand: GCC 12 destroys its temporaries twice.
-        QCoro::Task<AboutDataResult> fetch = model->getAboutData(std::move(request));
-        co_await fetch;
-    }(m_viewModel, std::move(args)));
+    AppErrorHooks::runGuarded(
+        [](std::shared_ptr<AboutViewModel> model, AboutDataArgs request) -> QCoro::Task<> {
+            // Made outside the co_await operand: GCC 12 destroys its temporaries twice.
+            QCoro::Task<AboutDataResult> fetch = model->getAboutData(std::move(request));
+            co_await fetch;
+        }(m_viewModel, std::move(args)));
     rebuild();
     onInitState();
 }
@@ -162,7 +163,8 @@ SettingsAboutWidget::~SettingsAboutWidget()
 
 OverlayLayer *SettingsAboutWidget::show(QWidget *context)
 {
-    OverlayLayer *layer = OverlayLayer::open(context, new SettingsAboutWidget(OverlayLayer::hostFor(context)));
+    OverlayLayer *layer =
+        OverlayLayer::open(context, new SettingsAboutWidget(OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }
@@ -353,8 +355,9 @@ QWidget *SettingsAboutWidget::_poweredByWidget()
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(styledLabel(Message::text(QStringLiteral("powered_by_name")) + QStringLiteral("  "), style), 0,
-                   Qt::AlignBottom);
+    row->addWidget(
+        styledLabel(Message::text(QStringLiteral("powered_by_name")) + QStringLiteral("  "), style), 0,
+        Qt::AlignBottom);
     CustomNetworkImageArgs args;
     args.url = textOf(m_viewModel->aboutEntity().powerByLogo);
     args.placeholderPath = DesktopImages::poweredByLogo();

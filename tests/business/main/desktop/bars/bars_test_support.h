@@ -16,9 +16,9 @@
 #include "business/main/global_data_manager.h"
 #include "business/main/global_data_manager_item.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/settings_changed_event_bus.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -135,8 +135,8 @@ public:
 class Environment
 {
 public:
-    explicit Environment(qint64 start = QDateTime(QDate(2024, 1, 15), QTime(12, 0, 30), Qt::UTC)
-                                            .toMSecsSinceEpoch())
+    explicit Environment(
+        qint64 start = QDateTime(QDate(2024, 1, 15), QTime(12, 0, 30), Qt::UTC).toMSecsSinceEpoch())
         : clock(start)
     {
         AppClock::install(&clock);

@@ -40,7 +40,8 @@ QJsonObject record(const QStringList &lines, std::optional<bool> powerBy = std::
     for (const QString &line : lines) {
         info.insert(line, line + QStringLiteral(" text"));
     }
-    QJsonObject about{{QStringLiteral("info"), info}, {QStringLiteral("logo"), QStringLiteral("not-a-web-address")}};
+    QJsonObject about{{QStringLiteral("info"), info},
+                      {QStringLiteral("logo"), QStringLiteral("not-a-web-address")}};
     if (powerBy) {
         about.insert(QStringLiteral("Settings"), QJsonObject{{QStringLiteral("PowerBy"), *powerBy}});
     }
@@ -79,7 +80,8 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         // The refresh goes over the network.
         AppClock::install(nullptr);
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {QStringLiteral("en"), QStringLiteral("US")});
+        SpUtils::instance().setListString(QString(PreferenceKeys::language),
+                                          {QStringLiteral("en"), QStringLiteral("US")});
         // Refused at once: the cached record stays.
         Session::instance().userInfo().hostUrl = QStringLiteral("127.0.0.1:1");
     }
@@ -90,8 +92,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("height");
-        QTest::addRow("all four") << QStringList{QStringLiteral("Contact_Email"), QStringLiteral("PhoneNumber"),
-                                                 QStringLiteral("Address"), QStringLiteral("Copyright")}
+        QTest::addRow("all four") << QStringList{QStringLiteral("Contact_Email"),
+                                                 QStringLiteral("PhoneNumber"), QStringLiteral("Address"),
+                                                 QStringLiteral("Copyright")}
                                   << 568;
         QTest::addRow("none") << QStringList() << 428;
         QTest::addRow("phone and copyright")
@@ -115,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(about->scrollArea()->height(), height - 72);
         // Centred across, 56 below the top.
         QCOMPARE(about->floatingPanel()->panelRect().topLeft(), QPointF((1600 - 432) / 2, 56));
-        QCOMPARE(about->findChild<QLabel *>(QStringLiteral("aboutVersion"))->text().left(1), QStringLiteral("v"));
+        QCOMPARE(about->findChild<QLabel *>(QStringLiteral("aboutVersion"))->text().left(1),
+                 QStringLiteral("v"));
         QVERIFY(!about->poweredByLine());
         // The refused refresh keeps what was shown and ends the activity.
         QTRY_VERIFY(about->viewModel()->loaded());
@@ -198,7 +202,8 @@ private Q_SLOTS:
                 accepted << socket;
             }
         });
-        Session::instance().userInfo().hostUrl = QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort());
+        Session::instance().userInfo().hostUrl =
+            QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort());
         Frame frame(new QWidget);
         SettingsAboutWidget *about = open(frame);
         const QPointer<AboutViewModel> first = about->viewModel();

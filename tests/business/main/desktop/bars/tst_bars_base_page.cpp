@@ -87,7 +87,9 @@ private Q_SLOTS:
     {
         int backs = 0;
         auto *page = new SamplePage;
-        page->back = [&backs] { ++backs; };
+        page->back = [&backs] {
+            ++backs;
+        };
         push(page);
         click(page->appBar()->leading());
         QCOMPARE(backs, 1);

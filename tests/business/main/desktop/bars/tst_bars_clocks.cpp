@@ -40,17 +40,20 @@ private Q_SLOTS:
         const qint64 summer = utc(2024, 7, 15, 12, 0);
         QTest::addRow("no client") << winter << std::optional<int>() << QString();
         QTest::addRow("New York winter") << winter << std::optional<int>(-300) << QStringLiteral("EST");
-        QTest::addRow("New York summer time") << summer << std::optional<int>(-300) << QStringLiteral("EST(DST)");
+        QTest::addRow("New York summer time")
+            << summer << std::optional<int>(-300) << QStringLiteral("EST(DST)");
         QTest::addRow("east of UTC") << winter << std::optional<int>(480) << QStringLiteral("UTC+8");
         QTest::addRow("UTC itself") << winter << std::optional<int>(0) << QStringLiteral("UTC+0");
         QTest::addRow("west of UTC") << summer << std::optional<int>(-240) << QStringLiteral("UTC-4");
-        QTest::addRow("half hour kept (was UTC+5)") << winter << std::optional<int>(330) << QStringLiteral("UTC+5:30");
+        QTest::addRow("half hour kept (was UTC+5)")
+            << winter << std::optional<int>(330) << QStringLiteral("UTC+5:30");
         QTest::addRow("quarter hour kept") << winter << std::optional<int>(345) << QStringLiteral("UTC+5:45");
-        QTest::addRow("half hour west kept (was UTC-3)") << winter << std::optional<int>(-210)
-                                                         << QStringLiteral("UTC-3:30");
-        QTest::addRow("under an hour west") << winter << std::optional<int>(-30) << QStringLiteral("UTC-0:30");
-        QTest::addRow("lowest int, no overflow") << winter << std::optional<int>(INT_MIN)
-                                                 << QStringLiteral("UTC-35791394:08");
+        QTest::addRow("half hour west kept (was UTC-3)")
+            << winter << std::optional<int>(-210) << QStringLiteral("UTC-3:30");
+        QTest::addRow("under an hour west")
+            << winter << std::optional<int>(-30) << QStringLiteral("UTC-0:30");
+        QTest::addRow("lowest int, no overflow")
+            << winter << std::optional<int>(INT_MIN) << QStringLiteral("UTC-35791394:08");
     }
 
     void zoneLabel()
@@ -79,7 +82,8 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, offset);
         QFETCH(QString, time);
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(utc(2024, 1, 15, 12, 0), Qt::UTC);
-        QCOMPARE(TimeUtils::getFormatDate(ServerClock::serverDateTime(now, offset), QStringLiteral("HH:mm")), time);
+        QCOMPARE(TimeUtils::getFormatDate(ServerClock::serverDateTime(now, offset), QStringLiteral("HH:mm")),
+                 time);
     }
 
     void clockTicksWithTheManualClock()
@@ -117,7 +121,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("label");
-        QTest::addRow("a day east still taken") << 1440 << QStringLiteral("12:00") << QStringLiteral("UTC+24");
+        QTest::addRow("a day east still taken")
+            << 1440 << QStringLiteral("12:00") << QStringLiteral("UTC+24");
         QTest::addRow("beyond a day east") << 1441 << QStringLiteral("12:00") << QStringLiteral("UTC+0");
         QTest::addRow("beyond a day west") << -1441 << QStringLiteral("12:00") << QStringLiteral("UTC+0");
         QTest::addRow("highest int") << INT_MAX << QStringLiteral("12:00") << QStringLiteral("UTC+0");
@@ -158,10 +163,12 @@ private Q_SLOTS:
         QTest::addRow("San Francisco keeps PST in July")
             << utc(2024, 7, 15, 3, 0) << std::optional<QString>(QStringLiteral("PST"))
             << QStringLiteral("Sunday, 2024/07/14") << QStringLiteral("20:00 PST");
-        QTest::addRow("Sydney in its summer") << utc(2024, 1, 15, 12, 0) << std::optional<QString>(QStringLiteral("AEST"))
-                                              << QStringLiteral("Monday, 2024/01/15") << QStringLiteral("23:00 AEST");
-        QTest::addRow("a name no city has") << utc(2024, 1, 15, 12, 0) << std::optional<QString>(QStringLiteral("CET"))
-                                            << QString() << QString();
+        QTest::addRow("Sydney in its summer")
+            << utc(2024, 1, 15, 12, 0) << std::optional<QString>(QStringLiteral("AEST"))
+            << QStringLiteral("Monday, 2024/01/15") << QStringLiteral("23:00 AEST");
+        QTest::addRow("a name no city has")
+            << utc(2024, 1, 15, 12, 0) << std::optional<QString>(QStringLiteral("CET")) << QString()
+            << QString();
     }
 
     void worldClockTexts()
@@ -203,7 +210,8 @@ private Q_SLOTS:
         click(bar->mapArrow());
         QVERIFY(bar->timeMapOverlay());
         QVERIFY(bar->viewModel()->isMapShown());
-        QCOMPARE(bar->mapArrowPath(), QStringLiteral("assets/images/desktop_images/trade_list_arrow_down.png"));
+        QCOMPARE(bar->mapArrowPath(),
+                 QStringLiteral("assets/images/desktop_images/trade_list_arrow_down.png"));
         auto *map = bar->timeMapOverlay()->findChild<TimeMapWidget *>();
         QVERIFY(map);
         // The map stands at the end edge, 40 above the window's bottom.
@@ -220,7 +228,8 @@ private Q_SLOTS:
         click(map, TimeMapWidget::dotRect(4).center());
         QCOMPARE(bar->clockDateText(), QStringLiteral("Monday, 2024/01/15"));
         QCOMPARE(bar->clockTimeText(), QStringLiteral("21:00 JST"));
-        QCOMPARE(SettingsDataManagerDesktop::instance().timeZone, std::optional<QString>(QStringLiteral("JST")));
+        QCOMPARE(SettingsDataManagerDesktop::instance().timeZone,
+                 std::optional<QString>(QStringLiteral("JST")));
         QCOMPARE(env.settings->savedTimeZones, QStringList{QStringLiteral("JST")});
         QVERIFY(bar->timeMapOverlay());
         int marked = 0;

@@ -65,7 +65,10 @@ class TestBarsSignals : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
 
-    static void setRows(const QList<AccessServer> &servers) { Session::instance().userInfo().accessServers = servers; }
+    static void setRows(const QList<AccessServer> &servers)
+    {
+        Session::instance().userInfo().accessServers = servers;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -105,7 +108,9 @@ private Q_SLOTS:
         CurrentTheme::instance().show(dark);
         const SignalBarsShape shape = SignalBarsShape::statusBar();
         SignalBarsWidget bars(shape, {[] { return CurrentTheme::data().disabledColor; },
-                                      [] { return StatusBarColors::signalFill(); }});
+                                      [] {
+                                          return StatusBarColors::signalFill();
+                                      }});
         bars.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         bars.setLevel(AccessServerModel::signalLevel(ms));
         const QImage image = render(&bars);
@@ -114,7 +119,8 @@ private Q_SLOTS:
         for (int i = 0; i < shape.count; ++i) {
             const QRectF bar = SignalBarsWidget::barRect(QRectF(0, 0, shape.width(), 12), shape, i, rtl);
             const QColor pixel = image.pixelColor(int(bar.left()) + 1, image.height() - 1);
-            QCOMPARE(isLit(pixel, StatusBarColors::signalFill(), CurrentTheme::data().disabledColor), i < lit);
+            QCOMPARE(isLit(pixel, StatusBarColors::signalFill(), CurrentTheme::data().disabledColor),
+                     i < lit);
             // Every bar stands on the base line; taller bars come later.
             QCOMPARE(bar.bottom(), 12.0);
             QCOMPARE(bar.height(), 2 + 2.5 * i);
@@ -148,7 +154,8 @@ private Q_SLOTS:
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.translate(2, 2);
-        SignalArcPainter(background, active, AccessServerModel::signalLevel(ms)).paint(painter, QSizeF(25, 25));
+        SignalArcPainter(background, active, AccessServerModel::signalLevel(ms))
+            .paint(painter, QSizeF(25, 25));
         painter.end();
         // The top of arc k lies on the vertical centre line, radius (25 - 8k) / 2 above the centre.
         for (int arc = 0; arc < SignalArcPainter::kArcs; ++arc) {
@@ -260,9 +267,12 @@ private Q_SLOTS:
         Environment env;
         setRows({{QStringLiteral("Tokyo"), QStringLiteral("t.zendra.test")},
                  {QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
-        const std::shared_ptr<AccessServerViewModel> prober = GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober =
+            GlobalDataManager::instance().accessServerViewModel();
         QList<std::pair<QString, int>> chosen;
-        AccessServerListWidget list(prober, [&chosen](const QString &ip, int ms) { chosen.append({ip, ms}); });
+        AccessServerListWidget list(prober, [&chosen](const QString &ip, int ms) {
+            chosen.append({ip, ms});
+        });
         list.show();
         Frame::settle();
         QCOMPARE(list.rowLines().size(), 2);
@@ -303,7 +313,8 @@ private Q_SLOTS:
         setRows({{QStringLiteral("Simulator"), m_sim->host()}});
         HttpUtils::resetForTest();
         AppClock::install(nullptr); // the reply comes over the network
-        const std::shared_ptr<AccessServerViewModel> prober = GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober =
+            GlobalDataManager::instance().accessServerViewModel();
         int reloads = 0;
         prober->addReloadListener(QStringLiteral("count"), [&reloads] { ++reloads; });
 
@@ -346,7 +357,8 @@ private Q_SLOTS:
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
         auto *view = new ZDSocketStateView;
         Frame frame(view);
-        const std::shared_ptr<AccessServerViewModel> prober = GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober =
+            GlobalDataManager::instance().accessServerViewModel();
 
         // Connected: arcs after the 10 start inset, 12 down.
         QCOMPARE(view->arcRect(), QRectF(10, 12, 25, 25));

@@ -93,7 +93,9 @@ private Q_SLOTS:
         makeBar();
         QCOMPARE(m_bar->height(), 40);
         QCOMPARE(m_bar->width(), 1600);
-        const auto right = [this](QWidget *w) { return m_bar->width() - (w->x() + w->width()); };
+        const auto right = [this](QWidget *w) {
+            return m_bar->width() - (w->x() + w->width());
+        };
         // The window buttons fill the end; the settings button ends 150 from it.
         QCOMPARE(right(m_bar->windowButtons()), 0);
         QCOMPARE(m_bar->windowButtons()->width(), 144);
@@ -165,16 +167,17 @@ private Q_SLOTS:
         const double width = layer->width();
         // From the end edge: a gap of 12 after a row that ends 144 in.
         const QList<std::pair<TitleBarMenuLayer::Zone, double>> ends{{TitleBarMenuLayer::settings, 156},
-                                                                      {TitleBarMenuLayer::lock, 196},
-                                                                      {TitleBarMenuLayer::placeOrder, 236},
-                                                                      {TitleBarMenuLayer::accountName, 276}};
+                                                                     {TitleBarMenuLayer::lock, 196},
+                                                                     {TitleBarMenuLayer::placeOrder, 236},
+                                                                     {TitleBarMenuLayer::accountName, 276}};
         for (const auto &[zone, end] : ends) {
             const QRectF rect = layer->zoneRect(zone);
             const double fromEnd = rtl ? rect.left() : width - rect.right();
             QCOMPARE(fromEnd, end);
             QCOMPARE(rect.top(), 0.0);
             QCOMPARE(rect.height(), 40.0);
-            QCOMPARE(rect.width(), zone == TitleBarMenuLayer::accountName ? m_bar->accountsTextWidth() : 32.0);
+            QCOMPARE(rect.width(),
+                     zone == TitleBarMenuLayer::accountName ? m_bar->accountsTextWidth() : 32.0);
         }
         // The menu hangs 40 below the top, its end edge 149 from the window's.
         UserSettingWidget *menu = m_bar->settingsMenu();
@@ -243,14 +246,17 @@ private Q_SLOTS:
         QTRY_COMPARE(changes, QList<UserSettingsChange>{UserSettingsChange::language});
 
         // The stored language is selected; choosing it only closes the menu.
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {QStringLiteral("ja"), QStringLiteral("JP")});
+        SpUtils::instance().setListString(QString(PreferenceKeys::language),
+                                          {QStringLiteral("ja"), QStringLiteral("JP")});
         rows = m_bar->languageDataList();
         QVERIFY(rows.at(3).selected && rows.at(3).singleChoice);
         Frame::settle();
         click(m_bar->settingsButton());
         enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kLanguageRow));
-        UserSettingRowView *japanese = row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::jaJP).displayName());
-        UserSettingRowView *thai = row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::thTH).displayName());
+        UserSettingRowView *japanese =
+            row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::jaJP).displayName());
+        UserSettingRowView *thai =
+            row(m_bar->languageMenu(), MultiLanguage(MultiLanguage::thTH).displayName());
         // Selected and unselected texts start near one place (18 + 8 against 24).
         QCOMPARE(japanese->textStart(), 8.0 + 18 + 8);
         QCOMPARE(thai->textStart(), 8.0 + 24);
@@ -296,22 +302,26 @@ private Q_SLOTS:
     {
         m_env->installAccountPage();
         makeBar();
-        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
+        QCOMPARE(m_bar->lockIconPath(),
+                 QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
         QVERIFY(!m_bar->lockTint());
         enter(m_bar->lockButton());
         QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverLock);
-        QCOMPARE(m_bar->lockTint(), std::optional<QColor>(CurrentTheme::data().textTheme.displaySmall->color));
+        QCOMPARE(m_bar->lockTint(),
+                 std::optional<QColor>(CurrentTheme::data().textTheme.displaySmall->color));
         click(m_bar->lockButton());
         QVERIFY(!Session::instance().isEnabledTrading());
         QVERIFY(m_env->accountPage->locked);
-        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg"));
+        QCOMPARE(m_bar->lockIconPath(),
+                 QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg"));
         QCOMPARE(m_bar->lockTint(), std::optional<QColor>(TitleBarColors::lockedTint()));
         leave(m_bar->lockButton());
         QVERIFY(!m_bar->lockTint());
         // The account page's flag, turned back elsewhere, shows on the icon.
         Session::instance().setIsEnabledTrading(true);
         m_env->accountPage->setTradingLocked(false);
-        QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
+        QCOMPARE(m_bar->lockIconPath(),
+                 QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
 
         // View only: the ban, no highlight, no click.
         Session::instance().userInfo().viewOnly = true;
@@ -330,8 +340,12 @@ private Q_SLOTS:
     {
         bool inMap = false;
         QList<MarketWatchSymbolRow> watched;
-        TitleBarHooks::instance().isInSymbolMap = [&inMap](const QString &name) { return inMap && !name.isEmpty(); };
-        TitleBarHooks::instance().currentTradeSymbols = [&watched] { return watched; };
+        TitleBarHooks::instance().isInSymbolMap = [&inMap](const QString &name) {
+            return inMap && !name.isEmpty();
+        };
+        TitleBarHooks::instance().currentTradeSymbols = [&watched] {
+            return watched;
+        };
         makeBar();
         const auto advance = [this] {
             Frame::settle();
@@ -372,10 +386,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<KorrinErrInfo>("error");
         QTest::addColumn<QString>("toast");
-        QTest::addRow("wrong password") << errorOf(19, QStringLiteral("bad")) << QStringLiteral(
-                                                                                  "Invalid login or password (case sensitive).");
-        QTest::addRow("description first") << errorOf(7, QStringLiteral("session replaced"), QStringLiteral("hint"))
-                                           << QStringLiteral("Session replaced.");
+        QTest::addRow("wrong password") << errorOf(19, QStringLiteral("bad"))
+                                        << QStringLiteral("Invalid login or password (case sensitive).");
+        QTest::addRow("description first")
+            << errorOf(7, QStringLiteral("session replaced"), QStringLiteral("hint"))
+            << QStringLiteral("Session replaced.");
         QTest::addRow("hint when no description") << errorOf(7, {}, QStringLiteral("logged in elsewhere"))
                                                   << QStringLiteral("Logged in elsewhere.");
         QTest::addRow("nothing to say") << errorOf(7) << QStringLiteral("Invalid session.");
