@@ -51,9 +51,9 @@ const KeySet &documentedKeys()
 }
 
 const QHash<QString, int> kDocumentedSizes{
-    {QStringLiteral("en_US"), 892}, {QStringLiteral("zh_CN"), 896}, {QStringLiteral("zh_HK"), 894},
-    {QStringLiteral("ja_JP"), 894}, {QStringLiteral("es_ES"), 894}, {QStringLiteral("pt_PT"), 896},
-    {QStringLiteral("th_TH"), 891}, {QStringLiteral("id_ID"), 892}, {QStringLiteral("ar_AE"), 893},
+    {QStringLiteral("en_US"), 893}, {QStringLiteral("zh_CN"), 897}, {QStringLiteral("zh_HK"), 895},
+    {QStringLiteral("ja_JP"), 895}, {QStringLiteral("es_ES"), 895}, {QStringLiteral("pt_PT"), 897},
+    {QStringLiteral("th_TH"), 892}, {QStringLiteral("id_ID"), 893}, {QStringLiteral("ar_AE"), 894},
 };
 
 const QSet<QString> kNamedPlaceholders{
@@ -99,13 +99,13 @@ private Q_SLOTS:
     void documentedKeySet()
     {
         const KeySet &keys = documentedKeys();
-        QCOMPARE(keys.order.size(), 900);
-        QCOMPARE(QSet<QString>(keys.order.cbegin(), keys.order.cend()).size(), 900);
+        QCOMPARE(keys.order.size(), 901);
+        QCOMPARE(QSet<QString>(keys.order.cbegin(), keys.order.cend()).size(), 901);
         qsizetype inAllNine = 0;
         for (const QSet<QString> &tables : keys.holders) {
             inAllNine += tables.size() == MultiLanguage::count ? 1 : 0;
         }
-        QCOMPARE(inAllNine, 890);
+        QCOMPARE(inAllNine, 891);
     }
 
     void dataFile_data()
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(&LocalEnsString::enMap(), &LocalEnsString::enMap());
         QCOMPARE(&LocalZHCNString::zhCNMap(), &MultiLanguage(MultiLanguage::zhCN).message());
         QCOMPARE(&LocalArString::arMap(), &MultiLanguage(MultiLanguage::arAE).message());
-        QCOMPARE(LocalThString::thMap().size(), 891);
+        QCOMPARE(LocalThString::thMap().size(), 892);
     }
 
     void loaderRejects_data()

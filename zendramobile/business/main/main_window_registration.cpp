@@ -4,6 +4,7 @@
 #include "business/main/common/access_server_client_link.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/trade_notice_presenter_desktop.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
@@ -143,6 +144,7 @@ void MainWindowRegistration::install()
     BusinessManager::installClientLink();
     AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
     fillMainChartHooks();
+    TradeNoticePresenter::install(std::make_shared<TradeNoticePresenterDesktop>());
     subscribeMainDataModelFeed();
 }
 
@@ -158,6 +160,7 @@ void MainWindowRegistration::uninstall()
     hooks.removeChartInterest = nullptr;
     AccessServerClientLink::install(nullptr);
     TradingClientLink::install(nullptr);
+    TradeNoticePresenter::install(nullptr);
     if (BusinessManager *manager = BusinessManager::existing()) {
         manager->setMsgHandlerFactory(nullptr);
     }

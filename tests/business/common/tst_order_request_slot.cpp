@@ -1,0 +1,246 @@
+// The application-wide order-request cycle: overlay, 5 s time-out with its
+// toast, failure triples, the silent end by the server's report, and the
+// requests that must never wait (not connected, signed out).
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/utils/app_clock.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+BizApiRet3 failure(const QString &text, const QVariantMap &payload = {})
+{
+    return BizApiRet3{false, text, payload};
+}
+
+QVariantMap errInfo(const QVariantMap &members)
+{
+    return QVariantMap{{QStringLiteral("ErrInfo"), members}};
+}
+
+} // namespace
+
+class TestOrderRequestSlot : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    bool m_connected = true;
+
+    OrderRequestSlot &slot() { return OrderRequestSlot::instance(); }
+
+    void start()
+    {
+        QVERIFY(slot().showLoadingWillDismissAfterCustomTime());
+        QVERIFY(m_presenter->overlayShowing);
+        QVERIFY(slot().orderRequestPending());
+        QVERIFY(slot().hasTimer());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Message::resetForTest();
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_connected = true;
+        OrderRequestSlot::resetForTest();
+        slot().setConnectionCheck([this] { return m_connected; });
+    }
+
+    void cleanup()
+    {
+        OrderRequestSlot::resetForTest();
+        BusinessManager::resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        AppClock::install(nullptr);
+        m_clock.reset();
+    }
+
+    // A success triple leaves the overlay up; the server's report then ends
+    // the cycle without a word, and the time-out never fires.
+    void successWaitsForTheServersReport()
+    {
+        start();
+        slot().dealOrderRestApiCallBack(BizApiRet3{true, QStringLiteral("Request is sent successfully"), {}});
+        slot().dealOrderRestApiCallBack(std::nullopt);
+        QVERIFY(m_presenter->overlayShowing);
+        QVERIFY(slot().hasTimer());
+
+        m_clock->advance(4'000);
+        slot().stopOrderRequest();
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(!slot().orderRequestPending());
+        QVERIFY(!slot().hasTimer());
+
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+    }
+
+    // Silence after a success: the toast for 4 s after exactly 5 s, the
+    // overlay goes, the pending flag stays as it was.
+    void silenceEndsWithTheTimeoutToast()
+    {
+        start();
+        slot().dealOrderRestApiCallBack(BizApiRet3{true, {}, {}});
+        m_clock->advance(4'999);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        m_clock->advance(1);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text,
+                 QStringLiteral("The request timed out. Please check the results in Books later."));
+        QCOMPARE(m_presenter->toasts.first().seconds, 4);
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(!slot().hasTimer());
+        QVERIFY(slot().orderRequestPending());
+    }
+
+    // The time-out after someone else took the overlay down: no toast.
+    void timeoutAfterTheOverlayWentShowsNothing()
+    {
+        start();
+        m_presenter->hideRequestOverlay();
+        m_clock->advance(5'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QVERIFY(!slot().hasTimer());
+    }
+
+    void failureTriples_data()
+    {
+        QTest::addColumn<QVariantMap>("payload");
+        QTest::addColumn<bool>("boxShown");
+        QTest::addRow("no ErrInfo") << QVariantMap{} << true;
+        QTest::addRow("ErrInfo without code")
+            << errInfo({{QStringLiteral("desc"), QStringLiteral("x")}}) << true;
+        QTest::addRow("native code 5") << errInfo({{QStringLiteral("code"), qint64(5)}}) << true;
+        QTest::addRow("native code 120 is the certificate dialog's")
+            << errInfo({{QStringLiteral("code"), qint64(120)}}) << false;
+        QTest::addRow("MT code 120 comes as EC and is shown")
+            << errInfo({{QStringLiteral("EC"), qint64(120)}}) << true;
+        QTest::addRow("code 120 as a text is no integer")
+            << errInfo({{QStringLiteral("code"), QStringLiteral("120")}}) << true;
+        QTest::addRow("transport failure") << QVariantMap{{QStringLiteral("StatusCode"), 503}} << true;
+    }
+
+    // A failure takes the overlay down and stops the time-out; its text is
+    // shown unchanged, except for the native code 120.
+    void failureTriples()
+    {
+        QFETCH(QVariantMap, payload);
+        QFETCH(bool, boxShown);
+        start();
+        slot().dealOrderRestApiCallBack(failure(QStringLiteral("Order does not exist"), payload));
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(!slot().hasTimer());
+        QCOMPARE(m_presenter->messageBoxes,
+                 boxShown ? QStringList{QStringLiteral("Order does not exist")} : QStringList{});
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+    }
+
+    // Regression: the time-out of an earlier request ended a newer one 2 s
+    // after it started.
+    void staleTimeoutNeverEndsANewerRequest()
+    {
+        start();
+        m_clock->advance(3'000);
+        start();
+        m_clock->advance(2'500);
+        QVERIFY(m_presenter->overlayShowing);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QVERIFY(slot().hasTimer());
+        m_clock->advance(2'500);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QVERIFY(!m_presenter->overlayShowing);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    // Regression: a request that could not be sent waited 5 s under the
+    // overlay and then said it had timed out.
+    void notConnectedIsToldAtOnce()
+    {
+        m_connected = false;
+        QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
+        QCOMPARE(m_presenter->overlayShows, 0);
+        QVERIFY(!slot().orderRequestPending());
+        QVERIFY(!slot().hasTimer());
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text,
+                 QStringLiteral("Not connected to the trading server. The request was not sent."));
+        m_clock->advance(10'000);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // Without a connection check installed, no client means not connected.
+    void noClientIsNotConnected()
+    {
+        slot().setConnectionCheck(nullptr);
+        QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
+        BusinessManager::instance();
+        QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
+        QVERIFY(!slot().hasTimer());
+    }
+
+    // A pending request is dropped with its timer when the client goes
+    // (sign-out); its late failure triple reaches nobody.
+    void signOutDropsThePendingRequest()
+    {
+        BusinessManager::instance();
+        bool sent = false;
+        std::optional<BizApiRet3> answered;
+        QCoro::Task<std::optional<BizApiRet3>> task =
+            slot().send([&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+                sent = true;
+                co_await AppClock::delay(1'000);
+                co_return failure(QStringLiteral("Requires to login first"));
+            });
+        QVERIFY(sent);
+        QVERIFY(m_presenter->overlayShowing);
+
+        // What the log-out does: the client goes.
+        Q_EMIT BusinessManager::instance().clientChanged();
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(!slot().orderRequestPending());
+        QVERIFY(!slot().hasTimer());
+
+        m_clock->advance(1'000);
+        answered = QCoro::waitFor(std::move(task));
+        QVERIFY(answered && !answered->success);
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+    }
+
+    // send() deals with the triple itself and answers it; not connected it
+    // sends nothing.
+    void sendRunsOneCycle()
+    {
+        std::optional<BizApiRet3> answered = QCoro::waitFor(slot().send(
+            []() -> QCoro::Task<std::optional<BizApiRet3>> { co_return failure(QStringLiteral("No")); }));
+        QVERIFY(answered && !answered->success);
+        QCOMPARE(m_presenter->messageBoxes, QStringList{QStringLiteral("No")});
+        QVERIFY(!m_presenter->overlayShowing);
+
+        m_connected = false;
+        bool sent = false;
+        answered = QCoro::waitFor(slot().send([&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            sent = true;
+            co_return BizApiRet3{true, {}, {}};
+        }));
+        QVERIFY(!sent);
+        QVERIFY(answered && !answered->success);
+        QCOMPARE(answered->message, OrderRequestSlot::notConnectedText());
+        QCOMPARE(m_presenter->messageBoxes.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestOrderRequestSlot)
+#include "tst_order_request_slot.moc"

@@ -1,0 +1,192 @@
+#include "business/common/order_request_slot.h"
+
+#include "business/common/trade_notice_presenter.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+
+#include <QVariantMap>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<OrderRequestSlot> &held()
+{
+    static std::unique_ptr<OrderRequestSlot> slot;
+    return slot;
+}
+
+// The "code" of the payload's "ErrInfo" map, when it is an integer.
+std::optional<qint64> errorCode(const QVariantMap &payload)
+{
+    const QVariant errInfo = payload.value(QStringLiteral("ErrInfo"));
+    if (errInfo.typeId() != QMetaType::QVariantMap) {
+        return std::nullopt;
+    }
+    const QVariant code = errInfo.toMap().value(QStringLiteral("code"));
+    switch (code.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return code.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+OrderRequestSlot &OrderRequestSlot::instance()
+{
+    std::unique_ptr<OrderRequestSlot> &slot = held();
+    if (!slot) {
+        slot.reset(new OrderRequestSlot);
+    }
+    return *slot;
+}
+
+void OrderRequestSlot::resetForTest()
+{
+    held().reset();
+}
+
+QString OrderRequestSlot::timeoutText()
+{
+    return Message::text(QStringLiteral("order_request_timeout"));
+}
+
+QString OrderRequestSlot::notConnectedText()
+{
+    return Message::text(QStringLiteral("order_request_not_connected"));
+}
+
+bool OrderRequestSlot::canSend() const
+{
+    if (m_connectionCheck) {
+        return m_connectionCheck();
+    }
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager && manager->canExecuteCommands();
+}
+
+bool OrderRequestSlot::showLoadingWillDismissAfterCustomTime()
+{
+    TradeNoticePresenter *presenter = TradeNoticePresenter::current();
+    if (!canSend()) {
+        // Nothing will be sent, so nothing may wait for an answer: a pending
+        // request of before keeps its own overlay and time-out.
+        Log::d(QStringLiteral("Order request not sent: not connected"));
+        if (presenter) {
+            presenter->showToast(notConnectedText(), kTimeoutToastSeconds);
+        }
+        return false;
+    }
+    if (BusinessManager *manager = BusinessManager::existing()) {
+        // A request belongs to the client it went out on: a sign-out or a new
+        // sign-in drops it.
+        connect(manager, &BusinessManager::clientChanged, this, &OrderRequestSlot::clear,
+                Qt::UniqueConnection);
+    }
+    m_pending = true;
+    if (presenter) {
+        presenter->showRequestOverlay();
+    }
+    // The earlier request's time-out goes: it must not end this one early.
+    dropTimer();
+    auto *timer = new AppTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &AppTimer::timeout, this, [this, timer] { onTimeout(timer); });
+    m_timer = timer;
+    timer->start(kTimeoutMs);
+    return true;
+}
+
+void OrderRequestSlot::onTimeout(AppTimer *timer)
+{
+    if (timer != m_timer) {
+        return;
+    }
+    TradeNoticePresenter *presenter = TradeNoticePresenter::current();
+    if (presenter && presenter->isRequestOverlayShowing() && m_pending) {
+        presenter->showToast(timeoutText(), kTimeoutToastSeconds);
+    }
+    if (presenter) {
+        presenter->hideRequestOverlay();
+    }
+    dropTimer();
+}
+
+void OrderRequestSlot::dropTimer()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+    }
+    m_timer = nullptr;
+}
+
+bool OrderRequestSlot::hasTimer() const
+{
+    return !m_timer.isNull();
+}
+
+void OrderRequestSlot::stopRequestOrderTimer()
+{
+    dropTimer();
+}
+
+void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<BizApiRet3> &result)
+{
+    if (!result || result->success) {
+        return;
+    }
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->hideRequestOverlay();
+    }
+    stopRequestOrderTimer();
+    if (errorCode(result->data) == kSilentErrorCode) {
+        return;
+    }
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showMessageBox(result->message);
+    }
+}
+
+void OrderRequestSlot::stopOrderRequest()
+{
+    m_pending = false;
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->hideRequestOverlay();
+    }
+    stopRequestOrderTimer();
+}
+
+void OrderRequestSlot::clear()
+{
+    ++m_session;
+    const bool wasWaiting = m_pending || m_timer;
+    m_pending = false;
+    dropTimer();
+    if (wasWaiting) {
+        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+            presenter->hideRequestOverlay();
+        }
+    }
+}
+
+QCoro::Task<std::optional<BizApiRet3>> OrderRequestSlot::send(Sender request)
+{
+    if (!showLoadingWillDismissAfterCustomTime()) {
+        co_return BizApiRet3{false, notConnectedText(), {}};
+    }
+    const quint64 session = m_session;
+    const QPointer<OrderRequestSlot> self(this);
+    std::optional<BizApiRet3> result = co_await request();
+    if (self && self->m_session == session) {
+        self->dealOrderRestApiCallBack(result);
+    }
+    co_return result;
+}

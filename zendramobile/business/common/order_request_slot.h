@@ -1,0 +1,100 @@
+#pragma once
+
+#include "zendra_mds/business/biz_api_ret3.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class AppTimer;
+
+// The one order request of the application that is waiting for its answer.
+// Every order request (placing, closing, cancelling, modifying, merging) runs
+// one cycle under the shared loading overlay:
+//
+//     if (!slot.showLoadingWillDismissAfterCustomTime()) {
+//         return; // not connected: the trader was told, nothing is sent
+//     }
+//     const std::optional<BizApiRet3> result = co_await ams->placeMarketOrder(...);
+//     slot.dealOrderRestApiCallBack(result);
+//
+// or, in one call that also ignores an answer arriving after sign-out,
+//
+//     const std::optional<BizApiRet3> result = co_await slot.send([&] { return ams->cancelOrder(order); });
+//
+// The cycle ends in exactly one of three ways: a failure triple (overlay down,
+// its text in the message box, except for code 120, which the certificate
+// handling answers itself); the execution report or reject of the current
+// account (stopOrderRequest, silent); or 5 s without either (overlay down and
+// the time-out toast for 4 s). A success triple leaves the overlay up: the
+// request counts as done only when the server reports on it. A second request
+// started meanwhile shares the overlay and takes over the time-out.
+//
+// What the trader sees goes through TradeNoticePresenter; the timers run on
+// AppClock, so tests drive them with a ManualClock.
+class OrderRequestSlot : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kTimeoutMs = 5'000;
+    static constexpr int kTimeoutToastSeconds = 4;
+    // The native server's "a signed request is required": answered by the
+    // certificate dialog, never by the message box.
+    static constexpr qint64 kSilentErrorCode = 120;
+
+    using Sender = std::function<QCoro::Task<std::optional<BizApiRet3>>()>;
+
+    static OrderRequestSlot &instance();
+    // Tests only: a fresh slot (timers stopped, nothing pending).
+    static void resetForTest();
+
+    // Starts a cycle right before the caller sends: marks the request
+    // pending, raises the overlay and arms the 5 s time-out in place of (and
+    // cancelling) the one of an earlier request. Answers false when no
+    // trading-server client is connected: then nothing is raised, the trader
+    // sees the not-connected text at once, and the caller must not send.
+    bool showLoadingWillDismissAfterCustomTime();
+    // Cancels the running time-out; the overlay and the pending flag stay.
+    void stopRequestOrderTimer();
+    // Ends a cycle whose request failed: none or a success triple change nothing.
+    void dealOrderRestApiCallBack(const std::optional<BizApiRet3> &result);
+    // The server answered for the current account: ends the cycle silently.
+    void stopOrderRequest();
+    // Sign-out: drops the pending request and its time-out; an answer to a
+    // request sent before (see send) reaches nobody.
+    void clear();
+
+    // One whole cycle around `request`: start, send, deal with the triple.
+    // Not connected: nothing is sent and a failure triple with the
+    // not-connected text is answered. The triple is answered to the caller
+    // (to close its panel); after a sign-out it is only answered.
+    QCoro::Task<std::optional<BizApiRet3>> send(Sender request);
+
+    bool orderRequestPending() const { return m_pending; }
+    bool hasTimer() const;
+
+    // Whether a request can go out now; BusinessManager::canExecuteCommands
+    // unless a test installs another check (nullptr restores it).
+    void setConnectionCheck(std::function<bool()> check) { m_connectionCheck = std::move(check); }
+
+    // The texts the trader sees, in the current language.
+    static QString timeoutText();
+    static QString notConnectedText();
+
+private:
+    OrderRequestSlot() = default;
+
+    bool canSend() const;
+    void onTimeout(AppTimer *timer);
+    void dropTimer();
+
+    bool m_pending = false;
+    QPointer<AppTimer> m_timer;
+    // Counts sign-outs, so a triple of an earlier session is not dealt with.
+    quint64 m_session = 0;
+    std::function<bool()> m_connectionCheck;
+};
