@@ -13,9 +13,11 @@
 #include "common/utils/desktop/windows_event_manager.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -339,6 +341,28 @@ private Q_SLOTS:
         QCOMPARE(AudioPlayerUtils::sourceUrl(QStringLiteral(":/assets/sounds/a.wav")),
                  QUrl(QStringLiteral("qrc:/assets/sounds/a.wav")));
         AudioPlayerUtils::setPlayerFactory(nullptr);
+    }
+
+    // The two order sounds ship as resources (short 16-bit mono PCM), and the
+    // real player is done with them also where no audio device exists.
+    void orderSoundsShipAndFinish()
+    {
+        for (const char *name : {"order_placed_successfully.wav", "order_placed_failed.wav"}) {
+            QFile file(QStringLiteral(":/assets/sounds/") + QLatin1String(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), name);
+            const QByteArray header = file.read(44);
+            QCOMPARE(header.left(4), QByteArray("RIFF"));
+            QCOMPARE(header.mid(8, 4), QByteArray("WAVE"));
+            QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 22), quint16(1));
+            QCOMPARE(qFromLittleEndian<quint32>(header.constData() + 24), quint32(44100));
+            QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 34), quint16(16));
+            QVERIFY(file.size() < 64 * 1024);
+
+            SoundEffectPlayer player;
+            QSignalSpy finished(&player, &SoundPlayer::finished);
+            player.play(AudioPlayerUtils::sourceUrl(QStringLiteral("assets/sounds/") + QLatin1String(name)));
+            QVERIFY(finished.wait(5000));
+        }
     }
 };
 

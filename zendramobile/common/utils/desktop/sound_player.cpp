@@ -2,7 +2,10 @@
 
 #include "common/utils/log_utils.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTimer>
 
 SoundEffectPlayer::SoundEffectPlayer(QObject *parent)
     : SoundPlayer(parent)
@@ -27,6 +30,14 @@ SoundEffectPlayer::SoundEffectPlayer(QObject *parent)
 
 void SoundEffectPlayer::play(const QUrl &source)
 {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        // No audio device (a server, CI): silent, and the player goes.
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT started(false);
+            Q_EMIT finished();
+        });
+        return;
+    }
     m_effect->setSource(source);
     m_effect->play();
 }
