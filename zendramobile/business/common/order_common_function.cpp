@@ -1,0 +1,245 @@
+#include "business/common/order_common_function.h"
+
+#include "business/common/trade_notice_presenter.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/utils/number_format.h"
+#include "common/utils/string_utils.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return Message::text(QString::fromLatin1(key));
+}
+
+QString quantityText(double value)
+{
+    return StringUtils::getDecimalPriceWithoutZeroNum(6, value);
+}
+
+QString priceText(const SymbolPtr &symbol, std::optional<double> value)
+{
+    return StringUtils::getDecimalPrice(symbol ? std::optional<int>(symbol->dec) : std::nullopt,
+                                        value.value_or(0));
+}
+
+// "1.5 lots " when trading by lots, else nothing.
+QString lotsPart(double lots, bool tradeByLots)
+{
+    if (!tradeByLots) {
+        return QString();
+    }
+    return quantityText(lots) + QLatin1Char(' ') +
+           (lots > 1 ? QStringLiteral("lots") : QStringLiteral("lot")) + QLatin1Char(' ');
+}
+
+QString timeInForceSuffix(TimeInForce tif)
+{
+    switch (tif) {
+    case TimeInForce::GTC:
+        return QStringLiteral(" on GTC");
+    case TimeInForce::IOC:
+        return QStringLiteral(" on IOC");
+    case TimeInForce::FOK:
+        return QStringLiteral(" on FOK");
+    case TimeInForce::na:
+    case TimeInForce::na2:
+        break;
+    }
+    return QString();
+}
+
+// The held ticket of the refused request's account.
+TicketPtr refusedTicket(const ReqConfirmInfo &request)
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    ZendraAMS *ams = manager ? manager->ams() : nullptr;
+    if (!ams || !request.login || !request.trade.order) {
+        return nullptr;
+    }
+    return ams->positionPool().getTicket(NumberFormat::integer(*request.login),
+                                         NumberFormat::integer(*request.trade.order));
+}
+
+QString symbolNameOf(const Ticket &ticket)
+{
+    return ticket.symbol ? ticket.symbol->sym : ticket.sym;
+}
+
+} // namespace
+
+QString OrderCommonFunction::getOrderType(OrderType type)
+{
+    switch (type) {
+    case OrderType::stop:
+        return tr("stop");
+    case OrderType::limit:
+        return tr("limit");
+    case OrderType::threshold:
+        return tr("behavior_type_threshold");
+    case OrderType::market:
+    case OrderType::na:
+        break;
+    }
+    return tr("behavior_type_market");
+}
+
+QString OrderCommonFunction::getTicketTag(OrderSide side)
+{
+    switch (side) {
+    case OrderSide::buy:
+        return tr("buy");
+    case OrderSide::sell:
+        return tr("sell");
+    case OrderSide::na:
+        break;
+    }
+    return LanguageUtils::upperEngLan(QStringLiteral("flat"));
+}
+
+QString OrderCommonFunction::getTicketTagDesktop(OrderSide side)
+{
+    switch (side) {
+    case OrderSide::buy:
+        return tr("buy_first_upper");
+    case OrderSide::sell:
+        return tr("sell_first_upper");
+    case OrderSide::na:
+        break;
+    }
+    return tr("flat");
+}
+
+QString OrderCommonFunction::getPositionTagDesktop(OrderSide side)
+{
+    switch (side) {
+    case OrderSide::buy:
+        return tr("long");
+    case OrderSide::sell:
+        return tr("short");
+    case OrderSide::na:
+        break;
+    }
+    return tr("flat");
+}
+
+double OrderCommonFunction::handlingLotSize(std::optional<double> lotSize)
+{
+    return !lotSize || *lotSize == 0 ? 1.0 : *lotSize;
+}
+
+QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
+                                                           bool needShowLots)
+{
+    return setQuantityValueByTradeLotSet(lotSize, quantity, needShowLots,
+                                         SettingsDataManager::instance().isTradeByLots());
+}
+
+QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
+                                                           bool needShowLots, bool tradeByLots)
+{
+    quantity = std::abs(quantity);
+    if (!tradeByLots || !lotSize) {
+        return quantityText(quantity);
+    }
+    const double lots = quantity / handlingLotSize(lotSize);
+    QString text = quantityText(lots);
+    if (needShowLots) {
+        text += QLatin1Char(' ') + (lots > 1 ? tr("lots") : tr("lot"));
+    }
+    return text;
+}
+
+std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+                                                                     const ReqConfirmInfo &request)
+{
+    return mtMsgTicketRejectRequest(errInfo, request, SettingsDataManager::instance().isTradeByLots());
+}
+
+std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+                                                                     const ReqConfirmInfo &request,
+                                                                     bool tradeByLots)
+{
+    const Trade &trade = request.trade;
+    const QString error = QLatin1Char(' ') + errInfo.descInfo();
+    const QString tif = timeInForceSuffix(trade.tif);
+    const double volume = double(trade.volume.value_or(0));
+    switch (trade.type.value_or(-1)) {
+    case 132:
+    case 134: {
+        const BusinessManager *manager = BusinessManager::existing();
+        const SymbolPtr symbol = manager ? manager->findSymByFullName(trade.symbol) : nullptr;
+        if (!symbol) {
+            return std::nullopt;
+        }
+        // The gateway counts volume units of the symbol, not lots.
+        const double quantity = volume * symbol->qtyPerVolume;
+        const qint64 cmd = trade.cmd.value_or(0);
+        const QString side =
+            cmd % 2 == 1 && cmd >= 0 && cmd <= 5 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+        QString typeWord;
+        if (cmd >= 2) {
+            typeWord = QLatin1Char(' ');
+            if (cmd == 2 || cmd == 3) {
+                typeWord += QStringLiteral("Limit");
+            } else if (cmd == 4 || cmd == 5) {
+                typeWord += QStringLiteral("Stop");
+            }
+        }
+        const double lots = quantity / handlingLotSize(symbol->lotSize);
+        return QStringLiteral("Failed ") + side + typeWord + QLatin1Char(' ') + lotsPart(lots, tradeByLots) +
+               quantityText(quantity) + QLatin1Char(' ') + symbol->sym + QStringLiteral(" SL:") +
+               priceText(symbol, trade.sl) + QStringLiteral(" TP:") + priceText(symbol, trade.tp) + tif +
+               error;
+    }
+    case 140:
+    case 146: {
+        const TicketPtr ticket = refusedTicket(request);
+        if (!ticket) {
+            return std::nullopt;
+        }
+        const SymbolPtr &symbol = ticket->symbol;
+        const double lots = volume * (symbol ? symbol->qtyPerVolume : 1.0) /
+                            handlingLotSize(symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+        return QStringLiteral("Ticket#") + ticket->tktId + QStringLiteral(" Failed Close ") +
+               lotsPart(lots, tradeByLots) + quantityText(ticket->opQty) + QLatin1Char(' ') +
+               symbolNameOf(*ticket) + QStringLiteral(" SL:") + priceText(symbol, ticket->sl) +
+               QStringLiteral(" TP:") + priceText(symbol, ticket->tp) + tif + error;
+    }
+    case 142: {
+        const TicketPtr ticket = refusedTicket(request);
+        if (!ticket) {
+            return std::nullopt;
+        }
+        const SymbolPtr &symbol = ticket->symbol;
+        const double lots =
+            ticket->opQty / handlingLotSize(symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+        return QStringLiteral("Ticket#") + ticket->tktId + QStringLiteral(" Failed Modify SL/TP ") +
+               (ticket->side == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) +
+               QLatin1Char(' ') + lotsPart(lots, tradeByLots) + quantityText(ticket->opQty) +
+               QLatin1Char(' ') + symbolNameOf(*ticket) + QStringLiteral(" SL:") +
+               priceText(symbol, ticket->sl) + QStringLiteral(" TP:") + priceText(symbol, ticket->tp) +
+               QStringLiteral(" -> SL:") + priceText(symbol, trade.sl) + QStringLiteral(" TP:") +
+               priceText(symbol, trade.tp) + tif + error;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void OrderCommonFunction::_showMsg(const QString &text)
+{
+    if (!SettingsDataManagerDesktop::instance().showOrderEntryMessageOrDefault()) {
+        return;
+    }
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showTradeMessage(text);
+    }
+}

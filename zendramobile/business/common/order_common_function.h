@@ -1,0 +1,50 @@
+#pragma once
+
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/korrin_err_info.h"
+#include "zendra_mds/business/req_confirm_info.h"
+
+#include <QString>
+
+#include <optional>
+
+// Texts and conversions shared by order entry, the books and their panels:
+// order-type and side words, quantities in lots or units, and the one-line
+// message of a request the MT gateway refused. The request cycle itself is
+// OrderRequestSlot.
+class OrderCommonFunction
+{
+public:
+    // Translated order-type word ("Stop", "Limit", "Threshold"; "Market" for the rest).
+    static QString getOrderType(OrderType type);
+    // Translated side tag in capitals ("BUY", "SELL", "FLAT").
+    static QString getTicketTag(OrderSide side);
+    // Translated side tag as a word ("Buy", "Sell", "Flat").
+    static QString getTicketTagDesktop(OrderSide side);
+    // Translated position side ("Long", "Short", "Flat").
+    static QString getPositionTagDesktop(OrderSide side);
+
+    // The quantity (its absolute value) in lots when trading by lots and a
+    // lot size is known, else in units; at most 6 decimals, no trailing
+    // zeros. In lots with `needShowLots`, followed by "Lot" or "Lots".
+    static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
+                                                 bool needShowLots = true);
+    // The same for the given lots switch.
+    static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
+                                                 bool needShowLots, bool tradeByLots);
+    // The lot size to divide or multiply by: 1 for none or 0.
+    static double handlingLotSize(std::optional<double> lotSize);
+
+    // The message of a request the MT gateway refused: opening an order
+    // (types 132, 134), closing a ticket (140, 146) or changing a ticket's
+    // stop-loss/take-profit (142), ending in the error text; none for other
+    // types or when the symbol or ticket is unknown.
+    static std::optional<QString> mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+                                                           const ReqConfirmInfo &request);
+    // The same for the given lots switch.
+    static std::optional<QString> mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+                                                           const ReqConfirmInfo &request, bool tradeByLots);
+    // Puts the text on the trade-message stack unless the trader turned the
+    // order-entry messages off.
+    static void _showMsg(const QString &text);
+};
