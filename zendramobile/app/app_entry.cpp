@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "business/books/books_registration.h"
 #include "business/main/main_window_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
@@ -16,6 +17,7 @@ void AppEntry::start(StartupOptions options)
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install();
     SettingsRegistration::install();
+    BooksRegistration::install();
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));

@@ -55,6 +55,7 @@ public:
                           NumberFormat::shortest(value));
     }
     void clearHeldBackTexts() override { calls << QStringLiteral("clearHeldBackTexts"); }
+    void push(TradeMessagePtr, const QString &login) override { calls << QStringLiteral("push:") + login; }
     QStringList calls;
 };
 

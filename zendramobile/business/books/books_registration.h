@@ -1,0 +1,11 @@
+#pragma once
+
+// What the trading books install at start-up (AppEntry::start): the
+// trade-message store as the receiver of the bridge's and the order-result
+// messages' calls, and its clearing as a log-out step.
+class BooksRegistration
+{
+public:
+    // Idempotent.
+    static void install();
+};
