@@ -643,10 +643,11 @@ void TestAmsOrdersSim::tradeHistoryInPages()
         return list;
     };
 
-    const QStringList everything = keys(fetch(0, 1000));
+    // Offsets count from 1, the newest entry.
+    const QStringList everything = keys(fetch(1, 1000));
     QCOMPARE(everything.size(), total);
     QStringList paged;
-    for (int offset = 0;; offset += 4) {
+    for (int offset = 1;; offset += 4) {
         const QList<ExecutionReport> page = fetch(offset, 4);
         QVERIFY(page.size() <= 4);
         paged += keys(page);

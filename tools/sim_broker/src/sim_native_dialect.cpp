@@ -318,7 +318,13 @@ QJsonObject SimNativeDialect::execution(const SimEvent &event, const SimAccountV
         }
     }
     if (event.order && !event.orderMethod.isEmpty()) {
-        message.insert(QStringLiteral("OrdInfo"), order(*event.order, event.orderMethod));
+        QJsonObject info = order(*event.order, event.orderMethod);
+        if (event.orderMethod == QLatin1String("NEW") && event.report &&
+            event.report->execType == QLatin1String("0")) {
+            // An order taken in is pending until the server has worked it.
+            info.insert(QStringLiteral("execType"), QStringLiteral("A"));
+        }
+        message.insert(QStringLiteral("OrdInfo"), info);
     }
     if (!event.tickets.isEmpty()) {
         QJsonArray list;

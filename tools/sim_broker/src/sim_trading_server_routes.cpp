@@ -2,6 +2,7 @@
 #include "sim_trading_server.h"
 
 #include "sim_json.h"
+#include "sim_order_acks.h"
 
 #include <cmath>
 #include <random>
@@ -204,6 +205,7 @@ void SimTradingServer::installRoutes()
             s.fail(r, SimError::Permission, parsed->acct);
             return;
         }
+        const std::optional<SimOrder> working = s.m_engine.order(parsed->acct, parsed->origClOrdId);
         const SimTradingEngine::Result result = s.m_engine.submit(*parsed);
         if (result.error != SimError::None) {
             s.fail(r, result.error, result.errorText);
@@ -211,6 +213,11 @@ void SimTradingServer::installRoutes()
         }
         s.ok(r, result.clOrdId.isEmpty() ? QJsonObject{}
                                          : QJsonObject{{QStringLiteral("clOrdId"), result.clOrdId}});
+        if (!r.dialect->isMt()) {
+            if (const auto ack = SimOrderAcks::pendingRequest(s.m_native, *parsed, working)) {
+                s.pushTo(parsed->acct, *ack);
+            }
+        }
         const QJsonObject requestInfo = r.message.value(QLatin1String("RequestInfo")).toObject();
         if (r.dialect->isMt() && !requestInfo.isEmpty()) {
             const auto &mt = static_cast<const SimMtDialect &>(*r.dialect);
@@ -391,11 +398,17 @@ void SimTradingServer::sendTradeHistory(Request &r, const QJsonObject &query)
             .contains(QLatin1String("desc"), Qt::CaseInsensitive)) {
         std::reverse(items.begin(), items.end());
     }
-    const int offset = qMax(0, offsetValue.toInt());
+    // The offset counts from 1, the newest entry (0 is read as 1 too).
+    const int offset = qMax(1, offsetValue.toInt()) - 1;
     const int count = qMax(0, countValue.toInt());
     QJsonArray list;
     for (int i = offset; i < items.size() && i < offset + count; ++i) {
-        list.append(m_native.execution(items[i], nullptr));
+        QJsonObject item = m_native.execution(items[i], nullptr);
+        if (items[i].money && items[i].money->kind != QLatin1String("Dividend")) {
+            // A money movement of the history is named by its kind.
+            item.insert(QStringLiteral("MT"), items[i].money->kind);
+        }
+        list.append(item);
     }
     ok(r);
     pushToSession(*r.session, QJsonObject{{QStringLiteral("MT"), QStringLiteral("TradeHisReq")},
