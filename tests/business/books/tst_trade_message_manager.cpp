@@ -1,10 +1,10 @@
 // The trade-message store: history pages of 50 inside a window, which login
 // an answer belongs to, the messages the history implies, live deposits and
 // withdrawals, observers and the sign-out.
-#include "business/books/model/trade_message_model.h"
-#include "business/books/model/transact_message_model.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/trade_message/trade_message_model.h"
+#include "business/common/trade_message/transact_message_model.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_msg_handler/session_store_fixture.h"

@@ -1,12 +1,12 @@
 // The texts of trade messages built from execution reports: the event tables,
 // the ticket action texts with their stop-loss/take-profit pairs, the side
 // words, the one-line history text, and the records the messages page reads.
-#include "business/books/model/dividend_message_model.h"
 #include "business/books/model/execution_report_extend.h"
 #include "business/books/model/message_event_define.h"
-#include "business/books/model/message_history_value_format.h"
-#include "business/books/model/trade_message_model.h"
-#include "business/books/model/transact_message_model.h"
+#include "business/common/trade_message/dividend_message_model.h"
+#include "business/common/trade_message/message_history_value_format.h"
+#include "business/common/trade_message/trade_message_model.h"
+#include "business/common/trade_message/transact_message_model.h"
 
 #include <QtTest>
 

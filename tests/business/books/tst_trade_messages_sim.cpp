@@ -1,9 +1,9 @@
 // Trade messages against the simulated broker over TLS: the history pages of
 // the own server, paged by 50, and each answer kept under the account it was
 // asked for while the trader switches accounts.
-#include "business/books/model/transact_message_model.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/trade_message/transact_message_model.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"

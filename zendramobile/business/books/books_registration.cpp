@@ -6,6 +6,7 @@
 void BooksRegistration::install()
 {
     TradeMessageManagerInterface::install(TradeMessageManager::instance());
+    TradeMessageSink::install(TradeMessageManager::instance());
     LogoutHooks::instance().clearTradeMessages = [] {
         TradeMessageManager::instance()->clearAll();
     };

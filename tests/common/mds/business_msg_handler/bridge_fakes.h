@@ -55,7 +55,6 @@ public:
                           NumberFormat::shortest(value));
     }
     void clearHeldBackTexts() override { calls << QStringLiteral("clearHeldBackTexts"); }
-    void push(TradeMessagePtr, const QString &login) override { calls << QStringLiteral("push:") + login; }
     QStringList calls;
 };
 

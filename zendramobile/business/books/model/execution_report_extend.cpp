@@ -1,7 +1,7 @@
 #include "business/books/model/execution_report_extend.h"
 
 #include "business/books/model/message_event_define.h"
-#include "business/books/model/message_history_value_format.h"
+#include "business/common/trade_message/message_history_value_format.h"
 
 #include <algorithm>
 

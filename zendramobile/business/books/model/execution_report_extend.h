@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/model/trade_event_type.h"
+#include "business/common/trade_message/trade_event_type.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/execution_report.h"
 

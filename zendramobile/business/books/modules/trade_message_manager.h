@@ -1,7 +1,8 @@
 #pragma once
 
-#include "business/books/model/trade_message_interface.h"
 #include "business/books/modules/trade_message_manager_interface.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/trade_message/trade_message_interface.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/execution_report.h"
 #include "zendra_mds/business/trade_history_request.h"
@@ -35,7 +36,7 @@ struct TradeHistoryRecord;
 // never make load-more ask for the same page again.
 //
 // One instance for the run (instance()); emptied at sign-out (clearAll).
-class TradeMessageManager : public QObject, public TradeMessageManagerInterface
+class TradeMessageManager : public QObject, public TradeMessageManagerInterface, public TradeMessageSink
 {
     Q_OBJECT
 public:

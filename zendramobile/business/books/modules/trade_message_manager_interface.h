@@ -1,17 +1,15 @@
 #pragma once
 
-#include "business/books/model/trade_message_interface.h"
-
 #include <QString>
 
 #include <memory>
 #include <utility>
 
-// What the business message handler and the order-result messages ask of the
-// trade-message manager of the books: reload the history after a login, take
-// a deposit or withdrawal or an order-result message, and drop the texts held
-// back while the connection was down. The manager implements it and installs
-// itself at start-up; until then the callers skip these steps.
+// What the business message handler asks of the trade-message manager of the
+// books: reload the history after a login, take a deposit or withdrawal, and
+// drop the texts held back while the connection was down. The manager
+// implements it and installs itself at start-up; until then the handler skips
+// these steps.
 class TradeMessageManagerInterface
 {
 public:
@@ -25,9 +23,6 @@ public:
                                         const QString &account, int type, double value) = 0;
     // Empties the list of held-back message texts (the WebSocket logged in).
     virtual void clearHeldBackTexts() = 0;
-    // Puts a message at the front of the login's list (the current account's
-    // when the login is empty).
-    virtual void push(TradeMessagePtr message, const QString &login) = 0;
 
     // The installed manager, or nullptr.
     static TradeMessageManagerInterface *current() { return slot().get(); }

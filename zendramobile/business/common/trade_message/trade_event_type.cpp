@@ -1,4 +1,4 @@
-#include "business/books/model/trade_event_type.h"
+#include "business/common/trade_message/trade_event_type.h"
 
 #include <array>
 #include <utility>

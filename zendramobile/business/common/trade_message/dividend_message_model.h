@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/model/trade_message_interface.h"
+#include "business/common/trade_message/trade_message_interface.h"
 #include "zendra_mds/business/symbol.h"
 
 #include <QString>

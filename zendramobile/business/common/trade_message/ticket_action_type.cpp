@@ -1,4 +1,4 @@
-#include "business/books/model/ticket_action_type.h"
+#include "business/common/trade_message/ticket_action_type.h"
 
 #include <array>
 

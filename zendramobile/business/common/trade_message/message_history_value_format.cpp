@@ -1,4 +1,4 @@
-#include "business/books/model/message_history_value_format.h"
+#include "business/common/trade_message/message_history_value_format.h"
 
 #include "common/utils/number_format.h"
 

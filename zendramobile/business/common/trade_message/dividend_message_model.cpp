@@ -1,6 +1,6 @@
-#include "business/books/model/dividend_message_model.h"
+#include "business/common/trade_message/dividend_message_model.h"
 
-#include "business/books/model/message_history_value_format.h"
+#include "business/common/trade_message/message_history_value_format.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "common/utils/number_format.h"
 

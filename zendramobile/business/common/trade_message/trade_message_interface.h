@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/books/model/ticket_action_type.h"
-#include "business/books/model/trade_event_type.h"
+#include "business/common/trade_message/ticket_action_type.h"
+#include "business/common/trade_message/trade_event_type.h"
 
 #include <QString>
 
