@@ -8,6 +8,7 @@
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "business/trade/trade_registration.h"
 
 void AppEntry::start(StartupOptions options)
 {
@@ -18,6 +19,7 @@ void AppEntry::start(StartupOptions options)
     MainWindowRegistration::install();
     SettingsRegistration::install();
     BooksRegistration::install();
+    TradeRegistration::install();
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));

@@ -19,6 +19,7 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     };
     m_trading = std::make_unique<SimTradingServer>(m_scenario, m_feed, m_engine, m_faults, logger, this);
     m_backOffice = std::make_unique<SimBackOffice>(m_scenario, m_faults, logger, this);
+    m_symbolLists = std::make_unique<SimSymbolLists>(m_scenario, *m_backOffice);
 
     serveWebTrader(m_http);
     connect(&m_feed, &SimQuoteFeed::ticked, this, &SimBroker::tick);
@@ -33,6 +34,7 @@ void SimBroker::serveWebTrader(SimHttpServer &http)
                       m_trading->handleRest(request, exchange);
                   });
     m_backOffice->install(http);
+    m_symbolLists->installIcons(http);
     connect(&http, &SimHttpServer::webSocketConnected, this,
             [this](QWebSocket *socket) { m_trading->addWebSocket(socket); });
     connect(&http, &SimHttpServer::logLine, this, &SimBroker::log);

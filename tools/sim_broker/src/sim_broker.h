@@ -5,6 +5,7 @@
 #include "sim_http_server.h"
 #include "sim_quote_feed.h"
 #include "sim_scenario.h"
+#include "sim_symbol_lists.h"
 #include "sim_trading_engine.h"
 #include "sim_trading_server.h"
 
@@ -55,6 +56,7 @@ public:
     SimTradingEngine &engine() { return m_engine; }
     SimTradingServer &tradingServer() { return *m_trading; }
     SimBackOffice &backOffice() { return *m_backOffice; }
+    SimSymbolLists &symbolLists() { return *m_symbolLists; }
     SimQuoteFeed &feed() { return m_feed; }
 
     // Quotes: the timer steps every symbol each interval (0 stops it). Also
@@ -110,6 +112,7 @@ private:
     SimHttpServer m_http;
     std::unique_ptr<SimTradingServer> m_trading;
     std::unique_ptr<SimBackOffice> m_backOffice;
+    std::unique_ptr<SimSymbolLists> m_symbolLists;
     quint16 m_port = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;

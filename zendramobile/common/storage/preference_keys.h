@@ -56,9 +56,12 @@ struct PreferenceKeys
     {
         return QLatin1String("CHART_PANEL_SYMBOLS") + hostUrl;
     }
+    // The login enters as its MD5 text: a fixed length, so no login and host
+    // pair can run into another's key ("1" + "0.x" against "10" + ".x").
     static QString tradeStorageJson(const QString &account, const QString &wlHost) // T, per account
     {
-        return QLatin1String("tradeStorageJson") + account + wlHost + QLatin1String("v2.0");
+        return QLatin1String("tradeStorageJson") + StringUtils::generateMD5(account) + wlHost +
+               QLatin1String("v2.0");
     }
     static QString priceAlertCounter(const QString &wlHost, const QString &account) // T, per account
     {

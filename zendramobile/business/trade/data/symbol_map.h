@@ -1,0 +1,39 @@
+#pragma once
+
+#include "business/trade/data/symbol_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The global map from symbol name to its one SymbolModel, empty at start. The
+// symbol lists fill it whenever they build their tabs (a model replaces any
+// of the same name) and empty it when a new symbol dictionary arrives or the
+// lists are cleared while nobody is signed in. Readers look a name up and
+// treat a missing entry as a symbol without quotes:
+//
+//     if (const SymbolModelPtr model = symbolMap().value(name)) { ... model->bid() ... }
+//
+// changed() tells that entries were added, replaced or removed (never per quote).
+class SymbolMap : public QObject
+{
+    Q_OBJECT
+public:
+    SymbolModelPtr value(const QString &name) const { return m_models.value(name); }
+    bool contains(const QString &name) const { return m_models.contains(name); }
+    qsizetype size() const { return m_models.size(); }
+    bool isEmpty() const { return m_models.isEmpty(); }
+    QStringList keys() const { return m_models.keys(); }
+
+    void insert(const QString &name, SymbolModelPtr model);
+    void clear();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QHash<QString, SymbolModelPtr> m_models;
+};
+
+SymbolMap &symbolMap();

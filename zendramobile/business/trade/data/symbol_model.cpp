@@ -1,0 +1,302 @@
+#include "business/trade/data/symbol_model.h"
+
+#include "app/global/app_configs.h"
+#include "business/sign/modules/af_url.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/utils/number_format.h"
+#include "res/current_theme.h"
+#include "res/desktop_images.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QString kDash = QStringLiteral("--");
+
+// The arrow images are asked for on every quote; each path is built once per theme.
+const QString &arrowPath(PriceType type)
+{
+    static std::array<QString, 6> paths;
+    QString &path = paths[(CurrentTheme::isDark() ? 0 : 3) + int(type)];
+    if (path.isEmpty()) {
+        switch (type) {
+        case PriceType::none:
+            path = DesktopImages::themedPath(QStringLiteral("symbol_price_none_"));
+            break;
+        case PriceType::up:
+            path = DesktopImages::marketPriceUp();
+            break;
+        case PriceType::down:
+            path = DesktopImages::marketPriceDown();
+            break;
+        }
+    }
+    return path;
+}
+
+bool assign(QString &target, const QString &value)
+{
+    if (target == value) {
+        return false;
+    }
+    target = value;
+    return true;
+}
+
+} // namespace
+
+// ---- SymbolPrice --------------------------------------------------------------------
+
+SymbolPrice::SymbolPrice()
+    : m_iconName(priceTypeIconName())
+{}
+
+void SymbolPrice::setFrom(double x, double previous, int digits)
+{
+    if (x == 0) {
+        priceType = PriceType::none;
+        return;
+    }
+    price = SymbolModel::getPrice(digits, x);
+    if (x > previous) {
+        priceType = PriceType::up;
+    } else if (x < previous) {
+        priceType = PriceType::down;
+    }
+}
+
+bool SymbolPrice::update()
+{
+    const bool icon = assign(m_iconName, priceTypeIconName());
+    const bool text = assign(m_priceText, price);
+    return icon || text;
+}
+
+QString SymbolPrice::priceTypeIconName() const
+{
+    return arrowPath(priceType);
+}
+
+// ---- SymbolImage ---------------------------------------------------------------------
+
+SymbolImage::Parts SymbolImage::splitCurrencies(const QString &name, const QString &baseCurrency,
+                                                int profitMode, const QString &termCurrency)
+{
+    if (profitMode == 0) {
+        return {false, baseCurrency, termCurrency};
+    }
+    return {true, name.section(QLatin1Char('.'), 0, 0), QString()};
+}
+
+QString SymbolImage::url()
+{
+    const QString base = AFUrl::boBase(AFUrl::boHost());
+    if (base.isEmpty()) {
+        return {};
+    }
+    return base.chopped(AFUrl::boPath.size()) + QStringLiteral("/webtrader/symbol_icons/");
+}
+
+void SymbolImage::setImageName(const QString &name)
+{
+    const QString u = url();
+    // A name part becomes one percent-encoded path segment, never a path of its own.
+    const auto address = [&u](const QString &part) -> QString {
+        if (u.isEmpty()) {
+            return {};
+        }
+        const std::optional<QString> segment = AFUrl::pathSegment(part + QStringLiteral(".png"));
+        return segment ? u + *segment : QString();
+    };
+    bool single = false;
+    QString first;
+    QString second;
+    if (AppConfigs::instance().serverVersion > 0) {
+        const Parts parts = splitCurrencies(name, baseCurrency, profitMode, termCurrency);
+        single = parts.single;
+        first = single ? parts.first : parts.first.toUpper();
+        second = parts.second.toUpper();
+    } else if (!name.contains(QLatin1Char('/'))) {
+        single = true;
+        first = name;
+    } else {
+        single = false;
+        first = name.section(QLatin1Char('/'), 0, 0).toUpper();
+        second = name.section(QLatin1Char('/'), -1).toUpper();
+    }
+    isSingle = single;
+    firstUrl = address(first);
+    if (!single) {
+        secondUrl = address(second);
+    }
+}
+
+// ---- SymbolModel ---------------------------------------------------------------------
+
+SymbolModel::SymbolModel() = default;
+SymbolModel::~SymbolModel() = default;
+
+QString SymbolModel::getPrice(int digits, double price)
+{
+    return NumberFormat::groupIntegerPart(NumberFormat::fixed(price, std::max(digits, 2)));
+}
+
+double SymbolModel::pow10(int n)
+{
+    if (n < 0) {
+        return std::pow(10.0, n);
+    }
+    double result = 1;
+    for (int i = 0; i < n; ++i) {
+        result *= 10;
+    }
+    return result;
+}
+
+std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol)
+{
+    auto model = std::make_shared<SymbolModel>();
+    if (!symbol) {
+        return model;
+    }
+    const Symbol &s = *symbol;
+    model->m_symbol = symbol;
+    model->m_qtyDec = s.qtyDec;
+    model->m_refPrice = s.bodBid;
+    model->m_bid = s.bid;
+    model->m_digits = s.dec;
+    model->m_pipDecimals = s.pip;
+    model->m_sym = s.sym;
+    model->m_ask = s.ask;
+    model->m_secType = int(s.secType);
+    // Each side's stored price equals the new one, so the arrows stay none.
+    model->m_askPrice.setFrom(s.ask, model->m_ask, model->m_digits);
+    model->m_bidPrice.setFrom(s.bid, model->m_bid, model->m_digits);
+    model->m_image.baseCurrency = s.baseCCY;
+    model->m_image.termCurrency = s.termCCY;
+    model->m_image.profitMode = s.profitMode;
+    model->m_image.setImageName(s.sym);
+    model->m_lotSize = s.lotSize;
+    model->m_group = s.pathGroup;
+    model->updateMarketDataForDesktop();
+    return model;
+}
+
+void SymbolModel::update(const MarketData &data)
+{
+    if (data.h && data.l) {
+        m_high = data.h;
+        m_low = data.l;
+    }
+    // A quote without bids keeps the last change bid, so the change value
+    // does not jump to minus the reference price until the next bid.
+    if (!data.bids.isEmpty()) {
+        m_changeBid = data.bids.front().p;
+    }
+    if (!data.asks.isEmpty()) {
+        setAsk(data.asks.front().p);
+    }
+    if (!data.bids.isEmpty()) {
+        setBid(data.bids.front().p);
+    }
+}
+
+void SymbolModel::setAsk(double price)
+{
+    m_askPrice.setFrom(price, m_ask, m_digits);
+    m_ask = price;
+}
+
+void SymbolModel::setBid(double price)
+{
+    m_bidPrice.setFrom(price, m_bid, m_digits);
+    m_bid = price;
+}
+
+bool SymbolModel::refreshPrices()
+{
+    const bool ask = m_askPrice.update();
+    const bool bid = m_bidPrice.update();
+    const bool spread = assign(m_spreadText, priceDifference());
+    return ask || bid || spread;
+}
+
+void SymbolModel::updateBSObs()
+{
+    if (refreshPrices()) {
+        Q_EMIT textsChanged();
+    }
+}
+
+void SymbolModel::updateMarketDataForDesktop()
+{
+    bool changed = refreshPrices();
+    changed = assign(m_changeText, changeValueText()) || changed;
+    changed = assign(m_lowText, lowPrice()) || changed;
+    changed = assign(m_highText, highPrice()) || changed;
+    if (changed) {
+        Q_EMIT textsChanged();
+    }
+}
+
+QString SymbolModel::changeValueText() const
+{
+    if (m_bidPrice.priceType == PriceType::none) {
+        return QStringLiteral("0.0");
+    }
+    double value = 0;
+    if (m_symbol) {
+        value = m_changeBid - m_refPrice;
+        if (m_symbol->secType != SecurityType::Crypto) {
+            value *= pow10(m_pipDecimals);
+        }
+    }
+    return NumberFormat::fixed(value, 1);
+}
+
+void SymbolModel::setIsRemoving(bool removing)
+{
+    if (m_isRemoving != removing) {
+        m_isRemoving = removing;
+        Q_EMIT isRemovingChanged(removing);
+    }
+}
+
+bool SymbolModel::isCollect() const
+{
+    return m_sym && TradeManager::instance().favoritesArr().contains(*m_sym);
+}
+
+QString SymbolModel::priceDifference() const
+{
+    if (m_ask == 0 || m_bid == 0) {
+        return {};
+    }
+    return NumberFormat::groupIntegerPart(NumberFormat::fixed((m_ask - m_bid) * pow10(m_pipDecimals), 1));
+}
+
+QString SymbolModel::highPrice() const
+{
+    if (!m_high || *m_high <= 0) {
+        return kDash;
+    }
+    return Message::text(QStringLiteral("trading_h")) + getPrice(m_digits, *m_high);
+}
+
+QString SymbolModel::lowPrice() const
+{
+    if (!m_low || *m_low <= 0) {
+        return kDash;
+    }
+    return Message::text(QStringLiteral("trading_l")) + getPrice(m_digits, *m_low);
+}
+
+double SymbolModel::getBodLimitPriceBySlippage(double slippage, OrderSide side) const
+{
+    const double step = slippage / pow10(m_pipDecimals);
+    const double price = side == OrderSide::buy ? m_ask + step : m_bid - step;
+    return NumberFormat::parseDouble(NumberFormat::fixed(price, m_digits)).value_or(price);
+}

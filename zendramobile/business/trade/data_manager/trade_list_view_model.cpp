@@ -1,0 +1,456 @@
+#include "business/trade/data_manager/trade_list_view_model.h"
+
+#include "app/global/app_configs.h"
+#include "business/common/view_model_registry.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_cache_data_manager.h"
+#include "business/trade/data_manager/trade_client_port.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/connected_status_code.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kDefaultSymbolList = QStringLiteral("default_symbol_list");
+const QString kFavSymbolList = QStringLiteral("fav_symbol_list");
+
+TradeManager &manager()
+{
+    return TradeManager::instance();
+}
+
+TradeListModelPtr findTab(const QList<TradeListModelPtr> &tabs, int id)
+{
+    for (const TradeListModelPtr &tab : tabs) {
+        if (tab->secType == id) {
+            return tab;
+        }
+    }
+    return nullptr;
+}
+
+void sortByPosition(QList<SymbolModelPtr> &symbols, const QStringList &order)
+{
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        position.insert(order.at(i), position.value(order.at(i), i));
+    }
+    std::stable_sort(symbols.begin(), symbols.end(),
+                     [&position](const SymbolModelPtr &a, const SymbolModelPtr &b) {
+                         return position.value(a->name(), -1) < position.value(b->name(), -1);
+                     });
+}
+
+} // namespace
+
+TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
+    : QObject(parent)
+    , m_callback(std::move(callback))
+    , m_throttle(new Throttle(kDepthThrottleMs, this))
+{
+    EventBus &bus = businessEventBus();
+    bus.on<QList<SymbolPtr>>(busKey(), this,
+                             [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
+    bus.on<MarketData>(busKey(), this, [this](const MarketData &data) { onQuote(data); });
+    bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
+
+    if (Session::instance().isNewLoginProcess) {
+        if (manager().port().allSymbols().isEmpty()) {
+            loadCache();
+        }
+    } else {
+        loadCache();
+        getBoSymbolList();
+    }
+    manager().updateCallback = [self = QPointer<TradeListViewModel>(this)] {
+        if (self) {
+            self->updateData();
+        }
+    };
+}
+
+TradeListViewModel::~TradeListViewModel()
+{
+    businessEventBus().off(busKey());
+}
+
+QString TradeListViewModel::busKey() const
+{
+    return QStringLiteral("TradeListViewModel");
+}
+
+// ---- symbol dictionary -----------------------------------------------------------------
+
+void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
+{
+    symbolMap().clear();
+    if (symbols.isEmpty()) {
+        if (m_callback) {
+            m_callback(true);
+        }
+        return;
+    }
+    if (Session::instance().isNewLoginProcess) {
+        // The profile is the server's own copy, read with the login.
+        const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
+        setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
+        manager().setRemoteListKnown(true);
+    }
+    // Without a held list (old sign-in process) the back office's answer builds.
+    parseNetworkData(manager().symbolJsonCache(), symbols);
+    TradeCacheDataManager::saveSymbols(symbols);
+}
+
+void TradeListViewModel::setupBoSymbolJson(bool loaded, const QVariantMap &json)
+{
+    manager().boSymbolListLoaded = loaded;
+    manager().resetData();
+    manager().setSymbolJson(json);
+}
+
+// ---- back office -------------------------------------------------------------------------
+
+QCoro::Task<> TradeListViewModel::getBoSymbolList()
+{
+    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+    const quint64 attempt = ++m_boAttempt;
+    QPointer<TradeListViewModel> self(this);
+    for (int tries = 1;; ++tries) {
+        const auto [code, data] = co_await manager().getData();
+        if (!self || self->m_cleared || attempt != self->m_boAttempt) {
+            co_return;
+        }
+        if (code == 0) {
+            setupBoSymbolJson(true, data.value_or(QVariantMap()));
+            manager().setRemoteListKnown(true);
+            parseNetworkData(data.value_or(QVariantMap()), manager().port().allSymbols());
+            co_return;
+        }
+        Log::e(QStringLiteral("symbol list read failed, code ") + NumberFormat::integer(code) +
+               QStringLiteral(", try ") + NumberFormat::integer(tries));
+        if (tries >= kBoSymbolListTries) {
+            break;
+        }
+    }
+    // Three failed reads: the back office's list is unknown. Show the stored
+    // list (else every symbol by type) without replacing what is stored.
+    manager().boSymbolListLoaded = false;
+    parseNetworkData(manager().symbolJson(), manager().port().allSymbols(), false);
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+QList<SymbolModelPtr> TradeListViewModel::modelsOf(const QList<SymbolPtr> &symbols)
+{
+    QList<SymbolModelPtr> models;
+    models.reserve(symbols.size());
+    for (const SymbolPtr &symbol : symbols) {
+        if (symbol) {
+            models.append(SymbolModel::fromSym(symbol));
+        }
+    }
+    return models;
+}
+
+void TradeListViewModel::configMT(const QList<SymbolModelPtr> &models)
+{
+    if (AppConfigs::instance().serverVersion <= 0) {
+        return;
+    }
+    TradeListModelMT::clear();
+    for (const SymbolModelPtr &model : models) {
+        TradeListModelMT::addSecTypeStr(model->group().value_or(QString()));
+    }
+    TradeListModelMT::configData();
+    for (const SymbolModelPtr &model : models) {
+        model->setSecType(TradeListModelMT::secTypeBy(model->group().value_or(QString())));
+    }
+}
+
+QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
+                                           const std::optional<QStringList> &names,
+                                           const QStringList &favorites)
+{
+    QVariantMap lists;
+    for (const SymbolModelPtr &model : models) {
+        const QString name = model->name();
+        if (names && !names->contains(name)) {
+            continue;
+        }
+        TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+        tab->secType = model->secType().value_or(-1);
+        const QString key = tab->sortKey();
+        QVariantList list = lists.value(key).toList();
+        if (!list.contains(name)) {
+            list.append(name);
+        }
+        lists.insert(key, list);
+    }
+    QVariantList favoriteList;
+    for (const QString &name : favorites) {
+        favoriteList.append(name);
+    }
+    return {{kDefaultSymbolList, lists}, {kFavSymbolList, favoriteList}};
+}
+
+void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &jsonIn,
+                                          const QList<SymbolPtr> &symbols, bool store)
+{
+    if (!jsonIn || symbols.isEmpty()) {
+        return;
+    }
+    QVariantMap json = *jsonIn;
+    const QList<SymbolModelPtr> models = modelsOf(symbols);
+    configMT(models);
+    if (json.isEmpty() && !manager().boSymbolListLoaded) {
+        json = defaultMap(models);
+    }
+    if (!json.isEmpty() && json.value(kDefaultSymbolList).typeId() == QMetaType::QVariantList) {
+        // The back office may send the shown names as one array; it is kept by tab key.
+        json = defaultMap(models, TradeManager::defaultNames(json), TradeManager::favoriteNames(json));
+    }
+    if (store) {
+        manager().resetJson(json);
+    }
+    prepareDatasource(models, json, false);
+}
+
+void TradeListViewModel::prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json,
+                                           bool fromCache)
+{
+    if (!models.isEmpty()) {
+        clearTradeList();
+        const QStringList defaultNames = TradeManager::defaultNames(json);
+        const QStringList favoriteNames = TradeManager::favoriteNames(json);
+        if (!fromCache) {
+            subscribeLevel1(models, defaultNames, favoriteNames);
+            ++m_buildGeneration;
+        }
+        buildTabs(models, defaultNames, favoriteNames);
+    }
+    if (m_callback) {
+        m_callback(true);
+    }
+}
+
+void TradeListViewModel::subscribeLevel1(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
+                                         const QStringList &favoriteNames)
+{
+    const QString currency = manager().port().accountCurrency().toLower();
+    const QString usd = QStringLiteral("usd");
+    QStringList market;
+    QStringList favorite;
+    QStringList special;
+    for (const SymbolModelPtr &model : models) {
+        const QString name = model->name();
+        if (defaultNames.contains(name)) {
+            market.append(name);
+        }
+        if (favoriteNames.contains(name)) {
+            favorite.append(name);
+        }
+        const QString lower = name.toLower();
+        if ((!currency.isEmpty() && lower.contains(currency)) || lower.contains(usd)) {
+            special.append(name);
+        }
+    }
+    manager().port().initSymNamesMap({{EssentialSymbolType::market, market},
+                                      {EssentialSymbolType::favorite, favorite},
+                                      {EssentialSymbolType::special, special}});
+}
+
+void TradeListViewModel::buildTabs(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
+                                   const QStringList &favoriteNames)
+{
+    const QSet<QString> shown(defaultNames.cbegin(), defaultNames.cend());
+    const QSet<QString> favorites(favoriteNames.cbegin(), favoriteNames.cend());
+    TradeListModelPtr favoriteTab;
+    for (const SymbolModelPtr &model : models) {
+        const QString name = model->name();
+        symbolMap().insert(name, model);
+        const int id = model->secType().value_or(0);
+        TradeListModelPtr used = findTab(usedTabs, id);
+        if (!used) {
+            used = TradeListViewModelTabs::createTradeListModel();
+            used->secType = id;
+            usedTabs.append(used);
+        }
+        TradeListModelPtr hidden = findTab(unUseTabs, id);
+        if (!hidden) {
+            hidden = TradeListViewModelTabs::createTradeListModel();
+            hidden->secType = id;
+            unUseTabs.append(hidden);
+        }
+        if (shown.contains(name)) {
+            model->setIsUsed(true);
+            used->symbols.append(model);
+        } else {
+            model->setIsUsed(false);
+            hidden->symbols.append(model);
+        }
+        if (!favoriteTab) {
+            favoriteTab = findTab(usedTabs, 0);
+            if (!favoriteTab) {
+                favoriteTab = TradeListViewModelTabs::createTradeListModel();
+                favoriteTab->secType = 0;
+                usedTabs.prepend(favoriteTab);
+            }
+        }
+        if (favorites.contains(name)) {
+            favoriteTab->symbols.append(model);
+        }
+    }
+
+    // Sorting: each shown tab by the order of the stored lists, the
+    // favourites by theirs, then the tabs by their sort index.
+    qsizetype leading = 0;
+    while (leading < usedTabs.size() && usedTabs.at(leading)->index() == 0) {
+        ++leading;
+    }
+    if (leading < usedTabs.size() && !defaultNames.isEmpty()) {
+        for (qsizetype i = leading; i < usedTabs.size(); ++i) {
+            sortByPosition(usedTabs[i]->symbols, defaultNames);
+        }
+    }
+    if (!favoriteNames.isEmpty()) {
+        for (const TradeListModelPtr &tab : std::as_const(usedTabs)) {
+            if (tab->index() == 0) {
+                sortByPosition(tab->symbols, favoriteNames);
+                break;
+            }
+        }
+    }
+    TradeListViewModelTabs::sortTabs(usedTabs);
+    TradeListViewModelTabs::sortTabs(unUseTabs);
+    manager().tradeLists = usedTabs;
+}
+
+// ---- cache ---------------------------------------------------------------------------------
+
+QCoro::Task<> TradeListViewModel::loadCache()
+{
+    if (!usedTabs.isEmpty() || !unUseTabs.isEmpty()) {
+        co_return;
+    }
+    const quint64 generation = m_buildGeneration;
+    QPointer<TradeListViewModel> self(this);
+    const QList<SymbolPtr> symbols = co_await TradeCacheDataManager::loadSymbols();
+    if (!self || m_cleared) {
+        co_return;
+    }
+    // Tabs built from the server or the back office meanwhile are fresher than the cache.
+    if (generation != m_buildGeneration) {
+        co_return;
+    }
+    const QVariantMap json = manager().symbolJson();
+    if (symbols.isEmpty() || json.isEmpty()) {
+        co_return;
+    }
+    const QList<SymbolModelPtr> models = modelsOf(symbols);
+    configMT(models);
+    prepareDatasource(models, json, true);
+}
+
+// ---- updates -------------------------------------------------------------------------------
+
+void TradeListViewModel::clearTradeList()
+{
+    const bool signedIn = Session::instance().userInfo().isLogin();
+    for (const TradeListModelPtr &tab : std::as_const(usedTabs)) {
+        tab->symbols.clear();
+        if (!signedIn) {
+            ViewModelRegistry::instance().remove<TradeListModelAbstract>(tab->title());
+        }
+    }
+    usedTabs = {};
+    for (const TradeListModelPtr &tab : std::as_const(unUseTabs)) {
+        tab->symbols.clear();
+    }
+    unUseTabs = {};
+}
+
+void TradeListViewModel::updateData()
+{
+    if (manager().isFavoritesChanged) {
+        updateFav();
+        manager().isFavoritesChanged = false;
+    }
+    for (const TradeListModelPtr &tab : std::as_const(usedTabs)) {
+        tab->update();
+    }
+}
+
+void TradeListViewModel::updateFav()
+{
+    if (usedTabs.isEmpty()) {
+        return;
+    }
+    const TradeListModelPtr &favorites = usedTabs.first();
+    favorites->symbols.clear();
+    for (const QString &name : std::as_const(manager().favoritesArr())) {
+        if (const SymbolModelPtr model = symbolMap().value(name)) {
+            favorites->symbols.append(model);
+        }
+    }
+}
+
+void TradeListViewModel::clear()
+{
+    m_cleared = true;
+    businessEventBus().off(busKey());
+    m_throttle->cancel();
+    clearTradeList();
+    if (!Session::instance().userInfo().isLogin()) {
+        symbolMap().clear();
+    }
+}
+
+// ---- quotes and the connection -------------------------------------------------------------
+
+void TradeListViewModel::onQuote(const MarketData &data)
+{
+    SymbolModel *model = nullptr;
+    if (data.symbol) {
+        if (const SymbolModelPtr found = symbolMap().value(data.symbol->sym)) {
+            model = found.get();
+            model->update(data);
+        }
+    }
+    if (data.type == MarketDataType::L2) {
+        m_throttle->start([data] { TradeManager::instance().updateSubscribe(data); });
+    }
+    if (model) {
+        model->updateMarketDataForDesktop();
+    }
+    // A quote proves the trading connection is up.
+    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+    manager().monitoringL2MarketData();
+}
+
+int TradeListViewModel::connectionCodeFor(ConnectionStatus status, bool atForeground)
+{
+    if (status == ConnectionStatus::loginDone) {
+        return ConnectedStatusCode::connected;
+    }
+    if (status == ConnectionStatus::multipleReconnectFail ||
+        (status == ConnectionStatus::disconnected && !atForeground)) {
+        return ConnectedStatusCode::lost;
+    }
+    return ConnectedStatusCode::connecting;
+}
+
+void TradeListViewModel::onConnectionStatus(ConnectionStatus status)
+{
+    ConnectedStatusCode::instance().setValue(connectionCodeFor(status, manager().port().atForeground()));
+    if (status == ConnectionStatus::loginDone) {
+        manager().resubscribeAfterLogin();
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "business/trade/data/trade_list_model.h"
+#include "business/trade/data_manager/throttle.h"
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/market_data.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// The account's symbol lists: turns the trading server's symbol dictionary
+// and the account's symbol-list JSON into the market-watch tabs, one list of
+// tabs in use (the shown symbols, favourites tab in front) and one of tabs
+// holding the hidden symbols. It places every model into symbolMap(),
+// subscribes the level-1 quotes of the shown, favourite and account-currency
+// symbols, and feeds every quote into its symbol's model (onQuote). Before
+// the server answers it draws the tabs from the symbol cache.
+//
+// Made and owned by the market-watch controller; `callback` is told true
+// each time the tabs were rebuilt (and when an empty dictionary arrived).
+//
+// The back office's list (old sign-in process): up to three GETs. A failed
+// read never replaces the stored list: the tabs show the last stored list,
+// else every symbol by type, and nothing is uploaded until a read succeeds.
+class TradeListViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void(bool)>;
+    static constexpr int kDepthThrottleMs = 30;
+    static constexpr int kBoSymbolListTries = 3;
+
+    explicit TradeListViewModel(Callback callback, QObject *parent = nullptr);
+    ~TradeListViewModel() override;
+
+    QList<TradeListModelPtr> usedTabs;
+    QList<TradeListModelPtr> unUseTabs;
+    Throttle &throttle() { return *m_throttle; }
+
+    // Reads the account's list from the back office and rebuilds.
+    QCoro::Task<> getBoSymbolList();
+    // TradeManager's update callback: refills the favourites when they
+    // changed and notifies every tab in use.
+    void updateData();
+    // Stops listening and empties the tabs (and symbolMap() when nobody is signed in).
+    void clear();
+
+    // ---- what the lists react to -------------------------------------------------------
+    // A new symbol dictionary.
+    void onSymbolList(const QList<SymbolPtr> &symbols);
+    // One quote or depth update.
+    void onQuote(const MarketData &data);
+    void onConnectionStatus(ConnectionStatus status);
+
+    // The connection code a trading connection status stands for: 0 logged
+    // in, 1 given up (or dropped while the window is in the background), 2
+    // while connecting.
+    static int connectionCodeFor(ConnectionStatus status, bool atForeground);
+
+    // The default lists of the models, tab key -> names ({"default_symbol_list",
+    // "fav_symbol_list"}); only the named models when `names` is given.
+    static QVariantMap defaultMap(const QList<SymbolModelPtr> &models,
+                                  const std::optional<QStringList> &names = std::nullopt,
+                                  const QStringList &favorites = {});
+
+    // Counts the builds from the server's or the back office's data.
+    quint64 buildGeneration() const { return m_buildGeneration; }
+
+private:
+    void setupBoSymbolJson(bool loaded, const QVariantMap &json);
+    // Builds from the JSON and the dictionary; `store` false shows without
+    // replacing the stored JSON.
+    void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolPtr> &symbols,
+                          bool store = true);
+    static QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols);
+    static void configMT(const QList<SymbolModelPtr> &models);
+    void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache);
+    void subscribeLevel1(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
+                         const QStringList &favoriteNames);
+    void buildTabs(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
+                   const QStringList &favoriteNames);
+    QCoro::Task<> loadCache();
+    void clearTradeList();
+    void updateFav();
+    QString busKey() const;
+
+    Callback m_callback;
+    Throttle *m_throttle;
+    quint64 m_buildGeneration = 0;
+    // Counts the back-office reads, so an answer of an older one is dropped.
+    quint64 m_boAttempt = 0;
+    bool m_cleared = false;
+};

@@ -1,0 +1,85 @@
+#include "business/trade/trade_registration.h"
+
+#include "app/global.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/modules/logout_hooks.h"
+#include "business/trade/data/cache_symbol_model.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "common/mds/business_manager.h"
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+
+QString defaultSymbolName()
+{
+    const QList<TradeListModelPtr> &tabs = TradeManager::instance().tradeLists;
+    for (const TradeListModelPtr &tab : tabs) {
+        if (tab->symbolNamed(kEurUsd)) {
+            return kEurUsd;
+        }
+    }
+    for (const TradeListModelPtr &tab : tabs) {
+        if (tab->index() != 0 && !tab->symbols.isEmpty()) {
+            return tab->symbols.first()->name();
+        }
+    }
+    const QStringList names = symbolMap().keys();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QList<MarketWatchSymbolRow> currentTradeSymbols()
+{
+    const auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+    QList<MarketWatchSymbolRow> rows;
+    if (!controller) {
+        return rows;
+    }
+    const SymbolModelPtr &selected = controller->selectedSymbol();
+    for (const auto &row : controller->currentTradeList()) {
+        if (row->isTab()) {
+            continue;
+        }
+        const auto &model = static_cast<const SymbolModel &>(*row);
+        rows.append({model.name(), selected && selected->serial() == model.serial()});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TradeRegistration::install()
+{
+    static bool adapterAdded = false;
+    if (!adapterAdded) {
+        adapterAdded = true;
+        Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
+    }
+    GlobalDataManager::setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [] {
+        auto controller = std::make_shared<TradeViewModelDesktop>();
+        controller->onReady();
+        return controller;
+    });
+    BusinessManager::instance().setSymbolMapLookup([](const QString &name) -> SymbolPtr {
+        const SymbolModelPtr model = symbolMap().value(name);
+        return model ? model->symbol() : nullptr;
+    });
+    MainChartHooks &chart = MainChartHooks::instance();
+    chart.makeSymbolModel = [](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
+        return SymbolModel::fromSym(symbol);
+    };
+    chart.defaultSymbolName = defaultSymbolName;
+    TitleBarHooks &titleBar = TitleBarHooks::instance();
+    titleBar.currentTradeSymbols = currentTradeSymbols;
+    titleBar.isInSymbolMap = [](const QString &name) {
+        return symbolMap().contains(name);
+    };
+    LogoutHooks::instance().clearTradeManager = [] {
+        TradeManager::instance().clear();
+    };
+}
