@@ -56,12 +56,18 @@ TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
     , m_callback(std::move(callback))
     , m_throttle(new Throttle(kDepthThrottleMs, this))
 {
+    // One key per list, so an old list going away never ends a newer one's subscriptions.
+    static quint64 serial = 0;
+    m_busKey = QStringLiteral("TradeListViewModel#") + NumberFormat::integer(qint64(++serial));
     EventBus &bus = businessEventBus();
     bus.on<QList<SymbolPtr>>(busKey(), this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
     bus.on<MarketData>(busKey(), this, [this](const MarketData &data) { onQuote(data); });
     bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
+}
 
+void TradeListViewModel::start()
+{
     if (Session::instance().isNewLoginProcess) {
         if (manager().port().allSymbols().isEmpty()) {
             loadCache();
@@ -84,7 +90,7 @@ TradeListViewModel::~TradeListViewModel()
 
 QString TradeListViewModel::busKey() const
 {
-    return QStringLiteral("TradeListViewModel");
+    return m_busKey;
 }
 
 // ---- symbol dictionary -----------------------------------------------------------------

@@ -39,8 +39,12 @@ public:
     static constexpr int kDepthThrottleMs = 30;
     static constexpr int kBoSymbolListTries = 3;
 
+    // Listens to the business event bus at once.
     explicit TradeListViewModel(Callback callback, QObject *parent = nullptr);
     ~TradeListViewModel() override;
+    // Draws the cached tabs and asks for the account's list (old sign-in
+    // process); the callback may run before this returns.
+    void start();
 
     QList<TradeListModelPtr> usedTabs;
     QList<TradeListModelPtr> unUseTabs;
@@ -94,6 +98,7 @@ private:
     QString busKey() const;
 
     Callback m_callback;
+    QString m_busKey;
     Throttle *m_throttle;
     quint64 m_buildGeneration = 0;
     // Counts the back-office reads, so an answer of an older one is dropped.

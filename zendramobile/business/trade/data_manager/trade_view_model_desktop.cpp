@@ -50,6 +50,7 @@ void TradeViewModelDesktop::onReady()
             }
         },
         this);
+    m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);
     settings.on<QString>(m_settingsKey, this, [this](const QString &text) {

@@ -1,0 +1,713 @@
+// The market watch's lists and their storage against a fake client and a
+// fake back office: the symbol-list JSON edits and uploads (one PUT at a
+// time, nothing sent before the back office's list was read), the lists built
+// from a dictionary and a back-office list, failed reads, the depth
+// subscription and its 30 ms throttle, the order-toast memory, the
+// connection code and the controller's selection, search and edits.
+#include "../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "app/global/app_configs.h"
+#include "business/trade/data/cache_symbol_model.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_cache_data_manager.h"
+#include "business/trade/data_manager/trade_list_view_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/connected_status_code.h"
+#include "trade_fakes.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+
+SymbolPtr makeSymbol(const QString &name, SecurityType type, int index, double bid = 1.1, double ask = 1.1002)
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->index = index;
+    symbol->sym = name;
+    symbol->secType = type;
+    symbol->bid = bid;
+    symbol->ask = ask;
+    symbol->bodBid = bid;
+    symbol->dec = 5;
+    symbol->pip = 4;
+    symbol->qtyDec = 2;
+    return symbol;
+}
+
+QList<SymbolPtr> dictionary()
+{
+    return {makeSymbol(kEurUsd, SecurityType::FOR, 0),
+            makeSymbol(QStringLiteral("GBP/USD"), SecurityType::FOR, 1),
+            makeSymbol(QStringLiteral("XAU/USD"), SecurityType::Metals, 2, 1900, 1900.5),
+            makeSymbol(QStringLiteral("US30"), SecurityType::CFD, 3, 33000, 33002),
+            makeSymbol(QStringLiteral("EUR/GBP"), SecurityType::FOR, 4, 0.86, 0.8602)};
+}
+
+QVariantMap listJson(const QVariantMap &lists, const QStringList &favorites = {})
+{
+    QVariantList favs;
+    for (const QString &name : favorites) {
+        favs.append(name);
+    }
+    return {{QStringLiteral("default_symbol_list"), lists}, {QStringLiteral("fav_symbol_list"), favs}};
+}
+
+QStringList names(const QList<SymbolModelPtr> &models)
+{
+    QStringList result;
+    for (const SymbolModelPtr &model : models) {
+        result.append(model->name());
+    }
+    return result;
+}
+
+// Tab title -> symbol names.
+QMap<QString, QStringList> tabsOf(const QList<TradeListModelPtr> &tabs)
+{
+    QMap<QString, QStringList> result;
+    for (const TradeListModelPtr &tab : tabs) {
+        result.insert(tab->title(), names(tab->symbols));
+    }
+    return result;
+}
+
+MarketData depth(const SymbolPtr &symbol, double bid, qint64 receivedMs = 0)
+{
+    MarketData data;
+    data.type = MarketDataType::L2;
+    data.symbol = symbol;
+    data.rtMs = receivedMs;
+    data.bids.append({bid, 1500, QStringLiteral("LP1")});
+    data.asks.append({bid + 0.0002, 2500000, {}});
+    return data;
+}
+
+} // namespace
+
+class TestTradeLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<FakeTradeClientPort> m_port;
+    std::shared_ptr<FakeSymbolListBackOffice> m_backOffice;
+
+    TradeManager &manager() { return TradeManager::instance(); }
+
+    // The tabs built by a list of the old sign-in process from the dictionary
+    // and one back-office answer.
+    std::unique_ptr<TradeListViewModel> buildLists(const QVariantMap &answer, int *callbacks = nullptr)
+    {
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, answer}};
+        auto lists = std::make_unique<TradeListViewModel>([callbacks](bool) {
+            if (callbacks) {
+                ++*callbacks;
+            }
+        });
+        lists->start();
+        return lists;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Trade Lists")));
+        DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>());
+        UserInfo &user = Session::instance().userInfo();
+        user.account = QStringLiteral("10001");
+        user.wlHost = QStringLiteral("demo.example.com");
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        TradeManager::resetForTest();
+        m_port = std::make_shared<FakeTradeClientPort>();
+        m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
+        manager().setClientPort(m_port);
+        manager().setBackOffice(m_backOffice);
+        symbolMap().clear();
+        ConnectedStatusCode::resetForTest();
+    }
+
+    void cleanup()
+    {
+        TradeManager::resetForTest();
+        symbolMap().clear();
+        businessEventBus().resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        DatabaseManager::resetForTest();
+        AppConfigs::resetForTest();
+        m_store.reset();
+    }
+
+    // ---- symbol-list JSON ---------------------------------------------------------------
+
+    void favouritesToggle()
+    {
+        manager().setFavoritesArr({kEurUsd});
+        manager().setFavoritesArr({QStringLiteral("GBP/USD")});
+        QCOMPARE(manager().favoritesArr(), (QStringList{"GBP/USD", kEurUsd}));
+        QVERIFY(manager().isFavoritesChanged);
+        manager().setFavoritesArr({kEurUsd});
+        manager().setFavoritesArr({QStringLiteral("GBP/USD")});
+        QVERIFY(manager().favoritesArr().isEmpty());
+        // A name holding "_" toggles as it stands, on and off.
+        manager().setFavoritesArr({QStringLiteral("US_30")});
+        QCOMPARE(manager().favoritesArr(), QStringList{"US_30"});
+        manager().setFavoritesArr({QStringLiteral("US_30")});
+        QVERIFY(manager().favoritesArr().isEmpty());
+        // Stored, marked for upload, but not sent before the back office's list was read.
+        QVERIFY(manager().needUpload);
+        QVERIFY(m_backOffice->puts.isEmpty());
+        manager().resetData();
+        QCOMPARE(manager().symbolJson().value("fav_symbol_list").toList(), QVariantList());
+    }
+
+    void symbolEdits()
+    {
+        manager().setSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"), QStringList{"GBP/USD"});
+        manager().setSymbolArr({QStringLiteral("EUR/USD_3FX"), QStringLiteral("US_30_7")});
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"),
+                 (QStringList{kEurUsd, "GBP/USD"}));
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("7"), QStringList{"US_30"});
+        // Split at the last "_": a name with "_" can be removed again.
+        manager().deleteSymbolArr({QStringLiteral("US_30_7")});
+        QVERIFY(TradeManager::defaultLists(manager().symbolJson()).value("7").isEmpty());
+        manager().setSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"), QStringList{kEurUsd});
+
+        // Replacing with nothing keeps every key with an empty list.
+        manager().updateSymbolArr({});
+        const QHash<QString, QStringList> emptied = TradeManager::defaultLists(manager().symbolJson());
+        QCOMPARE(emptied.keys().size(), 2);
+        QVERIFY(emptied.value("3FX").isEmpty() && emptied.value("7").isEmpty());
+        manager().updateSymbolArr({QStringLiteral("XAU/USD_3Metals"), QStringLiteral("XAU/USD_3Metals")});
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3Metals"), QStringList{"XAU/USD"});
+
+        // Other members pass through every change.
+        QVariantMap json = manager().symbolJson();
+        json.insert(QStringLiteral("extra"), 42);
+        manager().resetJson(json);
+        manager().setSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        QCOMPARE(manager().symbolJson().value("extra").toInt(), 42);
+    }
+
+    void storedPreference()
+    {
+        // A stored text that is not a JSON object counts as none.
+        SpUtils::instance().setString(TradeManager::getKey(), QStringLiteral("[1,2,3]"));
+        QVERIFY(manager().symbolJson().isEmpty());
+        manager().resetData();
+        SpUtils::instance().setString(TradeManager::getKey(),
+                                      QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        QCOMPARE(manager().favoritesArr(), QStringList{"A"});
+        // Login and host cannot run into each other's keys.
+        QVERIFY(PreferenceKeys::tradeStorageJson("1", "0.x") != PreferenceKeys::tradeStorageJson("10", ".x"));
+    }
+
+    void uploadsOneAtATime()
+    {
+        manager().setRemoteListKnown(true);
+        m_backOffice->holdPuts = true;
+        manager().setSymbolArr({QStringLiteral("EUR/USD_3FX")});
+        manager().uploadData();
+        QCOMPARE(m_backOffice->puts.size(), 1);
+        QVERIFY(manager().uploadInFlight());
+        // A change while the first PUT is under way waits for its answer.
+        manager().setSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        bool secondOk = false;
+        manager().uploadData(std::nullopt, [&secondOk](bool ok) { secondOk = ok; });
+        QCOMPARE(m_backOffice->puts.size(), 1);
+        m_backOffice->release();
+        QTRY_COMPARE(m_backOffice->puts.size(), 2);
+        // The first answer does not clear the mark of the change it did not carry.
+        QVERIFY(manager().needUpload);
+        QCOMPARE(TradeManager::defaultLists(m_backOffice->puts.last()).value("3FX"),
+                 (QStringList{"GBP/USD", kEurUsd}));
+        m_backOffice->release();
+        QTRY_VERIFY(!manager().uploadInFlight());
+        QVERIFY(secondOk);
+        QVERIFY(!manager().needUpload);
+        // Nothing changed: nothing is sent.
+        manager().uploadData();
+        QCOMPARE(m_backOffice->puts.size(), 2);
+    }
+
+    void failedRemoveUploadKeepsStoredJson()
+    {
+        manager().setRemoteListKnown(true);
+        manager().resetJson(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        m_backOffice->putSucceeds = false;
+        const QVariantMap after = manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("EUR/USD_3FX")});
+        QVERIFY(TradeManager::defaultLists(after).value("3FX").isEmpty());
+        std::optional<bool> result;
+        manager().uploadData(after, [&result](bool ok) { result = ok; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!*result);
+        QVERIFY(manager().needUpload);
+        manager().resetData();
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"), QStringList{kEurUsd});
+    }
+
+    // ---- lists -----------------------------------------------------------------------------
+
+    void listsFromDictionaryAndBackOffice()
+    {
+        int callbacks = 0;
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}, {kEurUsd}), &callbacks);
+        QTRY_COMPARE(m_backOffice->gets, 1);
+        QTRY_VERIFY(!lists->usedTabs.isEmpty());
+        QCOMPARE(tabsOf(lists->usedTabs),
+                 (QMap<QString, QStringList>{
+                     {"Favorites", {kEurUsd}}, {"Forex", {kEurUsd}}, {"Metals", {}}, {"CFD", {}}}));
+        QCOMPARE(tabsOf(lists->unUseTabs),
+                 (QMap<QString, QStringList>{
+                     {"Forex", {"GBP/USD", "EUR/GBP"}}, {"Metals", {"XAU/USD"}}, {"CFD", {"US30"}}}));
+        // Tab order by sort index, favourites first.
+        QCOMPARE(lists->usedTabs.first()->title(), QStringLiteral("Favorites"));
+        QCOMPARE(lists->usedTabs.at(1)->title(), QStringLiteral("Forex"));
+        QVERIFY(manager().tradeLists == lists->usedTabs);
+        QCOMPARE(symbolMap().size(), 5);
+        QVERIFY(symbolMap().value(kEurUsd)->isUsed());
+        QVERIFY(!symbolMap().value("US30")->isUsed());
+        QVERIFY(symbolMap().value(kEurUsd)->isCollect());
+        // Level-1 needs: shown, favourite, and everything quoted in the account currency.
+        QCOMPARE(m_port->category(EssentialSymbolType::market), QStringList{kEurUsd});
+        QCOMPARE(m_port->category(EssentialSymbolType::favorite), QStringList{kEurUsd});
+        QCOMPARE(m_port->category(EssentialSymbolType::special),
+                 (QStringList{kEurUsd, "GBP/USD", "XAU/USD"}));
+        QVERIFY(manager().remoteListKnown());
+        QVERIFY(callbacks >= 1);
+    }
+
+    void arrayFormIsStoredByTabKey()
+    {
+        const auto lists = buildLists({{"default_symbol_list", QVariantList{"XAU/USD", "GBP/USD"}},
+                                       {"fav_symbol_list", QVariantList{}}});
+        QTRY_VERIFY(!lists->usedTabs.isEmpty());
+        const QHash<QString, QStringList> stored = TradeManager::defaultLists(manager().symbolJson());
+        QCOMPARE(stored.value("3FX"), QStringList{"GBP/USD"});
+        QCOMPARE(stored.value("3Metals"), QStringList{"XAU/USD"});
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{"GBP/USD"});
+    }
+
+    void backOfficeCodeZeroWithoutDataShowsNothing()
+    {
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, std::nullopt}};
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QTRY_VERIFY(!lists.usedTabs.isEmpty());
+        QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
+        for (const TradeListModelPtr &tab : std::as_const(lists.usedTabs)) {
+            QVERIFY2(tab->symbols.isEmpty(), qPrintable(tab->title()));
+        }
+    }
+
+    void failedReadsKeepTheStoredList()
+    {
+        // What the trader chose last time, stored here.
+        const QVariantMap stored = listJson({{"3FX", QVariantList{"GBP/USD"}}}, {"GBP/USD"});
+        manager().resetJson(stored);
+        manager().resetData();
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QTRY_COMPARE(m_backOffice->gets, 3);
+        QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
+        QVERIFY(!manager().boSymbolListLoaded);
+        QVERIFY(!manager().remoteListKnown());
+        manager().resetData();
+        QCOMPARE(manager().symbolJson(), stored);
+
+        // An edit stays local: nothing replaces the back office's unread list.
+        manager().setSymbolArr({QStringLiteral("EUR/USD_3FX")});
+        manager().uploadData();
+        QVERIFY(m_backOffice->puts.isEmpty());
+        QVERIFY(manager().needUpload);
+
+        // The next read that succeeds builds from the back office and opens uploads.
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{kEurUsd}}})}};
+        QCoro::waitFor(lists.getBoSymbolList());
+        QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{kEurUsd});
+        QVERIFY(manager().remoteListKnown());
+    }
+
+    void failedReadsWithoutStoredListShowEverySymbol()
+    {
+        m_port->symbols = dictionary();
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QTRY_COMPARE(m_backOffice->gets, 3);
+        QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
+        QCOMPARE(tabsOf(lists.usedTabs).value("CFD"), QStringList{"US30"});
+        // Shown, not stored.
+        QCOMPARE(SpUtils::instance().getString(TradeManager::getKey()), QString());
+    }
+
+    void newSignInWithoutProfileListBuildsAndStoresDefaults()
+    {
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QCOMPARE(m_backOffice->gets, 0);
+        auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
+        QList<SymbolPtr> symbols = dictionary();
+        symbols.append(na);
+        lists.onSymbolList(symbols);
+        QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"),
+                 (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
+        // A symbol of type na (tab id 0) that is shown sits in the favourites tab.
+        QCOMPARE(tabsOf(lists.usedTabs).value("Favorites"), QStringList{"NA1"});
+        QVERIFY(!SpUtils::instance().getString(TradeManager::getKey()).isEmpty());
+
+        // An empty dictionary empties the map and leaves the tabs.
+        lists.onSymbolList({});
+        QVERIFY(symbolMap().isEmpty());
+        QVERIFY(!lists.usedTabs.isEmpty());
+        Session::instance().isNewLoginProcess = false;
+    }
+
+    void lateCacheResultDoesNotReplaceFresherTabs()
+    {
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        QVERIFY(TradeCacheDataManager::saveSymbols(
+            {makeSymbol(QStringLiteral("OLD/ONE"), SecurityType::FOR, 0)}));
+        manager().resetJson(listJson({{"3FX", QVariantList{"OLD/ONE"}}}));
+        // The back office answers before the cache read's turn comes.
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{kEurUsd});
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{kEurUsd});
+        QVERIFY(!symbolMap().contains("OLD/ONE"));
+    }
+
+    void cacheDrawsTabsBeforeTheServer()
+    {
+        QVERIFY(TradeCacheDataManager::saveSymbols(dictionary()));
+        manager().resetJson(listJson({{"3FX", QVariantList{"GBP/USD"}}}));
+        manager().resetData();
+        m_backOffice->getAnswers = {};
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
+        // Quotes are not subscribed from the cache.
+        QVERIFY(!m_port->calls.contains("init"));
+        Session::instance().isNewLoginProcess = false;
+    }
+
+    // ---- quotes, depth and the connection ---------------------------------------------------
+
+    void quotesReachTheModelAndResetTheCode()
+    {
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        QTRY_VERIFY(symbolMap().contains(kEurUsd));
+        const SymbolModelPtr model = symbolMap().value(kEurUsd);
+        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        MarketData quote;
+        quote.type = MarketDataType::L1;
+        quote.symbol = m_port->symbols.first();
+        quote.bids.append({1.1010, 1, {}});
+        quote.asks.append({1.1012, 1, {}});
+        businessEventBus().fire(quote);
+        QTRY_COMPARE(model->bidPrice().priceText(), QStringLiteral("1.10100"));
+        QCOMPARE(model->bidPrice().priceType, PriceType::up);
+        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
+        // A quote of a symbol without a model still counts for the connection.
+        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        quote.symbol = makeSymbol(QStringLiteral("NOT/LISTED"), SecurityType::FOR, 9);
+        lists->onQuote(quote);
+        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
+    }
+
+    void connectionCodeThroughDropGiveUpAndRecovery()
+    {
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        const auto step = [&](ConnectionStatus status, int code) {
+            lists.onConnectionStatus(status);
+            QCOMPARE(ConnectedStatusCode::instance().value(), code);
+        };
+        step(ConnectionStatus::loginDone, ConnectedStatusCode::connected);
+        // A drop in the foreground is a reconnection under way.
+        step(ConnectionStatus::disconnected, ConnectedStatusCode::connecting);
+        step(ConnectionStatus::connecting, ConnectedStatusCode::connecting);
+        step(ConnectionStatus::connected, ConnectedStatusCode::connecting);
+        // Given up: lost, until a login succeeds again.
+        step(ConnectionStatus::multipleReconnectFail, ConnectedStatusCode::lost);
+        step(ConnectionStatus::loginInProgress, ConnectedStatusCode::connecting);
+        step(ConnectionStatus::loginDone, ConnectedStatusCode::connected);
+        // A drop while the window is in the background shows as lost.
+        m_port->foreground = false;
+        step(ConnectionStatus::disconnected, ConnectedStatusCode::lost);
+        QCOMPARE(TradeListViewModel::connectionCodeFor(ConnectionStatus::disconnected, true),
+                 ConnectedStatusCode::connecting);
+    }
+
+    void depthSubscription()
+    {
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}));
+        QTRY_VERIFY(symbolMap().contains("GBP/USD"));
+        m_port->takeCalls();
+
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        QCOMPARE(m_port->takeCalls(), QStringList{"sub EUR/USD"});
+        MarketController *controller = manager().marketController();
+        QVERIFY(controller);
+        // The same view asking again sends nothing.
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        QVERIFY(m_port->takeCalls().isEmpty());
+
+        manager().updateSubscribe(depth(m_port->symbols.first(), 1.1));
+        QCOMPARE(controller->market().bids.size(), 1);
+        QCOMPARE(controller->market().bids.first().price, QStringLiteral("1.10000"));
+        QCOMPARE(controller->market().bids.first().size, QStringLiteral("1.5K"));
+        QCOMPARE(controller->market().asks.first().size, QStringLiteral("2.5M"));
+        // Depth of another symbol is ignored.
+        manager().updateSubscribe(depth(m_port->symbols.at(1), 1.3));
+        QCOMPARE(controller->market().bids.first().price, QStringLiteral("1.10000"));
+
+        // A new stamp: unsubscribe, a 200 ms pause, then the book empties and it subscribes again.
+        auto again = manager().subscribeMarketDataForDesktop(kEurUsd, 2, false);
+        QCOMPARE(m_port->takeCalls(), (QStringList{"clearL2 EUR/USD", "unsub EUR/USD"}));
+        m_clock->advance(199);
+        QVERIFY(m_port->calls.isEmpty());
+        QCOMPARE(controller->market().bids.size(), 1);
+        m_clock->advance(1);
+        QTRY_VERIFY(!m_port->calls.isEmpty());
+        QCOMPARE(m_port->takeCalls(), QStringList{"sub EUR/USD"});
+        QVERIFY(controller->market().bids.isEmpty());
+
+        // Another symbol: the book empties at once, the old one is unsubscribed without waiting.
+        manager().updateSubscribe(depth(m_port->symbols.first(), 1.1));
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop("GBP/USD", 2, false));
+        QCOMPARE(m_port->takeCalls(), (QStringList{"clearL2 EUR/USD", "unsub EUR/USD", "sub GBP/USD"}));
+        QCOMPARE(manager().marketController(), controller);
+        QCOMPARE(controller->symbol.value_or(QString()), QStringLiteral("GBP/USD"));
+        QVERIFY(controller->market().bids.isEmpty());
+
+        // A refused subscribe is asked again once by the next quote while connected.
+        m_port->subscribeSucceeds = false;
+        auto refused = manager().subscribeMarketDataForDesktop("GBP/USD", 3, false);
+        m_clock->advance(200);
+        QTRY_VERIFY(manager().l2SubscribeFailed());
+        m_port->takeCalls();
+        m_port->subscribeSucceeds = true;
+        MarketData quote;
+        quote.type = MarketDataType::L1;
+        quote.symbol = m_port->symbols.at(1);
+        quote.bids.append({1.3, 1, {}});
+        lists->onQuote(quote);
+        m_clock->advance(200);
+        QTRY_VERIFY(m_port->calls.contains("sub GBP/USD"));
+        QVERIFY(!manager().l2SubscribeFailed());
+
+        // Not connected: nothing is sent, the controller follows; the login subscribes it.
+        m_port->canExecute = false;
+        m_port->takeCalls();
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 3, false));
+        QVERIFY(!m_port->calls.contains("sub EUR/USD"));
+        QCOMPARE(controller->symbol.value_or(QString()), kEurUsd);
+        m_port->canExecute = true;
+        lists->onConnectionStatus(ConnectionStatus::loginDone);
+        m_clock->advance(200);
+        QTRY_VERIFY(m_port->calls.contains("sub EUR/USD"));
+
+        // An unknown name changes nothing.
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop("NOPE", 9, true));
+        QCOMPARE(controller->symbol.value_or(QString()), kEurUsd);
+
+        manager().clear();
+        QVERIFY(!manager().marketController());
+        QVERIFY(manager().tradeLists.isEmpty());
+    }
+
+    void depthThrottleRunsTheLatestDroppedUpdate()
+    {
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        QTRY_VERIFY(symbolMap().contains(kEurUsd));
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        MarketController *controller = manager().marketController();
+        QSignalSpy books(controller, &MarketController::marketChanged);
+        const SymbolPtr symbol = m_port->symbols.first();
+
+        lists->onQuote(depth(symbol, 1.1001));
+        QCOMPARE(books.count(), 1);
+        m_clock->advance(10);
+        lists->onQuote(depth(symbol, 1.1002));
+        m_clock->advance(10);
+        lists->onQuote(depth(symbol, 1.1003));
+        // Two updates inside 30 ms: the book waits ...
+        QCOMPARE(books.count(), 1);
+        QCOMPARE(controller->market().bids.first().price, QStringLiteral("1.10010"));
+        // ... and shows the latest of them when the interval ends.
+        m_clock->advance(10);
+        QCOMPARE(books.count(), 2);
+        QCOMPARE(controller->market().bids.first().price, QStringLiteral("1.10030"));
+        // Quiet for a while: the next update goes straight through.
+        m_clock->advance(100);
+        lists->onQuote(depth(symbol, 1.1004));
+        QCOMPARE(books.count(), 3);
+    }
+
+    // ---- order toasts ---------------------------------------------------------------------------
+
+    void orderToastMemory()
+    {
+        const QVariantMap one{{"qty", 1}};
+        for (int i = 0; i < 6; ++i) {
+            manager().orderLatestMessageAdd(QStringLiteral("m%1").arg(i), one);
+        }
+        QCOMPARE(manager().orderLatestMessageCount(), qsizetype(5));
+        QVERIFY(!manager().orderLatestMessageContain("m0", one));
+        QVERIFY(manager().orderLatestMessageContain("m5", one));
+        QVERIFY(!manager().orderLatestMessageContain("m5", QVariantMap{{"qty", 2}}));
+        QVERIFY(!manager().orderLatestMessageContain("m5", std::nullopt));
+        QVERIFY(TradeManager::areMapsEqual(std::nullopt, std::nullopt));
+        m_clock->advance(5999);
+        QVERIFY(manager().orderLatestMessageContain("m5", one));
+        manager().orderLatestMessageAdd("late", std::nullopt);
+        m_clock->advance(5999);
+        QCOMPARE(manager().orderLatestMessageCount(), qsizetype(5));
+        m_clock->advance(1);
+        QCOMPARE(manager().orderLatestMessageCount(), qsizetype(0));
+    }
+
+    // ---- controller -----------------------------------------------------------------------------
+
+    void controllerSelectionSearchAndEdits()
+    {
+        manager().setRemoteListKnown(true);
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
+        auto controller = std::make_shared<TradeViewModelDesktop>();
+        QSignalSpy updates(controller.get(), &TradeViewModelDesktop::updated);
+        controller->onReady();
+        QTRY_VERIFY(controller->isLoaded());
+        // EUR/USD is shown: it is the selected, expanded row.
+        QVERIFY(controller->selectedSymbol());
+        QCOMPARE(controller->selectedSymbol()->name(), kEurUsd);
+        QVERIFY(controller->selectedSymbol()->isExpanded());
+        QCOMPARE(names(controller->useSymbolModels()), (QStringList{"GBP/USD", kEurUsd}));
+        QCOMPARE(names(controller->favoriteListModel()->symbols), QStringList{"GBP/USD"});
+
+        // Normal rows: each shown tab with its symbols when expanded.
+        QList<std::shared_ptr<TradeSymbolInterface>> rows = controller->currentTradeList();
+        QCOMPARE(rows.size(), 3 + 2);
+        QVERIFY(rows.first()->isTab());
+        controller->updateListModel(controller->usedTradeList().first());
+        QCOMPARE(controller->currentTradeList().size(), 3);
+        controller->updateListModel(controller->usedTradeList().first());
+
+        // Search: every tab row and the names holding "usd", hidden ones included.
+        controller->searchAction(QStringLiteral("usd"));
+        QCOMPARE(controller->editMode(), TradeEditMode::search);
+        QStringList found;
+        for (const auto &row : controller->currentTradeList()) {
+            if (!row->isTab() && controller->searchResult(*row)) {
+                found.append(static_cast<const SymbolModel &>(*row).name());
+            }
+        }
+        QCOMPARE(found, (QStringList{"GBP/USD", kEurUsd, "XAU/USD"}));
+        controller->startDeleteMode();
+        controller->cancelDeleteMode();
+        QCOMPARE(controller->editMode(), TradeEditMode::normal);
+        QCOMPARE(controller->searchText().value_or(QString()), QStringLiteral("usd"));
+        controller->cancelSearchMode();
+        QVERIFY(!controller->searchText());
+
+        // Adding a hidden symbol: into its tab, sorted by name, selected, subscribed.
+        m_port->takeCalls();
+        controller->addSymbolModel(QStringLiteral("EUR/GBP"));
+        QCOMPARE(names(controller->usedTradeList().first()->symbols),
+                 (QStringList{"EUR/GBP", kEurUsd, "GBP/USD"}));
+        QCOMPARE(controller->selectedSymbol()->name(), QStringLiteral("EUR/GBP"));
+        QVERIFY(!symbolMap().value(kEurUsd)->isExpanded());
+        QVERIFY(m_port->calls.contains("add market EUR/GBP"));
+        QTRY_COMPARE(m_backOffice->puts.size(), 1);
+        QVERIFY(TradeManager::defaultLists(m_backOffice->puts.last()).value("3FX").contains("EUR/GBP"));
+
+        // Removing waits for the back office; a refusal moves nothing.
+        m_backOffice->putSucceeds = false;
+        controller->removeSymbolModel(kEurUsd);
+        QTRY_COMPARE(m_backOffice->puts.size(), 2);
+        QTRY_VERIFY(!symbolMap().value(kEurUsd)->isRemoving());
+        QVERIFY(names(controller->useSymbolModels()).contains(kEurUsd));
+        m_backOffice->putSucceeds = true;
+        m_backOffice->holdPuts = true;
+        controller->removeSymbolModel(kEurUsd);
+        QVERIFY(symbolMap().value(kEurUsd)->isRemoving());
+        m_backOffice->release();
+        QTRY_VERIFY(!names(controller->useSymbolModels()).contains(kEurUsd));
+        QVERIFY(!symbolMap().value(kEurUsd)->isUsed());
+        QVERIFY(names(controller->unUseTradeList().first()->symbols).contains(kEurUsd));
+        QVERIFY(m_port->calls.contains("remove market EUR/USD"));
+        QVERIFY(!TradeManager::defaultLists(manager().symbolJson()).value("3FX").contains(kEurUsd));
+
+        // Un-favouriting drops the favourite quote need; favouriting subscribes nothing.
+        m_backOffice->holdPuts = false;
+        controller->collectionSymbolModel(QStringLiteral("GBP/USD"));
+        QVERIFY(m_port->calls.contains("remove favorite GBP/USD"));
+        QVERIFY(controller->favoriteListModel()->symbols.isEmpty());
+        m_port->takeCalls();
+        controller->collectionSymbolModel(QStringLiteral("GBP/USD"));
+        QVERIFY(m_port->calls.isEmpty());
+        QCOMPARE(names(controller->favoriteListModel()->symbols), QStringList{"GBP/USD"});
+        QVERIFY(updates.count() > 0);
+        controller->clear();
+    }
+
+    void selectionAfterRebuild()
+    {
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
+                                    {0, listJson({{"7", QVariantList{"US30"}}})}};
+        auto controller = std::make_shared<TradeViewModelDesktop>();
+        controller->onReady();
+        // Without EUR/USD shown, the first symbol of the first shown tab.
+        QTRY_VERIFY(controller->selectedSymbol());
+        QCOMPARE(controller->selectedSymbol()->name(), QStringLiteral("GBP/USD"));
+        // No longer shown after a rebuild: no row stays expanded.
+        QCoro::waitFor(controller->tradeListViewModel()->getBoSymbolList());
+        QVERIFY(!controller->selectedSymbol());
+        controller->clear();
+    }
+
+    void chartSymbolIndex_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addRow("no names") << QStringList{} << 0 << -1;
+        QTest::addRow("stored index inside") << QStringList{"A", "B"} << 1 << 1;
+        QTest::addRow("outside: EUR/USD") << QStringList{"A", kEurUsd} << 5 << 1;
+        QTest::addRow("outside, no EUR/USD") << QStringList{"A", "B"} << -1 << 0;
+    }
+
+    void chartSymbolIndex()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, stored);
+        QFETCH(int, index);
+        QCOMPARE(TradeViewModelDesktop::chartSymbolIndexFrom(names, stored), index);
+    }
+};
+
+QTEST_MAIN(TestTradeLists)
+#include "tst_trade_lists.moc"

@@ -1,0 +1,273 @@
+// The market watch against the simulated broker over TLS, signed in through
+// the sign-in page as a trader does: the lists built from the dictionary and
+// the back office's list, the level-1 and depth subscriptions reaching the
+// server, quotes and depth reaching the models, uploads that never overtake
+// one another, and failed back-office reads that keep the stored list.
+#include "../../common/storage/fake_key_backend.h"
+#include "../main/desktop/main_window/main_window_fixture.h"
+
+#include "app/app_entry.h"
+#include "app/zendra_app.h"
+#include "app/zendra_application.h"
+#include "business/main/desktop/main_index_page.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/global_data_manager.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_registration.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace MainWindowTest;
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+const QString kGbpUsd = QStringLiteral("GBP/USD");
+const QString kSimPassword = QStringLiteral("SimDemo#1");
+const QString kListPath = QStringLiteral("/v1/users/accountSymbolList");
+
+QStringList names(const QList<SymbolModelPtr> &models)
+{
+    QStringList result;
+    for (const SymbolModelPtr &model : models) {
+        result.append(model->name());
+    }
+    return result;
+}
+
+QStringList jsonNames(const QJsonValue &value)
+{
+    QStringList result;
+    for (const QJsonValue &name : value.toArray()) {
+        result.append(name.toString());
+    }
+    return result;
+}
+
+} // namespace
+
+class TestTradeSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+
+    PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
+    MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
+
+    static void type(SignCommonInputField *field, const QString &text)
+    {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    }
+
+    static std::shared_ptr<TradeViewModelDesktop> controller()
+    {
+        return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+    }
+
+    QSet<QString> subscribed(const QString &login, bool depth) const
+    {
+        QSet<QString> names;
+        for (const SimSession &session : m_sim->tradingServer().sessions()) {
+            if (session.login == login && session.valid) {
+                names.unite(depth ? session.level2 : session.level1);
+            }
+        }
+        return names;
+    }
+
+    bool signIn(const QString &account)
+    {
+        auto *page = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        if (!page) {
+            return false;
+        }
+        QWidget *window = navigator()->window();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window)) {
+            return false;
+        }
+        type(page->nameField(), account);
+        type(page->pwdField(), kSimPassword);
+        type(page->hostField(), m_sim->host());
+        if (!QTest::qWaitFor([page] { return page->signInButton()->isEnabled(); }, 5000)) {
+            return false;
+        }
+        QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+        return QTest::qWaitFor(
+            [this] { return mainPage() && BusinessManager::instance().canExecuteCommands(); }, 20000);
+    }
+
+    void logOut()
+    {
+        QPointer<MainIndexPage> page = mainPage();
+        MenuSettingsViewModelInterface *settings =
+            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(settings);
+        settings->logout(page->titleBar(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);
+        QVERIFY(!controller());
+        QVERIFY(!TradeManager::instance().marketController());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 't')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        AppEntry::start();
+        QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
+        installChartFakes();
+    }
+
+    void cleanupTestCase()
+    {
+        MainChartHooks::resetForTest();
+        AppEntry::shutDown();
+        m_sim.reset();
+    }
+
+    void listsQuotesDepthAndUploads()
+    {
+        const QString login = QStringLiteral("10001");
+        m_sim->symbolLists().setSymbolList(
+            login, QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kGbpUsd, kEurUsd}}}},
+                               {"fav_symbol_list", QJsonArray{kEurUsd}}});
+        QVERIFY(signIn(login));
+
+        // The lists: the dictionary placed by the back office's list.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            controller() && controller()->isLoaded() && !controller()->useSymbolModels().isEmpty(), 10000);
+        const std::shared_ptr<TradeViewModelDesktop> lists = controller();
+        QCOMPARE(names(lists->usedTradeList().first()->symbols), (QStringList{kGbpUsd, kEurUsd}));
+        QCOMPARE(names(lists->favoriteListModel()->symbols), QStringList{kEurUsd});
+        QCOMPARE(lists->selectedSymbol()->name(), kEurUsd);
+        QVERIFY(symbolMap().contains(QStringLiteral("XAU/USD")));
+        QVERIFY(!symbolMap().value(QStringLiteral("XAU/USD"))->isUsed());
+
+        // The level-1 subscription reaches the server: shown, favourite, account currency.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            subscribed(login, false).contains(kGbpUsd) && subscribed(login, false).contains(kEurUsd), 10000);
+
+        // Quotes reach the one model of their symbol.
+        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        m_sim->setPrice(kGbpUsd, 1.26001, 1.26019);
+        QTRY_COMPARE_WITH_TIMEOUT(gbp->bidPrice().priceText(), QStringLiteral("1.26001"), 10000);
+        QCOMPARE(gbp->askPrice().priceText(), QStringLiteral("1.26019"));
+        QCOMPARE(gbp->spreadText(), QStringLiteral("1.8"));
+
+        // Depth: one subscription, the book shows the latest update of a burst.
+        QCoro::waitFor(TradeManager::instance().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, true).contains(kEurUsd), 10000);
+        MarketController *book = TradeManager::instance().marketController();
+        QVERIFY(book);
+        for (const double bid : {1.10001, 1.10002, 1.10003, 1.10004}) {
+            m_sim->setPrice(kEurUsd, bid, bid + 0.0002);
+            m_sim->pushDepthNow(kEurUsd);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!book->market().bids.isEmpty() &&
+                                     book->market().bids.first().price == QStringLiteral("1.10004"),
+                                 10000);
+        QCoro::waitFor(TradeManager::instance().subscribeMarketDataForDesktop(kGbpUsd, 1, false));
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, true) == QSet<QString>{kGbpUsd}, 10000);
+
+        // Two edits while the first PUT is held up: the second waits for the
+        // first answer and carries both, so the back office ends with both.
+        m_sim->symbolLists().resetCounts();
+        m_sim->faults().delay(QStringLiteral("bo"), kListPath, 600, 1);
+        lists->addSymbolModel(QStringLiteral("XAU/USD"));
+        lists->collectionSymbolModel(kGbpUsd);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        const QJsonObject stored = m_sim->symbolLists().symbolList(login).toObject();
+        QCOMPARE(jsonNames(stored.value("default_symbol_list").toObject().value("3Metals")),
+                 QStringList{QStringLiteral("XAU/USD")});
+        QCOMPARE(jsonNames(stored.value("fav_symbol_list")), (QStringList{kGbpUsd, kEurUsd}));
+        QVERIFY(!TradeManager::instance().needUpload);
+
+        // Three failed reads (an account switch reads again): the stored list
+        // stays shown, nothing is uploaded over the back office's copy.
+        m_sim->symbolLists().resetCounts();
+        m_sim->faults().answerError(QStringLiteral("bo"), kListPath, 5, QStringLiteral("busy"), 3);
+        lists->getBoSymbolListForDesktop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("GET")), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().boSymbolListLoaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(names(lists->useSymbolModels()).contains(QStringLiteral("XAU/USD")), 10000);
+        lists->collectionSymbolModel(kEurUsd);
+        QTest::qWait(200);
+        QCOMPARE(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 0);
+        QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
+                 (QStringList{kGbpUsd, kEurUsd}));
+
+        // The next successful read shows the back office's list again.
+        lists->getBoSymbolListForDesktop();
+        QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().boSymbolListLoaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), (QStringList{kGbpUsd, kEurUsd}),
+                                  10000);
+        logOut();
+    }
+
+    void backOfficeArrayFormOnTheMtGateway()
+    {
+        // No list stored: the back office answers every symbol as one array.
+        const QString login = QStringLiteral("50001");
+        QVERIFY(signIn(login));
+        QTRY_VERIFY_WITH_TIMEOUT(controller() && !controller()->useSymbolModels().isEmpty(), 10000);
+        const QStringList shown = names(controller()->useSymbolModels());
+        QVERIFY(shown.contains(kEurUsd));
+        // Kept by tab key, MT tab ids as keys.
+        const QVariantMap lists =
+            TradeManager::instance().symbolJson().value(QStringLiteral("default_symbol_list")).toMap();
+        QVERIFY(!lists.isEmpty());
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+            bool number = false;
+            it.key().toInt(&number);
+            QVERIFY2(number, qPrintable(it.key()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, false).contains(kEurUsd), 10000);
+        const SymbolModelPtr eur = symbolMap().value(kEurUsd);
+        m_sim->setPrice(kEurUsd, 1.08123, 1.08135);
+        QTRY_COMPARE_WITH_TIMEOUT(eur->bid(), 1.08123, 10000);
+        logOut();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ZendraApplication app(argc, argv);
+    TestTradeSim test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_trade_sim.moc"
