@@ -68,6 +68,8 @@ class TestTradeSim : public QObject
     Q_OBJECT
 
     std::unique_ptr<SimBroker> m_sim;
+    // Back-office reads of the symbol list as the broker answered them, failures included.
+    int m_listReads = 0;
 
     PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
@@ -138,6 +140,11 @@ private Q_SLOTS:
         TestCa::trustInDefaultConfiguration();
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) {
+            if (line.startsWith(QStringLiteral("BO GET ") + kListPath + QStringLiteral(" -> code"))) {
+                ++m_listReads;
+            }
+        });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 't')),
@@ -157,20 +164,28 @@ private Q_SLOTS:
     void listsQuotesDepthAndUploads()
     {
         const QString login = QStringLiteral("10001");
+        // The account's profile carries its list at sign-in; the back office keeps another.
+        m_sim->scenario().account(login)->profile.insert(
+            QStringLiteral("symbolListJson"),
+            QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd}}}},
+                        {"fav_symbol_list", QJsonArray{}}});
         m_sim->symbolLists().setSymbolList(
             login, QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kGbpUsd, kEurUsd}}}},
                                {"fav_symbol_list", QJsonArray{kEurUsd}}});
         QVERIFY(signIn(login));
-
-        // The lists: the dictionary placed by the back office's list.
         QTRY_VERIFY_WITH_TIMEOUT(
             controller() && controller()->isLoaded() && !controller()->useSymbolModels().isEmpty(), 10000);
         const std::shared_ptr<TradeViewModelDesktop> lists = controller();
+        QCOMPARE(names(lists->usedTradeList().first()->symbols), QStringList{kEurUsd});
+
+        // The lists from the dictionary and the back office's list.
+        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
+        QVERIFY(TradeManager::instance().boSymbolListLoaded);
         QCOMPARE(names(lists->usedTradeList().first()->symbols), (QStringList{kGbpUsd, kEurUsd}));
         QCOMPARE(names(lists->favoriteListModel()->symbols), QStringList{kEurUsd});
         QCOMPARE(lists->selectedSymbol()->name(), kEurUsd);
-        QVERIFY(symbolMap().contains(QStringLiteral("XAU/USD")));
-        QVERIFY(!symbolMap().value(QStringLiteral("XAU/USD"))->isUsed());
+        QVERIFY(symbolMap().contains(QStringLiteral("XAUUSD")));
+        QVERIFY(!symbolMap().value(QStringLiteral("XAUUSD"))->isUsed());
 
         // The level-1 subscription reaches the server: shown, favourite, account currency.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -202,24 +217,25 @@ private Q_SLOTS:
         // first answer and carries both, so the back office ends with both.
         m_sim->symbolLists().resetCounts();
         m_sim->faults().delay(QStringLiteral("bo"), kListPath, 600, 1);
-        lists->addSymbolModel(QStringLiteral("XAU/USD"));
+        lists->addSymbolModel(QStringLiteral("XAUUSD"));
         lists->collectionSymbolModel(kGbpUsd);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
         const QJsonObject stored = m_sim->symbolLists().symbolList(login).toObject();
         QCOMPARE(jsonNames(stored.value("default_symbol_list").toObject().value("3Metals")),
-                 QStringList{QStringLiteral("XAU/USD")});
+                 QStringList{QStringLiteral("XAUUSD")});
         QCOMPARE(jsonNames(stored.value("fav_symbol_list")), (QStringList{kGbpUsd, kEurUsd}));
         QVERIFY(!TradeManager::instance().needUpload);
 
-        // Three failed reads (an account switch reads again): the stored list
-        // stays shown, nothing is uploaded over the back office's copy.
+        // Three failed reads: the stored list stays shown, and nothing is
+        // uploaded over the back office's copy until a read succeeds.
         m_sim->symbolLists().resetCounts();
+        m_listReads = 0;
         m_sim->faults().answerError(QStringLiteral("bo"), kListPath, 5, QStringLiteral("busy"), 3);
-        lists->getBoSymbolListForDesktop();
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("GET")), 3, 10000);
+        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
+        QCOMPARE(m_listReads, 3);
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().boSymbolListLoaded, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(names(lists->useSymbolModels()).contains(QStringLiteral("XAU/USD")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(names(lists->useSymbolModels()).contains(QStringLiteral("XAUUSD")), 10000);
         lists->collectionSymbolModel(kEurUsd);
         QTest::qWait(200);
         QCOMPARE(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 0);
@@ -227,16 +243,16 @@ private Q_SLOTS:
                  (QStringList{kGbpUsd, kEurUsd}));
 
         // The next successful read shows the back office's list again.
-        lists->getBoSymbolListForDesktop();
+        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
         QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().boSymbolListLoaded, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), (QStringList{kGbpUsd, kEurUsd}),
                                   10000);
         logOut();
     }
 
-    void backOfficeArrayFormOnTheMtGateway()
+    void mtGatewayListsByGroup()
     {
-        // No list stored: the back office answers every symbol as one array.
+        // A profile without a list: every symbol shown by its MT group, stored by tab id.
         const QString login = QStringLiteral("50001");
         QVERIFY(signIn(login));
         QTRY_VERIFY_WITH_TIMEOUT(controller() && !controller()->useSymbolModels().isEmpty(), 10000);

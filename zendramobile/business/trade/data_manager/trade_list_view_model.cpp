@@ -149,6 +149,7 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
     // Three failed reads: the back office's list is unknown. Show the stored
     // list (else every symbol by type) without replacing what is stored.
     manager().boSymbolListLoaded = false;
+    manager().setRemoteListKnown(false);
     parseNetworkData(manager().symbolJson(), manager().port().allSymbols(), false);
 }
 

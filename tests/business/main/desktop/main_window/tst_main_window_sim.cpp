@@ -21,6 +21,7 @@
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
+#include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
@@ -154,7 +155,8 @@ private Q_SLOTS:
             // ends the session, and the title bar shows its toast and logs out.
             m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 15,
                                         QStringLiteral("This account is disabled."));
-            MainChartHooks::instance().addChartInterest(QStringLiteral("GBP/USD"));
+            // The market watch quotes every listed symbol already: the depth of one is a new request.
+            TradeManager::instance().subscribeMarketDataForDesktop(QStringLiteral("GBP/USD"), 1, false);
         } else {
             // Log-out as the title bar's menu row runs it.
             MenuSettingsViewModelInterface *settings =
