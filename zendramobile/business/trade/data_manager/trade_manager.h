@@ -36,10 +36,8 @@ class TradeClientPort;
 //   office's own list has been read once);
 // - the tabs in use (`tradeLists`), favourites tab first;
 // - the order-toast memory of the order result messages (one text with the
-//   same extra values is shown once within 6 s);
-// - the application-wide order-request slot (`orderRequestPending`,
-//   `orderRequestTimer`), whose operations live with order requests in a file
-//   of their own.
+//   same extra values is shown once within 6 s).
+// The application-wide order-request slot is OrderRequestSlot (business/common).
 //
 // Symbol edit items are texts name + "_" + tab key ("EUR/USD_3FX"); the key
 // is the text after the last "_" and the name everything before it, so names
@@ -71,10 +69,6 @@ public:
     std::function<void()> updateCallback;
     // The last back-office symbol-list answer had code 0.
     bool boSymbolListLoaded = false;
-
-    // ---- order-request slot (see the order-request source) -------------------------------
-    bool orderRequestPending = false;
-    QPointer<AppTimer> orderRequestTimer;
 
     // ---- symbol-list JSON -----------------------------------------------------------------
     // The preference key: "tradeStorageJson" + the login's MD5 + the white-label host + "v2.0".
