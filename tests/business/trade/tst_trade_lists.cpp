@@ -538,6 +538,20 @@ private Q_SLOTS:
         QVERIFY(manager().tradeLists.isEmpty());
     }
 
+    void signOutDuringThePauseEndsTheSequence()
+    {
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        QTRY_VERIFY(symbolMap().contains(kEurUsd));
+        QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        auto again = manager().subscribeMarketDataForDesktop(kEurUsd, 2, false);
+        m_port->takeCalls();
+        manager().clear();
+        m_clock->advance(200);
+        QCoreApplication::processEvents();
+        QVERIFY(!manager().marketController());
+        QVERIFY(m_port->calls.isEmpty());
+    }
+
     void depthThrottleRunsTheLatestDroppedUpdate()
     {
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));

@@ -71,16 +71,18 @@ QCoro::Task<> TradeManager::subscribeMarketDataForDesktop(QString name, qint64 t
     }
     const QString stamp = NumberFormat::integer(timeStamp);
     QPointer<TradeManager> self(this);
+    // A sign-out during the pause ends the sequence: no controller outlives it.
+    const quint64 clears = m_clears;
     if (m_marketController && m_marketController->symbol == name) {
         if (!force && m_marketController->timeStamp == stamp) {
             co_return;
         }
         co_await unSubscribeMarketDataForDesktop();
-        if (!self) {
+        if (!self || clears != m_clears) {
             co_return;
         }
         co_await AppClock::delay(kResubscribePauseMs);
-        if (!self) {
+        if (!self || clears != m_clears) {
             co_return;
         }
         co_await addMarketController(name, stamp, symbol);
@@ -232,6 +234,7 @@ bool TradeManager::areMapsEqual(const std::optional<QVariantMap> &a, const std::
 
 void TradeManager::clear()
 {
+    ++m_clears;
     for (const TradeListModelPtr &tab : std::as_const(tradeLists)) {
         tab->symbols.clear();
     }

@@ -183,6 +183,8 @@ private:
     bool m_l2SubscribeFailed = false;
     // Counts the depth requests, so a late answer can tell it is stale.
     quint64 m_subscribeSerial = 0;
+    // Counts the sign-outs, so a depth sequence under way stops at one.
+    quint64 m_clears = 0;
 
     QList<std::pair<QString, std::optional<QVariantMap>>> m_orderLatestMessages;
     AppTimer *m_orderLatestMessageTimer = nullptr;
