@@ -5,7 +5,9 @@
 
 #include "fake_key_backend.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -225,8 +227,13 @@ private Q_SLOTS:
             const QString path = sp.filePath();
             SpUtils::resetForTest();
             QFile file(path);
+            const QDateTime written = QFileInfo(path).lastModified();
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(raw);
+            QVERIFY(file.flush());
+            // Same size, and likely the same clock tick: QSettings would keep its
+            // cached copy of the file unless the modification time moves.
+            QVERIFY(file.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
         }
         AESUtils::clearMasterKeyForTest();
         useTestCredentialStore();
