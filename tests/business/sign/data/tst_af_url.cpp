@@ -142,6 +142,9 @@ private Q_SLOTS:
         QTest::addRow("login . refused from paths")
             << u"h.example"_s << u"."_s << QString()
             << u"https://h.example/BOAPI/v1/users/accountSymbolList?account=."_s << QString();
+        QTest::addRow("empty login refused from paths")
+            << u"h.example"_s << QString() << QString()
+            << u"https://h.example/BOAPI/v1/users/accountSymbolList?account="_s << QString();
         QTest::addRow("host path part encoded")
             << u"h.example/a b?"_s << u"1"_s << u"https://h.example/a%20b%3F/BOAPI/v1/users/1"_s
             << u"https://h.example/a%20b%3F/BOAPI/v1/users/accountSymbolList?account=1"_s
@@ -149,6 +152,9 @@ private Q_SLOTS:
         const QStringList refusedHosts = {u"h.example/../evil"_s,
                                           u"h.example/./x"_s,
                                           u"h.example/.."_s,
+                                          u"h.example/"_s,
+                                          u"h.example//x"_s,
+                                          u"h.example/a//b"_s,
                                           u"bank.example@evil.example"_s,
                                           u"evil.example?h.example"_s,
                                           u"evil.example#h.example"_s,

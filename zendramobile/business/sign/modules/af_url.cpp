@@ -89,7 +89,8 @@ QString AFUrl::boCurrentLogin()
 
 std::optional<QString> AFUrl::pathSegment(const QString &text)
 {
-    if (text == QLatin1String(".") || text == QLatin1String("..")) {
+    // An empty segment would make "a//b" or a trailing "/", which names another resource.
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..")) {
         return std::nullopt;
     }
     return QString::fromLatin1(QUrl::toPercentEncoding(text));

@@ -11,7 +11,7 @@
 // Outside text is never allowed to change where a request goes: the host must
 // be a plain host name or address with an optional port, followed by optional
 // path parts; logins and path parts are percent-encoded (ordinary logins and
-// hosts come out unchanged), and "." and ".." segments are refused. A refused
+// hosts come out unchanged), and empty, "." and ".." segments are refused. A refused
 // address is answered as the empty text (logged), which the HTTP layer fails
 // without sending anything.
 class AFUrl
@@ -57,7 +57,7 @@ public:
 
     // "https://" + host + "/BOAPI"; the empty text for a refused host.
     static QString boBase(const QString &host);
-    // The text as one path segment; none for "." and "..".
+    // The text as one path segment; none for the empty text, "." and "..".
     static std::optional<QString> pathSegment(const QString &text);
     // The text as a query value.
     static QString queryValue(const QString &text);
