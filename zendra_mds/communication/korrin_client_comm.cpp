@@ -485,9 +485,6 @@ CommResult KorrinClientComm::sendToWebsocket(const QString &text)
                  text + QStringLiteral("\" \r\nThe user has already logged out."));
         return {false, QStringLiteral("Warning: This WebSkt has already logged out.")};
     }
-    if (Statistics *statistics = m_korrinClientHelper->statistics()) {
-        ++statistics->wsSent;
-    }
     if (!m_wsChannel || m_wsChannel->state() != QAbstractSocket::ConnectedState) {
         return {false, QStringLiteral("not connected")};
     }
@@ -496,6 +493,9 @@ CommResult KorrinClientComm::sendToWebsocket(const QString &text)
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for sink.add \"") +
                  text + QStringLiteral("\" \r\n ") + error);
         return {false, error};
+    }
+    if (Statistics *statistics = m_korrinClientHelper->statistics()) {
+        ++statistics->wsSent;
     }
     return {true, QString()};
 }

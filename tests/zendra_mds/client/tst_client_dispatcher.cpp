@@ -1,8 +1,8 @@
 // The trading-server client without a server: envelope decoding and
 // acknowledgements, routing of every message type in both dialects, the
 // reactions to server errors, the transport's own guards and the masking of
-// credentials. Acknowledgement attempts are counted by the traffic counters
-// (a transport without a channel still counts what it was asked to send).
+// credentials. Acknowledgements are counted by the traffic counters, over a
+// plain loopback WebSocket that nobody answers on.
 #include "fake_ams_feed.h"
 #include "mds_fixtures.h"
 #include "recording_biz_msg_handler.h"
@@ -15,6 +15,8 @@
 #include "zendra_mds/communication/korrin_client_comm.h"
 #include "zendra_mds/communication/statistics.h"
 
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtTest>
 
 #include <zlib.h>
@@ -36,9 +38,30 @@ QByteArray gzip(const QByteArray &data)
     return out;
 }
 
-// A client that talks to nobody: its REST posts fail fast and its WebSocket never opens.
+// A WebSocket peer on loopback that accepts and keeps connections and says nothing.
+class SilentPeer
+{
+public:
+    SilentPeer()
+    {
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server, [this] {
+            while (QWebSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QWebSocketServer m_server{QStringLiteral("silent"), QWebSocketServer::NonSecureMode};
+};
+
+// A client that talks to nobody: its REST posts fail fast and its WebSocket
+// never opens, unless openChannel() connects it to a silent peer.
 struct Offline
 {
+    std::unique_ptr<SilentPeer> peer;
     std::shared_ptr<RecordingBizMsgHandler> handler = std::make_shared<RecordingBizMsgHandler>();
     std::shared_ptr<Statistics> statistics = std::make_shared<Statistics>();
     FakeAmsFeed *ams = nullptr;
@@ -61,6 +84,13 @@ struct Offline
         client = std::make_unique<ZendraClientBiz>(std::move(options));
     }
 
+    // Frames sent to the peer count as traffic; acknowledgements are read from that count.
+    bool openChannel()
+    {
+        peer = std::make_unique<SilentPeer>();
+        client->comm()->wsUrl = peer->url();
+        return QCoro::waitFor(client->comm()->connect()).success;
+    }
     BasicBizHandler *biz() const { return client->basicBiz(); }
     void feed(const QByteArray &text) { biz()->onWebsocketData(text); }
     qint64 acks() const { return statistics->wsSent; }
@@ -216,6 +246,7 @@ void TestClientDispatcher::routing()
     QFETCH(QStringList, expected);
 
     Offline offline(serverVersion);
+    QVERIFY(offline.openChannel());
     offline.loadSymbols();
     const qint64 acksBefore = offline.acks();
     offline.feed(message);
@@ -226,7 +257,11 @@ void TestClientDispatcher::routing()
     for (const QString &line : std::as_const(offline.handler->debugLines)) {
         QVERIFY2(!line.startsWith(QStringLiteral("exception occurred")), qPrintable(line));
     }
-    QCOMPARE(offline.acks() - acksBefore, 1);
+    // A message whose error makes the client sign in again closes the channel
+    // first, so its acknowledgement finds nothing to go out on.
+    const bool closedBySignIn = offline.client->api()->reLoginInProgress;
+    QVERIFY(!closedBySignIn || !offline.client->comm()->isOpen());
+    QCOMPARE(offline.acks() - acksBefore, closedBySignIn ? 0 : 1);
 }
 
 void TestClientDispatcher::facadeBeforeCallbacks()
@@ -263,6 +298,7 @@ void TestClientDispatcher::facadeBeforeCallbacks()
 void TestClientDispatcher::envelopeAcknowledgements()
 {
     Offline offline(0);
+    QVERIFY(offline.openChannel());
     offline.loadSymbols();
     const QByteArray q =
         "{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"20240102-03:04:05\"}}";
@@ -280,6 +316,7 @@ void TestClientDispatcher::envelopeAcknowledgements()
 void TestClientDispatcher::lessAckWithThrottle()
 {
     Offline offline(0, 300);
+    QVERIFY(offline.openChannel());
     offline.loadSymbols();
     offline.biz()->lessAck = true;
     const qint64 start = offline.acks();
@@ -336,6 +373,7 @@ void TestClientDispatcher::binaryFrames()
 void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
 {
     Offline offline(0);
+    QVERIFY(offline.openChannel());
     offline.loadSymbols();
     const qint64 before = offline.acks();
     offline.biz()->onUndecodableFrame();
@@ -367,6 +405,7 @@ void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
 void TestClientDispatcher::nothingAfterStop()
 {
     Offline offline(0);
+    QVERIFY(offline.openChannel());
     offline.loadSymbols();
     offline.client->stop();
     const qint64 before = offline.acks();
@@ -474,10 +513,11 @@ void TestClientDispatcher::transportGuards()
     KorrinClientComm *comm = offline.client->comm();
     QVERIFY(comm->reconnectInBackground);
 
-    // Sending without a channel is a failure, never a silent success.
+    // Sending without a channel is a failure, never a silent success, and no traffic.
     const CommResult unsent = comm->sendPingMsg();
     QVERIFY(!unsent.success);
     QCOMPARE(unsent.text, QStringLiteral("not connected"));
+    QCOMPARE(offline.statistics->wsSent, 0);
 
     comm->status = ConnectionStatus::connecting;
     const CommResult again = QCoro::waitFor(comm->connect());
