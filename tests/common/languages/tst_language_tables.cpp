@@ -8,53 +8,30 @@
 
 namespace {
 
-// The documented key set: every key with the short names of the tables that hold it.
-struct KeySet
+// The documented key set, in the order of the English table; every table holds all of it.
+QStringList readKeySet()
 {
-    QStringList order;
-    QHash<QString, QSet<QString>> holders;
-};
-
-KeySet readKeySet()
-{
-    KeySet set;
+    QStringList keys;
     QFile file(QStringLiteral(":/text_keys.txt"));
     if (!file.open(QIODevice::ReadOnly)) {
-        return set;
-    }
-    QSet<QString> all;
-    for (const MultiLanguage language : MultiLanguage::values()) {
-        all.insert(language.shortName());
+        return keys;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
-            continue;
-        }
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        const QString key = fields.first();
-        set.order.append(key);
-        if (fields.size() > 1) {
-            const QStringList tables = fields.at(1).split(QLatin1Char(' '));
-            set.holders.insert(key, QSet<QString>(tables.cbegin(), tables.cend()));
-        } else {
-            set.holders.insert(key, all);
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            keys.append(line);
         }
     }
-    return set;
+    return keys;
 }
 
-const KeySet &documentedKeys()
+const QStringList &documentedKeys()
 {
-    static const KeySet set = readKeySet();
-    return set;
+    static const QStringList keys = readKeySet();
+    return keys;
 }
 
-const QHash<QString, int> kDocumentedSizes{
-    {QStringLiteral("en_US"), 893}, {QStringLiteral("zh_CN"), 897}, {QStringLiteral("zh_HK"), 895},
-    {QStringLiteral("ja_JP"), 895}, {QStringLiteral("es_ES"), 895}, {QStringLiteral("pt_PT"), 897},
-    {QStringLiteral("th_TH"), 892}, {QStringLiteral("id_ID"), 893}, {QStringLiteral("ar_AE"), 894},
-};
+constexpr qsizetype kKeyCount = 901;
 
 const QSet<QString> kNamedPlaceholders{
     QStringLiteral("type"),     QStringLiteral("lots"),      QStringLiteral("symbol"),
@@ -98,14 +75,9 @@ class TestLanguageTables : public QObject
 private Q_SLOTS:
     void documentedKeySet()
     {
-        const KeySet &keys = documentedKeys();
-        QCOMPARE(keys.order.size(), 901);
-        QCOMPARE(QSet<QString>(keys.order.cbegin(), keys.order.cend()).size(), 901);
-        qsizetype inAllNine = 0;
-        for (const QSet<QString> &tables : keys.holders) {
-            inAllNine += tables.size() == MultiLanguage::count ? 1 : 0;
-        }
-        QCOMPARE(inAllNine, 891);
+        const QStringList &keys = documentedKeys();
+        QCOMPARE(keys.size(), kKeyCount);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), kKeyCount);
     }
 
     void dataFile_data()
@@ -116,7 +88,8 @@ private Q_SLOTS:
         }
     }
 
-    // Each data file is valid JSON with no repeated key and holds exactly its documented keys.
+    // Each data file is valid JSON with no repeated key and holds exactly the documented
+    // keys in their order, so no trader of any language sees a key in place of a text.
     void dataFile()
     {
         QFETCH(QString, shortName);
@@ -124,20 +97,15 @@ private Q_SLOTS:
         const LanguageTable table = loadTable(shortName, &problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
-        const KeySet &documented = documentedKeys();
-        QSet<QString> expected;
-        for (const QString &key : documented.order) {
-            if (documented.holders.value(key).contains(shortName)) {
-                expected.insert(key);
-            }
-        }
+        const QStringList &documented = documentedKeys();
+        const QSet<QString> expected(documented.cbegin(), documented.cend());
         const QSet<QString> actual(table.keys().cbegin(), table.keys().cend());
         const QStringList extra = (actual - expected).values();
         const QStringList missing = (expected - actual).values();
         QVERIFY2(extra.isEmpty(),
                  qPrintable(QStringLiteral("not documented: ") + extra.join(QLatin1Char(' '))));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing: ") + missing.join(QLatin1Char(' '))));
-        QCOMPARE(table.size(), kDocumentedSizes.value(shortName));
+        QCOMPARE(table.keys(), documented);
     }
 
     void texts_data() { dataFile_data(); }
@@ -286,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(&LocalEnsString::enMap(), &LocalEnsString::enMap());
         QCOMPARE(&LocalZHCNString::zhCNMap(), &MultiLanguage(MultiLanguage::zhCN).message());
         QCOMPARE(&LocalArString::arMap(), &MultiLanguage(MultiLanguage::arAE).message());
-        QCOMPARE(LocalThString::thMap().size(), 892);
+        QCOMPARE(LocalThString::thMap().size(), kKeyCount);
     }
 
     void loaderRejects_data()

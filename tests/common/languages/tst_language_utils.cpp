@@ -172,11 +172,15 @@ private Q_SLOTS:
                                  << QStringLiteral("Cancel");
         QTest::addRow("British English reads the English table")
             << QStringLiteral("en_GB") << QStringLiteral("cancel") << QStringLiteral("Cancel");
-        QTest::addRow("key held by simplified Chinese only")
+        // Keys that once only some tables held read as texts in every language.
+        QTest::addRow("traditional Chinese certificate question")
             << QStringLiteral("zh_HK") << QStringLiteral("certificate_need_cert")
-            << QStringLiteral("certificate_need_cert");
-        QTest::addRow("English lacks profitable")
-            << QStringLiteral("en_US") << QStringLiteral("profitable") << QStringLiteral("profitable");
+            << QStringLiteral("該主機是否需要證書？");
+        QTest::addRow("Thai profitable")
+            << QStringLiteral("th_TH") << QStringLiteral("profitable") << QStringLiteral("ที่มีกำไร");
+        QTest::addRow("Indonesian notification")
+            << QStringLiteral("id_ID") << QStringLiteral("settings_notification")
+            << QStringLiteral("Notifikasi");
         QTest::addRow("not a key at all")
             << QStringLiteral("en_US") << QStringLiteral("no such key") << QStringLiteral("no such key");
     }
