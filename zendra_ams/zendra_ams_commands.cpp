@@ -364,11 +364,11 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closeTicket(QString account, Q
     if (!ticket) {
         co_return errorRet3(QStringLiteral("Ticket does not exist"));
     }
-    // The gateway closes a ticket only at the market: a limit order there
-    // would open a new pending order instead of closing this one.
-    if (ticket->mtVer >= 1) {
-        options.slippage.reset();
-        options.limitPrice.reset();
+    // The gateway's close request carries no deviation and closes only at the
+    // market (a limit order there would open a new pending order): refuse a
+    // slippage close rather than send it at any price.
+    if (ticket->mtVer >= 1 && options.slippage) {
+        co_return errorRet3(kMtSlippageCloseRefused);
     }
     const double quantity = options.closeQuantity.value_or(ticket->opQty);
     const std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);

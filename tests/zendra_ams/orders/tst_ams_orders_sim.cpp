@@ -471,11 +471,24 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
     }
 
     // Half of a ticket. A slippage makes it a limit close on the own server;
-    // the gateway closes tickets only at the market.
+    // the gateway closes tickets only at the market and refuses a slippage
+    // (with or without a limit price) instead of dropping it.
     const QString half = ids.last();
     CloseOptions options;
     options.closeQuantity = 5000;
     options.slippage = 5;
+    if (isMt()) {
+        const int before = int(m_requests.size());
+        for (const std::optional<double> limit : {std::optional<double>(), std::optional<double>(1.05)}) {
+            options.limitPrice = limit;
+            const std::optional<BizApiRet3> refused =
+                QCoro::waitFor(m_ams->closeTicket(login, half, options));
+            QVERIFY(refused && !refused->success);
+            QCOMPARE(refused->message, ZendraAMS::kMtSlippageCloseRefused);
+        }
+        QCOMPARE(m_requests.size(), before);
+        options.slippage.reset();
+    }
     const std::optional<BizApiRet3> closedHalf = QCoro::waitFor(m_ams->closeTicket(login, half, options));
     QVERIFY(closedHalf);
     QVERIFY2(closedHalf->success, qPrintable(closedHalf->message));
