@@ -513,6 +513,14 @@ void TestAmsFeed::essentialSymbols()
              std::make_pair(std::optional<QString>(), std::optional<QString>("AUDUSD")));
     QCOMPARE(dict.change("GBPUSD", "GBPUSD", EssentialSymbolType::chart),
              std::make_pair(std::optional<QString>(), std::optional<QString>()));
+    // Regression: a name the category never held was unsubscribed, the first
+    // chart symbol's empty "old" name included.
+    QCOMPARE(dict.change("USDJPY", "XAGUSD", EssentialSymbolType::chart),
+             std::make_pair(std::optional<QString>("XAGUSD"), std::optional<QString>()));
+    QCOMPARE(dict.change(QString(), "NZDUSD", EssentialSymbolType::priceAlert),
+             std::make_pair(std::optional<QString>("NZDUSD"), std::optional<QString>()));
+    QVERIFY(dict.removeSymName("XAGUSD", EssentialSymbolType::chart));
+    QVERIFY(dict.removeSymName("NZDUSD", EssentialSymbolType::priceAlert));
 
     QCOMPARE(dict.setSymNames({"GBPUSD", "XAUUSD"}, EssentialSymbolType::order),
              std::make_pair(QStringList{"XAUUSD"}, QStringList{}));

@@ -131,16 +131,20 @@ EssentialSymbolDict::change(const QString &oldName, const QString &newName, Esse
     if (!holds(newName)) {
         toSubscribe = newName;
     }
+    bool gaveUpOld = false;
     if (QStringList *names = namesOf(category)) {
-        names->removeOne(oldName);
+        gaveUpOld = names->removeOne(oldName);
         if (!names->contains(newName)) {
             names->append(newName);
         }
     } else {
         m_symNamesMap.append({category, QStringList{newName}});
     }
+    // Only a name this category held can be given up: unsubscribing one that
+    // nobody held (the first chart symbol, or an old name never added) would
+    // cancel a subscription the server never counted for it.
     std::optional<QString> toUnsubscribe;
-    if (!holds(oldName)) {
+    if (gaveUpOld && !holds(oldName)) {
         toUnsubscribe = oldName;
     }
     return {toSubscribe, toUnsubscribe};
