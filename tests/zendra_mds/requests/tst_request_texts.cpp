@@ -223,6 +223,16 @@ QList<Case> cases()
         {"native calendar", false,
          [](KorrinClientAPI *api, const SymbolPtr &) { return api->subscribeEconomicCalendar(); },
          json("{'MT':'SubsCalendar','Tok':'TOK','Subscribe':true}")},
+        {"native pricing domain of the account", false,
+         [](KorrinClientAPI *api, const SymbolPtr &) {
+             return api->changePricingDomain(QStringLiteral("1"));
+         },
+         json("{'MT':'SubscribeToDomain','Tok':'TOK','domain':'1'}")},
+        {"native pricing domain of a linked account", false,
+         [](KorrinClientAPI *api, const SymbolPtr &) {
+             return api->changePricingDomain(QStringLiteral("2"));
+         },
+         json("{'MT':'SubscribeToDomain','Tok':'TOK','domain':'2'}")},
         {"native certificate transfer", false,
          [](KorrinClientAPI *api, const SymbolPtr &) {
              return api->transferCertificate(QStringLiteral("QUJD"), QStringLiteral("pw"));
