@@ -10,6 +10,7 @@
 #include "app/zendra_application.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/database_manager.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -303,6 +304,9 @@ private Q_SLOTS:
     {
         SpUtils::instance().setString(QStringLiteral("SHELL_CHECK"), QStringLiteral("kept"));
         const QString preferences = SpUtils::instance().filePath();
+        const std::shared_ptr<RecordBox> box = DatabaseManager::openBox(QStringLiteral("shell_check"));
+        QVERIFY(box && box->isOpen());
+        QVERIFY(DatabaseManager::isOpen());
         const QString logFile = Log::filePath();
         QTimer::singleShot(0, [] { WindowManager::instance().close(); });
         // A close that does not end the loop fails here instead of hanging.
@@ -318,6 +322,9 @@ private Q_SLOTS:
         QFile stored(preferences);
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QVERIFY(stored.readAll().contains("kept"));
+        // The record store is closed with its boxes, so nothing is left half-written.
+        QVERIFY(!box->isOpen());
+        QVERIFY(!DatabaseManager::isOpen());
     }
 };
 

@@ -316,6 +316,11 @@ void DatabaseManager::clear()
     }
 }
 
+bool DatabaseManager::isOpen()
+{
+    return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
+}
+
 void DatabaseManager::resetForTest()
 {
     clear();

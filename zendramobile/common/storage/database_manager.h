@@ -36,8 +36,10 @@ public:
     // it and refuses to open under any other key.
     static std::shared_ptr<RecordBox> openBox(const QString &name,
                                               const std::optional<QByteArray> &cipherKey = std::nullopt);
-    // Closes every open box.
+    // Closes every open box and the store's file.
     static void clear();
+    // Whether the store's file is open (it opens with the first box).
+    static bool isOpen();
 
     static bool boxExists(const QString &name);
     static QString databaseDir();
