@@ -25,6 +25,18 @@ bool isWebAddress(const QUrl &url)
            !url.host().isEmpty();
 }
 
+// "localhost:18443/r" reads as the scheme "localhost": a port after the colon
+// (digits up to the end, a path, a query or a fragment) shows it is a host.
+bool startsWithPort(QStringView rest)
+{
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit() && rest.at(digits).unicode() < 128) {
+        ++digits;
+    }
+    return digits > 0 && (digits == rest.size() || rest.at(digits) == QLatin1Char('/') ||
+                          rest.at(digits) == QLatin1Char('?') || rest.at(digits) == QLatin1Char('#'));
+}
+
 } // namespace
 
 ForgetPwdViewModel::ForgetPwdViewModel(QObject *parent)
@@ -137,8 +149,10 @@ QUrl ForgetPwdViewModel::browsableUrl(const QString &text)
     // A bare "host/path" from the server: the reset page is a secure one.
     // Only a text without a scheme of its own ("host:port" reads as one).
     const QString scheme = QUrl(trimmed).scheme();
-    if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("://")) &&
-        (scheme.isEmpty() || scheme.contains(QLatin1Char('.')))) {
+    const bool hostAndPort =
+        !scheme.isEmpty() &&
+        (scheme.contains(QLatin1Char('.')) || startsWithPort(QStringView(trimmed).mid(scheme.size() + 1)));
+    if (!trimmed.isEmpty() && !trimmed.contains(QLatin1String("://")) && (scheme.isEmpty() || hostAndPort)) {
         const QUrl withScheme(QStringLiteral("https://") + trimmed, QUrl::StrictMode);
         if (isWebAddress(withScheme)) {
             return withScheme;

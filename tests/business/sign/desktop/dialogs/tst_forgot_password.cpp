@@ -177,8 +177,14 @@ private Q_SLOTS:
                                           << "https://reset.example.com/r";
         QTest::addRow("host and port") << "reset.example.com:8443/r"
                                        << "https://reset.example.com:8443/r";
+        QTest::addRow("dotless host and port") << "localhost:18443/r"
+                                               << "https://localhost:18443/r";
+        QTest::addRow("dotless host and port alone") << "localhost:18443"
+                                                     << "https://localhost:18443";
         QTest::addRow("local file") << "file:///etc/passwd"
                                     << "";
+        QTest::addRow("local file without slashes") << "file:/etc/passwd"
+                                                    << "";
         QTest::addRow("script") << "javascript:alert(1)"
                                 << "";
         QTest::addRow("program link") << "ms-settings:network"
