@@ -505,28 +505,59 @@ private Q_SLOTS:
         QCOMPARE(vm->hostNames().value_or(QStringList()), QStringList({"wl.example"}));
     }
 
+    void completionGivesUpWithoutTheExecutionMode_data()
+    {
+        QTest::addColumn<bool>("cancelledDuringTheWait");
+        QTest::addRow("after 146 waits") << false;
+        QTest::addRow("cancelled while waiting") << true;
+    }
+
     // Without the server's execution mode the completion waits 146 times
-    // 200 ms, then stops the sign-in as the watchdog does, storing nothing.
+    // 200 ms, then stops the sign-in as the watchdog does, storing nothing and
+    // putting back the login held before the attempt.
     void completionGivesUpWithoutTheExecutionMode()
     {
+        QFETCH(bool, cancelledDuringTheWait);
         ManualClock clock;
         AppClock::install(&clock);
+        user().hostUrl = QStringLiteral("before.example");
+        user().defaultAccount = user().account = QStringLiteral("9000");
+        user().password = QStringLiteral("before-pw");
+        user().token = QStringLiteral("TOK-BEFORE");
+        user().boToken = QStringLiteral("BO-BEFORE");
         auto vm = viewModel();
         vm->setRememberPassword(true);
         vm->startLoginProcess();
+        // The attempt's trading-server login wrote its token before the completion.
+        user().token = QStringLiteral("TOK-ATTEMPT");
         int done = 0;
         QCoro::Task<> completion = vm->_loginSucceeded(
-            {}, [&] { ++done; }, nullptr);
-        clock.advance(145 * SignInViewModel::kCompletionWaitMs);
-        QVERIFY(!vm->interrupted());
-        clock.advance(SignInViewModel::kCompletionWaitMs);
-        QVERIFY(vm->interrupted());
+            {}, [&] { ++done; }, nullptr, QStringLiteral("BO-ATTEMPT"));
+        QCOMPARE(user().hostUrl, QStringLiteral("wl.example"));
+        QCOMPARE(user().password, QStringLiteral("secret"));
+        if (cancelledDuringTheWait) {
+            clock.advance(10 * SignInViewModel::kCompletionWaitMs);
+            vm->cancelRequest();
+            clock.advance(SignInViewModel::kCompletionWaitMs);
+        } else {
+            clock.advance(145 * SignInViewModel::kCompletionWaitMs);
+            QVERIFY(!vm->interrupted());
+            clock.advance(SignInViewModel::kCompletionWaitMs);
+            QVERIFY(vm->interrupted());
+        }
         QVERIFY(completion.isReady());
         QCOMPARE(done, 0);
         QVERIFY(!Session::instance().signInCompleted);
         QVERIFY(vm->savedLogins().isEmpty());
         QVERIFY(SpUtils::instance().getString(PreferenceKeys::loginField1, true).isEmpty());
         QCOMPARE(vm->progress(), 0.0);
+        // Regression: the failed attempt's host, password and tokens stayed in memory.
+        QCOMPARE(user().hostUrl, QStringLiteral("before.example"));
+        QCOMPARE(user().defaultAccount, QStringLiteral("9000"));
+        QCOMPARE(user().account, QStringLiteral("9000"));
+        QCOMPARE(user().password, QStringLiteral("before-pw"));
+        QCOMPARE(user().token, QStringLiteral("TOK-BEFORE"));
+        QCOMPARE(user().boToken, QStringLiteral("BO-BEFORE"));
         AppClock::install(nullptr);
     }
 

@@ -257,10 +257,41 @@ bool SignInViewModel::checkLoginInput(const QString &host)
     return true;
 }
 
+SignInViewModel::HeldLogin SignInViewModel::HeldLogin::of(const UserInfo &user)
+{
+    HeldLogin held;
+    held.defaultAccount = user.defaultAccount;
+    held.account = user.account;
+    held.password = user.password;
+    held.hostUrl = user.hostUrl;
+    held.hostType = user.hostType;
+    held.isSaveUserInfo = user.isSaveUserInfo;
+    held.token = user.token;
+    held.boToken = user.boToken;
+    held.boSignedIn = user.boSignedIn;
+    held.showTradeInBigChart = user.showTradeInBigChart;
+    return held;
+}
+
+void SignInViewModel::HeldLogin::restoreInto(UserInfo &user) const
+{
+    user.defaultAccount = defaultAccount;
+    user.account = account;
+    user.password = password;
+    user.hostUrl = hostUrl;
+    user.hostType = hostType;
+    user.isSaveUserInfo = isSaveUserInfo;
+    user.token = token;
+    user.boToken = boToken;
+    user.boSignedIn = boSignedIn;
+    user.showTradeInBigChart = showTradeInBigChart;
+}
+
 void SignInViewModel::startLoginProcess()
 {
     cancelTimer(true);
     startTimer();
+    m_attempt->heldLogin = HeldLogin::of(Session::instance().userInfo());
     setInterrupted(false);
     setErrorShown(false);
     m_isLoggingIn = true;

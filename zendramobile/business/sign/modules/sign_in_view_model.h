@@ -26,6 +26,7 @@
 class AboutViewModel;
 class AppTimer;
 class MsgEncryptor;
+class UserInfo;
 class ZendraClientBiz;
 
 // Answer of the live-or-demo query.
@@ -239,12 +240,34 @@ Q_SIGNALS:
     void loginSuggestionsChanged();
 
 private:
+    // The login fields of UserInfo that an attempt overwrites (host, account,
+    // password, tokens), as they were before it started.
+    struct HeldLogin
+    {
+        QString defaultAccount;
+        QString account;
+        QString password;
+        QString hostUrl;
+        bool hostType = false;
+        bool isSaveUserInfo = true;
+        QString token;
+        QString boToken;
+        std::optional<bool> boSignedIn;
+        bool showTradeInBigChart = true;
+
+        static HeldLogin of(const UserInfo &user);
+        void restoreInto(UserInfo &user) const;
+    };
+
     struct Attempt
     {
         quint64 id = 0;
         CancelTokenPtr token;
         // The trading-server client this attempt set up last.
         QPointer<ZendraClientBiz> client;
+        // Put back when the completion gives up, so a failed attempt leaves no
+        // half-written login behind.
+        std::optional<HeldLogin> heldLogin;
     };
     using AttemptPtr = std::shared_ptr<Attempt>;
 

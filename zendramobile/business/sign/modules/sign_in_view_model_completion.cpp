@@ -112,10 +112,21 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     }
     const QList<AccessServer> accessServers = _accessServerInfo(reply);
 
+    // Giving up puts back the login held before the attempt: the stored login
+    // is untouched, and the one in memory must match it again.
+    const auto giveUp = [&user, attempt] {
+        if (attempt->heldLogin) {
+            attempt->heldLogin->restoreInto(user);
+        }
+    };
     // The main window needs the server's execution mode.
     for (int waits = 0; !serverInfoReady();) {
         co_await AppClock::delay(kCompletionWaitMs);
-        if (!self || cancelled(attempt) || !isCurrent(attempt)) {
+        if (!self || !isCurrent(attempt)) {
+            co_return;
+        }
+        if (cancelled(attempt)) {
+            giveUp();
             co_return;
         }
         ++waits;
@@ -123,6 +134,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
             break;
         }
         if (waits > kCompletionWaitLimit) {
+            giveUp();
             _timesOut();
             co_return;
         }
