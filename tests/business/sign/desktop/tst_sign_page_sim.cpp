@@ -496,9 +496,19 @@ private Q_SLOTS:
         QVERIFY(!m_page->reImportLink()->isVisible());
         QCOMPARE(m_page->gapAboveSignInButton(), 80);
 
-        // Back to the certificate's account; the certificate imported again
-        // through the re-import link signs in at once.
+        // Back to the certificate's account; an emptied account field hides
+        // the certificate controls again.
         clear(m_page->nameField());
+        type(m_page->nameField(), kCertificateAccount);
+        QTRY_VERIFY(vm()->hasCertificate());
+        QVERIFY(m_page->reImportLink()->isVisible());
+        clear(m_page->nameField());
+        QVERIFY(!vm()->hasCertificate());
+        QVERIFY(!m_page->certificateField());
+        QVERIFY(!m_page->reImportLink()->isVisible());
+        QCOMPARE(m_page->gapAboveSignInButton(), 80);
+
+        // The certificate imported again through the re-import link signs in at once.
         type(m_page->nameField(), kCertificateAccount);
         QTRY_VERIFY(vm()->hasCertificate());
         QTemporaryDir files;

@@ -169,6 +169,11 @@ bool SignInPageMixed::judgeTextFieldExitNull() const
 void SignInPageMixed::_judgeShowCertificateWidget(const QString &account, const QString &host)
 {
     if (account.isEmpty() || host.isEmpty()) {
+        // No login to hold a certificate: the controls of the last one go.
+        if (m_signViewModel->hasCertificate()) {
+            m_signViewModel->setHasCertificate(false);
+            Q_EMIT m_signViewModel->updated();
+        }
         return;
     }
     AppErrorHooks::runGuarded(

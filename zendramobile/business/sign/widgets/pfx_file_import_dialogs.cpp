@@ -270,8 +270,10 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
     const std::optional<QByteArray> bytes =
         sealed.isEmpty() ? std::nullopt : AESUtils::decryptFile(sealed, transferPassword);
     if (!bytes || bytes->isEmpty()) {
-        // Not sealed under this transfer password: the trader may try another.
+        // Not sealed under this transfer password: the trader is told and may
+        // try another in the same dialog.
         Log::e(QStringLiteral("======PFXFileManager: the server's certificate did not decrypt"));
+        UIUtils::showPlatformToast(text("certificate_import_failed"));
         co_return;
     }
     if (!dialog || dialog->isClosed() || !context) {

@@ -332,13 +332,16 @@ private Q_SLOTS:
         QCOMPARE(digests, QStringList{StringUtils::generateMD5(transfer)});
         QVERIFY(!LoadingOverlay::instance().isShowing());
 
-        // A copy sealed under another password shows nothing and keeps the dialog.
+        // Regression: a copy sealed under another password showed nothing. The
+        // trader is told, and the dialog stays for another try.
         succeed = true;
         confirmWith(transferDialog, QStringLiteral("another"));
         QTRY_COMPARE(digests.size(), 2);
-        Frame::settle();
-        QVERIFY(Frame::alertText().isEmpty());
+        QTRY_COMPARE(Frame::alertText(), text("certificate_import_failed"));
+        Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), transferDialog);
+        QVERIFY(!transferDialog->isClosed());
+        QVERIFY(!LoadingOverlay::instance().isShowing());
 
         // The right one: the transfer dialog gives way to the password dialog.
         confirmWith(transferDialog, transfer);
