@@ -15,11 +15,13 @@
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
+#include "business/sign/modules/af_url.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
 #include "common/mds/business_manager.h"
+#include "common/network/af.h"
 #include "common/storage/master_key_store.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "sim_broker.h"
@@ -27,9 +29,13 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <memory>
@@ -247,6 +253,62 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().boSymbolListLoaded, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), (QStringList{kGbpUsd, kEurUsd}),
                                   10000);
+        logOut();
+    }
+
+    void symbolSettingsSchedulesAndIcons()
+    {
+        QVERIFY(signIn(QStringLiteral("10001")));
+        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().contains(kEurUsd), 10000);
+
+        // The symbol's settings with its schedules, for the shown account only.
+        const HttpResponse settings =
+            QCoro::waitFor(AF::get(AFUrl::getSymbolSetting2(),
+                                   {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin()}}}));
+        QCOMPARE(settings.statusCode.value_or(0), 200);
+        const QVariantMap body = settings.dataMap();
+        QCOMPARE(body.value("code").toInt(), 0);
+        const QVariantMap data = body.value("data").toMap();
+        QCOMPARE(data.value("Symbol").toMap().value("Number_of_Deciamal").toInt(), 5);
+        QVERIFY(!data.value("TradeSchedule").toList().isEmpty());
+        QCOMPARE(data.value("TradeSchedule").toList().first().toMap().value("DEST").toString(), kEurUsd);
+        const HttpResponse other = QCoro::waitFor(
+            AF::get(AFUrl::getSymbolSetting2(), {.params = {{"symbol", kEurUsd}, {"account", "99999"}}}));
+        QCOMPARE(other.dataMap().value("code").toInt(), 403);
+
+        // The pass-through carries the system schedule and nothing else.
+        const auto passThrough = [](const QString &message) {
+            return QCoro::waitFor(AF::post(
+                AFUrl::getZDSZQSInfo(),
+                {.params = QVariantMap{{"serverType", "zds"},
+                                       {"postData", QString("{\"MsgType\":\"") + message + "\"}"}}}));
+        };
+        const HttpResponse schedule = passThrough(QStringLiteral("GetSystemSchedule"));
+        QCOMPARE(schedule.statusCode.value_or(0), 200);
+        const QJsonDocument inner =
+            QJsonDocument::fromJson(schedule.dataMap().value("responseData").toString().toUtf8());
+        QCOMPARE(inner.object().value("TradingSchedule").toArray().size(), 7);
+        QCOMPARE(passThrough(QStringLiteral("NewOrdReq")).dataMap().value("code").toInt(), 403);
+
+        // The icons the symbol models point at are served, and only plain file names.
+        const SymbolImage &image = symbolMap().value(kEurUsd)->image();
+        QVERIFY(!image.isSingle);
+        QVERIFY(image.firstUrl.endsWith(QStringLiteral("/webtrader/symbol_icons/EUR.png")));
+        QNetworkAccessManager network;
+        const auto fetch = [&network](const QString &address) {
+            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(address)));
+            QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray bytes = reply->readAll();
+            reply->deleteLater();
+            return std::pair{status, bytes};
+        };
+        const auto [status, png] = fetch(image.secondUrl);
+        QCOMPARE(status, 200);
+        QImage icon;
+        QVERIFY(icon.loadFromData(png, "PNG"));
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(fetch(SymbolImage::url() + QStringLiteral("..%2F..%2Fsecret.png")).first, 404);
         logOut();
     }
 
