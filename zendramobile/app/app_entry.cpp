@@ -3,6 +3,7 @@
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
 #include "business/books/books_registration.h"
+#include "business/chart/chart_registration.h"
 #include "business/main/main_window_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
@@ -20,6 +21,8 @@ void AppEntry::start(StartupOptions options)
     SettingsRegistration::install();
     BooksRegistration::install();
     TradeRegistration::install();
+    // Before the application starts the local chart web server.
+    ChartRegistration::install();
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));

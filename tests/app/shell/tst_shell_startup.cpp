@@ -120,7 +120,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        ChartServerLink::install(m_chart);
         StartupOptions options;
         options.whiteLabelAsset = QStringLiteral(SHELL_FIXTURES "/white_label_shell.json");
         options.onStep = [this](StartupStep step) {
@@ -133,6 +132,7 @@ private Q_SLOTS:
         AppEntry::start(options);
         // After the start-up's own links, which it installs at once.
         TradingClientLink::install(m_client);
+        ChartServerLink::install(m_chart);
         QTRY_VERIFY(ZendraApp::current());
     }
 

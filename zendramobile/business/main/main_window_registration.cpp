@@ -94,8 +94,7 @@ void subscribeMainDataModelFeed()
     });
     bus.on<ChartData>(kFeedKey, context, [](const ChartData &chart) {
         if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
-            // A reply whose first message already marks its end has no bars.
-            model->onChartHisDataUpdated(chart, !chart.isEndOfReqMark() && !chart.bars.isEmpty());
+            model->onChartHistoryChunk(chart);
         }
     });
     bus.on<ServerInfo>(kFeedKey, context, [](const ServerInfo &) {

@@ -39,6 +39,8 @@ struct ChartLog
     int timeZone = -300;
     QList<Order> orderLines;
     QList<Ticket> ticketLines;
+    QStringList liveBarSymbols;
+    QList<qint64> historyChunks;
 };
 
 class FakeChart final : public ChartDataModelApi
@@ -65,6 +67,12 @@ public:
     ChartType chartType() const override { return ChartType::minute; }
     int timeZone() const override { return m_log->timeZone; }
     std::optional<qint64> loadMoreRequestId() const override { return m_log->loadMoreId; }
+    bool updateByChartHis(const ChartData &chunk) override
+    {
+        m_log->historyChunks << chunk.request.reqId;
+        return !chunk.isEndOfReqMark();
+    }
+    void updateChartBarData(const MarketData &quote) override { m_log->liveBarSymbols << quote.symbol->sym; }
     void addAskPriceLine(double price) override { m_log->calls << QStringLiteral("ask %1").arg(price); }
     void removeAskPriceLine() override { m_log->calls << QStringLiteral("no ask"); }
     void addAllOrderLines(const QList<Order> &orders) override
@@ -463,6 +471,7 @@ private Q_SLOTS:
         }
         QCOMPARE(symModel()->name(), modelSymbol);
         m_chart->calls.clear();
+        m_chart->liveBarSymbols.clear();
         QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
         model().onMarketDataUpdated(quote(quoteSymbol, withBid ? std::optional<double>(1.2) : std::nullopt,
                                           withAsk ? std::optional<double>(1.3) : std::nullopt));
@@ -471,6 +480,23 @@ private Q_SLOTS:
         QCOMPARE(priceUpdates.count(), notified ? 1 : 0);
         QCOMPARE(symModel()->refreshes, notified ? 1 : 0);
         QCOMPARE(m_chart->calls, chartCalls);
+        // Every quote of the chart's symbol feeds the live bar, whatever the symbol model shows.
+        QCOMPARE(m_chart->liveBarSymbols, quoteSymbol == kEur ? QStringList{kEur} : QStringList());
+    }
+
+    void historyChunksGoThroughTheChart()
+    {
+        makeManager(kEur, {kEur}, 0);
+        // The chart's answer decides: only a first chunk that is the end mark means no bars.
+        model().onChartHistoryChunk(ChartData::endOfRequestMark(history(3).request));
+        QVERIFY(model().chartDataEmpty());
+        ChartData bars = history(4);
+        bars.bars.append(ChartBar());
+        bars.bars.first().c = 1.1;
+        model().onChartHistoryChunk(bars);
+        QVERIFY(!model().chartDataEmpty());
+        QVERIFY(model().chartDataReceived());
+        QCOMPARE(m_chart->historyChunks, (QList<qint64>{3, 4}));
     }
 
     void askLineFollowsTheSetting()

@@ -41,6 +41,8 @@ public:
     ChartType chartType() const override { return ChartType::minute; }
     int timeZone() const override { return 0; }
     std::optional<qint64> loadMoreRequestId() const override { return std::nullopt; }
+    bool updateByChartHis(const ChartData &chunk) override { return !chunk.isEndOfReqMark(); }
+    void updateChartBarData(const MarketData &) override {}
     void addAskPriceLine(double) override {}
     void removeAskPriceLine() override {}
     void addAllOrderLines(const QList<Order> &) override {}

@@ -2,6 +2,8 @@
 
 #include "common/languages/multi_language.h"
 #include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/chart_data.h"
+#include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 
@@ -35,6 +37,11 @@ public:
     virtual int timeZone() const = 0;
     // The request id of the chart's load-more request, none while it made none.
     virtual std::optional<qint64> loadMoreRequestId() const = 0;
+    // One chunk of a history answer from the business event bus; false only
+    // when the first chunk of an answer is its end mark (no bars at all).
+    virtual bool updateByChartHis(const ChartData &chunk) = 0;
+    // One quote of the chart's symbol: the live bar and the watchdog.
+    virtual void updateChartBarData(const MarketData &quote) = 0;
 
     virtual void addAskPriceLine(double price) = 0;
     virtual void removeAskPriceLine() = 0;

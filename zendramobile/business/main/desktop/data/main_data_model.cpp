@@ -389,11 +389,13 @@ void MainDataModel::onLanguageChanged()
 
 void MainDataModel::onMarketDataUpdated(const MarketData &quote)
 {
-    if (!quote.symbol || !m_symModel) {
+    if (!quote.symbol || quote.symbol->sym != m_title) {
         return;
     }
-    const QString name = quote.symbol->sym;
-    if (name != m_title || name != m_symModel->name()) {
+    if (m_chart) {
+        m_chart->updateChartBarData(quote);
+    }
+    if (!m_symModel || m_symModel->name() != m_title) {
         return;
     }
     if (!quote.asks.isEmpty()) {
@@ -425,6 +427,14 @@ void MainDataModel::onSymbolDataUpdated(const QList<SymbolPtr> &symbols)
         }
     }
     setDefaultSymbol();
+}
+
+void MainDataModel::onChartHistoryChunk(const ChartData &data)
+{
+    // A reply whose first message already marks its end has no bars.
+    const bool hasBars =
+        m_chart ? m_chart->updateByChartHis(data) : !data.isEndOfReqMark() && !data.bars.isEmpty();
+    onChartHisDataUpdated(data, hasBars);
 }
 
 void MainDataModel::onChartHisDataUpdated(const ChartData &data, bool hasBars)

@@ -96,6 +96,8 @@ public:
     // Data of the business event bus.
     void onMarketDataUpdated(const MarketData &quote);
     void onSymbolDataUpdated(const QList<SymbolPtr> &symbols);
+    // One chunk of chart history: the chart takes it first, its answer tells whether it had bars.
+    void onChartHistoryChunk(const ChartData &data);
     void onChartHisDataUpdated(const ChartData &data, bool hasBars);
     // The settings bus announced "settingsChartValueChanged".
     void onChartSettingsChanged();

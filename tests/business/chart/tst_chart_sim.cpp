@@ -1,0 +1,173 @@
+// A chart against the simulated broker over TLS, in both trading-server
+// dialects: the history of a symbol arrives in chunks closed by the end mark
+// and reaches the (fake) page whole, earlier history goes in front of it, and
+// live bars follow the quotes.
+#include "../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "chart_test_support.h"
+
+#include "app/global/app_configs.h"
+#include "business/chart/chart_data_model.h"
+#include "business/wrapper/local_web_server_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kSymbol = QStringLiteral("EUR/USD");
+
+} // namespace
+
+class TestChartSim : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_assets;
+    QUrl m_origin;
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<FakeWrapperController> m_page;
+    std::unique_ptr<ChartDataModel> m_model;
+
+    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+
+    bool login(const QString &account)
+    {
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+        if (!rest.success) {
+            qWarning() << "REST login failed:" << rest.message;
+            return false;
+        }
+        Session::instance().userInfo().token = rest.data.value(QStringLiteral("Tok")).toString();
+        return QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success;
+    }
+    void send(const QString &key, const QByteArray &value)
+    {
+        m_model->onMessageReceived(
+            QStringLiteral("{\"key\":\"%1\",\"value\":%2}").arg(key, QString::fromUtf8(value)), m_origin);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        LocalWebServerManager::instance().setAssetRoot(m_assets.path());
+        const std::optional<QString> url = LocalWebServerManager::instance().start(false);
+        QVERIFY(url);
+        m_origin = QUrl(*url + QStringLiteral("/"));
+    }
+    void cleanupTestCase() { LocalWebServerManager::resetForTest(); }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_page.reset();
+        BusinessManager::resetForTest();
+        QCoreApplication::processEvents();
+        businessEventBus().resetForTest();
+        m_sim.reset();
+        AppConfigs::resetForTest();
+        m_store.reset();
+    }
+
+    void historyAndLiveBars_data();
+    void historyAndLiveBars();
+};
+
+void TestChartSim::historyAndLiveBars_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addRow("own server, chunked") << "10001" << 0 << 700;
+    QTest::addRow("MT5 gateway") << "50001" << 5 << 700;
+}
+
+void TestChartSim::historyAndLiveBars()
+{
+    QFETCH(QString, account);
+    QFETCH(int, serverVersion);
+    QFETCH(int, chunkSize);
+    m_store = std::make_unique<SessionStoreFixture>();
+    m_sim = std::make_unique<SimBroker>();
+    m_sim->setQuoteInterval(200);
+    m_sim->scenario().chartChunkSize = chunkSize;
+    QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+    AppConfigs::instance().serverVersion = serverVersion;
+    Session::instance().setSvrAddress(m_sim->tradingAddress());
+    UserInfo &user = Session::instance().userInfo();
+    user.hostUrl = m_sim->tradingAddress();
+    user.account = account;
+    user.defaultAccount = account;
+    user.password = kPassword;
+    BusinessMsgHandler::install();
+    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+    QVERIFY(client());
+    QVERIFY(login(account));
+    QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().findSymByName(kSymbol), 10000);
+
+    // The owner's feed, as the main window's chart model has it.
+    m_page = std::make_unique<FakeWrapperController>();
+    m_model = std::make_unique<ChartDataModel>();
+    m_model->setController(m_page.get());
+    int emptyAnswers = 0;
+    businessEventBus().on<ChartData>(
+        QStringLiteral("chart"), m_model.get(),
+        [this, &emptyAnswers](const ChartData &c) { emptyAnswers += m_model->updateByChartHis(c) ? 0 : 1; });
+    businessEventBus().on<MarketData>(QStringLiteral("chart"), m_model.get(),
+                                      [this](const MarketData &quote) {
+                                          if (quote.symbol && quote.symbol->sym == kSymbol) {
+                                              m_model->updateChartBarData(quote);
+                                          }
+                                      });
+    m_model->setWrapperLoaded(true);
+    m_model->onMessageReceived(QStringLiteral(R"({"key":"CHART_READY"})"), m_origin);
+
+    m_model->queryChartCommand(kSymbol, QStringLiteral("TestChartSim"), ChartDataModel::QueryOptions{});
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->count(QStringLiteral("setSymbol")), 1, 10000);
+    QCOMPARE(emptyAnswers, 0);
+    const QString props = m_page->lastArgument(QStringLiteral("setSymbol"));
+    const JsonDocument document(props.toUtf8());
+    QCOMPARE(document.object().text("symbol"), kSymbol);
+    QCOMPARE(document.object().integer("digit"), 5);
+    QCOMPARE(document.object().text("symbolType"),
+             serverVersion == 0 ? QStringLiteral("FOR")
+                                : BusinessManager::instance().findSymByName(kSymbol)->pathGroup);
+    // Three days of one-minute bars, oldest first, one minute apart.
+    const QList<qint64> times = historyTimes(props);
+    QCOMPARE(times.size(), 3 * 1440);
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        QCOMPARE(times.at(i) - times.at(i - 1), 60'000);
+    }
+    QTRY_VERIFY(!m_model->command().busy()); // the answer and the chunks arrive independently
+
+    // Earlier history, up to the oldest bar held, goes in front.
+    send(QStringLiteral("LOAD_MORE"), QByteArray::number(times.first() - 60'000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->count(QStringLiteral("setSymbol")), 2, 10000);
+    const QList<qint64> more = historyTimes(m_page->lastArgument(QStringLiteral("setSymbol")));
+    QVERIFY(more.size() > times.size());
+    QCOMPARE(more.mid(more.size() - times.size()), times);
+    QVERIFY(more.first() < times.first());
+
+    // Live bars follow the quotes of the chart's symbol.
+    client()->symbolSubscribe()->addSymName(kSymbol, EssentialSymbolType::chart);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->count(QStringLiteral("pushChartData")) >= 2, 10000);
+    const JsonDocument live(m_page->lastArgument(QStringLiteral("pushChartData")).toUtf8());
+    QCOMPARE(live.object().text("symbol"), kSymbol);
+    QVERIFY(live.object().number("a") >= live.object().number("b"));
+    QVERIFY(live.object().number("b") > 0);
+}
+
+QTEST_GUILESS_MAIN(TestChartSim)
+#include "tst_chart_sim.moc"

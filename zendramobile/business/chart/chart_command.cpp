@@ -1,0 +1,106 @@
+#include "business/chart/chart_command.h"
+
+#include "app/app_error_hooks.h"
+#include "app/global/app_configs.h"
+#include "common/mds/business_manager.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QPointer>
+
+namespace {
+
+class HeldClientHistory final : public ChartHistoryClient
+{
+public:
+    bool exists() const override { return api() != nullptr; }
+    bool canExecuteCommands() const override
+    {
+        const BusinessManager *manager = BusinessManager::existing();
+        return manager && manager->canExecuteCommands();
+    }
+    bool isMtServer() const override { return AppConfigs::instance().serverVersion != 0; }
+    QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool loadMore) override
+    {
+        KorrinClientAPI *client = api();
+        if (!client) {
+            co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
+        }
+        co_return co_await client->queryChart(std::move(request), std::move(orgTag), loadMore);
+    }
+
+private:
+    static KorrinClientAPI *api()
+    {
+        const BusinessManager *manager = BusinessManager::existing();
+        return manager ? manager->api() : nullptr;
+    }
+};
+
+std::shared_ptr<ChartHistoryClient> &installed()
+{
+    static std::shared_ptr<ChartHistoryClient> client;
+    return client;
+}
+
+} // namespace
+
+ChartHistoryClient &ChartHistoryClient::current()
+{
+    static HeldClientHistory held;
+    const std::shared_ptr<ChartHistoryClient> &client = installed();
+    return client ? *client : held;
+}
+
+void ChartHistoryClient::install(std::shared_ptr<ChartHistoryClient> client)
+{
+    installed() = std::move(client);
+}
+
+ChartCommand::ChartCommand(QObject *parent)
+    : QObject(parent)
+{}
+
+bool ChartCommand::canExecuteCommands() const
+{
+    return ChartHistoryClient::current().canExecuteCommands() && !m_busy;
+}
+
+ChartRequest ChartCommand::queryChart(const QString &symbol, const QDateTime &endTime,
+                                      const ChartConfig &config, const QString &origin, bool loadMore,
+                                      AnswerHandler onValueCallBack)
+{
+    const qint64 id = std::max(AppClock::current().currentMSecsSinceEpoch(), m_lastRequestId + 1);
+    m_lastRequestId = id;
+    const ChartRequest request(id, symbol, config.type, config.days, endTime.toUTC(), config.groupSize);
+    if (symbol.isEmpty()) {
+        return request;
+    }
+    ChartHistoryClient &client = ChartHistoryClient::current();
+    const bool withoutAnswer = !onValueCallBack;
+    if (client.exists()) {
+        if (onValueCallBack) {
+            m_busy = true;
+        }
+        AppErrorHooks::runGuarded(
+            send(request, origin + QStringLiteral(", ") + symbol, loadMore, std::move(onValueCallBack)));
+    }
+    const QByteArray text = client.isMtServer() ? request.toMTString(loadMore) : request.toString();
+    Log::d(QStringLiteral("ChartHisReq.ChartRequest=") + QString::fromUtf8(text) +
+           QStringLiteral("\nChartConfig.") + symbol + QStringLiteral("=") + config.toString() +
+           QStringLiteral(",loadMore=") + (withoutAnswer ? QStringLiteral("true") : QStringLiteral("false")));
+    return request;
+}
+
+QCoro::Task<> ChartCommand::send(ChartRequest request, QString orgTag, bool loadMore, AnswerHandler handler)
+{
+    QPointer<ChartCommand> self(this);
+    const BizApiRet3 answer =
+        co_await ChartHistoryClient::current().queryChart(std::move(request), std::move(orgTag), loadMore);
+    if (!self || !handler) {
+        co_return;
+    }
+    m_busy = false;
+    handler(answer);
+}

@@ -1,0 +1,119 @@
+#include "business/chart/chart_config.h"
+
+#include "common/utils/time_utils.h"
+
+#include <QHash>
+#include <QMetaEnum>
+
+namespace {
+
+// The page's code of candles lies outside the codes of the other six styles.
+constexpr int kCandlesCode = 1;
+
+} // namespace
+
+int ChartSeriesStyles::code(ChartSeriesStyle style)
+{
+    switch (style) {
+    case ChartSeriesStyle::bars:
+        return 0;
+    case ChartSeriesStyle::candles:
+        return kCandlesCode;
+    case ChartSeriesStyle::line:
+        return 2;
+    case ChartSeriesStyle::area:
+        return 3;
+    case ChartSeriesStyle::heikinAshi:
+        return 8;
+    case ChartSeriesStyle::hollowCandles:
+        return 9;
+    case ChartSeriesStyle::baseline:
+        return 10;
+    }
+    return kCandlesCode;
+}
+
+ChartSeriesStyle ChartSeriesStyles::fromCode(qint64 code)
+{
+    switch (code) {
+    case 0:
+        return ChartSeriesStyle::bars;
+    case 2:
+        return ChartSeriesStyle::line;
+    case 3:
+        return ChartSeriesStyle::area;
+    case 8:
+        return ChartSeriesStyle::heikinAshi;
+    case 9:
+        return ChartSeriesStyle::hollowCandles;
+    case 10:
+        return ChartSeriesStyle::baseline;
+    default:
+        return ChartSeriesStyle::candles;
+    }
+}
+
+QString ChartSeriesStyles::name(ChartSeriesStyle style)
+{
+    switch (style) {
+    case ChartSeriesStyle::bars:
+        return QStringLiteral("bars");
+    case ChartSeriesStyle::candles:
+        return QStringLiteral("candles");
+    case ChartSeriesStyle::line:
+        return QStringLiteral("line");
+    case ChartSeriesStyle::area:
+        return QStringLiteral("area");
+    case ChartSeriesStyle::heikinAshi:
+        return QStringLiteral("heikinAshi");
+    case ChartSeriesStyle::hollowCandles:
+        return QStringLiteral("hollowCandles");
+    case ChartSeriesStyle::baseline:
+        return QStringLiteral("baseline");
+    }
+    return QStringLiteral("candles");
+}
+
+ChartConfig::ChartConfig()
+    : timeZone(TimeUtils::kDefaultTimeZone())
+{}
+
+void ChartConfig::resetHistorySettings()
+{
+    type = ChartType::minute;
+    days = 3;
+    groupSize = 1;
+    interval = QStringLiteral("1");
+    dateRange = QStringLiteral("1h");
+}
+
+qint64 ChartConfig::intervalToMilliseconds(const QString &interval)
+{
+    static const QHash<QString, qint64> lengths{
+        {QStringLiteral("1"), 60'000LL},         {QStringLiteral("5"), 300'000LL},
+        {QStringLiteral("15"), 900'000LL},       {QStringLiteral("30"), 1'800'000LL},
+        {QStringLiteral("60"), 3'600'000LL},     {QStringLiteral("240"), 14'400'000LL},
+        {QStringLiteral("1D"), 86'400'000LL},    {QStringLiteral("1W"), 604'800'000LL},
+        {QStringLiteral("1M"), 1'814'400'000LL}, // 21 days, not a calendar month
+    };
+    return lengths.value(interval, 0);
+}
+
+QString ChartConfig::chartLanguageCode(MultiLanguage language)
+{
+    if (language == MultiLanguage::zhHK) {
+        return QStringLiteral("zh_TW");
+    }
+    return language.shortName();
+}
+
+QString ChartConfig::toString() const
+{
+    return QStringLiteral("{type: %1, days: %2, groupSize: %3, interval: %4, seriesStyle: %5, dateRange: %6, "
+                          "language: %7, theme: %8, timeZone: %9}")
+        .arg(QString::fromLatin1(QMetaEnum::fromType<ChartType>().valueToKey(int(type))))
+        .arg(days)
+        .arg(groupSize)
+        .arg(interval, ChartSeriesStyles::name(seriesStyle), dateRange, language.shortName(), theme)
+        .arg(timeZone);
+}

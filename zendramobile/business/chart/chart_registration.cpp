@@ -1,0 +1,100 @@
+#include "business/chart/chart_registration.h"
+
+#include "business/chart/chart_data_model.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/settings/modules/logout_hooks.h"
+#include "business/sign/modules/af_url.h"
+#include "business/wrapper/local_web_server_manager.h"
+#include "common/storage/session.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+// The native window reports the Escape key on the runner channel; our window
+// is the native one, so its key presses go there directly.
+class EscapeKeyRelay final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A key the focused widget leaves alone travels on to its parents as the
+        // same event: report it once.
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() &&
+            (key != m_lastEvent || key->timestamp() != m_lastTimestamp)) {
+            m_lastEvent = key;
+            m_lastTimestamp = key->timestamp();
+            LocalWebServerManager::instance().onNativeCall(QStringLiteral("onKeyboardEvent"),
+                                                           QStringLiteral("VK_ESCAPE"));
+        }
+        return false;
+    }
+
+private:
+    const QKeyEvent *m_lastEvent = nullptr;
+    quint64 m_lastTimestamp = 0;
+};
+
+QPointer<EscapeKeyRelay> &escapeRelay()
+{
+    static QPointer<EscapeKeyRelay> relay;
+    return relay;
+}
+
+std::shared_ptr<MainDataModel> mainDataModel()
+{
+    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+}
+
+} // namespace
+
+void ChartRegistration::install()
+{
+    MainChartHooks::instance().makeChartDataModel = [] {
+        return std::make_unique<ChartDataModel>();
+    };
+    ChartServerLink::install(LocalWebServerManager::shared());
+    LogoutHooks::instance().stopLocalWebServer = [] {
+        LocalWebServerManager::instance().stopServer();
+    };
+
+    ChartLinks &links = ChartLinks::instance();
+    links.changeChartLoadingStates = [](bool loading) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onChartLoadingStatesChanged(loading);
+        }
+    };
+    links.showBuySellButtonsByPage = [](bool show) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onShowBSBtnOnChartChanged(std::nullopt, show, std::nullopt);
+        }
+    };
+    links.chartStorageUrl = [] {
+        return AFUrl::chartStorageApi();
+    };
+
+    if (!escapeRelay() && QCoreApplication::instance()) {
+        escapeRelay() = new EscapeKeyRelay(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(escapeRelay());
+    }
+}
+
+void ChartRegistration::uninstall()
+{
+    MainChartHooks::instance().makeChartDataModel = nullptr;
+    ChartServerLink::install(nullptr);
+    LogoutHooks::instance().stopLocalWebServer = nullptr;
+    ChartLinks::resetForTest();
+    delete escapeRelay();
+}

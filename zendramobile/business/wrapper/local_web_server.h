@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The bytes of every chart asset served since the server last stopped, by
+// request path. One map for the whole process; a stop empties it, so the next
+// request of a file reads it from the assets again.
+class AssetsCache
+{
+public:
+    static QHash<QString, QByteArray> &assets();
+    static void clear() { assets().clear(); }
+};
+
+// What a request path stands for under the asset root.
+struct AssetPath
+{
+    // The file path relative to the asset root; none when the request is
+    // refused (traversal, backslash, NUL, absolute path).
+    std::optional<QString> path;
+    // The media type of the path's file name, by extension.
+    QString mimeType;
+
+    // The request target's path (before any "?"), percent-decoded once, its
+    // leading "/" and every "px7/chart/" removed; "" serves "index.html".
+    static AssetPath fromTarget(const QByteArray &target);
+};
+
+// The small HTTP server that serves the chart page's files to the embedded
+// web view. It listens on 127.0.0.1 only, answers GET and HEAD only, and
+// serves only files below its asset root:
+//
+//     LocalWebServer server(QStringLiteral(":/assets/chart"));
+//     const LocalWebServer::Started started = server.start(0);   // any free port
+//     if (started.ok()) { use(started.url); }                    // "http://127.0.0.1:40123"
+//     server.stop(true);                                         // closes open connections too
+class LocalWebServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxHeadBytes = 16 * 1024;
+    static constexpr int kIdleConnectionMs = 60'000;
+
+    struct Started
+    {
+        QString url;
+        QString error;
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    // silent: neither the server nor its 404 lines write to the log.
+    explicit LocalWebServer(QString assetRoot, bool silent = false, QObject *parent = nullptr);
+    ~LocalWebServer() override;
+
+    // Binds 127.0.0.1 at `port` (0: a port the system picks) without sharing
+    // it and listens. A failed bind leaves the server stopped.
+    Started start(quint16 port);
+    // Empties the asset cache, then closes the listener; with force the open
+    // connections too. Finished when it returns.
+    void stop(bool force);
+
+    bool isListening() const;
+    // "http://127.0.0.1:" + the bound port while listening, else none.
+    std::optional<QString> initialUrl() const;
+    // The port of the last bind; none before the first one.
+    std::optional<quint16> boundPort() const;
+    // The port the next start asks for: 0 before the first bind.
+    quint16 port() const { return m_port; }
+    const QString &assetRoot() const { return m_assetRoot; }
+    int openConnections() const;
+
+    static QString urlFor(quint16 port);
+
+private:
+    class Connection;
+    friend class Connection;
+
+    void onNewConnection();
+    // The file's bytes from the cache, else from the asset root (then cached).
+    std::optional<QByteArray> loadAsset(const QString &path) const;
+    void logNotFound(const QByteArray &target, const QString &mimeType) const;
+
+    QString m_assetRoot;
+    bool m_silent = false;
+    quint16 m_port = 0;
+    bool m_everBound = false;
+    QPointer<QTcpServer> m_listener;
+    QList<QPointer<Connection>> m_connections;
+};

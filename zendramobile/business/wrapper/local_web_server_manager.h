@@ -1,0 +1,70 @@
+#pragma once
+
+#include "business/wrapper/local_web_server.h"
+#include "common/utils/desktop/chart_server_link.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// Keeps the local chart web server for the whole run: starts it at start-up,
+// checks it after sign-in and whenever the connection was lost, restarts it
+// when it is gone, tells the chart views through the business event bus
+// whether their page must be rebuilt (resetWebServer: new address) or only
+// checked (checkChart), and stops it at log-out. It also takes the calls of
+// the native runner channel (Escape, focus and blur of the main window, log
+// lines), which on this platform come from our own window.
+//
+// A restart asks for the port it had, without sharing it; when another socket
+// holds that port by then, it binds a new one and the check fires the reset.
+class LocalWebServerManager : public ChartServerLink
+{
+public:
+    // The Qt resource folder of the chart page.
+    static inline const QString kDefaultAssetRoot = QStringLiteral(":/assets/chart");
+
+    static LocalWebServerManager &instance();
+    // The instance as the shell's link to it (installed at start-up).
+    static std::shared_ptr<LocalWebServerManager> shared();
+    // Tests only: stops and drops the instance.
+    static void resetForTest();
+
+    // The folder the next server serves from (tests use a folder of their own).
+    void setAssetRoot(const QString &root) { m_assetRoot = root; }
+
+    // Stops a running server (finished before the new bind), binds again and
+    // answers the URL, or none when no port could be bound.
+    std::optional<QString> start(bool force);
+    QCoro::Task<QString> start() override;
+    // True when the server came back under another URL (resetWebServer fired);
+    // false when it is running under the stored URL (checkChart fired) or no
+    // port could be bound (nothing fired, the stored URL stays).
+    bool check(const QString &reason, bool forceRestart = true, bool isOptional = true);
+    void checkWebServer(const QString &reason, bool forceRestart = true, bool isOptional = true) override
+    {
+        check(reason, forceRestart, isOptional);
+    }
+    void stopServer();
+
+    // nullptr before the first start.
+    LocalWebServer *server() const { return m_server.get(); }
+    // Page messages count only when they come from the page this server
+    // serves: http://127.0.0.1 at the server's current port.
+    bool isPageOrigin(const QUrl &origin) const;
+
+    // The native runner channel: every call is answered with an empty success.
+    // "onKeyboardEvent" "VK_ESCAPE" fires exitFullScreen; "onWindowsEvent"
+    // "focus:outer" / "blur:outer" tell the foreground state; "onLog" logs.
+    void onNativeCall(const QString &method, const QVariant &argument);
+    bool nativeChannelReady() const { return m_nativeChannelReady; }
+
+private:
+    LocalWebServerManager() = default;
+
+    QString m_assetRoot = kDefaultAssetRoot;
+    std::unique_ptr<LocalWebServer> m_server;
+    bool m_nativeChannelReady = false;
+};
