@@ -7,6 +7,7 @@
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
 #include "business/chart/chart_panel_books.h"
+#include "business/settings/data_manager/settings_data_manager.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/wire_format_error.h"
@@ -46,6 +47,8 @@ class TestChartProtocol : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { SettingsDataManager::resetForTest(); }
+
     void pageUrlCarriesEverySetting_data();
     void pageUrlCarriesEverySetting();
     void pageUrlValuesStayData();
@@ -288,6 +291,7 @@ void TestChartProtocol::orderLines()
     order.px = 1.1234567;
     order.stopPx = 1.0987654;
     order.ordQty = 25000;
+    SettingsDataManager::instance().setTradeByLot(false);
     const ChartPanelOrder line = ChartPanelOrder::from(order);
     QCOMPARE(line.digit.has_value(), withSymbol);
     QCOMPARE(line.price, price);
@@ -308,10 +312,11 @@ void TestChartProtocol::ticketLines()
 {
     Ticket ticket;
     ticket.tktId = QStringLiteral("T-42");
-    ticket.symbol = symbol(QStringLiteral("XAUUSD"), 2);
+    ticket.symbol = symbol(QStringLiteral("XAUUSD"), 2, 100);
+    SettingsDataManager::instance().setTradeByLot(true);
     ticket.side = OrderSide::buy;
     ticket.opPx = 2345.678;
-    ticket.opQty = 100;
+    ticket.opQty = 200;
     ticket.sl = 2000;
     ticket.tp = 2500;
     ChartPanelTicket held = ChartPanelTicket::from(ticket);
@@ -319,6 +324,8 @@ void TestChartProtocol::ticketLines()
     QCOMPARE(held.stopLoss, 2000.0);
     QCOMPARE(held.takeProfit, 2500.0);
     QCOMPARE(held.lineType, QStringLiteral("TP"));
+    // Trading by lots, the size is shown in lots of the symbol's lot size.
+    QCOMPARE(held.quantity, QStringLiteral("2 Lots"));
 
     // A summary's stop-loss and take-profit win over the ones the ticket holds.
     TicketSummary summary;

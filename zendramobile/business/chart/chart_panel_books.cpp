@@ -1,7 +1,7 @@
 #include "business/chart/chart_panel_books.h"
 
+#include "business/common/order_common_function.h"
 #include "common/utils/double_fit.h"
-#include "common/utils/string_utils.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/json_reader.h"
@@ -20,10 +20,11 @@ const char *memberName(E value)
     return name ? name : "na";
 }
 
+// The size shown on a line: in lots when the trader trades by lots, else in units.
 QString quantityText(const SymbolPtr &symbol, double quantity)
 {
-    Q_UNUSED(symbol)
-    return StringUtils::getDecimalPriceWithoutZeroNum(6, std::abs(quantity));
+    return OrderCommonFunction::setQuantityValueByTradeLotSet(
+        symbol ? std::optional<double>(symbol->lotSize) : std::nullopt, quantity);
 }
 
 std::optional<int> digitsOf(const SymbolPtr &symbol)
