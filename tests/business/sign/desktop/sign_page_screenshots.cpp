@@ -1,6 +1,7 @@
 // Renders the desktop sign-in page onto PNG files for looking at it: the
 // form with the remembered-login drop-down open, the form after a refused
-// sign-in, and the loading panel, in English dark and light and in Arabic.
+// sign-in, and the loading panel, in English dark and light and in Arabic;
+// and the refused sign-in at the window's default size in English and Thai.
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/tests/business/sign/desktop/sign_page_screenshots [out-dir]
 //
@@ -45,7 +46,8 @@ bool save(QWidget *widget, const QString &file)
     return false;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+// A fresh start in the theme and language: preferences, white label, version.
+void prepare(bool dark, const MultiLanguage &language)
 {
     Session::resetForTest();
     SpUtils::resetForTest();
@@ -56,7 +58,6 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
     AppUtils::instance().updatePackageInfo(package);
-    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     SpUtils::instance().setListString(QString(PreferenceKeys::language),
                                       {language.languageCode(), language.countryCode()});
     Message::instance().setLocale(language.languageCode(), language.countryCode());
@@ -64,6 +65,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     CurrentTheme::instance().show(dark);
     ThemesUtilsDesktop::configLoadingByTheme();
     Session::instance().userInfo().isSaveUserInfo = false;
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    prepare(dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
@@ -108,10 +114,47 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     PageNavigator::setAppNavigator(nullptr);
 }
 
+// The refused sign-in at the window's default size (1280 x 800), in a
+// language with tall script as well: the form must fit without scrolling.
+void renderDefaultSize(const QString &folder, const MultiLanguage &language)
+{
+    prepare(false, language);
+
+    PageNavigator navigator;
+    PageNavigator::setAppNavigator(&navigator);
+    auto *page = new SignInPageDesktop;
+    navigator.push(page);
+    navigator.resize(1280, 800);
+    navigator.show();
+    SignInViewModel *vm = page->signViewModel();
+    page->nameField()->setText(QStringLiteral("10001"));
+    page->onNameChanged(QStringLiteral("10001"));
+    page->pwdField()->setText(QStringLiteral("wrong"));
+    page->onPwdChanged(QStringLiteral("wrong"));
+    page->hostField()->setText(QStringLiteral("localhost:18443"));
+    page->onHostChanged(QStringLiteral("localhost:18443"));
+    vm->setErrorShown(true);
+    vm->setErrorMessage(
+        {Message::text(QStringLiteral("bo_api_error_other"), {QStringLiteral("1001")}), std::nullopt});
+    Q_EMIT vm->updated();
+    save(&navigator, folder + QStringLiteral("/sign_page_error_1280x800_") + language.shortName() +
+                         QStringLiteral(".png"));
+    PageNavigator::setAppNavigator(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    bool defaultSizeDone = false;
     return Gallery::run(argc, argv, QStringLiteral("sign_page_screenshots"),
-                        {{true, false}, {false, false}, {true, true}}, renderAll);
+                        {{true, false}, {false, false}, {true, true}},
+                        [&defaultSizeDone](const QString &folder, bool dark, bool arabic) {
+                            renderAll(folder, dark, arabic);
+                            if (!defaultSizeDone) {
+                                defaultSizeDone = true;
+                                renderDefaultSize(folder, MultiLanguage::enUS);
+                                renderDefaultSize(folder, MultiLanguage::thTH);
+                            }
+                        });
 }

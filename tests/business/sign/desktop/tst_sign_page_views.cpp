@@ -2,37 +2,46 @@
 // the loading panel's progress on the manual clock, the drop-down heights,
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
+#include "app/global/app_configs.h"
 #include "app/messages_controller.h"
 #include "business/sign/desktop/language_select_list.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
 #include "business/sign/desktop/sign_header_widget.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_keyboard_input_model.h"
 #include "business/sign/desktop/sign_loading_widget.h"
 #include "business/sign/desktop/sign_login_info_save.h"
+#include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_setting_widget.h"
 #include "business/sign/desktop/sign_text_link.h"
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "business/sign/modules/sign_in_view_model.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/desktop/page_navigator.h"
 #include "common/utils/format_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
 #include "common/widgets/common_radio_widget.h"
+#include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "common/widgets/hover_color_widget.h"
 #include "common/widgets/hover_icon_widget.h"
+#include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -287,6 +296,59 @@ private Q_SLOTS:
         QCOMPARE(int(line.messageLabel()->layoutDirection()), direction);
         // Server texts are never markup.
         QCOMPARE(line.messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void pageFitsTheDefaultWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addRow("English") << QStringLiteral("en_US");
+        QTest::addRow("Thai, taller script") << QStringLiteral("th_TH");
+    }
+
+    // Regression: at the window's default size an error line (and Thai at any
+    // time) brought up a scroll bar in the toolkit's own style, and the form
+    // jumped. The page fits; the error line moves nothing below it; a window
+    // too small for the form scrolls with the application's scroll bars.
+    void pageFitsTheDefaultWindow()
+    {
+        QFETCH(QString, language);
+        AppFonts::registerApplicationFonts();
+        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        const MultiLanguage chosen = MultiLanguage::fromShortName(language);
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        PageNavigator navigator;
+        auto *page = new SignInPageDesktop;
+        navigator.push(page);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto *scroll = qobject_cast<QScrollArea *>(page->formView());
+        QVERIFY(scroll);
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        const QPoint button = page->signInButton()->mapTo(page, QPoint());
+
+        SignInViewModel *vm = page->signViewModel();
+        vm->setErrorShown(true);
+        vm->setErrorMessage(
+            {Message::text(QStringLiteral("bo_api_error_other"), {QStringLiteral("1001")}), std::nullopt});
+        Q_EMIT vm->updated();
+        settle();
+        QVERIFY(page->errorLine()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(page->signInButton()->mapTo(page, QPoint()), button);
+
+        navigator.resize(1280, 600);
+        settle();
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(scroll->verticalScrollBar()->style(), CustomScrollBarTheme::style());
     }
 
     void rememberSwitchTogglesByImageAndText()

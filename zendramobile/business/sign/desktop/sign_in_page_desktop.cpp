@@ -28,6 +28,7 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/format_utils.h"
+#include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "common/widgets/hover_widget.h"
@@ -144,6 +145,7 @@ void SignInPageDesktop::build()
     // A window narrower than the header and the form scrolls sideways rather than cutting them.
     m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_formScroll->viewport()->setAutoFillBackground(false);
+    CustomScrollBarTheme::apply(m_formScroll);
     m_formContent = new QWidget;
     m_formContent->setObjectName(QStringLiteral("signInFormContent"));
     m_formContent->setAutoFillBackground(false);
@@ -366,7 +368,7 @@ QWidget *SignInPageDesktop::getContent()
     form->addWidget(m_version);
     m_poweredBy = _poweredByWidget();
     form->addWidget(m_poweredBy, 0, Qt::AlignHCenter);
-    form->addSpacing(kTitleGap);
+    form->addSpacing(kSmallGap);
     return m_formBox;
 }
 
@@ -414,6 +416,13 @@ QColor SignInPageDesktop::bodyColor() const
 int SignInPageDesktop::gapAboveSignInButton() const
 {
     return m_buttonGap->sizeHint().height();
+}
+
+int SignInPageDesktop::errorLineHeight() const
+{
+    const int width = m_formBox->width() > 0 ? m_formBox->width() : kFormWidth;
+    return m_errorLine->hasHeightForWidth() ? m_errorLine->heightForWidth(width)
+                                            : m_errorLine->sizeHint().height();
 }
 
 void SignInPageDesktop::refresh()
@@ -485,8 +494,12 @@ void SignInPageDesktop::refresh()
     if (m_certField) {
         SignInPageRoutes::setCertificatePassword(m_certField, PFXFileViewModel::getPFXFilePwd(account, host));
     }
-    m_buttonGap->changeSize(0, certificate ? kGapWithCertificate : kGapWithoutCertificate,
-                            QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The error line takes its room from the gap above the Sign In button: the
+    // button and the links stay where they were and the page keeps its height.
+    const int gap = certificate ? kGapWithCertificate : kGapWithoutCertificate;
+    const int errorRoom = error ? errorLineHeight() : 0;
+    m_buttonGap->changeSize(0, std::max(kSmallGap, gap - errorRoom), QSizePolicy::Minimum,
+                            QSizePolicy::Fixed);
     auto *links = static_cast<QHBoxLayout *>(m_linksRow->layout());
     m_reImportLink->setVisible(certificate);
     // With a certificate the two links share the row, from start to end;

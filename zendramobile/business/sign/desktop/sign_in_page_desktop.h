@@ -122,6 +122,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The height the error line needs at the form's width.
+    int errorLineHeight() const;
     void build();
     QWidget *getContent();
     QWidget *_poweredByWidget();

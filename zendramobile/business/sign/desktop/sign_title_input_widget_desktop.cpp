@@ -56,8 +56,10 @@ void SignTitleInputWidgetDesktop::changeEvent(QEvent *event)
 void SignTitleInputWidgetDesktop::restyle()
 {
     m_title->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
-    SignViews::applyStyle(
-        m_title, m_isError ? TextStylesDesktop::text16redFFFF0000()
-                           : SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.displayLarge)
-                                 .withFontFamily(AppFonts::robotoMedium));
+    const TextStyle normal = SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.displayLarge)
+                                 .withFontFamily(AppFonts::robotoMedium);
+    // An error only turns the title red: a face or size of its own would change
+    // the title's height and move the form under it.
+    SignViews::applyStyle(m_title, m_isError ? normal.withColor(*TextStylesDesktop::text16redFFFF0000().color)
+                                             : normal);
 }
