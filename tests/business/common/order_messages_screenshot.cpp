@@ -1,0 +1,154 @@
+// Not a test: starts the simulated broker and the program as main() does,
+// signs in, then sends order requests through the order-request slot and
+// saves pictures of the whole screen while the request overlay is up, after
+// the order-result and deposit messages arrived, and at the time-out toast:
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" \
+//       build/tests/business/common/order_messages_screenshot out_prefix [--rtl] [--light]
+//
+// Writes out_prefix + "_overlay.png", "_messages.png" and "_timeout.png".
+// Preferences, records and logs go to a temporary folder.
+#include "../../common/storage/fake_key_backend.h"
+
+#include "app/app_entry.h"
+#include "app/messages_controller.h"
+#include "app/zendra_app.h"
+#include "app/zendra_application.h"
+#include "business/common/order_request_slot.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/window_manager.h"
+#include "common/widgets/loading_overlay.h"
+#include "res/current_theme.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void type(SignCommonInputField *field, const QString &text)
+{
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+}
+
+bool shoot(const QString &path)
+{
+    // What the picture should show, to compare with it.
+    const ToastHost *toasts = ToastHost::current();
+    std::printf("request pending %d, overlay %d, toasts [%s]\n",
+                OrderRequestSlot::instance().orderRequestPending(), LoadingOverlay::instance().isShowing(),
+                toasts ? qPrintable(toasts->texts().join(QLatin1Char('|'))) : "");
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull() || !shot.save(path)) {
+        std::fprintf(stderr, "screenshot failed: %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return true;
+}
+
+// A buy limit of 1,000 EUR/USD well below the market, so it rests.
+void placeRestingOrder()
+{
+    ZendraAMS *ams = BusinessManager::instance().ams();
+    if (!ams) {
+        std::fprintf(stderr, "no account management\n");
+        return;
+    }
+    const QString account = Session::instance().userInfo().account;
+    const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
+    QCoro::connect(OrderRequestSlot::instance().send([ams, account, symbol] {
+        return ams->placeLimitOrder(account, account, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
+                                    symbol->bid * 0.98, 0, 0, ExecInst::PartialFill);
+    }),
+                   &BusinessManager::instance(), [](const std::optional<BizApiRet3> &) {});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    ZendraApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString prefix = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_orders");
+    const bool rightToLeft = arguments.contains(QStringLiteral("--rtl"));
+    const bool light = arguments.contains(QStringLiteral("--light"));
+
+    TestCa::trustInDefaultConfiguration();
+    SimBroker sim;
+    if (!sim.start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
+        std::fprintf(stderr, "the simulated broker did not start\n");
+        return 1;
+    }
+    MasterKeyStore::setBackends(
+        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 's')),
+        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+
+    StartupOptions options;
+    AppEntry::start(options);
+
+    int exitCode = 0;
+    QTimer::singleShot(1000, &app, [&] {
+        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+        if (!page) {
+            std::fprintf(stderr, "no sign-in page\n");
+            return;
+        }
+        type(page->nameField(), QStringLiteral("10001"));
+        type(page->pwdField(), QStringLiteral("SimDemo#1"));
+        type(page->hostField(), sim.host());
+        QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+    });
+    // The look once the main window is up (the sign-in applies the stored one).
+    QTimer::singleShot(6500, &app, [&] {
+        CurrentTheme::instance().show(!light);
+        if (rightToLeft) {
+            MessagesController::changeLanguage(QStringLiteral("ar"), QStringLiteral("AE"));
+        }
+    });
+    // The server takes 2 s to answer: the overlay stays up meanwhile.
+    QTimer::singleShot(7000, &app, [&] {
+        SettingsDataManagerDesktop::instance().sound = true;
+        sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
+        placeRestingOrder();
+    });
+    QTimer::singleShot(8000, &app,
+                       [&] { exitCode |= shoot(prefix + QStringLiteral("_overlay.png")) ? 0 : 1; });
+    QTimer::singleShot(10000, &app, [&] { sim.deposit(QStringLiteral("10001"), 1234.5); });
+    QTimer::singleShot(11000, &app,
+                       [&] { exitCode |= shoot(prefix + QStringLiteral("_messages.png")) ? 0 : 1; });
+    // No answer for 8 s: the time-out toast after 5 s.
+    QTimer::singleShot(11500, &app, [&] {
+        sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 8000, 1);
+        placeRestingOrder();
+    });
+    QTimer::singleShot(18000, &app, [&] {
+        exitCode |= shoot(prefix + QStringLiteral("_timeout.png")) ? 0 : 1;
+        WindowManager::instance().close();
+    });
+    const int loopCode = app.exec();
+    AppEntry::shutDown();
+    return exitCode != 0 ? exitCode : loopCode;
+}
