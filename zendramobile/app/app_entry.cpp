@@ -5,6 +5,7 @@
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/main/main_window_registration.h"
+#include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"
@@ -20,6 +21,7 @@ void AppEntry::start(StartupOptions options)
     MainWindowRegistration::install();
     SettingsRegistration::install();
     BooksRegistration::install();
+    PlaceOrdersRegistration::install();
     TradeRegistration::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install();

@@ -1,9 +1,16 @@
-// Trade messages against the simulated broker over TLS: the history pages of
-// the own server, paged by 50, and each answer kept under the account it was
-// asked for while the trader switches accounts.
+// Trade messages against the simulated broker over TLS: orders placed,
+// replaced and cancelled through the order-request slot end it and become
+// messages; the history pages of the own server, paged by 50, and each answer
+// kept under the account it was asked for while the trader switches accounts.
+#include "app/global/app_configs.h"
 #include "business/books/modules/trade_message_manager.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
@@ -12,6 +19,7 @@
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
@@ -23,11 +31,22 @@ namespace {
 
 const QString kAccount = QStringLiteral("10001");
 const QString kLinked = QStringLiteral("10002");
+const QString kMtAccount = QStringLiteral("50001");
 const QString kPassword = QStringLiteral("SimDemo#1");
 
 UserInfo &user()
 {
     return Session::instance().userInfo();
+}
+
+// The events of the stored trade messages, oldest first.
+QList<TradeEventType> events(const QList<TradeMessagePtr> &messages)
+{
+    QList<TradeEventType> list;
+    for (const TradeMessagePtr &message : messages) {
+        list.prepend(message->tradeEventType());
+    }
+    return list;
 }
 
 QStringList texts(const QList<TradeMessagePtr> &messages)
@@ -49,14 +68,15 @@ class TestTradeMessagesSim : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimBroker> m_sim;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    bool m_initDone = false;
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     TradeMessageManager &store() { return *TradeMessageManager::instance(); }
 
     // Both login steps, as the sign-in runs them.
-    bool login()
+    bool login(const QString &account = kAccount)
     {
-        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(kAccount, kPassword));
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
         if (!rest.success) {
             qWarning() << "REST login failed:" << rest.message;
             return false;
@@ -66,7 +86,8 @@ class TestTradeMessagesSim : public QObject
             return false;
         }
         // Requests go out once the login sequence is done.
-        return QTest::qWaitFor([] { return BusinessManager::instance().canExecuteCommands(); }, 10000);
+        return QTest::qWaitFor(
+            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
     }
 
 private Q_SLOTS:
@@ -87,11 +108,21 @@ private Q_SLOTS:
         user().account = kAccount;
         user().defaultAccount = kAccount;
         user().password = kPassword;
+        // Signed in to the back office too: the order messages want a full sign-in.
+        user().boToken = QStringLiteral("bo-token");
         m_presenter = RecordingTradeNoticePresenter::install();
         TradeMessageManager::resetForTest();
         TradeMessageManagerInterface::install(TradeMessageManager::instance());
+        TradeMessageSink::install(TradeMessageManager::instance());
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        OrderRequestSlot::resetForTest();
         store().setup();
 
+        m_initDone = false;
+        businessEventBus().on<LoginInitSequences>(
+            QStringLiteral("test"), this, [this](LoginInitSequences step) {
+                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+            });
         BusinessMsgHandler::install();
         BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
@@ -103,13 +134,163 @@ private Q_SLOTS:
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         TradeMessageManagerInterface::install(nullptr);
+        TradeMessageSink::install(nullptr);
+        PlaceOrdersMsgManagerInterface::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        TradeManager::resetForTest();
         TradeMessageManager::resetForTest();
         businessEventBus().resetForTest();
         TradeNoticePresenter::install(nullptr);
+        AppConfigs::instance().serverVersion = 0;
         m_sim.reset();
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
+    }
+
+    // One resting limit order placed, moved and cancelled: each request's
+    // answer ends the overlay; the messages tell what happened, and the
+    // history tells it again with the cancel a replace implies.
+    void placeReplaceCancel()
+    {
+        m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
+        QVERIFY(login());
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+
+        std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams->placeLimitOrder(kAccount, kAccount, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
+                                        1.06, 0, 0, ExecInst::PartialFill);
+        }));
+        QVERIFY(answer && answer->success);
+        QVERIFY(m_presenter->overlayShows > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
+        QVERIFY(!m_presenter->overlayShowing);
+        const QString clOrdId = answer->data.value(QStringLiteral("clOrdId")).toString();
+        QVERIFY(!clOrdId.isEmpty());
+        QCOMPARE(
+            m_presenter->tradeMessages.first(),
+            QStringLiteral("Order#%1 Enter Buy 1,000 EUR/USD at 1.06000 Limit on DUZO GTC").arg(clOrdId));
+
+        QTRY_VERIFY_WITH_TIMEOUT(ams->orderPool().getOrder(kAccount, clOrdId), 10000);
+        Order moved = *ams->orderPool().getOrder(kAccount, clOrdId);
+        moved.px = 1.065;
+        answer = QCoro::waitFor(slot.send([&] { return ams->modifyOrder(moved); }));
+        QVERIFY(answer && answer->success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 4, 10000);
+        QVERIFY(!m_presenter->overlayShowing);
+        QCOMPARE(
+            m_presenter->tradeMessages.at(1),
+            QStringLiteral("Order#%1 Cancel Buy 1,000 EUR/USD at 1.06000 Limit on DUZO GTC").arg(clOrdId));
+        QCOMPARE(
+            m_presenter->tradeMessages.at(2),
+            QStringLiteral("Order#%1 Replace Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
+        QVERIFY2(m_presenter->tradeMessages.at(3).startsWith(QStringLiteral("Order#%1 X Buy").arg(clOrdId)),
+                 qPrintable(m_presenter->tradeMessages.at(3)));
+
+        answer = QCoro::waitFor(
+            slot.send([&] { return ams->cancelOrder(*ams->orderPool().getOrder(kAccount, clOrdId)); }));
+        QVERIFY(answer && answer->success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 6, 10000);
+        QVERIFY(!m_presenter->overlayShowing);
+        QCOMPARE(
+            m_presenter->tradeMessages.at(4),
+            QStringLiteral("Order#%1 Cancel Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
+        QCOMPARE(m_presenter->tradeMessages.at(5),
+                 QStringLiteral("Order#%1 X Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
+        QCOMPARE(
+            events(store().getMessages(kAccount)),
+            (QList<TradeEventType>{TradeEventType::enter, TradeEventType::cancel, TradeEventType::replace,
+                                   TradeEventType::x, TradeEventType::cancel, TradeEventType::x}));
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+
+        // The history, newest first: the cancel, the replace with the cancel
+        // of the order it replaced, and the entry.
+        store().refreshData(false);
+        QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 4, 10000);
+        QCOMPARE(events(store().getMessages(kAccount)),
+                 (QList<TradeEventType>{TradeEventType::enter, TradeEventType::cancel,
+                                        TradeEventType::replace, TradeEventType::x}));
+        const auto replace =
+            std::dynamic_pointer_cast<const TradeMessageModel>(store().getMessages(kAccount).at(1));
+        QCOMPARE(replace->message(false), QStringLiteral("Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC"));
+        const auto cancel =
+            std::dynamic_pointer_cast<const TradeMessageModel>(store().getMessages(kAccount).at(2));
+        QCOMPARE(cancel->message(false), QStringLiteral("Buy 1,000 EUR/USD at 1.06000 Limit on DUZO GTC"));
+        QCOMPARE(cancel->orderId, clOrdId);
+    }
+
+    // A cancel of an order the server no longer holds: the refusal ends the
+    // request and, not held as a pending request, shows as a toast.
+    void refusedCancel()
+    {
+        QVERIFY(login());
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        Order ghost;
+        ghost.acct = kAccount;
+        ghost.clOrdId = QStringLiteral("999999");
+        ghost.sym = QStringLiteral("EUR/USD");
+        ghost.symbol = ams->findSymbolByName(ghost.sym);
+        ghost.ordType = OrderType::limit;
+        ghost.side = OrderSide::buy;
+        ghost.ordQty = 1000;
+        ghost.px = 1.06;
+        ams->orderPool().onNewOrder(ghost);
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+        const std::optional<BizApiRet3> answer =
+            QCoro::waitFor(slot.send([&] { return ams->cancelOrder(ghost); }));
+        QVERIFY(answer && answer->success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->toasts.size(), 1, 10000);
+        QVERIFY(m_presenter->toasts.first().text.startsWith(QStringLiteral("Cancel request rejected:")));
+        QVERIFY(!slot.orderRequestPending());
+        QVERIFY(!m_presenter->overlayShowing);
+    }
+
+    // The MT gateway: a pending order is confirmed and its record ends the
+    // request; a refused one ends it too.
+    void mtGateway()
+    {
+        BusinessManager::resetForTest();
+        AppConfigs::instance().serverVersion = 5;
+        user().account = kMtAccount;
+        user().defaultAccount = kMtAccount;
+        BusinessMsgHandler::install();
+        BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
+        m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
+        QVERIFY(login(kMtAccount));
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+
+        std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams->placeLimitOrder(kMtAccount, kMtAccount, OrderSide::buy, symbol, TimeInForce::GTC,
+                                        10'000, 1.06, 0, 0, ExecInst::PartialFill);
+        }));
+        QVERIFY(answer && answer->success);
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
+        QVERIFY(!m_presenter->overlayShowing);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 1, 10000);
+        // Lots on the gateway; the gateway's records are taken in as new, an
+        // event without a word.
+        QCOMPARE(
+            m_presenter->tradeMessages,
+            QStringList{QStringLiteral("Order#700001  Buy 0.1 lot 10,000 EUR/USD at 1.06000 Limit GTC")});
+
+        // More than the margin allows: the gateway refuses it with the request.
+        answer = QCoro::waitFor(slot.send([&] {
+            return ams->placeMarketOrder(kMtAccount, kMtAccount, OrderSide::buy, symbol, TimeInForce::GTC,
+                                         10'000'000, 0, 0, 0, ExecInst::PartialFill);
+        }));
+        QVERIFY(answer && answer->success);
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
+        QVERIFY(!m_presenter->overlayShowing);
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
     }
 
     // 55 deposits: a full first page, newest first, then the last 5.

@@ -1,5 +1,6 @@
 #include "business/common/order_common_function.h"
 
+#include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
@@ -38,22 +39,6 @@ QString lotsPart(double lots, bool tradeByLots)
     }
     return quantityText(lots) + QLatin1Char(' ') +
            (lots > 1 ? QStringLiteral("lots") : QStringLiteral("lot")) + QLatin1Char(' ');
-}
-
-QString timeInForceSuffix(TimeInForce tif)
-{
-    switch (tif) {
-    case TimeInForce::GTC:
-        return QStringLiteral(" on GTC");
-    case TimeInForce::IOC:
-        return QStringLiteral(" on IOC");
-    case TimeInForce::FOK:
-        return QStringLiteral(" on FOK");
-    case TimeInForce::na:
-    case TimeInForce::na2:
-        break;
-    }
-    return QString();
 }
 
 // The held ticket of the refused request's account.
@@ -169,7 +154,8 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
 {
     const Trade &trade = request.trade;
     const QString error = QLatin1Char(' ') + errInfo.descInfo();
-    const QString tif = timeInForceSuffix(trade.tif);
+    const QString tifName = timeInForceName(trade.tif);
+    const QString tif = tifName.isEmpty() ? QString() : QStringLiteral(" on ") + tifName;
     const double volume = double(trade.volume.value_or(0));
     switch (trade.type.value_or(-1)) {
     case 132:

@@ -2,6 +2,7 @@
 
 #include "business/books/model/message_event_define.h"
 #include "business/common/trade_message/message_history_value_format.h"
+#include "business/common/trade_message/ticket_action_type.h"
 
 #include <algorithm>
 
@@ -24,22 +25,6 @@ bool isSet(double sl, double tp)
 bool isLimitOrStop(OrderType type)
 {
     return type == OrderType::limit || type == OrderType::stop;
-}
-
-QString timeInForceName(TimeInForce tif)
-{
-    switch (tif) {
-    case TimeInForce::GTC:
-        return QStringLiteral("GTC");
-    case TimeInForce::IOC:
-        return QStringLiteral("IOC");
-    case TimeInForce::FOK:
-        return QStringLiteral("FOK");
-    case TimeInForce::na:
-    case TimeInForce::na2:
-        break;
-    }
-    return QString();
 }
 
 class Texts

@@ -74,20 +74,5 @@ TicketActionType TradeMessageModel::actionType(ExecutionMode mode) const
     if (mode != ExecutionMode::ticket) {
         return TicketActionType::na;
     }
-    if (action == ActionType::neutral) {
-        return TicketActionType::aggregation;
-    }
-    switch (tag) {
-    case OrderTagType::na:
-        return TicketActionType::na;
-    case OrderTagType::vz7:
-    case OrderTagType::oco:
-        return action == ActionType::order ? TicketActionType::open : TicketActionType::close;
-    case OrderTagType::liquidation:
-        return TicketActionType::liquidation;
-    case OrderTagType::vz5:
-    case OrderTagType::autoHedging:
-        return TicketActionType::aggregation;
-    }
-    return TicketActionType::na;
+    return ticketActionOf(action, tag);
 }

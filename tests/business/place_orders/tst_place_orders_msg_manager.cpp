@@ -1,0 +1,570 @@
+// Order-result messages: what the server reports about the current
+// account's orders becomes one line on the trade-message stack, in the store
+// and as a sound; the pending order request ends with it.
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/trade_message/trade_message_model.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_mds/business/symbol_dict.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using BundleSetup = std::function<void(ExecutionAllData &)>;
+Q_DECLARE_METATYPE(BundleSetup)
+
+namespace {
+
+const QString kAccount = QStringLiteral("10001");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+ZendraAMS &ams()
+{
+    return *BusinessManager::instance().ams();
+}
+
+SymbolPtr eurusd()
+{
+    return BusinessManager::instance().findSymByName(QStringLiteral("EURUSD"));
+}
+
+// A limit buy order C1 of 100 EURUSD at 1.085, GTC.
+Order limitOrder(const QString &clOrdId = QStringLiteral("C1"))
+{
+    Order o;
+    o.acct = kAccount;
+    o.clOrdId = clOrdId;
+    o.sym = QStringLiteral("EURUSD");
+    o.side = OrderSide::buy;
+    o.ordType = OrderType::limit;
+    o.tif = TimeInForce::GTC;
+    o.px = 1.085;
+    o.ordQty = 100;
+    o.txTime = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0));
+    return o;
+}
+
+// The bundle the server sends when it takes in a request.
+ExecutionAllData takenIn(Order info, ExecType pending)
+{
+    info.method = Method::NEW;
+    info.execType = pending;
+    ExecutionAllData bundle;
+    bundle.login = kAccount;
+    bundle.ordInfo = info;
+    return bundle;
+}
+
+Ticket ticket(const QString &tktId, OrderSide side, double sl, double tp)
+{
+    Ticket t;
+    t.acct = kAccount;
+    t.tktId = tktId;
+    t.sym = QStringLiteral("EURUSD");
+    t.side = side;
+    t.opQty = 100'000;
+    t.opPx = 1.08;
+    t.ticketSummary = TicketSummary{.TP = tp, .SL = sl};
+    return t;
+}
+
+} // namespace
+
+class TestPlaceOrdersMsgManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    std::shared_ptr<TradeMessageManager> m_messages;
+    PlaceOrdersMsgManager m_manager;
+    QList<QVariantMap> m_ticketActions;
+
+    QList<std::shared_ptr<const TradeMessageModel>> stored() const
+    {
+        QList<std::shared_ptr<const TradeMessageModel>> list;
+        for (const TradeMessagePtr &message : m_messages->getMessages(kAccount)) {
+            list << std::dynamic_pointer_cast<const TradeMessageModel>(message);
+        }
+        return list;
+    }
+
+    void drainBus()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void signIn(int serverVersion)
+    {
+        AppConfigs::instance().serverVersion = serverVersion;
+        user().hostUrl = QStringLiteral("localhost:1");
+        user().account = kAccount;
+        user().defaultAccount = kAccount;
+        user().password = QStringLiteral("SimDemo#1");
+        user().token = QStringLiteral("token");
+        user().boToken = QStringLiteral("bo");
+        BusinessManager::instance().setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"));
+        auto symbol = std::make_shared<Symbol>();
+        symbol->sym = QStringLiteral("EURUSD");
+        symbol->dec = 5;
+        symbol->lotSize = 100'000;
+        symbol->qtyPerVolume = 1'000;
+        symbol->secType = SecurityType::FOR;
+        BusinessManager::instance().symDict()->_add(symbol);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(
+            QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        m_presenter = RecordingTradeNoticePresenter::install();
+        TradeMessageManager::resetForTest();
+        m_messages = TradeMessageManager::instance();
+        TradeMessageSink::install(m_messages);
+        BusinessMsgHandler::install();
+        Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        signIn(0);
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        SettingsDataManagerDesktop::instance().sound = true;
+        OrderRequestSlot::resetForTest();
+        OrderRequestSlot::instance().setConnectionCheck([] { return true; });
+        m_ticketActions.clear();
+        businessEventBus().on<QVariantMap>(QStringLiteral("test"), this, [this](const QVariantMap &event) {
+            if (event.value(BusinessEventKey::type) == BusinessEventKey::ticketModifyAction) {
+                m_ticketActions << event;
+            }
+        });
+    }
+
+    void cleanup()
+    {
+        businessEventBus().resetForTest();
+        BusinessManager::resetForTest();
+        TradeManager::resetForTest();
+        OrderRequestSlot::resetForTest();
+        TradeMessageSink::install(nullptr);
+        m_messages.reset();
+        TradeMessageManager::resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        AppConfigs::instance().serverVersion = 0;
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    // A limit order taken in: the line on the stack, the stored tail and
+    // event, the placed sound; the request waiting for it ends silently.
+    void limitOrderTakenIn()
+    {
+        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
+        const auto messages = stored();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first()->lastMsg, QStringLiteral("EURUSD at 1.08500 Limit GTC"));
+        QCOMPARE(messages.first()->event, TradeEventType::enter);
+        QCOMPARE(messages.first()->fullIdText, QStringLiteral("Order#C1"));
+        QCOMPARE(messages.first()->orderId, QStringLiteral("C1"));
+        QCOMPARE(messages.first()->time(), QStringLiteral("2024.03.01 10:00:00"));
+        QCOMPARE(m_presenter->sounds,
+                 QStringList{QStringLiteral("assets/sounds/order_placed_successfully.wav")});
+        m_clock->advance(10'000);
+        QVERIFY(m_presenter->toasts.isEmpty());
+    }
+
+    // The same text with the same quantities again within 6 s is dropped;
+    // other quantities, or a later time, show it again.
+    void duplicatesWithinSixSeconds()
+    {
+        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        ExecutionReport report;
+        report.cumQty = 0;
+        report.lvQty = 100;
+        bundle.report = report;
+        m_manager.onExecutionDataHandle(bundle);
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(m_presenter->sounds.size(), 1);
+
+        bundle.report->cumQty = 40;
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages.size(), 2);
+
+        m_clock->advance(6'000);
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages.size(), 3);
+    }
+
+    void droppedBundles_data()
+    {
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<BundleSetup>("setup");
+        QTest::addColumn<bool>("endsRequest");
+        QTest::addRow("another account of the user")
+            << 0 << BundleSetup([](ExecutionAllData &b) { b.login = QStringLiteral("10002"); }) << false;
+        QTest::addRow("own server bundle with an error")
+            << 0 << BundleSetup([](ExecutionAllData &b) { b.errInfo = KorrinErrInfo{}; }) << true;
+        QTest::addRow("MT bundle that is not POST")
+            << 5 << BundleSetup([](ExecutionAllData &b) { b.method = QStringLiteral("PUT"); }) << true;
+        QTest::addRow("no order information")
+            << 0 << BundleSetup([](ExecutionAllData &b) { b.ordInfo.reset(); }) << true;
+        QTest::addRow("a DEL without a report")
+            << 0 << BundleSetup([](ExecutionAllData &b) { b.ordInfo->method = Method::DEL; }) << true;
+    }
+
+    // A bundle that makes no message; the request ends only when the bundle
+    // is of the current account.
+    void droppedBundles()
+    {
+        QFETCH(int, serverVersion);
+        QFETCH(BundleSetup, setup);
+        QFETCH(bool, endsRequest);
+        AppConfigs::instance().serverVersion = serverVersion;
+        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        bundle.method = QStringLiteral("POST");
+        setup(bundle);
+        m_manager.onExecutionDataHandle(bundle);
+        QVERIFY(m_presenter->tradeMessages.isEmpty());
+        QVERIFY(stored().isEmpty());
+        QVERIFY(m_presenter->sounds.isEmpty());
+        QCOMPARE(OrderRequestSlot::instance().orderRequestPending(), !endsRequest);
+    }
+
+    // An MT bundle must say POST; it is then read like the own server's.
+    void mtBundleOfPost()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        bundle.method = QStringLiteral("POST");
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+    }
+
+    // An event the tables do not name: about an order, an empty word between
+    // two blanks; about a ticket, nothing.
+    void unknownEvent()
+    {
+        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{QStringLiteral("Order#C1  Buy 100 EURUSD at 1.08500 Limit GTC")});
+
+        ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 0, 0));
+        Order info = limitOrder(QStringLiteral("C2"));
+        info.tktId = QStringLiteral("555");
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::New));
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+    }
+
+    // Replacing a working order: the cancel of the old one, then the replace.
+    void replaceOfAWorkingOrder()
+    {
+        ams().orderPool().onNewOrder(limitOrder(QStringLiteral("C1")));
+        Order info = limitOrder(QStringLiteral("C2"));
+        info.origClOrdId = QStringLiteral("C1");
+        info.px = 1.086;
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        QCOMPARE(m_presenter->tradeMessages,
+                 (QStringList{QStringLiteral("Order#C1 Cancel Buy 100 EURUSD at 1.08500 Limit GTC"),
+                              QStringLiteral("Order#C2 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}));
+        const auto messages = stored();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0)->event, TradeEventType::replace);
+        QCOMPARE(messages.at(1)->event, TradeEventType::cancel);
+    }
+
+    // A refused cancel of a working order: "Reject Cancel" and "Reject
+    // Enter", each ending in the error text, with the failed sound.
+    void refusedCancelOfAWorkingOrder()
+    {
+        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        Order pending = limitOrder(QStringLiteral("C9"));
+        pending.origClOrdId = QStringLiteral("C1");
+        ams().orderPool().onNewReplaceAndCancelOrder(pending);
+        KorrinOrdRejInfo reject;
+        reject.acct = kAccount;
+        reject.clOrdId = QStringLiteral("C9");
+        reject.cxlRejRespTo = QStringLiteral("1");
+        reject.txTime = QStringLiteral("20240301-10:05:00");
+        KorrinErrInfo error;
+        error.desc = QStringLiteral("Too late to cancel");
+        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+
+        QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
+        QCOMPARE(m_presenter->tradeMessages,
+                 (QStringList{
+                     QStringLiteral(
+                         "Order#C9 Reject Cancel Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel"),
+                     QStringLiteral(
+                         "Order#C9 Reject Enter Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel")}));
+        const auto messages = stored();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(1)->event, TradeEventType::rejectCancel);
+        QCOMPARE(messages.at(0)->event, TradeEventType::rejectEnter);
+        QCOMPARE(messages.at(0)->errorMsg, std::optional<QString>(QStringLiteral("Too late to cancel")));
+        QCOMPARE(messages.at(0)->time(), QStringLiteral("2024.03.01 10:05:00"));
+        QCOMPARE(m_presenter->sounds, (QStringList{QStringLiteral("assets/sounds/order_placed_failed.wav"),
+                                                   QStringLiteral("assets/sounds/order_placed_failed.wav")}));
+    }
+
+    // A refused cancel-replace on a ticket is one message of its own event;
+    // a time the server wrote badly is now on the server's clock.
+    void refusedReplaceOnATicket()
+    {
+        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(120); });
+        ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 1.1, 1.3));
+        Order pending = limitOrder(QStringLiteral("C9"));
+        pending.tktId = QStringLiteral("555");
+        ams().orderPool().onNewReplaceAndCancelOrder(pending);
+        KorrinOrdRejInfo reject;
+        reject.acct = kAccount;
+        reject.clOrdId = QStringLiteral("C9");
+        reject.cxlRejRespTo = QStringLiteral("2");
+        reject.txTime = QStringLiteral("not a time");
+        KorrinErrInfo error;
+        error.hint = QStringLiteral("Price moved");
+        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+        AppUtils::instance().setServerTimeZoneSource(nullptr);
+
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{QStringLiteral(
+                     "Ticket#555 Reject Enter Buy 100 EURUSD at 1.08500 Limit GTC Price moved")});
+        const auto messages = stored();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first()->time(), QStringLiteral("2024.03.15 11:30:00"));
+    }
+
+    // A refusal of a request the pool does not hold: its text as a centred
+    // toast, nothing stored, no sound.
+    void refusalOfAnUnknownRequest()
+    {
+        KorrinOrdRejInfo reject;
+        reject.acct = kAccount;
+        reject.clOrdId = QStringLiteral("C404");
+        reject.cxlRejRespTo = QStringLiteral("1");
+        KorrinErrInfo error;
+        error.desc = QStringLiteral("Unknown order");
+        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("Cancel request rejected:Unknown order"));
+        QVERIFY(stored().isEmpty());
+        QVERIFY(m_presenter->sounds.isEmpty());
+    }
+
+    // A ticket's levels held as a threshold order, moved from 1.1 / 1.3 to
+    // 1.05 / 1.35: the ticket's side, both pairs, and the ticket-panel event.
+    void thresholdLevelsOfATicket()
+    {
+        ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 1.1, 1.3));
+        Order info;
+        info.acct = kAccount;
+        info.clOrdId = QStringLiteral("T2");
+        info.sym = QStringLiteral("EURUSD");
+        info.side = OrderSide::sell;
+        info.ordType = OrderType::threshold;
+        info.tif = TimeInForce::GTC;
+        info.tktId = QStringLiteral("555");
+        info.px = 1.05;
+        info.px2 = 1.35;
+        info.ordQty = 100'000;
+        info.execDst = QStringLiteral("DUZO");
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        QCOMPARE(
+            m_presenter->tradeMessages,
+            QStringList{QStringLiteral("Ticket#555 Modify SL/TP Buy 100,000 EURUSD SL: 1.10000 TP: 1.30000 "
+                                       "-> SL: 1.05000 TP: 1.35000 on DUZO GTC")});
+        drainBus();
+        QCOMPARE(m_ticketActions.size(), 1);
+        QCOMPARE(m_ticketActions.first().value(BusinessEventKey::tickId).toString(), QStringLiteral("555"));
+        QCOMPARE(stored().first()->event, TradeEventType::modify);
+        QCOMPARE(stored().first()->ticketId, QStringLiteral("555"));
+    }
+
+    void lotsWording_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("one lot") << 100'000.0
+                                 << "Order#C1 Enter Buy 1 lot 100,000 EURUSD at 1.08500 Limit GTC";
+        QTest::addRow("one and a half")
+            << 150'000.0 << "Order#C1 Enter Buy 1.5 lots 150,000 EURUSD at 1.08500 Limit GTC";
+        QTest::addRow("half") << 50'000.0 << "Order#C1 Enter Buy 0.5 lot 50,000 EURUSD at 1.08500 Limit GTC";
+    }
+
+    void lotsWording()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, text);
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        Order info = limitOrder();
+        info.ordQty = quantity;
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        QCOMPARE(m_presenter->tradeMessages, QStringList{text});
+    }
+
+    // A fill of a market order that opens a ticket: "Bought", the fill price
+    // and the market maker, the action word in ticket mode.
+    void fillOpensATicket()
+    {
+        Order info = limitOrder(QStringLiteral("C5"));
+        info.ordType = OrderType::market;
+        info.method = Method::PUT;
+        info.tagType = OrderTagType::vz7;
+        ExecutionReport r;
+        r.acct = kAccount;
+        r.clOrdId = QStringLiteral("C5");
+        r.sym = QStringLiteral("EURUSD");
+        r.side = OrderSide::buy;
+        r.ordType = OrderType::market;
+        r.execType = ExecType::Trade;
+        r.ordStatus = OrderStatus::Filled;
+        r.lastPx = 1.0851;
+        r.lastQty = 100;
+        r.cumQty = 100;
+        r.mmid = QStringLiteral("LP1");
+        r.tagType = OrderTagType::vz7;
+        r.tktId = QStringLiteral("556");
+        r.txTime = QDateTime(QDate(2024, 3, 1), QTime(10, 1, 0));
+        ExecutionAllData bundle;
+        bundle.login = kAccount;
+        bundle.ordInfo = info;
+        bundle.report = r;
+        bundle.actionType = OrderActionType::open;
+        Order held = limitOrder(QStringLiteral("C5"));
+        held.ordType = OrderType::market;
+        held.px = 0;
+        ams().orderPool().onNewOrder(held);
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{QStringLiteral("Order#C5 Open Filled Bought 100 EURUSD at 1.08510 LP1")});
+        drainBus();
+        QCOMPARE(m_ticketActions.size(), 1);
+        QCOMPARE(stored().first()->event, TradeEventType::filled);
+        QCOMPARE(stored().first()->action, ActionType::order);
+        QCOMPARE(stored().first()->time(), QStringLiteral("2024.03.01 10:01:00"));
+    }
+
+    // Nothing is shown while the trader turned the messages off, or while the
+    // application is in the background; the message is still stored.
+    void messagesOff()
+    {
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        SettingsDataManagerDesktop::instance().sound = std::nullopt;
+        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        QVERIFY(m_presenter->tradeMessages.isEmpty());
+        QVERIFY(m_presenter->sounds.isEmpty());
+        QCOMPARE(stored().size(), 1);
+    }
+
+    void mtRefusals_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<qint64>("cmd");
+        QTest::addColumn<bool>("byLots");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("open buy limit")
+            << qint64(132) << qint64(2) << false
+            << "Failed Buy Limit 100,000 EURUSD SL:1.07000 TP:0.00 on GTC Not enough money";
+        QTest::addRow("open sell at market in lots")
+            << qint64(134) << qint64(1) << true
+            << "Failed Sell 1 lot 100,000 EURUSD SL:1.07000 TP:0.00 on GTC Not enough money";
+        QTest::addRow("close a ticket")
+            << qint64(140) << qint64(1) << true
+            << "Ticket#555 Failed Close 1 lot 100,000 EURUSD SL:1.10000 TP:1.30000 on GTC Not enough money";
+        QTest::addRow("change a ticket's levels") << qint64(142) << qint64(0) << false
+                                                  << "Ticket#555 Failed Modify SL/TP Buy 100,000 EURUSD "
+                                                     "SL:1.10000 TP:1.30000 -> SL:1.07000 TP:0.00 on GTC "
+                                                     "Not enough money";
+    }
+
+    // A refusal of the MT gateway is one line on the stack; nothing is stored.
+    void mtRefusals()
+    {
+        QFETCH(qint64, type);
+        QFETCH(qint64, cmd);
+        QFETCH(bool, byLots);
+        QFETCH(QString, text);
+        AppConfigs::instance().serverVersion = 5;
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        if (!byLots) {
+            user().enableLotTrading = false;
+        }
+        Ticket held = ticket(QStringLiteral("555"), OrderSide::buy, 0, 0);
+        held.ticketSummary.reset();
+        held.sl = 1.1;
+        held.tp = 1.3;
+        held.symbol = eurusd();
+        ams().positionPool().onTicket(held);
+
+        ReqConfirmInfo request;
+        request.login = kAccount.toLongLong();
+        request.trade.type = type;
+        request.trade.cmd = cmd;
+        request.trade.symbol = QStringLiteral("FOR.EURUSD");
+        request.trade.volume = 100;
+        request.trade.order = 555;
+        request.trade.sl = 1.07;
+        KorrinOrdRejInfo reject;
+        reject.acct = kAccount;
+        KorrinErrInfo error;
+        error.desc = QStringLiteral("Not enough money");
+        m_manager.onExecutionOrdRejectData(error, reject, request);
+        QCOMPARE(m_presenter->tradeMessages, QStringList{text});
+        QVERIFY(stored().isEmpty());
+    }
+
+    void mtRefusalOfUnknownThings()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        ReqConfirmInfo request;
+        request.login = kAccount.toLongLong();
+        request.trade.type = 140;
+        request.trade.order = 999;
+        KorrinOrdRejInfo reject;
+        reject.acct = kAccount;
+        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
+        request.trade.type = 132;
+        request.trade.symbol = QStringLiteral("FOR.NOPE");
+        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
+        request.trade.type = 7;
+        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
+        QVERIFY(m_presenter->tradeMessages.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlaceOrdersMsgManager)
+#include "tst_place_orders_msg_manager.moc"

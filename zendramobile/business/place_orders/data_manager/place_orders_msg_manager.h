@@ -1,0 +1,70 @@
+#pragma once
+
+#include "business/place_orders/place_orders_msg_manager_interface.h"
+#include "zendra_mds/business/execution_all_data.h"
+#include "zendra_mds/business/order.h"
+
+#include <QString>
+
+#include <optional>
+
+// The event of an order-result message.
+enum class ExecEventMsgType {
+    na,
+    enter,
+    partFilled,
+    filled,
+    haveCanceled,
+    haveReplaced,
+    cancel,
+    replace,
+    rejected,
+    rejectEnter,
+    rejectCancel,
+    rejectReplace,
+    distributed,
+    allocated,
+};
+
+// Turns what the trading server reports about the current account's orders
+// (execution bundles, refused cancels and cancel-replaces, MT refusals) into
+// one-line trade messages, composed in English: each one goes on the
+// trade-message stack, into the trade-message store and, when sound is on,
+// plays the placed or the failed sound. The same entry points end the
+// pending order request as soon as the server answers for the current
+// account, and announce changes of a ticket ("TicketModifyAction") on the
+// business bus.
+//
+//     Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC
+//     Ticket#555 Modify SL/TP Sell 100,000 EURUSD SL: 1.10000 TP: 1.30000 -> SL: 1.05000 TP: 1.35000
+//
+// A message is dropped whole (other account, ignored method, empty word of a
+// ticket message, duplicate within 6 s) or shown, stored and sounded
+// together. Keeps no state of its own: it reads the pools of the
+// account-management facade as they stand when a message arrives.
+class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
+{
+public:
+    static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
+    static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
+
+    void onExecutionDataHandle(const ExecutionAllData &data) override;
+    void onExecutionOrdRejectData(const KorrinErrInfo &errInfo, const std::optional<KorrinOrdRejInfo> &reject,
+                                  const std::optional<ReqConfirmInfo> &confirmation) override;
+
+    // Composes the message of one event and delivers it (see the class comment).
+    static void toastOrderMsg(ExecEventMsgType event, Order order, const ExecutionAllData &bundle,
+                              const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt);
+    // Puts the text on the trade-message stack while the application is in
+    // the foreground and the trader has not turned the messages off.
+    static void toastTopMsg(const QString &text);
+    // The server answered for the current account: the pending request ends.
+    static void stopOrderRequest();
+    // The order a report is about: `order` with its zero prices and
+    // quantities taken from the report, or one built from the report alone.
+    static Order setNewOrder(const std::optional<Order> &order, const ExecutionReport &report);
+    // A threshold order keeps the bounds the request carried.
+    static void setReplaceSaveOrder(Order &order, const std::optional<Order> &orderInfo);
+    // The first non-empty text.
+    static QString _fetchTicketId(const QStringList &ids);
+};
