@@ -119,8 +119,9 @@ public:
 
     // ---- closing ------------------------------------------------------------------
     // isProfitable: true closes only a holding in profit, false only one at a
-    // loss, none either. A position held in tickets is closed ticket by ticket
-    // in full; a quantity below the position's is refused there.
+    // loss, none either. A quantity above the position's is refused. A
+    // position held in tickets is closed ticket by ticket in full; a quantity
+    // below the position's is refused there.
     QCoro::Task<std::optional<BizApiRet3>> closePosition(QString account, SymbolPtr symbol,
                                                          CloseOptions options = {},
                                                          std::optional<bool> isProfitable = std::nullopt);

@@ -303,6 +303,10 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closePosition(QString account,
         if (!(position->qty > 0) || !passesProfitTest(position->unrealizedPL, isProfitable)) {
             co_return errorRet3();
         }
+        // A close beyond the holding would open the opposite side with the rest.
+        if (options.closeQuantity && !(*options.closeQuantity <= position->qty + kQtyEpsilon)) {
+            co_return errorRet3(QStringLiteral("The quantity to close is above the quantity held"));
+        }
         Order order =
             newOrder(account, account, OrderType::market, opposite(position->side), position->symbol,
                      TimeInForce::IOC, options.closeQuantity.value_or(position->qty), ExecInst::PartialFill);

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -444,6 +445,110 @@ private Q_SLOTS:
         m_sim->faults().answerError(QStringLiteral("bo"), QStringLiteral("/login"), 101,
                                     QStringLiteral("exists"));
         QCOMPARE(post(QStringLiteral("/login"), {}).value(QLatin1String("code")).toInt(), 101);
+    }
+
+    // What a client may send is bounded: headers that never end, headers or
+    // bodies that are too large and WebSocket messages above the limit end
+    // the connection instead of holding it or the server's memory.
+    void clientsAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("handshake");
+        QTest::addColumn<int>("status"); // 0: closed without an answer
+
+        QTest::addRow("headers that never end") << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\n")
+                                               << true << 408;
+        QTest::addRow("no request after the handshake") << QByteArray() << true << 408;
+        QTest::addRow("no handshake at all") << QByteArray() << false << 0;
+        QTest::addRow("headers too large")
+            << QByteArray("GET /WEBTRADER/rest HTTP/1.1\r\nX-Long: " + QByteArray(4096, 'a')) << true << 431;
+        QTest::addRow("body announced too large")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" +
+                          QByteArray(1000, '{'))
+            << true << 413;
+        QTest::addRow("chunked body too large")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "20000\r\n" +
+                          QByteArray(0x20000, 'a'))
+            << true << 413;
+    }
+    void clientsAreBounded()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, handshake);
+        QFETCH(int, status);
+        SimHttpLimits limits;
+        limits.maxHeaderBytes = 1024;
+        limits.maxBodyBytes = 64 * 1024;
+        limits.headerTimeoutMs = 300;
+        m_sim->setHttpLimits(limits);
+
+        QSslSocket socket;
+        QByteArray answer;
+        connect(&socket, &QSslSocket::readyRead, this, [&] { answer += socket.readAll(); });
+        if (handshake) {
+            socket.connectToHostEncrypted(QStringLiteral("localhost"), m_sim->port());
+            QTRY_VERIFY(socket.isEncrypted());
+        } else {
+            socket.connectToHost(QStringLiteral("localhost"), m_sim->port());
+            QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        }
+        socket.write(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        if (status) {
+            QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+            QVERIFY(answer.contains("Connection: close"));
+        }
+    }
+
+    void webSocketMessageAboveTheLimitEndsTheSession()
+    {
+        SimHttpLimits limits;
+        limits.maxWebSocketMessageBytes = 64 * 1024;
+        m_sim->setHttpLimits(limits);
+        ProtocolClient client(*m_sim);
+        QVERIFY(client.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+        // Requests under the limit still work on the same connections.
+        QVERIFY(!client.request(QStringLiteral("GetAcctInfo")).isEmpty());
+        client.m_ws.sendTextMessage(QString(100 * 1024, QLatin1Char(' ')));
+        QTRY_COMPARE_WITH_TIMEOUT(client.m_ws.state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(client.m_ws.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    }
+
+    void unknownMethodAnswers405()
+    {
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(QNetworkRequest(
+            QUrl(QStringLiteral("https://") + m_sim->tradingAddress() + QStringLiteral("/rest"))));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 405);
+        QCOMPARE(parse(reply->readAll()).value(QLatin1String("code")).toInt(), 405);
+        reply->deleteLater();
+    }
+
+    void passwordResetOfTheForgotPasswordPage_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("code");
+        QTest::addRow("known account") << "10001" << 0;
+        QTest::addRow("unknown account") << "77777" << 1;
+    }
+    void passwordResetOfTheForgotPasswordPage()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, code);
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(QStringLiteral("https://") + m_sim->host() +
+                                     QStringLiteral("/BOAPI/v1/password/selfReset/") + login));
+        QNetworkReply *reply = nam.post(request, QByteArray());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QJsonObject answer = parse(reply->readAll());
+        QCOMPARE(answer.value(QLatin1String("code")).toInt(), code);
+        QVERIFY(!answer.value(QLatin1String("message")).toString().isEmpty());
+        reply->deleteLater();
     }
 
 private:

@@ -82,9 +82,18 @@ void TestAmsPools::orderFills_data()
     QTest::addRow("two fills average and remove")
         << 2.0 << Fills{{1, 1.10}, {1, 1.20}} << false << 1.15 << 2.0;
     QTest::addRow("partial fill stays") << 5.0 << Fills{{2, 1.3}} << true << 1.3 << 2.0;
-    // 0.3 - 0.1 - 0.1 - 0.1 is not exactly 0 in double arithmetic.
-    QTest::addRow("three tenths keep a remainder")
-        << 0.3 << Fills{{0.1, 1}, {0.1, 1}, {0.1, 1}} << true << 1.0 << 0.3;
+    // Quantities count in their decimal steps: in plain double arithmetic
+    // each of these left a remainder near 0 and the order stayed.
+    QTest::addRow("three fills of 0.1 remove an order of 0.3")
+        << 0.3 << Fills{{0.1, 1}, {0.1, 1}, {0.1, 1}} << false << 1.0 << 0.3;
+    QTest::addRow("three fills of 0.7 remove an order of 2.1")
+        << 2.1 << Fills{{0.7, 1}, {0.7, 1}, {0.7, 1}} << false << 1.0 << 2.1;
+    QTest::addRow("large order filled in whole units and tenths")
+        << 100000.3 << Fills{{100000, 1}, {0.1, 1}, {0.1, 1}, {0.1, 1}} << false << 1.0 << 100000.3;
+    QTest::addRow("a tenth left after fills of 0.1 stays")
+        << 0.3 << Fills{{0.1, 2}, {0.1, 2}} << true << 2.0 << 0.2;
+    QTest::addRow("hundredths under tenths")
+        << 0.5 << Fills{{0.25, 1}, {0.05, 1}, {0.1, 1}, {0.1, 1}} << false << 1.0 << 0.5;
 }
 
 void TestAmsPools::orderFills()
@@ -107,7 +116,8 @@ void TestAmsPools::orderFills()
     QCOMPARE(held.has_value(), stays);
     if (held) {
         QVERIFY(qFuzzyCompare(held->avgPx, avgPx));
-        QVERIFY(qFuzzyCompare(held->filledQty, filledQty));
+        // Exact: the filled and remaining quantities are decimals of the wire.
+        QCOMPARE(held->filledQty, filledQty);
     }
     Order stranger = order(kAcct, QStringLiteral("nobody"), nullptr, Method::NA);
     stranger.lastQty = 1;

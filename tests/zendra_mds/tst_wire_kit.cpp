@@ -33,6 +33,8 @@ private Q_SLOTS:
     void writerEscapes();
     void doubleForms_data();
     void doubleForms();
+    void quantitySteps_data();
+    void quantitySteps();
     void bareIntegers_data();
     void bareIntegers();
     void writerRefusesNonFinite();
@@ -262,6 +264,35 @@ void TstWireKit::doubleForms_data()
     QTest::addRow("tiny exponent") << 1e-7 << QByteArray("1e-7");
     QTest::addRow("huge exponent") << 1e21 << QByteArray("1e+21");
     QTest::addRow("just below exponent") << 1e20 << QByteArray("100000000000000000000.0");
+}
+
+// Quantities add in the decimal steps their wire texts carry.
+void TstWireKit::quantitySteps_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<int>("decimalsOfA");
+    QTest::addColumn<double>("sum");
+
+    QTest::addRow("tenths") << 0.1 << 0.2 << 1 << 0.3;
+    // 0.3 - 0.1 is 0.19999999999999998 in doubles.
+    QTest::addRow("difference of tenths") << 0.3 << -0.1 << 1 << 0.2;
+    QTest::addRow("tenth minus itself") << 0.1 << -0.1 << 1 << 0.0;
+    QTest::addRow("large and fractional") << 100000.3 << -100000.0 << 1 << 0.3;
+    QTest::addRow("whole numbers") << 7000.0 << -2500.0 << 0 << 4500.0;
+    QTest::addRow("finer step wins") << 1.25 << -0.05 << 2 << 1.2;
+    QTest::addRow("exponent form") << 1e-7 << 2e-7 << 7 << 3e-7;
+    QTest::addRow("negative") << -0.7 << -1.4 << 1 << -2.1;
+}
+
+void TstWireKit::quantitySteps()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(int, decimalsOfA);
+    QFETCH(double, sum);
+    QCOMPARE(WireNumber::decimalPlaces(a), decimalsOfA);
+    QCOMPARE(WireNumber::sumInSteps(a, b), sum);
 }
 
 void TstWireKit::doubleForms()

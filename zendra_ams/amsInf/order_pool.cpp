@@ -1,5 +1,7 @@
 #include "zendra_ams/amsInf/order_pool.h"
 
+#include "zendra_mds/util/wire_number.h"
+
 #include <tuple>
 
 namespace {
@@ -91,12 +93,12 @@ bool OrderPool::onOrderExecution(const Order &fill)
     if (!held) {
         return false;
     }
-    const double filled = held->filledQty + fill.lastQty;
+    const double filled = WireNumber::sumInSteps(held->filledQty, fill.lastQty);
     held->avgPx = filled == 0 ? 0 : (held->avgPx * held->filledQty + fill.lastPx * fill.lastQty) / filled;
     held->filledQty = filled;
-    held->ordQty -= fill.lastQty;
-    // Exactly 0 only: fills of 0.1 may leave a remainder in double arithmetic,
-    // which a DEL push or the next open-order reply clears.
+    // In the quantities' decimal steps, so three fills of 0.1 leave exactly 0
+    // of 0.3 and the filled order leaves the pool.
+    held->ordQty = WireNumber::sumInSteps(held->ordQty, -fill.lastQty);
     if (held->ordQty == 0) {
         openOrders.remove(key);
     }

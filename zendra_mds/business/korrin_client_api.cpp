@@ -1,6 +1,7 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
 #include "common/network/gzip_decoder.h"
+#include "common/network/http_log_interceptor.h"
 #include "common/network/json_variant.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
@@ -180,7 +181,10 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::_postRequest(QByteArray body, QString f
     const QString bodyText = QString::fromUtf8(body);
     if (requiresLoginFirst) {
         const ConnectionStatus state = m_basicBiz->loginStatus;
-        const QString detail = devMode ? bodyText : QString();
+        // Developers see the refused request, masked as the logs are: it may
+        // carry a password, a token or a certificate.
+        const QString detail =
+            devMode ? loginInfo.getProtectedLog(HttpLogInterceptor::getProtectedLog(bodyText)) : QString();
         if (state == ConnectionStatus::disconnected || state == ConnectionStatus::loginOut) {
             co_return BizApiRet3{false, QStringLiteral("Requires to login first") + detail, {}};
         }

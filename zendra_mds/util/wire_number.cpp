@@ -2,7 +2,11 @@
 
 #include "common/utils/number_format.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace WireNumber {
 
@@ -32,6 +36,43 @@ QByteArray formatInteger(qint64 value)
 QString integerText(qint64 value)
 {
     return NumberFormat::integer(value);
+}
+
+int decimalPlaces(double value)
+{
+    if (!std::isfinite(value) || value == 0) {
+        return 0;
+    }
+    // Shortest scientific form: d.ddde[+-]x, so the decimals are the mantissa
+    // digits after the point minus the exponent.
+    std::array<char, 40> buffer;
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    const std::string_view text(buffer.data(), std::size_t(written.ptr - buffer.data()));
+    const std::size_t exponentAt = text.find('e');
+    const std::size_t pointAt = text.find('.');
+    const int mantissaDecimals =
+        pointAt == std::string_view::npos || pointAt > exponentAt ? 0 : int(exponentAt - pointAt - 1);
+    int exponent = 0;
+    const std::size_t exponentDigits = exponentAt + (text[exponentAt + 1] == '+' ? 2 : 1);
+    std::from_chars(text.data() + exponentDigits, text.data() + text.size(), exponent);
+    return std::max(0, mantissaDecimals - exponent);
+}
+
+double sumInSteps(double a, double b)
+{
+    const double sum = a + b;
+    if (!std::isfinite(sum)) {
+        return sum;
+    }
+    const int decimals = std::max(decimalPlaces(a), decimalPlaces(b));
+    // Beyond the formatting module's decimals there is no step left to round to.
+    if (decimals > NumberFormat::kMaxDecimals) {
+        return sum;
+    }
+    // The binary sum lies within half a step of the exact decimal sum, so
+    // rounding it to the step gives that decimal, read back as its double.
+    return NumberFormat::parseDouble(NumberFormat::fixed(sum, decimals)).value_or(sum);
 }
 
 bool isJsonInteger(QStringView text)

@@ -21,6 +21,15 @@ QString doubleText(double value);
 QByteArray formatInteger(qint64 value);
 QString integerText(qint64 value);
 
+// Digits after the point in the shortest text that reads back to the value:
+// 0.1 -> 1, 2.25 -> 2, 100.0 -> 0, 1e-7 -> 7; 0 for non-finite values.
+int decimalPlaces(double value);
+
+// a + b for quantities the wire carries as decimal text: the exact decimal
+// sum rounded to the finer decimal step of the two, so 0.3 - 0.1 - 0.1 - 0.1
+// is 0 where double arithmetic leaves 2.8e-17. Non-finite values add as doubles.
+double sumInSteps(double a, double b);
+
 // True for a JSON integer literal: an optional "-", then "0" or a digit 1-9
 // followed by digits. Leading zeros, "+", blanks and points are refused.
 bool isJsonInteger(QStringView text);

@@ -8,6 +8,7 @@
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
@@ -32,6 +33,9 @@ void AppEntry::start(StartupOptions options)
 
 void AppEntry::shutDown()
 {
+    // Logins still waiting for the back office end now, and with them the
+    // copies of the password they hold.
+    SignInHelper::shutDown();
     ZendraApp::dispose();
     Global::shutDown();
     AppErrorHooks::uninstallToolkitHook();

@@ -549,6 +549,25 @@ private Q_SLOTS:
         QVERIFY(!request.headers.contains("app_sys"));
     }
 
+    // Product requests go out only over TLS: a plain http address is refused
+    // before any connection is tried, on both request paths.
+    void plainHttpIsRefused()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString address = QStringLiteral("http://localhost:%1/WEBTRADER/rest").arg(port);
+        HttpUtilsMds poster;
+        const HttpResponse posted =
+            finish(poster.post(address, nullptr, {}, QStringLiteral("{}"), HttpResponseType::stream));
+        QCOMPARE(posted.statusCode, std::nullopt);
+        QCOMPARE(posted.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
+
+        const HttpResponse fetched = finish(AF::get(QStringLiteral("http://localhost:%1/BOAPI/v1/x").arg(port)));
+        QCOMPARE(fetched.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
+    }
+
     void restPosterConnectionRefused()
     {
         QTcpServer closed;

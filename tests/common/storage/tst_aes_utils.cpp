@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(AESUtils::decryptAes(stored, readName), QString());
     }
 
+    // A password copy held alone is zeroed in place; one shared with another
+    // holder is only let go, the other keeps its text.
+    void wipeZeroesOnlyAnUnsharedCopy()
+    {
+        QString alone = QStringLiteral("Pass-Word-123");
+        alone.detach();
+        const qsizetype size = alone.size();
+        const QChar *buffer = alone.constData();
+        AESUtils::wipeSecret(alone);
+        QVERIFY(alone.isEmpty());
+        QCOMPARE(alone.constData(), buffer); // the same buffer, still owned
+        for (qsizetype i = 0; i < size; ++i) {
+            QCOMPARE(buffer[i], QChar(0));
+        }
+
+        const QString kept = QString::fromLatin1("Pass-Word-456");
+        QString shared = kept;
+        AESUtils::wipeSecret(shared);
+        QVERIFY(shared.isEmpty());
+        QCOMPARE(kept, QStringLiteral("Pass-Word-456"));
+
+        QString literal = QStringLiteral("read-only data");
+        AESUtils::wipeSecret(literal);
+        QVERIFY(literal.isEmpty());
+    }
+
     void noMasterKeyStoresNothing()
     {
         AESUtils::clearMasterKeyForTest();
@@ -149,19 +175,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedSource");
         QTest::addColumn<bool>("expectStoreWrite");
         QTest::addColumn<bool>("expectFileAfter");
+        // Passwords and tokens may be stored only under a key in the credential store.
+        QTest::addColumn<bool>("remembersSecrets");
 
         QTest::addRow("credential store holds the key")
-            << int(Status::found) << true << false << QStringLiteral("store") << false << false;
+            << int(Status::found) << true << false << QStringLiteral("store") << false << false << true;
         QTest::addRow("first start with a credential store")
-            << int(Status::notFound) << true << false << QStringLiteral("new") << true << false;
+            << int(Status::notFound) << true << false << QStringLiteral("new") << true << false << true;
         QTest::addRow("credential store refuses the write")
-            << int(Status::notFound) << false << false << QStringLiteral("new") << true << true;
+            << int(Status::notFound) << false << false << QStringLiteral("new") << true << true << false;
         QTest::addRow("no credential service, first start")
-            << int(Status::unavailable) << true << false << QStringLiteral("new") << false << true;
+            << int(Status::unavailable) << true << false << QStringLiteral("new") << false << true << false;
         QTest::addRow("no credential service, key file kept")
-            << int(Status::unavailable) << true << true << QStringLiteral("file") << false << true;
-        QTest::addRow("key file from a run without the service")
-            << int(Status::notFound) << true << true << QStringLiteral("file") << false << true;
+            << int(Status::unavailable) << true << true << QStringLiteral("file") << false << true << false;
+        // The file's key moves into the store, so nothing in the folder opens the values.
+        QTest::addRow("key file from a run without the service moves to the store")
+            << int(Status::notFound) << true << true << QStringLiteral("file") << true << false << true;
+        QTest::addRow("key file stays when the store refuses it")
+            << int(Status::notFound) << false << true << QStringLiteral("file") << true << true << false;
     }
 
     void masterKeySource()
@@ -172,6 +203,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedSource);
         QFETCH(bool, expectStoreWrite);
         QFETCH(bool, expectFileAfter);
+        QFETCH(bool, remembersSecrets);
 
         IsolatedTestEnvironment env;
         AESUtils::clearMasterKeyForTest();
@@ -192,6 +224,7 @@ private Q_SLOTS:
 
         QCOMPARE(store->writes > 0, expectStoreWrite);
         QCOMPARE(QFile::exists(keyPath), expectFileAfter);
+        QCOMPARE(MasterKeyStore::canRememberSecrets(), remembersSecrets);
         const auto opensWith = [&](const QByteArray &key) {
             AESUtils::setMasterKey(key);
             return AESUtils::decryptAes(sealed, QStringLiteral("n")) == QStringLiteral("v");

@@ -146,6 +146,14 @@ private Q_SLOTS:
         QCOMPARE(DatabaseManager::databaseDir(), documents + QStringLiteral("/Zendra Test"));
         QVERIFY(DatabaseManager::symbolListBox());
         QVERIFY(QFile::exists(databaseFile()));
+        // The store and the program's folders are the owner's only.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &path : {databaseFile(), QFileInfo(databaseFile()).path(),
+                                    DatabaseManager::databaseDir()}) {
+            QVERIFY2((QFile::permissions(path) & others) == QFileDevice::Permissions(), qPrintable(path));
+        }
     }
 
     void symbolBoxPerLoginAndHost_data()

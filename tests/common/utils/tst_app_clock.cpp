@@ -72,10 +72,12 @@ private Q_SLOTS:
         ManualClock clock;
         AppClock::install(&clock);
         bool done = false;
-        auto task = [&]() -> QCoro::Task<> {
+        // The flag goes in as an argument: the frame keeps its arguments, not
+        // the captures of a lambda that is gone once the call returns.
+        auto task = [](bool *finished) -> QCoro::Task<> {
             co_await AppClock::delay(30000);
-            done = true;
-        }();
+            *finished = true;
+        }(&done);
         clock.advance(29999);
         QVERIFY(!done);
         clock.advance(1);

@@ -69,6 +69,49 @@ private Q_SLOTS:
                                         QStringLiteral("report.txt")}));
         QVERIFY(!text.contains(QStringLiteral("not saved")));
         Log::shutdown();
+
+        // The file and the program's folders above it are the owner's only.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        const QString logs = QFileInfo(path).path();
+        for (const QString &folder : {logs, QFileInfo(logs).path()}) {
+            QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+        }
+        // The documents folder is not the program's own.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QFile::permissions(documents) & QFileDevice::ReadOther);
+    }
+
+    // A log file and folders an earlier version left readable are restricted
+    // when the writer opens them again.
+    void openLogFileIsRestricted()
+    {
+        IsolatedTestEnvironment env;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = documents + QStringLiteral("/Open Test/logs");
+        QVERIFY(QDir().mkpath(folder));
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, open));
+        QFile earlier(folder + QStringLiteral("/zendra_log_") +
+                      QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(Log::init(QStringLiteral("Open Test")));
+        QCOMPARE(Log::filePath(), earlier.fileName());
+        Log::setSaveEnabled(true);
+        Log::d(QStringLiteral("line"));
+        Log::flush();
+        Log::shutdown();
+        QCOMPARE(QFile::permissions(folder) & QFileDevice::ReadOther, QFileDevice::Permissions());
+        QCOMPARE(earlier.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     void unwritableFolderDoesNotStopStartUp()

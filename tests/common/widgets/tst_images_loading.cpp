@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTest::addRow("empty") << "";
         QTest::addRow("asset path") << "assets/images/logo.png";
         QTest::addRow("other scheme") << "ftp://localhost/logo.png";
+        // Images come only over TLS, like every product request.
+        QTest::addRow("plain http") << "http://localhost:1/logo.png";
     }
     void notAWebAddressShowsThePlaceholderOnly()
     {

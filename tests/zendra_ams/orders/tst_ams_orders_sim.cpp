@@ -371,9 +371,19 @@ void TestAmsOrdersSim::positionClosedInPartAndWhole()
                  close.contains("\"slpg\":\"-3.0\""),
              close.constData());
 
+    // More than the position holds would open the opposite side: refused
+    // before anything is sent.
+    const int sent = int(m_requests.size());
+    CloseOptions tooMuch;
+    tooMuch.closeQuantity = 15000.5;
+    const std::optional<BizApiRet3> aboveHeld = QCoro::waitFor(m_ams->closePosition(login, eur(), tooMuch));
+    QVERIFY(aboveHeld);
+    QVERIFY(!aboveHeld->success);
+    QCOMPARE(aboveHeld->message, QStringLiteral("The quantity to close is above the quantity held"));
+    QCOMPARE(m_requests.size(), sent);
+
     // Only a position in profit closes with isProfitable: this one, just
     // bought at the ask, is not.
-    const int sent = int(m_requests.size());
     m_sim->setPrice(kEur, eur()->bid - 0.01, eur()->ask - 0.01);
     QVERIFY(waitFor([&]() {
         const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);

@@ -546,6 +546,25 @@ void TestClientDispatcher::transportGuards()
     api->devMode = true;
     QVERIFY(
         QCoro::waitFor(api->querySymbolList()).message.startsWith("Data loading...{\"MT\":\"SymListReq\""));
+    // The refused request is shown masked as the logs are: it may hold
+    // passwords, a certificate or the session token.
+    api->loginInfo.tok = QStringLiteral("SESSION-TOKEN-1");
+    api->loginInfo.account = QStringLiteral("70012");
+    const QString changed =
+        QCoro::waitFor(api->changePassword(QStringLiteral("Old#Pass1"), QStringLiteral("New#Pass2"), false))
+            .message;
+    QVERIFY2(changed.startsWith("Data loading...") && changed.contains("ChgPwd"), qPrintable(changed));
+    const QString transferred =
+        QCoro::waitFor(api->transferCertificate(QStringLiteral("MIIKCERTBYTES"), QStringLiteral("Transfer#3")))
+            .message;
+    QVERIFY2(transferred.contains("TransferCert"), qPrintable(transferred));
+    for (const QString &shown : {changed, transferred}) {
+        for (const char *secret : {"Old#Pass1", "New#Pass2", "MIIKCERTBYTES", "Transfer#3", "SESSION-TOKEN-1"}) {
+            QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
+        }
+    }
+    api->loginInfo.tok.clear();
+    api->loginInfo.account.clear();
     offline.biz()->loginStatus = ConnectionStatus::multipleReconnectFail;
     QCOMPARE(QCoro::waitFor(api->querySymbolList()).message, QStringLiteral("Session token is empty."));
     QCOMPARE(QCoro::waitFor(api->subscribeMarketDataBatchRequest({})).message,

@@ -128,17 +128,29 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
                          QJsonObject{{QStringLiteral("Result"),
                                       valid ? QStringLiteral("true") : QStringLiteral("false")}}};
              });
+    addPasswordResetRoute();
 }
 
 void SimBackOffice::addRoute(const QString &method, const QString &path, bool needsToken, Route route)
 {
     for (Entry &e : m_routes) {
-        if (e.method == method && e.path == path) {
+        if (e.method == method && e.path == path && !e.prefix) {
             e = {method, path, needsToken, std::move(route)};
             return;
         }
     }
     m_routes.append({method, path, needsToken, std::move(route)});
+}
+
+void SimBackOffice::addPrefixRoute(const QString &method, const QString &prefix, bool needsToken, Route route)
+{
+    for (Entry &e : m_routes) {
+        if (e.method == method && e.path == prefix && e.prefix) {
+            e = {method, prefix, needsToken, std::move(route), true};
+            return;
+        }
+    }
+    m_routes.append({method, prefix, needsToken, std::move(route), true});
 }
 
 void SimBackOffice::install(SimHttpServer &server)
@@ -181,7 +193,12 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
     const QString path = request.path.mid(QStringLiteral("/BOAPI").size());
     const Entry *entry = nullptr;
     for (const Entry &e : std::as_const(m_routes)) {
-        if (e.path == path && e.method == request.method) {
+        if (!e.prefix && e.path == path && e.method == request.method) {
+            entry = &e;
+        }
+    }
+    for (const Entry &e : std::as_const(m_routes)) {
+        if (!entry && e.prefix && path.startsWith(e.path) && e.method == request.method) {
             entry = &e;
         }
     }

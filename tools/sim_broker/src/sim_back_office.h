@@ -41,6 +41,9 @@ public:
 
     // Adds or replaces a route; `path` follows "/BOAPI" ("/v1/users/accountPreference").
     void addRoute(const QString &method, const QString &path, bool needsToken, Route route);
+    // A route for every path that starts with `prefix` (a login or id follows);
+    // routes of exact paths come first.
+    void addPrefixRoute(const QString &method, const QString &prefix, bool needsToken, Route route);
     void install(SimHttpServer &server);
 
     void expireTokens(const QString &login = {});
@@ -60,7 +63,9 @@ private:
         QString path;
         bool needsToken = false;
         Route route;
+        bool prefix = false;
     };
+    void addPasswordResetRoute();
     void handle(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange);
     Answer signIn(const QString &login, const QString &password);
 

@@ -25,6 +25,14 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     connect(&m_feed, &SimQuoteFeed::ticked, this, &SimBroker::tick);
 }
 
+void SimBroker::setHttpLimits(const SimHttpLimits &limits)
+{
+    m_http.setLimits(limits);
+    for (const std::unique_ptr<SimHttpServer> &host : m_accessHosts) {
+        host->setLimits(limits);
+    }
+}
+
 void SimBroker::serveWebTrader(SimHttpServer &http)
 {
     http.setWebSocketPath(QStringLiteral("/WEBTRADER/ws"));
@@ -46,6 +54,7 @@ QString SimBroker::addAccessHost(const QString &name)
         return {};
     }
     auto http = std::make_unique<SimHttpServer>();
+    http->setLimits(m_http.limits());
     serveWebTrader(*http);
     const quint16 port = http->listen(m_address, 0, m_certificate, m_key);
     if (port == 0) {

@@ -58,6 +58,8 @@ public:
     SimBackOffice &backOffice() { return *m_backOffice; }
     SimSymbolLists &symbolLists() { return *m_symbolLists; }
     SimQuoteFeed &feed() { return m_feed; }
+    // What clients may send: for connections accepted from now on, on every port.
+    void setHttpLimits(const SimHttpLimits &limits);
 
     // Quotes: the timer steps every symbol each interval (0 stops it). Also
     // before start(), which would otherwise start the scenario's interval.

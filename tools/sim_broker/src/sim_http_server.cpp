@@ -4,6 +4,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QWebSocket>
 
 namespace {
@@ -108,6 +110,8 @@ SimHttpServer::SimHttpServer(QObject *parent)
             if (socket) {
                 QWebSocket *raw = socket.release();
                 raw->setParent(this);
+                raw->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxWebSocketMessageBytes));
+                raw->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxWebSocketMessageBytes));
                 Q_EMIT webSocketConnected(raw);
             }
         }
@@ -133,8 +137,24 @@ void SimHttpServer::setWebSocketPath(const QString &path)
 quint16 SimHttpServer::listen(const QHostAddress &address, quint16 port, const QSslCertificate &certificate,
                               const QSslKey &key)
 {
-    m_server.sslSetup(certificate, key);
-    return m_server.listen(address, port);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    auto *tls = new QSslServer(this);
+    tls->setSslConfiguration(configuration);
+    // Every connection is watched from its first byte, before the HTTP server reads it.
+    connect(tls, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        auto *guard = new SimConnectionGuard(socket, m_limits);
+        connect(guard, &SimConnectionGuard::refused, this, [this](int status, const QString &reason) {
+            Q_EMIT logLine(QStringLiteral("HTTP connection refused: %1 %2").arg(status).arg(reason));
+        });
+    });
+    if (!tls->listen(address, port)) {
+        delete tls;
+        return 0;
+    }
+    m_server.bind(tls);
+    return tls->serverPort();
 }
 
 void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder)
@@ -148,6 +168,7 @@ void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerRespo
     req.peer = request.remoteAddress();
     const bool acceptsGzip = req.header("accept-encoding").contains("gzip");
     auto exchange = std::make_shared<SimHttpExchange>(responder.socket(), acceptsGzip ? m_gzipFrom : -1);
+    SimConnectionGuard::requestHandled(responder.socket());
 
     // A body sent compressed is taken as its content.
     if (SimGzip::isGzip(req.body)) {
@@ -170,5 +191,7 @@ void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerRespo
     }
     Q_EMIT logLine(QStringLiteral("HTTP %1 %2 -> %3")
                        .arg(req.method, req.path, pathKnown ? QStringLiteral("405") : QStringLiteral("404")));
-    exchange->reply(pathKnown ? 405 : 404, QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
+    exchange->reply(pathKnown ? 405 : 404, pathKnown
+                                               ? QByteArray("{\"code\":405,\"message\":\"Method not allowed\"}")
+                                               : QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim_connection_guard.h"
+
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QPointer>
@@ -67,6 +69,9 @@ public:
                    const QSslKey &key);
     // Gzip answers larger than this when the client accepts gzip (negative: never).
     void setGzipAnswersFrom(int bytes) { m_gzipFrom = bytes; }
+    // For connections accepted from now on.
+    void setLimits(const SimHttpLimits &limits) { m_limits = limits; }
+    const SimHttpLimits &limits() const { return m_limits; }
 
 Q_SIGNALS:
     void webSocketConnected(QWebSocket *socket);
@@ -85,4 +90,5 @@ private:
     QHttpServer m_server;
     QList<Route> m_routes;
     int m_gzipFrom = -1;
+    SimHttpLimits m_limits;
 };

@@ -208,9 +208,14 @@ QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRe
         co_return failure(request, HttpExceptionType::cancel, QStringLiteral("The request was cancelled."));
     }
     const QUrl url = request.url();
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+    if (!url.isValid()) {
         co_return failure(request, HttpExceptionType::unknown,
                           QStringLiteral("Invalid address: ") + request.address);
+    }
+    // Requests carry tokens, passwords and account data: TLS only.
+    if (url.scheme() != QLatin1String("https")) {
+        co_return failure(request, HttpExceptionType::unknown,
+                          QStringLiteral("Only https addresses are requested: ") + request.address);
     }
 
     QNetworkRequest networkRequest(url);

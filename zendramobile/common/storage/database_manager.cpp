@@ -7,6 +7,7 @@
 #include "common/utils/aes_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
+#include "common/utils/owner_only_files.h"
 #include "common/utils/string_utils.h"
 
 #include <QDir>
@@ -68,11 +69,16 @@ bool ensureConnection()
         return true;
     }
     const QString folder = DatabaseManager::databaseDir() + QStringLiteral("/db");
-    if (!QDir().mkpath(folder)) {
+    if (!OwnerOnlyFiles::makeFolder(folder, DatabaseManager::databaseDir())) {
         fail(QStringLiteral("cannot create ") + folder);
         return false;
     }
-    db.setDatabaseName(folder + QStringLiteral("/records.sqlite"));
+    // Made owner-only before SQLite opens it; its journal takes the same rights.
+    const QString file = folder + QStringLiteral("/records.sqlite");
+    if (!OwnerOnlyFiles::restrictFile(file)) {
+        Log::e(QStringLiteral("The record store cannot be made owner-only: ") + file);
+    }
+    db.setDatabaseName(file);
     if (!db.open()) {
         fail(QStringLiteral("cannot open: ") + db.lastError().text());
         return false;
@@ -155,9 +161,9 @@ std::optional<QByteArray> decodeBoxKey(const QString &text)
 
 QString DatabaseManager::databaseDir()
 {
-    const QString parent = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                           QLatin1Char('/') + store().appNameEnUs;
-    QDir().mkpath(parent);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString parent = documents + QLatin1Char('/') + store().appNameEnUs;
+    OwnerOnlyFiles::makeFolder(parent, documents);
     return parent;
 }
 

@@ -32,6 +32,26 @@ QCoro::Task<bool> KeyFileBackend::write(const QByteArray &key)
     co_return writeNow(key);
 }
 
+bool KeyFileBackend::erase()
+{
+    QFile file(m_filePath);
+    if (!file.exists()) {
+        return true;
+    }
+    // The bytes go before the name, so no copy of the key is left in the file's blocks.
+    if (file.open(QIODevice::ReadWrite)) {
+        const QByteArray zeros(int(file.size()), '\0');
+        file.write(zeros);
+        file.flush();
+        file.close();
+    }
+    if (!file.remove()) {
+        Log::e(QStringLiteral("cannot remove the master key file: ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
 MasterKeyBackend::ReadResult KeyFileBackend::readNow() const
 {
     ReadResult result;

@@ -12,6 +12,7 @@ public:
     QString name() const override { return QStringLiteral("key file"); }
     QCoro::Task<ReadResult> read() override;
     QCoro::Task<bool> write(const QByteArray &key) override;
+    bool erase() override;
 
     QString filePath() const { return m_filePath; }
     ReadResult readNow() const;

@@ -29,4 +29,6 @@ public:
     virtual QCoro::Task<ReadResult> read() = 0;
     // Answers true when the key is stored.
     virtual QCoro::Task<bool> write(const QByteArray &key) = 0;
+    // Forgets the stored key; answers true when none is left.
+    virtual bool erase() { return false; }
 };

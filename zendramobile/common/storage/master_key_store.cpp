@@ -13,6 +13,7 @@ struct Backends
 {
     std::unique_ptr<MasterKeyBackend> credentialStore;
     std::unique_ptr<MasterKeyBackend> keyFile;
+    bool keyInCredentialStore = false;
 };
 
 Backends &backends()
@@ -81,36 +82,56 @@ void MasterKeyStore::resetForTest()
 {
     backends().credentialStore.reset();
     backends().keyFile.reset();
+    backends().keyInCredentialStore = false;
     AESUtils::clearMasterKeyForTest();
+}
+
+bool MasterKeyStore::canRememberSecrets()
+{
+    return backends().keyInCredentialStore && AESUtils::hasMasterKey();
 }
 
 QCoro::Task<bool> MasterKeyStore::load()
 {
     QByteArray key;
+    bool inCredentialStore = false;
     const auto fromStore = co_await credentialStore().read();
     if (usable(fromStore)) {
         key = fromStore.key;
+        inCredentialStore = true;
     } else {
         if (fromStore.status == MasterKeyBackend::Status::unavailable) {
             Log::d(QStringLiteral("No credential store for the master key (") + fromStore.error +
                    QStringLiteral("), using the key file."));
         }
-        // A key file made while no credential store ran stays in use, so values
-        // sealed under it remain readable.
+        // A key file made while no credential store ran stays the key, so values
+        // sealed under it remain readable; once a credential store answers, the
+        // key moves there and the file goes.
         const auto fromFile = co_await keyFile().read();
         if (usable(fromFile)) {
             key = fromFile.key;
-        } else if (fromFile.status != MasterKeyBackend::Status::unavailable) {
-            bool stored = false;
-            if (fromStore.status != MasterKeyBackend::Status::unavailable) {
-                stored = co_await createIn(credentialStore(), &key);
+            if (fromStore.status == MasterKeyBackend::Status::notFound &&
+                co_await credentialStore().write(key)) {
+                inCredentialStore = true;
+                keyFile().erase();
+                Log::d(QStringLiteral("The master key moved from the key file to the ") +
+                       credentialStore().name() + QStringLiteral("."));
             }
-            if (!stored) {
+        } else if (fromFile.status != MasterKeyBackend::Status::unavailable) {
+            if (fromStore.status != MasterKeyBackend::Status::unavailable) {
+                inCredentialStore = co_await createIn(credentialStore(), &key);
+            }
+            if (!inCredentialStore) {
                 co_await createIn(keyFile(), &key);
             }
         } else {
             Log::e(QStringLiteral("The master key file cannot be read: ") + fromFile.error);
         }
+    }
+    backends().keyInCredentialStore = inCredentialStore;
+    if (!inCredentialStore) {
+        Log::d(QStringLiteral("Passwords and session tokens are not stored in this run: no credential store "
+                              "holds the master key."));
     }
     AESUtils::setMasterKey(key);
     if (!AESUtils::hasMasterKey()) {

@@ -1,6 +1,7 @@
 #include "common/storage/session.h"
 
 #include "common/storage/database_manager.h"
+#include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/log_utils.h"
@@ -51,9 +52,25 @@ QString Session::accountKey(QLatin1String key) const
     return key + m_userInfo.distinguish();
 }
 
+void Session::forgetStoredSecrets()
+{
+    // Values sealed under a key file open for anyone who copies the folder:
+    // an earlier run's password, tokens and remembered logins go.
+    SpUtils &sp = SpUtils::instance();
+    QStringList keys{PreferenceKeys::loginField2, PreferenceKeys::loginField3};
+    keys << sp.keysWithPrefix(PreferenceKeys::loginAccessToken)
+         << sp.keysWithPrefix(PreferenceKeys::loginBoAccessToken);
+    for (const QString &key : std::as_const(keys)) {
+        sp.remove(key);
+    }
+}
+
 void Session::getUserInfo()
 {
-    const SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = SpUtils::instance();
+    if (!MasterKeyStore::canRememberSecrets()) {
+        forgetStoredSecrets();
+    }
     m_userInfo = UserInfo();
     m_userInfo.isSaveUserInfo = sp.getBool(PreferenceKeys::loginIsSaveUserInfo, true);
     if (m_userInfo.isSaveUserInfo) {
@@ -94,16 +111,18 @@ void Session::saveUserInfo(SaveFlags flags)
         sp.setBool(accountKey(PreferenceKeys::showTradeInBigChart), u.showTradeInBigChart);
         sp.setBool(accountKey(PreferenceKeys::viewOnlyMyAccounts), u.viewOnly);
     }
+    // Without a credential store nothing that signs a trader in reaches the disk.
+    const bool secrets = MasterKeyStore::canRememberSecrets();
     if (flags.all || flags.chgPwd) {
         // The password stays on disk only while the trader asked to be remembered;
         // unticking the switch removes the one stored before.
-        sp.setString(PreferenceKeys::loginField2, u.isSaveUserInfo ? u.password : QString(), true);
+        sp.setString(PreferenceKeys::loginField2, u.isSaveUserInfo && secrets ? u.password : QString(), true);
     }
     if (flags.all || flags.chgPwd || flags.newTok) {
-        sp.setString(accountKey(PreferenceKeys::loginAccessToken), u.token, true);
+        sp.setString(accountKey(PreferenceKeys::loginAccessToken), secrets ? u.token : QString(), true);
     }
     if (flags.all || flags.chgPwd || flags.newBOTok) {
-        sp.setString(accountKey(PreferenceKeys::loginBoAccessToken), u.boToken, true);
+        sp.setString(accountKey(PreferenceKeys::loginBoAccessToken), secrets ? u.boToken : QString(), true);
     }
     // The certificate password is kept in memory only.
     if (flags.all) {

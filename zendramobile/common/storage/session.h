@@ -137,6 +137,7 @@ private:
 
     void getUserInfo();
     void loadUserInfo();
+    void forgetStoredSecrets();
     void emptyAllSymbolInfos();
     QString accountKey(QLatin1String key) const;
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <qcoro/qcorosignal.h>
 
@@ -91,6 +92,36 @@ QString SpUtils::storageKey(const QString &key)
     escaped.replace(QLatin1Char('/'), QStringLiteral("%2F"));
     escaped.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
     return escaped;
+}
+
+// Every "%" of a stored key starts one of the escapes above.
+QString SpUtils::keyFromStorage(const QString &stored)
+{
+    return QUrl::fromPercentEncoding(stored.toUtf8());
+}
+
+bool SpUtils::remove(const QString &key)
+{
+    if (!m_store) {
+        return false;
+    }
+    m_store->remove(storageKey(key));
+    return m_store->status() == QSettings::NoError;
+}
+
+QStringList SpUtils::keysWithPrefix(const QString &prefix) const
+{
+    QStringList keys;
+    if (!m_store) {
+        return keys;
+    }
+    for (const QString &stored : m_store->childKeys()) {
+        const QString key = keyFromStorage(stored);
+        if (key.startsWith(prefix)) {
+            keys << key;
+        }
+    }
+    return keys;
 }
 
 bool SpUtils::write(const QString &key, const QVariant &value)

@@ -45,6 +45,11 @@ public:
     std::optional<QStringList> getListString(const QString &key) const;
     bool setListString(const QString &key, const QStringList &value);
 
+    // Deletes the entry; answers true when none is left.
+    bool remove(const QString &key);
+    // The keys that begin with the prefix (as given to the setters).
+    QStringList keysWithPrefix(const QString &prefix) const;
+
     // Writes pending changes to disk now (the store also does it by itself).
     bool sync();
 
@@ -56,6 +61,7 @@ private:
     ~SpUtils() override;
 
     static QString storageKey(const QString &key);
+    static QString keyFromStorage(const QString &stored);
     bool write(const QString &key, const QVariant &value);
 
     std::unique_ptr<QSettings> m_store;

@@ -73,6 +73,17 @@ void AESUtils::clearMasterKeyForTest()
     wipe(masterKey());
 }
 
+void AESUtils::wipeSecret(QString &secret)
+{
+    if (secret.isDetached() && !secret.isEmpty()) {
+        // data() of an unshared text is its own buffer; truncating keeps it.
+        OPENSSL_cleanse(secret.data(), size_t(secret.size()) * sizeof(QChar));
+        secret.truncate(0);
+        return;
+    }
+    secret.clear();
+}
+
 QByteArray AESUtils::randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);

@@ -40,6 +40,10 @@ public:
     // Tests only: forgets the master key.
     static void clearMasterKeyForTest();
 
+    // Zeroes a secret the caller holds alone (a password copy) and empties it;
+    // a text shared with another holder is only emptied, the other keeps it.
+    static void wipeSecret(QString &secret);
+
     // Cryptographically secure random bytes; empty when the generator fails.
     static QByteArray randomBytes(int count);
 

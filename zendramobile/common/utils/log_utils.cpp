@@ -1,6 +1,7 @@
 #include "common/utils/log_utils.h"
 
 #include "common/utils/app_clock.h"
+#include "common/utils/owner_only_files.h"
 #include "common/utils/time_utils.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ public Q_SLOTS:
             return;
         }
         m_file.setFileName(path);
+        // The lines hold accounts, orders and server answers: the owner's only.
+        OwnerOnlyFiles::restrictFile(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
             std::fprintf(stderr, "log: cannot open %s: %s\n", qPrintable(path),
                          qPrintable(m_file.errorString()));
@@ -97,7 +100,7 @@ bool Log::init(const QString &appNameEnUs)
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // The folder text is joined as written, so an empty name gives ".../documents//logs".
     const QString folder = documents + QLatin1Char('/') + appNameEnUs + QStringLiteral("/logs");
-    if (documents.isEmpty() || !QDir().mkpath(folder)) {
+    if (documents.isEmpty() || !OwnerOnlyFiles::makeFolder(folder, documents)) {
         std::fprintf(stderr, "log: cannot create the log folder %s; logging to file is off\n",
                      qPrintable(folder));
         return false;

@@ -68,11 +68,10 @@ NetworkImageCache::NetworkImageCache()
 
 NetworkImageCache::~NetworkImageCache() = default;
 
+// Only over TLS: an http address (a white-label logo) keeps the placeholder.
 bool NetworkImageCache::isWebAddress(const QUrl &url)
 {
-    return url.isValid() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
-           !url.host().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
 QString NetworkImageCache::keyOf(const QUrl &url)

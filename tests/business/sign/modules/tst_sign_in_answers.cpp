@@ -286,6 +286,34 @@ private Q_SLOTS:
     }
 
     // The code goes to the back office of the form host, for the form account and password.
+    // The program ends while back-office logins still wait: each is cancelled
+    // and its task runs to its end instead of holding the password for good,
+    // also a login whose handle another one replaced meanwhile.
+    void backOfficeLoginsUnderWayEndAtShutDown()
+    {
+        m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 600000, 2);
+        UserInfo &user = Session::instance().userInfo();
+        user.hostUrl = m_sim->host();
+        user.defaultAccount = QStringLiteral("10001");
+        user.boSignedIn.reset();
+        m_vm->_asyncSignInBO(nullptr);
+        bool otherEnded = false;
+        auto other = [](bool *ended, QString host) -> QCoro::Task<> {
+            const SignInBOResult result = co_await SignInHelper::signInToBO(
+                QStringLiteral("10001"), nullptr, host, QStringLiteral("SimDemo#1"), CancelToken::create());
+            *ended = !result.value;
+        };
+        QCoro::Task<> running = other(&otherEnded, m_sim->host());
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /login delayed")), 2, 10000);
+        QVERIFY(!user.boSignedIn.has_value());
+
+        SignInHelper::shutDown();
+        QTRY_VERIFY(otherEnded);
+        QTRY_VERIFY(user.boSignedIn.has_value());
+        QCOMPARE(*user.boSignedIn, false);
+        QVERIFY(user.boToken.isEmpty());
+    }
+
     void pinCodeRequestCarriesTheForm()
     {
         QJsonObject seen;

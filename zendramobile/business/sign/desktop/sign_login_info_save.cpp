@@ -2,6 +2,7 @@
 
 #include "business/sign/desktop/sign_views.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/master_key_store.h"
 #include "common/widgets/custom_wl_image.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
@@ -11,15 +12,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 SignLoginInfoSave::SignLoginInfoSave(std::function<void()> onTap, bool isSelected, QWidget *parent)
     : QWidget(parent)
     , m_onTap(std::move(onTap))
     , m_selected(isSelected)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kGap);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
+    column->addLayout(row);
     CustomWlImageArgs image;
     image.width = kImageSize;
     image.height = kImageSize;
@@ -33,6 +39,11 @@ SignLoginInfoSave::SignLoginInfoSave(std::function<void()> onTap, bool isSelecte
     m_label->setCursor(Qt::PointingHandCursor);
     m_label->installEventFilter(this);
     row->addWidget(m_label, 1);
+    m_note = SignViews::plainLabel(QString(), TextStyle(), this);
+    m_note->setObjectName(QStringLiteral("passwordNotRememberedNote"));
+    m_note->setWordWrap(true);
+    m_note->setVisible(!MasterKeyStore::canRememberSecrets());
+    column->addWidget(m_note);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignLoginInfoSave::restyle);
     connect(&Message::instance(), &Message::languageChanged, this, &SignLoginInfoSave::restyle);
     restyle();
@@ -51,8 +62,12 @@ void SignLoginInfoSave::restyle()
 {
     m_image->setPath(m_selected ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect());
     m_label->setText(Message::text(QStringLiteral("sign_save_password")));
-    SignViews::applyStyle(m_label, SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.labelSmall)
-                                       .withFontFamily(AppFonts::robotoRegular));
+    const TextStyle small =
+        SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.labelSmall).withFontFamily(AppFonts::robotoRegular);
+    SignViews::applyStyle(m_label, small);
+    m_note->setText(Message::text(QStringLiteral("sign_password_not_remembered")));
+    m_note->setAlignment(SignViews::startAlignment(this));
+    SignViews::applyStyle(m_note, small);
 }
 
 bool SignLoginInfoSave::eventFilter(QObject *watched, QEvent *event)
@@ -74,6 +89,7 @@ void SignLoginInfoSave::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange) {
         m_image->update();
+        m_note->setAlignment(SignViews::startAlignment(this));
     }
     QWidget::changeEvent(event);
 }

@@ -10,6 +10,8 @@ class QLabel;
 // The remember switch of the sign-in form: the radio image (24 x 24,
 // mirrored in right-to-left layouts), a gap of 5 and the text of
 // "sign_save_password"; a click on the image or on the text runs the tap.
+// Where no credential store keeps the master key, a line below says that the
+// password cannot be remembered on this system (the login and host still are).
 class SignLoginInfoSave : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     void setSelected(bool selected);
     CustomWlImage *radioImage() const { return m_image; }
     QLabel *label() const { return m_label; }
+    QLabel *notRememberedNote() const { return m_note; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,4 +38,5 @@ private:
     bool m_selected = false;
     CustomWlImage *m_image = nullptr;
     QLabel *m_label = nullptr;
+    QLabel *m_note = nullptr;
 };

@@ -18,6 +18,8 @@ struct HelperState
 {
     KeyedListeners<std::function<void()>> eventListeners;
     CancelTokenPtr currentCancelToken;
+    // The handles of every login under way, for the shut-down.
+    QList<std::weak_ptr<CancelToken>> underWay;
 };
 
 HelperState &state()
@@ -25,6 +27,39 @@ HelperState &state()
     static HelperState s;
     return s;
 }
+
+// Keeps the login's handle reachable by shutDown() while the login runs.
+class UnderWay
+{
+public:
+    explicit UnderWay(const CancelTokenPtr &token)
+        : m_token(token)
+    {
+        state().underWay.append(token);
+    }
+    // Logins may share a handle: one entry goes per login.
+    ~UnderWay()
+    {
+        const CancelTokenPtr mine = m_token.lock();
+        bool removed = false;
+        state().underWay.removeIf([&](const std::weak_ptr<CancelToken> &held) {
+            const CancelTokenPtr token = held.lock();
+            if (!token) {
+                return true;
+            }
+            if (!removed && token == mine) {
+                removed = true;
+                return true;
+            }
+            return false;
+        });
+    }
+    UnderWay(const UnderWay &) = delete;
+    UnderWay &operator=(const UnderWay &) = delete;
+
+private:
+    std::weak_ptr<CancelToken> m_token;
+};
 
 QString at(const QString &account, const QString &host)
 {
@@ -87,6 +122,7 @@ QCoro::Task<SignInBOResult> SignInHelper::signInToBO(QString account, std::share
         s.currentCancelToken = CancelToken::create();
     }
     const CancelTokenPtr token = s.currentCancelToken;
+    const UnderWay underWay(token);
     if (signer) {
         QCoro::Task<SignInBOResult> call =
             signedLogin(std::move(account), std::move(signer), std::move(host), std::move(password), token);
@@ -191,6 +227,18 @@ void SignInHelper::clear()
     cancelRequest();
 }
 
+void SignInHelper::shutDown()
+{
+    clear();
+    // Cancelling runs the waiting tasks on to their end, which edits the list.
+    const QList<std::weak_ptr<CancelToken>> underWay = std::exchange(state().underWay, {});
+    for (const std::weak_ptr<CancelToken> &held : underWay) {
+        if (const CancelTokenPtr token = held.lock()) {
+            token->cancel();
+        }
+    }
+}
+
 void SignInHelper::addEventListener(std::function<void()> listener, const std::function<void()> &immediate,
                                     const QString &key)
 {
@@ -232,4 +280,5 @@ void SignInHelper::resetForTest()
 {
     state().eventListeners.clear();
     state().currentCancelToken.reset();
+    state().underWay.clear();
 }

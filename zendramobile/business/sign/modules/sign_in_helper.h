@@ -46,6 +46,10 @@ public:
     static void cancelRequest();
     // Log-out: no listener stays, nothing under way goes on.
     static void clear();
+    // The program ends: every login still under way, also one whose handle
+    // was replaced meanwhile, is cancelled, so its task ends and lets go of
+    // the password and the request.
+    static void shutDown();
 
     // Stores the listener under key (replacing one of that key), then runs
     // immediate at once.

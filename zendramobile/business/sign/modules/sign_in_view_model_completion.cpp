@@ -10,6 +10,7 @@
 #include "business/settings/child_about/about_view_model.h"
 #include "common/mds/business_manager.h"
 #include "common/network/json_variant.h"
+#include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -176,6 +177,10 @@ void SignInViewModel::loadRemembered()
     m_hostNames = sp.getListString(PreferenceKeys::loginHostNames);
     m_savedLogins.clear();
     const QString keyName = PreferenceKeys::loginField3;
+    // Without a credential store the list lives for this run only.
+    if (!MasterKeyStore::canRememberSecrets()) {
+        return;
+    }
     for (const QString &entry : sp.getListString(keyName).value_or(QStringList())) {
         QString json = AESUtils::decryptAes(entry, keyName);
         if (json.isEmpty()) {
@@ -191,6 +196,11 @@ void SignInViewModel::loadRemembered()
 void SignInViewModel::storeSavedLogins()
 {
     const QString keyName = PreferenceKeys::loginField3;
+    // Each entry holds a password: kept on disk only under a credential store.
+    if (!MasterKeyStore::canRememberSecrets()) {
+        SpUtils::instance().remove(keyName);
+        return;
+    }
     QStringList entries;
     for (const LoginPair &pair : std::as_const(m_savedLogins)) {
         const QString sealed = AESUtils::encryptAes(keyName, Tuple2Ex::encodeToJson(pair));

@@ -16,6 +16,7 @@
 #include "common/network/af.h"
 #include "common/network/back_office_answer.h"
 #include "common/storage/session.h"
+#include "common/utils/aes_utils.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/double_fit.h"
 #include "common/utils/log_utils.h"
@@ -284,8 +285,10 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
 
 void SignInViewModel::_asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
-    AppErrorHooks::runGuarded(
-        asyncSignInBOTask(formAccount(), std::move(signer), formHost(), formPassword()));
+    // A copy of its own, which the task can wipe when it is done with it.
+    const QString password = formPassword();
+    AppErrorHooks::runGuarded(asyncSignInBOTask(formAccount(), std::move(signer), formHost(),
+                                                QString(password.constData(), password.size())));
 }
 
 QCoro::Task<> SignInViewModel::asyncSignInBOTask(QString account, std::shared_ptr<MsgEncryptor> signer,
@@ -295,6 +298,9 @@ QCoro::Task<> SignInViewModel::asyncSignInBOTask(QString account, std::shared_pt
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(account, std::move(signer), host, password);
     const SignInBOResult result = co_await std::move(call);
     NetWorkUtils::instance().showRequestErrors = true;
+    // This task's copy of the password is not needed any more, also when the
+    // login was cancelled at the program's end.
+    AESUtils::wipeSecret(password);
     const QString token = result.value ? result.token() : QString();
 
     UserInfo &user = Session::instance().userInfo();

@@ -39,7 +39,12 @@ void WindowManager::release()
 
 WindowManager::~WindowManager()
 {
-    delete m_window;
+    if (m_window) {
+        // The window sends events while it is destroyed; the filter would
+        // compare them through a pointer to the half-destroyed window.
+        m_window->removeEventFilter(this);
+        delete m_window;
+    }
 }
 
 void WindowManager::ensureInitialized()

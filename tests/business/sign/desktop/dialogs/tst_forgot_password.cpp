@@ -228,8 +228,20 @@ private Q_SLOTS:
         QVERIFY(!m_page->loginTitled()->isError());
     }
 
+    // The simulated back office's own reset, as the run command meets it.
+    void simulatedBackOfficeConfirmsTheReset()
+    {
+        pushPage(SignIn{QStringLiteral("50001"), QString(), m_sim->host(), std::nullopt});
+        m_page->sendResetLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->toastTexts().size(), 1, 10000);
+        QVERIFY2(m_frame->toastTexts().first().contains(QStringLiteral("50001")),
+                 qPrintable(m_frame->toastTexts().first()));
+        QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
+    }
+
     void backOfficeWithoutTheResetPath()
     {
+        m_sim->faults().answerHttpStatus(QStringLiteral("bo"), QStringLiteral("/v1/password/selfReset/20002"), 404);
         pushPage(SignIn{QStringLiteral("20002"), QString(), m_sim->host(), std::nullopt});
         m_page->sendResetLink();
         QTRY_COMPARE_WITH_TIMEOUT(

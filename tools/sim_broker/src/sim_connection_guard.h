@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QSslSocket;
+
+// The limits a real server puts on what a client may send it.
+struct SimHttpLimits
+{
+    // Request line and headers together.
+    qint64 maxHeaderBytes = 64 * 1024;
+    // A REST body, announced or counted as it arrives.
+    qint64 maxBodyBytes = 4 * 1024 * 1024;
+    // One WebSocket message (and frame) from a client.
+    qint64 maxWebSocketMessageBytes = 4 * 1024 * 1024;
+    // From the connection (TLS handshake included) or the first byte of a
+    // later request until the end of its headers.
+    int headerTimeoutMs = 10000;
+};
+
+// Watches the bytes of one HTTPS connection before the HTTP server parses
+// them: headers that do not end in time or grow too large, and bodies above
+// the limit, are answered (408, 431, 413) and the connection is closed, so a
+// client can neither hold a connection open for good nor make the server
+// buffer without bound. A WebSocket upgrade ends the watch; the WebSocket's
+// own message limit takes over. Lives as a child of its socket.
+class SimConnectionGuard : public QObject
+{
+    Q_OBJECT
+public:
+    // Must be made before anyone else reads the socket, so its view of the
+    // bytes comes first.
+    SimConnectionGuard(QSslSocket *socket, const SimHttpLimits &limits);
+
+    // The HTTP server has read a whole request from the socket: a chunked
+    // body, whose end only it finds, is over.
+    static void requestHandled(QObject *socket);
+
+Q_SIGNALS:
+    void refused(int status, const QString &reason);
+
+private:
+    enum class Phase { headers, body, chunkedBody, passThrough, refused };
+
+    void onReadyRead();
+    // Consumes what belongs to the current request; answers the bytes used.
+    qsizetype takeHeaders(const QByteArray &chunk, qsizetype from);
+    void headersComplete();
+    void refuse(int status, const QByteArray &reason);
+
+    QPointer<QSslSocket> m_socket;
+    SimHttpLimits m_limits;
+    Phase m_phase = Phase::headers;
+    QByteArray m_head;
+    qint64 m_bodyLeft = 0;
+    qint64 m_bodySeen = 0;
+    QTimer m_headerTimer;
+};
