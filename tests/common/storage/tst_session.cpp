@@ -1,4 +1,5 @@
 #include "app/global/app_configs.h"
+#include "common/storage/key_file_backend.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
@@ -146,6 +147,51 @@ private Q_SLOTS:
             QVERIFY2(!raw.contains(secret), secret);
         }
         QVERIFY(!raw.contains("STRING_PFX_PASSWORD"));
+    }
+
+    // Without a credential store the master key sits in a file beside the
+    // preferences: nothing that signs a trader in goes to disk, and what an
+    // earlier run stored there is forgotten; the login and host still are kept.
+    void withoutCredentialStoreNoSecretIsStored()
+    {
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        const QString keyFile = m_env->root() + QStringLiteral("/data/master.key");
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<KeyFileBackend>(keyFile));
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(!MasterKeyStore::canRememberSecrets());
+        // What a run before this rule left under the key file.
+        const QString oldToken = PreferenceKeys::loginAccessToken + md5(QStringLiteral("old.example.com.1"));
+        sp().setString(PreferenceKeys::loginField2, QStringLiteral("Old-Pass-1"), true);
+        sp().setString(oldToken, QStringLiteral("old-token"), true);
+        sp().setListString(PreferenceKeys::loginField3, {QStringLiteral("sealed-login-list")});
+        Session::resetForTest();
+
+        Session &session = Session::instance();
+        QVERIFY(sp().getString(PreferenceKeys::loginField2, true).isEmpty());
+        QVERIFY(!sp().getListString(PreferenceKeys::loginField3));
+        QVERIFY(sp().keysWithPrefix(PreferenceKeys::loginAccessToken).isEmpty());
+        signIn(session);
+        session.saveUserInfo({.all = true});
+        QVERIFY(sp().sync());
+        QFile file(sp().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray raw = file.readAll();
+        for (const QString &key : {QString(PreferenceKeys::loginField2),
+                                   PreferenceKeys::loginAccessToken + session.userInfo().distinguish(),
+                                   PreferenceKeys::loginBoAccessToken + session.userInfo().distinguish()}) {
+            QCOMPARE(sp().getString(key), QString());
+        }
+        QVERIFY(!raw.contains("old-token") && !raw.contains(oldToken.toLatin1()));
+
+        Session::resetForTest();
+        const UserInfo &u = Session::instance().userInfo();
+        QCOMPARE(u.account, QStringLiteral("9001"));
+        QCOMPARE(u.hostUrl, QStringLiteral("trade.example.com"));
+        QCOMPARE(u.password, QString());
+        QCOMPARE(u.token, QString());
+        QCOMPARE(u.boToken, QString());
     }
 
     void passwordOnlyWhenRemembered()

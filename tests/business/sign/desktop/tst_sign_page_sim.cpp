@@ -294,6 +294,25 @@ private Q_SLOTS:
         QVERIFY(!m_page->loginList()->isVisible());
     }
 
+    // Where no credential store keeps the master key, the form says under
+    // the remember switch that the password cannot be remembered.
+    void passwordNotRememberedWithoutCredentialStore()
+    {
+        openPage();
+        QVERIFY(!m_page->rememberSwitch()->notRememberedNote()->isVisible());
+        m_window.reset();
+
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
+        openPage();
+        QLabel *note = m_page->rememberSwitch()->notRememberedNote();
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), Message::text(QStringLiteral("sign_password_not_remembered")));
+        QCOMPARE(note->textFormat(), Qt::PlainText);
+    }
+
     // The retry event of a failed sign-in through the fastest access server:
     // the selected host goes back into the form and a sign-in starts without
     // a press of Sign In.

@@ -399,6 +399,30 @@ private Q_SLOTS:
         QVERIFY(vm->loginSuggestions().isEmpty());
     }
 
+    // Without a credential store the remembered logins, which hold
+    // passwords, serve this run only and never reach the disk.
+    void rememberedLoginsStayInMemoryWithoutCredentialStore()
+    {
+        SpUtils::instance().setListString(
+            PreferenceKeys::loginField3,
+            {AESUtils::encryptAes(PreferenceKeys::loginField3,
+                                  Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")}))});
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
+        QVERIFY(!MasterKeyStore::canRememberSecrets());
+
+        auto vm = viewModel();
+        QVERIFY(vm->savedLogins().isEmpty());
+        vm->setRememberPassword(true);
+        vm->saveToAutofillUsers(QStringLiteral("ab100"), QStringLiteral("p1"));
+        QCOMPARE(vm->savedLogins(), LoginPairs({{"ab100", "p1"}}));
+        QCOMPARE(vm->getPwdBy(QStringLiteral("ab100")), std::optional(QStringLiteral("p1")));
+        QVERIFY(!SpUtils::instance().getListString(PreferenceKeys::loginField3));
+        QVERIFY(viewModel()->savedLogins().isEmpty());
+    }
+
     void plainEntryOfAnEarlierRunIsReadAndSealedAgain()
     {
         const QString plain = Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")});
