@@ -1,5 +1,7 @@
-// The self-service password reset of the back office: the forgot-password
-// page posts to "/v1/password/selfReset/<login>" without a body.
+// The password routes of the back office: the self-service reset (the
+// forgot-password page posts to "/v1/password/selfReset/<login>" without a
+// body) and the change of a signed-in trader's own password (PUT
+// "/v1/password" with {"login", "originalpassword", "newpassword", "force"}).
 #include "sim_back_office.h"
 
 #include <QUrl>
@@ -12,8 +14,33 @@ const QString kResetPrefix = QStringLiteral("/v1/password/selfReset/");
 
 void SimBackOffice::addPasswordResetRoute()
 {
+    addRoute(QStringLiteral("PUT"), QStringLiteral("/v1/password"), true, [this](const Call &call) -> Answer {
+        const QJsonValue login = call.body.value(QLatin1String("login"));
+        const QJsonValue current = call.body.value(QLatin1String("originalpassword"));
+        const QJsonValue next = call.body.value(QLatin1String("newpassword"));
+        if (!login.isString() || !current.isString() || !next.isString() || next.toString().isEmpty()) {
+            return {3, QStringLiteral("Param is invalid."), QJsonValue()};
+        }
+        // Only the caller's own password.
+        if (login.toString() != call.login) {
+            return {403, QStringLiteral("Forbidden."), QJsonValue()};
+        }
+        SimAccount *account = m_scenario.account(call.login);
+        if (!account) {
+            return {1, QStringLiteral("The account does not exist."), QJsonValue()};
+        }
+        if (current.toString() != account->password) {
+            m_log(QStringLiteral("BO password login=%1 -> wrong current password").arg(call.login));
+            return {167, QStringLiteral("The original password is wrong."), QJsonValue()};
+        }
+        account->password = next.toString();
+        m_log(QStringLiteral("BO password login=%1 -> changed").arg(call.login));
+        return {0, QStringLiteral("success"), QJsonValue()};
+    });
+
     addPrefixRoute(QStringLiteral("POST"), kResetPrefix, false, [this](const Call &call) -> Answer {
-        const QString segment = call.http.path.mid(call.http.path.indexOf(kResetPrefix) + kResetPrefix.size());
+        const QString segment =
+            call.http.path.mid(call.http.path.indexOf(kResetPrefix) + kResetPrefix.size());
         const QString login = QUrl::fromPercentEncoding(segment.toUtf8());
         if (login.isEmpty() || login.contains(QLatin1Char('/'))) {
             return {3, QStringLiteral("Param is invalid."), QJsonValue()};
@@ -22,9 +49,10 @@ void SimBackOffice::addPasswordResetRoute()
             return {1, QStringLiteral("The account does not exist."), QJsonValue()};
         }
         // No mail leaves the simulator; the answer is what a broker confirms.
-        return {0,
-                QStringLiteral("A link to reset the password has been sent to the e-mail address of account ") +
-                    login + QLatin1Char('.'),
-                QJsonValue()};
+        return {
+            0,
+            QStringLiteral("A link to reset the password has been sent to the e-mail address of account ") +
+                login + QLatin1Char('.'),
+            QJsonValue()};
     });
 }

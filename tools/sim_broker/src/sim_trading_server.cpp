@@ -484,6 +484,24 @@ void SimTradingServer::publishEvents(const QList<SimEvent> &events, const QJsonO
     }
 }
 
+SimQuote SimTradingServer::sessionQuote(const SimSession &session, const QString &sym) const
+{
+    SimQuote quote = m_feed.quote(sym);
+    const SimAccount *account = m_scenario.account(session.login);
+    const SimSymbol *symbol = m_scenario.symbol(sym);
+    if (!account || !symbol || session.domain <= account->domain) {
+        return quote;
+    }
+    double pip = 1;
+    for (int i = 0; i < symbol->pip; ++i) {
+        pip /= 10;
+    }
+    const double markup = (session.domain - account->domain) * pip;
+    quote.bid -= markup;
+    quote.ask += markup;
+    return quote;
+}
+
 void SimTradingServer::publishQuotes(const QStringList &symbols)
 {
     for (const QString &sym : symbols) {
@@ -502,7 +520,7 @@ void SimTradingServer::publishQuotes(const QStringList &symbols)
         QList<QJsonObject> quotes;
         for (const QString &sym : symbols) {
             if (it->level1.contains(sym)) {
-                quotes.append(dialect.quote(m_feed.quote(sym)));
+                quotes.append(dialect.quote(sessionQuote(*it, sym)));
             }
         }
         if (quotes.isEmpty()) {

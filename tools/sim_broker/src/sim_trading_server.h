@@ -24,6 +24,9 @@ struct SimSession
     QSet<QString> level2;
     bool news = false;
     bool calendar = false;
+    // The pricing domain the session's quotes come from ("SubscribeToDomain");
+    // 0 until the session subscribes one: the account's own domain then.
+    int domain = 0;
 };
 
 // The web-trader endpoint: REST requests routed by their "MT" type, the
@@ -87,6 +90,9 @@ public:
     // New quotes of these symbols: fills what they trigger, then pushes them to subscribers.
     void publishQuotes(const QStringList &symbols);
     void publishDepth(const QStringList &symbols);
+    // The quote of a symbol as a session sees it: a domain above the account's
+    // own prices with one pip more on each side per domain step.
+    SimQuote sessionQuote(const SimSession &session, const QString &sym) const;
 
     const SimDialect &dialectFor(const SimAccount &account) const;
     QList<SimWsConnection *> connections(const QString &login = {}) const;

@@ -97,7 +97,7 @@ void SimTradingServer::installRoutes()
         const SimSession session = *r.session;
         for (const QString &name : added) {
             if (quoteType == 1) {
-                QJsonObject quote = r.dialect->quote(s.m_feed.quote(name));
+                QJsonObject quote = r.dialect->quote(s.sessionQuote(session, name));
                 if (session.lessAck) {
                     quote.insert(QStringLiteral("lastMsg"), true);
                 }
@@ -258,7 +258,29 @@ void SimTradingServer::installRoutes()
         s.ok(r, QJsonObject{{QStringLiteral("Calendar"), calendar}});
     });
 
-    addRoute(QStringLiteral("SubscribeToDomain"), [](SimTradingServer &s, Request &r) { s.ok(r); });
+    // Only the domains of the signed-in account and of its linked accounts.
+    addRoute(QStringLiteral("SubscribeToDomain"), [](SimTradingServer &s, Request &r) {
+        const QString domain = SimJson::toText(r.message.value(QLatin1String("domain")));
+        const SimAccount *own = s.m_scenario.account(r.session->login);
+        QStringList allowed;
+        if (own) {
+            allowed << QString::number(own->domain);
+            for (const QString &login : own->linkedLogins) {
+                if (const SimAccount *linked = s.m_scenario.account(login)) {
+                    allowed << QString::number(linked->domain);
+                }
+            }
+        }
+        if (!allowed.contains(domain)) {
+            s.m_log(QStringLiteral("SubscribeToDomain login=%1 domain=%2 -> refused")
+                        .arg(r.session->login, domain));
+            s.fail(r, SimError::Permission, QStringLiteral("domain ") + domain);
+            return;
+        }
+        r.session->domain = domain.toInt();
+        s.m_log(QStringLiteral("SubscribeToDomain login=%1 domain=%2 -> ok").arg(r.session->login, domain));
+        s.ok(r);
+    });
 
     addRoute(QStringLiteral("ChgPwd"), [](SimTradingServer &s, Request &r) {
         const QJsonObject c = r.message.value(QLatin1String("ChgPwd")).toObject();

@@ -1,0 +1,391 @@
+// The password change against the simulated broker: the local checks, the
+// own server (back office, then both sign-ins again), the MT gateway ("ChgPwd"
+// and its pushed answer, the time-out), no trading-server client, and where
+// the new password is kept.
+#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "app/global/app_configs.h"
+#include "business/settings/child_security/modules/security_change_password_view_model.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_utils.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "sim_trading_server.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAccount = u"10001"_s;
+const QString kMtAccount = u"50001"_s;
+const QString kPassword = u"SimDemo#1"_s;
+const QString kNewPassword = u"Changed#22"_s;
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+} // namespace
+
+class TestChangePassword : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    std::unique_ptr<SecurityChangePasswordViewModel> m_model;
+    QStringList m_alerts;
+    QStringList m_toasts;
+    int m_successes = 0;
+    int m_timeouts = 0;
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Both trading-server login steps and, on the own server, the back office.
+    void signIn(const QString &account)
+    {
+        user().account = account;
+        user().defaultAccount = account;
+        user().password = kPassword;
+        user().hostUrl = m_sim->host();
+        user().wlHost = m_sim->host();
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        KorrinClientAPI *api = BusinessManager::instance().api();
+        QVERIFY(api);
+        const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
+        QVERIFY2(rest.success, qPrintable(rest.message));
+        user().token = rest.data.value(u"Tok"_s).toString();
+        QVERIFY(QCoro::waitFor(api->loginSuccessAndInitWS(rest)).success);
+        // Requests go out once the login sequence is done.
+        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 15000);
+        if (AppConfigs::instance().serverVersion <= 0) {
+            const SignInBOResult bo =
+                QCoro::waitFor(SignInHelper::signInToBO(account, nullptr, m_sim->host(), kPassword));
+            QVERIFY(bo.value);
+            user().boToken = bo.token();
+        }
+    }
+
+    void fill(const QString &current, const QString &next, const QString &confirm)
+    {
+        m_model->setCurrentPwd(current);
+        m_model->setNewPwd(next);
+        m_model->setConfirmPwd(confirm);
+    }
+
+    void start()
+    {
+        QVERIFY(m_model->checkPassword());
+        m_model->changePassword([this] { ++m_successes; }, [this] { ++m_timeouts; });
+        QVERIFY(m_model->loading());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        HttpUtils::resetForTest();
+        Message::instance().setLocale(u"en"_s, u"US"_s);
+        BusinessMsgHandler::install();
+        m_model = std::make_unique<SecurityChangePasswordViewModel>();
+        connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
+                [this](const QString &text) { m_alerts << text; });
+        connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
+                [this](const QString &text) { m_toasts << text; });
+        m_model->onInit();
+        m_alerts.clear();
+        m_toasts.clear();
+        m_simLog.clear();
+        m_successes = 0;
+        m_timeouts = 0;
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
+        m_model.reset();
+        BusinessManager::resetForTest();
+        SignInHelper::resetForTest();
+        businessEventBus().resetForTest();
+        AppConfigs::instance().serverVersion = 0;
+        AppClock::install(nullptr);
+        HttpUtils::resetForTest();
+        m_sim.reset();
+        m_store.reset();
+    }
+
+    // Only the first failing check is told, and a mismatch before the rule.
+    void localChecks_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("alert");
+        QTest::addRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "Please input current password.";
+        QTest::addRow("new empty") << "a"
+                                   << ""
+                                   << "x"
+                                   << "Please input new password.";
+        QTest::addRow("confirmation empty") << "a"
+                                            << "x"
+                                            << ""
+                                            << "Please input confirm password.";
+        QTest::addRow("short and different") << "a"
+                                             << "Ab1#"
+                                             << "Ab1$"
+                                             << "Inconsistent password input.";
+        QTest::addRow("seven characters") << "a"
+                                          << "Abc12#x"
+                                          << "Abc12#x" << Message::text(u"sign_password_fmt_hints"_s);
+        QTest::addRow("case differs only") << "Changed#22"
+                                           << "changed#22"
+                                           << "Changed#22"
+                                           << "Inconsistent password input.";
+        QTest::addRow("same as the current one")
+            << kNewPassword << kNewPassword << kNewPassword
+            << "The new password must be different from the current password.";
+        QTest::addRow("valid") << kPassword << kNewPassword << kNewPassword << QString();
+    }
+
+    void localChecks()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirm);
+        QFETCH(QString, alert);
+        fill(current, next, confirm);
+        QCOMPARE(m_model->checkPassword(), alert.isEmpty());
+        QCOMPARE(m_alerts, alert.isEmpty() ? QStringList() : QStringList{alert});
+        QCOMPARE(simLines(u"password"_s), 0);
+    }
+
+    // Own server: the back office changes it, then the trading server and
+    // the back office take the new password; a remembered password is kept
+    // sealed, one not remembered not at all.
+    void ownServerChangesAndSignsInAgain_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addRow("remembered") << true;
+        QTest::addRow("not remembered") << false;
+    }
+
+    void ownServerChangesAndSignsInAgain()
+    {
+        QFETCH(bool, remember);
+        signIn(kAccount);
+        user().isSaveUserInfo = remember;
+        const QString oldToken = user().token;
+        const QString oldBoToken = user().boToken;
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_successes, 1, 15000);
+        QVERIFY(!m_model->loading());
+        QVERIFY(m_toasts.isEmpty());
+        QCOMPARE(simLines(u"BO password login=10001 -> changed"_s), 1);
+        QCOMPARE(m_sim->scenario().account(kAccount)->password, kNewPassword);
+        QCOMPARE(user().password, kNewPassword);
+        QVERIFY(!user().token.isEmpty() && user().token != oldToken);
+        QVERIFY(!user().boToken.isEmpty() && user().boToken != oldBoToken);
+        // The trading session runs on the new token.
+        QCOMPARE(BusinessManager::instance().api()->loginInfo.tok, user().token);
+
+        SpUtils &sp = SpUtils::instance();
+        QCOMPARE(sp.getString(QString(PreferenceKeys::loginField2), true),
+                 remember ? kNewPassword : QString());
+        sp.sync();
+        QFile file(sp.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(kNewPassword.toUtf8()));
+    }
+
+    void ownServerWrongCurrentPassword()
+    {
+        signIn(kAccount);
+        const QString token = user().token;
+        fill(u"Wrong#pass1"_s, kNewPassword, kNewPassword);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{u"The original password is wrong."_s}, 15000);
+        QTRY_VERIFY(!m_model->loading());
+        QCOMPARE(m_successes, 0);
+        QCOMPARE(simLines(u"BO PUT /v1/password -> code 167"_s), 1);
+        QCOMPARE(m_sim->scenario().account(kAccount)->password, kPassword);
+        QCOMPARE(user().password, kPassword);
+        QCOMPARE(user().token, token);
+    }
+
+    // Closing the popup while the back office has not answered: no message,
+    // no re-login, the overlay goes.
+    void ownServerPopupClosedDuringTheRequest()
+    {
+        signIn(kAccount);
+        m_sim->faults().delay(u"bo"_s, u"/v1/password"_s, 300, 1);
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        m_model->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
+        QTest::qWait(400);
+        QVERIFY(m_toasts.isEmpty());
+        QCOMPARE(m_successes, 0);
+        QCOMPARE(user().password, kPassword);
+    }
+
+    // MT gateway: "ChgPwd", the pushed answer, the trading server's login again.
+    void mtChangesAndSignsInAgain()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        signIn(kMtAccount);
+        const QString oldToken = user().token;
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_successes, 1, 15000);
+        QVERIFY(!m_model->loading());
+        QVERIFY(m_toasts.isEmpty());
+        QCOMPARE(simLines(u"ChgPwd login=50001 -> changed"_s), 1);
+        QCOMPARE(simLines(u"BO "_s), 0);
+        QCOMPARE(user().password, kNewPassword);
+        QVERIFY(user().token != oldToken);
+        QCOMPARE(BusinessManager::instance().api()->loginInfo.tok, user().token);
+    }
+
+    // A wrong current password, then a second try on the same listener.
+    void mtWrongCurrentPasswordThenRight()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        signIn(kMtAccount);
+        fill(u"Wrong#pass1"_s, kNewPassword, kNewPassword);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{u"Invalid login or password (case sensitive)."_s},
+                                  15000);
+        QVERIFY(!m_model->loading());
+        QCOMPARE(m_successes, 0);
+        QCOMPARE(user().password, kPassword);
+
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_successes, 1, 15000);
+        QCOMPARE(m_toasts.size(), 1);
+        QCOMPARE(user().password, kNewPassword);
+    }
+
+    // No answer: the time-out after exactly 30 s; a late answer is not handled.
+    void mtTimeout()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        signIn(kMtAccount);
+        // The gateway takes the request and never answers it.
+        m_sim->tradingServer().addRoute(u"ChgPwd"_s,
+                                        [](SimTradingServer &s, SimTradingServer::Request &r) { s.ok(r); });
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(&clock);
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTest::qWait(200); // the request is taken
+        clock.advance(SecurityChangePasswordViewModel::kMtAnswerTimeoutMs - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_timeouts, 0);
+        QVERIFY(m_model->loading());
+        clock.advance(1);
+        QTRY_COMPARE(m_timeouts, 1);
+        QVERIFY(!m_model->loading());
+
+        KorrinErrInfo right;
+        right.code = 0;
+        right.subType = KorrinErrSubType::korrinMT;
+        businessEventBus().fire(QVariantMap{{BusinessEventKey::kChangeField2, QVariant::fromValue(right)}});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_successes, 0);
+        QVERIFY(m_toasts.isEmpty());
+        QCOMPARE(user().password, kPassword);
+        AppClock::install(nullptr);
+    }
+
+    // Without a client the change fails at once; an answer without error
+    // information counts as a refusal.
+    void mtWithoutClientAndAnswerWithoutErrorInformation()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        fill(kPassword, kNewPassword, kNewPassword);
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(&clock);
+        // No client: told at once, not after the time-out.
+        m_model->changePassword([this] { ++m_successes; }, [this] { ++m_timeouts; });
+        QCOMPARE(m_toasts.size(), 1);
+        QCOMPARE(m_toasts.value(0), Message::text(u"request_connect_error"_s));
+        QVERIFY(!m_model->loading());
+        QCOMPARE(m_timeouts, 0);
+        clock.advance(SecurityChangePasswordViewModel::kMtAnswerTimeoutMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_timeouts, 0);
+
+        // A change that waits gets an answer with nothing in it.
+        m_sim->tradingServer().addRoute(u"ChgPwd"_s,
+                                        [](SimTradingServer &s, SimTradingServer::Request &r) { s.ok(r); });
+        AppClock::install(nullptr);
+        signIn(kMtAccount);
+        start();
+        QTest::qWait(200);
+        businessEventBus().fire(QVariantMap{{BusinessEventKey::kChangeField2, QVariant()}});
+        QTRY_COMPARE(m_toasts.size(), 2);
+        QCOMPARE(m_toasts.value(1), u"Invalid login or password (case sensitive)."_s);
+        QVERIFY(!m_model->loading());
+        QCOMPARE(m_successes, 0);
+    }
+
+    // Own server without a client: the back office changed it, the terminal stops there.
+    void ownServerWithoutClient()
+    {
+        user().account = kAccount;
+        user().defaultAccount = kAccount;
+        user().hostUrl = m_sim->host();
+        const SignInBOResult bo =
+            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+        QVERIFY(bo.value);
+        user().boToken = bo.token();
+        user().password = kPassword;
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
+        QCOMPARE(simLines(u"BO password login=10001 -> changed"_s), 1);
+        QCOMPARE(m_successes, 0);
+        QCOMPARE(user().password, kPassword);
+    }
+};
+
+QTEST_MAIN(TestChangePassword)
+#include "tst_change_password.moc"

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "common/network/cancel_token.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class AppTimer;
+
+// The controller of the change-password popup: holds what the trader typed,
+// checks it, sends the change to the server that keeps the password and,
+// once the server has taken it, signs in again with the new password so the
+// trader stays signed in.
+//
+// Own trading server: PUT "/v1/password" to the back office, then the
+// trading server's login and the back office's sign-in again. MT gateway:
+// "ChgPwd", whose answer comes later on the business event bus (30 s at
+// most), then the trading server's login again. Every step uses the
+// signed-in login.
+//
+// It shows nothing itself: the popup shows `alert` in a single-button alert,
+// `toast` as a toast and covers the window while `loading` is on.
+//
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>();
+//     model->onInit();
+//     if (model->checkPassword()) {
+//         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
+//     }
+//     ...
+//     model->clear(); // the popup closes
+class SecurityChangePasswordViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentPwd READ currentPwd WRITE setCurrentPwd NOTIFY changed)
+    Q_PROPERTY(QString newPwd READ newPwd WRITE setNewPwd NOTIFY changed)
+    Q_PROPERTY(QString confirmPwd READ confirmPwd WRITE setConfirmPwd NOTIFY changed)
+    Q_PROPERTY(bool showCurrentPwd READ showCurrentPwd WRITE setShowCurrentPwd NOTIFY changed)
+    Q_PROPERTY(bool showNewPwd READ showNewPwd WRITE setShowNewPwd NOTIFY changed)
+    Q_PROPERTY(bool showConfirmPwd READ showConfirmPwd WRITE setShowConfirmPwd NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+public:
+    static inline const QString kTag = QStringLiteral("security_change_pwd");
+    // How long an MT gateway's answer is awaited.
+    static constexpr int kMtAnswerTimeoutMs = 30000;
+
+    explicit SecurityChangePasswordViewModel(QObject *parent = nullptr);
+    ~SecurityChangePasswordViewModel() override;
+
+    // The texts are kept exactly as typed: nothing is trimmed.
+    QString currentPwd() const { return m_currentPwd; }
+    void setCurrentPwd(const QString &text);
+    QString newPwd() const { return m_newPwd; }
+    void setNewPwd(const QString &text);
+    QString confirmPwd() const { return m_confirmPwd; }
+    void setConfirmPwd(const QString &text);
+    bool showCurrentPwd() const { return m_showCurrentPwd; }
+    void setShowCurrentPwd(bool on);
+    bool showNewPwd() const { return m_showNewPwd; }
+    void setShowNewPwd(bool on);
+    bool showConfirmPwd() const { return m_showConfirmPwd; }
+    void setShowConfirmPwd(bool on);
+    bool loading() const { return m_loading; }
+
+    // Empty texts, hidden passwords, a new cancel token.
+    void onInit();
+    // The local checks in order; the first failure goes to `alert` and the
+    // answer is false.
+    bool checkPassword();
+    // Starts a change with the texts as they are now. onSuccess runs once the
+    // server has the new password and the terminal is signed in with it;
+    // onTimeout when an MT gateway does not answer in time.
+    void changePassword(std::function<void()> onSuccess, std::function<void()> onTimeout);
+    // Ends what is waited for: the back-office request, the MT answer and its
+    // time-out. A re-login already under way runs to its end.
+    void clear();
+
+Q_SIGNALS:
+    void changed();
+    void loadingChanged(bool loading);
+    // A failed local check, for the single-button alert.
+    void alert(const QString &text);
+    // A failure of the server side, for a toast.
+    void toast(const QString &text);
+
+private:
+    QCoro::Task<> changeOnBackOffice(QString current, QString next, std::function<void()> onSuccess);
+    void changeOnMtGateway(const QString &current, const QString &next, std::function<void()> onSuccess,
+                           std::function<void()> onTimeout);
+    QCoro::Task<> sendMtChange(QString current, QString next);
+    void onMtAnswer(const QVariant &errInfo);
+    // The trading server's login with the new password, then (own server)
+    // the back office's sign-in. Runs to its end even when the popup closes.
+    static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self, QString password,
+                                 bool ownServer, std::function<void()> onSuccess);
+    static QCoro::Task<> signInBO(QPointer<SecurityChangePasswordViewModel> self,
+                                  std::function<void()> onSuccess);
+    void setLoading(bool on);
+    void stopMtTimer();
+    QString listenerKey() const;
+
+    QString m_currentPwd;
+    QString m_newPwd;
+    QString m_confirmPwd;
+    bool m_showCurrentPwd = false;
+    bool m_showNewPwd = false;
+    bool m_showConfirmPwd = false;
+    bool m_loading = false;
+
+    CancelTokenPtr m_cancelToken;
+    bool m_subscribed = false;
+    AppTimer *m_mtTimer = nullptr;
+    // The MT change awaiting its answer: its new password and success step.
+    QString m_mtNewPwd;
+    std::function<void()> m_mtOnSuccess;
+};
