@@ -322,6 +322,38 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 50, 10000);
     }
 
+    // A deposit while signed in is a message at once; a dividend is only in
+    // the history, which lists it with the deposit, newest first.
+    void liveDepositAndDividendInTheHistory()
+    {
+        QVERIFY(login());
+        m_sim->deposit(kAccount, 1234.5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages,
+                                  QStringList{QStringLiteral("Deposit USD 1,234.50")}, 10000);
+        QCOMPARE(store().getMessages(kAccount).size(), 1);
+        const auto live =
+            std::dynamic_pointer_cast<const TransactMessageModel>(store().getMessages(kAccount).first());
+        QVERIFY(live);
+        QCOMPARE(live->title(), QStringLiteral("Deposit"));
+        QCOMPARE(live->message(), QStringLiteral("USD 1,234.50"));
+
+        m_sim->payDividend(kAccount, QStringLiteral("EUR/USD"), 12.5);
+        store().refreshData(false);
+        QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 2, 10000);
+        const QList<TradeMessagePtr> messages = store().getMessages(kAccount);
+        QCOMPARE(messages.at(0)->type(), TradeMsgType::dividend);
+        QCOMPARE(messages.at(0)->tradeEventType(), TradeEventType::dividend);
+        QVERIFY2(messages.at(0)->fullId().startsWith(QStringLiteral("Ticket#")),
+                 qPrintable(messages.at(0)->fullId()));
+        QVERIFY2(messages.at(0)->message().startsWith(QStringLiteral("Cash 12.50 USD 1 12.50 USD [EUR/USD ")),
+                 qPrintable(messages.at(0)->message()));
+        QCOMPARE(messages.at(1)->type(), TradeMsgType::transact);
+        QCOMPARE(messages.at(1)->message(), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(messages.at(1)->time(), live->time());
+        // The dividend is not announced: the deposit stays the only line shown.
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+    }
+
     // The trader switches to the linked account while the first account's
     // history is on its way: each answer lands in its own account's list.
     void accountSwitchDuringAHistoryLoad()

@@ -72,7 +72,19 @@ ExecutionAllData takenIn(Order info, ExecType pending)
     ExecutionAllData bundle;
     bundle.login = kAccount;
     bundle.ordInfo = info;
+    // The gateway names the method of its records; the own server leaves it empty.
+    if (AppConfigs::instance().serverVersion > 0) {
+        bundle.method = QStringLiteral("POST");
+    }
     return bundle;
+}
+
+// The examples read the same on the own server and on the MT gateway.
+void addServerRows()
+{
+    QTest::addColumn<int>("serverVersion");
+    QTest::addRow("own server") << 0;
+    QTest::addRow("MT gateway") << 5;
 }
 
 Ticket ticket(const QString &tktId, OrderSide side, double sl, double tp)
@@ -136,6 +148,14 @@ class TestPlaceOrdersMsgManager : public QObject
         BusinessManager::instance().symDict()->_add(symbol);
     }
 
+    // The gateway decides that its users trade by lots; a user without lot
+    // trading trades by quantity on either server.
+    void tradeByQuantityOn(int serverVersion)
+    {
+        AppConfigs::instance().serverVersion = serverVersion;
+        user().enableLotTrading = false;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -183,8 +203,12 @@ private Q_SLOTS:
 
     // A limit order taken in: the line on the stack, the stored tail and
     // event, the placed sound; the request waiting for it ends silently.
+    void limitOrderTakenIn_data() { addServerRows(); }
+
     void limitOrderTakenIn()
     {
+        QFETCH(int, serverVersion);
+        tradeByQuantityOn(serverVersion);
         QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
         m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages,
@@ -290,8 +314,12 @@ private Q_SLOTS:
     }
 
     // Replacing a working order: the cancel of the old one, then the replace.
+    void replaceOfAWorkingOrder_data() { addServerRows(); }
+
     void replaceOfAWorkingOrder()
     {
+        QFETCH(int, serverVersion);
+        tradeByQuantityOn(serverVersion);
         ams().orderPool().onNewOrder(limitOrder(QStringLiteral("C1")));
         Order info = limitOrder(QStringLiteral("C2"));
         info.origClOrdId = QStringLiteral("C1");
@@ -308,8 +336,12 @@ private Q_SLOTS:
 
     // A refused cancel of a working order: "Reject Cancel" and "Reject
     // Enter", each ending in the error text, with the failed sound.
+    void refusedCancelOfAWorkingOrder_data() { addServerRows(); }
+
     void refusedCancelOfAWorkingOrder()
     {
+        QFETCH(int, serverVersion);
+        tradeByQuantityOn(serverVersion);
         QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
         Order pending = limitOrder(QStringLiteral("C9"));
         pending.origClOrdId = QStringLiteral("C1");
@@ -415,19 +447,26 @@ private Q_SLOTS:
 
     void lotsWording_data()
     {
+        QTest::addColumn<int>("serverVersion");
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("text");
-        QTest::addRow("one lot") << 100'000.0
-                                 << "Order#C1 Enter Buy 1 lot 100,000 EURUSD at 1.08500 Limit GTC";
-        QTest::addRow("one and a half")
-            << 150'000.0 << "Order#C1 Enter Buy 1.5 lots 150,000 EURUSD at 1.08500 Limit GTC";
-        QTest::addRow("half") << 50'000.0 << "Order#C1 Enter Buy 0.5 lot 50,000 EURUSD at 1.08500 Limit GTC";
+        for (const int version : {0, 5}) {
+            const char *server = version == 0 ? "own server" : "MT gateway";
+            QTest::addRow("%s, one lot", server)
+                << version << 100'000.0 << "Order#C1 Enter Buy 1 lot 100,000 EURUSD at 1.08500 Limit GTC";
+            QTest::addRow("%s, one and a half", server)
+                << version << 150'000.0 << "Order#C1 Enter Buy 1.5 lots 150,000 EURUSD at 1.08500 Limit GTC";
+            QTest::addRow("%s, half", server)
+                << version << 50'000.0 << "Order#C1 Enter Buy 0.5 lot 50,000 EURUSD at 1.08500 Limit GTC";
+        }
     }
 
     void lotsWording()
     {
+        QFETCH(int, serverVersion);
         QFETCH(double, quantity);
         QFETCH(QString, text);
+        AppConfigs::instance().serverVersion = serverVersion;
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
         Order info = limitOrder();
         info.ordQty = quantity;
