@@ -374,6 +374,53 @@ private Q_SLOTS:
         QCOMPARE(store().requestCount(kAccount), 1);
         QCOMPARE(store().requestCount(kLinked), 1);
     }
+
+    // The trader switches accounts while the next page of the first account's
+    // history, orders and money, is on its way: the page is added to the first
+    // account's list, and the linked account's first page to its own.
+    void accountSwitchDuringALoadMore()
+    {
+        for (int i = 0; i < 50; ++i) {
+            m_sim->deposit(kAccount, 100 + i);
+        }
+        m_sim->deposit(kLinked, 7);
+        m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
+        QVERIFY(login());
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
+        const std::optional<BizApiRet3> placed = QCoro::waitFor(TradeManager::orderRequest().send([&] {
+            return ams->placeLimitOrder(kAccount, kAccount, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
+                                        1.06, 0, 0, ExecInst::PartialFill);
+        }));
+        QVERIFY(placed && placed->success);
+        const QString clOrdId = placed->data.value(QStringLiteral("clOrdId")).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
+
+        store().refreshData(false);
+        QTRY_VERIFY_WITH_TIMEOUT(store().requestCount(kAccount) == 1, 10000);
+        QCOMPARE(store().getMessages(kAccount).size(), 50);
+        QVERIFY(store().canRequestMore(kAccount));
+        // The newest entry is the order, and the page ends before the oldest deposits.
+        QCOMPARE(store().getMessages(kAccount).first()->fullId(), QStringLiteral("Order#") + clOrdId);
+        QCOMPARE(store().getMessages(kAccount).first()->tradeEventType(), TradeEventType::enter);
+        // Every deposit the first page leaves out comes on the next one.
+        qsizetype orderEntries = 0;
+        for (const TradeMessagePtr &message : store().getMessages(kAccount)) {
+            orderEntries += message->type() == TradeMsgType::trade ? 1 : 0;
+        }
+        QVERIFY(orderEntries > 0);
+
+        store().refreshData(true);
+        user().account = kLinked;
+        store().refreshData(false);
+        QTRY_VERIFY_WITH_TIMEOUT(store().requestCount(kAccount) == 2 && store().requestCount(kLinked) == 1,
+                                 10000);
+        const QList<TradeMessagePtr> first = store().getMessages(kAccount);
+        QCOMPARE(first.size(), 50 + orderEntries);
+        QCOMPARE(first.last()->message(), QStringLiteral("USD 100.00"));
+        QVERIFY(!store().canRequestMore(kAccount));
+        QCOMPARE(texts(store().getMessages(kLinked)), QStringList{"USD 7.00"});
+    }
 };
 
 QTEST_MAIN(TestTradeMessagesSim)
