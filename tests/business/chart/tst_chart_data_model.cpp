@@ -294,8 +294,8 @@ private Q_SLOTS:
     void seriesTypeMessage_data();
     void seriesTypeMessage();
     void lineActionsGoToTheBooks();
-    void brokenLineActionsAreLoggedAndDropped_data();
-    void brokenLineActionsAreLoggedAndDropped();
+    void brokenPageActionsAreLoggedAndDropped_data();
+    void brokenPageActionsAreLoggedAndDropped();
     void loadHistoryMessage();
     void pageAndWindowMessages();
     void messagesFromElsewhereAreRefused();
@@ -1072,7 +1072,7 @@ void TestChartDataModel::lineActionsGoToTheBooks()
     QCOMPARE(m_ticketActions.at(1).lineType, QStringLiteral("SL"));
 }
 
-void TestChartDataModel::brokenLineActionsAreLoggedAndDropped_data()
+void TestChartDataModel::brokenPageActionsAreLoggedAndDropped_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("value");
@@ -1083,9 +1083,13 @@ void TestChartDataModel::brokenLineActionsAreLoggedAndDropped_data()
     QTest::addRow("id not text") << "ORDER_MODIFY" << QByteArray(R"({"orderId":12})") << true;
     QTest::addRow("price not a number")
         << "ORDER_MODIFY" << QByteArray(R"({"orderId":"o","price":"x"})") << true;
+    QTest::addRow("menu value not an object") << "MENU_CLICK" << QByteArray("true") << true;
+    QTest::addRow("menu flag not a bool") << "MENU_CLICK" << QByteArray(R"({"showMenu":"no"})") << true;
+    QTest::addRow("loading value not an object") << "ON_LOADING" << QByteArray("[false]") << true;
+    QTest::addRow("loading flag not a bool") << "ON_LOADING" << QByteArray(R"({"showLoading":0})") << true;
 }
 
-void TestChartDataModel::brokenLineActionsAreLoggedAndDropped()
+void TestChartDataModel::brokenPageActionsAreLoggedAndDropped()
 {
     QFETCH(QString, key);
     QFETCH(QByteArray, value);
@@ -1094,6 +1098,7 @@ void TestChartDataModel::brokenLineActionsAreLoggedAndDropped()
     send(key, value);
     QCoreApplication::processEvents();
     QVERIFY(m_orderActions.isEmpty() && m_ticketActions.isEmpty());
+    QVERIFY(m_buttonChanges.isEmpty() && m_loadingChanges.isEmpty());
     QCOMPARE(log.contains(QStringLiteral("==================ChartDataModel onMessageReceived ERROR")),
              logged);
 }
