@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "app/app_error_hooks.h"
+#include "app/market_watch_link.h"
 #include "app/zendra_app.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
@@ -24,6 +25,7 @@ void AppEntry::start(StartupOptions options)
     BooksRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
+    MarketWatchLink::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install();
     SignInPageDesktop::registerAsFirstPage();

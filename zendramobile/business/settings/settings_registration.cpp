@@ -1,6 +1,8 @@
 #include "business/settings/settings_registration.h"
 
+#include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
+#include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
 
 void SettingsRegistration::install()
@@ -10,4 +12,7 @@ void SettingsRegistration::install()
         controller->onInit();
         return controller;
     });
+    TitleBarHooks::instance().makeAccountListPage = [](std::function<void()> close) -> QWidget * {
+        return new AccountListPageDesktop(std::move(close));
+    };
 }

@@ -1,0 +1,368 @@
+// The settings edit model against the simulated back office: the working
+// values read at opening, apply (save first, then each changed value written
+// and announced in order, then the group events), a refused save, restore
+// defaults, and the record built from the working values.
+#include "../../../common/storage/fake_key_backend.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/desktop/modules/market_view_model.h"
+#include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/market_watch_port.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/network/http_hooks.h"
+#include "common/network/http_utils.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAccount = u"10001"_s;
+const QString kPassword = u"SimDemo#1"_s;
+
+// What the settings bus carried, in order: texts as they are, members by number.
+struct BusRecord
+{
+    QStringList texts;
+    QList<UserSettingsChange> members;
+    QStringList all;
+};
+
+} // namespace
+
+class TestSettingsViewModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_toasts;
+    QStringList m_simLog;
+    BusRecord m_bus;
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    void listen()
+    {
+        m_bus = {};
+        settingsChangedEventBus().on<QString>(u"test"_s, this, [this](const QString &text) {
+            m_bus.texts << text;
+            m_bus.all << text;
+        });
+        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this, [this](UserSettingsChange member) {
+            m_bus.members << member;
+            m_bus.all << u"#"_s + QString::number(int(member));
+        });
+    }
+
+    QJsonObject stored() const { return m_sim->backOffice().accountPreference(kAccount); }
+
+    // Settings as an applied record leaves them.
+    static void storedSettings()
+    {
+        SettingsDataManager &common = SettingsDataManager::instance();
+        SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+        common.orderRefreshText = u"1"_s;
+        common.orderConfirmText = u"1"_s;
+        common.lotTradingText = u"1"_s;
+        common.priceIncrement = 1;
+        common.marketDepth = 3;
+        common.priceAlertText = u"W10="_s;
+        desktop.numberOfDays = 2;
+        desktop.showTradeLevels = true;
+        desktop.showAskPriceLine = false;
+        desktop.showOrderEntryMessage = true;
+        desktop.showBSBtnOnChart = false;
+        desktop.expandBSBtnOnChart = false;
+        desktop.sound = false;
+        desktop.showNewsUpdate = true;
+        desktop.toastDuration = 5;
+        desktop.toastTransparency = 20;
+        desktop.timeZone = u"JST"_s;
+        desktop.showSummaryHeader = false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        m_simLog.clear();
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        HttpUtils::resetForTest();
+        HttpHooks::resetForTest();
+        NetWorkUtils::resetForTest();
+        m_toasts.clear();
+        HttpHooks::instance().showToast = [this](const QString &text) {
+            m_toasts << text;
+        };
+        SettingsRegistration::install();
+        AppConfigs::instance().isDark = true;
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
+        Message::instance().setLocale(u"en"_s, u"US"_s);
+
+        UserInfo &user = Session::instance().userInfo();
+        user.hostUrl = m_sim->host();
+        user.defaultAccount = kAccount;
+        user.account = kAccount;
+        // Nothing is fetched when the controller starts.
+        Session::instance().isNewLoginProcess = true;
+        const SignInBOResult result =
+            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+        QVERIFY(result.value);
+        user.boToken = result.token();
+        storedSettings();
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        GlobalDataManager::resetFactoriesForTest();
+        MessagesController::resetForTest();
+        SignInHelper::resetForTest();
+        ViewModelRegistry::resetForTest();
+        businessEventBus().resetForTest();
+        settingsChangedEventBus().resetForTest();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        MarketWatchPort::resetForTest();
+        HttpHooks::resetForTest();
+        HttpUtils::resetForTest();
+        NetWorkUtils::resetForTest();
+        AppConfigs::resetForTest();
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+        m_env.reset();
+        m_sim.reset();
+    }
+
+    void readsTheSettingsAtOpening()
+    {
+        SettingsDataManager::instance().orderRefreshText.reset();
+        SettingsDataManagerDesktop::instance().showTradeLevels.reset();
+        SettingsViewModel model;
+        QVERIFY(model.orderRefresh()); // unset counts as "1"
+        QVERIFY(!model.showTradeLevels());
+        QCOMPARE(model.languageIndex(), 0);
+        QVERIFY(model.isDarkTheme());
+        QVERIFY(!model.change());
+        QCOMPARE(model.currentItem(), UserSettings::market);
+        // Its market-watch model is in the lookup while the window is open.
+        QCOMPARE(ViewModelRegistry::instance().find<MarketViewModel>().get(), model.marketViewModel());
+        model.clear();
+        QVERIFY(!ViewModelRegistry::instance().find<MarketViewModel>());
+        QCOMPARE(titleKey(UserSettings::order), u"settings_order_entry"_s);
+    }
+
+    // Light theme: saved first, then "theme" and the chart group only.
+    void applyTheLightTheme()
+    {
+        SettingsViewModel model;
+        listen();
+        model.setIsDarkTheme(false);
+        model.setThemeChanged(true);
+        model.applyAction();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.change(), 15000);
+        QTRY_COMPARE(m_bus.all.size(), 2);
+        QCOMPARE(m_bus.all, QStringList({u"#11"_s, SettingsEvent::settingsChartValueChanged}));
+        QVERIFY(!AppConfigs::instance().isDark);
+        QCOMPARE(stored().value("night_mode"_L1).toString(), u"0"_s);
+        // The keys no panel edits keep what the settings hold.
+        QCOMPARE(stored().value("timeZone"_L1).toString(), u"JST"_s);
+        QCOMPARE(stored().value("showSummaryHeader"_L1).toString(), u"0"_s);
+        QCOMPARE(stored().value("expand_buy_sell_button"_L1).toString(), u"0"_s);
+        QCOMPARE(stored().value("price_alert"_L1).toString(), u"W10="_s);
+    }
+
+    // Buy and sell buttons on the chart belong to two groups; sound and the
+    // news duration follow in table order.
+    void applySeveralRowsInOrder()
+    {
+        SettingsViewModel model;
+        listen();
+        model.setToastDuration(9);
+        model.setNewsChanged(true);
+        model.setSound(true);
+        model.setShowBSBtnOnChart(true);
+        model.setOrderChanged(true);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bus.all.size(), 6, 15000);
+        QCOMPARE(m_bus.all, QStringList({u"#8"_s, u"#9"_s, u"#13"_s, SettingsEvent::settingsChartValueChanged,
+                                         SettingsEvent::settingsOrderEntryValueChanged,
+                                         SettingsEvent::settingsNewsValueChanged}));
+        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManagerDesktop::instance().toastDuration, std::optional(9));
+        QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
+        QCOMPARE(stored().value("toast_duration"_L1).toString(), u"9"_s);
+    }
+
+    // Edited back to the stored value: saved, nothing announced, flag off.
+    void toggledTwiceSavesAndAnnouncesNothing()
+    {
+        SettingsViewModel model;
+        listen();
+        model.setSound(true);
+        model.setSound(false);
+        model.setOrderChanged(true);
+        model.applyAction();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.change(), 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(m_bus.all.isEmpty());
+        QCOMPARE(stored().size(), 21);
+    }
+
+    // Only the market watch: symbols written, event fired, record saved, nothing else.
+    void applyOnlyTheMarketWatch()
+    {
+        QStringList storedEntries;
+        MarketWatchPort &port = MarketWatchPort::instance();
+        port.usedTabs = [] {
+            return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}};
+        };
+        port.updateSymbolArr = [&](const QStringList &entries) {
+            storedEntries = entries;
+        };
+        SettingsViewModel model;
+        listen();
+        model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
+        model.setMarketChanged(true);
+        model.applyAction();
+        // The choice is written before the save is sent.
+        QCOMPARE(storedEntries, QStringList{u"GBP/USD_3FX"_s});
+        QCOMPARE(simLines(u"accountPreference"_s), 0);
+        QVERIFY(!model.marketChanged());
+        QTRY_COMPARE_WITH_TIMEOUT(stored().size(), 21, 15000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_bus.all, QStringList({SettingsEvent::settingsMarketWatchChanged}));
+    }
+
+    // A refused save writes and announces nothing; the flags stay for another Apply.
+    void refusedSaveKeepsTheFlags()
+    {
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        SettingsViewModel model;
+        listen();
+        model.setSound(true);
+        model.setOrderChanged(true);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference"_s), 1, 15000);
+        QTest::qWait(100);
+        QVERIFY(model.orderChanged());
+        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(false));
+        QVERIFY(m_bus.all.isEmpty());
+
+        model.applyAction();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.orderChanged(), 15000);
+        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+    }
+
+    // On an MT gateway lots are always on; applying quantity writes "0" and
+    // announces it, and lots stay on.
+    void mtTradeByLot()
+    {
+        AppConfigs::instance().serverVersion = 5;
+        SettingsViewModel model;
+        QVERIFY(model.tradeByLot());
+        listen();
+        model.setTradeByLot(false);
+        model.setOrderChanged(true);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bus.members, QList<UserSettingsChange>{UserSettingsChange::tradeByLot},
+                                  15000);
+        QCOMPARE(SettingsDataManager::instance().lotTradingText, std::optional(u"0"_s));
+        QVERIFY(SettingsDataManagerDesktop::instance().tradeByLot());
+    }
+
+    // Restore when the settings equal the factory values: no flag stays on,
+    // not even after edits in several panels.
+    void restoreAtFactoryValues()
+    {
+        SettingsDataManager::instance().orderRefreshText = u"0"_s;
+        SettingsDataManager::instance().lotTradingText = u"0"_s;
+        MarketWatchPort::instance().usedTabs = [] {
+            return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
+        };
+        SettingsViewModel model;
+        model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
+        model.setMarketChanged(true);
+        model.setSound(true);
+        model.setOrderChanged(true);
+        model.setShowAskPriceLine(true);
+        model.setChartChanged(true);
+        model.restoreAction();
+        QVERIFY(!model.change());
+        QVERIFY(!model.sound());
+        QVERIFY(model.marketViewModel()->allSymbolList()[0].symbols[0].selected);
+    }
+
+    // Unset trade levels differ from the factory's "on"; a light theme too.
+    void restoreMarksWhatDiffers()
+    {
+        SettingsDataManagerDesktop::instance().showTradeLevels.reset();
+        AppConfigs::instance().isDark = false;
+        SettingsViewModel model;
+        model.restoreAction();
+        QVERIFY(model.chartChanged());
+        QVERIFY(model.themeChanged());
+        // "order_refresh" is stored "1", the factory's is off.
+        QVERIFY(model.orderChanged());
+        QVERIFY(!model.newsChanged());
+        QVERIFY(!model.languageChanged());
+        QVERIFY(model.isDarkTheme());
+    }
+
+    // A stored language none of the nine: the record keeps the one on show.
+    void unknownLanguageKeepsTheCurrentOne()
+    {
+        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
+        AppConfigs::instance().language = MultiLanguage::jaJP;
+        SettingsViewModel model;
+        QCOMPARE(model.languageIndex(), -1);
+        QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
+        model.setLanguageIndex(4);
+        QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"es_ES"_s);
+    }
+};
+
+QTEST_MAIN(TestSettingsViewModel)
+#include "tst_settings_view_model.moc"

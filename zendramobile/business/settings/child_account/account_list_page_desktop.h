@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/widgets/list_search_widget.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AccountListViewModel;
+class LoadingIndicator;
+
+// The account switcher under the title bar: a search list of the signed-in
+// login and its linked accounts; a spinner turns over it until the signed-in
+// account's information has arrived. Picking an account switches to it and
+// closes the list through `close`.
+class AccountListPageDesktop : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    explicit AccountListPageDesktop(std::function<void()> close, QWidget *parent = nullptr);
+    ~AccountListPageDesktop() override;
+
+    AccountListViewModel *model() const { return m_model; }
+    ListSearchWidget *list() const { return m_list; }
+    bool spinnerShown() const;
+
+private:
+    void rebuild();
+
+    std::function<void()> m_close;
+    AccountListViewModel *m_model = nullptr;
+    QPointer<ListSearchWidget> m_list;
+    LoadingIndicator *m_spinner = nullptr;
+};

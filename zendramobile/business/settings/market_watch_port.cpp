@@ -1,0 +1,12 @@
+#include "business/settings/market_watch_port.h"
+
+MarketWatchPort &MarketWatchPort::instance()
+{
+    static MarketWatchPort port;
+    return port;
+}
+
+void MarketWatchPort::resetForTest()
+{
+    instance() = MarketWatchPort();
+}
