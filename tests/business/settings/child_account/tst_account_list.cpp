@@ -1,0 +1,319 @@
+// The account switcher against the simulated broker: the rows before and
+// after the signed-in account's information, the repeated requests for it,
+// a switch to the linked account and back (domain, current login, pools,
+// quotes, the account-changed notice), refusals and the title bar's hook.
+#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "app/global/app_configs.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/settings/child_account/account_changed_event_bus.h"
+#include "business/settings/child_account/account_list_page_desktop.h"
+#include "business/settings/child_account/account_list_view_model.h"
+#include "business/settings/market_watch_port.h"
+#include "business/settings/settings_registration.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/session_account_info_adapter.h"
+#include "common/network/http_utils.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/widgets/loading_overlay.h"
+#include "sim_broker.h"
+#include "sim_http_server.h"
+#include "sim_json.h"
+#include "sim_trading_server.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/symbol_dict.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAccount = u"10001"_s;
+const QString kLinked = u"10002"_s;
+const QString kPassword = u"SimDemo#1"_s;
+const QString kEur = u"EUR/USD"_s;
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+QStringList rowsOf(const AccountListViewModel &model)
+{
+    QStringList rows;
+    for (const LinkedAccount &row : model.rows()) {
+        rows << row.login + u"@"_s + row.domain;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestAccountList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    QStringList m_toasts;
+    int m_closes = 0;
+    int m_accountChanges = 0;
+    int m_reloads = 0;
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_simLog) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+    void signIn()
+    {
+        user().account = kAccount;
+        user().defaultAccount = kAccount;
+        user().password = kPassword;
+        user().hostUrl = m_sim->host();
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        KorrinClientAPI *api = BusinessManager::instance().api();
+        QVERIFY(api);
+        const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
+        QVERIFY2(rest.success, qPrintable(rest.message));
+        user().token = rest.data.value(u"Tok"_s).toString();
+        QVERIFY(QCoro::waitFor(api->loginSuccessAndInitWS(rest)).success);
+        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
+    }
+
+    AccountInfoPtr signedInInformation() const
+    {
+        return SessionAccountInfoAdapter::accountOf(Session::instance().defaultAccountInfo());
+    }
+
+    SymbolPtr eur() const
+    {
+        SymbolDict *dict = BusinessManager::instance().symDict();
+        return dict ? dict->findSymByName(kEur) : nullptr;
+    }
+
+    // The price the sim sets, as the client sees it after a push.
+    bool bidBecomes(double bid)
+    {
+        m_sim->setPrice(kEur, 1.0850, 1.0852);
+        return QTest::qWaitFor([&] { return eur() && qAbs(eur()->bid - bid) < 1e-9; }, 15000);
+    }
+
+    void switchTo(AccountListViewModel &model, const QString &login)
+    {
+        for (const LinkedAccount &row : model.rows()) {
+            if (row.login == login) {
+                model._subscribeAccount(row, [this] { ++m_closes; });
+                return;
+            }
+        }
+        QFAIL("no such row");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        m_simLog.clear();
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        HttpUtils::resetForTest();
+        Message::instance().setLocale(u"en"_s, u"US"_s);
+        BusinessMsgHandler::install();
+        m_toasts.clear();
+        m_closes = 0;
+        m_accountChanges = 0;
+        m_reloads = 0;
+        accountChangedEventBus().on<QString>(u"test"_s, this, [this](const QString &text) {
+            m_accountChanges += text == AccountChangedEvent::accountChangedNotification ? 1 : 0;
+        });
+        MarketWatchPort::instance().reloadAfterAccountSwitch = [this] {
+            ++m_reloads;
+        };
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
+        BusinessManager::resetForTest();
+        businessEventBus().resetForTest();
+        accountChangedEventBus().resetForTest();
+        MarketWatchPort::resetForTest();
+        TitleBarHooks::resetForTest();
+        LoadingOverlay::resetForTest();
+        AppClock::install(nullptr);
+        HttpUtils::resetForTest();
+        m_sim.reset();
+        m_store.reset();
+    }
+
+    // Before the information: the signed-in login alone with domain "-1" and
+    // the spinner; its information brings the linked account.
+    void rowsBeforeAndAfterTheInformation()
+    {
+        user().account = kAccount;
+        user().defaultAccount = kAccount;
+        TitleBarHooks::resetForTest();
+        SettingsRegistration::install();
+        int closes = 0;
+        std::unique_ptr<QWidget> widget(TitleBarHooks::instance().makeAccountListPage([&] { ++closes; }));
+        auto *page = qobject_cast<AccountListPageDesktop *>(widget.get());
+        QVERIFY(page);
+        QCOMPARE(page->size(), QSize(320, 240));
+        QCOMPARE(rowsOf(*page->model()), QStringList{u"10001@-1"_s});
+        QVERIFY(!page->model()->loaded());
+        QVERIFY(page->spinnerShown());
+        QCOMPARE(page->list()->filteredItems(), QStringList{kAccount});
+
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->loaded(), 15000);
+        QCOMPARE(rowsOf(*page->model()), QStringList({u"10001@1"_s, u"10002@2"_s}));
+        QVERIFY(!page->spinnerShown());
+        QCOMPARE(page->list()->filteredItems(), QStringList({kAccount, kLinked}));
+
+        // The current account closes the list and sends nothing.
+        page->model()->_subscribeAccount(page->model()->rows().at(0), [&] { ++closes; });
+        QCOMPARE(closes, 1);
+        QCOMPARE(simLines(u"SubscribeToDomain"_s), 0);
+    }
+
+    // Missing information is asked for again 10 s and 20 s later, then no more.
+    void informationAskedTwiceMore()
+    {
+        signIn();
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(&clock);
+        Session::instance().setDefaultAccountInfo(nullptr);
+        const int before = simLines(u"REST GetAcctInfo login=10001"_s);
+        AccountListViewModel model;
+        // The login's own request has ended, so one is sent at once.
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1, 15000);
+        Session::instance().setDefaultAccountInfo(nullptr);
+        for (int tick = 1; tick <= 4; ++tick) {
+            clock.advance(AccountListViewModel::kRetryIntervalMs);
+            QTest::qWait(300);
+            Session::instance().setDefaultAccountInfo(nullptr);
+        }
+        QCOMPARE(simLines(u"REST GetAcctInfo login=10001"_s), before + 3);
+        AppClock::install(nullptr);
+    }
+
+    // To the linked account and back: the domain changes on the server, the
+    // current login, the pools, the quotes and the market watch follow, and
+    // the pages are told.
+    void switchToTheLinkedAccountAndBack()
+    {
+        signIn();
+        BusinessManager::instance().symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
+        QVERIFY(bidBecomes(1.0850));
+        AccountListViewModel model;
+        model.prepareDatasourceForDesktop();
+        QVERIFY(model.loaded());
+        QSignalSpy switching(&model, &AccountListViewModel::switchingChanged);
+        const int queries = simLines(u"REST GetAcctInfo"_s);
+
+        switchTo(model, kLinked);
+        QTRY_COMPARE_WITH_TIMEOUT(m_closes, 1, 15000);
+        QCOMPARE(switching.size(), 2); // on, then off
+        QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=2 -> ok"_s), 1);
+        QCOMPARE(user().account, kLinked);
+        QCOMPARE(user().defaultAccount, kAccount);
+        QTRY_COMPARE(m_accountChanges, 1);
+        QCOMPARE(m_reloads, 1);
+        // The new account's information arrives and fills the pool again.
+        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().ams()->getAccountInfo(kLinked), 15000);
+        QCOMPARE(simLines(u"REST GetAcctInfo"_s), queries + 1);
+        // The linked account's domain prices one pip wider.
+        QVERIFY(bidBecomes(1.0849));
+        QVERIFY(m_toasts.isEmpty());
+
+        switchTo(model, kAccount);
+        QTRY_COMPARE_WITH_TIMEOUT(m_closes, 2, 15000);
+        QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=1 -> ok"_s), 1);
+        QCOMPARE(user().account, kAccount);
+        QTRY_COMPARE(m_accountChanges, 2);
+        QVERIFY(bidBecomes(1.0850));
+    }
+
+    // A domain that is not the signed-in account's: told without a request.
+    void foreignDomainRefusedWithoutARequest()
+    {
+        signIn();
+        AccountListViewModel model;
+        connect(&model, &AccountListViewModel::toast, this,
+                [this](const QString &text) { m_toasts << text; });
+        model._subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
+        QTRY_COMPARE(m_toasts.size(), 1);
+        QCOMPARE(m_toasts.value(0),
+                 u"Permission violation, user 10001 does not allowed to access domain 9"_s);
+        QCOMPARE(simLines(u"SubscribeToDomain"_s), 0);
+        QCOMPARE(user().account, kAccount);
+        QCOMPARE(m_closes, 0);
+        QCOMPARE(m_accountChanges, 0);
+        QVERIFY(!model.switching());
+    }
+
+    // The server refuses: its description and hint on two lines, nothing changes.
+    void serverRefusalShowsTheHint()
+    {
+        signIn();
+        m_sim->tradingServer().addRoute(u"SubscribeToDomain"_s, [](SimTradingServer &,
+                                                                   SimTradingServer::Request &r) {
+            const QJsonObject errInfo{
+                {u"code"_s, 9}, {u"desc"_s, u"Domain closed"_s}, {u"hint"_s, u"Ask your broker"_s}};
+            r.exchange->reply(200, SimJson::text(QJsonObject{{u"MT"_s, r.type}, {u"ErrInfo"_s, errInfo}}));
+        });
+        AccountListViewModel model;
+        model.prepareDatasourceForDesktop();
+        connect(&model, &AccountListViewModel::toast, this,
+                [this](const QString &text) { m_toasts << text; });
+        switchTo(model, kLinked);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 15000);
+        QCOMPARE(m_toasts.value(0), u"Domain closed\nAsk your broker"_s);
+        QCOMPARE(user().account, kAccount);
+        QCOMPARE(m_closes, 0);
+        QCOMPARE(m_accountChanges, 0);
+        QVERIFY(!model.switching());
+    }
+
+    // Without a client nothing can be asked; the switch says so and ends.
+    void noClient()
+    {
+        user().account = kAccount;
+        user().defaultAccount = kAccount;
+        AccountListViewModel model;
+        connect(&model, &AccountListViewModel::toast, this,
+                [this](const QString &text) { m_toasts << text; });
+        model._subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });
+        QTRY_COMPARE(m_toasts.size(), 1);
+        QVERIFY(!model.switching());
+        QCOMPARE(user().account, kAccount);
+    }
+};
+
+QTEST_MAIN(TestAccountList)
+#include "tst_account_list.moc"
