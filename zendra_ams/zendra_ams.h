@@ -3,6 +3,7 @@
 #include "zendra_ams/amsInf/account_pool.h"
 #include "zendra_ams/amsInf/order_pool.h"
 #include "zendra_ams/amsInf/position_pool.h"
+#include "zendra_ams/order_command_args.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/ams_feed.h"
 #include "zendra_mds/business/biz_api_ret3.h"
@@ -19,17 +20,6 @@
 class KorrinClientAPI;
 class MarketDataService;
 class SymbolDict;
-
-// The named arguments of the closing commands; an absent value is "not given".
-struct CloseOptions
-{
-    // Units to close; the whole holding when absent.
-    std::optional<double> closeQuantity;
-    // With a slippage the close becomes a limit order: at the current price
-    // moved by this many price steps (0.1 ^ pip), or at limitPrice when given.
-    std::optional<double> slippage;
-    std::optional<double> limitPrice;
-};
 
 // The account-management facade of one login: it owns the order, account and
 // position pools and keeps them equal to what the trading server reports.
@@ -85,26 +75,10 @@ public:
                              double entryPrice) const;
 
     // ---- order commands -------------------------------------------------------
-    // user and account: the views pass the signed-in account as both.
-    // Quantities are units; a stop-loss or take-profit of 0 means none.
-    QCoro::Task<std::optional<BizApiRet3>> placeMarketOrder(QString user, QString account, OrderSide side,
-                                                            SymbolPtr symbol, TimeInForce tif,
-                                                            double quantity, double slippage, double stopLoss,
-                                                            double takeProfit, ExecInst execInst);
-    QCoro::Task<std::optional<BizApiRet3>> placeLimitOrder(QString user, QString account, OrderSide side,
-                                                           SymbolPtr symbol, TimeInForce tif, double quantity,
-                                                           double limitPrice, double stopLoss,
-                                                           double takeProfit, ExecInst execInst);
-    QCoro::Task<std::optional<BizApiRet3>> placeStopOrder(QString user, QString account, OrderSide side,
-                                                          SymbolPtr symbol, TimeInForce tif, double quantity,
-                                                          double stopPrice, double stopLoss,
-                                                          double takeProfit, ExecInst execInst);
-    // Filled once the price leaves the band between the two bounds.
-    QCoro::Task<std::optional<BizApiRet3>> placeThresholdOrder(QString user, QString account, OrderSide side,
-                                                               SymbolPtr symbol, ExecInst execInst,
-                                                               double quantity, double upperBound,
-                                                               double lowerBound, double stopLoss,
-                                                               double takeProfit, TimeInForce tif);
+    QCoro::Task<std::optional<BizApiRet3>> placeMarketOrder(MarketOrderArgs args);
+    QCoro::Task<std::optional<BizApiRet3>> placeLimitOrder(LimitOrderArgs args);
+    QCoro::Task<std::optional<BizApiRet3>> placeStopOrder(StopOrderArgs args);
+    QCoro::Task<std::optional<BizApiRet3>> placeThresholdOrder(ThresholdOrderArgs args);
     // Reads the order's acct, clOrdId, ordUser and symbol; "Order does not
     // exist" when the pool no longer holds it.
     QCoro::Task<std::optional<BizApiRet3>> cancelOrder(Order order);
@@ -135,8 +109,8 @@ public:
     QCoro::Task<std::optional<BizApiRet3>> closeTicket(QString account, QString tktId,
                                                        CloseOptions options = {});
     // Sets the ticket's stop-loss and take-profit (0: none; both 0 drops them).
-    QCoro::Task<std::optional<BizApiRet3>> modifyTicket(QString account, QString tktId, double stopLoss,
-                                                        double takeProfit);
+    QCoro::Task<std::optional<BizApiRet3>> modifyTicket(QString account, QString tktId, StopLoss stopLoss,
+                                                        TakeProfit takeProfit);
 
     // The login of the client's current account (empty before the first
     // account information).

@@ -68,24 +68,37 @@ void applySlippage(Order &order, OrderSide holdingSide, const SymbolPtr &symbol,
     order.px = roundedToDigits(px, std::max(symbol->dec, symbol->pip));
 }
 
-Order newOrder(const QString &user, const QString &account, OrderType type, OrderSide side,
-               const SymbolPtr &symbol, TimeInForce tif, double quantity, ExecInst execInst)
+Order newOrder(OrderType type, const OrderTerms &terms)
 {
     Order order;
     order.msgType = OrderMsgType::TypeNew;
     order.ordType = type;
-    order.acct = account;
-    order.ordUser = user;
-    order.side = side;
-    order.ordQty = quantity;
-    order.symbol = symbol;
-    order.sym = symbol ? symbol->sym : QString();
-    order.tif = tif;
-    order.execInst = execInst;
+    order.acct = terms.account;
+    order.ordUser = terms.user;
+    order.side = terms.side;
+    order.ordQty = terms.quantity;
+    order.symbol = terms.symbol;
+    order.sym = terms.symbol ? terms.symbol->sym : QString();
+    order.tif = terms.tif;
+    order.execInst = terms.execInst;
+    order.sl = terms.stopLoss.price;
+    order.tp = terms.takeProfit.price;
     order.execDst = kExecDst;
     order.tktId.clear();
     order.tktType = TicketType::toOpen;
     return order;
+}
+
+// The close of a holding: a market order of the other side, at once or not at all.
+Order closingOrder(const QString &account, OrderSide holdingSide, const SymbolPtr &symbol, double quantity)
+{
+    return newOrder(OrderType::market, {.user = account,
+                                        .account = account,
+                                        .side = opposite(holdingSide),
+                                        .symbol = symbol,
+                                        .quantity = quantity,
+                                        .tif = TimeInForce::IOC,
+                                        .execInst = ExecInst::PartialFill});
 }
 
 } // namespace
@@ -108,60 +121,37 @@ SymbolPtr ZendraAMS::findSymbolByName(const QString &name) const
     return placeholder;
 }
 
-QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeMarketOrder(QString user, QString account,
-                                                                   OrderSide side, SymbolPtr symbol,
-                                                                   TimeInForce tif, double quantity,
-                                                                   double slippage, double stopLoss,
-                                                                   double takeProfit, ExecInst execInst)
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeMarketOrder(MarketOrderArgs args)
 {
-    Order order = newOrder(user, account, OrderType::market, side, symbol, tif, quantity, execInst);
-    order.slpg = slippage;
-    order.sl = stopLoss;
-    order.tp = takeProfit;
+    Order order = newOrder(OrderType::market, args.terms);
+    order.slpg = args.slippage;
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
     co_return result;
 }
 
-QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeLimitOrder(QString user, QString account,
-                                                                  OrderSide side, SymbolPtr symbol,
-                                                                  TimeInForce tif, double quantity,
-                                                                  double limitPrice, double stopLoss,
-                                                                  double takeProfit, ExecInst execInst)
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeLimitOrder(LimitOrderArgs args)
 {
-    Order order = newOrder(user, account, OrderType::limit, side, symbol, tif, quantity, execInst);
-    order.px = limitPrice;
-    order.sl = stopLoss;
-    order.tp = takeProfit;
+    Order order = newOrder(OrderType::limit, args.terms);
+    order.px = args.limitPrice;
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
     co_return result;
 }
 
-QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeStopOrder(QString user, QString account,
-                                                                 OrderSide side, SymbolPtr symbol,
-                                                                 TimeInForce tif, double quantity,
-                                                                 double stopPrice, double stopLoss,
-                                                                 double takeProfit, ExecInst execInst)
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeStopOrder(StopOrderArgs args)
 {
-    Order order = newOrder(user, account, OrderType::stop, side, symbol, tif, quantity, execInst);
-    order.stopPx = stopPrice;
-    order.sl = stopLoss;
-    order.tp = takeProfit;
+    Order order = newOrder(OrderType::stop, args.terms);
+    order.stopPx = args.stopPrice;
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
     co_return result;
 }
 
-QCoro::Task<std::optional<BizApiRet3>>
-ZendraAMS::placeThresholdOrder(QString user, QString account, OrderSide side, SymbolPtr symbol,
-                               ExecInst execInst, double quantity, double upperBound, double lowerBound,
-                               double stopLoss, double takeProfit, TimeInForce tif)
+QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::placeThresholdOrder(ThresholdOrderArgs args)
 {
-    Order order = newOrder(user, account, OrderType::threshold, side, symbol, tif, quantity, execInst);
+    Order order = newOrder(OrderType::threshold, args.terms);
     // px is the bound the price breaks through in the order's direction.
-    const bool buy = side == OrderSide::buy;
-    order.px = buy ? upperBound : lowerBound;
-    order.px2 = buy ? lowerBound : upperBound;
-    order.sl = stopLoss;
-    order.tp = takeProfit;
+    const bool buy = args.terms.side == OrderSide::buy;
+    order.px = buy ? args.upperBound : args.lowerBound;
+    order.px2 = buy ? args.lowerBound : args.upperBound;
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
     co_return result;
 }
@@ -307,9 +297,8 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closePosition(QString account,
         if (options.closeQuantity && !(*options.closeQuantity <= position->qty + kQtyEpsilon)) {
             co_return errorRet3(QStringLiteral("The quantity to close is above the quantity held"));
         }
-        Order order =
-            newOrder(account, account, OrderType::market, opposite(position->side), position->symbol,
-                     TimeInForce::IOC, options.closeQuantity.value_or(position->qty), ExecInst::PartialFill);
+        Order order = closingOrder(account, position->side, position->symbol,
+                                   options.closeQuantity.value_or(position->qty));
         order.tktType = TicketType::na;
         if (!order.symbol) {
             order.sym = position->sym;
@@ -377,9 +366,8 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closeTicket(QString account, Q
     const double quantity = options.closeQuantity.value_or(ticket->opQty);
     const std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);
     if (!closing) {
-        Order order = newOrder(account, account, OrderType::market, opposite(ticket->side),
-                               ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym),
-                               TimeInForce::IOC, quantity, ExecInst::PartialFill);
+        Order order = closingOrder(account, ticket->side,
+                                   ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym), quantity);
         applySlippage(order, ticket->side, ticket->symbol, options);
         order.tktId = ticket->tktId;
         order.refTktId = ticket->tktId;
@@ -403,7 +391,7 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closeTicket(QString account, Q
 }
 
 QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyTicket(QString account, QString tktId,
-                                                               double stopLoss, double takeProfit)
+                                                               StopLoss stopLoss, TakeProfit takeProfit)
 {
     const TicketPtr ticket = m_positionPool.getTicket(account, tktId);
     if (!ticket) {
@@ -413,8 +401,8 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyTicket(QString account, 
         Order order;
         order.clOrdId = tktId;
         order.px = ticket->opPx;
-        order.sl = stopLoss;
-        order.tp = takeProfit;
+        order.sl = stopLoss.price;
+        order.tp = takeProfit.price;
         if (!_api) {
             co_return errorRet3(QStringLiteral("The client has been stopped."));
         }
@@ -425,24 +413,29 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::modifyTicket(QString account, 
     // closing threshold order: px the stop-loss, px2 the take-profit.
     std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);
     if (!closing) {
-        Order order = newOrder(account, account, OrderType::threshold, opposite(ticket->side),
-                               ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym),
-                               TimeInForce::GTC, ticket->opQty, ExecInst::PartialFill);
-        order.px = stopLoss;
-        order.px2 = takeProfit;
+        Order order = newOrder(OrderType::threshold,
+                               {.user = account,
+                                .account = account,
+                                .side = opposite(ticket->side),
+                                .symbol = ticket->symbol ? ticket->symbol : findSymbolByName(ticket->sym),
+                                .quantity = ticket->opQty,
+                                .tif = TimeInForce::GTC,
+                                .execInst = ExecInst::PartialFill});
+        order.px = stopLoss.price;
+        order.px2 = takeProfit.price;
         order.tktId = ticket->tktId;
         order.tktType = TicketType::toClose;
         std::optional<BizApiRet3> result = co_await _placeOrder(std::move(order));
         co_return result;
     }
-    if (!(stopLoss > 0) && !(takeProfit > 0)) {
+    if (!(stopLoss.price > 0) && !(takeProfit.price > 0)) {
         std::optional<BizApiRet3> result = co_await cancelOrder(std::move(*closing));
         co_return result;
     }
     closing->msgType = OrderMsgType::TypeCancelReplace;
     closing->ordType = OrderType::threshold;
-    closing->px = stopLoss;
-    closing->px2 = takeProfit;
+    closing->px = stopLoss.price;
+    closing->px2 = takeProfit.price;
     closing->execInst = ExecInst::PartialFill;
     std::optional<BizApiRet3> result = co_await _placeOrder(std::move(*closing));
     co_return result;

@@ -39,6 +39,18 @@ UserInfo &user()
     return Session::instance().userInfo();
 }
 
+// A good-till-cancelled buy of the account.
+OrderTerms buyTerms(const QString &account, const SymbolPtr &symbol, double quantity)
+{
+    return {.user = account,
+            .account = account,
+            .side = OrderSide::buy,
+            .symbol = symbol,
+            .quantity = quantity,
+            .tif = TimeInForce::GTC,
+            .execInst = ExecInst::PartialFill};
+}
+
 // The events of the stored trade messages, oldest first.
 QList<TradeEventType> events(const QList<TradeMessagePtr> &messages)
 {
@@ -160,8 +172,7 @@ private Q_SLOTS:
         OrderRequestSlot &slot = TradeManager::orderRequest();
 
         std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams->placeLimitOrder(kAccount, kAccount, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
-                                        1.06, 0, 0, ExecInst::PartialFill);
+            return ams->placeLimitOrder({.terms = buyTerms(kAccount, symbol, 1000), .limitPrice = 1.06});
         }));
         QVERIFY(answer && answer->success);
         QVERIFY(m_presenter->overlayShows > 0);
@@ -267,8 +278,7 @@ private Q_SLOTS:
         OrderRequestSlot &slot = TradeManager::orderRequest();
 
         std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams->placeLimitOrder(kMtAccount, kMtAccount, OrderSide::buy, symbol, TimeInForce::GTC,
-                                        10'000, 1.06, 0, 0, ExecInst::PartialFill);
+            return ams->placeLimitOrder({.terms = buyTerms(kMtAccount, symbol, 10'000), .limitPrice = 1.06});
         }));
         QVERIFY(answer && answer->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
@@ -281,10 +291,8 @@ private Q_SLOTS:
             QStringList{QStringLiteral("Order#700001  Buy 0.1 lot 10,000 EUR/USD at 1.06000 Limit GTC")});
 
         // More than the margin allows: the gateway refuses it with the request.
-        answer = QCoro::waitFor(slot.send([&] {
-            return ams->placeMarketOrder(kMtAccount, kMtAccount, OrderSide::buy, symbol, TimeInForce::GTC,
-                                         10'000'000, 0, 0, 0, ExecInst::PartialFill);
-        }));
+        answer = QCoro::waitFor(slot.send(
+            [&] { return ams->placeMarketOrder({.terms = buyTerms(kMtAccount, symbol, 10'000'000)}); }));
         QVERIFY(answer && answer->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);

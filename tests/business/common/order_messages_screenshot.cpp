@@ -79,8 +79,14 @@ void placeRestingOrder()
     const QString account = Session::instance().userInfo().account;
     const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
     QCoro::connect(OrderRequestSlot::instance().send([ams, account, symbol] {
-        return ams->placeLimitOrder(account, account, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
-                                    symbol->bid * 0.98, 0, 0, ExecInst::PartialFill);
+        return ams->placeLimitOrder({.terms = {.user = account,
+                                               .account = account,
+                                               .side = OrderSide::buy,
+                                               .symbol = symbol,
+                                               .quantity = 1000,
+                                               .tif = TimeInForce::GTC,
+                                               .execInst = ExecInst::PartialFill},
+                                     .limitPrice = symbol->bid * 0.98});
     }),
                    &BusinessManager::instance(), [](const std::optional<BizApiRet3> &) {});
 }

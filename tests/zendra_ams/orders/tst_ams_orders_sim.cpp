@@ -33,6 +33,35 @@ QStringList tickets(const std::optional<QList<TicketPtr>> &list)
     return ids;
 }
 
+// The exits of an order cannot change places: a stop-loss is no take-profit,
+// and a bare price becomes neither, by name or by position.
+template<typename Sl, typename Tp>
+concept TicketExitsAccepted = requires(ZendraAMS &ams, Sl sl, Tp tp)
+{
+    ams.modifyTicket({}, {}, sl, tp);
+};
+static_assert(TicketExitsAccepted<StopLoss, TakeProfit>);
+static_assert(!TicketExitsAccepted<TakeProfit, StopLoss>);
+static_assert(!TicketExitsAccepted<double, double>);
+static_assert(!std::is_convertible_v<double, StopLoss> && !std::is_convertible_v<double, TakeProfit>);
+template<typename Sl>
+concept StopLossMember = requires(Sl sl)
+{
+    OrderTerms{.stopLoss = sl};
+};
+static_assert(StopLossMember<StopLoss>);
+static_assert(!StopLossMember<TakeProfit>);
+static_assert(!StopLossMember<double>);
+template<typename Sl, typename Tp>
+concept PositionalExits = requires(Sl sl, Tp tp)
+{
+    OrderTerms{QString(), QString(), OrderSide::buy, SymbolPtr(), 1.0, TimeInForce::GTC, ExecInst::NA,
+               sl,        tp};
+};
+static_assert(PositionalExits<StopLoss, TakeProfit>);
+static_assert(!PositionalExits<TakeProfit, StopLoss>);
+static_assert(!PositionalExits<double, double>);
+
 } // namespace
 
 class TestAmsOrdersSim : public QObject
@@ -51,6 +80,17 @@ class TestAmsOrdersSim : public QObject
     KorrinClientAPI *api() const { return m_s.client->api(); }
     bool isMt() const { return m_s.client->basicBiz()->isMt(); }
     SymbolPtr eur() const { return m_s.client->symDict()->findSymByName(kEur); }
+    // A good-till-cancelled buy of 10,000 EUR/USD that rests at its price.
+    OrderTerms restingBuy(const QString &login) const
+    {
+        return {.user = login,
+                .account = login,
+                .side = OrderSide::buy,
+                .symbol = eur(),
+                .quantity = 10000,
+                .tif = TimeInForce::GTC,
+                .execInst = ExecInst::AllOrNone};
+    }
     int requestsOf(const char *type) const
     {
         const QByteArray tag = QByteArray("\"MT\":\"") + type + '"';
@@ -104,8 +144,13 @@ class TestAmsOrdersSim : public QObject
     {
         const int before = int(m_sim->engine().openTickets(m_login).size());
         const std::optional<BizApiRet3> result =
-            QCoro::waitFor(m_ams->placeMarketOrder(m_login, m_login, OrderSide::buy, eur(), TimeInForce::IOC,
-                                                   quantity, 0, 0, 0, ExecInst::PartialFill));
+            QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = m_login,
+                                                              .account = m_login,
+                                                              .side = OrderSide::buy,
+                                                              .symbol = eur(),
+                                                              .quantity = quantity,
+                                                              .tif = TimeInForce::IOC,
+                                                              .execInst = ExecInst::PartialFill}}));
         if (!result || !result->success) {
             qWarning() << "market order refused:" << (result ? result->message : QStringLiteral("no result"));
             return false;
@@ -140,8 +185,14 @@ class TestAmsOrdersSim : public QObject
         if (!symbol || (sym != kEur && !waitFor([&]() { return requestsOf("QReq") >= 2; }))) {
             return false;
         }
-        const std::optional<BizApiRet3> result = QCoro::waitFor(m_ams->placeMarketOrder(
-            m_login, m_login, side, symbol, TimeInForce::IOC, quantity, 0, 0, 0, ExecInst::PartialFill));
+        const std::optional<BizApiRet3> result =
+            QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = m_login,
+                                                              .account = m_login,
+                                                              .side = side,
+                                                              .symbol = symbol,
+                                                              .quantity = quantity,
+                                                              .tif = TimeInForce::IOC,
+                                                              .execInst = ExecInst::PartialFill}}));
         if (!result || !result->success || !waitFor([&]() {
                 const PositionPtr position = m_ams->positionPool().getPosition(m_login, sym);
                 return position && position->qty > 0;
@@ -207,8 +258,8 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
     QVERIFY(signIn(login, serverVersion));
     const double bid = eur()->bid;
 
-    const std::optional<BizApiRet3> placed = QCoro::waitFor(m_ams->placeLimitOrder(
-        login, login, OrderSide::buy, eur(), TimeInForce::GTC, 10000, bid - 0.01, 0, 0, ExecInst::AllOrNone));
+    const std::optional<BizApiRet3> placed =
+        QCoro::waitFor(m_ams->placeLimitOrder({.terms = restingBuy(login), .limitPrice = bid - 0.01}));
     QVERIFY(placed);
     QVERIFY2(placed->success, qPrintable(placed->message));
     QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
@@ -268,7 +319,8 @@ void TestAmsOrdersSim::commandRequests_data()
         << 1 << m({{"type", "U"}, {"side", "2"}, {"px", "1.1"}, {"px2", "1.2"}});
     QTest::addRow("market keeps its slippage")
         << 2 << m({{"type", "1"}, {"slpg", "5.0"}, {"execDst", "DUZO"}, {"tktType", "0"}, {"tktNo", ""}});
-    QTest::addRow("limit sends no slippage") << 3 << m({{"type", "2"}, {"slpg", "0.0"}, {"px", "1.05"}});
+    QTest::addRow("limit sends no slippage, its exits where they belong")
+        << 3 << m({{"type", "2"}, {"slpg", "0.0"}, {"px", "1.05"}, {"sl", "1.0"}, {"tp", "1.1"}});
     QTest::addRow("unknown symbol goes out as a currency pair")
         << 4 << m({{"sym", "NOPE"}, {"secType", "FOR"}, {"type", "1"}});
     QTest::addRow("long close with slippage: limit under the bid") << 5
@@ -285,6 +337,8 @@ void TestAmsOrdersSim::commandRequests_data()
         << 7 << m({{"type", "1"}, {"px", "0.0"}, {"side", "2"}});
     QTest::addRow("short close with slippage: limit over the ask")
         << 8 << m({{"type", "2"}, {"side", "1"}, {"px", "150.52"}, {"slpg", "2.0"}, {"sym", "USD/JPY"}});
+    QTest::addRow("stop carries its stop price apart from the exits")
+        << 9 << m({{"type", "3"}, {"stopPx", "1.2"}, {"px", "0.0"}, {"sl", "1.15"}, {"tp", "1.25"}});
 }
 
 void TestAmsOrdersSim::commandRequests()
@@ -293,28 +347,40 @@ void TestAmsOrdersSim::commandRequests()
     QFETCH(QVariantMap, members);
     const QString login = QStringLiteral("10001");
     QVERIFY(signIn(login, 0));
-    const QString user = login;
+    OrderTerms terms{.user = login,
+                     .account = login,
+                     .side = OrderSide::buy,
+                     .symbol = eur(),
+                     .quantity = 1000,
+                     .tif = TimeInForce::GTC,
+                     .execInst = ExecInst::AllOrNone};
     std::optional<BizApiRet3> result;
     CloseOptions options;
     switch (which) {
     case 0:
     case 1:
+        terms.side = which == 0 ? OrderSide::buy : OrderSide::sell;
         result = QCoro::waitFor(
-            m_ams->placeThresholdOrder(user, login, which == 0 ? OrderSide::buy : OrderSide::sell, eur(),
-                                       ExecInst::AllOrNone, 1000, 1.2, 1.1, 0, 0, TimeInForce::GTC));
+            m_ams->placeThresholdOrder({.terms = terms, .upperBound = 1.2, .lowerBound = 1.1}));
         break;
     case 2:
-        result = QCoro::waitFor(m_ams->placeMarketOrder(user, login, OrderSide::buy, eur(), TimeInForce::IOC,
-                                                        1000, 5, 0, 0, ExecInst::AllOrNone));
+        terms.tif = TimeInForce::IOC;
+        result = QCoro::waitFor(m_ams->placeMarketOrder({.terms = terms, .slippage = 5}));
         break;
     case 3:
-        result = QCoro::waitFor(m_ams->placeLimitOrder(user, login, OrderSide::buy, eur(), TimeInForce::GTC,
-                                                       1000, 1.05, 0, 0, ExecInst::AllOrNone));
+        terms.stopLoss = StopLoss{1.0};
+        terms.takeProfit = TakeProfit{1.1};
+        result = QCoro::waitFor(m_ams->placeLimitOrder({.terms = terms, .limitPrice = 1.05}));
         break;
     case 4:
-        result = QCoro::waitFor(m_ams->placeMarketOrder(
-            user, login, OrderSide::buy, m_ams->findSymbolByName(QStringLiteral("NOPE")), TimeInForce::IOC,
-            1000, 0, 0, 0, ExecInst::AllOrNone));
+        terms.symbol = m_ams->findSymbolByName(QStringLiteral("NOPE"));
+        terms.tif = TimeInForce::IOC;
+        result = QCoro::waitFor(m_ams->placeMarketOrder({.terms = terms}));
+        break;
+    case 9:
+        terms.stopLoss = StopLoss{1.15};
+        terms.takeProfit = TakeProfit{1.25};
+        result = QCoro::waitFor(m_ams->placeStopOrder({.terms = terms, .stopPrice = 1.2}));
         break;
     case 5:
     case 6:
@@ -428,7 +494,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
 
     // Stop-loss and take-profit of the first ticket.
     const std::optional<BizApiRet3> protectedFirst =
-        QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.01, bid + 0.01));
+        QCoro::waitFor(m_ams->modifyTicket(login, ids[0], StopLoss{bid - 0.01}, TakeProfit{bid + 0.01}));
     QVERIFY(protectedFirst);
     QVERIFY2(protectedFirst->success, qPrintable(protectedFirst->message));
     if (isMt()) {
@@ -451,7 +517,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
 
         // Changed values replace that order; no second one appears.
         const std::optional<BizApiRet3> moved =
-            QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.02, bid + 0.02));
+            QCoro::waitFor(m_ams->modifyTicket(login, ids[0], StopLoss{bid - 0.02}, TakeProfit{bid + 0.02}));
         QVERIFY(moved && moved->success);
         QVERIFY(waitFor([&]() {
             const std::optional<Order> order = m_ams->orderPool().getClosingOrder(login, ids[0]);
@@ -460,13 +526,15 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         QCOMPARE(m_sim->engine().openOrders(login).size(), 1);
 
         // Both 0: the order is cancelled.
-        const std::optional<BizApiRet3> dropped = QCoro::waitFor(m_ams->modifyTicket(login, ids[0], 0, 0));
+        const std::optional<BizApiRet3> dropped = QCoro::waitFor(m_ams->modifyTicket(login, ids[0], {}, {}));
         QVERIFY(dropped && dropped->success);
         QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
         QVERIFY(m_sim->engine().openOrders(login).isEmpty());
 
         // Protected again, then closed: the protection becomes the close.
-        QVERIFY(QCoro::waitFor(m_ams->modifyTicket(login, ids[0], bid - 0.01, bid + 0.01))->success);
+        QVERIFY(
+            QCoro::waitFor(m_ams->modifyTicket(login, ids[0], StopLoss{bid - 0.01}, TakeProfit{bid + 0.01}))
+                ->success);
         QVERIFY(waitFor([&]() { return m_ams->orderPool().getClosingOrder(login, ids[0]).has_value(); }));
         const int newOrders = requestsOf("OrdReq");
         const std::optional<BizApiRet3> closed = QCoro::waitFor(m_ams->closeTicket(login, ids[0]));
@@ -563,8 +631,7 @@ void TestAmsOrdersSim::refusedCancelsReachOrderEntry()
     const QString login = QStringLiteral("10001");
     QVERIFY(signIn(login, 0));
     const double bid = eur()->bid;
-    QVERIFY(QCoro::waitFor(m_ams->placeLimitOrder(login, login, OrderSide::buy, eur(), TimeInForce::GTC,
-                                                  10000, bid - 0.01, 0, 0, ExecInst::AllOrNone))
+    QVERIFY(QCoro::waitFor(m_ams->placeLimitOrder({.terms = restingBuy(login), .limitPrice = bid - 0.01}))
                 ->success);
     QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
     const Order working = m_ams->orderPool().getAccountOrders(login).first();
@@ -604,8 +671,14 @@ void TestAmsOrdersSim::refusedMtOrderCarriesItsRequest()
     const QString login = QStringLiteral("50001");
     QVERIFY(signIn(login, 5));
     // The largest order the symbol allows, more than the account's margin covers.
-    const std::optional<BizApiRet3> sent = QCoro::waitFor(m_ams->placeMarketOrder(
-        login, login, OrderSide::sell, eur(), TimeInForce::IOC, 10'000'000, 0, 0, 0, ExecInst::PartialFill));
+    const std::optional<BizApiRet3> sent =
+        QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = login,
+                                                          .account = login,
+                                                          .side = OrderSide::sell,
+                                                          .symbol = eur(),
+                                                          .quantity = 10'000'000,
+                                                          .tif = TimeInForce::IOC,
+                                                          .execInst = ExecInst::PartialFill}}));
     QVERIFY(sent);
     QVERIFY2(sent->success, qPrintable(sent->message));
     QVERIFY2(waitFor([&]() { return !m_handler->refusals.isEmpty(); }),

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QString>
+
+#include <optional>
+
+// The arguments of the account-management facade's order commands. They are
+// filled by name (designated initialisers), and the exit prices have types of
+// their own, so a stop-loss handed over as a take-profit, or a bare price
+// handed over as either, does not compile.
+
+// A stop-loss price; 0 means none. Not an aggregate, so a bare number in a
+// positional list never slips into it.
+struct StopLoss
+{
+    constexpr StopLoss() = default;
+    constexpr explicit StopLoss(double value)
+        : price(value)
+    {}
+    double price = 0;
+};
+
+// A take-profit price; 0 means none. Not an aggregate, so a bare number in a
+// positional list never slips into it.
+struct TakeProfit
+{
+    constexpr TakeProfit() = default;
+    constexpr explicit TakeProfit(double value)
+        : price(value)
+    {}
+    double price = 0;
+};
+
+// What every new order names; each command adds the prices of its type.
+struct OrderTerms
+{
+    // The views pass the signed-in account as both user and account.
+    QString user;
+    QString account;
+    OrderSide side = OrderSide::na;
+    SymbolPtr symbol;
+    // Units, not lots.
+    double quantity = 0;
+    TimeInForce tif = TimeInForce::GTC;
+    ExecInst execInst = ExecInst::NA;
+    StopLoss stopLoss;
+    TakeProfit takeProfit;
+};
+
+struct MarketOrderArgs
+{
+    OrderTerms terms;
+    // Price steps the fill may move away from the quote.
+    double slippage = 0;
+};
+
+struct LimitOrderArgs
+{
+    OrderTerms terms;
+    double limitPrice = 0;
+};
+
+struct StopOrderArgs
+{
+    OrderTerms terms;
+    double stopPrice = 0;
+};
+
+// Filled once the price leaves the band between the two bounds.
+struct ThresholdOrderArgs
+{
+    OrderTerms terms;
+    double upperBound = 0;
+    double lowerBound = 0;
+};
+
+// The named arguments of the closing commands; an absent value is "not given".
+struct CloseOptions
+{
+    // Units to close; the whole holding when absent.
+    std::optional<double> closeQuantity;
+    // With a slippage the close becomes a limit order: at the current price
+    // moved by this many price steps (0.1 ^ pip), or at limitPrice when given.
+    std::optional<double> slippage;
+    std::optional<double> limitPrice;
+};
