@@ -297,6 +297,8 @@ private Q_SLOTS:
     void brokenPageActionsAreLoggedAndDropped_data();
     void brokenPageActionsAreLoggedAndDropped();
     void loadHistoryMessage();
+    void historyMessagesOfTheWrongShape_data();
+    void historyMessagesOfTheWrongShape();
     void pageAndWindowMessages();
     void messagesFromElsewhereAreRefused();
     void clearEndsTheModelsWork();
@@ -1126,6 +1128,40 @@ void TestChartDataModel::loadHistoryMessage()
     QCOMPARE(request.groupSize, 1440);
     QCOMPARE(model().chartConfig().interval, QStringLiteral("1D"));
     QCOMPARE(m_client->sent.last().orgTag.left(26), QStringLiteral("ChartDataModel@ChartSDK:{\""));
+}
+
+void TestChartDataModel::historyMessagesOfTheWrongShape_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addRow("reload, value not an object") << "LOAD_HISTORY" << QByteArray("\"1\"");
+    QTest::addRow("reload without days")
+        << "LOAD_HISTORY" << QByteArray(R"({"type":"1","sym":"EUR/USD","interval":"5","groupSize":1})");
+    QTest::addRow("reload, days out of range")
+        << "LOAD_HISTORY"
+        << QByteArray(R"({"type":"1","sym":"EUR/USD","interval":"5","days":1e12,"groupSize":1})");
+    QTest::addRow("load more, end time not a number") << "LOAD_MORE" << QByteArray("\"soon\"");
+    QTest::addRow("load more, end time out of range") << "LOAD_MORE" << QByteArray("1e300");
+    QTest::addRow("bars missing, value not an object") << "CHART_BARS_MISSING" << QByteArray("[1]");
+}
+
+// A history message of the wrong shape is logged and changes nothing: no
+// request, the interval kept, no reload marked.
+void TestChartDataModel::historyMessagesOfTheWrongShape()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    readyPage();
+    loadHistory();
+    m_clock->advance(5000);
+    const int before = int(m_client->sent.size());
+    const LogReader log;
+    send(key, value);
+    m_clock->advance(2000);
+    QCOMPARE(m_client->sent.size(), before);
+    QCOMPARE(model().chartConfig().interval, QStringLiteral("1"));
+    QVERIFY(!model().reloadNeeded());
+    QCOMPARE(log.count(QStringLiteral("==================ChartDataModel onMessageReceived ERROR")), 1);
 }
 
 void TestChartDataModel::pageAndWindowMessages()

@@ -11,10 +11,24 @@
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 #include "zendra_mds/util/json_reader.h"
+#include "zendra_mds/util/wire_format_error.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
+
+// A number of the page as a whole number; one outside the type's range would
+// be undefined in the cast.
+template<class Int>
+Int wholeNumber(double number, const char *name)
+{
+    if (!(number >= double(std::numeric_limits<Int>::min()) &&
+          number < double(std::numeric_limits<Int>::max()))) {
+        throw WireFormatError(QStringLiteral("%1: number out of range").arg(QLatin1String(name)));
+    }
+    return Int(number);
+}
 
 // The member "value" as an object; none when the message has no value.
 std::optional<JsonObject> optValueObject(const JsonObject &message)
@@ -170,8 +184,9 @@ void ChartDataModel::onLoadMore(const JsonObject &message, const QString &text)
     if (!value) {
         return;
     }
-    queryChartCommand(m_chartData.request.sym, toString() + QStringLiteral("@ChartSDK:") + text,
-                      {.endTimeSinceEpoc = qint64(value->toNumber("value")), .loadMore = true});
+    queryChartCommand(
+        m_chartData.request.sym, toString() + QStringLiteral("@ChartSDK:") + text,
+        {.endTimeSinceEpoc = wholeNumber<qint64>(value->toNumber("value"), "value"), .loadMore = true});
 }
 
 void ChartDataModel::onLoadHistory(const JsonObject &message, const QString &text)
@@ -192,12 +207,13 @@ void ChartDataModel::onLoadHistory(const JsonObject &message, const QString &tex
     if (value.text("sym") != m_chartData.request.sym) {
         return;
     }
-    m_config.interval = value.requiredText("interval");
+    // Everything is read before anything changes: a message of the wrong shape changes nothing.
+    const QString interval = value.requiredText("interval");
+    const int days = wholeNumber<int>(value.requiredNumber("days"), "days");
+    const int groupSize = wholeNumber<int>(value.requiredNumber("groupSize"), "groupSize");
+    m_config.interval = interval;
     queryChartCommand(m_chartData.request.sym, toString() + QStringLiteral("@ChartSDK:") + text,
-                      {.days = int(value.requiredNumber("days")),
-                       .groupSize = int(value.requiredNumber("groupSize")),
-                       .reloadBars = true,
-                       .type = type});
+                      {.days = days, .groupSize = groupSize, .reloadBars = true, .type = type});
 }
 
 void ChartDataModel::onGetHistorySuccess(const JsonObject &message)
