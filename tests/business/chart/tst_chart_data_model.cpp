@@ -1041,6 +1041,7 @@ void TestChartDataModel::seriesTypeMessage_data()
     QTest::addRow("1") << QByteArray("1") << int(ChartSeriesStyle::candles);
     QTest::addRow("4") << QByteArray("4") << int(ChartSeriesStyle::candles);
     QTest::addRow("not a number") << QByteArray("\"bars\"") << int(ChartSeriesStyle::candles);
+    QTest::addRow("too large") << QByteArray("1e300") << int(ChartSeriesStyle::candles);
     QTest::addRow("no value") << QByteArray() << int(ChartSeriesStyle::candles);
 }
 

@@ -47,7 +47,10 @@ ChartSeriesStyle seriesStyleOf(const JsonObject &message)
         return ChartSeriesStyle::candles;
     }
     if (value->isNumber()) {
-        return ChartSeriesStyles::fromCode(qint64(value->toNumber("value")));
+        // Any code outside the styles' codes means candles, also one too large for a whole number.
+        const double code = value->toNumber("value");
+        return code > -1e9 && code < 1e9 ? ChartSeriesStyles::fromCode(qint64(code))
+                                         : ChartSeriesStyle::candles;
     }
     const std::optional<qint64> code = NumberFormat::parseInteger(value->toText("value"));
     return code ? ChartSeriesStyles::fromCode(*code) : ChartSeriesStyle::candles;
