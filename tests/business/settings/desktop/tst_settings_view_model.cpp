@@ -12,6 +12,7 @@
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/market_watch_port.h"
 #include "business/settings/settings_changed_event_bus.h"
 #include "business/settings/settings_registration.h"
@@ -149,6 +150,12 @@ private Q_SLOTS:
             QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user.boToken = result.token();
+        storedSettings();
+        // This session's record is applied, so saves go out at once.
+        const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
+            GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(settings);
+        settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
         storedSettings();
     }
 

@@ -8,6 +8,9 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
+#include "business/books/books_registration.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/chart/chart_registration.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
@@ -19,6 +22,9 @@
 #include "business/settings/settings_registration.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/trade/trade_registration.h"
+#include "business/wrapper/local_web_server.h"
+#include "business/wrapper/local_web_server_manager.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
@@ -104,6 +110,14 @@ class TestMenuSettings : public QObject
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
+    }
+
+    // This session's record applied as the settings hold it now, so saves go out.
+    void applyCurrentSettings()
+    {
+        const auto settings = controller();
+        settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
+        QCOMPARE(settings->heldSaves(), 0);
     }
 
     bool currentPageIsSignIn() const
@@ -267,8 +281,8 @@ private Q_SLOTS:
         QCOMPARE(simLines(u"BO POST /logout ->"_s), answer == LogoutAnswer::transportFailure ? 0 : 1);
         QVERIFY(m_toasts->texts().isEmpty());
         QVERIFY(m_layerToasts.isEmpty());
-        // Back on with an answer; without one they stay off until the next sign-in.
-        QCOMPARE(NetWorkUtils::instance().showRequestErrors, answer != LogoutAnswer::transportFailure);
+        // Back on when the request ends, also when it failed.
+        QVERIFY(NetWorkUtils::instance().showRequestErrors);
 
         // Nothing more follows, and the controller takes no further log-out.
         settings->logout(m_titleBar, false);
@@ -559,6 +573,7 @@ private Q_SLOTS:
         SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().marketDepth = 4;
         const auto settings = controller();
+        applyCurrentSettings();
         const SettingsPreEntityDesktop record = settings->getCurrentSettingsPreEntity();
         bool saved = false;
         settings->setAccountPreference(record, [&] { saved = true; });
@@ -585,6 +600,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         SettingsDataManager::instance().priceAlertText = u"W10="_s;
         const auto settings = controller();
+        applyCurrentSettings();
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         int saved = 0;
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
@@ -626,6 +642,73 @@ private Q_SLOTS:
         QCOMPARE(controller()->getCurrentSettingsPreEntity().lotTrading, std::optional(u"1"_s));
     }
 
+    // Before this session's record is applied the settings may hold the last
+    // account's values: saves wait, then go out as the applied record with
+    // what each caller set over it, never the last account's values.
+    void saveBeforeTheFirstApplyIsHeld()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        // Left from the account signed in before.
+        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().marketDepth = 9;
+        const auto settings = controller();
+        int saved = 0;
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
+        settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), [&] { ++saved; });
+        QCOMPARE(settings->heldSaves(), 2);
+        QTest::qWait(200);
+        QCOMPARE(simLines(u"BO PUT /v1/users/accountPreference"_s), 0);
+
+        // This account's record arrives with its account information.
+        auto info = std::make_shared<AccountInfo>();
+        info->login = kAccount;
+        info->profile.personalPreferenceJson = QVariantMap{
+            {u"timeZone"_s, u"CET"_s}, {u"market_depth"_s, u"2"_s}, {u"price_alert"_s, u"W10="_s}};
+        businessEventBus().fire(info);
+        QTRY_COMPARE_WITH_TIMEOUT(saved, 2, 15000);
+        QCOMPARE(settings->heldSaves(), 0);
+        QCOMPARE(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 2);
+        const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.value("timeZone"_L1).toString(), u"CET"_s);
+        QCOMPARE(stored.value("market_depth"_L1).toString(), u"2"_s);
+        // The last save carried no change of its own; the alert save's text stays with the account.
+        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+    }
+
+    // The teardown with the steps every later subsystem registers at start.
+    void teardownWithEverySubsystemRegistered()
+    {
+        TradeRegistration::install();
+        BooksRegistration::install();
+        ChartRegistration::install();
+        LogoutHooks &hooks = LogoutHooks::instance();
+        QVERIFY(hooks.clearTradeManager);
+        QVERIFY(hooks.clearTradeMessages);
+        QVERIFY(hooks.stopLocalWebServer);
+        QStringList steps;
+        const auto record = [&steps](const QString &name, std::function<void()> &step) {
+            step = [&steps, name, original = step] {
+                steps << name;
+                original();
+            };
+        };
+        record(u"market watch"_s, hooks.clearTradeManager);
+        record(u"trade messages"_s, hooks.clearTradeMessages);
+        record(u"chart server"_s, hooks.stopLocalWebServer);
+        QVERIFY(LocalWebServerManager::instance().start(true));
+        QVERIFY(LocalWebServerManager::instance().server()->isListening());
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        controller()->logout(m_titleBar, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QCOMPARE(steps, QStringList({u"market watch"_s, u"trade messages"_s, u"chart server"_s}));
+        QVERIFY(!LocalWebServerManager::instance().server()->isListening());
+        ChartRegistration::uninstall();
+        TradeMessageManagerInterface::install(nullptr);
+        TradeMessageSink::install(nullptr);
+    }
+
     // The language switches only once the back office kept it.
     void chooseLanguage()
     {
@@ -633,6 +716,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(controller());
         QVERIFY(settings);
+        applyCurrentSettings();
 
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         int completions = 0;

@@ -145,7 +145,37 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
 void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop &entity,
                                                  std::function<void()> onSuccess, CancelTokenPtr cancelToken)
 {
+    if (!m_applied) {
+        Log::d(QStringLiteral("account preferences: save held until this account's record is applied"));
+        m_heldSaves.push_back(
+            {entity, getCurrentSettingsPreEntity(), std::move(onSuccess), std::move(cancelToken)});
+        return;
+    }
     AppErrorHooks::runGuarded(save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken)));
+}
+
+void MenuSettingsViewModel::markApplied()
+{
+    m_applied = true;
+    std::vector<HeldSave> held = std::move(m_heldSaves);
+    m_heldSaves.clear();
+    for (HeldSave &save : held) {
+        // The applied record, with each key the caller set differently.
+        QVariantMap record;
+        for (const auto &[key, value] : getCurrentSettingsPreEntity().members()) {
+            record.insert(key, value ? QVariant(*value) : QVariant());
+        }
+        const SettingsPreEntity::Members wanted = save.entity.members();
+        const SettingsPreEntity::Members before = save.baseline.members();
+        for (qsizetype i = 0; i < wanted.size() && i < before.size(); ++i) {
+            if (wanted.at(i).second != before.at(i).second) {
+                const SettingsPreEntity::Field &value = wanted.at(i).second;
+                record.insert(wanted.at(i).first, value ? QVariant(*value) : QVariant());
+            }
+        }
+        setAccountPreference(SettingsPreEntityDesktop::fromJson(record), std::move(save.onSuccess),
+                             std::move(save.cancelToken));
+    }
 }
 
 QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void()> onSuccess,
@@ -293,14 +323,13 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     AF::PostArgs args{.showLoading = true};
     QCoro::Task<HttpResponse> call = AF::post(AFUrl::logOutBO(), std::move(args));
     const HttpResponse response = co_await std::move(call);
+    NetWorkUtils::instance().showRequestErrors = true;
     if (response.isClientFailure()) {
-        // No answer: the transport toasts stay off until the next sign-in.
         if (onFailure) {
             onFailure(requestFailed());
         }
         co_return;
     }
-    NetWorkUtils::instance().showRequestErrors = true;
     const PreferenceAnswer answer = readAnswer(response);
     const qint64 status = wholeMember(response.dataMap(), QStringLiteral("status")).value_or(-1);
     if (answer.code != 0 && status != 200) {
@@ -359,6 +388,7 @@ void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChang
 void MenuSettingsViewModel::clear()
 {
     m_closed = true;
+    m_heldSaves.clear();
     if (m_cancelToken) {
         // A late answer must not apply or save anything after log-out.
         m_cancelToken->cancel();

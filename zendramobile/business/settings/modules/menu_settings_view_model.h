@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -55,6 +56,10 @@ public:
     // runs on code 0; any other code shows its message as a toast (except
     // for the HTTP layer's own failures). Changes no setting: callers write
     // the setting first, then build the record and save it.
+    //
+    // Until this session's record has been applied once, the settings may
+    // still hold another account's values: a save is held until then and
+    // sent as the applied record with the values the caller put over it.
     void setAccountPreference(const SettingsPreEntityDesktop &entity,
                               std::function<void()> onSuccess) override
     {
@@ -91,7 +96,8 @@ public:
     void logout(QWidget *context, bool userPwdChanged) override;
     // POST "/logout" to the back office with transport toasts off; onFailure
     // gets the message of a refusal (code not 0 and status not 200) or of a
-    // failed request, else onCompleted runs. Toasts come back on with an answer.
+    // failed request, else onCompleted runs. Toasts come back on when the
+    // request ends, answered or not.
     static QCoro::Task<> logOutBO(std::function<void(const QString &)> onFailure,
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
@@ -101,11 +107,15 @@ public:
 
     void clear() override;
     bool isCleared() const { return m_closed; }
+    // Saves waiting for the first apply of this session's record.
+    int heldSaves() const { return int(m_heldSaves.size()); }
 
 Q_SIGNALS:
     void isDarkModeChanged(bool dark);
 
 protected:
+    // This session's record is applied: held saves go out now.
+    void markApplied();
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
     // Shows a refusal's message; the HTTP layer's own failures (cancelled,
     // transport) are not shown.
@@ -123,6 +133,18 @@ private:
     QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken);
     static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged);
 
+    struct HeldSave
+    {
+        SettingsPreEntityDesktop entity;
+        // The record of the settings when the save was asked for: what the
+        // caller changed on top of it is kept.
+        SettingsPreEntityDesktop baseline;
+        std::function<void()> onSuccess;
+        CancelTokenPtr cancelToken;
+    };
+
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
+    bool m_applied = false;
+    std::vector<HeldSave> m_heldSaves;
 };

@@ -123,6 +123,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDe
 {
     MenuSettingsViewModel::setAccountPreForEach(entity);
     setAccountPreForEachDesktop(entity);
+    markApplied();
     if (callBack) {
         callBack();
     }
