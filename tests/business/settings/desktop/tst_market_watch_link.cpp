@@ -1,0 +1,160 @@
+// The settings' symbol choice over the real market watch: the groups come
+// from its tabs (own server titles and keys), and apply moves symbols between
+// its shown and hidden tabs and replaces the stored symbol list.
+#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "../../trade/trade_fakes.h"
+#include "app/global/app_utils.h"
+#include "app/market_watch_link.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/desktop/modules/market_view_model.h"
+#include "business/settings/market_watch_port.h"
+#include "business/trade/data/cache_symbol_model.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data_manager/trade_list_view_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_registration.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SymbolPtr makeSymbol(const QString &name, SecurityType type, int index)
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->index = index;
+    symbol->sym = name;
+    symbol->secType = type;
+    symbol->bid = 1.1;
+    symbol->ask = 1.1002;
+    symbol->bodBid = 1.1;
+    symbol->dec = 5;
+    symbol->pip = 4;
+    symbol->qtyDec = 2;
+    return symbol;
+}
+
+QStringList namesOf(const QList<SymbolModelPtr> &models)
+{
+    QStringList names;
+    for (const SymbolModelPtr &model : models) {
+        names << model->name();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestMarketWatchLink : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<FakeTradeClientPort> m_port;
+    std::shared_ptr<FakeSymbolListBackOffice> m_backOffice;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        QVERIFY(DatabaseManager::initDatabase(u"Zendra Market Watch Link"_s));
+        DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>());
+        UserInfo &user = Session::instance().userInfo();
+        user.account = u"10001"_s;
+        user.wlHost = u"demo.example.com"_s;
+        Session::instance().isNewLoginProcess = true;
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        TradeManager::resetForTest();
+        m_port = std::make_shared<FakeTradeClientPort>();
+        m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
+        TradeManager::instance().setClientPort(m_port);
+        TradeManager::instance().setBackOffice(m_backOffice);
+        symbolMap().clear();
+        TradeRegistration::install();
+        MarketWatchLink::install();
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        GlobalDataManager::resetFactoriesForTest();
+        MarketWatchPort::resetForTest();
+        TradeManager::resetForTest();
+        symbolMap().clear();
+        businessEventBus().resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        DatabaseManager::resetForTest();
+        m_store.reset();
+    }
+
+    void choiceOverTheRunningMarketWatch()
+    {
+        auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
+            GlobalDataManager::instance().tradeViewModelDesktop());
+        QVERIFY(controller && controller->tradeListViewModel());
+        controller->tradeListViewModel()->onSymbolList(
+            {makeSymbol(u"GBP/USD"_s, SecurityType::FOR, 0), makeSymbol(u"EUR/USD"_s, SecurityType::FOR, 1),
+             makeSymbol(u"XAU/USD"_s, SecurityType::Metals, 2), makeSymbol(u"US30"_s, SecurityType::CFD, 3)});
+        QVERIFY(!controller->usedTradeList().isEmpty());
+
+        MarketViewModel model;
+        model.onInit();
+        QList<SettingsSymbolListModel> &groups = model.allSymbolList();
+        QStringList titles;
+        QStringList keys;
+        for (const SettingsSymbolListModel &group : groups) {
+            titles << group.title;
+            keys << group.tabKey;
+        }
+        QCOMPARE(titles, QStringList({u"FX"_s, u"Metals"_s, u"CFD"_s}));
+        QCOMPARE(keys, QStringList({u"3FX"_s, u"3Metals"_s, u"7"_s}));
+        QVERIFY(model.selectAll());
+
+        // GBP/USD off; the whole metals group off.
+        for (SettingsSymbolModel &symbol : groups[0].symbols) {
+            symbol.selected = symbol.symbol != u"GBP/USD"_s;
+        }
+        groups[1].setSelectAll(false);
+        QVERIFY(model.marketChange());
+        model.updateSymbolData({});
+
+        const QHash<QString, QStringList> stored =
+            TradeManager::defaultLists(TradeManager::instance().symbolJson());
+        QCOMPARE(stored.value(u"3FX"_s), QStringList{u"EUR/USD"_s});
+        QVERIFY(stored.contains(u"3Metals"_s));
+        QVERIFY(stored.value(u"3Metals"_s).isEmpty());
+        QCOMPARE(stored.value(u"7"_s), QStringList{u"US30"_s});
+
+        const TradeListModelPtr fx = controller->usedTradeList().value(0);
+        QCOMPARE(fx->sortKey(), u"3FX"_s);
+        QCOMPARE(namesOf(fx->symbols), QStringList{u"EUR/USD"_s});
+        QVERIFY(!symbolMap().value(u"GBP/USD"_s)->isUsed());
+        QVERIFY(!symbolMap().value(u"XAU/USD"_s)->isUsed());
+        QVERIFY(symbolMap().value(u"EUR/USD"_s)->isUsed());
+        bool hiddenHasIt = false;
+        for (const TradeListModelPtr &tab : controller->unUseTradeList()) {
+            hiddenHasIt = hiddenHasIt || namesOf(tab->symbols).contains(u"GBP/USD"_s);
+        }
+        QVERIFY(hiddenHasIt);
+
+        // A new model opens on the choice now in force.
+        MarketViewModel again;
+        again.onInit();
+        QCOMPARE(again.allSymbolList().value(0).symbols.value(0).symbol, u"EUR/USD"_s);
+        QVERIFY(again.allSymbolList().value(0).symbols.value(0).selected);
+        QVERIFY(!again.allSymbolList().value(0).symbols.value(1).selected);
+    }
+};
+
+QTEST_MAIN(TestMarketWatchLink)
+#include "tst_market_watch_link.moc"
