@@ -4,6 +4,7 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QUrl>
 
 // Every preference key of the program. Global keys are plain names; per-account
 // keys append UserInfo::distinguish(); per-host keys are the MD5 text of a
@@ -71,8 +72,10 @@ struct PreferenceKeys
     {
         return QLatin1String("tradeStorageJson") + languageItemsJoined;
     }
+    // The login enters percent-encoded: a plain login keeps its documented
+    // key, and no "/" or "\\" in it can open a settings group of its own.
     static QString tradeCacheSymbol(const QString &account) // L, per account
     {
-        return QLatin1String("tradeCacheSymbol") + account;
+        return QLatin1String("tradeCacheSymbol") + QString::fromLatin1(QUrl::toPercentEncoding(account));
     }
 };
