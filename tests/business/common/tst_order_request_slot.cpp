@@ -5,7 +5,9 @@
 #include "business/common/recording_trade_notice_presenter.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
+#include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
 
 #include <QtTest>
 
@@ -59,6 +61,8 @@ private Q_SLOTS:
     {
         OrderRequestSlot::resetForTest();
         BusinessManager::resetForTest();
+        Session::instance().userInfo().viewOnly = false;
+        Session::instance().userInfo().enableTrading = true;
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
@@ -177,6 +181,42 @@ private Q_SLOTS:
                  QStringLiteral("Not connected to the trading server. The request was not sent."));
         m_clock->advance(10'000);
         QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // Every order request passes the trading guard at its start: a view-only
+    // account, or trading switched off, is refused with the guard's own text,
+    // no overlay and nothing sent, while a pending request keeps its cycle.
+    void viewOnlyOrTradingOffIsRefusedAtTheStart()
+    {
+        QStringList alerts;
+        MovableAlertPresenter::install(
+            [&alerts](QWidget *, const MovableAlert &alert) { alerts.append(alert.message); });
+        start();
+        UserInfo &user = Session::instance().userInfo();
+        user.viewOnly = true;
+        bool sent = false;
+        const auto sender = [&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            sent = true;
+            co_return BizApiRet3{true, {}, {}};
+        };
+        std::optional<BizApiRet3> answered = QCoro::waitFor(slot().send(sender));
+        QVERIFY(!sent);
+        QVERIFY(answered && !answered->success);
+        QCOMPARE(alerts,
+                 QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
+        QCOMPARE(answered->message, alerts.first());
+
+        user.viewOnly = false;
+        user.enableTrading = false;
+        QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
+        QCOMPARE(alerts.size(), 2);
+        QCOMPARE(alerts.last(), Message::text(QStringLiteral("user_disabled_trading")));
+        // Only the first request ever raised the overlay; its cycle goes on.
+        QCOMPARE(m_presenter->overlayShows, 1);
+        QVERIFY(slot().hasTimer());
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        MovableAlertPresenter::install(nullptr);
     }
 
     // Without a connection check installed, no client means not connected.

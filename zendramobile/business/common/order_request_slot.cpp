@@ -1,5 +1,6 @@
 #include "business/common/order_request_slot.h"
 
+#include "app/global.h"
 #include "business/common/trade_notice_presenter.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
@@ -72,8 +73,24 @@ bool OrderRequestSlot::canSend() const
     return manager && manager->canExecuteCommands();
 }
 
+bool OrderRequestSlot::accessRefused() const
+{
+    return m_accessCheck ? m_accessCheck() : Global::globalPermissionIfViewOnly();
+}
+
 bool OrderRequestSlot::showLoadingWillDismissAfterCustomTime()
 {
+    return start() == Start::started;
+}
+
+OrderRequestSlot::Start OrderRequestSlot::start()
+{
+    // Every order request passes here, so a view-only account or trading
+    // switched off is refused even where a surface forgot its own guard.
+    if (accessRefused()) {
+        Log::d(QStringLiteral("Order request not sent: the account may not trade now"));
+        return Start::refused;
+    }
     TradeNoticePresenter *presenter = TradeNoticePresenter::current();
     if (!canSend()) {
         // Nothing will be sent, so nothing may wait for an answer: a pending
@@ -82,7 +99,7 @@ bool OrderRequestSlot::showLoadingWillDismissAfterCustomTime()
         if (presenter) {
             presenter->showToast(notConnectedText(), kTimeoutToastSeconds);
         }
-        return false;
+        return Start::notConnected;
     }
     if (BusinessManager *manager = BusinessManager::existing()) {
         // A request belongs to the client it went out on: a sign-out or a new
@@ -101,7 +118,7 @@ bool OrderRequestSlot::showLoadingWillDismissAfterCustomTime()
     connect(timer, &AppTimer::timeout, this, [this, timer] { onTimeout(timer); });
     m_timer = timer;
     timer->start(kTimeoutMs);
-    return true;
+    return Start::started;
 }
 
 void OrderRequestSlot::onTimeout(AppTimer *timer)
@@ -179,7 +196,12 @@ void OrderRequestSlot::clear()
 
 QCoro::Task<std::optional<BizApiRet3>> OrderRequestSlot::send(Sender request)
 {
-    if (!showLoadingWillDismissAfterCustomTime()) {
+    switch (start()) {
+    case Start::started:
+        break;
+    case Start::refused:
+        co_return BizApiRet3{false, Message::text(QStringLiteral("user_exceeding_permission_level")), {}};
+    case Start::notConnected:
         co_return BizApiRet3{false, notConnectedText(), {}};
     }
     const quint64 session = m_session;

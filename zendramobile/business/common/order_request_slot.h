@@ -54,9 +54,11 @@ public:
 
     // Starts a cycle right before the caller sends: marks the request
     // pending, raises the overlay and arms the 5 s time-out in place of (and
-    // cancelling) the one of an earlier request. Answers false when no
-    // trading-server client is connected: then nothing is raised, the trader
-    // sees the not-connected text at once, and the caller must not send.
+    // cancelling) the one of an earlier request. Answers false when the
+    // request must not go out, and then nothing is raised: a view-only
+    // account or trading switched off (the trading guard has told the trader,
+    // as every order surface does before it calls in), or no trading-server
+    // client connected (the trader sees the not-connected text at once).
     bool showLoadingWillDismissAfterCustomTime();
     // Cancels the running time-out; the overlay and the pending flag stay.
     void stopRequestOrderTimer();
@@ -69,8 +71,8 @@ public:
     void clear();
 
     // One whole cycle around `request`: start, send, deal with the triple.
-    // Not connected: nothing is sent and a failure triple with the
-    // not-connected text is answered. The triple is answered to the caller
+    // Refused or not connected: nothing is sent and a failure triple with the
+    // guard's or the not-connected text is answered. The triple is answered to the caller
     // (to close its panel); after a sign-out it is only answered.
     QCoro::Task<std::optional<BizApiRet3>> send(Sender request);
 
@@ -80,14 +82,22 @@ public:
     // Whether a request can go out now; BusinessManager::canExecuteCommands
     // unless a test installs another check (nullptr restores it).
     void setConnectionCheck(std::function<bool()> check) { m_connectionCheck = std::move(check); }
+    // Whether the account may not trade now (true refuses, after telling the
+    // trader); Global::globalPermissionIfViewOnly unless a test installs
+    // another check (nullptr restores it).
+    void setAccessCheck(std::function<bool()> check) { m_accessCheck = std::move(check); }
 
     // The texts the trader sees, in the current language.
     static QString timeoutText();
     static QString notConnectedText();
 
 private:
+    enum class Start { started, refused, notConnected };
+
     OrderRequestSlot() = default;
 
+    Start start();
+    bool accessRefused() const;
     bool canSend() const;
     void onTimeout(AppTimer *timer);
     void dropTimer();
@@ -97,4 +107,5 @@ private:
     // Counts sign-outs, so a triple of an earlier session is not dealt with.
     quint64 m_session = 0;
     std::function<bool()> m_connectionCheck;
+    std::function<bool()> m_accessCheck;
 };

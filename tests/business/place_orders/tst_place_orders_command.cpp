@@ -1,0 +1,414 @@
+// The order command without a server: every refusal with its text and its
+// channel (toast, message box, the trading guard's alert), the amount filled
+// in from lots or units, slippage turned into a limit price, the MT defaults,
+// the confirmation texts and when an order goes to the send point.
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/data_manager/place_orders_command.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/movable_alert.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+const QString kNotConnected =
+    QStringLiteral("Not connected to the trading server. The request was not sent.");
+
+// EUR/USD at 1.10000 / 1.10020, 5 digits, 4 pip decimals, 100,000 per lot,
+// 1,000 units at least and as the step, 10,000,000 at most.
+SymbolPtr eurUsd()
+{
+    auto s = std::make_shared<Symbol>();
+    s->sym = kEurUsd;
+    s->secType = SecurityType::FOR;
+    s->dec = 5;
+    s->pip = 4;
+    s->lotSize = 100'000;
+    s->minQty = 1'000;
+    s->maxQty = 10'000'000;
+    s->minimumLot = 0.01;
+    s->bid = 1.1;
+    s->ask = 1.1002;
+    return s;
+}
+
+// An index without any minimum, so a zero amount reaches its own check.
+SymbolPtr noMinimum()
+{
+    auto s = std::make_shared<Symbol>();
+    s->sym = QStringLiteral("US30");
+    s->secType = SecurityType::CFD;
+    s->dec = 1;
+    s->lotSize = 1;
+    s->bid = 39'000;
+    s->ask = 39'002;
+    return s;
+}
+
+enum class Channel { toast, messageBox, alert };
+
+struct Refusal
+{
+    Channel channel;
+    QString text;
+};
+
+PlaceOrderArgs buy(double lots, OrderType type = OrderType::market)
+{
+    PlaceOrderArgs args;
+    args.symbol = kEurUsd;
+    args.orderType = type;
+    args.side = OrderSide::buy;
+    args.lots = lots;
+    args.qty = lots * 100'000;
+    return args;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PlaceOrderArgs)
+Q_DECLARE_METATYPE(Channel)
+
+class TestPlaceOrdersCommand : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    QList<MovableAlert> m_alerts;
+    PlaceOrdersCommand m_command;
+
+    // What the trader was told, on whichever channel.
+    QList<Refusal> told() const
+    {
+        QList<Refusal> list;
+        for (const auto &toast : m_presenter->toasts) {
+            list.append({Channel::toast, toast.text});
+        }
+        for (const QString &text : m_presenter->messageBoxes) {
+            list.append({Channel::messageBox, text});
+        }
+        for (const MovableAlert &alert : m_alerts) {
+            list.append({Channel::alert, alert.message});
+        }
+        return list;
+    }
+
+    static void setByLots(bool lots) { SettingsDataManager::instance().setTradeByLot(lots); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        Message::resetForTest();
+        SettingsDataManager::resetForTest();
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_alerts.clear();
+        MovableAlertPresenter::install(
+            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
+        OrderRequestSlot::resetForTest();
+        // Nothing is connected: an order that reaches the send point says so at once.
+        OrderRequestSlot::instance().setConnectionCheck([] { return false; });
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
+        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum()));
+    }
+
+    void cleanup()
+    {
+        symbolMap().clear();
+        OrderRequestSlot::resetForTest();
+        MovableAlertPresenter::install(nullptr);
+        TradeNoticePresenter::install(nullptr);
+        SettingsDataManager::resetForTest();
+        m_store.reset();
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<PlaceOrderArgs>("args");
+        QTest::addColumn<bool>("byLots");
+        QTest::addColumn<Channel>("channel");
+        QTest::addColumn<QString>("text");
+
+        PlaceOrderArgs unknown = buy(1);
+        unknown.symbol = QStringLiteral("NOPE");
+        QTest::addRow("unknown symbol") << unknown << true << Channel::toast << "symbol is null.";
+        QTest::addRow("below the minimum lots")
+            << buy(0.001) << true << Channel::toast
+            << "The order lots must be larger than or equal to 0.01. Please try again.";
+        QTest::addRow("below the minimum quantity")
+            << buy(0.005) << false << Channel::toast
+            << "The order quantity must be larger than or equal to 1,000. Please try again.";
+        QTest::addRow("above the maximum lots")
+            << buy(101) << true << Channel::toast
+            << "The order lots must be less than or equal to 100. Please try again.";
+        QTest::addRow("not a multiple of the quantity step")
+            << buy(0.015) << false << Channel::toast
+            << "The entered order quantity (1,500) must be a multiple of the minimum quantity (1,000). "
+               "Please "
+               "try again.";
+        PlaceOrderArgs zero;
+        zero.symbol = QStringLiteral("US30");
+        QTest::addRow("zero lots") << zero << true << Channel::messageBox << "Please input lot size.";
+        QTest::addRow("zero quantity") << zero << false << Channel::messageBox << "Please input quantity.";
+        QTest::addRow("limit price missing")
+            << buy(1, OrderType::limit) << true << Channel::messageBox << "Please input limit price.";
+        QTest::addRow("stop price missing")
+            << buy(1, OrderType::stop) << true << Channel::messageBox << "Please input stop price.";
+        PlaceOrderArgs threshold = buy(1, OrderType::threshold);
+        threshold.lowerBound = 1.09;
+        QTest::addRow("upper bound missing")
+            << threshold << true << Channel::messageBox << "Please input upper bound.";
+        threshold.upperBound = 1.11;
+        threshold.lowerBound = 0;
+        QTest::addRow("lower bound missing")
+            << threshold << true << Channel::messageBox << "Please input lower bound.";
+        threshold.lowerBound = 1.11;
+        QTest::addRow("equal bounds")
+            << threshold << true << Channel::messageBox << "Invalid upper bound or lower bound.";
+        PlaceOrderArgs marketSl = buy(1);
+        marketSl.sl = 1.10001;
+        QTest::addRow("buy stop loss above the bid")
+            << marketSl << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
+        PlaceOrderArgs sellTp = buy(1);
+        sellTp.side = OrderSide::sell;
+        sellTp.tp = 1.10021;
+        QTest::addRow("sell take profit above the ask")
+            << sellTp << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
+        PlaceOrderArgs limitTp = buy(1, OrderType::limit);
+        limitTp.limitPrice = 1.09;
+        limitTp.tp = 1.08;
+        QTest::addRow("limit buy take profit below its own price")
+            << limitTp << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
+        threshold.lowerBound = 1.09;
+        threshold.sl = 1.2;
+        QTest::addRow("threshold buy stop loss above the bid")
+            << threshold << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
+    }
+
+    void refusals()
+    {
+        QFETCH(PlaceOrderArgs, args);
+        QFETCH(bool, byLots);
+        QFETCH(Channel, channel);
+        QFETCH(QString, text);
+        setByLots(byLots);
+        m_command.placeOrderBy(args);
+        const QList<Refusal> list = told();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().channel, channel);
+        QCOMPARE(list.first().text, text);
+        // Nothing reached the send point.
+        QCOMPARE(m_presenter->overlayShows, 0);
+    }
+
+    void viewOnlyAndTradingOffAreRefusedByTheGuard()
+    {
+        Session::instance().userInfo().viewOnly = true;
+        m_command.placeOrderBy(buy(1));
+        Session::instance().userInfo().viewOnly = false;
+        Session::instance().userInfo().enableTrading = false;
+        m_command.placeOrderBy(buy(1));
+        QCOMPARE(m_alerts.size(), 2);
+        QCOMPARE(m_alerts.first().message,
+                 QStringLiteral("Trading is disabled, please contact the support team."));
+        QCOMPARE(m_alerts.last().message, Message::text(QStringLiteral("user_disabled_trading")));
+        QVERIFY(m_presenter->toasts.isEmpty());
+        QCOMPARE(m_presenter->overlayShows, 0);
+    }
+
+    void belowTheMinimumTellsTheCallback()
+    {
+        std::optional<double> minimum;
+        PlaceOrderArgs args = buy(0.001);
+        args.minQtyCallback = [&minimum](double value) {
+            minimum = value;
+        };
+        setByLots(true);
+        m_command.placeOrderBy(args);
+        QCOMPARE(minimum, std::optional<double>(0.01));
+        setByLots(false);
+        m_command.placeOrderBy(args);
+        QCOMPARE(minimum, std::optional<double>(1'000));
+    }
+
+    // Equal to the reference passes; a take profit of 0 is never checked.
+    void stopLossEqualToTheBidPasses()
+    {
+        PlaceOrderArgs args = buy(1);
+        args.sl = 1.1;
+        args.tp = 0;
+        QVERIFY(m_command.validate(args));
+        QVERIFY(told().isEmpty());
+    }
+
+    void amountsAreFilledIn()
+    {
+        setByLots(false);
+        PlaceOrderArgs args = buy(0.1);
+        args.qty = 0;
+        const std::optional<PlaceOrderRequest> request = m_command.validate(args);
+        QVERIFY(request);
+        QCOMPARE(request->qty, 10'000.0);
+        setByLots(true);
+        args = buy(0);
+        args.qty = 250'000;
+        QCOMPARE(m_command.validate(args)->lots, 2.5);
+    }
+
+    // The panel's fields as the command reads them.
+    void fieldsBecomeArguments()
+    {
+        PlaceOrdersDataModel model(0);
+        model.behaviorType = BehaviorType::marketEnter;
+        PlaceOrdersItems items = model.currentItems();
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1,000.5");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::tif)->text = QStringLiteral("3");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::partialFills)->text = QStringLiteral("0");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->text = QStringLiteral("1.09");
+
+        // An empty slippage field: a market order with slippage -1.
+        std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        QVERIFY(args);
+        QCOMPARE(args->orderType, OrderType::market);
+        QCOMPARE(args->slippage, -1.0);
+        QCOMPARE(args->lots, 1000.5);
+        QCOMPARE(args->qty, 100'050'000.0);
+        QCOMPARE(args->tif, TimeInForce::IOC);
+        QCOMPARE(args->execInst, ExecInst::AllOrNone);
+        QCOMPARE(args->sl, 1.09);
+
+        // Slippage 0: a limit order at the ask (buy) or the bid (sell).
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->text = QStringLiteral("0");
+        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        QCOMPARE(args->orderType, OrderType::limit);
+        QCOMPARE(args->limitPrice, 1.1002);
+        QCOMPARE(args->slippage, 0.0);
+        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
+        QCOMPARE(args->limitPrice, 1.1);
+        // Slippage 3 pips on a buy: ask + 0.0003.
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->text = QStringLiteral("3");
+        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        QCOMPARE(args->limitPrice, 1.1005);
+        QCOMPARE(args->slippage, 3.0);
+
+        // The quantity field's callback counts only while the field is editable.
+        PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
+        quantity->callback = [](double) {
+        };
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy)->minQtyCallback);
+        quantity->enable = false;
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy)->minQtyCallback);
+
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, QStringLiteral("NOPE"), OrderSide::buy));
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
+    }
+
+    // The MT gateway's panels have no slippage, tif or fill fields: market
+    // orders go out as market orders, slippage 0, GTC, partial fills allowed.
+    void mtDefaults()
+    {
+        PlaceOrdersDataModel model(5);
+        model.behaviorType = BehaviorType::marketEnter;
+        PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->text =
+            QStringLiteral("1");
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
+        QCOMPARE(args->orderType, OrderType::market);
+        QCOMPARE(args->slippage, 0.0);
+        QCOMPARE(args->tif, TimeInForce::GTC);
+        QCOMPARE(args->execInst, ExecInst::PartialFill);
+        QCOMPARE(args->side, OrderSide::sell);
+    }
+
+    void confirmationTexts_data()
+    {
+        QTest::addColumn<PlaceOrderArgs>("args");
+        QTest::addColumn<bool>("byLots");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("market by lots") << buy(0.5) << true << "Buy 0.5 Lot 50,000 EUR/USD at market price?";
+        QTest::addRow("market, lots plural")
+            << buy(2) << true << "Buy 2 Lots 200,000 EUR/USD at market price?";
+        QTest::addRow("market by quantity") << buy(0.5) << false << "Buy 50,000 EUR/USD at market price?";
+        PlaceOrderArgs limit = buy(1, OrderType::limit);
+        limit.side = OrderSide::sell;
+        limit.limitPrice = 1.1234;
+        QTest::addRow("limit") << limit << false << "Sell limit 100,000 EUR/USD at price 1.1234?";
+        PlaceOrderArgs stop = buy(1, OrderType::stop);
+        stop.stopPrice = 1.2;
+        QTest::addRow("stop") << stop << true << "Buy stop 1 Lot 100,000 EUR/USD at price 1.2?";
+        PlaceOrderArgs threshold = buy(1, OrderType::threshold);
+        threshold.upperBound = 1.1004;
+        threshold.lowerBound = 1.0998;
+        QTest::addRow("threshold buy: upper first")
+            << threshold << false << "Buy threshold 100,000 EUR/USD at price 1.1004/1.0998?";
+        threshold.side = OrderSide::sell;
+        QTest::addRow("threshold sell: lower first")
+            << threshold << false << "Sell threshold 100,000 EUR/USD at price 1.0998/1.1004?";
+    }
+
+    void confirmationTexts()
+    {
+        QFETCH(PlaceOrderArgs, args);
+        QFETCH(bool, byLots);
+        QFETCH(QString, text);
+        setByLots(byLots);
+        const std::optional<PlaceOrderRequest> request = m_command.validate(args);
+        QVERIFY(request);
+        QCOMPARE(PlaceOrdersCommand::confirmationText(*request), text);
+    }
+
+    // Setting off: sent at the first click. On: nothing until OK, then the
+    // values captured at the click, whatever the quote did meanwhile.
+    void confirmationGatesTheSend()
+    {
+        m_command.placeOrderBy(buy(1));
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+
+        PlaceOrderArgs args = buy(1);
+        args.needDiaLog = true;
+        args.sl = 1.1;
+        m_command.placeOrderBy(args);
+        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(m_alerts.first().message, QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        // The bid falls under the stop loss; OK still sends what was checked.
+        symbolMap().value(kEurUsd)->setBid(1.09);
+        m_alerts.first().okCallBack();
+        QCOMPARE(m_presenter->toasts.size(), 2);
+        QCOMPARE(m_presenter->toasts.last().text, kNotConnected);
+    }
+
+    // The panel's Buy goes through the confirm setting of the account.
+    void placeOrderByDataModelReadsTheConfirmSetting()
+    {
+        PlaceOrdersDataModel model(0);
+        model.behaviorType = BehaviorType::limitEnter;
+        model.orderType = OrderType::limit;
+        PlaceOrdersItems items = model.currentItems();
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::limitPrice)->text = QStringLiteral("1.05");
+        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(m_alerts.first().message, QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05?"));
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPlaceOrdersCommand)
+#include "tst_place_orders_command.moc"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "business/place_orders/data/place_orders_item_model.h"
+#include "zendra_mds/business/biz_api_ret3.h"
+#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class LotsQtyEditorDataModel;
+
+// What an order surface asks for; filled by name. Prices of 0 are "not given".
+struct PlaceOrderArgs
+{
+    QString symbol;
+    OrderType orderType = OrderType::market;
+    OrderSide side = OrderSide::buy;
+    // Units, and the same amount in lots; the command fills in the one left at 0.
+    double qty = 0;
+    double lots = 0;
+    ExecInst execInst = ExecInst::PartialFill;
+    TimeInForce tif = TimeInForce::GTC;
+    // Pips; -1 = none.
+    double slippage = 0;
+    double limitPrice = 0;
+    double stopPrice = 0;
+    double sl = 0;
+    double tp = 0;
+    double upperBound = 0;
+    double lowerBound = 0;
+    // Ask the trader before sending (the order-confirm setting).
+    bool needDiaLog = false;
+    // Told the minimum amount (lots or units) when the entered one is below it.
+    std::function<void(double minimum)> minQtyCallback;
+};
+
+// A checked order, as it goes to the account-management facade.
+struct PlaceOrderRequest
+{
+    OrderType orderType = OrderType::market;
+    OrderSide side = OrderSide::buy;
+    SymbolPtr symbol;
+    TimeInForce tif = TimeInForce::GTC;
+    ExecInst execInst = ExecInst::PartialFill;
+    // Units; lots only for the confirmation text.
+    double qty = 0;
+    double lots = 0;
+    bool byLots = false;
+    double slippage = 0;
+    double limitPrice = 0;
+    double stopPrice = 0;
+    double sl = 0;
+    double tp = 0;
+    double upperBound = 0;
+    double lowerBound = 0;
+};
+
+// The one road from every order-entry surface (the order panels, the
+// market-watch row's price buttons, the chart's buy and sell strip) to the
+// trading server: reads the panel's fields, checks symbol, amount, prices,
+// stop loss and take profit in a fixed order, asks for confirmation when the
+// setting is on, and sends through the account-management facade inside the
+// order-request cycle. Each refusal is told on its own channel: the centred
+// toast for the amount limits and an unknown symbol, the message box for
+// missing or wrong prices and a zero amount, the trading guard's own alert
+// for an account that may not trade. Holds no state.
+class PlaceOrdersCommand
+{
+public:
+    // The panel's fields of its purpose and order type, turned into arguments.
+    void placeOrderByDataModel(const PlaceOrdersDataModel &dataModel, const QString &symbol, OrderSide side);
+    // Checks, then confirms or sends.
+    void placeOrderBy(PlaceOrderArgs args);
+
+    // The checks of placeOrderBy: the checked order, or none after the
+    // refusal has been shown.
+    std::optional<PlaceOrderRequest> validate(PlaceOrderArgs args) const;
+    // The question of the confirmation dialog, in the current language.
+    static QString confirmationText(const PlaceOrderRequest &request);
+    // Sends the order in one request cycle and answers the facade's triple
+    // (none when nothing was sent: an order type without a command).
+    static QCoro::Task<std::optional<BizApiRet3>> executePlaceOrderInterFace(PlaceOrderRequest request);
+
+    // The arguments placeOrderByDataModel reads from the fields, without the
+    // confirm setting; none when the symbol is unknown (toast shown).
+    static std::optional<PlaceOrderArgs> argsFromDataModel(const PlaceOrdersDataModel &dataModel,
+                                                           const QString &symbol, OrderSide side);
+
+private:
+    static void execute(const PlaceOrderRequest &request);
+};
