@@ -204,7 +204,8 @@ private Q_SLOTS:
     // + login; a "/" in a login must not open a settings group of its own.
     void tradeCacheKeyEscapesTheLogin()
     {
-        QCOMPARE(PreferenceKeys::tradeCacheSymbol(QStringLiteral("10001")), QStringLiteral("tradeCacheSymbol10001"));
+        QCOMPARE(PreferenceKeys::tradeCacheSymbol(QStringLiteral("10001")),
+                 QStringLiteral("tradeCacheSymbol10001"));
         QCOMPARE(PreferenceKeys::tradeCacheSymbol(QStringLiteral("a/b\\c")),
                  QStringLiteral("tradeCacheSymbola%2Fb%5Cc"));
     }

@@ -1,0 +1,453 @@
+// Order entry against the simulated broker over TLS, in both dialects: the
+// order command places market, limit, stop and threshold orders from the
+// panels' fields, the modify operations move each kind of working order and
+// a ticket's stop loss and take profit, and every request ends with the
+// server's execution report, without a time-out or a message. A view-only
+// account is refused by the client's guard and, when a request gets past
+// it, by the server; the symbol settings of a panel arrive from the back office.
+#include "app/global/app_configs.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/data_manager/order_modify_operations.h"
+#include "business/place_orders/data_manager/place_orders_command.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/data_manager/symbol_settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kEurUsd = QStringLiteral("EUR/USD");
+const QString kViewOnly = QStringLiteral("10009");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+// Writes the texts into the fields of a purpose and order type.
+PlaceOrdersItems fill(PlaceOrdersDataModel &model, BehaviorType behavior, std::optional<OrderType> type,
+                      const QList<std::pair<PlaceOrdersItemType, QString>> &texts)
+{
+    model.behaviorType = behavior;
+    model.orderType = type;
+    const PlaceOrdersItems items = model.currentItems();
+    for (const auto &[kind, text] : texts) {
+        if (const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, kind)) {
+            item->text = text;
+        }
+    }
+    return items;
+}
+
+using Kind = PlaceOrdersItemType;
+
+} // namespace
+
+class TestPlaceOrdersSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<SimBroker> m_sim;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    QStringList m_alerts;
+    bool m_initDone = false;
+    QString m_account;
+
+    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    OrderRequestSlot &slot() { return TradeManager::orderRequest(); }
+
+    bool signIn(const QString &account, int serverVersion)
+    {
+        m_account = account;
+        AppConfigs::instance().serverVersion = serverVersion;
+        user().account = account;
+        user().defaultAccount = account;
+        BusinessMsgHandler::install();
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        if (!client()) {
+            return false;
+        }
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+        if (!rest.success) {
+            qWarning() << "REST login failed:" << rest.message;
+            return false;
+        }
+        user().token = rest.data.value(QStringLiteral("Tok")).toString();
+        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000)) {
+            return false;
+        }
+        // What the market watch does with the dictionary: one model per symbol.
+        const SymbolPtr symbol = ams()->findSymbolByName(kEurUsd);
+        if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
+            return false;
+        }
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol));
+        return true;
+    }
+
+    // The request the last action started has ended by the server's report,
+    // without a time-out or any message.
+    bool endedByTheReport()
+    {
+        if (!QTest::qWaitFor([this] { return !slot().orderRequestPending(); }, 10000)) {
+            qWarning() << "still pending; boxes" << m_presenter->messageBoxes;
+            return false;
+        }
+        return !m_presenter->overlayShowing && m_presenter->messageBoxes.isEmpty() &&
+               m_presenter->toasts.isEmpty() && !slot().hasTimer();
+    }
+
+    std::optional<Order> workingOrder(OrderType type)
+    {
+        std::optional<Order> found;
+        QTest::qWaitFor(
+            [&] {
+                for (const Order &order : ams()->orderPool().getAccountOrders(m_account)) {
+                    if (order.ordType == type && order.tktType != TicketType::toClose) {
+                        found = order;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return found;
+    }
+
+    bool orderMatches(const QString &clOrdId, const std::function<bool(const Order &)> &check)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<Order> order = ams()->orderPool().getOrder(m_account, clOrdId);
+                return order && check(*order);
+            },
+            10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        SimAccount viewOnly;
+        viewOnly.login = kViewOnly;
+        viewOnly.password = kPassword;
+        viewOnly.name = QStringLiteral("View-only account");
+        viewOnly.viewOnly = true;
+        m_sim->addAccount(viewOnly);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
+
+        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        user().hostUrl = m_sim->tradingAddress();
+        user().password = kPassword;
+        user().boToken = QStringLiteral("bo-token");
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_alerts.clear();
+        MovableAlertPresenter::install(
+            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
+        TradeMessageManager::resetForTest();
+        TradeMessageManagerInterface::install(TradeMessageManager::instance());
+        TradeMessageSink::install(TradeMessageManager::instance());
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        OrderRequestSlot::resetForTest();
+        SettingsDataManager::resetForTest();
+        // Sent at the first click.
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+
+        m_initDone = false;
+        businessEventBus().on<LoginInitSequences>(
+            QStringLiteral("test"), this, [this](LoginInitSequences step) {
+                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+            });
+    }
+
+    void cleanup()
+    {
+        BusinessManager::resetForTest();
+        m_clock->advance(1000);
+        QCoreApplication::processEvents();
+        symbolMap().clear();
+        TradeMessageManagerInterface::install(nullptr);
+        TradeMessageSink::install(nullptr);
+        PlaceOrdersMsgManagerInterface::install(nullptr);
+        MovableAlertPresenter::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        TradeManager::resetForTest();
+        TradeMessageManager::resetForTest();
+        SettingsDataManager::resetForTest();
+        businessEventBus().resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        AppConfigs::instance().serverVersion = 0;
+        m_sim.reset();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    void placeAndModify_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("own server, position account") << QStringLiteral("10001") << 0;
+        QTest::addRow("MT5 gateway") << QStringLiteral("50001") << 5;
+    }
+
+    // Market, limit, stop and (own server) threshold orders from the panels'
+    // fields; each working order moved through its modify panel.
+    void placeAndModify()
+    {
+        QFETCH(QString, account);
+        QFETCH(int, serverVersion);
+        QVERIFY(signIn(account, serverVersion));
+        const bool mt = serverVersion > 0;
+        PlaceOrdersCommand command;
+        PlaceOrdersDataModel panel;
+        QCOMPARE(panel.isMtTable(), mt);
+
+        fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
+        command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+        QVERIFY(m_presenter->overlayShowing);
+        QVERIFY(endedByTheReport());
+        if (!mt) {
+            // The gateway's fill is taken in without a word; the own server's is told.
+            QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
+        }
+
+        fill(panel, BehaviorType::limitEnter, OrderType::limit,
+             {{Kind::quantity, QStringLiteral("0.1")}, {Kind::limitPrice, QStringLiteral("1.0600")}});
+        command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+        QVERIFY(endedByTheReport());
+        const std::optional<Order> limit = workingOrder(OrderType::limit);
+        QVERIFY(limit);
+        QCOMPARE(limit->px, 1.06);
+        QCOMPARE(limit->ordQty, 10'000.0);
+
+        fill(panel, BehaviorType::stopEnter, OrderType::stop,
+             {{Kind::quantity, QStringLiteral("0.2")}, {Kind::stopPrice, QStringLiteral("1.1000")}});
+        command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+        QVERIFY(endedByTheReport());
+        const std::optional<Order> stop = workingOrder(OrderType::stop);
+        QVERIFY(stop);
+        QCOMPARE(mt ? stop->px : stop->stopPx, 1.1);
+
+        // The limit order moves up and gets a stop loss below it.
+        PlaceOrdersDataModel modifyPanel;
+        PlaceOrdersItems items = fill(modifyPanel, BehaviorType::orderModify, OrderType::limit,
+                                      {{Kind::orderSide, QStringLiteral("1")},
+                                       {Kind::quantity, QStringLiteral("0.1")},
+                                       {Kind::limitPrice, QStringLiteral("1.0650")},
+                                       {Kind::sl, QStringLiteral("1.0500")},
+                                       {Kind::tif, QStringLiteral("1")},
+                                       {Kind::partialFills, QStringLiteral("1")}});
+        bool closed = false;
+        QVERIFY(ModifyOrder::modifyOrder(
+            *limit, [&closed] { closed = true; }, OrderType::limit, items));
+        QVERIFY(endedByTheReport());
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+        QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
+
+        // The stop order moves up.
+        items = fill(modifyPanel, BehaviorType::orderModify, OrderType::stop,
+                     {{Kind::orderSide, QStringLiteral("1")},
+                      {Kind::quantity, QStringLiteral("0.2")},
+                      {Kind::stopPrice, QStringLiteral("1.1100")},
+                      {Kind::tif, QStringLiteral("1")},
+                      {Kind::partialFills, QStringLiteral("1")}});
+        QVERIFY(ModifyOrder::modifyOrder(*stop, {}, OrderType::stop, items));
+        QVERIFY(endedByTheReport());
+        QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
+
+        if (!mt) {
+            fill(panel, BehaviorType::threshold, OrderType::threshold,
+                 {{Kind::quantity, QStringLiteral("0.1")},
+                  {Kind::upperBound, QStringLiteral("1.1000")},
+                  {Kind::lowerBound, QStringLiteral("1.0700")},
+                  {Kind::tif, QStringLiteral("1")},
+                  {Kind::partialFills, QStringLiteral("1")}});
+            command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+            QVERIFY(endedByTheReport());
+            const std::optional<Order> threshold = workingOrder(OrderType::threshold);
+            QVERIFY(threshold);
+            QCOMPARE(threshold->px, 1.1);
+            QCOMPARE(threshold->px2, 1.07);
+
+            items = fill(modifyPanel, BehaviorType::orderModify, OrderType::threshold,
+                         {{Kind::orderSide, QStringLiteral("1")},
+                          {Kind::quantity, QStringLiteral("0.1")},
+                          {Kind::upperBound, QStringLiteral("1.1100")},
+                          {Kind::lowerBound, QStringLiteral("1.0600")},
+                          {Kind::tif, QStringLiteral("1")},
+                          {Kind::partialFills, QStringLiteral("1")}});
+            QVERIFY(ModifyOrder::modifyOrder(*threshold, {}, OrderType::threshold, items));
+            QVERIFY(endedByTheReport());
+            QVERIFY(orderMatches(threshold->clOrdId,
+                                 [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
+        }
+    }
+
+    void modifyTicket_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("own server, ticket account") << QStringLiteral("10002") << 0;
+        QTest::addRow("MT5 gateway") << QStringLiteral("50001") << 5;
+    }
+
+    // A market buy opens a ticket; its stop loss and take profit are set
+    // through the ticket panel's fields, and a wrong side is refused.
+    void modifyTicket()
+    {
+        QFETCH(QString, account);
+        QFETCH(int, serverVersion);
+        QVERIFY(signIn(account, serverVersion));
+        PlaceOrdersCommand command;
+        PlaceOrdersDataModel panel;
+        fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
+        command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+        QVERIFY(endedByTheReport());
+        TicketPtr ticket;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto tickets = ams()->positionPool().getAllTickets(account);
+                ticket = tickets && !tickets->isEmpty() ? tickets->first() : nullptr;
+                return ticket != nullptr;
+            }(),
+            10000);
+
+        PlaceOrdersDataModel ticketPanel;
+        PlaceOrdersItems items = fill(ticketPanel, BehaviorType::ticketModify, std::nullopt,
+                                      {{Kind::orderSide, QStringLiteral("1")},
+                                       {Kind::sl, QStringLiteral("1.2000")},
+                                       {Kind::tp, QStringLiteral("1.1500")}});
+        QVERIFY(!ModifyTicket::modifyTicket(*ticket, {}, items));
+        QCOMPARE(m_presenter->messageBoxes,
+                 QStringList{QStringLiteral("Invalid Stop Loss or Take Profit Price.")});
+        m_presenter->messageBoxes.clear();
+
+        items = fill(ticketPanel, BehaviorType::ticketModify, std::nullopt,
+                     {{Kind::sl, QStringLiteral("1.0500")}, {Kind::tp, QStringLiteral("1.1500")}});
+        bool closed = false;
+        QVERIFY(ModifyTicket::modifyTicket(
+            *ticket, [&closed] { closed = true; }, items));
+        QVERIFY(endedByTheReport());
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+    }
+
+    // The client refuses a view-only account with the guard's text before
+    // anything is raised; a request that gets past the client anyway is
+    // refused by the server, and the trader reads its answer.
+    void viewOnlyIsRefusedAtTheClientAndTheServer()
+    {
+        QVERIFY(signIn(kViewOnly, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
+        PlaceOrdersCommand command;
+        PlaceOrdersDataModel panel;
+        fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
+        command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
+        QCOMPARE(m_alerts,
+                 QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
+        QCOMPARE(m_presenter->overlayShows, 0);
+
+        // Past every client check: the server says no.
+        const std::optional<PlaceOrderRequest> request = command.validate(
+            PlaceOrderArgs{.symbol = kEurUsd, .side = OrderSide::buy, .qty = 10'000, .lots = 0.1});
+        QVERIFY(!request);
+        slot().setAccessCheck([] { return false; });
+        PlaceOrderRequest forced;
+        forced.side = OrderSide::buy;
+        forced.symbol = ams()->findSymbolByName(kEurUsd);
+        forced.qty = 10'000;
+        const std::optional<BizApiRet3> answer =
+            QCoro::waitFor(PlaceOrdersCommand::executePlaceOrderInterFace(forced));
+        QVERIFY(answer);
+        QVERIFY(!answer->success);
+        QCOMPARE(m_presenter->messageBoxes, QStringList{answer->message});
+        QVERIFY(!m_presenter->overlayShowing);
+        QVERIFY(ams()->orderPool().getAccountOrders(kViewOnly).isEmpty());
+    }
+
+    // The order panel's symbol settings come from the back office once it
+    // has signed in: the initial margin the forms show, the schedules kept.
+    void symbolSettingsFromTheBackOffice()
+    {
+        user().hostUrl = m_sim->host();
+        user().account = QStringLiteral("10001");
+        user().defaultAccount = QStringLiteral("10001");
+        const SignInBOResult signedIn = QCoro::waitFor(
+            SignInHelper::signInToBO(QStringLiteral("10001"), nullptr, m_sim->host(), kPassword));
+        QVERIFY(signedIn.value);
+        user().boToken = signedIn.token();
+        user().boSignedIn.reset();
+
+        int rebuilt = 0;
+        SymbolSettingsDataManager settings(kEurUsd, [&rebuilt] { ++rebuilt; });
+        // Still signing in to the back office: nothing asked yet.
+        QVERIFY(!settings.isRequesting());
+        user().boSignedIn = true;
+        SignInHelper::noticeEventListener();
+        QTRY_COMPARE_WITH_TIMEOUT(rebuilt, 1, 10000);
+        QVERIFY(settings.model());
+        // The broker writes its rates as whole numbers ("Initial_Margin": 1):
+        // read as numbers all the same.
+        QCOMPARE(settings.initialMargin(), 1.0);
+        QCOMPARE(settings.model()->symbol.lotSize, std::optional<qint64>(100'000));
+        QCOMPARE(settings.model()->swapSchedule.size(), 5);
+        QCOMPARE(settings.model()->tradeSchedule.size(), 5);
+
+        // Another symbol on request; an unknown one leaves the model empty.
+        settings.resetSymbolSetting2(QStringLiteral("NOPE"));
+        QVERIFY(!settings.model());
+        QTRY_VERIFY_WITH_TIMEOUT(!settings.isRequesting(), 10000);
+        QVERIFY(!settings.model());
+        QCOMPARE(rebuilt, 1);
+
+        // clear during a request cancels it, and later sign-in notices ask nothing.
+        settings.resetSymbolSetting2(kEurUsd);
+        QVERIFY(settings.isRequesting());
+        settings.clear();
+        QVERIFY(!settings.isRequesting());
+        SignInHelper::noticeEventListener();
+        QVERIFY(!settings.isRequesting());
+        QVERIFY(!settings.model());
+        QCOMPARE(rebuilt, 1);
+    }
+};
+
+QTEST_MAIN(TestPlaceOrdersSim)
+#include "tst_place_orders_sim.moc"

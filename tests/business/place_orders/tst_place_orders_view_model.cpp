@@ -1,0 +1,242 @@
+// The order panel's view model and observer: tabs by execution mode, the
+// starting texts of the fields, registration by type and tag, quotes of the
+// panel's symbol only, the symbols-known flag, the Buy press through the
+// click gate and the trading guard, and nothing reached after clear.
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/view_model_registry.h"
+#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+
+SymbolPtr eurUsd()
+{
+    auto s = std::make_shared<Symbol>();
+    s->sym = kEurUsd;
+    s->secType = SecurityType::FOR;
+    s->dec = 5;
+    s->pip = 4;
+    s->lotSize = 100'000;
+    s->minQty = 1'000;
+    s->maxQty = 10'000'000;
+    s->minimumLot = 0.01;
+    s->bid = 1.1;
+    s->ask = 1.1002;
+    return s;
+}
+
+MarketData quoteOf(const SymbolPtr &symbol)
+{
+    MarketData data;
+    data.type = MarketDataType::L1;
+    data.symbol = symbol;
+    return data;
+}
+
+QString textOf(const PlaceOrdersItems &items, PlaceOrdersItemType type)
+{
+    const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, type);
+    return item && item->text ? *item->text : QStringLiteral("<none>");
+}
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TestPlaceOrdersViewModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    QStringList m_alerts;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(1'700'000'000'000);
+        AppClock::install(m_clock.get());
+        Message::resetForTest();
+        SettingsDataManager::resetForTest();
+        ViewModelRegistry::resetForTest();
+        OrderRequestSlot::resetForTest();
+        OrderRequestSlot::instance().setConnectionCheck([] { return false; });
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_alerts.clear();
+        MovableAlertPresenter::install(
+            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
+        Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
+    }
+
+    void cleanup()
+    {
+        symbolMap().clear();
+        businessEventBus().resetForTest();
+        OrderRequestSlot::resetForTest();
+        ViewModelRegistry::resetForTest();
+        MovableAlertPresenter::install(nullptr);
+        TradeNoticePresenter::install(nullptr);
+        SettingsDataManager::resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    void tabsByExecutionMode()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        TradeDetailDataManager ticket(kEurUsd);
+        QCOMPARE(ticket.behaviorTypes(),
+                 (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
+                                      BehaviorType::stopEnter}));
+        Session::resetForTest();
+        Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        TradeDetailDataManager position(kEurUsd);
+        QCOMPARE(position.behaviorTypes().size(), 4);
+        QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
+        ticket.clear();
+        position.clear();
+    }
+
+    // Bid 1.10000, ask 1.10020, 5 digits, 4 pip decimals, increment 2 pips.
+    void startingTexts()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        SettingsDataManager::instance().priceIncrement = 2;
+        TradeDetailDataManager manager(kEurUsd);
+        const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
+        QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
+        QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
+        const PlaceOrdersItems market = table.getItemsByBehaviorAndOrderType(BehaviorType::marketEnter, {});
+        QCOMPARE(textOf(market, PlaceOrdersItemType::quantity), QStringLiteral("1"));
+        QCOMPARE(textOf(market, PlaceOrdersItemType::tif), QStringLiteral("1"));
+        QCOMPARE(textOf(market, PlaceOrdersItemType::partialFills), QStringLiteral("1"));
+        QCOMPARE(textOf(market, PlaceOrdersItemType::sl), QStringLiteral("<none>"));
+        QCOMPARE(textOf(market, PlaceOrdersItemType::slippage), QStringLiteral("<none>"));
+        const PlaceOrdersItems limit = table.getItemsByBehaviorAndOrderType(BehaviorType::limitEnter, {});
+        QCOMPARE(textOf(limit, PlaceOrdersItemType::limitPrice), QStringLiteral("1.10010"));
+        const PlaceOrdersItems stop = table.getItemsByBehaviorAndOrderType(BehaviorType::stopEnter, {});
+        QCOMPARE(textOf(stop, PlaceOrdersItemType::stopPrice), QStringLiteral("1.10010"));
+        const PlaceOrdersItems threshold = table.getItemsByBehaviorAndOrderType(BehaviorType::threshold, {});
+        QCOMPARE(textOf(threshold, PlaceOrdersItemType::upperBound), QStringLiteral("1.10040"));
+        QCOMPARE(textOf(threshold, PlaceOrdersItemType::lowerBound), QStringLiteral("1.09980"));
+        manager.clear();
+
+        // An unknown symbol leaves the prices as they are.
+        TradeDetailDataManager unknown(QStringLiteral("NOPE"));
+        const PlaceOrdersItems none =
+            unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
+                BehaviorType::limitEnter, {});
+        QCOMPARE(textOf(none, PlaceOrdersItemType::limitPrice), QStringLiteral("<none>"));
+        QCOMPARE(textOf(none, PlaceOrdersItemType::quantity), QStringLiteral("1"));
+        unknown.clear();
+    }
+
+    // Views find the observer by type and tag; two panels of one symbol in
+    // the same millisecond still get their own tags; clear removes it.
+    void registeredByTypeAndTag()
+    {
+        TradeDetailDataManager first(kEurUsd);
+        TradeDetailDataManager second(kEurUsd);
+        QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
+        QVERIFY(first.observerTag() != second.observerTag());
+        ViewModelRegistry &registry = ViewModelRegistry::instance();
+        QCOMPARE(registry.find<TradeDetailDataModel>(first.observerTag()).get(), first.tradeDetailModel());
+        QCOMPARE(registry.find<PlaceOrdersObserver>(second.observerTag()).get(), second.dataManager());
+        QCOMPARE(first.title(), kEurUsd);
+        first.clear();
+        QVERIFY(!registry.find<TradeDetailDataModel>(first.observerTag()));
+        QVERIFY(registry.find<TradeDetailDataModel>(second.observerTag()));
+        second.clear();
+    }
+
+    // A quote of the panel's symbol redraws it; another symbol's does not;
+    // after clear nothing arrives.
+    void quotesOfThePanelsSymbolOnly()
+    {
+        TradeDetailDataManager manager(kEurUsd);
+        QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
+        auto other = std::make_shared<Symbol>();
+        other->sym = QStringLiteral("GBP/USD");
+        businessEventBus().fire(quoteOf(other));
+        drain();
+        QCOMPARE(changed.count(), 0);
+        businessEventBus().fire(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        drain();
+        QCOMPARE(changed.count(), 1);
+        manager.setTitle(QStringLiteral("GBP/USD"));
+        QCOMPARE(changed.count(), 2);
+        businessEventBus().fire(quoteOf(other));
+        drain();
+        QCOMPARE(changed.count(), 3);
+
+        manager.clear();
+        QVERIFY(!manager.dataManager()->isListening());
+        businessEventBus().fire(quoteOf(other));
+        drain();
+        QCOMPARE(changed.count(), 3);
+    }
+
+    // No cached list and no client dictionary: no symbols until the list arrives.
+    void symbolsKnownFromTheFirstList()
+    {
+        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataModel *model = manager.tradeDetailModel();
+        QVERIFY(!model->hasSymbolData());
+        businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
+        drain();
+        QVERIFY(model->hasSymbolData());
+        QCOMPARE(TradeDetailDataModel::getKey(), QStringLiteral("tradeCacheSymbol"));
+        manager.clear();
+    }
+
+    // Buy: the 2 s click gate, the trading guard, then the command with the
+    // panel's fields (which here reach the send point and learn that nothing
+    // is connected).
+    void buyPassesTheGateAndTheGuard()
+    {
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        TradeDetailDataManager manager(kEurUsd);
+        manager.placeOrderAction(OrderSide::buy);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
+        manager.placeOrderAction(OrderSide::buy);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        m_clock->advance(2'000);
+
+        Session::instance().userInfo().viewOnly = true;
+        manager.placeOrderAction(OrderSide::sell);
+        QCOMPARE(m_alerts,
+                 QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        Session::instance().userInfo().viewOnly = false;
+        manager.clear();
+    }
+};
+
+QTEST_MAIN(TestPlaceOrdersViewModel)
+#include "tst_place_orders_view_model.moc"

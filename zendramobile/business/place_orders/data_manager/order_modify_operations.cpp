@@ -1,0 +1,410 @@
+#include "business/place_orders/data_manager/order_modify_operations.h"
+
+#include "app/global/app_configs.h"
+#include "business/common/order_common_function.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/trade_notice_presenter.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_utils.h"
+#include "common/languages/input_tip_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/double_fit.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kToastSeconds = 3;
+
+void toast(const QString &text)
+{
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showToast(text, kToastSeconds);
+    } else {
+        Log::d(QStringLiteral("Modification refused: ") + text);
+    }
+}
+
+void messageBox(const QString &text)
+{
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showMessageBox(text);
+    } else {
+        Log::d(QStringLiteral("Modification refused: ") + text);
+    }
+}
+
+QString prompt(const QString &fieldKey)
+{
+    return InputTipUtils::errorTipText(fieldKey, false);
+}
+
+QString symbolNameOf(const SymbolPtr &record, const QString &sym)
+{
+    return record && !record->sym.isEmpty() ? record->sym : sym;
+}
+
+// A field's number: 0 when it holds no text, none when its text is no
+// finite number (the trader is then asked for the value).
+std::optional<double> numberOf(const PlaceOrdersItemModel &item)
+{
+    if (!item.text || item.text->trimmed().isEmpty()) {
+        return 0.0;
+    }
+    QString plain = *item.text;
+    plain.remove(QLatin1Char(','));
+    const std::optional<double> value = NumberFormat::parseDouble(plain);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+// The prompt of a field whose text is no number.
+QString promptFor(PlaceOrdersItemType type)
+{
+    switch (type) {
+    case PlaceOrdersItemType::quantity:
+        return prompt(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("lot_size")
+                                                                      : QStringLiteral("trading_quantity"));
+    case PlaceOrdersItemType::limitPrice:
+        return prompt(QStringLiteral("limit_price"));
+    case PlaceOrdersItemType::stopPrice:
+        return prompt(QStringLiteral("stop_price"));
+    case PlaceOrdersItemType::sl:
+        return prompt(QStringLiteral("stop_loss"));
+    case PlaceOrdersItemType::tp:
+        return prompt(QStringLiteral("take_profit"));
+    case PlaceOrdersItemType::slippage:
+        return prompt(QStringLiteral("slippage"));
+    case PlaceOrdersItemType::upperBound:
+        return prompt(QStringLiteral("upper_bound"));
+    case PlaceOrdersItemType::lowerBound:
+        return prompt(QStringLiteral("lower_bound"));
+    default:
+        return prompt(QStringLiteral("sl_or_tp"));
+    }
+}
+
+double round14(double value)
+{
+    return NumberFormat::parseDouble(NumberFormat::fixed(value, 14)).value_or(value);
+}
+
+// A buy's stop loss may not lie above P nor its take profit below; a sell
+// the other way round. 0 is "none"; equal passes.
+bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double p)
+{
+    if (side == OrderSide::buy) {
+        return !(sl != 0 && sl > p) && !(tp != 0 && tp < p);
+    }
+    return !(sl != 0 && sl < p) && !(tp != 0 && tp > p);
+}
+
+} // namespace
+
+std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::optional<OrderType> orderType,
+                                                      const PlaceOrdersItems &items)
+{
+    const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
+    if (!model) {
+        toast(QStringLiteral("symbol is null."));
+        return std::nullopt;
+    }
+    const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
+    const double lotSize =
+        OrderCommonFunction::handlingLotSize(record ? std::optional<double>(record->lotSize) : std::nullopt);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record);
+
+    OrderSide side = order.side;
+    double quantity = order.ordQty;
+    double lots = order.ordQty / lotSize;
+    double limitPrice = order.px;
+    double stopPrice = order.stopPx;
+    double sl = order.sl;
+    double tp = order.tp;
+    double upperBound = order.px;
+    double lowerBound = order.px2;
+    double slippage = order.slpg;
+    TimeInForce tif = order.tif;
+    ExecInst execInst = order.execInst;
+
+    for (const PlaceOrdersItemPtr &item : items) {
+        if (!item) {
+            continue;
+        }
+        std::optional<double> number;
+        switch (item->itemType) {
+        case PlaceOrdersItemType::orderSide:
+            side = PlaceOrdersItemModel::orderSideOf(item->text);
+            continue;
+        case PlaceOrdersItemType::tif:
+            tif = PlaceOrdersItemModel::timeInForceOf(item->text);
+            continue;
+        case PlaceOrdersItemType::partialFills:
+            execInst = PlaceOrdersItemModel::execInstOf(item->text);
+            continue;
+        case PlaceOrdersItemType::openPrice:
+            continue;
+        default:
+            number = numberOf(*item);
+            break;
+        }
+        if (!number) {
+            messageBox(promptFor(item->itemType));
+            return std::nullopt;
+        }
+        switch (item->itemType) {
+        case PlaceOrdersItemType::quantity:
+            lots = round14(*number);
+            quantity = DoubleFit::precision(lots * lotSize, qtyDecimals);
+            break;
+        case PlaceOrdersItemType::limitPrice:
+            limitPrice = *number;
+            break;
+        case PlaceOrdersItemType::stopPrice:
+            stopPrice = *number;
+            break;
+        case PlaceOrdersItemType::sl:
+            sl = *number;
+            break;
+        case PlaceOrdersItemType::tp:
+            tp = *number;
+            break;
+        case PlaceOrdersItemType::slippage:
+            slippage = *number;
+            break;
+        case PlaceOrdersItemType::upperBound:
+            upperBound = *number;
+            break;
+        case PlaceOrdersItemType::lowerBound:
+            lowerBound = *number;
+            break;
+        default:
+            break;
+        }
+    }
+
+    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    if (quantity == 0) {
+        messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
+        return std::nullopt;
+    }
+    if (record) {
+        const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*record);
+        editor->input = byLots ? lots : quantity;
+        editor->unit.clear();
+        editor->updateInput();
+        std::optional<QString> tip = editor->lessThanMinInputTip();
+        if (!tip) {
+            tip = editor->moreThanMaxInputTip();
+        }
+        if (!tip) {
+            tip = editor->inputNotMultipleOfTip();
+        }
+        if (tip) {
+            toast(*tip);
+            return std::nullopt;
+        }
+    }
+
+    const double reference = side == OrderSide::buy ? model->bid() : model->ask();
+    const auto checkSlTp = [&](double p) {
+        if (!slTpOnTheRightSide(side, sl, tp, p)) {
+            messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+            return false;
+        }
+        return true;
+    };
+    if (orderType) {
+        switch (*orderType) {
+        case OrderType::market:
+            if (!checkSlTp(reference)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::limit:
+            if (limitPrice == 0) {
+                messageBox(prompt(QStringLiteral("limit_price")));
+                return std::nullopt;
+            }
+            if (!checkSlTp(limitPrice)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::stop:
+            if (stopPrice == 0) {
+                messageBox(prompt(QStringLiteral("stop_price")));
+                return std::nullopt;
+            }
+            if (!checkSlTp(stopPrice)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::threshold:
+            if (upperBound == 0) {
+                messageBox(prompt(QStringLiteral("upper_bound")));
+                return std::nullopt;
+            }
+            if (lowerBound == 0) {
+                messageBox(prompt(QStringLiteral("lower_bound")));
+                return std::nullopt;
+            }
+            if (!(lowerBound < upperBound)) {
+                messageBox(Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
+                return std::nullopt;
+            }
+            break;
+        case OrderType::na:
+            break;
+        }
+    }
+
+    OrderType type = orderType.value_or(OrderType::market);
+    if (slippage > 0) {
+        limitPrice = model->getBodLimitPriceBySlippage(slippage, side);
+        type = OrderType::limit;
+    }
+    Order changed = order.getClone();
+    changed.ordType = type;
+    changed.side = side;
+    changed.ordQty = quantity;
+    switch (type) {
+    case OrderType::market:
+        changed.stopPx = 0;
+        changed.px = 0;
+        break;
+    case OrderType::threshold:
+        changed.stopPx = 0;
+        changed.px = side == OrderSide::buy ? upperBound : lowerBound;
+        changed.px2 = side == OrderSide::buy ? lowerBound : upperBound;
+        break;
+    case OrderType::limit:
+    case OrderType::stop:
+        if (AppConfigs::instance().serverVersion >= 1) {
+            // MT servers read the one price of a pending order from "px".
+            changed.px = type == OrderType::limit ? limitPrice : stopPrice;
+        } else {
+            changed.stopPx = stopPrice;
+            changed.px = limitPrice;
+        }
+        break;
+    case OrderType::na:
+        break;
+    }
+    changed.sl = sl;
+    changed.tp = tp;
+    changed.execInst = execInst;
+    changed.tif = tif;
+    return changed;
+}
+
+bool ModifyOrder::modifyOrder(const Order &order, std::function<void()> callback,
+                              std::optional<OrderType> orderType,
+                              const std::optional<PlaceOrdersItems> &items)
+{
+    if (!items) {
+        // The chart's drag: the order comes changed already.
+        if (!symbolMap().value(symbolNameOf(order.symbol, order.sym))) {
+            toast(QStringLiteral("symbol is null."));
+            return false;
+        }
+        commitModifyOrder(order, std::move(callback));
+        return true;
+    }
+    std::optional<Order> changed = checkedModification(order, orderType, *items);
+    if (!changed) {
+        return false;
+    }
+    commitModifyOrder(std::move(*changed), std::move(callback));
+    return true;
+}
+
+void ModifyOrder::commitModifyOrder(Order order, std::function<void()> callback)
+{
+    auto sent = std::make_shared<bool>(false);
+    QCoro::connect(
+        OrderRequestSlot::instance().send([order, sent]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *ams = BusinessManager::instance().ams();
+            if (!ams) {
+                co_return std::nullopt;
+            }
+            *sent = true;
+            co_return co_await ams->modifyOrder(order);
+        }),
+        &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
+            // Nothing went out: the panel stays open with what was typed.
+            if (*sent && callback) {
+                callback();
+            }
+        });
+}
+
+bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> callback,
+                                const std::optional<PlaceOrdersItems> &items, std::optional<double> sL,
+                                std::optional<double> tP)
+{
+    const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
+    if (!model) {
+        toast(QStringLiteral("symbol is null."));
+        return false;
+    }
+    OrderSide side = ticket.side;
+    double sl = sL.value_or(0);
+    double tp = tP.value_or(0);
+    for (const PlaceOrdersItemPtr &item : items.value_or(PlaceOrdersItems())) {
+        if (!item) {
+            continue;
+        }
+        if (item->itemType == PlaceOrdersItemType::orderSide) {
+            side = PlaceOrdersItemModel::orderSideOf(item->text);
+            continue;
+        }
+        if (item->itemType != PlaceOrdersItemType::sl && item->itemType != PlaceOrdersItemType::tp) {
+            continue;
+        }
+        const std::optional<double> number = numberOf(*item);
+        if (!number) {
+            messageBox(promptFor(item->itemType));
+            return false;
+        }
+        (item->itemType == PlaceOrdersItemType::sl ? sl : tp) = *number;
+    }
+    const double reference = side == OrderSide::buy ? model->bid() : model->ask();
+    if (!slTpOnTheRightSide(side, sl, tp, reference)) {
+        messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+        return false;
+    }
+    if (sl == 0 && tp == 0) {
+        const double currentSl = ticket.ticketSummary ? ticket.ticketSummary->SL : ticket.sl;
+        const double currentTp = ticket.ticketSummary ? ticket.ticketSummary->TP : ticket.tp;
+        // Clearing both is allowed only where there is something to clear.
+        if (currentSl == 0 && currentTp == 0) {
+            messageBox(prompt(QStringLiteral("sl_or_tp")));
+            return false;
+        }
+    }
+    const QString account = Session::instance().userInfo().account;
+    const QString tktId = ticket.tktId;
+    auto sent = std::make_shared<bool>(false);
+    QCoro::connect(OrderRequestSlot::instance().send(
+                       [account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<BizApiRet3>> {
+                           ZendraAMS *ams = BusinessManager::instance().ams();
+                           if (!ams) {
+                               co_return std::nullopt;
+                           }
+                           *sent = true;
+                           co_return co_await ams->modifyTicket(account, tktId, sl, tp);
+                       }),
+                   &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
+                       if (*sent && callback) {
+                           callback();
+                       }
+                   });
+    return true;
+}
