@@ -3,8 +3,8 @@
 #include "app/global/app_configs.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
-#include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_utils.h"
@@ -20,32 +20,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace OrderEntryChecks;
+
 namespace {
-
-constexpr int kToastSeconds = 3;
-
-void toast(const QString &text)
-{
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showToast(text, kToastSeconds);
-    } else {
-        Log::d(QStringLiteral("Modification refused: ") + text);
-    }
-}
-
-void messageBox(const QString &text)
-{
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showMessageBox(text);
-    } else {
-        Log::d(QStringLiteral("Modification refused: ") + text);
-    }
-}
-
-QString prompt(const QString &fieldKey)
-{
-    return InputTipUtils::errorTipText(fieldKey, false);
-}
 
 QString symbolNameOf(const SymbolPtr &record, const QString &sym)
 {
@@ -91,21 +68,6 @@ QString promptFor(PlaceOrdersItemType type)
     }
 }
 
-double round14(double value)
-{
-    return NumberFormat::parseDouble(NumberFormat::fixed(value, 14)).value_or(value);
-}
-
-// A buy's stop loss may not lie above P nor its take profit below; a sell
-// the other way round. 0 is "none"; equal passes.
-bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double p)
-{
-    if (side == OrderSide::buy) {
-        return !(sl != 0 && sl > p) && !(tp != 0 && tp < p);
-    }
-    return !(sl != 0 && sl < p) && !(tp != 0 && tp > p);
-}
-
 } // namespace
 
 std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::optional<OrderType> orderType,
@@ -113,7 +75,7 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
 {
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
     if (!model) {
-        toast(QStringLiteral("symbol is null."));
+        toast(kSymbolIsNull);
         return std::nullopt;
     }
     const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
@@ -311,7 +273,7 @@ bool ModifyOrder::modifyOrder(const Order &order, std::function<void()> callback
     if (!items) {
         // The chart's drag: the order comes changed already.
         if (!symbolMap().value(symbolNameOf(order.symbol, order.sym))) {
-            toast(QStringLiteral("symbol is null."));
+            toast(kSymbolIsNull);
             return false;
         }
         commitModifyOrder(order, std::move(callback));
@@ -351,7 +313,7 @@ bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> call
 {
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
     if (!model) {
-        toast(QStringLiteral("symbol is null."));
+        toast(kSymbolIsNull);
         return false;
     }
     OrderSide side = ticket.side;

@@ -3,8 +3,8 @@
 #include "app/global.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
-#include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_utils.h"
@@ -21,55 +21,7 @@
 #include "common/utils/string_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
-#include <QPointer>
-
-namespace {
-
-// How long the centred toasts of a refusal stay.
-constexpr int kToastSeconds = 3;
-
-const QString kSymbolIsNull = QStringLiteral("symbol is null.");
-
-void toast(const QString &text)
-{
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showToast(text, kToastSeconds);
-    } else {
-        Log::d(QStringLiteral("Order refused: ") + text);
-    }
-}
-
-void messageBox(const QString &text)
-{
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showMessageBox(text);
-    } else {
-        Log::d(QStringLiteral("Order refused: ") + text);
-    }
-}
-
-QString prompt(const QString &fieldKey)
-{
-    return InputTipUtils::errorTipText(fieldKey, false);
-}
-
-// A value rounded to 14 decimals through its fixed text; kept when that fails.
-double round14(double value)
-{
-    return NumberFormat::parseDouble(NumberFormat::fixed(value, 14)).value_or(value);
-}
-
-// A buy's stop loss may not lie above the reference nor its take profit
-// below; a sell the other way round. 0 is "none"; equal passes.
-bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double reference)
-{
-    if (side == OrderSide::buy) {
-        return !(sl != 0 && sl > reference) && !(tp != 0 && tp < reference);
-    }
-    return !(sl != 0 && sl < reference) && !(tp != 0 && tp > reference);
-}
-
-} // namespace
+using namespace OrderEntryChecks;
 
 std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceOrdersDataModel &dataModel,
                                                                     const QString &symbol, OrderSide side)

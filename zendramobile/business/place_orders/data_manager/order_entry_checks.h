@@ -1,0 +1,27 @@
+#pragma once
+
+#include "zendra_mds/business/biz_obj_def.h"
+
+#include <QString>
+
+// What the order command and the modify operations share: how a refusal
+// reaches the trader and the rules both apply.
+namespace OrderEntryChecks {
+
+// How long the centred toast of a refusal stays.
+inline constexpr int kToastSeconds = 3;
+inline const QString kSymbolIsNull = QStringLiteral("symbol is null.");
+
+// The centred toast (amount limits, unknown symbol).
+void toast(const QString &text);
+// The movable message box with one button (prices, zero amount).
+void messageBox(const QString &text);
+// "Please input limit price.": the short prompt of a field.
+QString prompt(const QString &fieldKey);
+// The value rounded to 14 decimals through its fixed text; kept when that fails.
+double round14(double value);
+// A buy's stop loss may not lie above the reference nor its take profit
+// below, a sell's the other way round; 0 is "none" and equal passes.
+bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double reference);
+
+} // namespace OrderEntryChecks
