@@ -397,8 +397,7 @@ private Q_SLOTS:
         ZendraAMS *ams = BusinessManager::instance().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         const std::optional<BizApiRet3> placed = QCoro::waitFor(TradeManager::orderRequest().send([&] {
-            return ams->placeLimitOrder(kAccount, kAccount, OrderSide::buy, symbol, TimeInForce::GTC, 1000,
-                                        1.06, 0, 0, ExecInst::PartialFill);
+            return ams->placeLimitOrder({.terms = buyTerms(kAccount, symbol, 1000), .limitPrice = 1.06});
         }));
         QVERIFY(placed && placed->success);
         const QString clOrdId = placed->data.value(QStringLiteral("clOrdId")).toString();
