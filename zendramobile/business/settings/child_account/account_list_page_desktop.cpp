@@ -1,6 +1,7 @@
 #include "business/settings/child_account/account_list_page_desktop.h"
 
 #include "business/settings/child_account/account_list_view_model.h"
+#include "common/storage/session.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/format_utils.h"
 #include "common/widgets/filtering_text_input_formatter.h"
@@ -51,6 +52,8 @@ void AccountListPageDesktop::rebuild()
     delete m_list;
     ListSearchWidgetArgs args;
     args.items = m_model->logins();
+    // The account on show is marked.
+    args.selectedItem = Session::instance().userInfo().account;
     args.width = kWidth;
     args.height = kHeight;
     args.inputFormatters = {FilteringTextInputFormatter::allow(FormatUtils::username())};

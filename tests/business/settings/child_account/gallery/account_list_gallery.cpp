@@ -1,0 +1,78 @@
+// Renders the account switcher onto PNG files:
+//     xvfb-run build/tests/business/settings/child_account/gallery/account_list_gallery /tmp/account_list
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/settings/child_account/account_list_page_desktop.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/session_account_info_adapter.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "res/themes_utils_desktop.h"
+#include "support/gallery_main.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &file)
+{
+    widget->show();
+    QCoreApplication::processEvents();
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+    }
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    AppConfigs::instance().isDark = dark;
+    CurrentTheme::instance().show(dark);
+    ThemesUtilsDesktop::configLoadingByTheme();
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    AppUtils::instance().setLanguage(language);
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    UserInfo &user = Session::instance().userInfo();
+    user.account = QStringLiteral("10001");
+    user.defaultAccount = QStringLiteral("10001");
+    const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
+                         (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+
+    Session::instance().setDefaultAccountInfo(nullptr);
+    {
+        AccountListPageDesktop page([] {});
+        save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
+    }
+    auto info = std::make_shared<AccountInfo>();
+    info->login = QStringLiteral("10001");
+    info->setting.domain = QStringLiteral("1");
+    for (const auto &[login, domain] :
+         {std::pair{"10002", "2"}, std::pair{"10003", "3"}, std::pair{"20417", "4"}}) {
+        info->linkedAccts.insert(QString::fromLatin1(login),
+                                 LinkedAccount{QString::fromLatin1(login), QString::fromLatin1(domain)});
+    }
+    Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+    {
+        AccountListPageDesktop page([] {});
+        save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
+    }
+    Session::instance().setDefaultAccountInfo(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return Gallery::run(argc, argv, QStringLiteral("account_list_gallery"), Gallery::allLooks(),
+                        [](const QString &folder, bool dark, bool arabic) {
+                            static bool ready = false;
+                            if (!ready) {
+                                ready = true;
+                                QCoro::waitFor(SpUtils::instance().init());
+                            }
+                            renderAll(folder, dark, arabic);
+                        });
+}
