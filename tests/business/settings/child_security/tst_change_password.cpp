@@ -367,7 +367,8 @@ private Q_SLOTS:
         QCOMPARE(m_successes, 0);
     }
 
-    // Own server without a client: the back office changed it, the terminal stops there.
+    // Own server without a client: nobody could sign in with the new
+    // password, so nothing is changed and the trader is told at once.
     void ownServerWithoutClient()
     {
         user().account = kAccount;
@@ -379,11 +380,14 @@ private Q_SLOTS:
         user().boToken = bo.token();
         user().password = kPassword;
         fill(kPassword, kNewPassword, kNewPassword);
-        start();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
-        QCOMPARE(simLines(u"BO password login=10001 -> changed"_s), 1);
+        QVERIFY(m_model->checkPassword());
+        m_model->changePassword([this] { ++m_successes; }, [this] { ++m_timeouts; });
+        QCOMPARE(m_toasts, QStringList{Message::text(u"request_connect_error"_s)});
+        QVERIFY(!m_model->loading());
+        QTest::qWait(200);
+        QCOMPARE(simLines(u"/v1/password"_s), 0);
+        QCOMPARE(m_sim->scenario().account(kAccount)->password, kPassword);
         QCOMPARE(m_successes, 0);
-        QCOMPARE(user().password, kPassword);
     }
 };
 

@@ -168,6 +168,13 @@ void SecurityChangePasswordViewModel::changePassword(std::function<void()> onSuc
     if (!m_cancelToken) {
         m_cancelToken = CancelToken::create();
     }
+    if (!tradingApi()) {
+        // Without the trading server nobody could sign in with the new
+        // password (or, on a gateway, take it): say so now and change nothing.
+        Log::e(QStringLiteral("password change: no trading-server client"));
+        Q_EMIT toast(text("request_connect_error"));
+        return;
+    }
     setLoading(true);
     if (AppConfigs::instance().serverVersion > 0) {
         changeOnMtGateway(m_currentPwd, m_newPwd, std::move(onSuccess), std::move(onTimeout));
@@ -263,11 +270,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::sendMtChange(QString current, QSt
 {
     const QPointer<SecurityChangePasswordViewModel> self(this);
     KorrinClientAPI *api = tradingApi();
-    BizApiRet3 result;
-    if (!api) {
-        // Nothing can be sent: say so now instead of waiting for the time-out.
-        result = BizApiRet3{false, text("request_connect_error"), {}};
-    } else {
+    BizApiRet3 result{false, text("request_connect_error"), {}};
+    if (api) {
         const bool investor = Session::instance().userInfo().isInvestor.value_or(false);
         QCoro::Task<BizApiRet3> call = api->changePassword(current, next, investor);
         result = co_await std::move(call);

@@ -22,7 +22,8 @@ class AppTimer;
 // trading server's login and the back office's sign-in again. MT gateway:
 // "ChgPwd", whose answer comes later on the business event bus (30 s at
 // most), then the trading server's login again. Every step uses the
-// signed-in login.
+// signed-in login. Without a trading-server client nothing is sent: the
+// trader is told at once.
 //
 // It shows nothing itself: the popup shows `alert` in a single-button alert,
 // `toast` as a toast and covers the window while `loading` is on.
