@@ -361,7 +361,7 @@ bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> call
                                co_return std::nullopt;
                            }
                            *sent = true;
-                           co_return co_await ams->modifyTicket(account, tktId, sl, tp);
+                           co_return co_await ams->modifyTicket(account, tktId, StopLoss{sl}, TakeProfit{tp});
                        }),
                    &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
                        if (*sent && callback) {

@@ -303,23 +303,25 @@ PlaceOrdersCommand::executePlaceOrderInterFace(PlaceOrderRequest request)
                 co_return std::nullopt;
             }
             const QString login = Session::instance().userInfo().account;
+            const OrderTerms terms{.user = login,
+                                   .account = login,
+                                   .side = request.side,
+                                   .symbol = request.symbol,
+                                   .quantity = request.qty,
+                                   .tif = request.tif,
+                                   .execInst = request.execInst,
+                                   .stopLoss = StopLoss{request.sl},
+                                   .takeProfit = TakeProfit{request.tp}};
             switch (request.orderType) {
             case OrderType::market:
-                co_return co_await ams->placeMarketOrder(login, login, request.side, request.symbol,
-                                                         request.tif, request.qty, request.slippage,
-                                                         request.sl, request.tp, request.execInst);
+                co_return co_await ams->placeMarketOrder({.terms = terms, .slippage = request.slippage});
             case OrderType::limit:
-                co_return co_await ams->placeLimitOrder(login, login, request.side, request.symbol,
-                                                        request.tif, request.qty, request.limitPrice,
-                                                        request.sl, request.tp, request.execInst);
+                co_return co_await ams->placeLimitOrder({.terms = terms, .limitPrice = request.limitPrice});
             case OrderType::stop:
-                co_return co_await ams->placeStopOrder(login, login, request.side, request.symbol,
-                                                       request.tif, request.qty, request.stopPrice,
-                                                       request.sl, request.tp, request.execInst);
+                co_return co_await ams->placeStopOrder({.terms = terms, .stopPrice = request.stopPrice});
             case OrderType::threshold:
                 co_return co_await ams->placeThresholdOrder(
-                    login, login, request.side, request.symbol, request.execInst, request.qty,
-                    request.upperBound, request.lowerBound, request.sl, request.tp, request.tif);
+                    {.terms = terms, .upperBound = request.upperBound, .lowerBound = request.lowerBound});
             case OrderType::na:
                 break;
             }
