@@ -315,6 +315,42 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
 
+    // Mended: a field text that is no number was read as 0, so a mistyped
+    // stop loss went out as no stop loss; the trader is asked instead.
+    void textsThatAreNoNumbersAreAskedFor_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prompt");
+        QTest::addRow("stop loss") << int(PlaceOrdersItemType::sl) << "1.0x"
+                                   << "Please input stop loss.";
+        QTest::addRow("take profit") << int(PlaceOrdersItemType::tp) << "NaN"
+                                     << "Please input take profit.";
+        QTest::addRow("slippage") << int(PlaceOrdersItemType::slippage) << "three"
+                                  << "Please input slippage.";
+        QTest::addRow("quantity") << int(PlaceOrdersItemType::quantity) << "1 lot"
+                                  << "Please input lot size.";
+    }
+
+    void textsThatAreNoNumbersAreAskedFor()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, prompt);
+        PlaceOrdersDataModel model(0);
+        model.behaviorType = BehaviorType::marketEnter;
+        const PlaceOrdersItems items = model.currentItems();
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType(kind))->text = text;
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy));
+        QCOMPARE(m_presenter->messageBoxes, QStringList{prompt});
+        // Blank fields still mean "none".
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType(kind))->text = QStringLiteral(" ");
+        if (PlaceOrdersItemType(kind) != PlaceOrdersItemType::quantity) {
+            QVERIFY(PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy));
+        }
+    }
+
     // The MT gateway's panels have no slippage, tif or fill fields: market
     // orders go out as market orders, slippage 0, GTC, partial fills allowed.
     void mtDefaults()

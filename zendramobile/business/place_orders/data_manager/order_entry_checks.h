@@ -1,8 +1,11 @@
 #pragma once
 
+#include "business/place_orders/data/place_orders_item_model.h"
 #include "zendra_mds/business/biz_obj_def.h"
 
 #include <QString>
+
+#include <optional>
 
 // What the order command and the modify operations share: how a refusal
 // reaches the trader and the rules both apply.
@@ -23,5 +26,9 @@ double round14(double value);
 // A buy's stop loss may not lie above the reference nor its take profit
 // below, a sell's the other way round; 0 is "none" and equal passes.
 bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double reference);
+// A field's number ("," removed): 0 when it holds no text, none when its
+// text is no finite number; the trader is then asked with promptFor.
+std::optional<double> numberOf(const PlaceOrdersItemModel &item);
+QString promptFor(PlaceOrdersItemType type);
 
 } // namespace OrderEntryChecks

@@ -29,45 +29,6 @@ QString symbolNameOf(const SymbolPtr &record, const QString &sym)
     return record && !record->sym.isEmpty() ? record->sym : sym;
 }
 
-// A field's number: 0 when it holds no text, none when its text is no
-// finite number (the trader is then asked for the value).
-std::optional<double> numberOf(const PlaceOrdersItemModel &item)
-{
-    if (!item.text || item.text->trimmed().isEmpty()) {
-        return 0.0;
-    }
-    QString plain = *item.text;
-    plain.remove(QLatin1Char(','));
-    const std::optional<double> value = NumberFormat::parseDouble(plain);
-    return value && std::isfinite(*value) ? value : std::nullopt;
-}
-
-// The prompt of a field whose text is no number.
-QString promptFor(PlaceOrdersItemType type)
-{
-    switch (type) {
-    case PlaceOrdersItemType::quantity:
-        return prompt(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("lot_size")
-                                                                      : QStringLiteral("trading_quantity"));
-    case PlaceOrdersItemType::limitPrice:
-        return prompt(QStringLiteral("limit_price"));
-    case PlaceOrdersItemType::stopPrice:
-        return prompt(QStringLiteral("stop_price"));
-    case PlaceOrdersItemType::sl:
-        return prompt(QStringLiteral("stop_loss"));
-    case PlaceOrdersItemType::tp:
-        return prompt(QStringLiteral("take_profit"));
-    case PlaceOrdersItemType::slippage:
-        return prompt(QStringLiteral("slippage"));
-    case PlaceOrdersItemType::upperBound:
-        return prompt(QStringLiteral("upper_bound"));
-    case PlaceOrdersItemType::lowerBound:
-        return prompt(QStringLiteral("lower_bound"));
-    default:
-        return prompt(QStringLiteral("sl_or_tp"));
-    }
-}
-
 } // namespace
 
 std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::optional<OrderType> orderType,

@@ -40,6 +40,22 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
     std::optional<double> slippage;
     for (const PlaceOrdersItemPtr &item :
          dataModel.getItemsByBehaviorAndOrderType(dataModel.behaviorType, dataModel.orderType)) {
+        // A number field holding something that is no number is asked for
+        // again rather than read as "none": a stop loss typed wrongly must
+        // not go out as no stop loss.
+        switch (item->itemType) {
+        case PlaceOrdersItemType::orderSide:
+        case PlaceOrdersItemType::openPrice:
+        case PlaceOrdersItemType::tif:
+        case PlaceOrdersItemType::partialFills:
+            break;
+        default:
+            if (!numberOf(*item)) {
+                messageBox(promptFor(item->itemType));
+                return std::nullopt;
+            }
+            break;
+        }
         switch (item->itemType) {
         case PlaceOrdersItemType::orderSide:
             args.side = PlaceOrdersItemModel::orderSideOf(item->text);
