@@ -2,6 +2,7 @@
 // the loading panel's progress on the manual clock, the drop-down heights,
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
+#include "../../../common/storage/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/messages_controller.h"
 #include "business/sign/desktop/language_select_list.h"
@@ -19,6 +20,7 @@
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -88,6 +90,7 @@ private Q_SLOTS:
         QApplication::setLayoutDirection(Qt::LeftToRight);
         Session::resetForTest();
         SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
         m_env.reset();
     }
 
@@ -301,17 +304,31 @@ private Q_SLOTS:
     void pageFitsTheDefaultWindow_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addRow("English") << QStringLiteral("en_US");
-        QTest::addRow("Thai, taller script") << QStringLiteral("th_TH");
+        QTest::addColumn<bool>("credentialStore");
+        QTest::addRow("English") << QStringLiteral("en_US") << true;
+        QTest::addRow("English, password not remembered") << QStringLiteral("en_US") << false;
+        QTest::addRow("Thai, taller script") << QStringLiteral("th_TH") << true;
+        QTest::addRow("Thai, password not remembered") << QStringLiteral("th_TH") << false;
     }
 
     // Regression: at the window's default size an error line (and Thai at any
     // time) brought up a scroll bar in the toolkit's own style, and the form
-    // jumped. The page fits; the error line moves nothing below it; a window
-    // too small for the form scrolls with the application's scroll bars.
+    // jumped. The page fits, also with the note that the password cannot be
+    // remembered (a system without a credential store); the error line moves
+    // nothing below it; a window too small for the form scrolls with the
+    // application's scroll bars.
     void pageFitsTheDefaultWindow()
     {
         QFETCH(QString, language);
+        QFETCH(bool, credentialStore);
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(credentialStore
+                                        ? std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm'))
+                                        : std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
+        QCOMPARE(MasterKeyStore::canRememberSecrets(), credentialStore);
         AppFonts::registerApplicationFonts();
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
@@ -340,6 +357,7 @@ private Q_SLOTS:
         Q_EMIT vm->updated();
         settle();
         QVERIFY(page->errorLine()->isVisible());
+        QCOMPARE(page->rememberSwitch()->notRememberedNote()->isVisible(), !credentialStore);
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QCOMPARE(page->signInButton()->mapTo(page, QPoint()), button);

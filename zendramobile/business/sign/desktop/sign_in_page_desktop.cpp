@@ -418,10 +418,14 @@ int SignInPageDesktop::gapAboveSignInButton() const
     return m_buttonGap->sizeHint().height();
 }
 
+int SignInPageDesktop::formWidth() const
+{
+    return m_formBox->width() > 0 ? m_formBox->width() : kFormWidth;
+}
+
 int SignInPageDesktop::errorLineHeight() const
 {
-    const int width = m_formBox->width() > 0 ? m_formBox->width() : kFormWidth;
-    return m_errorLine->hasHeightForWidth() ? m_errorLine->heightForWidth(width)
+    return m_errorLine->hasHeightForWidth() ? m_errorLine->heightForWidth(formWidth())
                                             : m_errorLine->sizeHint().height();
 }
 
@@ -494,11 +498,13 @@ void SignInPageDesktop::refresh()
     if (m_certField) {
         SignInPageRoutes::setCertificatePassword(m_certField, PFXFileViewModel::getPFXFilePwd(account, host));
     }
-    // The error line takes its room from the gap above the Sign In button: the
-    // button and the links stay where they were and the page keeps its height.
+    // The error line and the note under the remember switch take their room
+    // from the gap above the Sign In button: the button and the links stay
+    // where they were and the page keeps its height.
     const int gap = certificate ? kGapWithCertificate : kGapWithoutCertificate;
     const int errorRoom = error ? errorLineHeight() : 0;
-    m_buttonGap->changeSize(0, std::max(kSmallGap, gap - errorRoom), QSizePolicy::Minimum,
+    const int noteRoom = m_remember->noteRoom(formWidth());
+    m_buttonGap->changeSize(0, std::max(kSmallGap, gap - errorRoom - noteRoom), QSizePolicy::Minimum,
                             QSizePolicy::Fixed);
     auto *links = static_cast<QHBoxLayout *>(m_linksRow->layout());
     m_reImportLink->setVisible(certificate);

@@ -122,6 +122,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's laid-out width, or its least width before the first layout.
+    int formWidth() const;
     // The height the error line needs at the form's width.
     int errorLineHeight() const;
     void build();

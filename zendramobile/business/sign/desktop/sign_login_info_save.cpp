@@ -58,12 +58,20 @@ void SignLoginInfoSave::setSelected(bool selected)
     restyle();
 }
 
+int SignLoginInfoSave::noteRoom(int width) const
+{
+    if (m_note->isHidden()) {
+        return 0;
+    }
+    return kGap + m_note->heightForWidth(width);
+}
+
 void SignLoginInfoSave::restyle()
 {
     m_image->setPath(m_selected ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect());
     m_label->setText(Message::text(QStringLiteral("sign_save_password")));
-    const TextStyle small =
-        SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.labelSmall).withFontFamily(AppFonts::robotoRegular);
+    const TextStyle small = SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.labelSmall)
+                                .withFontFamily(AppFonts::robotoRegular);
     SignViews::applyStyle(m_label, small);
     m_note->setText(Message::text(QStringLiteral("sign_password_not_remembered")));
     m_note->setAlignment(SignViews::startAlignment(this));

@@ -26,6 +26,9 @@ public:
     CustomWlImage *radioImage() const { return m_image; }
     QLabel *label() const { return m_label; }
     QLabel *notRememberedNote() const { return m_note; }
+    // The height the note and its gap add below the switch at the given
+    // width; 0 where the note is hidden.
+    int noteRoom(int width) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
