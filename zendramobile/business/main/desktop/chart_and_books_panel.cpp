@@ -48,6 +48,8 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
         new ChartAndBooksPanelHandle(m_model, ChartAndBooksPanelModel::DragHandle::marketResize, this);
     m_bubble = new QLabel(this);
     m_bubble->setObjectName(QStringLiteral("symbolBubble"));
+    // Symbol names come from the server: never markup.
+    m_bubble->setTextFormat(Qt::PlainText);
     m_bubble->setCursor(Qt::SizeAllCursor);
     m_bubble->hide();
 

@@ -475,6 +475,12 @@ private Q_SLOTS:
             QCOMPARE(bubble->x(), inPanel.x() + 10);
         }
 
+        // A name from the server is shown as it is, never as markup.
+        model->setDraggedSymbol(QStringLiteral("<b>XAU</b>"));
+        model->update();
+        QCOMPARE(bubble->textFormat(), Qt::PlainText);
+        QCOMPARE(bubble->text(), QStringLiteral("<b>XAU</b>"));
+
         model->setSymbolDragging(false);
         model->setDraggedSymbol(QString());
         model->update();
