@@ -10,7 +10,9 @@ QColor AboutColors::bottomBar()
 
 QColor AboutColors::buttonText()
 {
-    return argbColor(CurrentTheme::isDark(), 0xFFFFFFFF, 0xFFF7F7F9);
+    // The light theme's caption is dark: a near-white one on the grey button
+    // could hardly be read (1.6:1; this one is 6:1).
+    return argbColor(CurrentTheme::isDark(), 0xFFFFFFFF, 0xFF3C3C42);
 }
 
 QColor AboutColors::buttonBackground()

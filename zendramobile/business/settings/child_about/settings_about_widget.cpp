@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kLogoPlaceholder = QStringLiteral("assets/images/app_images/about_bg.png");
 constexpr double kLogoBase = 100;
 constexpr double kPoweredByLogoBase = 25;
 constexpr double kButtonSideSpace = 50;
@@ -43,9 +42,11 @@ QString textOf(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
+// Every text of the panel comes from the back office or a translation: never markup.
 QLabel *styledLabel(const QString &text, const TextStyle &style, bool wrap = false)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(wrap);
     label->setFont(style.font(label->font()));
@@ -266,7 +267,9 @@ QWidget *SettingsAboutWidget::_contentWidget()
     lineColumn->setContentsMargins(0, 0, 0, 0);
     lineColumn->setSpacing(0);
 
-    // The logo: the record's web image, else the placeholder asset.
+    // The logo: the record's web image, else the white-label logo, which also
+    // stands in while the web image loads or when it fails. The brand's own
+    // colours are kept: no tint.
     const double logoWidth = WhiteLabelImages::logoWidth(kLogoBase);
     const double logoHeight = WhiteLabelImages::logoHeight(kLogoBase);
     QWidget *logo = nullptr;
@@ -274,17 +277,15 @@ QWidget *SettingsAboutWidget::_contentWidget()
     if (logoAddress.startsWith(QLatin1String("http"))) {
         CustomNetworkImageArgs args;
         args.url = logoAddress;
-        args.placeholderPath = kLogoPlaceholder;
-        args.placeholderColor = theme.dividerColor;
+        args.placeholderPath = WhiteLabelImages::signLogo();
         args.width = logoWidth;
         args.height = logoHeight;
         logo = new CustomNetworkImage(args);
     } else {
         CustomWlImageArgs args;
-        args.path = kLogoPlaceholder;
+        args.path = WhiteLabelImages::signLogo();
         args.width = logoWidth;
         args.height = logoHeight;
-        args.color = theme.dividerColor;
         logo = new CustomWlImage(args);
     }
     logo->setObjectName(QStringLiteral("aboutLogo"));
@@ -376,6 +377,7 @@ QWidget *SettingsAboutWidget::bottomBar()
     const TextStyle style =
         TextStylesDesktop::colorTextStyle(AboutColors::buttonText(), kButtonTextSize, AppFonts::trebuchetMs);
     auto *button = new OkButton(Message::text(QStringLiteral("ok")));
+    button->setTextFormat(Qt::PlainText);
     button->setObjectName(QStringLiteral("aboutOk"));
     button->setAlignment(Qt::AlignCenter);
     button->setFont(style.font(button->font()));

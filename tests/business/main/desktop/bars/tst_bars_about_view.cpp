@@ -4,13 +4,18 @@
 
 #include "bars_test_support.h"
 
+#include "app/global/white_label_images.h"
 #include "business/settings/child_about/about_view_model.h"
 #include "business/settings/child_about/settings_about_widget.h"
 #include "common/network/http_utils.h"
 #include "common/storage/preference_keys.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
+#include "common/widgets/custom_network_image.h"
+#include "common/widgets/custom_wl_image.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/position_changeable_by_dragging_widget.h"
+#include "res/colors/about_colors.h"
+#include "res/current_theme.h"
 #include "support/test_ca.h"
 
 #include "sim_broker.h"
@@ -46,6 +51,20 @@ QJsonObject record(const QStringList &lines, std::optional<bool> powerBy = std::
         about.insert(QStringLiteral("Settings"), QJsonObject{{QStringLiteral("PowerBy"), *powerBy}});
     }
     return about;
+}
+
+// The contrast ratio of two colours by their relative luminance.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -221,6 +240,76 @@ private Q_SLOTS:
         QVERIFY(again->viewModel());
         QCOMPARE(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag).get(),
                  again->viewModel());
+    }
+
+    // Texts from the back office are shown as they stand, never as markup.
+    void backOfficeTextsArePlainText()
+    {
+        QJsonObject about = record({QStringLiteral("Address")}, true);
+        QJsonObject info = about.value(QStringLiteral("info")).toObject();
+        info.insert(QStringLiteral("Company"), QStringLiteral("<b>Broker</b> &amp; Co"));
+        info.insert(QStringLiteral("Address"), QStringLiteral("<a href=\"https://x.invalid\">here</a>"));
+        about.insert(QStringLiteral("info"), info);
+        cacheRecord(about);
+        Frame frame(new QWidget);
+        SettingsAboutWidget *view = open(frame);
+        QStringList texts;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            texts << label->text();
+        }
+        QVERIFY(texts.contains(QStringLiteral("<b>Broker</b> &amp; Co")));
+        QVERIFY(texts.contains(QStringLiteral("<a href=\"https://x.invalid\">here</a>")));
+    }
+
+    // Without a web logo from the back office the panel shows the white
+    // label's own logo, in its own colours; it also stands in for a web logo
+    // until that has loaded.
+    void whiteLabelLogoWithoutABackOfficeLogo()
+    {
+        cacheRecord(record({}));
+        Frame frame(new QWidget);
+        SettingsAboutWidget *view = open(frame);
+        auto *logo = view->findChild<CustomWlImage *>(QStringLiteral("aboutLogo"));
+        QVERIFY(logo);
+        QCOMPARE(logo->args().path, WhiteLabelImages::signLogo());
+        QVERIFY(!logo->args().color);
+        click(view->okButton());
+        Frame::settle();
+
+        QJsonObject web = record({});
+        web.insert(QStringLiteral("logo"), QStringLiteral("https://127.0.0.1:1/logo.png"));
+        cacheRecord(web);
+        view = open(frame);
+        auto *webLogo = view->findChild<CustomNetworkImage *>(QStringLiteral("aboutLogo"));
+        QVERIFY(webLogo);
+        QVERIFY(webLogo->placeholder());
+        QCOMPARE(webLogo->placeholder()->args().path, WhiteLabelImages::signLogo());
+        QVERIFY(!webLogo->placeholder()->args().color);
+    }
+
+    // The "ok" caption is readable on its button in both themes (at least
+    // 4.5:1).
+    void okButtonIsReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("dark") << true;
+        QTest::addRow("light") << false;
+    }
+
+    void okButtonIsReadable()
+    {
+        QFETCH(bool, dark);
+        const bool wasDark = CurrentTheme::isDark();
+        CurrentTheme::instance().show(dark);
+        cacheRecord(record({}));
+        Frame frame(new QWidget);
+        SettingsAboutWidget *view = open(frame);
+        const QColor text = view->okButton()->palette().color(QPalette::WindowText);
+        QCOMPARE(text, AboutColors::buttonText());
+        QVERIFY2(contrast(text, AboutColors::buttonBackground()) >= 4.5,
+                 qPrintable(QString::number(contrast(text, AboutColors::buttonBackground()))));
+        CurrentTheme::instance().show(wasDark);
     }
 
     void failureWithoutCacheShowsAnEmptyRecord()
