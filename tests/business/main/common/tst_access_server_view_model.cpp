@@ -282,7 +282,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("level");
-        QTest::addRow("not measured") << 0 << QStringLiteral("n/a") << 0;
+        QTest::addRow("not measured") << AccessServerModel::kNotMeasured << QStringLiteral("n/a") << 0;
+        QTest::addRow("under 1 ms") << 0 << QStringLiteral("<1 ms") << 5;
         QTest::addRow("1 ms") << 1 << QStringLiteral("1 ms") << 5;
         QTest::addRow("299 ms") << 299 << QStringLiteral("299 ms") << 5;
         QTest::addRow("300 ms") << 300 << QStringLiteral("300 ms") << 3;
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(row(m_hostA)->ms(), 50);
         QCOMPARE(row(m_hostB)->ms(), 350);
         QCOMPARE(row(m_hostC)->ms(), 600);
-        QCOMPARE(row(m_host)->ms(), 0);
+        QCOMPARE(row(m_host)->ms(), AccessServerModel::kNotMeasured);
         QCOMPARE(AccessServerModel::signalLevel(row(m_hostA)->ms()), 5);
         QCOMPARE(AccessServerModel::signalLevel(row(m_hostB)->ms()), 3);
         QCOMPARE(AccessServerModel::signalLevel(row(m_hostC)->ms()), 1);
@@ -376,8 +377,23 @@ private Q_SLOTS:
         QCOMPARE(m_completions, 1);
         // A host that stops answering shows "n/a" again.
         sweep({{m_hostB, 800}, {m_hostC, 1000}});
-        QCOMPARE(row(m_hostA)->ms(), 0);
+        QCOMPARE(row(m_hostA)->ms(), AccessServerModel::kNotMeasured);
         QCOMPARE(AccessServerViewModel::displayMS(row(m_hostA)->ms()), QStringLiteral("n/a"));
+        QCOMPARE(AccessServerModel::signalLevel(row(m_hostA)->ms()), 0);
+    }
+
+    // On a fast local link the echo comes back within a millisecond: half
+    // the round trip is 0, a measured latency with full bars, not a failure.
+    void echoWithinAMillisecondIsMeasured()
+    {
+        sweep({{m_hostA, 1}, {m_hostB, 100}});
+        QCOMPARE(row(m_hostA)->ms(), 0);
+        QVERIFY(row(m_hostA)->isMeasured());
+        QCOMPARE(AccessServerViewModel::displayMS(row(m_hostA)->ms()), QStringLiteral("<1 ms"));
+        QCOMPARE(AccessServerModel::signalLevel(row(m_hostA)->ms()), 5);
+        sweep({{m_hostA, 3}, {m_hostB, 102}});
+        sweep({{m_hostA, 1}, {m_hostB, 104}});
+        QCOMPARE(storedLowest(), m_hostA);
     }
 
     void fastestHostStoredAfterThirdSweepAndDropped()
@@ -439,8 +455,14 @@ private Q_SLOTS:
         QTRY_COMPARE(m_prober->sweepsLeft(), 3);
     }
 
+    // During an outage no echo goes out, and the latencies measured before it
+    // are not shown as if the link were healthy.
     void noEchoWhileTheClientCannotTrade()
     {
+        sweep({{m_hostA, 100}, {m_hostB, 300}});
+        QCOMPARE(row(m_hostA)->ms(), 50);
+        m_clock->advance(AccessServerViewModel::kPingIntervalSeconds * 1000);
+        m_completions = 0;
         m_client->loggedIn = false;
         const int before = m_sim->tradingServer().echoCount(m_hostA);
         m_prober->pingInterval = AccessServerViewModel::kPingIntervalListOpenSeconds;
@@ -452,7 +474,11 @@ private Q_SLOTS:
         QCOMPARE(m_completions, 1);
         QTest::qWait(20);
         QCOMPARE(m_sim->tradingServer().echoCount(m_hostA), before);
-        QCOMPARE(m_prober->sweepsLeft(), 3);
+        QCOMPARE(m_prober->sweepsLeft(), 2);
+        for (const auto &r : m_prober->accessServers()) {
+            QCOMPARE(r->ms(), AccessServerModel::kNotMeasured);
+        }
+        QCOMPARE(AccessServerViewModel::displayMS(row(m_hostA)->ms()), QStringLiteral("n/a"));
     }
 
     void backgroundStopsTheSweepsAndReturnRestartsThem()

@@ -50,7 +50,7 @@ bool AccessServerModel::isSelected() const
 
 int AccessServerModel::signalLevel(int ms)
 {
-    if (ms <= 0) {
+    if (ms < 0) {
         return 0;
     }
     if (ms >= 500) {
@@ -64,8 +64,13 @@ int AccessServerModel::signalLevel(int ms)
 
 QString AccessServerModel::displayMS(int ms)
 {
-    if (ms == 0) {
+    if (ms < 0) {
         return QStringLiteral("n/a");
+    }
+    // Half the round trip rounds down to 0 on a fast local link: measured,
+    // not missing.
+    if (ms == 0) {
+        return QStringLiteral("<1 ms");
     }
     if (ms > kLatencyShownUpTo) {
         return QStringLiteral("> ") + StringUtils::getThousandthStyle(qint64(kLatencyShownUpTo)) +

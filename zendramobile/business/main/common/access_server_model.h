@@ -15,22 +15,29 @@ class AccessServerModel : public QObject
     Q_PROPERTY(int ms READ ms NOTIFY msChanged)
 public:
     static inline const QString kDefaultName = QStringLiteral("default");
+    // The latency of a host not measured yet, whose last echo failed, or
+    // that could not be probed (no signed-in trading connection).
+    static constexpr int kNotMeasured = -1;
 
     AccessServerModel(QString name, QString ip, QObject *parent = nullptr);
 
     const QString &name() const { return m_name; }
     const QString &ip() const { return m_ip; }
-    // Half the round trip of the last echo in milliseconds; 0 before the first
-    // answer and after a failed echo.
+    // Half the round trip of the last echo in milliseconds (0 on a fast
+    // loopback); kNotMeasured before the first answer, after a failed echo
+    // and while no echo can be sent.
     int ms() const { return m_ms; }
+    bool isMeasured() const { return m_ms >= 0; }
     void setMs(int ms);
 
     // The trading connection is signed in to this host (UserInfo.hostUrl).
     bool isSelected() const;
 
-    // Bars shown for a latency: 0 none, 5 under 300 ms, 3 under 500 ms, else 1.
+    // Bars shown for a latency: 0 none (not measured), 5 under 300 ms, 3
+    // under 500 ms, else 1.
     static int signalLevel(int ms);
-    // "n/a", "1,234 ms", or "> 2,000 ms" above two seconds.
+    // "n/a" when not measured, "<1 ms" for a measured 0, "1,234 ms", or
+    // "> 2,000 ms" above two seconds.
     static QString displayMS(int ms);
 
     // The "AccessServerList" member of a login reply or of a
@@ -45,5 +52,5 @@ Q_SIGNALS:
 private:
     QString m_name;
     QString m_ip;
-    int m_ms = 0;
+    int m_ms = kNotMeasured;
 };

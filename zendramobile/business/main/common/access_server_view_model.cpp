@@ -172,6 +172,11 @@ void AccessServerViewModel::ping(const Rows &rows, std::function<void()> complet
 
     AccessServerClientLink *client = AccessServerClientLink::current();
     if (!client || !client->canExecuteCommands()) {
+        // No echo can go out: the last latencies are stale and would show a
+        // healthy link during the outage.
+        for (const auto &row : rows) {
+            row->setMs(AccessServerModel::kNotMeasured);
+        }
         _pingCompletion(sweep->completion);
         return;
     }
@@ -207,7 +212,7 @@ QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr can
     }
     // The result names the probed row's host itself: the request address's
     // host would lose a port and the case of the listed name.
-    const int ms = success ? latency : 0;
+    const int ms = success ? latency : AccessServerModel::kNotMeasured;
     _updateMS(ip, ms, success);
     handlerResult(*sweep, ip, ms, success);
 }
@@ -219,7 +224,7 @@ void AccessServerViewModel::_updateMS(const QString &host, int ms, bool success)
     }
     for (const auto &row : std::as_const(m_accessServers)) {
         if (row->ip() == host) {
-            row->setMs(success ? ms : 0);
+            row->setMs(success ? ms : AccessServerModel::kNotMeasured);
             return;
         }
     }

@@ -63,7 +63,7 @@ public:
     // after a successful switch.
     void switchIP(const QString &host, std::function<void()> completion);
 
-    // The row of the host in use, or a fresh ("", "", 0) row that is not listed.
+    // The row of the host in use, or a fresh ("", "", not measured) row that is not listed.
     std::shared_ptr<AccessServerModel> currentAccessServer();
     static QString displayMS(int ms) { return AccessServerModel::displayMS(ms); }
 

@@ -42,12 +42,12 @@ QString AccessServerRowView::nameText() const
 
 QString AccessServerRowView::latencyText() const
 {
-    return AccessServerModel::displayMS(m_row ? m_row->ms() : 0);
+    return AccessServerModel::displayMS(m_row ? m_row->ms() : AccessServerModel::kNotMeasured);
 }
 
 int AccessServerRowView::level() const
 {
-    return AccessServerModel::signalLevel(m_row ? m_row->ms() : 0);
+    return AccessServerModel::signalLevel(m_row ? m_row->ms() : AccessServerModel::kNotMeasured);
 }
 
 TextStyle AccessServerRowView::textStyle() const

@@ -371,12 +371,13 @@ QString BottomStatusBarWidget::accountText() const
 
 QString BottomStatusBarWidget::latencyText() const
 {
-    return AccessServerModel::displayMS(m_currentRow ? m_currentRow->ms() : 0);
+    return AccessServerModel::displayMS(m_currentRow ? m_currentRow->ms() : AccessServerModel::kNotMeasured);
 }
 
 int BottomStatusBarWidget::latencyLevel() const
 {
-    return AccessServerModel::signalLevel(m_currentRow ? m_currentRow->ms() : 0);
+    return AccessServerModel::signalLevel(m_currentRow ? m_currentRow->ms()
+                                                       : AccessServerModel::kNotMeasured);
 }
 
 QString BottomStatusBarWidget::zoneLabelText() const
@@ -616,7 +617,7 @@ void BottomStatusBarWidget::hideAccessServers()
 
 void BottomStatusBarWidget::chooseAccessServer(const QString &ip, int ms)
 {
-    if (ms == 0) {
+    if (ms < 0) {
         UIUtils::showToast(QStringLiteral("access point not available."));
         return;
     }

@@ -110,7 +110,7 @@ void ZDSocketStateView::followCurrentRow()
 
 int ZDSocketStateView::level() const
 {
-    return AccessServerModel::signalLevel(m_current ? m_current->ms() : 0);
+    return AccessServerModel::signalLevel(m_current ? m_current->ms() : AccessServerModel::kNotMeasured);
 }
 
 QRectF ZDSocketStateView::arcRect() const
@@ -174,7 +174,7 @@ void ZDSocketStateView::showAccessServerList()
     auto *list = new AccessServerListSheetWidget(
         m_prober,
         [self = QPointer<ZDSocketStateView>(this), weakProber](const QString &ip, int ms) {
-            if (ms == 0) {
+            if (ms < 0) {
                 UIUtils::showToast(QStringLiteral("access point not available."));
                 return;
             }

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rtl");
         QTest::addColumn<int>("ms");
         QTest::addColumn<int>("lit");
-        QTest::addRow("not measured") << true << false << 0 << 0;
+        QTest::addRow("not measured") << true << false << AccessServerModel::kNotMeasured << 0;
+        QTest::addRow("under 1 ms") << true << false << 0 << 5;
         QTest::addRow("120 ms") << true << false << 120 << 5;
         QTest::addRow("299 ms") << true << false << 299 << 5;
         QTest::addRow("300 ms") << true << false << 300 << 3;
@@ -137,7 +138,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("ms");
         QTest::addColumn<QList<bool>>("lit"); // outermost first
-        QTest::addRow("n/a") << 0 << QList<bool>{false, false, false, false};
+        QTest::addRow("n/a") << AccessServerModel::kNotMeasured << QList<bool>{false, false, false, false};
+        QTest::addRow("under 1 ms") << 0 << QList<bool>{true, true, true, true};
         QTest::addRow("120 ms") << 120 << QList<bool>{true, true, true, true};
         QTest::addRow("350 ms") << 350 << QList<bool>{false, true, true, true};
         QTest::addRow("800 ms") << 800 << QList<bool>{false, false, false, true};
@@ -226,6 +228,10 @@ private Q_SLOTS:
         QCOMPARE(bar->latencyLevel(), 5);
         prober->accessServers().first()->setMs(2500);
         QCOMPARE(bar->latencyText(), QStringLiteral("> 2,000 ms"));
+        // A fast local link: measured, under a millisecond, full bars.
+        prober->accessServers().first()->setMs(0);
+        QCOMPARE(bar->latencyText(), QStringLiteral("<1 ms"));
+        QCOMPARE(bar->latencyLevel(), 5);
 
         // A narrow window: the bar keeps its 1,300 and scrolls.
         QCOMPARE(bar->findChild<QWidget *>(QStringLiteral("statusBarContent"))->width(), 1300);
@@ -290,9 +296,10 @@ private Q_SLOTS:
         prober->accessServers().at(0)->setMs(350);
         QCOMPARE(tokyo->latencyText(), QStringLiteral("350 ms"));
         QCOMPARE(tokyo->level(), 3);
-        // Choosing a line with latency 0 still tells the caller.
+        // Choosing a line not measured still tells the caller.
         click(list.rowLines().at(1));
-        QCOMPARE(chosen, (QList<std::pair<QString, int>>{{QStringLiteral("demo.zendra.test"), 0}}));
+        QCOMPARE(chosen, (QList<std::pair<QString, int>>{
+                             {QStringLiteral("demo.zendra.test"), AccessServerModel::kNotMeasured}}));
         // The panel is 255 wide inside a frame 3 in.
         QCOMPARE(list.width(), 261);
 
@@ -391,10 +398,10 @@ private Q_SLOTS:
         QVERIFY(view->sheet());
         QCOMPARE(prober->pingInterval, 3);
 
-        // Latency 0 in the sheet: a toast, the sheet stays.
+        // A host not measured in the sheet: a toast, the sheet stays.
         auto *sheet = view->sheet()->findChild<AccessServerListSheetWidget *>();
         QVERIFY(sheet);
-        prober->accessServers().first()->setMs(0);
+        prober->accessServers().first()->setMs(AccessServerModel::kNotMeasured);
         click(sheet->rowLines().first());
         Frame::settle();
         QCOMPARE(frame.toastTexts(), QStringList{QStringLiteral("Access point not available.")});

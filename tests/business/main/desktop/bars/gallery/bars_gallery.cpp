@@ -130,7 +130,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                           {QStringLiteral("Sydney"), QStringLiteral("syd.zendra.test")}};
     const std::shared_ptr<AccessServerViewModel> prober =
         GlobalDataManager::instance().accessServerViewModel();
-    const QList<int> latencies{86, 340, 0, 2400};
+    const QList<int> latencies{86, 340, AccessServerModel::kNotMeasured, 2400};
     for (int i = 0; i < prober->accessServers().size(); ++i) {
         prober->accessServers().at(i)->setMs(latencies.at(i));
     }
