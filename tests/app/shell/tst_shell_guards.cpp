@@ -1,5 +1,7 @@
 #include "app/global.h"
+#include "business/main/desktop/top_title_bar_widget.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/sign/desktop/sign_top_bar.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -160,8 +162,11 @@ private Q_SLOTS:
         QVERIFY(stack && stack->isVisible());
         QCOMPARE(stack->items().size(), 3);
         QCOMPARE(label(QStringLiteral("toastMessage"), 0)->text(), QStringLiteral("third"));
-        // Top end corner, 334 wide.
-        QCOMPARE(stack->geometry().topRight(), QPoint(m_navigator->width() - 1, 0));
+        // At the end edge just below the title bar (never over the window
+        // buttons or the bar's menus), 334 wide.
+        QCOMPARE(stack->geometry().topRight(), QPoint(m_navigator->width() - 1, TopTitleBarWidget::kHeight));
+        QCOMPARE(ToastDesktopWidget::topInset, TopTitleBarWidget::kHeight);
+        QCOMPARE(ToastDesktopWidget::topInset, SignTopBar::kHeight);
         QCOMPARE(stack->width(), ToastDesktopWidget::stackWidth);
         // As tall as its three items and the two gaps between them.
         int itemsHeight = 0;
@@ -218,7 +223,7 @@ private Q_SLOTS:
     {
         m_navigator->setLayoutDirection(Qt::RightToLeft);
         ToastUtilsDesktop::show(QStringLiteral("رسالة"));
-        QCOMPARE(ToastUtilsDesktop::entry()->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(ToastUtilsDesktop::entry()->geometry().topLeft(), QPoint(0, TopTitleBarWidget::kHeight));
     }
 
     void messageWithoutAPageIsDropped()

@@ -152,7 +152,7 @@ void ToastDesktopWidget::place()
     const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(stackWidth)
                                                      : m_column->totalSizeHint().height();
     const int x = isRightToLeft() ? 0 : parent->width() - stackWidth;
-    setGeometry(x, 0, stackWidth, std::max(0, height));
+    setGeometry(x, topInset, stackWidth, std::max(0, height));
 }
 
 bool ToastDesktopWidget::eventFilter(QObject *watched, QEvent *event)

@@ -9,13 +9,16 @@
 class QVBoxLayout;
 
 // The view of the trade-message stack: 334 wide, 80 % opaque, as tall as its
-// items, in the top end corner of the view it is laid over. It shows the
-// shared message list and rebuilds its items on request.
+// items, at the end edge of the view it is laid over, just below the window's
+// title bar so the window buttons and the bar's menus stay reachable. It shows
+// the shared message list and rebuilds its items on request.
 class ToastDesktopWidget : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int stackWidth = 334;
+    // The height of the title bar every page of the window carries.
+    static constexpr int topInset = 40;
 
     ToastDesktopWidget(std::shared_ptr<QStringList> messages, std::function<void()> onLinkTap,
                        std::function<void(int)> onRemove, QWidget *parent);
