@@ -5,13 +5,70 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+// Watches the application's pointer moves while its view is hovered, and
+// clears the flag once the pointer is elsewhere.
+class HoverExitWatch : public QObject
+{
+public:
+    explicit HoverExitWatch(HoverWidget *view)
+        : QObject(view)
+        , m_view(view)
+    {}
+
+    void setActive(bool active)
+    {
+        if (active == m_active) {
+            return;
+        }
+        m_active = active;
+        if (active) {
+            qApp->installEventFilter(this);
+        } else {
+            qApp->removeEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto *mouse = static_cast<const QMouseEvent *>(event);
+            // A press keeps the pointer's moves with the view it started on.
+            if (watched != m_view && mouse->buttons() == Qt::NoButton &&
+                !m_view->rect().contains(m_view->mapFromGlobal(mouse->globalPosition().toPoint()))) {
+                m_view->setHovered(false);
+            }
+            break;
+        }
+        case QEvent::Leave:
+            if (watched == m_view->window()) {
+                m_view->setHovered(false);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    HoverWidget *m_view;
+    bool m_active = false;
+};
+
 HoverWidget::HoverWidget(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
 }
 
-HoverWidget::~HoverWidget() = default;
+HoverWidget::~HoverWidget()
+{
+    if (m_exitWatch) {
+        m_exitWatch->setActive(false);
+    }
+}
 
 void HoverWidget::enterEvent(QEnterEvent *event)
 {
@@ -31,6 +88,12 @@ void HoverWidget::setHovered(bool hovered)
         return;
     }
     m_hovered = hovered;
+    if (hovered && !m_exitWatch) {
+        m_exitWatch = new HoverExitWatch(this);
+    }
+    if (m_exitWatch) {
+        m_exitWatch->setActive(hovered);
+    }
     hoverChanged();
     update();
     Q_EMIT hoveredChanged(hovered);

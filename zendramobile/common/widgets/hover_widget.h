@@ -5,10 +5,14 @@
 #include <functional>
 
 class AppTimer;
+class HoverExitWatch;
 
 // Base of the views that react to the mouse. It keeps one flag, whether the
 // pointer is over the view: entering sets it, leaving clears it, each change
-// repaints the view (and calls hoverChanged()); nothing else sets it. A click
+// repaints the view (and calls hoverChanged()); nothing else sets it. While it
+// is set, a pointer move anywhere outside the view, or the pointer leaving the
+// window, clears it too: the toolkit sends no leave to a view it entered by
+// itself when a layer over it went away, and the highlight would stay. A click
 // (press and release inside with the left button) runs the tap action; when a
 // double-tap action is given, a single tap waits for the double-click interval
 // so that a double click runs only the double-tap action.
@@ -43,7 +47,10 @@ private:
     void setHovered(bool hovered);
     void runTap();
 
+    friend class HoverExitWatch;
+
     bool m_hovered = false;
+    HoverExitWatch *m_exitWatch = nullptr;
     bool m_pressed = false;
     bool m_doubleClickPending = false;
     std::function<void()> m_onTap;

@@ -336,6 +336,46 @@ private Q_SLOTS:
         QVERIFY(!m_env->accountPage->locked);
     }
 
+    // Regression: with a menu open the pointer moved onto the lock (which
+    // closes the menus) and on to the place-order button; the lock kept its
+    // highlight, as the toolkit sent it no leave. Real pointer moves here.
+    void lockHighlightClearsWhenThePointerMovesOn()
+    {
+        m_env->installAccountPage();
+        makeBar();
+        QWidget *window = m_frame->navigator.get();
+        const auto centre = [window](QWidget *button) {
+            return button->mapTo(window, button->rect().center());
+        };
+        const QPoint onLock = centre(m_bar->lockButton());
+        const QPoint onSettings = centre(m_bar->settingsButton());
+        const QPoint onPlaceOrder = centre(m_bar->placeOrderButton());
+        const QPoint below = onLock + QPoint(0, 200);
+        const auto moveTo = [window](QPoint at) {
+            QTest::mouseMove(window, at);
+            Frame::settle();
+        };
+
+        moveTo(below);
+        moveTo(onLock);
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverLock);
+        moveTo(below);
+        QCOMPARE(m_bar->hoverFlags(), 0);
+
+        // The settings menu opens by hovering and stays when the pointer goes.
+        moveTo(onSettings);
+        QVERIFY(m_bar->settingsMenu());
+        moveTo(below);
+        // The lock's zone over the bar closes the menu; then on to place-order.
+        moveTo(onLock);
+        QVERIFY(!m_bar->settingsMenu());
+        moveTo(onPlaceOrder);
+        QVERIFY(!(m_bar->hoverFlags() & TopTitleBarWidget::hoverLock));
+        QVERIFY(!m_bar->lockTint());
+        moveTo(below);
+        QCOMPARE(m_bar->hoverFlags() & TopTitleBarWidget::hoverLock, 0);
+    }
+
     void advanceOrder()
     {
         bool inMap = false;
