@@ -92,9 +92,8 @@ void AccessServerRowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool rtl = isRightToLeft();
-    const QColor unlit = m_style.barColors.unlit ? m_style.barColors.unlit() : QColor(Qt::gray);
-    const QColor lit = m_style.barColors.lit ? m_style.barColors.lit() : QColor(Qt::green);
-    SignalBarsWidget::paint(painter, barsRect(), m_style.bars, level(), unlit, lit, rtl);
+    SignalBarsWidget::paint(painter, barsRect(), m_style.bars, level(), m_style.barColors.unlitNow(),
+                            m_style.barColors.litNow(), rtl);
 
     const TextStyle style = textStyle();
     painter.setFont(style.font(font()));

@@ -1,9 +1,21 @@
 #include "business/main/desktop/signal_bars_widget.h"
 
 #include "common/widgets/rtl_geometry.h"
+#include "res/colors/status_bar_colors.h"
+#include "res/current_theme.h"
 
 #include <QPainter>
 #include <QtMath>
+
+QColor SignalBarsWidget::Colors::unlitNow() const
+{
+    return unlit ? unlit() : CurrentTheme::data().disabledColor;
+}
+
+QColor SignalBarsWidget::Colors::litNow() const
+{
+    return lit ? lit() : StatusBarColors::signalFill();
+}
 
 SignalBarsWidget::SignalBarsWidget(SignalBarsShape shape, Colors colors, QWidget *parent)
     : QWidget(parent)
@@ -51,7 +63,6 @@ void SignalBarsWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF box(0, 0, m_shape.width(), height());
-    const QColor unlit = m_colors.unlit ? m_colors.unlit() : QColor(Qt::gray);
-    const QColor lit = m_colors.lit ? m_colors.lit() : QColor(Qt::green);
-    paint(painter, RtlGeometry::rect(this, box), m_shape, m_level, unlit, lit, isRightToLeft());
+    paint(painter, RtlGeometry::rect(this, box), m_shape, m_level, m_colors.unlitNow(), m_colors.litNow(),
+          isRightToLeft());
 }

@@ -37,6 +37,11 @@ public:
     {
         std::function<QColor()> unlit;
         std::function<QColor()> lit;
+
+        // The colours asked now; a missing one is the status bar's: the
+        // theme's disabled colour unlit, the signal green lit.
+        QColor unlitNow() const;
+        QColor litNow() const;
     };
 
     SignalBarsWidget(SignalBarsShape shape, Colors colors, QWidget *parent = nullptr);

@@ -134,6 +134,30 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
     }
 
+    // Bars given no colours take the status bar's from the colour tables.
+    void barsWithoutColoursTakeTheStatusBars()
+    {
+        for (bool dark : {true, false}) {
+            CurrentTheme::instance().show(dark);
+            SignalBarsWidget bars(SignalBarsShape::statusBar(), {});
+            bars.setLevel(3);
+            const QImage image = render(&bars);
+            const SignalBarsShape shape = SignalBarsShape::statusBar();
+            for (int i = 0; i < shape.count; ++i) {
+                const QRectF bar =
+                    SignalBarsWidget::barRect(QRectF(0, 0, shape.width(), 12), shape, i, false);
+                const QColor pixel = image.pixelColor(int(bar.left()) + 1, image.height() - 1);
+                const QColor expected =
+                    i < 3 ? StatusBarColors::signalFill() : CurrentTheme::data().disabledColor;
+                const int distance = qAbs(pixel.red() - expected.red()) +
+                                     qAbs(pixel.green() - expected.green()) +
+                                     qAbs(pixel.blue() - expected.blue());
+                QVERIFY2(distance < 48, qPrintable(pixel.name() + QStringLiteral(" for ") + expected.name()));
+            }
+        }
+        CurrentTheme::instance().show(true);
+    }
+
     void arcsByLatency_data()
     {
         QTest::addColumn<int>("ms");
