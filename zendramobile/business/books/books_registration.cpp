@@ -1,6 +1,10 @@
 #include "business/books/books_registration.h"
 
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/trade_message_manager.h"
+#include "business/main/global_data_manager.h"
 #include "business/settings/modules/logout_hooks.h"
 
 void BooksRegistration::install()
@@ -10,4 +14,10 @@ void BooksRegistration::install()
     LogoutHooks::instance().clearTradeMessages = [] {
         TradeMessageManager::instance()->clearAll();
     };
+    GlobalDataManager::setFactory(GlobalDataManager::Item::orderManager,
+                                  [] { return std::make_shared<OrderPageDataManager>(); });
+    GlobalDataManager::setFactory(GlobalDataManager::Item::ticketManager,
+                                  [] { return std::make_shared<TicketPageDataManager>(); });
+    GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
+                                  [] { return std::make_shared<PositionPageDataManager>(); });
 }

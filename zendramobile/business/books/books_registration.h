@@ -2,7 +2,8 @@
 
 // What the trading books install at start-up (AppEntry::start): the
 // trade-message store as the receiver of the bridge's and the order-result
-// messages' calls, and its clearing as a log-out step.
+// messages' calls, and its clearing as a log-out step; the makers of the
+// orders, tickets and positions book managers that GlobalDataManager holds.
 class BooksRegistration
 {
 public:

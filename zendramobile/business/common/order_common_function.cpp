@@ -1,14 +1,19 @@
 #include "business/common/order_common_function.h"
 
+#include "app/global/app_configs.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
+#include "common/mds/business_client_port.h"
 #include "common/mds/business_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
 #include "common/utils/number_format.h"
 #include "common/utils/string_utils.h"
+#include "common/utils/time_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <cmath>
@@ -228,4 +233,150 @@ void OrderCommonFunction::_showMsg(const QString &text)
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
         presenter->showTradeMessage(text);
     }
+}
+
+namespace {
+
+// The parts shared by the MT confirmation texts: " lots quantity symbol at
+// price type", stop-loss and take-profit when either is set, and " on GTC".
+QString mtOrderTail(const Trade &trade, const SymbolPtr &symbol, const QString &symbolName, bool tradeByLots)
+{
+    const double quantity = double(trade.volume.value_or(0)) * (symbol ? symbol->qtyPerVolume : 1.0);
+    const double lots = quantity / OrderCommonFunction::handlingLotSize(
+                                       symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+    QString typeWord;
+    switch (trade.cmd.value_or(-1)) {
+    case 0:
+    case 1:
+        typeWord = QStringLiteral("Market");
+        break;
+    case 2:
+    case 3:
+        typeWord = QStringLiteral("Limit");
+        break;
+    case 4:
+    case 5:
+        typeWord = QStringLiteral("Stop");
+        break;
+    default:
+        break;
+    }
+    QString text = QLatin1Char(' ') + lotsPart(lots, tradeByLots) + quantityText(quantity) +
+                   QLatin1Char(' ') + symbolName + QStringLiteral(" at ") + priceText(symbol, trade.price) +
+                   QLatin1Char(' ') + typeWord;
+    if (trade.sl.value_or(0) > 0 || trade.tp.value_or(0) > 0) {
+        text += QStringLiteral(" SL:") + priceText(symbol, trade.sl) + QStringLiteral(" TP:") +
+                priceText(symbol, trade.tp);
+    }
+    if (trade.tif == TimeInForce::GTC) {
+        text += QStringLiteral(" on GTC");
+    }
+    return text;
+}
+
+bool isCurrentAccount(const ReqConfirmInfo &confirmation)
+{
+    return confirmation.login &&
+           NumberFormat::integer(*confirmation.login) == Session::instance().userInfo().account;
+}
+
+} // namespace
+
+std::optional<QString> OrderCommonFunction::mtOrderModifyText(const ReqConfirmInfo &confirmation,
+                                                              const Order &order, const QString &symbolName,
+                                                              bool tradeByLots)
+{
+    const Trade &trade = confirmation.trade;
+    if (!isCurrentAccount(confirmation) || trade.symbol.value_or(QString()) != symbolName ||
+        trade.type.value_or(-1) != 203 || !trade.order ||
+        NumberFormat::integer(*trade.order) != order.clOrdId) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Order#") + NumberFormat::integer(*trade.order) + QStringLiteral(" Replace ") +
+           (order.side == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) +
+           mtOrderTail(trade, order.symbol, symbolName, tradeByLots);
+}
+
+std::optional<QString> OrderCommonFunction::mtOrderCancelText(const ReqConfirmInfo &confirmation,
+                                                              bool tradeByLots)
+{
+    const Trade &trade = confirmation.trade;
+    if (!isCurrentAccount(confirmation) || trade.type.value_or(-1) != 204) {
+        return std::nullopt;
+    }
+    const QString symbolName = trade.symbol.value_or(QString());
+    const BusinessManager *manager = BusinessManager::existing();
+    const SymbolPtr symbol = manager ? manager->findSymByName(symbolName) : nullptr;
+    const QString side = trade.cmd.value_or(0) % 2 != 0 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+    return QStringLiteral("Order#") + NumberFormat::integer(trade.order.value_or(0)) +
+           QStringLiteral(" Cancel ") + side + mtOrderTail(trade, symbol, symbolName, tradeByLots);
+}
+
+std::optional<QString> OrderCommonFunction::mtTicketModifyText(const ReqConfirmInfo &confirmation,
+                                                               const QString &symbolName,
+                                                               const Ticket &ticket, bool tradeByLots)
+{
+    const Trade &trade = confirmation.trade;
+    if (!isCurrentAccount(confirmation) || trade.symbol.value_or(QString()) != symbolName ||
+        trade.type.value_or(-1) != 202 || !trade.order ||
+        NumberFormat::integer(*trade.order) != ticket.tktId) {
+        return std::nullopt;
+    }
+    const SymbolPtr &symbol = ticket.symbol;
+    const double lots =
+        ticket.opQty / handlingLotSize(symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+    const double currentSl = ticket.ticketSummary ? ticket.ticketSummary->SL : ticket.sl;
+    const double currentTp = ticket.ticketSummary ? ticket.ticketSummary->TP : ticket.tp;
+    QString text = QStringLiteral("Ticket#") + ticket.tktId + QStringLiteral(" Modify SL/TP ") +
+                   (ticket.side == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) +
+                   QLatin1Char(' ') + lotsPart(lots, tradeByLots) + quantityText(ticket.opQty) +
+                   QLatin1Char(' ') + symbolName + QStringLiteral(" SL:") + priceText(symbol, currentSl) +
+                   QStringLiteral(" TP:") + priceText(symbol, currentTp) + QStringLiteral(" -> SL:") +
+                   priceText(symbol, trade.sl) + QStringLiteral(" TP:") + priceText(symbol, trade.tp);
+    if (trade.tif == TimeInForce::GTC) {
+        text += QStringLiteral(" on GTC");
+    }
+    return text;
+}
+
+void OrderCommonFunction::mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
+                                           const QString &symbolName)
+{
+    if (const std::optional<QString> text = mtOrderModifyText(
+            confirmation, order, symbolName, SettingsDataManager::instance().isTradeByLots())) {
+        _showMsg(*text);
+    }
+}
+
+void OrderCommonFunction::mtMsgOrderCancel(const ReqConfirmInfo &confirmation)
+{
+    if (const std::optional<QString> text =
+            mtOrderCancelText(confirmation, SettingsDataManager::instance().isTradeByLots())) {
+        _showMsg(*text);
+    }
+}
+
+void OrderCommonFunction::mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
+                                            const Ticket &ticket)
+{
+    if (const std::optional<QString> text = mtTicketModifyText(
+            confirmation, symbolName, ticket, SettingsDataManager::instance().isTradeByLots())) {
+        _showMsg(*text);
+    }
+}
+
+bool OrderCommonFunction::requestOpenOrd()
+{
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    if (!port || !port->hasClient()) {
+        return false;
+    }
+    const QString account = Session::instance().userInfo().account;
+    if (AppConfigs::instance().serverVersion < 1) {
+        port->queryOpenOrders(account);
+    } else {
+        port->queryTickets(account, TimeUtils::getFormatDate(AppClock::current().currentDateTime(),
+                                                             QStringLiteral("yyyy/MM/dd")));
+    }
+    return true;
 }

@@ -2,7 +2,9 @@
 
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/korrin_err_info.h"
+#include "zendra_mds/business/order.h"
 #include "zendra_mds/business/req_confirm_info.h"
+#include "zendra_mds/business/ticket.h"
 
 #include <QString>
 
@@ -47,4 +49,24 @@ public:
     // Puts the text on the trade-message stack unless the trader turned the
     // order-entry messages off.
     static void _showMsg(const QString &text);
+
+    // The one-line texts of MT request confirmations of the current account:
+    // a working-order modify (kind 203) of the given order, a working-order
+    // cancel (204), a ticket stop-loss/take-profit modify (202) of the given
+    // ticket. None for another account, kind, symbol, order or ticket.
+    static std::optional<QString> mtOrderModifyText(const ReqConfirmInfo &confirmation, const Order &order,
+                                                    const QString &symbolName, bool tradeByLots);
+    static std::optional<QString> mtOrderCancelText(const ReqConfirmInfo &confirmation, bool tradeByLots);
+    static std::optional<QString> mtTicketModifyText(const ReqConfirmInfo &confirmation,
+                                                     const QString &symbolName, const Ticket &ticket,
+                                                     bool tradeByLots);
+    // The same texts shown through _showMsg.
+    static void mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
+                                 const QString &symbolName);
+    static void mtMsgOrderCancel(const ReqConfirmInfo &confirmation);
+    static void mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
+                                  const Ticket &ticket);
+    // Asks again for the current account's open orders (own server) or
+    // today's tickets (MT gateway); false without a trading-server client.
+    static bool requestOpenOrd();
 };

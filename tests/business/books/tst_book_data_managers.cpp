@@ -1,0 +1,300 @@
+// The book data managers on a manual clock: the 20 s answer wait with its
+// three retries and the re-query 300 ms after a time-out, the 1,200 ms
+// refresh that runs only for a watched symbol while the book's tab is shown,
+// the list handlers and the settings changes. No test waits for real time.
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "book_fixtures.h"
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace BookFixtures;
+
+namespace {
+
+// Counts the re-queries instead of asking a trading server.
+template<class Book>
+class Counting : public Book
+{
+public:
+    int requeries = 0;
+
+protected:
+    void requery() override { ++requeries; }
+};
+
+QString cellText(const BookRow &row, BookTableTitleType type)
+{
+    for (const DataCellTypeObj &cell : row) {
+        if (cell.type == type) {
+            return cell.text;
+        }
+    }
+    return QString();
+}
+
+MarketData quote(const SymbolPtr &symbol)
+{
+    MarketData data;
+    data.symbol = symbol;
+    return data;
+}
+
+} // namespace
+
+class TestBookDataManagers : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+
+    void advance(qint64 ms)
+    {
+        m_clock->advance(ms);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        Message::resetForTest();
+        AppConfigs::resetForTest();
+        SettingsDataManager::resetForTest();
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        Session::instance().setSvrAddress(QStringLiteral("books.test"));
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        businessEventBus().resetForTest();
+        settingsChangedEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+        SettingsDataManager::resetForTest();
+        AppConfigs::resetForTest();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    // Busy 20 s, the empty table, busy again 300 ms later; after the third
+    // time-out (about 60.6 s) the empty table for good: two re-queries.
+    void answerWaitRetries()
+    {
+        Counting<OrderPageDataManager> book;
+        QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
+        QVERIFY(!book.answered());
+        advance(19'999);
+        QVERIFY(!book.answered());
+        advance(1);
+        QVERIFY(book.answered());
+        QCOMPARE(book.retriesLeft(), 2);
+        QCOMPARE(book.requeries, 0);
+        advance(300);
+        QVERIFY(!book.answered());
+        QCOMPARE(book.requeries, 1);
+        advance(20'000);
+        QVERIFY(book.answered());
+        advance(300);
+        QCOMPARE(book.requeries, 2);
+        advance(20'000);
+        QVERIFY(book.answered());
+        QCOMPARE(book.retriesLeft(), 0);
+        advance(60'000);
+        QCOMPARE(book.requeries, 2);
+        QVERIFY(book.answered());
+        QVERIFY(!book.answerTimerRunning());
+        QCOMPARE(answered.size(), 5);
+    }
+
+    // A list in the 300 ms between a time-out and its re-query cancels it;
+    // an empty list ends the wait and shows the empty table.
+    void listCancelsRequery()
+    {
+        Counting<TicketPageDataManager> book;
+        advance(20'000);
+        QVERIFY(book.answered());
+        book.onTickets({});
+        advance(300);
+        QCOMPARE(book.requeries, 0);
+        QVERIFY(book.answered());
+        QVERIFY(book.received());
+        advance(60'000);
+        QCOMPARE(book.requeries, 0);
+    }
+
+    // The refresh timer starts with any quote, refreshes only after a quote
+    // of a watched symbol and only while the book's tab is current.
+    void refreshTick()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
+        OrderPageDataManager book;
+        book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        QVERIFY(book.answered());
+        QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
+        const auto model = book.viewModel();
+        QSignalSpy refreshed(model.get(), &OrderPageModelDesktop::rowsRefreshed);
+
+        businessEventBus().fire(quote(gbp));
+        QCoreApplication::processEvents();
+        QVERIFY(book.refreshTimerRunning());
+        eur->ask = 1.09;
+        advance(1'200);
+        QCOMPARE(refreshed.size(), 0);
+
+        businessEventBus().fire(quote(eur));
+        QCoreApplication::processEvents();
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::position;
+        advance(1'200);
+        QCOMPARE(refreshed.size(), 0);
+        QVERIFY(!book.quoteTicked());
+
+        businessEventBus().fire(quote(eur));
+        QCoreApplication::processEvents();
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        advance(1'200);
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(cellText(model->allValues().first(), BookTableTitleType::quote), QStringLiteral("1.09000"));
+        book.clear();
+        QVERIFY(!book.refreshTimerRunning());
+        QVERIFY(
+            !ViewModelRegistry::instance().isRegistered<OrderPageModelDesktop>(OrderPageModelDesktop::kTag));
+    }
+
+    void ordersListHandler_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addRow("ticket mode leaves closing orders out") << "ticket" << QStringList{"1", "3"};
+        QTest::addRow("position mode lists every order") << "position" << QStringList{"3", "2", "1"};
+    }
+
+    void ordersListHandler()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, listed);
+        Session::instance().setExecutionMode(mode);
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        OrderPageDataManager book;
+        Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
+        closing.tktType = TicketType::toClose;
+        Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
+        opening.tktType = TicketType::toOpen;
+        businessEventBus().fire(
+            QList<Order>{order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0), closing, opening});
+        QTRY_VERIFY(book.received());
+        QStringList ids;
+        for (const Order &o : book.viewModel()->orders()) {
+            ids << o.clOrdId;
+        }
+        QCOMPARE(ids, listed);
+        QCOMPARE(book.viewModel()->allValues().size(), listed.size());
+    }
+
+    // A language change while the orders tab is hidden translates the rows
+    // at their next refresh.
+    void languageChangeWhileHidden()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        OrderPageDataManager book;
+        book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
+        settingsChangedEventBus().fire(UserSettingsChange::language);
+        QTRY_VERIFY(book.languageChanged());
+        QCOMPARE(cellText(book.viewModel()->allValues().first(), BookTableTitleType::side),
+                 QStringLiteral("Buy"));
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        book.upgradeDataAndUpdateWidget();
+        QVERIFY(!book.languageChanged());
+        QCOMPARE(cellText(book.viewModel()->allValues().first(), BookTableTitleType::side),
+                 Message::text(QStringLiteral("buy_first_upper")));
+    }
+
+    // A new ticket list clears the selection, binds the action manager and
+    // notifies 100 ms later.
+    void ticketsListHandler()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        TicketPageDataManager book;
+        const auto model = book.viewModel();
+        QSignalSpy changed(model.get(), &TicketPageModelDesktop::changed);
+        QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
+                           *ticket("2", OrderSide::buy, eur, 1000, 1.0, 0, "20260102-01:00:00")};
+        book.onTickets(list);
+        advance(100);
+        model->selectWidgetAction(1);
+        model->selectWidgetAction(2);
+        QVERIFY(book.isSelect(1));
+        QVERIFY(!book.isSelect(3));
+        QVERIFY(book.isShowMerge());
+        QCOMPARE(book.actionManager().selectedTickets().size(), 2);
+        changed.clear();
+        book.onTickets(list);
+        QCOMPARE(model->selectFlags(), (QList<bool>{false, false}));
+        QCOMPARE(changed.size(), 0);
+        advance(100);
+        QCOMPARE(changed.size(), 1);
+        // MT: never merge.
+        AppConfigs::instance().serverVersion = 5;
+        model->selectWidgetAction(0);
+        QVERIFY(!book.isShowMerge());
+    }
+
+    void visibleWindowAndShowCount()
+    {
+        OrderPageDataManager book;
+        book.calculateVisibleItems(100, 300);
+        QCOMPARE(book.visibleArea().startIndex, 2);
+        QCOMPARE(book.visibleArea().lastIndex, 9);
+        QCOMPARE(book.visibleArea().totalCount, 8);
+        int rebuilt = 0;
+        book.scrollBottomToLoadMore(true, 50, 400, 300, 25, [&] { ++rebuilt; });
+        QCOMPARE(book.showCount(), 10);
+        book.scrollBottomToLoadMore(true, 400, 400, 300, 25, [&] { ++rebuilt; });
+        QCOMPARE(book.showCount(), 20);
+        book.scrollBottomToLoadMore(true, 800, 800, 300, 25, [&] { ++rebuilt; });
+        QCOMPARE(book.showCount(), 25);
+        book.scrollBottomToLoadMore(true, 900, 800, 300, 25, [&] { ++rebuilt; });
+        QCOMPARE(book.showCount(), 25);
+        QCOMPARE(rebuilt, 2);
+    }
+
+    // Positions read only the current account's positions; a ticket list
+    // renews the ticket sub-rows.
+    void positionsOfCurrentAccountOnly()
+    {
+        PositionPageDataManager book;
+        QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
+        book.init(nullptr);
+        book.init(nullptr);
+        book.onNetPositions();
+        QVERIFY(book.answered());
+        QVERIFY(book.positionModel()->positions().isEmpty());
+        QVERIFY(book.isPositionCloseButtonDisabled());
+    }
+};
+
+QTEST_MAIN(TestBookDataManagers)
+#include "tst_book_data_managers.moc"

@@ -1,0 +1,344 @@
+// The books' requests without a server: the questions and nothing-to-close
+// texts in English, the MT confirmation lines 202/203/204, the chart's ticket
+// modify checks, the batch-close report and the order-confirmation setting.
+#include "app/global/app_configs.h"
+#include "book_fixtures.h"
+#include "business/books/modules/book_action_hooks.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "business/books/modules/ticket_action_data_manager.h"
+#include "business/common/order_common_function.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+
+#include <QtTest>
+
+using namespace BookFixtures;
+
+namespace {
+
+// Answers every question with the given choice and writes it down.
+class RecordingHooks final : public BookActionHooks
+{
+public:
+    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
+    {
+        questions << question;
+        if (answerYes && onYes) {
+            onYes();
+        }
+    }
+    void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
+    {
+        panels << ticket.tktId + QLatin1Char(':') + QString::number(tab);
+    }
+
+    bool answerYes = false;
+    QStringList questions;
+    QStringList panels;
+};
+
+ReqConfirmInfo confirmation(qint64 type, qint64 order, const QString &symbol, qint64 cmd, qint64 volume)
+{
+    ReqConfirmInfo info;
+    info.login = 10001;
+    info.trade.type = type;
+    info.trade.order = order;
+    info.trade.symbol = symbol;
+    info.trade.cmd = cmd;
+    info.trade.volume = volume;
+    return info;
+}
+
+} // namespace
+
+class TestBookRequests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    std::shared_ptr<RecordingHooks> m_hooks;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        Message::resetForTest();
+        AppConfigs::resetForTest();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_hooks = std::make_shared<RecordingHooks>();
+        BookActionHooks::install(m_hooks);
+        OrderRequestSlot::resetForTest();
+    }
+
+    void cleanup()
+    {
+        BookActionHooks::install(nullptr);
+        TradeNoticePresenter::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        symbolMap().clear();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        m_store.reset();
+    }
+
+    void questions_data()
+    {
+        QTest::addColumn<bool>("ticketMode");
+        QTest::addColumn<int>("filter"); // -1 none, 1 profitable, 0 losing
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("question");
+        QTest::addRow("positions") << false << -1 << ""
+                                   << "Are you sure to close all open positions?";
+        QTest::addRow("profitable positions") << false << 1 << ""
+                                              << "Are you sure to close all open profitable positions?";
+        QTest::addRow("tickets") << true << -1 << ""
+                                 << "Are you sure to close all open tickets?";
+        QTest::addRow("profitable tickets") << true << 1 << ""
+                                            << "Are you sure to close all open profitable tickets?";
+        QTest::addRow("tickets of a symbol") << true << -1 << "EURUSD"
+                                             << "Are you sure to close all open EURUSD tickets?";
+        QTest::addRow("losing tickets of a symbol")
+            << true << 0 << "EURUSD"
+            << "Are you sure to close all open EURUSD losing tickets?";
+    }
+
+    void questions()
+    {
+        QFETCH(bool, ticketMode);
+        QFETCH(int, filter);
+        QFETCH(QString, symbol);
+        QFETCH(QString, question);
+        const std::optional<bool> f = filter < 0 ? std::nullopt : std::optional<bool>(filter == 1);
+        QCOMPARE(OrderOperateManager::closeAllQuestion(
+                     ticketMode, f, symbol.isEmpty() ? std::nullopt : std::optional(symbol)),
+                 question);
+    }
+
+    void nothingToCloseTexts()
+    {
+        QCOMPARE(OrderOperateManager::_positionNoPositionTip(true),
+                 QStringLiteral("No Profitable Positions."));
+        QCOMPARE(OrderOperateManager::_positionNoTicketTip(false), QStringLiteral("No Losing Tickets."));
+        QCOMPARE(OrderOperateManager::_positionNoTicketTip(std::nullopt, QStringLiteral("EURUSD")),
+                 QStringLiteral("No EURUSD All Tickets."));
+        QCOMPARE(OrderOperateManager::cancelQuestion(std::nullopt),
+                 QStringLiteral("Are you sure to cancel order orderId?"));
+        Order order;
+        order.clOrdId = QStringLiteral("42");
+        QCOMPARE(OrderOperateManager::cancelQuestion(order),
+                 QStringLiteral("Are you sure to cancel order 42?"));
+    }
+
+    // Without a client nothing can be closed: the nothing-to-close box, no
+    // question, no request.
+    void closeAllWithNothingOpen()
+    {
+        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
+        OrderOperateManager::closeTicketModeAllPosition(nullptr, false);
+        QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
+        QVERIFY(m_hooks->questions.isEmpty());
+        QCOMPARE(m_presenter->overlayShows, 0);
+    }
+
+    // A position whose tickets are all closed, or none of which matches:
+    // the per-symbol no-tickets box.
+    void closePositionWithoutMatchingTicket_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("all, open quantities 0") << -1 << "No EUR/USD All Tickets.";
+        QTest::addRow("profitable, P/L at exactly 0 is neither") << 1 << "No EUR/USD Profitable Tickets.";
+        QTest::addRow("losing") << 0 << "No EUR/USD Losing Tickets.";
+    }
+
+    void closePositionWithoutMatchingTicket()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, text);
+        PositionPool pool;
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        OrderOperateManager manager;
+        manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
+        if (filter < 0) {
+            manager.position->tickets.insert(QStringLiteral("1"),
+                                             ticket("1", OrderSide::buy, eur, 0, 1.0, 5));
+        } else {
+            manager.position->tickets.insert(QStringLiteral("1"),
+                                             ticket("1", OrderSide::buy, eur, 1000, 1.0, 0));
+        }
+        manager.closePosition(nullptr, filter < 0 ? std::nullopt : std::optional<bool>(filter == 1));
+        QCOMPARE(m_presenter->messageBoxes, QStringList{text});
+        QVERIFY(m_hooks->questions.isEmpty());
+    }
+
+    // The order-confirmation setting: on asks, off sends at once (here: the
+    // slot finds no connection and tells the trader).
+    void confirmationSetting()
+    {
+        TicketActionDataManager actions;
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
+                                        ticket("2", OrderSide::buy, eur, 1, 1)};
+        actions.selection()->selections = {true, true};
+        actions.mergeAction(nullptr);
+        QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
+        QCOMPARE(m_presenter->toasts.size(), 0);
+
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        actions.closePatchAction(nullptr);
+        QCOMPARE(m_hooks->questions.size(), 1);
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
+        QCOMPARE(m_presenter->overlayShows, 0);
+    }
+
+    void batchCloseReport()
+    {
+        using Result = std::pair<QString, std::optional<BizApiRet3>>;
+        const BizApiRet3 ok{true, QString(), {}};
+        const BizApiRet3 gone{false, QStringLiteral("Ticket does not exist"), {}};
+        const BizApiRet3 silent{false,
+                                QStringLiteral("sign"),
+                                {{QStringLiteral("ErrInfo"), QVariantMap{{QStringLiteral("code"), 120}}}}};
+        QVERIFY(!OrderOperateManager::combineFailures({Result{"1", ok}, Result{"2", ok}}));
+        const std::optional<BizApiRet3> one =
+            OrderOperateManager::combineFailures({Result{"1", ok}, Result{"2", gone}, Result{"3", ok}});
+        QVERIFY(one && !one->success);
+        QCOMPARE(one->message, QStringLiteral("#2: Ticket does not exist"));
+        const std::optional<BizApiRet3> all =
+            OrderOperateManager::combineFailures({Result{"1", gone}, Result{"2", gone}, Result{"3", silent}});
+        QCOMPARE(all->message, QStringLiteral("#1: Ticket does not exist\n#2: Ticket does not exist"));
+        // Only the certificate's code: silent, as for a single request.
+        const std::optional<BizApiRet3> quiet = OrderOperateManager::combineFailures({Result{"3", silent}});
+        QCOMPARE(quiet->message, QStringLiteral("sign"));
+    }
+
+    void chartTicketModifyChecks_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<double>("sl");
+        QTest::addColumn<double>("tp");
+        QTest::addColumn<double>("currentTp");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("buy, stop-loss above the bid")
+            << 1 << 1.081 << 0.0 << 0.0 << false << "Invalid Stop Loss or Take Profit Price.";
+        QTest::addRow("buy, take-profit below the bid")
+            << 1 << 0.0 << 1.07 << 0.0 << false << "Invalid Stop Loss or Take Profit Price.";
+        QTest::addRow("sell, stop-loss below the ask")
+            << 2 << 1.08 << 0.0 << 0.0 << false << "Invalid Stop Loss or Take Profit Price.";
+        QTest::addRow("nothing to change")
+            << 1 << 0.0 << 0.0 << 0.0 << false << "Please input stop loss or take profit price.";
+        QTest::addRow("clearing a set take-profit is sent") << 1 << 0.0 << 0.0 << 1.2 << true << "";
+        QTest::addRow("buy, stop-loss at the bid is sent") << 1 << 1.08 << 0.0 << 0.0 << true << "";
+    }
+
+    void chartTicketModifyChecks()
+    {
+        QFETCH(int, side);
+        QFETCH(double, sl);
+        QFETCH(double, tp);
+        QFETCH(double, currentTp);
+        QFETCH(bool, result);
+        QFETCH(QString, box);
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        OrderOperateManager manager;
+        manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
+        manager.ticket->tp = currentTp;
+        QCOMPARE(manager.modifyTicket(sl, tp), result);
+        QCOMPARE(m_presenter->messageBoxes, box.isEmpty() ? QStringList() : QStringList{box});
+        // A request that passed the checks went to the slot (not connected here).
+        QCOMPARE(m_presenter->toasts.size(), result ? 1 : 0);
+    }
+
+    void chartModifyWithoutSymbolModel()
+    {
+        OrderOperateManager manager;
+        manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
+        QVERIFY(manager.modifyTicket(0, 0));
+        manager.order = order("9", OrderSide::buy, OrderType::limit, symbol("XYZ", 2, 1, 1), 1, 1);
+        QVERIFY(manager.modifyOrder());
+        QCOMPARE(m_presenter->toasts.size(), 2);
+        QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
+    }
+
+    void ticketPanelFromChart()
+    {
+        OrderOperateManager none;
+        none.closeTicketByPanelEntry(nullptr);
+        OrderOperateManager manager;
+        manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
+        manager.closeTicketByPanelEntry(nullptr);
+        QCOMPARE(m_hooks->panels, QStringList{"7:1"});
+    }
+
+    void mtConfirmations()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        eur->qtyPerVolume = 1000;
+        Order order = BookFixtures::order("123", OrderSide::buy, OrderType::limit, eur, 100'000, 1.07);
+        ReqConfirmInfo modify = confirmation(203, 123, "EUR/USD", 2, 100);
+        modify.trade.price = 1.07;
+        const QString name = QStringLiteral("EUR/USD");
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, false),
+                 QStringLiteral("Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit on GTC"));
+        // Exactly one lot: the number 1 and "lot".
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, true),
+                 QStringLiteral("Order#123 Replace Buy 1 lot 100,000 EUR/USD at 1.07000 Limit on GTC"));
+        modify.trade.sl = 1.06;
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, false),
+                 QStringLiteral(
+                     "Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit SL:1.06000 TP:0.00 on GTC"));
+        // Another order, kind, symbol or account: nothing.
+        order.clOrdId = QStringLiteral("124");
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, name, false));
+        order.clOrdId = QStringLiteral("123");
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, QStringLiteral("GBP/USD"), false));
+        modify.login = 10002;
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, name, false));
+
+        // A cancel needs no order; without a symbol record 6 digits and one unit per volume.
+        ReqConfirmInfo cancel = confirmation(204, 55, "XAUUSD", 5, 10);
+        cancel.trade.price = 1900.5;
+        cancel.trade.tif = TimeInForce::na;
+        QCOMPARE(OrderCommonFunction::mtOrderCancelText(cancel, false),
+                 QStringLiteral("Order#55 Cancel Sell 10 XAUUSD at 1,900.500000 Stop"));
+        QVERIFY(!OrderCommonFunction::mtOrderCancelText(modify, false));
+
+        // A ticket modify always carries both pairs.
+        TicketPtr held = ticket("77", OrderSide::buy, eur, 150'000, 1.07);
+        held->tp = 1.1;
+        ReqConfirmInfo ticketModify = confirmation(202, 77, "EUR/USD", 0, 0);
+        ticketModify.trade.sl = 1.05;
+        QCOMPARE(OrderCommonFunction::mtTicketModifyText(ticketModify, name, *held, false),
+                 QStringLiteral("Ticket#77 Modify SL/TP Buy 150,000 EUR/USD SL:0.00 TP:1.10000 -> SL:1.05000 "
+                                "TP:0.00 on GTC"));
+        QCOMPARE(OrderCommonFunction::mtTicketModifyText(ticketModify, name, *held, true),
+                 QStringLiteral("Ticket#77 Modify SL/TP Buy 1.5 lots 150,000 EUR/USD SL:0.00 TP:1.10000 -> "
+                                "SL:1.05000 TP:0.00 on GTC"));
+        QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
+
+        // Shown on the message stack unless the trader turned order messages off.
+        OrderCommonFunction::mtMsgOrderCancel(cancel);
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        OrderCommonFunction::mtMsgOrderCancel(cancel);
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+        QVERIFY(!OrderCommonFunction::requestOpenOrd());
+    }
+};
+
+QTEST_MAIN(TestBookRequests)
+#include "tst_book_requests.moc"

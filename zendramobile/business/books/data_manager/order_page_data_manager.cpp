@@ -1,0 +1,199 @@
+#include "business/books/data_manager/order_page_data_manager.h"
+
+#include "app/global.h"
+#include "app/global/app_configs.h"
+#include "business/books/model/book_cell_texts.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "business/chart/chart_panel_books.h"
+#include "business/common/order_common_function.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "common/mds/business_client_port.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+
+#include <QSet>
+
+OrderPageDataManager::OrderPageDataManager(QObject *parent)
+    : OrderCommonDataManager(BookPanelTitleType::order, parent)
+    , m_model(std::make_shared<OrderPageModelDesktop>(BookCells::ticketExecutionMode()))
+{
+    ViewModelRegistry::instance().put(m_model, OrderPageModelDesktop::kTag);
+    subscribe();
+}
+
+OrderPageDataManager::~OrderPageDataManager()
+{
+    businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
+    chartPanelEventBus().off(listenerKey());
+}
+
+void OrderPageDataManager::subscribe()
+{
+    initMethod();
+    chartPanelEventBus().on<ChartPanelOrder>(
+        listenerKey(), this, [this](const ChartPanelOrder &line) { onChartPanelOrder(line); });
+    businessEventBus().on<QList<Order>>(listenerKey() + QStringLiteral("/orders"), this,
+                                        [this](const QList<Order> &orders) { onOrders(orders); });
+    const std::weak_ptr<OrderPageModelDesktop> model = m_model;
+    completeTimeout([model] {
+        if (const auto held = model.lock()) {
+            held->notify();
+        }
+    });
+}
+
+void OrderPageDataManager::onOrders(const QList<Order> &orders)
+{
+    onListReceived();
+    QList<Order> listed;
+    const bool positionMode = BookCells::positionExecutionMode();
+    for (const Order &order : orders) {
+        if (positionMode || order.tktType == TicketType::toOpen || order.tktType == TicketType::na) {
+            listed.append(order);
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Order &a, const Order &b) {
+        return a.txTime.toMSecsSinceEpoch() > b.txTime.toMSecsSinceEpoch();
+    });
+    m_model->ordersChanged(listed);
+    QSet<QString> symbols;
+    for (const Order &order : m_model->orders()) {
+        symbols.insert(order.symbol ? order.symbol->sym : QString());
+    }
+    setWatchedSymbols(symbols);
+    updateOrderValues();
+    m_model->notify();
+    updateChartPanel();
+}
+
+void OrderPageDataManager::updateOrderValues(bool quoteUpdate, bool updateShowValue)
+{
+    BookRefreshOptions options;
+    options.quoteUpdate = quoteUpdate;
+    options.updateShowValue = updateShowValue;
+    options.area = visibleArea();
+    options.languageChanged = languageChanged();
+    options.lotsChanged = lotsChanged();
+    options.showCount = showCount();
+    m_model->updateOrderValues(options);
+    if (quoteUpdate) {
+        clearChangeFlags();
+    }
+}
+
+void OrderPageDataManager::timerAction()
+{
+    if (!isCurrentPage()) {
+        return;
+    }
+    updateOrderValues(true);
+    m_model->notify();
+}
+
+void OrderPageDataManager::upgradeDataAndUpdateWidget()
+{
+    updateOrderValues(true);
+    m_model->notify();
+}
+
+void OrderPageDataManager::requery()
+{
+    if (AppConfigs::instance().serverVersion > 0) {
+        return;
+    }
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    if (port && port->hasClient()) {
+        port->queryOpenOrders(Session::instance().userInfo().account);
+    }
+}
+
+void OrderPageDataManager::updateChartPanel()
+{
+    if (!SettingsDataManagerDesktop::instance().showTradeLevelsOrDefault()) {
+        return;
+    }
+    const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    if (main && main->dataModel()) {
+        main->dataModel()->onOrdersDataChanged(m_model->orders());
+    }
+}
+
+void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
+{
+    OrderCommonFunction::mtMsgOrderCancel(confirmation);
+    if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
+        return;
+    }
+    if (const std::optional<Order> order = m_model->getOrder(QString::number(*confirmation.trade.order))) {
+        OrderCommonFunction::mtMsgOrderModify(confirmation, *order,
+                                              BookCells::symbolName(order->symbol, order->sym));
+    }
+}
+
+void OrderPageDataManager::onChartPanelOrder(const ChartPanelOrder &line)
+{
+    switch (line.action) {
+    case ChartPanelBooksAction::modifyOrder:
+        if (Global::globalPermissionIfViewOnly() || !chartPanelModifyAction(line)) {
+            redrawTradeLevels();
+        }
+        break;
+    case ChartPanelBooksAction::cancelOrder:
+        if (!Global::validDelayButtonCanClick() || Global::globalPermissionIfViewOnly()) {
+            return;
+        }
+        chartPanelRemoveAction(line);
+        break;
+    default:
+        break;
+    }
+}
+
+bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
+{
+    if (line.action != ChartPanelBooksAction::modifyOrder) {
+        return true;
+    }
+    std::optional<Order> order = m_model->getOrder(line.id);
+    if (!order) {
+        return true;
+    }
+    ChartPanelOrder rounded = line;
+    rounded.setPriceWithPx(order->symbol ? std::optional<int>(order->symbol->dec) : std::nullopt, line.price);
+    Order moved = order->getClone();
+    if (moved.ordType == OrderType::stop) {
+        moved.stopPx = rounded.price;
+        if (AppConfigs::instance().serverVersion > 0) {
+            moved.px = rounded.price;
+        }
+    } else {
+        moved.px = rounded.price;
+    }
+    OrderOperateManager manager;
+    manager.order = moved;
+    manager.modifyOrder();
+    return true;
+}
+
+void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
+{
+    if (line.action != ChartPanelBooksAction::cancelOrder) {
+        return;
+    }
+    OrderOperateManager manager;
+    manager.order = m_model->getOrder(line.id);
+    manager.closeOrder(Global::navigatorKey());
+}
+
+void OrderPageDataManager::clear()
+{
+    OrderCommonDataManager::clear();
+    chartPanelEventBus().off(listenerKey());
+    businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
+    m_model->clear();
+    ViewModelRegistry::instance().removeInstance(OrderPageModelDesktop::kTag, m_model.get());
+}

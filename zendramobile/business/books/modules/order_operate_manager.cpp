@@ -1,0 +1,422 @@
+#include "business/books/modules/order_operate_manager.h"
+
+#include "business/books/model/book_cell_texts.h"
+#include "business/books/modules/book_action_hooks.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/trade_notice_presenter.h"
+#include "business/trade/data/symbol_map.h"
+#include "common/languages/input_tip_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/log_utils.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return Message::text(QString::fromLatin1(key));
+}
+
+// The filter's two places of the close-all questions.
+std::pair<QString, QString> filterWords(std::optional<bool> filter)
+{
+    if (!filter) {
+        return {QString(), tr("word_separator_space")};
+    }
+    return {tr("word_separator_space"), (*filter ? tr("profitable") : tr("losing")) + QLatin1Char(' ')};
+}
+
+void showMessageBox(const QString &text)
+{
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showMessageBox(text);
+    }
+}
+
+void showToast(const QString &text)
+{
+    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        presenter->showToast(text, OrderRequestSlot::kTimeoutToastSeconds);
+    }
+}
+
+// Runs one whole request cycle without waiting for it: the slot deals with
+// the triple; `after` runs once it arrived.
+void sendRequest(OrderRequestSlot::Sender request, std::function<void()> after = {})
+{
+    OrderRequestSlot &slot = OrderRequestSlot::instance();
+    QCoro::connect(slot.send(std::move(request)), &slot,
+                   [after = std::move(after)](const std::optional<BizApiRet3> &) {
+                       if (after) {
+                           after();
+                       }
+                   });
+}
+
+QString tipWith(const char *key, const QString &argument)
+{
+    return Message::text(QString::fromLatin1(key), {argument});
+}
+
+QCoro::Task<> closeEach(QList<QString> tktIds, QString account)
+{
+    OrderRequestSlot &slot = OrderRequestSlot::instance();
+    if (!slot.showLoadingWillDismissAfterCustomTime()) {
+        co_return;
+    }
+    ZendraAMS *facade = OrderOperateManager::ams();
+    if (!facade) {
+        co_return;
+    }
+    // Every request goes out before any answer is awaited.
+    std::vector<QCoro::Task<std::optional<BizApiRet3>>> sent;
+    for (const QString &tktId : tktIds) {
+        sent.push_back(facade->closeTicket(account, tktId));
+    }
+    QList<std::pair<QString, std::optional<BizApiRet3>>> results;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        results.append({tktIds.at(qsizetype(i)), co_await std::move(sent[i])});
+    }
+    if (const std::optional<BizApiRet3> failure = OrderOperateManager::combineFailures(results)) {
+        OrderRequestSlot::instance().dealOrderRestApiCallBack(failure);
+    }
+}
+
+} // namespace
+
+QString OrderOperateManager::currentAccount()
+{
+    return Session::instance().userInfo().account;
+}
+
+ZendraAMS *OrderOperateManager::ams()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->ams() : nullptr;
+}
+
+QList<PositionPtr> OrderOperateManager::accountPositions()
+{
+    QList<PositionPtr> list;
+    ZendraAMS *facade = ams();
+    if (!facade) {
+        return list;
+    }
+    const QString account = currentAccount();
+    // The pool answers every account's positions for an account it does not
+    // hold: keep only this account's.
+    for (const PositionPtr &position : facade->positionPool().getAllPositions(account)) {
+        if (position && position->acct == account) {
+            list.append(position);
+        }
+    }
+    return list;
+}
+
+bool OrderOperateManager::passesFilter(double pl, std::optional<bool> filter)
+{
+    if (!filter) {
+        return true;
+    }
+    return *filter ? pl > 0 : pl < 0;
+}
+
+QString OrderOperateManager::_positionNoPositionTip(std::optional<bool> filter)
+{
+    const char *key = !filter ? "no_all_tickets" : (*filter ? "no_profitable_tickets" : "no_losing_tickets");
+    return tipWith(key, tr("positions"));
+}
+
+QString OrderOperateManager::_positionNoTicketTip(std::optional<bool> filter,
+                                                  const std::optional<QString> &sym)
+{
+    if (sym) {
+        const char *key = !filter ? "no_sym_all_tickets"
+                                  : (*filter ? "no_sym_profitable_tickets" : "no_sym_losing_tickets");
+        return tipWith(key, *sym);
+    }
+    const char *key = !filter ? "no_all_tickets" : (*filter ? "no_profitable_tickets" : "no_losing_tickets");
+    return tipWith(key, tr("tickets"));
+}
+
+QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<bool> filter,
+                                              const std::optional<QString> &sym)
+{
+    const auto [first, second] = filterWords(filter);
+    QString text;
+    if (!ticketMode) {
+        text = Message::text(QStringLiteral("close_position_tip"), {first, second});
+    } else if (sym) {
+        text = Message::text(QStringLiteral("close_ticket_position_tip"),
+                             {tr("word_separator_space"), *sym, first, second});
+    } else {
+        text =
+            Message::text(QStringLiteral("close_ticket_position_tip"), {QString(), QString(), first, second});
+    }
+    return text.remove(QLatin1Char('\n'));
+}
+
+void OrderOperateManager::closePositionModeAllPosition(QWidget *context, std::optional<bool> filter)
+{
+    bool found = false;
+    for (const PositionPtr &position : accountPositions()) {
+        if (position->qty > 0 && passesFilter(position->unrealizedPL, filter)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        showMessageBox(_positionNoPositionTip(filter));
+        return;
+    }
+    BookActionHooks::confirm(context, closeAllQuestion(false, filter), [filter] {
+        const QString account = currentAccount();
+        sendRequest([account, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *facade = ams();
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->closeAllPosition(account, filter);
+        });
+    });
+}
+
+void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::optional<bool> filter)
+{
+    bool found = false;
+    for (const PositionPtr &position : accountPositions()) {
+        position->tickets.forEach([&](const QString &, const TicketPtr &held) {
+            if (held && held->opQty > 0 && passesFilter(held->totalPL, filter)) {
+                found = true;
+            }
+        });
+    }
+    if (!found) {
+        showMessageBox(_positionNoTicketTip(filter));
+        return;
+    }
+    BookActionHooks::confirm(context, closeAllQuestion(true, filter), [filter] {
+        const QString account = currentAccount();
+        sendRequest([account, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *facade = ams();
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->closeAllPosition(account, filter);
+        });
+    });
+}
+
+void OrderOperateManager::closePosition(QWidget *context, std::optional<bool> filter) const
+{
+    if (!position || !position->symbol) {
+        return;
+    }
+    const QString symbolName = BookCells::symbolName(position->symbol, position->sym);
+    bool found = false;
+    position->tickets.forEach([&](const QString &, const TicketPtr &held) {
+        if (held && held->opQty > 0 && passesFilter(held->totalPL, filter)) {
+            found = true;
+        }
+    });
+    if (!found) {
+        showMessageBox(_positionNoTicketTip(filter, symbolName));
+        return;
+    }
+    const SymbolPtr symbol = position->symbol;
+    BookActionHooks::confirm(context, closeAllQuestion(true, filter, symbolName), [symbol, filter] {
+        const QString account = currentAccount();
+        sendRequest([account, symbol, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *facade = ams();
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->closePosition(account, symbol, {}, filter);
+        });
+    });
+}
+
+QString OrderOperateManager::cancelQuestion(const std::optional<Order> &order)
+{
+    const QString id = order && !order->clOrdId.isEmpty() ? order->clOrdId : QStringLiteral("orderId");
+    return tipWith("cancel_order_tip", id);
+}
+
+void OrderOperateManager::closeOrder(QWidget *context) const
+{
+    const OrderOperateManager copy = *this;
+    BookActionHooks::confirm(context, cancelQuestion(order), [copy] { copy._closeOrder(); });
+}
+
+void OrderOperateManager::_closeOrder() const
+{
+    if (!order) {
+        return;
+    }
+    const Order cancelled = *order;
+    sendRequest([cancelled]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        ZendraAMS *facade = ams();
+        if (!facade) {
+            co_return std::nullopt;
+        }
+        co_return co_await facade->cancelOrder(cancelled);
+    });
+}
+
+void OrderOperateManager::mergeTickets(std::function<void()> callback) const
+{
+    if (tickets.isEmpty() || !tickets.first().symbol) {
+        return;
+    }
+    const SymbolPtr symbol = tickets.first().symbol;
+    QStringList ids;
+    for (const Ticket &held : tickets) {
+        ids.append(held.tktId);
+    }
+    const QString account = currentAccount();
+    sendRequest(
+        [account, symbol, ids]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *facade = ams();
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->mergeTickets(account, symbol, ids);
+        },
+        std::move(callback));
+}
+
+std::optional<BizApiRet3>
+OrderOperateManager::combineFailures(const QList<std::pair<QString, std::optional<BizApiRet3>>> &results)
+{
+    QList<std::pair<QString, BizApiRet3>> failures;
+    std::optional<BizApiRet3> silent;
+    for (const auto &[tktId, result] : results) {
+        if (!result || result->success) {
+            continue;
+        }
+        const QVariantMap errInfo = result->data.value(QStringLiteral("ErrInfo")).toMap();
+        if (errInfo.value(QStringLiteral("code")).toLongLong() == OrderRequestSlot::kSilentErrorCode) {
+            silent = result;
+            continue;
+        }
+        failures.append({tktId, *result});
+    }
+    if (failures.isEmpty()) {
+        return silent;
+    }
+    if (failures.size() == 1 && results.size() == 1) {
+        return failures.first().second;
+    }
+    QStringList lines;
+    for (const auto &[tktId, result] : failures) {
+        lines.append(QStringLiteral("#") + tktId + QStringLiteral(": ") + result.message);
+    }
+    return BizApiRet3{false, lines.join(QLatin1Char('\n')), {}};
+}
+
+void OrderOperateManager::closeTickets() const
+{
+    if (tickets.isEmpty()) {
+        return;
+    }
+    QList<QString> ids;
+    for (const Ticket &held : tickets) {
+        ids.append(held.tktId);
+    }
+    QCoro::connect(closeEach(ids, currentAccount()), &OrderRequestSlot::instance(), [] {});
+}
+
+void OrderOperateManager::_closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,
+                                       std::optional<double> slippage) const
+{
+    if (!ticket) {
+        return;
+    }
+    const QString account = currentAccount();
+    const QString tktId = ticket->tktId;
+    const CloseOptions options{closeQuantity, slippage, limitPrice};
+    sendRequest([account, tktId, options]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        ZendraAMS *facade = ams();
+        if (!facade) {
+            co_return std::nullopt;
+        }
+        co_return co_await facade->closeTicket(account, tktId, options);
+    });
+}
+
+void OrderOperateManager::closeTicketByPanelEntry(QWidget *context) const
+{
+    if (!ticket) {
+        return;
+    }
+    if (BookActionHooks *hooks = BookActionHooks::current()) {
+        hooks->openTicketPanel(context, *ticket, 1);
+    }
+}
+
+bool OrderOperateManager::modifyOrder() const
+{
+    if (!order) {
+        return true;
+    }
+    const QString name = BookCells::symbolName(order->symbol, order->sym);
+    if (!symbolMap().contains(name)) {
+        showToast(QStringLiteral("symbol is null."));
+        return true;
+    }
+    const Order moved = *order;
+    sendRequest([moved]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        ZendraAMS *facade = ams();
+        if (!facade) {
+            co_return std::nullopt;
+        }
+        co_return co_await facade->modifyOrder(moved);
+    });
+    return true;
+}
+
+bool OrderOperateManager::modifyTicket(double stopLoss, double takeProfit) const
+{
+    if (!ticket) {
+        return true;
+    }
+    const QString name = BookCells::symbolName(ticket->symbol, ticket->sym);
+    const SymbolModelPtr model = symbolMap().value(name);
+    if (!model) {
+        showToast(QStringLiteral("symbol is null."));
+        return true;
+    }
+    const bool buy = ticket->side == OrderSide::buy;
+    const double reference = buy ? model->bid() : model->ask();
+    const bool wrongSide =
+        buy ? (stopLoss != 0 && stopLoss > reference) || (takeProfit != 0 && takeProfit < reference)
+            : (stopLoss != 0 && stopLoss < reference) || (takeProfit != 0 && takeProfit > reference);
+    if (wrongSide) {
+        showMessageBox(tr("invalid_sl_or_tp"));
+        return false;
+    }
+    if (stopLoss == 0 && takeProfit == 0) {
+        const double currentSl = ticket->ticketSummary ? ticket->ticketSummary->SL : ticket->sl;
+        const double currentTp = ticket->ticketSummary ? ticket->ticketSummary->TP : ticket->tp;
+        if (currentSl == 0 && currentTp == 0) {
+            showMessageBox(InputTipUtils::errorTipText(QStringLiteral("sl_or_tp"), false));
+            return false;
+        }
+    }
+    const QString account = currentAccount();
+    const QString tktId = ticket->tktId;
+    sendRequest([account, tktId, stopLoss, takeProfit]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        ZendraAMS *facade = ams();
+        if (!facade) {
+            co_return std::nullopt;
+        }
+        co_return co_await facade->modifyTicket(account, tktId, stopLoss, takeProfit);
+    });
+    return true;
+}

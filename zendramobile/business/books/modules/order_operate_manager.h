@@ -1,0 +1,88 @@
+#pragma once
+
+#include "zendra_ams/amsInf/position.h"
+#include "zendra_mds/business/biz_api_ret3.h"
+#include "zendra_mds/business/order.h"
+#include "zendra_mds/business/ticket.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class ZendraAMS;
+
+// One trader action of the books on one item (a ticket, a working order, a
+// position or a list of selected tickets): asks its question under the
+// order-confirmation setting, then sends the request through the
+// account-management facade inside the order-request cycle, for the current
+// (possibly linked) account. A view makes one per action and fills the item
+// it acts on; the requests keep copies, so the object may go at once.
+//
+// Profit filter: none = all, true = profitable only, false = losing only.
+class OrderOperateManager
+{
+public:
+    std::optional<Ticket> ticket;
+    std::optional<Order> order;
+    PositionPtr position;
+    QList<Ticket> tickets;
+
+    // ---- close all (the positions page's list) -------------------------------------
+    // Position mode: every open position of the account that matches the filter.
+    static void closePositionModeAllPosition(QWidget *context, std::optional<bool> filter);
+    // Ticket mode: every open ticket of the account that matches the filter.
+    static void closeTicketModeAllPosition(QWidget *context, std::optional<bool> filter);
+    static QString _positionNoPositionTip(std::optional<bool> filter);
+    static QString _positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
+    // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
+    static QString closeAllQuestion(bool ticketMode, std::optional<bool> filter,
+                                    const std::optional<QString> &sym = {});
+
+    // ---- one position, one order -------------------------------------------------
+    // The tickets of the held position that match the filter.
+    void closePosition(QWidget *context, std::optional<bool> filter) const;
+    // The cancel question, then the cancel of the held order.
+    void closeOrder(QWidget *context) const;
+    static QString cancelQuestion(const std::optional<Order> &order);
+    void _closeOrder() const;
+
+    // ---- selected tickets --------------------------------------------------------------
+    // One merge request for the held tickets, ids in list order; the callback
+    // runs after the result was dealt with.
+    void mergeTickets(std::function<void()> callback = {}) const;
+    // One full close per held ticket under one overlay; every failure is
+    // reported in one message box (ticket id and text).
+    void closeTickets() const;
+
+    // ---- one ticket --------------------------------------------------------------------
+    void _closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,
+                      std::optional<double> slippage) const;
+    // Opens the ticket panel on its close tab (the chart's close action).
+    void closeTicketByPanelEntry(QWidget *context) const;
+
+    // ---- chart line drags --------------------------------------------------------------
+    // Sends the held order (which carries the dragged price) as a modify;
+    // always true.
+    bool modifyOrder() const;
+    // Checks and sends the ticket's new stop-loss and take-profit (0 = none);
+    // false when refused (the chart puts its lines back).
+    bool modifyTicket(double stopLoss, double takeProfit) const;
+
+    // Accounts and the facade used by every request.
+    static QString currentAccount();
+    static ZendraAMS *ams();
+    // The positions of the current account only (never another account's).
+    static QList<PositionPtr> accountPositions();
+    // Whether a P/L passes the filter (0 is neither profitable nor losing).
+    static bool passesFilter(double pl, std::optional<bool> filter);
+    // The batch-close report: the one failure text, or one line per failed
+    // ticket ("#id: text"). None when nothing failed (or only code 120).
+    static std::optional<BizApiRet3>
+    combineFailures(const QList<std::pair<QString, std::optional<BizApiRet3>>> &results);
+};
