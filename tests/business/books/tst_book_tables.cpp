@@ -5,7 +5,9 @@
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "business/books/book_common_function_desktop.h"
+#include "business/books/model/order_operate_panel_tabs.h"
 #include "business/books/model/order_page_model_desktop.h"
+#include "business/books/model/place_order_view_height_model.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/modules/ticket_action_data_manager.h"
@@ -532,6 +534,86 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         AppConfigs::instance().isDark = dark;
         QCOMPARE(BookCommonFunctionDesktop::judgePriceColor(amount, grey), colour);
+    }
+
+    void panelHeights_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("native");
+        QTest::addColumn<bool>("slTpOpen");
+        QTest::addColumn<bool>("bothEntered");
+        QTest::addColumn<bool>("optionsOpen");
+        QTest::addColumn<bool>("lotsValid");
+        QTest::addColumn<double>("height");
+        QTest::addRow("market, own server, all entered")
+            << int(OrderType::market) << true << true << true << false << true << 496.0;
+        QTest::addRow("market, MT gateway: no options, 50 lower")
+            << int(OrderType::market) << false << false << false << true << true << 239.0;
+        QTest::addRow("threshold, folded")
+            << int(OrderType::threshold) << true << false << true << false << false << 445.0;
+        QTest::addRow("limit, options open")
+            << int(OrderType::limit) << true << false << false << true << false << 540.0;
+    }
+
+    void panelHeights()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, native);
+        QFETCH(bool, slTpOpen);
+        QFETCH(bool, bothEntered);
+        QFETCH(bool, optionsOpen);
+        QFETCH(bool, lotsValid);
+        QFETCH(double, height);
+        PlaceOrderViewHeightModel model;
+        model.orderType = OrderType(type);
+        model.slTpOpen = slTpOpen;
+        model.stopLossEntered = bothEntered;
+        model.takeProfitEntered = bothEntered;
+        model.optionsOpen = optionsOpen;
+        model.lotsValid = lotsValid;
+        QCOMPARE(model.height(native), height);
+    }
+
+    void ticketPanelHeights()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        TicketPtr held = ticket("1", OrderSide::buy, eur, 1000, 1.0);
+        held->tp = 1.1;
+        QCOMPARE(TicketPanelHeightModel::fromTicket(*held).height(0), 462.0);
+        QCOMPARE(TicketPanelHeightModel::fromTicket(*held).height(1), 317.0);
+        // The summary's stop-loss and take-profit count when the ticket has one.
+        held->ticketSummary = TicketSummary{};
+        held->ticketSummary->SL = 1.0;
+        held->ticketSummary->TP = 1.2;
+        QCOMPARE(TicketPanelHeightModel::fromTicket(*held).height(0), 482.0);
+    }
+
+    // A threshold order opens on its own tab, which exists in either mode.
+    void orderPanelTabs()
+    {
+        Order threshold = order("1", OrderSide::buy, OrderType::threshold, nullptr, 1, 1);
+        QCOMPARE(OrderOperatePanelTabs::titleKeys(threshold, true).size(), 4);
+        QCOMPARE(OrderOperatePanelTabs::firstShown(threshold, true), 3);
+        QCOMPARE(OrderOperatePanelTabs::orderTypes(threshold, false).last(), OrderType::threshold);
+        Order limit = order("2", OrderSide::buy, OrderType::limit, nullptr, 1, 1);
+        QCOMPARE(OrderOperatePanelTabs::titleKeys(limit, true),
+                 (QList<QString>{"behavior_type_market", "behavior_type_limit", "behavior_type_stop"}));
+        QCOMPARE(OrderOperatePanelTabs::firstShown(limit, true), 1);
+        QCOMPARE(OrderOperatePanelTabs::orderTypes(limit, false).size(), 3);
+        QCOMPARE(OrderOperatePanelTabs::orderTypes(limit, true).size(), 4);
+        Order stop = order("3", OrderSide::sell, OrderType::stop, nullptr, 1, 1);
+        QCOMPARE(OrderOperatePanelTabs::titleKeys(stop, false), QList<QString>{"behavior_type_stop"});
+        QCOMPARE(OrderOperatePanelTabs::firstShown(stop, false), 0);
+        QCOMPARE(OrderOperatePanelTabs::firstShown(stop, true), 2);
+    }
+
+    void columnTitles()
+    {
+        QCOMPARE(bookColumnTitle(BookTableTitleType::openPL), QStringLiteral("OPEN P&L"));
+        QCOMPARE(bookColumnTitle(BookTableTitleType::orderAction), QString());
+        QCOMPARE(bookColumnTitle(BookTableTitleType::close), QString());
+        QCOMPARE(bookColumnWidth(BookTableTitleType::todayCommission), 120.0);
+        QCOMPARE(bookColumnWidth(BookTableTitleType::openTime), 140.0);
     }
 
     void helpers()

@@ -205,6 +205,11 @@ void SimTradingServer::installRoutes()
             s.fail(r, SimError::Permission, parsed->acct);
             return;
         }
+        if (parsed->kind == SimOrderRequest::Merge) {
+            // Tests read which tickets a merge named, in the request's order.
+            s.m_log(QStringLiteral("Merge login=%1 tickets=%2")
+                        .arg(parsed->acct, parsed->mergeTickets.join(QLatin1Char(','))));
+        }
         const std::optional<SimOrder> working = s.m_engine.order(parsed->acct, parsed->origClOrdId);
         const SimTradingEngine::Result result = s.m_engine.submit(*parsed);
         if (result.error != SimError::None) {

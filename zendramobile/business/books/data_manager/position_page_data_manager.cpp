@@ -45,6 +45,11 @@ void PositionPageDataManager::init(std::shared_ptr<TicketPageModelDesktop> ticke
 void PositionPageDataManager::onNetPositions()
 {
     onListReceived();
+    rebuildFromPool();
+}
+
+void PositionPageDataManager::rebuildFromPool()
+{
     QList<PositionPtr> open;
     QList<PositionPtr> flat;
     for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
@@ -62,6 +67,21 @@ void PositionPageDataManager::onNetPositions()
 
 void PositionPageDataManager::onTickets()
 {
+    // A ticket of a symbol the book does not list yet (or the last ticket of
+    // a listed one gone) changes the positions themselves: the server sends
+    // no net-position list for that in ticket mode.
+    QSet<const Position *> pooled;
+    for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+        pooled.insert(position.get());
+    }
+    QSet<const Position *> listed;
+    for (const PositionPtr &position : m_model->positions()) {
+        listed.insert(position.get());
+    }
+    if (pooled != listed) {
+        rebuildFromPool();
+        return;
+    }
     if (!m_model->positions().isEmpty()) {
         setPositionValues(true, true);
     }

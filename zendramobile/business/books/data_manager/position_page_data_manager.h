@@ -39,6 +39,9 @@ protected:
     void requery() override;
 
 private:
+    // The list handling: the account's positions, the open ones first.
+    void rebuildFromPool();
+
     std::shared_ptr<PositionPageModelDesktop> m_model;
     std::shared_ptr<TicketPageModelDesktop> m_ticketModel;
     bool m_initialised = false;

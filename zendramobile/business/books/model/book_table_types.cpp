@@ -1,47 +1,87 @@
 #include "business/books/model/book_table_types.h"
 
+#include "common/languages/language_utils.h"
+
+#include <array>
+
+namespace {
+
+using T = BookTableTitleType;
+
+constexpr std::array<BookColumnSpec, 39> kBookColumns{{
+    {T::ticket, "ticket", 65},
+    {T::orderId, "order_id", 65},
+    {T::side, "order_side", 60},
+    {T::symbol, "symbol", 80},
+    {T::size, "size", 95},
+    {T::type, "type", 60},
+    {T::price, "price", 110},
+    {T::quote, "quote", 85},
+    {T::slTp, "sl_tp", 140},
+    {T::status, "document_upload_history_status", 60},
+    {T::date, "date", 90},
+    {T::time, "order_time_menu_time", 75},
+    {T::qty, "qty", 95},
+    {T::quantity, "quantity", 95},
+    {T::openPL, "order_open_profit", 85},
+    {T::closePrice, "close_price", 85},
+    {T::closeQty, "close_qty", 90},
+    {T::closePL, "close_pl", 100},
+    {T::pl, "order_profit", 85},
+    {T::swap, "swap", 80},
+    {T::commission, "commission", 90},
+    {T::position, "open_position", 100},
+    {T::valueTitle, "order_value", 80},
+    {T::close, "close_table", 50},
+    {T::lots, "lots_table", 95},
+    {T::openPrice, "open_price", 85},
+    {T::openTime, "open_time", 140},
+    {T::closeTime, "close_time", 140},
+    {T::convRate, "order_convert_rate_tip", 80},
+    {T::realizedPL, "realized_pl", 100},
+    {T::comment, "comment", 100},
+    {T::action, "action", 100},
+    {T::event, "event", 100},
+    {T::message, "trade_message_title", 100},
+    {T::account, "account_title", 120},
+    {T::orderAction, "", 72},
+    {T::ticketAction, "", 90},
+    {T::qtyTraded, "traded_title", 120},
+    {T::todayCommission, "today_commission", 120},
+}};
+
+constexpr bool columnsInOrder()
+{
+    for (std::size_t i = 0; i < kBookColumns.size(); ++i) {
+        if (std::size_t(kBookColumns[i].type) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(columnsInOrder(), "one entry per kind, in the kinds' order");
+
+} // namespace
+
+const BookColumnSpec &bookColumnSpec(BookTableTitleType type)
+{
+    const auto index = std::size_t(type);
+    Q_ASSERT(index < kBookColumns.size() && kBookColumns[index].type == type);
+    return kBookColumns[std::min(index, kBookColumns.size() - 1)];
+}
+
 double bookColumnWidth(BookTableTitleType type)
 {
-    switch (type) {
-    case BookTableTitleType::ticket:
-    case BookTableTitleType::orderId:
-        return 65;
-    case BookTableTitleType::side:
-    case BookTableTitleType::type:
-    case BookTableTitleType::status:
-        return 60;
-    case BookTableTitleType::symbol:
-    case BookTableTitleType::swap:
-    case BookTableTitleType::valueTitle:
-        return 80;
-    case BookTableTitleType::size:
-    case BookTableTitleType::qty:
-        return 95;
-    case BookTableTitleType::price:
-        return 110;
-    case BookTableTitleType::quote:
-    case BookTableTitleType::openPL:
-    case BookTableTitleType::pl:
-        return 85;
-    case BookTableTitleType::slTp:
-        return 140;
-    case BookTableTitleType::date:
-    case BookTableTitleType::closeQty:
-    case BookTableTitleType::commission:
-    case BookTableTitleType::ticketAction:
-        return 90;
-    case BookTableTitleType::time:
-        return 75;
-    case BookTableTitleType::closePL:
-    case BookTableTitleType::position:
-        return 100;
-    case BookTableTitleType::orderAction:
-        return 72;
-    case BookTableTitleType::qtyTraded:
-    case BookTableTitleType::todayCommission:
-        return 120;
+    return bookColumnSpec(type).width;
+}
+
+QString bookColumnTitle(BookTableTitleType type)
+{
+    const char *key = bookColumnSpec(type).titleKey;
+    if (type == BookTableTitleType::close || *key == 0) {
+        return QString();
     }
-    return 100;
+    return LanguageUtils::upperEngLan(QString::fromLatin1(key));
 }
 
 double bookTableWidth(const QList<BookTableTitleType> &types)

@@ -9,7 +9,9 @@
 #include <optional>
 #include <utility>
 
-// The column kinds of the books' tables, each with its default width.
+// The column kinds of the books' tables (positions, orders, tickets, trade
+// history, trade messages), in their fixed order; each has a title text key
+// and a default width (bookColumnSpec).
 enum class BookTableTitleType {
     ticket,
     orderId,
@@ -24,7 +26,9 @@ enum class BookTableTitleType {
     date,
     time,
     qty,
+    quantity,
     openPL,
+    closePrice,
     closeQty,
     closePL,
     pl,
@@ -32,16 +36,40 @@ enum class BookTableTitleType {
     commission,
     position,
     valueTitle,
+    close,
+    lots,
+    openPrice,
+    openTime,
+    closeTime,
+    convRate,
+    realizedPL,
+    comment,
+    action,
+    event,
+    message,
+    account,
     orderAction,
     ticketAction,
     qtyTraded,
     todayCommission,
 };
 
+struct BookColumnSpec
+{
+    BookTableTitleType type;
+    const char *titleKey; // "" for the action columns
+    double width;
+};
+
+// The title key and default width of a column kind.
+const BookColumnSpec &bookColumnSpec(BookTableTitleType type);
 // The default width of a column kind in logical pixels.
 double bookColumnWidth(BookTableTitleType type);
 // The sum of the default widths of the kinds.
 double bookTableWidth(const QList<BookTableTitleType> &types);
+// The column's title: its key translated, upper-cased in English, Spanish and
+// Portuguese; empty for the action columns and for close.
+QString bookColumnTitle(BookTableTitleType type);
 
 enum class ColumnSortType { none, ascend, descend };
 

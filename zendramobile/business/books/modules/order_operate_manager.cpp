@@ -119,6 +119,19 @@ QList<PositionPtr> OrderOperateManager::accountPositions()
     return list;
 }
 
+QList<TicketPtr> OrderOperateManager::openTickets(const Position &position)
+{
+    QList<TicketPtr> list;
+    ZendraAMS *facade = ams();
+    position.tickets.forEach([&](const QString &, const TicketPtr &held) {
+        if (held && held->opQty > 0 &&
+            (!facade || facade->positionPool().getTicket(held->acct, held->tktId) == held)) {
+            list.append(held);
+        }
+    });
+    return list;
+}
+
 bool OrderOperateManager::passesFilter(double pl, std::optional<bool> filter)
 {
     if (!filter) {
@@ -191,11 +204,9 @@ void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::opti
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions()) {
-        position->tickets.forEach([&](const QString &, const TicketPtr &held) {
-            if (held && held->opQty > 0 && passesFilter(held->totalPL, filter)) {
-                found = true;
-            }
-        });
+        for (const TicketPtr &held : openTickets(*position)) {
+            found = found || passesFilter(held->totalPL, filter);
+        }
     }
     if (!found) {
         showMessageBox(_positionNoTicketTip(filter));
@@ -220,11 +231,9 @@ void OrderOperateManager::closePosition(QWidget *context, std::optional<bool> fi
     }
     const QString symbolName = BookCells::symbolName(position->symbol, position->sym);
     bool found = false;
-    position->tickets.forEach([&](const QString &, const TicketPtr &held) {
-        if (held && held->opQty > 0 && passesFilter(held->totalPL, filter)) {
-            found = true;
-        }
-    });
+    for (const TicketPtr &held : openTickets(*position)) {
+        found = found || passesFilter(held->totalPL, filter);
+    }
     if (!found) {
         showMessageBox(_positionNoTicketTip(filter, symbolName));
         return;

@@ -79,6 +79,9 @@ public:
     static ZendraAMS *ams();
     // The positions of the current account only (never another account's).
     static QList<PositionPtr> accountPositions();
+    // The position's tickets that the pool still holds: a position keeps a
+    // closed ticket until its next rebuild.
+    static QList<TicketPtr> openTickets(const Position &position);
     // Whether a P/L passes the filter (0 is neither profitable nor losing).
     static bool passesFilter(double pl, std::optional<bool> filter);
     // The batch-close report: the one failure text, or one line per failed

@@ -1,0 +1,505 @@
+// The books against the simulated broker over TLS, in both dialects and both
+// execution modes: the book managers follow the server's lists, and close
+// all (all, profitable, losing), merge, closing selected tickets with one
+// refused, cancelling and modifying orders and tickets go out through the
+// one request slot and come back as the server's lists.
+#include "app/global/app_configs.h"
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/modules/book_action_hooks.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "business/chart/chart_panel_books.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPositionAccount = QStringLiteral("10001");
+const QString kTicketAccount = QStringLiteral("10002");
+const QString kMtAccount = QStringLiteral("50001");
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kEur = QStringLiteral("EUR/USD");
+const QString kGbp = QStringLiteral("GBP/USD");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+// Answers YES to every question and writes the questions and panels down.
+class YesHooks final : public BookActionHooks
+{
+public:
+    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
+    {
+        questions << question;
+        if (onYes) {
+            onYes();
+        }
+    }
+    void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
+    {
+        panels << ticket.tktId + QLatin1Char(':') + QString::number(tab);
+    }
+
+    QStringList questions;
+    QStringList panels;
+};
+
+QStringList ids(const QList<TicketPtr> &tickets)
+{
+    QStringList list;
+    for (const TicketPtr &ticket : tickets) {
+        list << ticket->tktId;
+    }
+    return list;
+}
+
+} // namespace
+
+class TestBooksSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<SimBroker> m_sim;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    std::shared_ptr<YesHooks> m_hooks;
+    QStringList m_simLog;
+    bool m_initDone = false;
+    QString m_account;
+
+    std::unique_ptr<OrderPageDataManager> m_orders;
+    std::unique_ptr<TicketPageDataManager> m_tickets;
+    std::unique_ptr<PositionPageDataManager> m_positions;
+
+    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+
+    // Signs in to the account with its dialect and mode, the three books
+    // made before the login's lists arrive.
+    bool signIn(const QString &account, int serverVersion, const QString &mode)
+    {
+        m_account = account;
+        AppConfigs::instance().serverVersion = serverVersion;
+        user().account = account;
+        user().defaultAccount = account;
+        Session::instance().setExecutionMode(mode);
+        m_initDone = false;
+        businessEventBus().on<LoginInitSequences>(
+            QStringLiteral("test"), this, [this](LoginInitSequences step) {
+                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+            });
+        BusinessMsgHandler::install();
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        if (!client()) {
+            return false;
+        }
+        m_tickets = std::make_unique<TicketPageDataManager>();
+        m_positions = std::make_unique<PositionPageDataManager>();
+        m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
+        m_orders = std::make_unique<OrderPageDataManager>();
+
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+        if (!rest.success) {
+            qWarning() << "REST login failed:" << rest.message;
+            return false;
+        }
+        user().token = rest.data.value(QStringLiteral("Tok")).toString();
+        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
+    }
+
+    SymbolPtr symbol(const QString &name)
+    {
+        const SymbolPtr found = ams()->findSymbolByName(name);
+        // The chart's modify checks read the market watch's model of the symbol.
+        if (!symbolMap().contains(name)) {
+            symbolMap().insert(name, SymbolModel::fromSym(found));
+        }
+        return found;
+    }
+
+    // A market order through the slot, waited for until its report ended the request.
+    bool market(OrderSide side, const QString &name, double quantity)
+    {
+        const SymbolPtr sym = symbol(name);
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams()->placeMarketOrder(m_account, m_account, side, sym, TimeInForce::GTC, quantity, 0, 0,
+                                           0, ExecInst::PartialFill);
+        }));
+        if (!answer || !answer->success) {
+            qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
+            return false;
+        }
+        return QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+    }
+
+    QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
+    {
+        const SymbolPtr sym = symbol(name);
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams()->placeLimitOrder(m_account, m_account, side, sym, TimeInForce::GTC, quantity, price,
+                                          0, 0, ExecInst::PartialFill);
+        }));
+        if (!answer || !answer->success) {
+            return QString();
+        }
+        QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+        return answer->data.value(QStringLiteral("clOrdId")).toString();
+    }
+
+    // Moves the price and lets the client revalue.
+    void setPrice(const QString &name, double bid, double ask)
+    {
+        m_sim->setPrice(name, bid, ask);
+        const SymbolPtr sym = symbol(name);
+        // The quote reaches the client once its subscription of the symbol is in.
+        for (int i = 0; i < 50 && sym->bid != bid; ++i) {
+            m_sim->pushQuoteNow(name);
+            QTest::qWaitFor([&] { return sym->bid == bid; }, 200);
+        }
+    }
+
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
+    }
+
+    // Positions of the current account that still hold a quantity.
+    int openPositions() const
+    {
+        int open = 0;
+        for (const PositionPtr &position : m_positions->positionModel()->positions()) {
+            open += position->qty > 0 ? 1 : 0;
+        }
+        return open;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_simLog.clear();
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        user().hostUrl = m_sim->tradingAddress();
+        user().password = kPassword;
+        // Signed in to the back office too: the order results want a full sign-in.
+        user().boToken = QStringLiteral("bo-token");
+        // Execution reports end the pending request through the order-result messages.
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        SettingsDataManager::resetForTest();
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_hooks = std::make_shared<YesHooks>();
+        BookActionHooks::install(m_hooks);
+        OrderRequestSlot::resetForTest();
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        m_sim->setPrice(kEur, 1.0850, 1.0852);
+        m_sim->setPrice(kGbp, 1.2650, 1.2652);
+    }
+
+    void cleanup()
+    {
+        for (OrderCommonDataManager *book : std::initializer_list<OrderCommonDataManager *>{
+                 m_orders.get(), m_tickets.get(), m_positions.get()}) {
+            if (book) {
+                book->clear();
+            }
+        }
+        m_orders.reset();
+        m_tickets.reset();
+        m_positions.reset();
+        BusinessManager::resetForTest();
+        m_clock->advance(1000);
+        QCoreApplication::processEvents();
+        BookActionHooks::install(nullptr);
+        PlaceOrdersMsgManagerInterface::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        TradeManager::resetForTest();
+        businessEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        symbolMap().clear();
+        AppConfigs::instance().serverVersion = 0;
+        m_sim.reset();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    // Ticket mode, own server: merge sends the ids in table order, the
+    // position rows carry their tickets, three selected tickets close under
+    // one overlay with the one refusal reported.
+    void ticketModeMergeAndCloseSelected()
+    {
+        QVERIFY(signIn(kTicketAccount, 0, QStringLiteral("ticket")));
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::buy, kEur, 2000));
+        QVERIFY(market(OrderSide::buy, kGbp, 1000));
+        const auto model = m_tickets->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_positions->positionModel()->rows().size(), 2, 10000);
+        QVERIFY(!m_positions->isPositionCloseButtonDisabled());
+
+        // The two EUR/USD tickets, in the table's order (ticket ids descending).
+        QStringList eurIds;
+        for (int row = 0; row < model->tickets().size(); ++row) {
+            if (model->tickets().at(row)->sym == kEur) {
+                model->selectWidgetAction(row + 1);
+                eurIds << model->tickets().at(row)->tktId;
+            }
+        }
+        QVERIFY(m_tickets->isShowMerge());
+        m_tickets->mergeAction(nullptr);
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure you want to merge these selected tickets?"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_simLog.contains(QStringLiteral("Merge login=%1 tickets=%2")
+                                                       .arg(kTicketAccount, eurIds.join(QLatin1Char(',')))),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
+        QVERIFY(waitIdle());
+        QCOMPARE(model->selectFlags(), (QList<bool>{false, false}));
+
+        // Three selected, the first close to arrive refused.
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
+        // Every ticket list clears the selection: let the lists of the fill pass.
+        QTest::qWait(500);
+        for (int row = 1; row <= 3; ++row) {
+            model->selectWidgetAction(row);
+        }
+        QVERIFY(model->isSelectAll());
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OrdReq"), 7,
+                                    QStringLiteral("No money"));
+        const int overlays = m_presenter->overlayShows;
+        m_tickets->closePatchAction(nullptr);
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure you want to close the selected ticket?"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->messageBoxes.size(), 1, 10000);
+        QCOMPARE(m_presenter->overlayShows, overlays + 1);
+        QVERIFY2(m_presenter->messageBoxes.first().startsWith(QStringLiteral("#") +
+                                                              model->tickets().first()->tktId),
+                 qPrintable(m_presenter->messageBoxes.first()));
+        QVERIFY(m_presenter->messageBoxes.first().contains(QStringLiteral("No money")));
+        QVERIFY(!m_presenter->overlayShowing);
+    }
+
+    // Close all by filter in ticket mode: the profitable ticket, then the
+    // losing one; then nothing is left to close.
+    void ticketModeCloseAllByFilter()
+    {
+        QVERIFY(signIn(kTicketAccount, 0, QStringLiteral("ticket")));
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::sell, kEur, 1000));
+        QVERIFY(market(OrderSide::buy, kGbp, 1000));
+        const auto model = m_tickets->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
+        setPrice(kEur, 1.0950, 1.0952);
+        setPrice(kGbp, 1.2550, 1.2552);
+        QTest::qWait(200);
+
+        OrderOperateManager::closeTicketModeAllPosition(nullptr, true);
+        QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
+        QVERIFY(waitIdle());
+        for (const TicketPtr &left : model->tickets()) {
+            QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
+        }
+        // The per-position close of one symbol: the losing EUR/USD ticket.
+        OrderOperateManager perSymbol;
+        perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
+        QVERIFY(perSymbol.position);
+        perSymbol.closePosition(nullptr, false);
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure to close all open EUR/USD losing tickets?"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
+        QVERIFY(waitIdle());
+
+        OrderOperateManager::closeTicketModeAllPosition(nullptr, true);
+        QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
+        OrderOperateManager::closeTicketModeAllPosition(nullptr, std::nullopt);
+        QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_positions->isPositionCloseButtonDisabled(), 10000);
+    }
+
+    // Position mode, own server: the positions book lists the account's
+    // positions; close all profitable, then losing.
+    void positionModeCloseAllByFilter()
+    {
+        QVERIFY(signIn(kPositionAccount, 0, QStringLiteral("position")));
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::position;
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::sell, kGbp, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
+        setPrice(kEur, 1.0950, 1.0952);
+        setPrice(kGbp, 1.2750, 1.2752);
+        const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
+        const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
+        QTRY_VERIFY_WITH_TIMEOUT(eur->unrealizedPL > 0 && gbp->unrealizedPL < 0, 10000);
+
+        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
+        QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
+        QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
+        QVERIFY(waitIdle());
+        QCOMPARE(ams()->positionPool().getPosition(kPositionAccount, kGbp)->qty, 1000.0);
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 1, 10000);
+        // The flat position is listed after the open one.
+        QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
+
+        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
+        QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
+        OrderOperateManager::closePositionModeAllPosition(nullptr, false);
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
+        QVERIFY(m_positions->isPositionCloseButtonDisabled());
+    }
+
+    // Orders and tickets changed from the chart's lines, and an order
+    // cancelled after its question, on the own server.
+    void nativeCancelAndModify()
+    {
+        QVERIFY(signIn(kTicketAccount, 0, QStringLiteral("ticket")));
+        const QString clOrdId = placeLimit(OrderSide::buy, kEur, 1000, 1.06);
+        QVERIFY(!clOrdId.isEmpty());
+        const auto orders = m_orders->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(orders->orders().size(), 1, 10000);
+
+        ChartPanelOrder line;
+        line.id = clOrdId;
+        line.price = 1.0655001;
+        line.action = ChartPanelBooksAction::modifyOrder;
+        m_orders->onChartPanelOrder(line);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
+        QVERIFY(waitIdle());
+
+        OrderOperateManager cancel;
+        cancel.order = orders->getOrder(orders->orders().first().clOrdId);
+        cancel.closeOrder(nullptr);
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure to cancel order %1?").arg(cancel.order->clOrdId));
+        QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
+        QVERIFY(waitIdle());
+
+        // A ticket's take-profit dragged on the chart.
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        const auto tickets = m_tickets->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
+        ChartPanelTicket tp;
+        tp.id = tickets->tickets().first()->tktId;
+        tp.price = 1.1;
+        tp.lineType = QStringLiteral("TP");
+        tp.action = ChartPanelBooksAction::modifyTicket;
+        QVERIFY(m_tickets->chartPanelModifyAction(tp));
+        QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getTicket(kTicketAccount, tp.id)->tp == 1.1, 10000);
+        // On the wrong side of the price: refused, nothing sent.
+        tp.lineType = QStringLiteral("SL");
+        tp.price = 1.2;
+        QVERIFY(!m_tickets->chartPanelModifyAction(tp));
+        QCOMPARE(m_presenter->messageBoxes.last(), QStringLiteral("Invalid Stop Loss or Take Profit Price."));
+        // The chart's close opens the ticket panel on its close tab.
+        tp.action = ChartPanelBooksAction::closeTicket;
+        m_tickets->chartPanelRemoveAction(tp);
+        QCOMPARE(m_hooks->panels, QStringList{tp.id + QStringLiteral(":1")});
+    }
+
+    // The MT gateway: ticket mode always, no merge, closing selected tickets
+    // with one refused, a ticket and an order modified, an order cancelled.
+    void mtGateway()
+    {
+        QVERIFY(signIn(kMtAccount, 5, QStringLiteral("ticket")));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(market(OrderSide::buy, kEur, 10'000));
+        }
+        const auto tickets = m_tickets->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 3, 10000);
+        QCOMPARE(tickets->titleTypes().size(), 14);
+        tickets->selectWidgetAction(1);
+        tickets->selectWidgetAction(2);
+        QVERIFY(!m_tickets->isShowMerge());
+
+        // A take-profit from the chart.
+        ChartPanelTicket tp;
+        tp.id = tickets->tickets().first()->tktId;
+        tp.price = 1.1;
+        tp.lineType = QStringLiteral("TP");
+        tp.action = ChartPanelBooksAction::modifyTicket;
+        QVERIFY(m_tickets->chartPanelModifyAction(tp));
+        QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getTicket(kMtAccount, tp.id)->tp == 1.1, 10000);
+        QVERIFY(waitIdle());
+
+        // The ticket list that follows the change cleared the selection: all three again.
+        QTest::qWait(500);
+        tickets->selectWidgetAction(0);
+        QCOMPARE(tickets->selectFlags(), (QList<bool>{true, true, true}));
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OrdReq"), 134,
+                                    QStringLiteral("No money"));
+        m_tickets->closePatchAction(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->messageBoxes.size(), 1, 10000);
+        QVERIFY2(m_presenter->messageBoxes.first().contains(QStringLiteral("No money")),
+                 qPrintable(m_presenter->messageBoxes.first()));
+
+        // A pending order moved and cancelled.
+        const QString clOrdId = placeLimit(OrderSide::buy, kEur, 10'000, 1.06);
+        QVERIFY(!clOrdId.isEmpty());
+        const auto orders = m_orders->viewModel();
+        QTRY_COMPARE_WITH_TIMEOUT(orders->orders().size(), 1, 10000);
+        ChartPanelOrder line;
+        line.id = orders->orders().first().clOrdId;
+        line.price = 1.065;
+        line.action = ChartPanelBooksAction::modifyOrder;
+        m_orders->onChartPanelOrder(line);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
+        QVERIFY(waitIdle());
+        OrderOperateManager cancel;
+        cancel.order = orders->orders().first();
+        cancel.closeOrder(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
+
+        // Close all on the gateway.
+        QVERIFY(waitIdle());
+        OrderOperateManager::closeTicketModeAllPosition(nullptr, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
+    }
+};
+
+QTEST_MAIN(TestBooksSim)
+#include "tst_books_sim.moc"
