@@ -267,7 +267,8 @@ private Q_SLOTS:
     {
         OrderOperateManager manager;
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
-        QVERIFY(manager.modifyTicket(0, 0));
+        // The chart then puts its lines back.
+        QVERIFY(!manager.modifyTicket(0, 0));
         manager.order = order("9", OrderSide::buy, OrderType::limit, symbol("XYZ", 2, 1, 1), 1, 1);
         QVERIFY(manager.modifyOrder());
         QCOMPARE(m_presenter->toasts.size(), 2);

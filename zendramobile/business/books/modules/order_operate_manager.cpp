@@ -4,8 +4,7 @@
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/trade/data/symbol_map.h"
-#include "common/languages/input_tip_utils.h"
+#include "business/place_orders/data_manager/order_modify_operations.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
@@ -36,13 +35,6 @@ void showMessageBox(const QString &text)
 {
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
         presenter->showMessageBox(text);
-    }
-}
-
-void showToast(const QString &text)
-{
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showToast(text, OrderRequestSlot::kTimeoutToastSeconds);
     }
 }
 
@@ -371,22 +363,9 @@ void OrderOperateManager::closeTicketByPanelEntry(QWidget *context) const
 
 bool OrderOperateManager::modifyOrder() const
 {
-    if (!order) {
-        return true;
+    if (order) {
+        ModifyOrder::modifyOrder(*order);
     }
-    const QString name = BookCells::symbolName(order->symbol, order->sym);
-    if (!symbolMap().contains(name)) {
-        showToast(QStringLiteral("symbol is null."));
-        return true;
-    }
-    const Order moved = *order;
-    sendRequest([moved]() -> QCoro::Task<std::optional<BizApiRet3>> {
-        ZendraAMS *facade = ams();
-        if (!facade) {
-            co_return std::nullopt;
-        }
-        co_return co_await facade->modifyOrder(moved);
-    });
     return true;
 }
 
@@ -395,37 +374,5 @@ bool OrderOperateManager::modifyTicket(double stopLoss, double takeProfit) const
     if (!ticket) {
         return true;
     }
-    const QString name = BookCells::symbolName(ticket->symbol, ticket->sym);
-    const SymbolModelPtr model = symbolMap().value(name);
-    if (!model) {
-        showToast(QStringLiteral("symbol is null."));
-        return true;
-    }
-    const bool buy = ticket->side == OrderSide::buy;
-    const double reference = buy ? model->bid() : model->ask();
-    const bool wrongSide =
-        buy ? (stopLoss != 0 && stopLoss > reference) || (takeProfit != 0 && takeProfit < reference)
-            : (stopLoss != 0 && stopLoss < reference) || (takeProfit != 0 && takeProfit > reference);
-    if (wrongSide) {
-        showMessageBox(tr("invalid_sl_or_tp"));
-        return false;
-    }
-    if (stopLoss == 0 && takeProfit == 0) {
-        const double currentSl = ticket->ticketSummary ? ticket->ticketSummary->SL : ticket->sl;
-        const double currentTp = ticket->ticketSummary ? ticket->ticketSummary->TP : ticket->tp;
-        if (currentSl == 0 && currentTp == 0) {
-            showMessageBox(InputTipUtils::errorTipText(QStringLiteral("sl_or_tp"), false));
-            return false;
-        }
-    }
-    const QString account = currentAccount();
-    const QString tktId = ticket->tktId;
-    sendRequest([account, tktId, stopLoss, takeProfit]() -> QCoro::Task<std::optional<BizApiRet3>> {
-        ZendraAMS *facade = ams();
-        if (!facade) {
-            co_return std::nullopt;
-        }
-        co_return co_await facade->modifyTicket(account, tktId, stopLoss, takeProfit);
-    });
-    return true;
+    return ModifyTicket::modifyTicket(*ticket, {}, std::nullopt, stopLoss, takeProfit);
 }

@@ -71,7 +71,8 @@ public:
     // always true.
     bool modifyOrder() const;
     // Checks and sends the ticket's new stop-loss and take-profit (0 = none);
-    // false when refused (the chart puts its lines back).
+    // false when refused or the symbol has no market-watch model (the chart
+    // puts its lines back); true without a ticket.
     bool modifyTicket(double stopLoss, double takeProfit) const;
 
     // Accounts and the facade used by every request.
