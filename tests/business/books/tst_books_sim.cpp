@@ -153,8 +153,12 @@ class TestBooksSim : public QObject
         const SymbolPtr sym = symbol(name);
         OrderRequestSlot &slot = TradeManager::orderRequest();
         const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeMarketOrder(m_account, m_account, side, sym, TimeInForce::GTC, quantity, 0, 0,
-                                           0, ExecInst::PartialFill);
+            return ams()->placeMarketOrder({.terms = {.user = m_account,
+                                                      .account = m_account,
+                                                      .side = side,
+                                                      .symbol = sym,
+                                                      .quantity = quantity,
+                                                      .execInst = ExecInst::PartialFill}});
         }));
         if (!answer || !answer->success) {
             qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
@@ -168,8 +172,13 @@ class TestBooksSim : public QObject
         const SymbolPtr sym = symbol(name);
         OrderRequestSlot &slot = TradeManager::orderRequest();
         const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeLimitOrder(m_account, m_account, side, sym, TimeInForce::GTC, quantity, price,
-                                          0, 0, ExecInst::PartialFill);
+            return ams()->placeLimitOrder({.terms = {.user = m_account,
+                                                     .account = m_account,
+                                                     .side = side,
+                                                     .symbol = sym,
+                                                     .quantity = quantity,
+                                                     .execInst = ExecInst::PartialFill},
+                                           .limitPrice = price});
         }));
         if (!answer || !answer->success) {
             return QString();

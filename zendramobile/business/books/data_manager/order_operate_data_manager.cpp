@@ -17,12 +17,14 @@ namespace {
 // A price of the item's symbol, at its digits (6 without a record), not grouped.
 QString plainPrice(const SymbolPtr &symbol, double value)
 {
-    return StringUtils::getDecimalPrice(symbol ? std::optional<int>(symbol->dec) : std::nullopt, value, false);
+    return StringUtils::getDecimalPrice(symbol ? std::optional<int>(symbol->dec) : std::nullopt, value,
+                                        false);
 }
 
 double lotSizeOf(const SymbolPtr &symbol)
 {
-    return OrderCommonFunction::handlingLotSize(symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+    return OrderCommonFunction::handlingLotSize(symbol ? std::optional<double>(symbol->lotSize)
+                                                       : std::nullopt);
 }
 
 TradingType tradingTypeOf(OrderSide side)
@@ -40,7 +42,8 @@ QString sideText(OrderSide side)
 // ---- OrderOperateDataManager ----------------------------------------------------------------
 
 OrderOperateDataManager::OrderOperateDataManager(QWidget *context, const Order &order, const QString &name,
-                                                 const QString &symbolName, OrderType orderType, QObject *parent)
+                                                 const QString &symbolName, OrderType orderType,
+                                                 QObject *parent)
     : PlaceOrdersViewModel(parent)
     , m_context(context)
     , m_order(order)
@@ -51,9 +54,9 @@ OrderOperateDataManager::OrderOperateDataManager(QWidget *context, const Order &
     fillItems();
 }
 
-std::shared_ptr<PlaceOrdersObserver> OrderOperateDataManager::addObserverInstance(const QString &symbol,
-                                                                                  std::optional<BehaviorType>,
-                                                                                  std::optional<OrderType> orderType)
+std::shared_ptr<PlaceOrdersObserver>
+OrderOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType>,
+                                             std::optional<OrderType> orderType)
 {
     return ViewModelRegistry::instance().put(
         std::make_shared<OrdersOperateModel>(symbol, BehaviorType::orderModify, orderType), m_observerTag);
@@ -66,7 +69,8 @@ QString OrderOperateDataManager::symbolNameOf(const Order &order)
 
 PlaceOrderButtonDisableType OrderOperateDataManager::buttonState(const Order &order)
 {
-    return order.side == OrderSide::buy ? PlaceOrderButtonDisableType::left : PlaceOrderButtonDisableType::right;
+    return order.side == OrderSide::buy ? PlaceOrderButtonDisableType::left
+                                        : PlaceOrderButtonDisableType::right;
 }
 
 PlaceOrdersItems OrderOperateDataManager::currentItems() const
@@ -85,7 +89,8 @@ void OrderOperateDataManager::fillItems()
     const double mid = symbol ? (symbol->bid + symbol->ask) / 2 : 0;
     const SymbolModelPtr market = symbolMap().value(symbolNameOf(o));
     for (OrderType type : std::as_const(m_orderTypes)) {
-        for (const PlaceOrdersItemPtr &item : table.getItemsByBehaviorAndOrderType(BehaviorType::orderModify, type)) {
+        for (const PlaceOrdersItemPtr &item :
+             table.getItemsByBehaviorAndOrderType(BehaviorType::orderModify, type)) {
             switch (item->itemType) {
             case PlaceOrdersItemType::orderSide:
                 item->text = sideText(o.side);
@@ -159,9 +164,9 @@ void OrderOperateDataManager::clear()
 
 // ---- TicketOperateDataManager ----------------------------------------------------------------
 
-TicketOperateDataManager::TicketOperateDataManager(QWidget *context, const Ticket &ticket, const QString &name,
-                                                   const QString &symbolName, BehaviorType behavior,
-                                                   QObject *parent)
+TicketOperateDataManager::TicketOperateDataManager(QWidget *context, const Ticket &ticket,
+                                                   const QString &name, const QString &symbolName,
+                                                   BehaviorType behavior, QObject *parent)
     : PlaceOrdersViewModel(parent)
     , m_context(context)
     , m_ticket(ticket)
@@ -170,12 +175,12 @@ TicketOperateDataManager::TicketOperateDataManager(QWidget *context, const Ticke
     fillItems();
 }
 
-std::shared_ptr<PlaceOrdersObserver> TicketOperateDataManager::addObserverInstance(const QString &symbol,
-                                                                                   std::optional<BehaviorType> behavior,
-                                                                                   std::optional<OrderType>)
+std::shared_ptr<PlaceOrdersObserver>
+TicketOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
+                                              std::optional<OrderType>)
 {
-    return ViewModelRegistry::instance().put(std::make_shared<OrdersOperateModel>(symbol, behavior, std::nullopt),
-                                             m_observerTag);
+    return ViewModelRegistry::instance().put(
+        std::make_shared<OrdersOperateModel>(symbol, behavior, std::nullopt), m_observerTag);
 }
 
 QString TicketOperateDataManager::symbolNameOf(const Ticket &ticket)
@@ -261,7 +266,8 @@ QList<PlaceOrdersItemType> orderModifyFormKinds(OrderType formType)
     case OrderType::stop:
         return {K::quantity, K::sl, K::tp, K::tif, K::partialFills, K::stopPrice};
     case OrderType::threshold:
-        return {K::quantity, K::slippage, K::sl, K::tp, K::upperBound, K::lowerBound, K::tif, K::partialFills};
+        return {K::quantity,   K::slippage,   K::sl,  K::tp,
+                K::upperBound, K::lowerBound, K::tif, K::partialFills};
     default:
         return {K::quantity, K::slippage, K::sl, K::tp, K::tif, K::partialFills};
     }
@@ -275,12 +281,14 @@ QList<PlaceOrdersItemType> ticketModifyFormKinds()
 
 CloseFormStart CloseFormStart::forTicket(const Ticket &ticket)
 {
-    return {ticket.side == OrderSide::buy ? PlaceOrderButtonDisableType::right : PlaceOrderButtonDisableType::left,
+    return {ticket.side == OrderSide::buy ? PlaceOrderButtonDisableType::right
+                                          : PlaceOrderButtonDisableType::left,
             NumberFormat::shortest(ticket.opQty / lotSizeOf(ticket.symbol))};
 }
 
 CloseFormStart CloseFormStart::forPosition(const Position &position)
 {
-    return {position.side == OrderSide::buy ? PlaceOrderButtonDisableType::right : PlaceOrderButtonDisableType::left,
+    return {position.side == OrderSide::buy ? PlaceOrderButtonDisableType::right
+                                            : PlaceOrderButtonDisableType::left,
             NumberFormat::shortest(std::abs(position.qty) / lotSizeOf(position.symbol))};
 }

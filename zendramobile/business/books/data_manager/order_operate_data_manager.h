@@ -38,8 +38,8 @@ public:
     static inline const QString kName = QStringLiteral("Order Operate");
     static inline const QString kMarketName = QStringLiteral("Order Operate market");
 
-    OrderOperateDataManager(QWidget *context, const Order &order, const QString &name, const QString &symbolName,
-                            OrderType orderType, QObject *parent = nullptr);
+    OrderOperateDataManager(QWidget *context, const Order &order, const QString &name,
+                            const QString &symbolName, OrderType orderType, QObject *parent = nullptr);
 
     const Order &order() const { return m_order; }
     const QList<OrderType> &orderTypes() const { return m_orderTypes; }
