@@ -514,6 +514,34 @@ private Q_SLOTS:
         QCOMPARE(stored().first()->event, TradeEventType::filled);
         QCOMPARE(stored().first()->action, ActionType::order);
         QCOMPARE(stored().first()->time(), QStringLiteral("2024.03.01 10:01:00"));
+
+        // The same fill again is dropped as a duplicate; the ticket panels still hear of it.
+        m_manager.onExecutionDataHandle(bundle);
+        drainBus();
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(m_ticketActions.size(), 2);
+    }
+
+    // An order of a symbol the dictionary does not know: prices with 6
+    // decimals, a zero level with 2, and one unit to the lot.
+    void orderWithoutASymbol()
+    {
+        Order info = limitOrder();
+        info.sym = QStringLiteral("XYZ");
+        info.px = 1.5;
+        info.sl = 1.2;
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        info.clOrdId = QStringLiteral("C2");
+        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        QCOMPARE(
+            m_presenter->tradeMessages,
+            (QStringList{
+                QStringLiteral("Order#C1 Enter Buy 100 XYZ at 1.500000 Limit SL: 1.200000 TP: 0.00 GTC"),
+                QStringLiteral(
+                    "Order#C2 Enter Buy 100 lots 100 XYZ at 1.500000 Limit SL: 1.200000 TP: 0.00 GTC")}));
+        QCOMPARE(stored().first()->symbol, nullptr);
     }
 
     // Nothing is shown while the trader turned the messages off, or while the
