@@ -12,6 +12,7 @@
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
+#include "common/models/refresh_intervals.h"
 #include "common/utils/app_clock.h"
 #include "support/test_env.h"
 
@@ -475,6 +476,7 @@ private Q_SLOTS:
         QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
         model().onMarketDataUpdated(quote(quoteSymbol, withBid ? std::optional<double>(1.2) : std::nullopt,
                                           withAsk ? std::optional<double>(1.3) : std::nullopt));
+        m_clock->advance(0);
         QCOMPARE(symModel()->bid(), bid);
         QCOMPARE(symModel()->ask(), ask);
         QCOMPARE(priceUpdates.count(), notified ? 1 : 0);
@@ -482,6 +484,43 @@ private Q_SLOTS:
         QCOMPARE(m_chart->calls, chartCalls);
         // Every quote of the chart's symbol feeds the live bar, whatever the symbol model shows.
         QCOMPARE(m_chart->liveBarSymbols, quoteSymbol == kEur ? QStringList{kEur} : QStringList());
+    }
+
+    void quotesReachTheChartOncePerFrame()
+    {
+        makeManager(kEur, {kEur}, 0);
+        SettingsDataManagerDesktop::instance().showAskPriceLine = true;
+        m_chart->calls.clear();
+        m_chart->liveBarSymbols.clear();
+        QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
+        // A burst of quotes in one turn: one live bar, one ask line, the last quote's.
+        for (int i = 1; i <= 40; ++i) {
+            model().onMarketDataUpdated(quote(kEur, 1.0 + i / 1000.0, 1.1 + i / 1000.0));
+        }
+        QVERIFY(m_chart->liveBarSymbols.isEmpty());
+        m_clock->advance(0);
+        QCOMPARE(m_chart->liveBarSymbols.size(), 1);
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("ask 1.14")});
+        QCOMPARE(symModel()->bid(), 1.04);
+        QCOMPARE(priceUpdates.count(), 1);
+
+        // A quote every millisecond: at most one a frame, and the last one shown.
+        m_chart->calls.clear();
+        m_chart->liveBarSymbols.clear();
+        for (int ms = 0; ms < 160; ++ms) {
+            model().onMarketDataUpdated(quote(kEur, 1.0, 1.2 + ms / 10000.0));
+            m_clock->advance(1);
+        }
+        m_clock->advance(RefreshInterval::kFrameMs);
+        QVERIFY(m_chart->liveBarSymbols.size() <= 160 / RefreshInterval::kFrameMs + 1);
+        QCOMPARE(m_chart->calls.last(), QStringLiteral("ask 1.2159"));
+
+        // A quote still waiting when the chart changes symbol is not shown.
+        m_chart->liveBarSymbols.clear();
+        model().onMarketDataUpdated(quote(kEur, 1.0, 1.3));
+        model().clear();
+        m_clock->advance(RefreshInterval::kFrameMs);
+        QVERIFY(m_chart->liveBarSymbols.isEmpty());
     }
 
     void historyChunksGoThroughTheChart()
@@ -512,6 +551,8 @@ private Q_SLOTS:
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_COMPARE(m_chart->calls.value(1), QStringLiteral("no ask"));
         model().onMarketDataUpdated(quote(kEur, 1.0, 1.05));
+        m_clock->advance(0);
+        QVERIFY(!m_chart->liveBarSymbols.isEmpty());
         QVERIFY(!m_chart->calls.contains(QStringLiteral("ask 1.05")));
     }
 
@@ -717,6 +758,7 @@ private Q_SLOTS:
         QCOMPARE(model().symModel(), nullptr);
         model().onSymbolEdited(1, kGbp);
         model().onMarketDataUpdated(quote(kGbp, 1.2, 1.3));
+        m_clock->advance(0);
         model().showTradeLevels();
         model().onThemeModeChanged();
         model().onSymbolDelete(0);

@@ -5,6 +5,7 @@
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/settings_changed_event_bus.h"
+#include "common/models/repaint_throttle.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
@@ -44,6 +45,7 @@ MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
     : QObject(parent)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
+    , m_quoteThrottle(new RepaintThrottle([this]() { _applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
     connect(m_symbolDeleteTimer, &AppTimer::timeout, this, [this]() {
@@ -392,6 +394,21 @@ void MainDataModel::onMarketDataUpdated(const MarketData &quote)
     if (!quote.symbol || quote.symbol->sym != m_title) {
         return;
     }
+    m_latestQuote = quote;
+    m_quoteThrottle->request();
+}
+
+void MainDataModel::_applyLatestQuote()
+{
+    if (!m_latestQuote) {
+        return;
+    }
+    const MarketData quote = std::move(*m_latestQuote);
+    m_latestQuote.reset();
+    // The title may have changed since the quote came in.
+    if (!quote.symbol || quote.symbol->sym != m_title) {
+        return;
+    }
     if (m_chart) {
         m_chart->updateChartBarData(quote);
     }
@@ -467,6 +484,8 @@ void MainDataModel::onChartSettingsChanged()
 
 void MainDataModel::clear()
 {
+    m_quoteThrottle->cancel();
+    m_latestQuote.reset();
     m_chartPanelSymbols.symbols.clear();
     _cancelSymbolDeleteTimer();
     if (m_chart) {

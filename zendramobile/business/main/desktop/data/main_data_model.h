@@ -19,6 +19,7 @@
 #include <optional>
 
 class AppTimer;
+class RepaintThrottle;
 
 // The model of the main window's chart: its symbol tabs and the selected one,
 // the symbol on the chart with live bid and ask, the flags by which the chart
@@ -93,7 +94,8 @@ public:
     void onThemeModeChanged();
     void onLanguageChanged();
 
-    // Data of the business event bus.
+    // Data of the business event bus. Quotes of the title symbol reach the
+    // chart and the price views at most once per frame, the latest one always.
     void onMarketDataUpdated(const MarketData &quote);
     void onSymbolDataUpdated(const QList<SymbolPtr> &symbols);
     // One chunk of chart history: the chart takes it first, its answer tells whether it had bars.
@@ -127,6 +129,8 @@ Q_SIGNALS:
 
 private:
     void _updateChartPanel();
+    // The latest quote of the title symbol goes to the chart and the price views.
+    void _applyLatestQuote();
     void _onSymbolNameChanged(bool removeLine = false);
     void _cancelSymbolDeleteTimer();
     void setSymModel(std::shared_ptr<SymbolModelApi> model);
@@ -143,6 +147,8 @@ private:
     bool m_chartDataEmpty = false;
     bool m_chartDataReceived = false;
     std::shared_ptr<SymbolModelApi> m_symModel;
+    std::optional<MarketData> m_latestQuote;
+    RepaintThrottle *m_quoteThrottle = nullptr;
     bool m_showBSBtnOnChartBySettings = false;
     bool m_showBSBtnOnChartByTrJs = true;
     bool m_showBSBtnOnChartByUsersSelf = true;
