@@ -5,6 +5,7 @@
 #include "../../../common/mds/business_msg_handler/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/main/desktop/title_bar_hooks.h"
+#include "business/main/desktop/top_title_bar_widget.h"
 #include "business/settings/child_account/account_changed_event_bus.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/child_account/account_list_view_model.h"
@@ -18,7 +19,9 @@
 #include "common/network/http_utils.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/desktop/page_navigator.h"
 #include "common/widgets/loading_overlay.h"
+#include "common/widgets/overlay_layer.h"
 #include "sim_broker.h"
 #include "sim_http_server.h"
 #include "sim_json.h"
@@ -30,6 +33,8 @@
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
 
+#include <QListView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -257,6 +262,47 @@ private Q_SLOTS:
         QCOMPARE(user().account, kAccount);
         QTRY_COMPARE(m_accountChanges, 2);
         QVERIFY(bidBecomes(1.0850));
+    }
+
+    // From the title bar: its switcher opens the list, a tap on the linked
+    // account switches, the list closes and the bar names the new account.
+    void titleBarFollowsTheSwitch()
+    {
+        SimAccount other = *m_sim->scenario().account(kLinked);
+        other.login = u"1000299"_s;
+        other.domain = 3;
+        m_sim->addAccount(other);
+        m_sim->scenario().account(kAccount)->linkedLogins << other.login;
+        Session::instance().isNewLoginProcess = true;
+        signIn();
+        SettingsRegistration::install();
+        PageNavigator navigator;
+        PageNavigator::setAppNavigator(&navigator);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *bar = new TopTitleBarWidget(nullptr);
+        column->addWidget(bar);
+        column->addStretch(1);
+        navigator.push(page);
+        navigator.resize(1600, 1000);
+        navigator.show();
+        QTest::qWait(50);
+        const double before = bar->accountsTextWidth();
+
+        QTest::mouseClick(bar->accountNameButton(), Qt::LeftButton);
+        QVERIFY(bar->accountsOverlay());
+        auto *list = bar->accountsOverlay()->content()->findChild<AccountListPageDesktop *>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->list()->filteredItems(), QStringList({kAccount, kLinked, other.login}));
+        QListView *view = list->list()->listView();
+        const QRect row = view->visualRect(view->model()->index(2, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->accountsOverlay(), 15000);
+        QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=3 -> ok"_s), 1);
+        QCOMPARE(user().account, other.login);
+        QVERIFY(bar->accountsTextWidth() > before);
+        QTRY_COMPARE(m_accountChanges, 1);
+        PageNavigator::setAppNavigator(nullptr);
     }
 
     // A domain that is not the signed-in account's: told without a request.

@@ -676,6 +676,27 @@ private Q_SLOTS:
         QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
     }
 
+    // Old process, the first fetch refused: a save asks for the record again
+    // and goes out once it is applied.
+    void refusedFetchIsAskedAgainBySave()
+    {
+        signInToBackOffice();
+        m_sim->backOffice().setAccountPreference(kAccount, {{u"timeZone"_s, u"CET"_s}});
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        const auto settings = controller();
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
+        int saved = 0;
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
+        QTRY_COMPARE_WITH_TIMEOUT(saved, 2, 15000);
+        // One fetch again for both saves.
+        QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s), 2);
+        const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.value("timeZone"_L1).toString(), u"CET"_s);
+        QCOMPARE(stored.value("price_alert"_L1).toString(), u"W3t9XQ=="_s);
+    }
+
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {

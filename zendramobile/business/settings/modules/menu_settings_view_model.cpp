@@ -149,6 +149,7 @@ void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop 
         Log::d(QStringLiteral("account preferences: save held until this account's record is applied"));
         m_heldSaves.push_back(
             {entity, getCurrentSettingsPreEntity(), std::move(onSuccess), std::move(cancelToken)});
+        onSaveHeld();
         return;
     }
     AppErrorHooks::runGuarded(save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken)));

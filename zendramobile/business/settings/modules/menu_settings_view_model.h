@@ -116,6 +116,8 @@ Q_SIGNALS:
 protected:
     // This session's record is applied: held saves go out now.
     void markApplied();
+    // A save was held; the controller may ask for the record again.
+    virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
     // Shows a refusal's message; the HTTP layer's own failures (cancelled,
     // transport) are not shown.

@@ -86,6 +86,14 @@ void MenuSettingsViewModelCommon::onAccountInfo(const AccountInfoPtr &info)
     setAccountPreferenceFromData(preferenceOf(*info), [this] { afterApply(); });
 }
 
+void MenuSettingsViewModelCommon::onSaveHeld()
+{
+    if (m_closed || m_fetching || Session::instance().isNewLoginProcess) {
+        return;
+    }
+    getAccountPreference([this] { afterApply(); });
+}
+
 void MenuSettingsViewModelCommon::afterApply()
 {
     notify();
@@ -99,8 +107,10 @@ void MenuSettingsViewModelCommon::afterApply()
 void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> callBack,
                                                        CancelTokenPtr cancelToken, bool isShowDialog)
 {
+    m_fetching = true;
     getAccountPreferenceRequest(
         [this, callBack = std::move(callBack)](const PreferenceAnswer &answer) {
+            m_fetching = false;
             if (answer.code != 0) {
                 toastRefusal(answer);
                 return;

@@ -57,10 +57,16 @@ public:
 
     QString listenerKey() const;
 
+protected:
+    // Old sign-in process: a save waits for a record that was not fetched;
+    // it is fetched again unless a fetch is under way.
+    void onSaveHeld() override;
+
 private:
     void onAccountInfo(const AccountInfoPtr &info);
     // notify, then the price alerts from the applied text.
     void afterApply();
 
     bool m_appliedFromAccountInfo = false;
+    bool m_fetching = false;
 };
