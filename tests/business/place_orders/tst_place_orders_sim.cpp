@@ -41,6 +41,7 @@ namespace {
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kEurUsd = QStringLiteral("EUR/USD");
 const QString kViewOnly = QStringLiteral("10009");
+const QString kMtViewOnly = QStringLiteral("50009");
 
 UserInfo &user()
 {
@@ -170,6 +171,9 @@ private Q_SLOTS:
         viewOnly.name = QStringLiteral("View-only account");
         viewOnly.viewOnly = true;
         m_sim->addAccount(viewOnly);
+        viewOnly.login = kMtViewOnly;
+        viewOnly.dialect = SimServerDialect::Mt5;
+        m_sim->addAccount(viewOnly);
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
 
@@ -294,6 +298,20 @@ private Q_SLOTS:
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
         if (!mt) {
+            // Through the market panel with a slippage of 2 pips: the limit
+            // order becomes a buy limit at the ask + 2 pips and fills.
+            items = fill(modifyPanel, BehaviorType::orderModify, OrderType::market,
+                         {{Kind::orderSide, QStringLiteral("1")},
+                          {Kind::quantity, QStringLiteral("0.1")},
+                          {Kind::slippage, QStringLiteral("2")},
+                          {Kind::tif, QStringLiteral("1")},
+                          {Kind::partialFills, QStringLiteral("1")}});
+            const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
+            QVERIFY(moved);
+            QVERIFY(ModifyOrder::modifyOrder(*moved, {}, OrderType::market, items));
+            QVERIFY(endedByTheReport());
+            QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
+
             fill(panel, BehaviorType::threshold, OrderType::threshold,
                  {{Kind::quantity, QStringLiteral("0.1")},
                   {Kind::upperBound, QStringLiteral("1.1000")},
@@ -372,9 +390,19 @@ private Q_SLOTS:
     // The client refuses a view-only account with the guard's text before
     // anything is raised; a request that gets past the client anyway is
     // refused by the server, and the trader reads its answer.
+    void viewOnlyIsRefusedAtTheClientAndTheServer_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("own server") << kViewOnly << 0;
+        QTest::addRow("MT5 gateway") << kMtViewOnly << 5;
+    }
+
     void viewOnlyIsRefusedAtTheClientAndTheServer()
     {
-        QVERIFY(signIn(kViewOnly, 0));
+        QFETCH(QString, account);
+        QFETCH(int, serverVersion);
+        QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
         PlaceOrdersCommand command;
         PlaceOrdersDataModel panel;
@@ -396,10 +424,12 @@ private Q_SLOTS:
         const std::optional<BizApiRet3> answer =
             QCoro::waitFor(PlaceOrdersCommand::executePlaceOrderInterFace(forced));
         QVERIFY(answer);
+        // Both servers answer the request with their refusal, shown as it came.
         QVERIFY(!answer->success);
         QCOMPARE(m_presenter->messageBoxes, QStringList{answer->message});
         QVERIFY(!m_presenter->overlayShowing);
-        QVERIFY(ams()->orderPool().getAccountOrders(kViewOnly).isEmpty());
+        QVERIFY(ams()->orderPool().getAccountOrders(account).isEmpty());
+        QVERIFY(!ams()->positionPool().getAllTickets(account).value_or(QList<TicketPtr>()).size());
     }
 
     // The order panel's symbol settings come from the back office once it
