@@ -208,8 +208,11 @@ private Q_SLOTS:
 
         user.viewOnly = false;
         user.enableTrading = false;
+        answered = QCoro::waitFor(slot().send(sender));
+        QVERIFY(!sent);
+        QCOMPARE(answered->message, Message::text(QStringLiteral("user_disabled_trading")));
         QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
-        QCOMPARE(alerts.size(), 2);
+        QCOMPARE(alerts.size(), 3);
         QCOMPARE(alerts.last(), Message::text(QStringLiteral("user_disabled_trading")));
         // Only the first request ever raised the overlay; its cycle goes on.
         QCOMPARE(m_presenter->overlayShows, 1);

@@ -5,6 +5,8 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/view_model_registry.h"
+#include "business/main/desktop/data/chart_data_model_api.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
@@ -53,6 +55,50 @@ QString textOf(const PlaceOrdersItems &items, PlaceOrdersItemType type)
     const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, type);
     return item && item->text ? *item->text : QStringLiteral("<none>");
 }
+
+// The small chart of a panel, writing down what the observer asks of it.
+class RecordingChart final : public ChartDataModelApi
+{
+public:
+    explicit RecordingChart(QStringList *calls)
+        : m_calls(calls)
+    {}
+
+    void setBigChart(bool big) override { m_calls->append(big ? "big" : "small"); }
+    void setHideSettingsButton(bool hide) override
+    {
+        m_calls->append(hide ? "hideSettings" : "showSettings");
+    }
+    void queryChartCommand(const QString &symbol, const QString &, bool, int, int, ChartType) override
+    {
+        m_calls->append("query " + symbol);
+    }
+    int days() const override { return 1; }
+    int groupSize() const override { return 1; }
+    ChartType chartType() const override { return ChartType::minute; }
+    int timeZone() const override { return 0; }
+    std::optional<qint64> loadMoreRequestId() const override { return std::nullopt; }
+    bool updateByChartHis(const ChartData &) override
+    {
+        m_calls->append("history");
+        return true;
+    }
+    void updateChartBarData(const MarketData &data) override { m_calls->append("bar " + data.symbol->sym); }
+    void addAskPriceLine(double) override {}
+    void removeAskPriceLine() override {}
+    void addAllOrderLines(const QList<Order> &) override {}
+    void removeAllOrderLines() override {}
+    void addAllTicketLines(const QList<Ticket> &) override {}
+    void removeAllTicketLines() override {}
+    void updateChartTheme(const QString &) override {}
+    void updateChartLanguage(MultiLanguage) override {}
+    void updateChartTimeZone(int minutes) override { m_calls->append("zone " + QString::number(minutes)); }
+    void updateChartUI() override {}
+    void clear() override { m_calls->append("clear"); }
+
+private:
+    QStringList *m_calls;
+};
 
 void drain()
 {
@@ -199,6 +245,35 @@ private Q_SLOTS:
         businessEventBus().fire(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 3);
+    }
+
+    // The panel's chart is a small one without the settings button; it gets
+    // the history answers and the bars of the panel's symbol only, and ends
+    // with the panel's observer.
+    void smallChartOfThePanel()
+    {
+        QStringList calls;
+        MainChartHooks::instance().makeChartDataModel = [&calls] {
+            return std::make_unique<RecordingChart>(&calls);
+        };
+        TradeDetailDataManager manager(kEurUsd);
+        QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
+        auto other = std::make_shared<Symbol>();
+        other->sym = QStringLiteral("GBP/USD");
+        businessEventBus().fire(quoteOf(other));
+        businessEventBus().fire(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        businessEventBus().fire(ChartData());
+        drain();
+        QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD", "history"}));
+        // Without a connected client no history is asked for at login.
+        businessEventBus().fire(ConnectionStatus::loginDone);
+        drain();
+        QCOMPARE(calls.size(), 4);
+        manager.clear();
+        manager.dataManager()->clear();
+        QCOMPARE(calls.last(), QStringLiteral("clear"));
+        QVERIFY(manager.dataManager()->placeOrdersDataModel().currentItems().isEmpty());
+        MainChartHooks::resetForTest();
     }
 
     // No cached list and no client dictionary: no symbols until the list arrives.

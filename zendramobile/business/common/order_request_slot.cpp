@@ -4,6 +4,7 @@
 #include "business/common/trade_notice_presenter.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
+#include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
 
@@ -200,7 +201,12 @@ QCoro::Task<std::optional<BizApiRet3>> OrderRequestSlot::send(Sender request)
     case Start::started:
         break;
     case Start::refused:
-        co_return BizApiRet3{false, Message::text(QStringLiteral("user_exceeding_permission_level")), {}};
+        // The guard's own words: view-only, or trading switched off.
+        co_return BizApiRet3{false,
+                             Message::text(Session::instance().isViewOnly()
+                                               ? QStringLiteral("user_exceeding_permission_level")
+                                               : QStringLiteral("user_disabled_trading")),
+                             {}};
     case Start::notConnected:
         co_return BizApiRet3{false, notConnectedText(), {}};
     }
