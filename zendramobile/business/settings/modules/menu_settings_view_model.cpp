@@ -6,6 +6,7 @@
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
+#include "business/settings/back_office_answer.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/modules/logout_hooks.h"
@@ -43,31 +44,11 @@ QString requestFailed()
     return Message::text(QStringLiteral("request_failed"));
 }
 
-// A JSON member that holds a whole number (integral reals included).
-std::optional<qint64> wholeMember(const QVariantMap &body, const QString &key)
-{
-    const QVariant value = body.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        if (std::isfinite(real) && real == std::trunc(real) && std::abs(real) < 1e15) {
-            return qint64(real);
-        }
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 PreferenceAnswer readAnswer(const HttpResponse &response)
 {
     const QVariantMap body = response.dataMap();
     PreferenceAnswer answer;
-    answer.code = wholeMember(body, QStringLiteral("code")).value_or(-1);
+    answer.code = backOfficeWholeMember(body, QStringLiteral("code")).value_or(-1);
     const QVariant message = body.value(QStringLiteral("message"));
     answer.message = message.typeId() == QMetaType::QString ? message.toString() : requestFailed();
     const QVariant data = body.value(QStringLiteral("data"));
@@ -332,7 +313,7 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
         co_return;
     }
     const PreferenceAnswer answer = readAnswer(response);
-    const qint64 status = wholeMember(response.dataMap(), QStringLiteral("status")).value_or(-1);
+    const qint64 status = backOfficeWholeMember(response.dataMap(), QStringLiteral("status")).value_or(-1);
     if (answer.code != 0 && status != 200) {
         if (onFailure) {
             onFailure(answer.message);

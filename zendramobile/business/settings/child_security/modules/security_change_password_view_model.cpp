@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
+#include "business/settings/back_office_answer.h"
 #include "business/sign/modules/af_url.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/pfx/pfx_file_view_model.h"
@@ -19,33 +20,11 @@
 #include "zendra_mds/business/korrin_err_info.h"
 #include "zendra_mds/util/json_writer.h"
 
-#include <cmath>
-
 namespace {
 
 QString text(const char *key)
 {
     return Message::text(QString::fromLatin1(key));
-}
-
-// A member that holds a whole number (integral reals included).
-std::optional<qint64> wholeMember(const QVariantMap &body, const QString &key)
-{
-    const QVariant value = body.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        if (std::isfinite(real) && real == std::trunc(real) && std::abs(real) < 1e15) {
-            return qint64(real);
-        }
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 KorrinClientAPI *tradingApi()
@@ -213,7 +192,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     const QVariantMap answer = response.dataMap();
-    const qint64 code = wholeMember(answer, QStringLiteral("code")).value_or(-1);
+    const qint64 code = backOfficeWholeMember(answer, QStringLiteral("code")).value_or(-1);
     if (code != 0) {
         setLoading(false);
         const QVariant message = answer.value(QStringLiteral("message"));
