@@ -428,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
 
         // A ticket's take-profit dragged on the chart.
-        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::buy, kEur, 2000));
         const auto tickets = m_tickets->viewModel();
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
         ChartPanelTicket tp;
@@ -447,6 +447,29 @@ private Q_SLOTS:
         tp.action = ChartPanelBooksAction::closeTicket;
         m_tickets->chartPanelRemoveAction(tp);
         QCOMPARE(m_hooks->panels, QStringList{tp.id + QStringLiteral(":1")});
+        QVERIFY(waitIdle());
+
+        // The close form: half the ticket (in lots), at market.
+        OrderOperateManager partial;
+        partial.ticket = tickets->getTicket(tp.id);
+        auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
+        amount->text = QStringLiteral("0.01");
+        auto slippage = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
+        bool panelClosed = false;
+        QVERIFY(partial._closeTicketWithInputs(nullptr, QStringLiteral("Close half?"), {amount, slippage},
+                                               std::nullopt, [&] { panelClosed = true; }));
+        QVERIFY(panelClosed);
+        QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getTicket(kTicketAccount, tp.id)->opQty, 1000.0,
+                                  10000);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
+        // More than the ticket now holds: refused, nothing sent.
+        partial.ticket = tickets->getTicket(tp.id);
+        amount->text = QStringLiteral("0.02");
+        QVERIFY(!partial._closeTicketWithInputs(nullptr, QStringLiteral("Close?"), {amount, slippage},
+                                                std::nullopt));
+        QCOMPARE(m_presenter->toasts.last().text,
+                 QStringLiteral("The size value must be less than or equal to ticket size"));
     }
 
     // The MT gateway: ticket mode always, no merge, closing selected tickets

@@ -2,12 +2,19 @@
 
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/book_action_hooks.h"
+#include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/trade_notice_presenter.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/place_orders/data_manager/order_modify_operations.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_utils.h"
+#include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
+#include "common/utils/double_fit.h"
 #include "common/utils/log_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
@@ -331,6 +338,72 @@ void OrderOperateManager::closeTickets() const
         ids.append(held.tktId);
     }
     QCoro::connect(closeEach(ids, currentAccount()), &OrderRequestSlot::instance(), [] {});
+}
+
+bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString &question,
+                                                 const PlaceOrdersItems &items,
+                                                 std::optional<double> limitPrice,
+                                                 std::function<void()> closePanel) const
+{
+    if (!ticket || !ticket->symbol) {
+        return false;
+    }
+    const Symbol &symbol = *ticket->symbol;
+    const double lotSize = OrderCommonFunction::handlingLotSize(symbol.lotSize);
+    double closeQuantity = ticket->opQty;
+    double lots = closeQuantity / lotSize;
+    std::optional<double> slippage;
+    bool belowMinimum = false;
+    for (const PlaceOrdersItemPtr &item : items) {
+        if (!item) {
+            continue;
+        }
+        if (item->itemType == PlaceOrdersItemType::quantity) {
+            lots = OrderEntryChecks::round14(item->doubleValue());
+            // The gateway closes part of a ticket below its minimum lot.
+            belowMinimum = !BookCells::nativeServer() && lots > 0 && lots < symbol.minimumLot;
+            closeQuantity =
+                belowMinimum ? lots * lotSize
+                             : DoubleFit::precision(lots * lotSize,
+                                                    SymbolUtils::calSizeMaxDecimalBySymbol(ticket->symbol));
+        } else if (item->itemType == PlaceOrdersItemType::slippage) {
+            const double value = item->slippageValue();
+            slippage = value < 0 ? std::nullopt : std::optional<double>(value);
+        }
+    }
+    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    if (closeQuantity == 0) {
+        OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
+            byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
+        return false;
+    }
+    if (closeQuantity > ticket->opQty) {
+        OrderEntryChecks::toast(tr("order_size_less_equal_ticket_tip"));
+        return false;
+    }
+    const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(symbol);
+    editor->input = byLots ? lots : closeQuantity;
+    editor->updateInput();
+    std::optional<QString> refusal = belowMinimum ? std::nullopt : editor->lessThanMinInputTip();
+    if (!refusal) {
+        refusal = editor->moreThanMaxInputTip();
+    }
+    // Closing the whole ticket is never refused for its step.
+    if (!refusal && closeQuantity != ticket->opQty) {
+        refusal = editor->inputNotMultipleOfTip();
+    }
+    if (refusal) {
+        OrderEntryChecks::toast(*refusal);
+        return false;
+    }
+    const OrderOperateManager copy = *this;
+    BookActionHooks::confirm(context, question, [copy, closeQuantity, limitPrice, slippage, closePanel] {
+        copy._closeTicket(closeQuantity, limitPrice, slippage);
+        if (closePanel) {
+            closePanel();
+        }
+    });
+    return true;
 }
 
 void OrderOperateManager::_closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/place_orders/data/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/order.h"
@@ -61,6 +62,14 @@ public:
     void closeTickets() const;
 
     // ---- one ticket --------------------------------------------------------------------
+    // The ticket close form's send: checks the amount (in lots) of the
+    // quantity item and reads the slippage item, asks `question`, then closes
+    // the amount (at market, or as a limit at limitPrice with a slippage) and
+    // runs closePanel at once. False when the amount was refused (the trader
+    // was told; the form stays) or there is nothing to close.
+    bool _closeTicketWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
+                                std::optional<double> limitPrice,
+                                std::function<void()> closePanel = {}) const;
     void _closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,
                       std::optional<double> slippage) const;
     // Opens the ticket panel on its close tab (the chart's close action).
