@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "business/books/book_common_function_desktop.h"
+#include "business/books/model/book_table_model.h"
 #include "business/books/model/order_operate_panel_tabs.h"
 #include "business/books/model/order_page_model_desktop.h"
 #include "business/books/model/place_order_view_height_model.h"
@@ -614,6 +615,72 @@ private Q_SLOTS:
         QCOMPARE(bookColumnTitle(BookTableTitleType::close), QString());
         QCOMPARE(bookColumnWidth(BookTableTitleType::todayCommission), 120.0);
         QCOMPARE(bookColumnWidth(BookTableTitleType::openTime), 140.0);
+    }
+
+    // The views' table: the shown rows, cells by column kind, colours, and
+    // a quote refresh repaints only the live cells of the refreshed rows.
+    void tableModelsForTheViews()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        auto book = std::make_shared<OrderPageModelDesktop>(false);
+        OrderTableModel table(book);
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(table.columnCount(), 12);
+        QList<Order> orders;
+        for (int i = 0; i < 12; ++i) {
+            orders << order(QStringLiteral("%1").arg(100 + i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
+        }
+        book->ordersChanged(orders);
+        QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+        book->updateOrderValues({});
+        book->notify();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(table.rowCount(), 10);
+        const int quote = table.sectionOf(BookTableTitleType::quote);
+        QCOMPARE(table.index(0, quote).data().toString(), QStringLiteral("1.08020"));
+        QCOMPARE(table.index(0, 0).data(TableModelBase::RowKeyRole).toString(), QStringLiteral("111"));
+        QVERIFY(!table.index(0, table.sectionOf(BookTableTitleType::orderAction)).data().isValid());
+
+        QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+        eur->ask = 1.09;
+        BookRefreshOptions tick;
+        tick.quoteUpdate = true;
+        tick.area = VisibleArea{3, 5, 3};
+        book->updateOrderValues(tick);
+        book->notify();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        const QModelIndex topLeft = changed.first().at(0).toModelIndex();
+        const QModelIndex bottomRight = changed.first().at(1).toModelIndex();
+        QCOMPARE(topLeft.row(), 3);
+        QCOMPARE(bottomRight.row(), 5);
+        QVERIFY(topLeft.column() <= quote && quote <= bottomRight.column());
+        QVERIFY(bottomRight.column() < table.sectionOf(BookTableTitleType::date));
+        QCOMPARE(table.index(3, quote).data().toString(), QStringLiteral("1.09000"));
+        QCOMPARE(table.index(0, quote).data().toString(), QStringLiteral("1.08020"));
+
+        // Colours of the signed cells; the closed columns only on the own server.
+        auto tickets = std::make_shared<TicketPageModelDesktop>(true);
+        TicketTableModel ticketTable(tickets);
+        QCOMPARE(ticketTable.columnCount(), 16);
+        tickets->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0, -4)});
+        tickets->updateTicketValues({});
+        tickets->notify();
+        QCOMPARE(ticketTable.index(0, ticketTable.sectionOf(BookTableTitleType::pl))
+                     .data(Qt::ForegroundRole)
+                     .value<QColor>(),
+                 BookColors::amountBelow());
+        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModelDesktop>(false)).columnCount(), 14);
+
+        PositionPool pool;
+        auto positions = std::make_shared<PositionPageModelDesktop>();
+        PositionTableModel positionTable(positions);
+        positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
+        positions->setPositionValues({});
+        positions->notify();
+        QCOMPARE(positionTable.rowCount(), 1);
+        QCOMPARE(positionTable.index(0, 0).data(TableModelBase::RowKeyRole).toString(),
+                 QStringLiteral("EUR/USD"));
     }
 
     void helpers()

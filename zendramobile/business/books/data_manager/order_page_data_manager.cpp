@@ -85,6 +85,13 @@ void OrderPageDataManager::updateOrderValues(bool quoteUpdate, bool updateShowVa
     }
 }
 
+void OrderPageDataManager::sortBy(int column)
+{
+    m_model->selectTitleSortMethod(column);
+    updateOrderValues();
+    m_model->notify();
+}
+
 void OrderPageDataManager::timerAction()
 {
     if (!isCurrentPage()) {

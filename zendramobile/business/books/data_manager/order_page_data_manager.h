@@ -27,6 +27,8 @@ public:
     void updateOrderValues(bool quoteUpdate = false, bool updateShowValue = true);
     void upgradeDataAndUpdateWidget() override;
     void updateChartPanel();
+    // A header click: the sort cycle, then the rows built anew in that order.
+    void sortBy(int column);
 
     // The chart's line actions. Modify answers false when the lines must be
     // drawn again at their old places.

@@ -101,6 +101,13 @@ void PositionPageDataManager::setPositionValues(bool quoteUpdate, bool ticketUpd
     }
 }
 
+void PositionPageDataManager::sortBy(int column)
+{
+    m_model->selectTitleSortMethod(column);
+    setPositionValues();
+    m_model->notify();
+}
+
 bool PositionPageDataManager::isPositionCloseButtonDisabled() const
 {
     return m_model->isPositionCloseButtonDisabled(BookCells::ticketExecutionMode());

@@ -30,6 +30,8 @@ public:
     void onTickets();
     void setPositionValues(bool quoteUpdate = false, bool ticketUpdate = false);
     bool isPositionCloseButtonDisabled() const;
+    // A header click: the sort cycle, then the rows built anew in that order.
+    void sortBy(int column);
     void upgradeDataAndUpdateWidget() override;
 
     void clear() override;

@@ -222,6 +222,7 @@ void OrderPageModelDesktop::updateOrderValues(const BookRefreshOptions &options)
         m_allValues.append(_buildOrder(order));
     }
     setShowValues(options.showCount, true);
+    Q_EMIT rowsRebuilt();
 }
 
 void OrderPageModelDesktop::clear()

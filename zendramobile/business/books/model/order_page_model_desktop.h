@@ -81,6 +81,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The rows were built anew (a new list, a sort, another language).
+    void rowsRebuilt();
     // The live cells of rows first..last of allValues were rewritten in place.
     void rowsRefreshed(int first, int last);
 

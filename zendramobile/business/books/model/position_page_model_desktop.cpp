@@ -229,6 +229,7 @@ void PositionPageModelDesktop::setPositionValues(const PositionRefresh &refresh)
     if (m_expandFlags.size() != m_rows.size()) {
         m_expandFlags = QList<bool>(m_rows.size(), false);
     }
+    Q_EMIT rowsRebuilt();
 }
 
 bool PositionPageModelDesktop::isPositionCloseButtonDisabled(bool ticketMode) const

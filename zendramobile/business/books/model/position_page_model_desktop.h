@@ -81,6 +81,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The rows were built anew (a new list, a sort, another language).
+    void rowsRebuilt();
     void rowsRefreshed(int first, int last);
 
 private:

@@ -130,6 +130,7 @@ QList<BookRow> TicketPageModelDesktop::updateTicketValues(const TicketRefresh &r
         clearShowValues();
         m_allValues = rows;
         setShowValues(m_showCount, true);
+        Q_EMIT rowsRebuilt();
     }
     if (values) {
         *values = rows;
