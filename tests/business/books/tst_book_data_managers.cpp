@@ -279,6 +279,8 @@ private Q_SLOTS:
         book.scrollBottomToLoadMore(true, 900, 800, 300, 25, [&] { ++rebuilt; });
         QCOMPARE(book.showCount(), 25);
         QCOMPARE(rebuilt, 2);
+        QCOMPARE(OrderCommonDataManager::scrollBySlideDistance(10, 400), 10.1);
+        QCOMPARE(OrderCommonDataManager::scrollBySlideDistance(400, 400), 400.0);
     }
 
     // Positions read only the current account's positions; a ticket list

@@ -3,17 +3,22 @@
 // modify checks, the batch-close report and the order-confirmation setting.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/books/modules/ticket_action_data_manager.h"
+#include "business/chart/chart_panel_books.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/view_model_registry.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
 #include "common/mds/business_msg_handler/session_store_fixture.h"
 #include "common/storage/session.h"
 
@@ -273,6 +278,77 @@ private Q_SLOTS:
         QVERIFY(manager.modifyOrder());
         QCOMPARE(m_presenter->toasts.size(), 2);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
+    }
+
+    // A line of an order or ticket that has gone, or a line without a
+    // positive price: nothing asked, nothing sent, the lines go back.
+    void goneItemsFromTheChart()
+    {
+        {
+            OrderPageDataManager orders;
+            const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+            ChartPanelOrder line;
+            line.id = QStringLiteral("2");
+            line.price = 1.01;
+            line.action = ChartPanelBooksAction::modifyOrder;
+            QVERIFY(!orders.chartPanelModifyAction(line));
+            line.id = QStringLiteral("1");
+            line.price = 0;
+            QVERIFY(!orders.chartPanelModifyAction(line));
+            line.id = QStringLiteral("2");
+            line.action = ChartPanelBooksAction::cancelOrder;
+            orders.chartPanelRemoveAction(line);
+            QVERIFY(m_hooks->questions.isEmpty());
+            QVERIFY(m_presenter->toasts.isEmpty());
+            // The order that is there: the question, then the request.
+            line.id = QStringLiteral("1");
+            m_hooks->answerYes = true;
+            orders.chartPanelRemoveAction(line);
+            QCOMPARE(m_hooks->questions, QStringList{"Are you sure to cancel order 1?"});
+            QCOMPARE(m_presenter->toasts.size(), 1);
+            orders.clear();
+        }
+        {
+            TicketPageDataManager tickets;
+            tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
+            ChartPanelTicket line;
+            line.id = QStringLiteral("6");
+            line.price = 1.1;
+            line.action = ChartPanelBooksAction::modifyTicket;
+            QVERIFY(!tickets.chartPanelModifyAction(line));
+            line.id = QStringLiteral("5");
+            line.price = -1;
+            QVERIFY(!tickets.chartPanelModifyAction(line));
+            line.lineType = QStringLiteral("INVALID");
+            QVERIFY(!tickets.chartPanelModifyAction(line));
+            QCOMPARE(m_presenter->messageBoxes, QStringList{"Invalid Stop Loss or Take Profit Price."});
+            line.id = QStringLiteral("6");
+            line.action = ChartPanelBooksAction::closeTicket;
+            tickets.chartPanelRemoveAction(line);
+            QVERIFY(m_hooks->panels.isEmpty());
+            tickets.clear();
+        }
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        businessEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+    }
+
+    // The pool answers all accounts' positions for an account it does not
+    // hold; the books take only the account's own.
+    void positionsOfTheAccountOnly()
+    {
+        PositionPool pool;
+        NetPosition other;
+        other.acct = QStringLiteral("20002");
+        other.sym = QStringLiteral("EUR/USD");
+        other.type = NetPositionType::OpenBuy;
+        other.qty = 1000;
+        pool.onNetPosition(other, true);
+        QCOMPARE(pool.getAllPositions(QStringLiteral("10001")).size(), 1);
+        QVERIFY(OrderOperateManager::accountPositions(pool, QStringLiteral("10001")).isEmpty());
+        QCOMPARE(OrderOperateManager::accountPositions(pool, QStringLiteral("20002")).size(), 1);
     }
 
     void ticketPanelFromChart()

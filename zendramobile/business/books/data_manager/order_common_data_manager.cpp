@@ -9,6 +9,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 OrderCommonDataManager::OrderCommonDataManager(BookPanelTitleType page, QObject *parent)
@@ -166,6 +167,11 @@ void OrderCommonDataManager::calculateVisibleItems(double offset, double viewpor
     m_area.startIndex = int(std::floor(offset / kRowHeight));
     m_area.lastIndex = int(std::ceil((offset + viewportHeight) / kRowHeight)) - 1;
     m_area.totalCount = m_area.lastIndex - m_area.startIndex + 1;
+}
+
+double OrderCommonDataManager::scrollBySlideDistance(double offset, double maxScrollExtent)
+{
+    return std::clamp(offset + 0.1, 0.0, std::max(maxScrollExtent, 0.0));
 }
 
 void OrderCommonDataManager::scrollBottomToLoadMore(bool mounted, double offset, double maxScrollExtent,

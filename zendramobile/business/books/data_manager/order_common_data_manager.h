@@ -45,6 +45,9 @@ public:
 
     // The page's scroll position: recomputes the visible window of 44 px rows.
     void calculateVisibleItems(double offset, double viewportHeight);
+    // The offset the page jumps to so its list lays out again: 0.1 px further,
+    // kept within the scroll extent.
+    static double scrollBySlideDistance(double offset, double maxScrollExtent);
     // At the bottom of the list grows the show count, then runs `callback`
     // (the page rebuilds); the window is recomputed in any case.
     void scrollBottomToLoadMore(bool mounted, double offset, double maxScrollExtent, double viewportHeight,

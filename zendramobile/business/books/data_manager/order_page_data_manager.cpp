@@ -165,12 +165,17 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::modifyOrder) {
         return true;
     }
+    // An order that has gone, or a line without a price: nothing to send, and
+    // the dragged line goes back.
     std::optional<Order> order = m_model->getOrder(line.id);
-    if (!order) {
-        return true;
+    if (!order || !(line.price > 0)) {
+        return false;
     }
     ChartPanelOrder rounded = line;
     rounded.setPriceWithPx(order->symbol ? std::optional<int>(order->symbol->dec) : std::nullopt, line.price);
+    if (!(rounded.price > 0)) {
+        return false;
+    }
     Order moved = order->getClone();
     if (moved.ordType == OrderType::stop) {
         moved.stopPx = rounded.price;
@@ -193,6 +198,11 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     }
     OrderOperateManager manager;
     manager.order = m_model->getOrder(line.id);
+    if (!manager.order) {
+        // Gone meanwhile: no question about an order that cannot be cancelled.
+        redrawTradeLevels();
+        return;
+    }
     manager.closeOrder(Global::navigatorKey());
 }
 

@@ -192,28 +192,30 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
     if (line.action != ChartPanelBooksAction::modifyTicket) {
         return true;
     }
-    const std::optional<Ticket> ticket = m_model->getTicket(line.id);
-    double stopLoss = ticket ? ticket->sl : 0;
-    double takeProfit = ticket ? ticket->tp : 0;
-    ChartPanelTicket rounded = line;
-    rounded.setPriceWithPx(ticket && ticket->symbol ? std::optional<int>(ticket->symbol->dec) : std::nullopt,
-                           line.price);
-    if (line.lineType == QStringLiteral("TP")) {
-        takeProfit = rounded.price;
-    } else if (line.lineType == QStringLiteral("SL")) {
-        stopLoss = rounded.price;
-    } else if (line.lineType == QStringLiteral("INVALID")) {
+    if (line.lineType == QStringLiteral("INVALID")) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->showMessageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
         }
         return false;
-    } else {
+    }
+    const bool takeProfitLine = line.lineType == QStringLiteral("TP");
+    if (!takeProfitLine && line.lineType != QStringLiteral("SL")) {
         return false;
     }
-    if (!ticket) {
-        // Nothing to send, and nothing moved on the chart that must go back.
-        return true;
+    // A ticket that has gone, or a line without a price: nothing to send,
+    // and the dragged line goes back.
+    const std::optional<Ticket> ticket = m_model->getTicket(line.id);
+    if (!ticket || !(line.price > 0)) {
+        return false;
     }
+    ChartPanelTicket rounded = line;
+    rounded.setPriceWithPx(ticket->symbol ? std::optional<int>(ticket->symbol->dec) : std::nullopt,
+                           line.price);
+    if (!(rounded.price > 0)) {
+        return false;
+    }
+    const double stopLoss = takeProfitLine ? ticket->sl : rounded.price;
+    const double takeProfit = takeProfitLine ? rounded.price : ticket->tp;
     OrderOperateManager manager;
     manager.ticket = ticket;
     return manager.modifyTicket(stopLoss, takeProfit);
@@ -226,6 +228,10 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
     }
     OrderOperateManager manager;
     manager.ticket = m_model->getTicket(line.id);
+    if (!manager.ticket) {
+        redrawTradeLevels();
+        return;
+    }
     manager.closeTicketByPanelEntry(Global::navigatorKey());
 }
 

@@ -102,15 +102,16 @@ ZendraAMS *OrderOperateManager::ams()
 
 QList<PositionPtr> OrderOperateManager::accountPositions()
 {
-    QList<PositionPtr> list;
     ZendraAMS *facade = ams();
-    if (!facade) {
-        return list;
-    }
-    const QString account = currentAccount();
+    return facade ? accountPositions(facade->positionPool(), currentAccount()) : QList<PositionPtr>();
+}
+
+QList<PositionPtr> OrderOperateManager::accountPositions(const PositionPool &pool, const QString &account)
+{
+    QList<PositionPtr> list;
     // The pool answers every account's positions for an account it does not
     // hold: keep only this account's.
-    for (const PositionPtr &position : facade->positionPool().getAllPositions(account)) {
+    for (const PositionPtr &position : pool.getAllPositions(account)) {
         if (position && position->acct == account) {
             list.append(position);
         }
@@ -258,6 +259,10 @@ QString OrderOperateManager::cancelQuestion(const std::optional<Order> &order)
 
 void OrderOperateManager::closeOrder(QWidget *context) const
 {
+    if (!order) {
+        // Nothing left to cancel: no question.
+        return;
+    }
     const OrderOperateManager copy = *this;
     BookActionHooks::confirm(context, cancelQuestion(order), [copy] { copy._closeOrder(); });
 }

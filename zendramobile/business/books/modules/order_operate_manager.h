@@ -48,7 +48,8 @@ public:
     // ---- one position, one order -------------------------------------------------
     // The tickets of the held position that match the filter.
     void closePosition(QWidget *context, std::optional<bool> filter) const;
-    // The cancel question, then the cancel of the held order.
+    // The cancel question, then the cancel of the held order; nothing
+    // without an order.
     void closeOrder(QWidget *context) const;
     static QString cancelQuestion(const std::optional<Order> &order);
     void _closeOrder() const;
@@ -89,6 +90,7 @@ public:
     static ZendraAMS *ams();
     // The positions of the current account only (never another account's).
     static QList<PositionPtr> accountPositions();
+    static QList<PositionPtr> accountPositions(const PositionPool &pool, const QString &account);
     // The position's tickets that the pool still holds: a position keeps a
     // closed ticket until its next rebuild.
     static QList<TicketPtr> openTickets(const Position &position);
