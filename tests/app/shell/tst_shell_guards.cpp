@@ -219,6 +219,16 @@ private Q_SLOTS:
         QVERIFY(ToastUtilsDesktop::messages().isEmpty());
     }
 
+    // A message carries the server's names and texts; they show as they stand.
+    void tradeMessageIsPlainText()
+    {
+        const QString message = QStringLiteral("Order#1 Buy 1,000 <b>EUR/USD</b> <img src=x> filled.");
+        ToastUtilsDesktop::show(message);
+        QLabel *text = label(QStringLiteral("toastMessage"), 0);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->text(), message);
+    }
+
     void stackSitsAtTheLeftInRightToLeft()
     {
         m_navigator->setLayoutDirection(Qt::RightToLeft);

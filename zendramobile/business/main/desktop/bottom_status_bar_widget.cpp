@@ -60,6 +60,8 @@ TextStyle barTextStyle()
 
 void styleLabel(QLabel *label)
 {
+    // The account and host come from the trader and the back office: never markup.
+    label->setTextFormat(Qt::PlainText);
     const TextStyle style = barTextStyle();
     label->setFont(style.font(label->font()));
     QPalette palette = label->palette();

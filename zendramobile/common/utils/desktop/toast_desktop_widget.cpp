@@ -35,6 +35,8 @@ TextStyle smallTitleStyle()
 QLabel *makeText(const QString &text, const TextStyle &style, bool underline, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Trade messages carry the server's names and texts: never markup.
+    label->setTextFormat(Qt::PlainText);
     QFont font = style.font(label->font());
     font.setUnderline(underline);
     label->setFont(font);

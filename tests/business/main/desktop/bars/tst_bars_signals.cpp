@@ -25,6 +25,7 @@
 
 #include "sim_broker.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QtTest>
@@ -246,6 +247,10 @@ private Q_SLOTS:
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);
         QCOMPARE(bar->latencyText(), QStringLiteral("n/a"));
+        // Its texts (the account and host among them) are never markup.
+        for (QLabel *label : bar->findChildren<QLabel *>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
         // The row in use is the white-label host's, named "default".
         prober->accessServers().first()->setMs(120);
         QCOMPARE(bar->latencyText(), QStringLiteral("120 ms"));
