@@ -12,8 +12,8 @@
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
-#include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/market_watch_port.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_changed_event_bus.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/modules/sign_in_helper.h"
@@ -219,6 +219,103 @@ private Q_SLOTS:
         QCOMPARE(stored().value("showSummaryHeader"_L1).toString(), u"0"_s);
         QCOMPARE(stored().value("expand_buy_sell_button"_L1).toString(), u"0"_s);
         QCOMPARE(stored().value("price_alert"_L1).toString(), u"W10="_s);
+    }
+
+    // Each of the fifteen rows alone: its member, then its group events; the
+    // settings then build exactly the record the back office kept.
+    void applyEachRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("member");
+        QTest::addColumn<QStringList>("groups");
+        const QStringList chart{SettingsEvent::settingsChartValueChanged};
+        const QStringList order{SettingsEvent::settingsOrderEntryValueChanged};
+        const QStringList news{SettingsEvent::settingsNewsValueChanged};
+        const auto add = [](const char *name, int row, UserSettingsChange member, const QStringList &groups) {
+            QTest::newRow(name) << row << int(member) << groups;
+        };
+        add("number of days", 0, UserSettingsChange::numberOfDays, chart);
+        add("trade levels", 1, UserSettingsChange::showTradeLevels, chart);
+        add("ask-price line", 2, UserSettingsChange::showAskPriceLine, chart);
+        add("price increment", 3, UserSettingsChange::pip, order);
+        add("order refresh", 4, UserSettingsChange::orderRefresh, order);
+        add("order confirmation", 5, UserSettingsChange::showOrderEntryConfirm, order);
+        add("order-entry message", 6, UserSettingsChange::showOrderEntryMessage, order);
+        add("lots", 7, UserSettingsChange::tradeByLot, order);
+        add("buy and sell buttons", 8, UserSettingsChange::showBSBtnOnChart, chart + order);
+        add("sound", 9, UserSettingsChange::sound, order);
+        add("language", 10, UserSettingsChange::language, chart);
+        add("theme", 11, UserSettingsChange::theme, chart);
+        add("news updates", 12, UserSettingsChange::showNewsUpdate, news);
+        add("alert duration", 13, UserSettingsChange::toastDuration, news);
+        add("alert transparency", 14, UserSettingsChange::toastTransparency, news);
+    }
+
+    void applyEachRow()
+    {
+        QFETCH(int, row);
+        QFETCH(int, member);
+        QFETCH(QStringList, groups);
+        SettingsViewModel model;
+        listen();
+        switch (row) {
+        case 0:
+            model.setNumberOfDays(5);
+            break;
+        case 1:
+            model.setShowTradeLevels(false);
+            break;
+        case 2:
+            model.setShowAskPriceLine(true);
+            break;
+        case 3:
+            model.setPip(3);
+            break;
+        case 4:
+            model.setOrderRefresh(false);
+            break;
+        case 5:
+            model.setShowOrderEntryConfirm(false);
+            break;
+        case 6:
+            model.setShowOrderEntryMessage(false);
+            break;
+        case 7:
+            model.setTradeByLot(!model.tradeByLot());
+            break;
+        case 8:
+            model.setShowBSBtnOnChart(true);
+            break;
+        case 9:
+            model.setSound(true);
+            break;
+        case 10:
+            model.setLanguageIndex(3);
+            break;
+        case 11:
+            model.setIsDarkTheme(false);
+            break;
+        case 12:
+            model.setShowNewsUpdate(false);
+            break;
+        case 13:
+            model.setToastDuration(9);
+            break;
+        case 14:
+            model.setToastTransparency(40);
+            break;
+        }
+        model.setChartChanged(true);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bus.all.size(), 1 + groups.size(), 15000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_bus.all, QStringList{u"#"_s + QString::number(member)} + groups);
+        QVERIFY(!model.change());
+        const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
+            GlobalDataManager::instance().menuSettingsViewModel());
+        QCOMPARE(settings->getCurrentSettingsPreEntity(), model.getCurrentSettingsPreEntity());
+        QCOMPARE(SettingsPreEntityDesktop::fromJson(stored().toVariantMap()),
+                 model.getCurrentSettingsPreEntity());
     }
 
     // Buy and sell buttons on the chart belong to two groups; sound and the
