@@ -1,6 +1,6 @@
 #include "../../common/mds/business_msg_handler/bridge_fakes.h"
 #include "../../common/mds/business_msg_handler/fake_business_client_port.h"
-#include "../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/asset/asset_account_info.h"
 #include "business/asset/asset_account_value_format.h"

@@ -15,7 +15,7 @@
 #include "business/books/rect_with_triangle_indicator_painter.h"
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "common/languages/message_utils.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "res/colors/book_colors.h"
 

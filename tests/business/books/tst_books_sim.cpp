@@ -22,10 +22,10 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
+#include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -40,7 +40,6 @@ namespace {
 const QString kPositionAccount = QStringLiteral("10001");
 const QString kTicketAccount = QStringLiteral("10002");
 const QString kMtAccount = QStringLiteral("50001");
-const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kEur = QStringLiteral("EUR/USD");
 const QString kGbp = QStringLiteral("GBP/USD");
 
@@ -84,13 +83,11 @@ class TestBooksSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<SimAppFixture> m_app;
+    SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<YesHooks> m_hooks;
-    QStringList m_simLog;
-    bool m_initDone = false;
     QString m_account;
 
     std::unique_ptr<OrderPageDataManager> m_orders;
@@ -105,36 +102,18 @@ class TestBooksSim : public QObject
     bool signIn(const QString &account, int serverVersion, const QString &mode)
     {
         m_account = account;
-        AppConfigs::instance().serverVersion = serverVersion;
+        // The mode belongs to the account.
         user().account = account;
         user().defaultAccount = account;
         Session::instance().setExecutionMode(mode);
-        m_initDone = false;
-        businessEventBus().on<LoginInitSequences>(
-            QStringLiteral("test"), this, [this](LoginInitSequences step) {
-                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
-            });
-        BusinessMsgHandler::install();
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
-        if (!client()) {
+        if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
         m_tickets = std::make_unique<TicketPageDataManager>();
         m_positions = std::make_unique<PositionPageDataManager>();
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
         m_orders = std::make_unique<OrderPageDataManager>();
-
-        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
-        if (!rest.success) {
-            qWarning() << "REST login failed:" << rest.message;
-            return false;
-        }
-        user().token = rest.data.value(QStringLiteral("Tok")).toString();
-        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
-            return false;
-        }
-        return QTest::qWaitFor(
-            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
+        return m_app->login(account);
     }
 
     SymbolPtr symbol(const QString &name)
@@ -215,23 +194,13 @@ class TestBooksSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
-
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        m_simLog.clear();
-        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
-        user().hostUrl = m_sim->tradingAddress();
-        user().password = kPassword;
-        // Signed in to the back office too: the order results want a full sign-in.
-        user().boToken = QStringLiteral("bo-token");
+        m_app = std::make_unique<SimAppFixture>();
+        m_sim = &m_app->sim();
+        QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         SettingsDataManager::resetForTest();
@@ -257,20 +226,9 @@ private Q_SLOTS:
         m_positions.reset();
         BusinessManager::resetForTest();
         m_clock->advance(1000);
-        QCoreApplication::processEvents();
-        BookActionHooks::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
-        OrderRequestSlot::resetForTest();
-        TradeManager::resetForTest();
-        businessEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
-        TradeNoticePresenter::install(nullptr);
-        symbolMap().clear();
-        AppConfigs::instance().serverVersion = 0;
-        m_sim.reset();
-        AppClock::install(nullptr);
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
-        m_store.reset();
     }
 
     // Ticket mode, own server: merge sends the ids in table order, the
@@ -299,9 +257,10 @@ private Q_SLOTS:
         m_tickets->mergeAction(nullptr);
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure you want to merge these selected tickets?"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_simLog.contains(QStringLiteral("Merge login=%1 tickets=%2")
-                                                       .arg(kTicketAccount, eurIds.join(QLatin1Char(',')))),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app->simLog().contains(QStringLiteral("Merge login=%1 tickets=%2")
+                                         .arg(kTicketAccount, eurIds.join(QLatin1Char(',')))),
+            10000);
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
         QVERIFY(waitIdle());
         QCOMPARE(model->selectFlags(), (QList<bool>{false, false}));

@@ -7,7 +7,7 @@
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/mds/business_event_bus.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 

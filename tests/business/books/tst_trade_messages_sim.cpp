@@ -14,10 +14,10 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
+#include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -32,7 +32,6 @@ namespace {
 const QString kAccount = QStringLiteral("10001");
 const QString kLinked = QStringLiteral("10002");
 const QString kMtAccount = QStringLiteral("50001");
-const QString kPassword = QStringLiteral("SimDemo#1");
 
 UserInfo &user()
 {
@@ -76,11 +75,10 @@ class TestTradeMessagesSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<SimAppFixture> m_app;
+    SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
-    bool m_initDone = false;
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     TradeMessageManager &store() { return *TradeMessageManager::instance(); }
@@ -88,40 +86,18 @@ class TestTradeMessagesSim : public QObject
     // Both login steps, as the sign-in runs them.
     bool login(const QString &account = kAccount)
     {
-        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
-        if (!rest.success) {
-            qWarning() << "REST login failed:" << rest.message;
-            return false;
-        }
-        user().token = rest.data.value(QStringLiteral("Tok")).toString();
-        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
-            return false;
-        }
-        // Requests go out once the login sequence is done.
-        return QTest::qWaitFor(
-            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
+        return m_app->signIn(account, AppConfigs::instance().serverVersion);
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
-
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
         // The history window is read against the server's real clock.
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
-        user().hostUrl = m_sim->tradingAddress();
-        user().account = kAccount;
-        user().defaultAccount = kAccount;
-        user().password = kPassword;
-        // Signed in to the back office too: the order messages want a full sign-in.
-        user().boToken = QStringLiteral("bo-token");
+        m_app = std::make_unique<SimAppFixture>();
+        m_sim = &m_app->sim();
+        QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
         TradeMessageManager::resetForTest();
         TradeMessageManagerInterface::install(TradeMessageManager::instance());
@@ -129,35 +105,15 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         OrderRequestSlot::resetForTest();
         store().setup();
-
-        m_initDone = false;
-        businessEventBus().on<LoginInitSequences>(
-            QStringLiteral("test"), this, [this](LoginInitSequences step) {
-                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
-            });
-        BusinessMsgHandler::install();
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
-        QVERIFY(client());
     }
 
     void cleanup()
     {
         BusinessManager::resetForTest();
         m_clock->advance(1000);
-        QCoreApplication::processEvents();
-        TradeMessageManagerInterface::install(nullptr);
-        TradeMessageSink::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
-        OrderRequestSlot::resetForTest();
-        TradeManager::resetForTest();
-        TradeMessageManager::resetForTest();
-        businessEventBus().resetForTest();
-        TradeNoticePresenter::install(nullptr);
-        AppConfigs::instance().serverVersion = 0;
-        m_sim.reset();
-        AppClock::install(nullptr);
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
-        m_store.reset();
     }
 
     // One resting limit order placed, moved and cancelled: each request's

@@ -2,7 +2,7 @@
 // request on the manual clock: the debounced requests, the assembly of
 // chunked answers and earlier history, live bars, the watchdog in every case,
 // restarts, trade and ask lines, display changes and every page message.
-#include "../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "chart_test_support.h"
 
 #include "app/global/app_configs.h"

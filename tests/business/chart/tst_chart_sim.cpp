@@ -2,7 +2,7 @@
 // dialects: the history of a symbol arrives in chunks closed by the end mark
 // and reaches the (fake) page whole, earlier history goes in front of it, and
 // live bars follow the quotes.
-#include "../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "chart_test_support.h"
 
 #include "app/global/app_configs.h"

@@ -8,7 +8,7 @@
 //
 // Writes out_prefix + "_overlay.png", "_messages.png" and "_timeout.png".
 // Preferences, records and logs go to a temporary folder.
-#include "../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include "app/app_entry.h"
 #include "app/messages_controller.h"

@@ -10,7 +10,7 @@
 #include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

@@ -15,7 +15,7 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "zendra_ams/zendra_ams.h"

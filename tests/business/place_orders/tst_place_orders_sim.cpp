@@ -22,11 +22,11 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/movable_alert.h"
 #include "sim_broker.h"
+#include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kPassword = SimAppFixture::kPassword;
 const QString kEurUsd = QStringLiteral("EUR/USD");
 const QString kViewOnly = QStringLiteral("10009");
 const QString kMtViewOnly = QStringLiteral("50009");
@@ -71,12 +71,11 @@ class TestPlaceOrdersSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<SimAppFixture> m_app;
+    SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QStringList m_alerts;
-    bool m_initDone = false;
     QString m_account;
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
@@ -86,25 +85,7 @@ class TestPlaceOrdersSim : public QObject
     bool signIn(const QString &account, int serverVersion)
     {
         m_account = account;
-        AppConfigs::instance().serverVersion = serverVersion;
-        user().account = account;
-        user().defaultAccount = account;
-        BusinessMsgHandler::install();
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
-        if (!client()) {
-            return false;
-        }
-        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
-        if (!rest.success) {
-            qWarning() << "REST login failed:" << rest.message;
-            return false;
-        }
-        user().token = rest.data.value(QStringLiteral("Tok")).toString();
-        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
-            return false;
-        }
-        if (!QTest::qWaitFor(
-                [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000)) {
+        if (!m_app->signIn(account, serverVersion)) {
             return false;
         }
         // What the market watch does with the dictionary: one model per symbol.
@@ -156,15 +137,12 @@ class TestPlaceOrdersSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
-
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
+        m_app = std::make_unique<SimAppFixture>();
+        m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;
         viewOnly.password = kPassword;
@@ -174,13 +152,8 @@ private Q_SLOTS:
         viewOnly.login = kMtViewOnly;
         viewOnly.dialect = SimServerDialect::Mt5;
         m_sim->addAccount(viewOnly);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        QVERIFY(m_app->start());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
-
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
-        user().hostUrl = m_sim->tradingAddress();
-        user().password = kPassword;
-        user().boToken = QStringLiteral("bo-token");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         MovableAlertPresenter::install(
@@ -193,35 +166,15 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-
-        m_initDone = false;
-        businessEventBus().on<LoginInitSequences>(
-            QStringLiteral("test"), this, [this](LoginInitSequences step) {
-                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
-            });
     }
 
     void cleanup()
     {
         BusinessManager::resetForTest();
         m_clock->advance(1000);
-        QCoreApplication::processEvents();
-        symbolMap().clear();
-        TradeMessageManagerInterface::install(nullptr);
-        TradeMessageSink::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
-        MovableAlertPresenter::install(nullptr);
-        OrderRequestSlot::resetForTest();
-        TradeManager::resetForTest();
-        TradeMessageManager::resetForTest();
-        SettingsDataManager::resetForTest();
-        businessEventBus().resetForTest();
-        TradeNoticePresenter::install(nullptr);
-        AppConfigs::instance().serverVersion = 0;
-        m_sim.reset();
-        AppClock::install(nullptr);
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
-        m_store.reset();
     }
 
     void placeAndModify_data()

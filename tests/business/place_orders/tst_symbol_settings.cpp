@@ -5,7 +5,7 @@
 #include "business/place_orders/data/symbol_setting_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
 #include "business/sign/modules/sign_in_helper.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "common/network/json_variant.h"
 #include "common/storage/session.h"
 

@@ -7,7 +7,7 @@
 #include "common/storage/sp_utils.h"
 #include "support/test_env.h"
 
-#include "common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // from a dictionary and a back-office list, failed reads, the depth
 // subscription and its 30 ms throttle, the order-toast memory, the
 // connection code and the controller's selection, search and edits.
-#include "../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"

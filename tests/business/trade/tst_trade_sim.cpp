@@ -3,7 +3,7 @@
 // the back office's list, the level-1 and depth subscriptions reaching the
 // server, quotes and depth reaching the models, uploads that never overtake
 // one another, and failed back-office reads that keep the stored list.
-#include "../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "../main/desktop/main_window/main_window_fixture.h"
 
 #include "app/app_entry.h"

@@ -5,7 +5,7 @@
 #include "common/storage/sp_utils.h"
 #include "support/test_env.h"
 
-#include "fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -7,7 +7,7 @@
 #include "common/utils/log_utils.h"
 #include "support/test_env.h"
 
-#include "fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "common/utils/aes_utils.h"
 #include "support/test_env.h"
 
-#include "fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "business/main/common/access_server_client_link.h"
 #include "business/main/common/access_server_model.h"
 #include "business/main/common/access_server_sign_in_link.h"

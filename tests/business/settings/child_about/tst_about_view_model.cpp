@@ -14,7 +14,7 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
-#include "common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include "sim_broker.h"
 

@@ -2,7 +2,7 @@
 // after the signed-in account's information, the repeated requests for it,
 // a switch to the linked account and back (domain, current login, pools,
 // quotes, the account-changed notice), refusals and the title bar's hook.
-#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/desktop/top_title_bar_widget.h"

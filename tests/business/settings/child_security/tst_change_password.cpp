@@ -2,7 +2,7 @@
 // own server (back office, then both sign-ins again), the MT gateway ("ChgPwd"
 // and its pushed answer, the time-out), no trading-server client, and where
 // the new password is kept.
-#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/settings/child_security/modules/security_change_password_view_model.h"
 #include "business/sign/modules/sign_in_helper.h"

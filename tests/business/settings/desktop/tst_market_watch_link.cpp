@@ -1,7 +1,7 @@
 // The settings' symbol choice over the real market watch: the groups come
 // from its tabs (own server titles and keys), and apply moves symbols between
 // its shown and hidden tabs and replaces the stored symbol list.
-#include "../../../common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
 #include "app/market_watch_link.h"

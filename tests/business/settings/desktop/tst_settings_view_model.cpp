@@ -2,7 +2,7 @@
 // values read at opening, apply (save first, then each changed value written
 // and announced in order, then the group events), a refused save, restore
 // defaults, and the record built from the working values.
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"

@@ -3,7 +3,7 @@
 // sign-in page and its password-changed notice) and what the main window's
 // bars ask of it (fetch and apply at start, save, language, theme, the
 // record built from the settings).
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"

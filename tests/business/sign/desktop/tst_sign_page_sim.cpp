@@ -4,7 +4,6 @@
 // refused password, the watchdog on the manual clock, Cancel with the
 // fastest access server, the button rule, certificate controls that appear
 // while the account is typed, and the password-changed notice.
-#include "../../../common/storage/fake_key_backend.h"
 #include "../pfx/pfx_fixture.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
@@ -50,6 +49,8 @@
 #include "common/widgets/hover_widget.h"
 #include "res/zd_color_desktop.h"
 #include "sim_broker.h"
+#include "support/app/app_state_reset.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -199,30 +200,10 @@ private Q_SLOTS:
             }
         }
         m_window.reset();
-        BusinessManager::resetForTest();
         AppUtils::instance().clearGlobalData();
-        // Let stopped clients and cancelled requests finish.
-        QTest::qWait(50);
+        resetApplicationState();
         SignInRegistration::uninstall();
-        SignInHelper::resetForTest();
-        SignInViewModel::resetForTest();
-        PFXFileViewModel::resetForTest();
-        PFXFileImportDialogs::resetForTest();
-        ViewModelRegistry::resetForTest();
-        businessEventBus().resetForTest();
-        AppStateUtils::resetForTest();
-        AppConfigs::resetForTest();
-        Message::resetForTest();
-        MessagesController::resetForTest();
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        AppClock::install(nullptr);
         m_clock.reset();
-        HttpUtils::resetForTest();
-        SpUtils::instance().sync();
-        DatabaseManager::resetForTest();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
         m_env.reset();
     }
 

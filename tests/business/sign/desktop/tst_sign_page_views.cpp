@@ -2,7 +2,7 @@
 // the loading panel's progress on the manual clock, the drop-down heights,
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/messages_controller.h"
 #include "business/sign/desktop/language_select_list.h"

@@ -2,7 +2,7 @@
 // simulated back office over TLS with the answer under test in place of the
 // broker's own: the live-or-demo query, the second-factor state and the PIN
 // code request, with what the trader sees of each failure.
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "business/common/view_model_registry.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"

@@ -5,7 +5,6 @@
 // an MT gateway without a back-office login, the second factor, a refused
 // password, the watchdog, Cancel followed by a new attempt, and a
 // certificate sign-in; with the remembered lists after each.
-#include "../../../common/storage/fake_key_backend.h"
 #include "../pfx/pfx_fixture.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -28,6 +27,8 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "sim_broker.h"
+#include "support/app/app_state_reset.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -243,25 +244,10 @@ private Q_SLOTS:
         // A back-office login still running in the background must not reach
         // the broker during the next test.
         SignInHelper::cancelRequest();
-        BusinessManager::resetForTest();
         AppUtils::instance().clearGlobalData();
-        // Let stopped clients and cancelled requests finish.
-        QTest::qWait(50);
+        resetApplicationState();
         SignInRegistration::uninstall();
-        SignInHelper::resetForTest();
-        SignInViewModel::resetForTest();
-        PFXFileViewModel::resetForTest();
-        ViewModelRegistry::resetForTest();
-        businessEventBus().resetForTest();
-        AppStateUtils::resetForTest();
-        AppConfigs::resetForTest();
-        AppClock::install(nullptr);
         m_clock.reset();
-        HttpUtils::resetForTest();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
         m_env.reset();
     }
 

@@ -2,7 +2,7 @@
 // signed message, its listeners and cancel handle, the input check, the
 // reading of the first login's reply, the failure reporters with the
 // access-point fallback, and the remembered hosts and logins.
-#include "../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "app/global/app_utils.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/common/access_server_sign_in_link.h"

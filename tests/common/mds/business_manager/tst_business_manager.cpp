@@ -11,7 +11,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/connected_status_code.h"
 #include "common/utils/desktop/trading_client_link.h"
-#include "fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"

@@ -12,7 +12,7 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "fake_business_client_port.h"
-#include "session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "zendra_mds/business/login_info.h"
 
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "common/mds/business_msg_handler.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
-#include "session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_client_biz.h"

@@ -32,7 +32,7 @@
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
-#include "common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "../../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"

@@ -7,7 +7,7 @@
 //       [--light]
 //
 // Preferences, records and logs go to a temporary folder.
-#include "../../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 
 #include "app/app_entry.h"
 #include "app/messages_controller.h"

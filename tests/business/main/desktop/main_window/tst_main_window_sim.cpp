@@ -4,7 +4,7 @@
 // its bars, a quote of the chart's symbol reaching the main chart's model,
 // the log-out through the settings' controller, and the sign-in page as the
 // only page again; then the same for the MT5 gateway's account.
-#include "../../../../common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "main_window_fixture.h"
 
 #include "app/app_entry.h"

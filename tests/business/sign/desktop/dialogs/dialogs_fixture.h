@@ -5,7 +5,7 @@
 // program's alert box and a chosen theme and language.
 
 #include "common/languages/message_utils.h"
-#include "common/storage/fake_key_backend.h"
+#include "support/fake_key_backend.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"

@@ -1,0 +1,144 @@
+#include "support/app/app_state_reset.h"
+
+#include "app/first_route_page.h"
+#include "app/global.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "app/messages_controller.h"
+#include "business/books/modules/book_action_hooks.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/books/modules/trade_message_manager_interface.h"
+#include "business/chart/chart_command.h"
+#include "business/chart/chart_data_model.h"
+#include "business/chart/chart_panel_books.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/trade_notice_presenter.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/common/access_server_client_link.h"
+#include "business/main/common/access_server_sign_in_link.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/place_orders/place_orders_msg_manager_interface.h"
+#include "business/settings/child_account/account_changed_event_bus.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/settings/market_watch_port.h"
+#include "business/settings/modules/logout_hooks.h"
+#include "business/settings/settings_changed_event_bus.h"
+#include "business/sign/modules/af_url.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/sign/pfx/pfx_import_dialog_interface.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/wrapper/local_web_server_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/network/http_hooks.h"
+#include "common/network/http_utils.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/chart_server_link.h"
+#include "common/utils/desktop/connected_status_code.h"
+#include "common/utils/desktop/movable_alert.h"
+#include "common/utils/desktop/net_work_utils.h"
+#include "common/utils/desktop/trading_client_link.h"
+#include "common/utils/time_utils.h"
+#include "common/widgets/loading_overlay.h"
+#include "generated/json/json_convert.h"
+#include "res/current_theme.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+
+void resetApplicationState()
+{
+    // The client first: what it stopped (sockets, replies, coroutines) ends
+    // on the event loop, before the stores it writes to go away.
+    BusinessManager::resetForTest();
+    QTest::qWaitFor([] { return BusinessManager::instance().client() == nullptr; }, 5000);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Hooks and presenters the features install.
+    TradeNoticePresenter::install(nullptr);
+    MovableAlertPresenter::install(nullptr);
+    PlaceOrdersMsgManagerInterface::install(nullptr);
+    TradeMessageManagerInterface::install(nullptr);
+    TradeMessageSink::install(nullptr);
+    BookActionHooks::install(nullptr);
+    AccessServerSignInLink::install(nullptr);
+    AccessServerClientLink::install(nullptr);
+    TradingClientLink::install(nullptr);
+    ChartServerLink::install(nullptr);
+    ChartHistoryClient::install(nullptr);
+    PfxImportDialogInterface::install(nullptr);
+    MainChartHooks::resetForTest();
+    TitleBarHooks::resetForTest();
+    LogoutHooks::resetForTest();
+    MarketWatchPort::resetForTest();
+    ChartLinks::resetForTest();
+    HttpHooks::resetForTest();
+
+    // Feature state.
+    symbolMap().clear();
+    OrderRequestSlot::resetForTest();
+    TradeManager::resetForTest();
+    TradeMessageManager::resetForTest();
+    SignInHelper::resetForTest();
+    SignInViewModel::resetForTest();
+    PFXFileViewModel::resetForTest();
+    PFXFileImportDialogs::resetForTest();
+    AFUrl::resetForTest();
+    LocalWebServerManager::resetForTest();
+    ViewModelRegistry::resetForTest();
+    SettingsDataManagerDesktop::resetForTest();
+    SettingsDataManager::resetForTest();
+    LoadingOverlay::resetForTest();
+    MessagesController::resetForTest();
+    FirstRoutePage::resetForTest();
+    Global::resetForTest();
+
+    // Buses: listeners and events still queued.
+    businessEventBus().resetForTest();
+    settingsChangedEventBus().resetForTest();
+    accountChangedEventBus().resetForTest();
+    chartPanelEventBus().resetForTest();
+
+    // Application-wide values.
+    AppUtils::resetForTest();
+    AppStateUtils::resetForTest();
+    AppConfigs::resetForTest();
+    ConnectedStatusCode::resetForTest();
+    NetWorkUtils::resetForTest();
+    JsonConvert::resetForTest();
+    TimeUtils::resetForTest();
+    CurrentTheme::resetForTest();
+    Message::resetForTest();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    HttpUtils::resetForTest();
+    AppClock::install(nullptr);
+
+    // Stores last: anything above may still have written to them.
+    if (SpUtils::instance().isOpen()) {
+        SpUtils::instance().sync();
+    }
+    DatabaseManager::resetForTest();
+    Session::resetForTest();
+    SpUtils::resetForTest();
+    MasterKeyStore::resetForTest();
+}

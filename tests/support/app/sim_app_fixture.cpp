@@ -1,0 +1,103 @@
+#include "support/app/sim_app_fixture.h"
+
+#include "app/global/app_configs.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/storage/session.h"
+#include "support/app/app_state_reset.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QDebug>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+constexpr int kLoginWaitMs = 10'000;
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+} // namespace
+
+SimAppFixture::SimAppFixture()
+    : m_store(std::make_unique<SessionStoreFixture>())
+    , m_sim(std::make_unique<SimBroker>())
+{
+    TestCa::trustInDefaultConfiguration();
+    m_sim->setQuoteInterval(0);
+    connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+}
+
+SimAppFixture::~SimAppFixture()
+{
+    if (QTest::currentTestFailed()) {
+        for (const QString &line : std::as_const(m_simLog)) {
+            qInfo().noquote() << "sim:" << line;
+        }
+    }
+    resetApplicationState();
+    m_sim.reset();
+    m_store.reset();
+}
+
+bool SimAppFixture::start()
+{
+    if (!m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
+        return false;
+    }
+    Session::instance().setSvrAddress(m_sim->tradingAddress());
+    user().hostUrl = m_sim->tradingAddress();
+    user().password = kPassword;
+    // Signed in to the back office too: order messages want a full sign-in.
+    user().boToken = QStringLiteral("bo-token");
+    return true;
+}
+
+bool SimAppFixture::setupClient(const QString &account, int serverVersion)
+{
+    AppConfigs::instance().serverVersion = serverVersion;
+    user().account = account;
+    user().defaultAccount = account;
+    m_initDone = false;
+    businessEventBus().on<LoginInitSequences>(
+        QStringLiteral("SimAppFixture"), this,
+        [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
+    BusinessMsgHandler::install();
+    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+    return client() != nullptr;
+}
+
+bool SimAppFixture::login(const QString &account)
+{
+    if (!client()) {
+        return false;
+    }
+    const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+    if (!rest.success) {
+        qWarning() << "REST login failed:" << rest.message;
+        return false;
+    }
+    user().token = rest.data.value(QStringLiteral("Tok")).toString();
+    if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
+        return false;
+    }
+    return QTest::qWaitFor([this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); },
+                           kLoginWaitMs);
+}
+
+ZendraClientBiz *SimAppFixture::client() const
+{
+    return BusinessManager::instance().client();
+}
+
+ZendraAMS *SimAppFixture::ams() const
+{
+    return BusinessManager::instance().ams();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "sim_broker.h"
+#include "support/session_store_fixture.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ZendraAMS;
+class ZendraClientBiz;
+
+// The application against the simulated broker, for one test function:
+// made in init(), dropped in cleanup().
+//
+//     m_app = std::make_unique<SimAppFixture>();
+//     m_app->sim().addAccount(viewOnly);          // before start()
+//     QVERIFY(m_app->start());                    // broker up, the session points at it
+//     QVERIFY(m_app->signIn(QStringLiteral("10001")));
+//     ... m_app->ams()->placeMarketOrder(...) ...
+//     m_app.reset();                              // the whole application state reset
+//
+// The preferences store and Session live in a temporary tree under a test
+// master key. The broker pushes quotes at once (no interval) and trusts the
+// test CA. When the test function failed, the broker's log is printed.
+class SimAppFixture : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kPassword = QStringLiteral("SimDemo#1");
+
+    SimAppFixture();
+    ~SimAppFixture() override;
+
+    SimBroker &sim() { return *m_sim; }
+    // Starts the broker and points Session's address and user at it.
+    bool start();
+    // The trading-server client for the account and server version (0: own
+    // server, 5: MT5 gateway), then both login steps as the sign-in runs them,
+    // waited until the login's start sequence is done.
+    bool signIn(const QString &account, int serverVersion = 0)
+    {
+        return setupClient(account, serverVersion) && login(account);
+    }
+    // The two halves, for tests that make views between them.
+    bool setupClient(const QString &account, int serverVersion = 0);
+    bool login(const QString &account);
+
+    ZendraClientBiz *client() const;
+    ZendraAMS *ams() const;
+    const QStringList &simLog() const { return m_simLog; }
+
+private:
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<SimBroker> m_sim;
+    QStringList m_simLog;
+    bool m_initDone = false;
+};

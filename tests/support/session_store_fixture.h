@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "support/fake_key_backend.h"
+#include "support/test_env.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+// A preferences store and Session of their own for one test function: opened
+// in a temporary tree under a test master key, dropped again afterwards.
+class SessionStoreFixture
+{
+public:
+    SessionStoreFixture()
+        : m_env(std::make_unique<IsolatedTestEnvironment>())
+    {
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+    }
+
+    ~SessionStoreFixture()
+    {
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+    }
+
+    SessionStoreFixture(const SessionStoreFixture &) = delete;
+    SessionStoreFixture &operator=(const SessionStoreFixture &) = delete;
+
+private:
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+};
