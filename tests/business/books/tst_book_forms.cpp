@@ -14,7 +14,7 @@
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 
 #include <QtTest>
