@@ -1,5 +1,5 @@
-#include "app/app_entry.h"
 #include "app/zendra_application.h"
+#include "startup/app_entry.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -9,7 +9,7 @@
 // made from a real file reach the decryption with its own key.
 #include "fuzz_support.h"
 
-#include "business/sign/pfx/cert_lib.h"
+#include "common/pfx/cert_lib.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const size_t passwordLength = std::min<size_t>(data[0], size - 1);
-    const QString password = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(passwordLength));
+    const QString password =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(passwordLength));
     const QByteArray pfx = FuzzSupport::bytes(data + 1 + passwordLength, size - 1 - passwordLength);
     QString error;
     const QString verdict = CertLib::verifyPassword(pfx, password, &error);

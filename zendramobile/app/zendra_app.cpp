@@ -4,7 +4,7 @@
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "business/main/desktop/window_chrome.h"
+#include "common/chrome/window_chrome.h"
 #include "common/languages/language_utils.h"
 #include "common/network/http_hooks.h"
 #include "common/network/zendra_http_overrides.h"

@@ -5,7 +5,6 @@
 //
 // Preferences, records and logs go to a temporary folder.
 
-#include "app/app_entry.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -13,6 +12,7 @@
 #include "common/utils/desktop/toast_utils_desktop.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/desktop/window_manager.h"
+#include "startup/app_entry.h"
 #include "support/test_env.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/global.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/top_title_bar_widget.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/sign/desktop/sign_top_bar.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
@@ -204,17 +204,15 @@ private Q_SLOTS:
 
     void doNotShowAgainSwitchesOffAndClosesAll()
     {
-        int saved = 0;
-        ToastUtilsDesktop::setSaveOrderEntryMessageSwitch([&] { ++saved; });
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        int turnedOff = 0;
+        ToastUtilsDesktop::setTurnOffOrderEntryMessages([&] { ++turnedOff; });
         ToastUtilsDesktop::show(QStringLiteral("first"));
         ToastUtilsDesktop::show(QStringLiteral("second"));
         QLabel *link = label(QStringLiteral("toastDoNotShowAgain"), 1);
         QCOMPARE(link->text(), Message::text(QStringLiteral("order_entry_toast_tips")));
         QVERIFY(link->font().underline());
         QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional<bool>(false));
-        QCOMPARE(saved, 1);
+        QCOMPARE(turnedOff, 1);
         QVERIFY(!ToastUtilsDesktop::entry());
         QVERIFY(ToastUtilsDesktop::messages().isEmpty());
     }

@@ -1,7 +1,6 @@
 // Starts the program through the entry's start-up path (as main() does) with a
 // test white-label asset and checks what a running program must do.
 
-#include "app/app_entry.h"
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -23,6 +22,7 @@
 #include "common/utils/desktop/window_manager.h"
 #include "common/utils/log_utils.h"
 #include "res/current_theme.h"
+#include "startup/app_entry.h"
 #include "support/test_env.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 #include "../../common/mds/business_msg_handler/bridge_fakes.h"
 #include "../../common/mds/business_msg_handler/fake_business_client_port.h"
-#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/asset/asset_account_info.h"
 #include "business/asset/asset_account_value_format.h"
 #include "business/asset/asset_info_value_color.h"
 #include "business/asset/asset_view_model.h"
 #include "business/books/modules/history_request_view_model_interface.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
+#include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

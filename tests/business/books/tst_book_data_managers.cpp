@@ -8,15 +8,15 @@
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

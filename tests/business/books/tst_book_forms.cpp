@@ -8,14 +8,14 @@
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

@@ -13,11 +13,11 @@
 #include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/modules/ticket_action_data_manager.h"
 #include "business/books/rect_with_triangle_indicator_painter.h"
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "common/languages/message_utils.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "res/colors/book_colors.h"
+#include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,13 +3,13 @@
 // withdrawals, observers and the sign-out.
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/mds/business_event_bus.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

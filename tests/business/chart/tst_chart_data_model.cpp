@@ -2,13 +2,13 @@
 // request on the manual clock: the debounced requests, the assembly of
 // chunked answers and earlier history, live bars, the watchdog in every case,
 // restarts, trade and ask lines, display changes and every page message.
-#include "support/fake_key_backend.h"
 #include "chart_test_support.h"
+#include "support/fake_key_backend.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/chart/chart_data_model.h"
-#include "business/settings/settings_changed_event_bus.h"
+#include "business/common/buses/settings_changed_event_bus.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"

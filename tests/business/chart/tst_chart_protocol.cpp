@@ -7,7 +7,7 @@
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
 #include "business/chart/chart_panel_books.h"
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/wire_format_error.h"

@@ -10,12 +10,11 @@
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 
-#include "app/app_entry.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/common/order_request_slot.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
@@ -28,6 +27,7 @@
 #include "common/widgets/loading_overlay.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
+#include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"

@@ -4,14 +4,14 @@
 // the confirmation texts and when an order goes to the send point.
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/data_manager/place_orders_command.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/movable_alert.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

@@ -4,18 +4,18 @@
 // click gate and the trading guard, and nothing reached after clear.
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/data/chart_data_model_api.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
-#include "support/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/movable_alert.h"
+#include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

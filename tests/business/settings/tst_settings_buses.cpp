@@ -1,5 +1,5 @@
-#include "business/settings/child_account/account_changed_event_bus.h"
-#include "business/settings/settings_changed_event_bus.h"
+#include "business/common/buses/account_changed_event_bus.h"
+#include "business/common/buses/settings_changed_event_bus.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "app/global/app_configs.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"

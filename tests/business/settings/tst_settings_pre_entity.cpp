@@ -1,5 +1,5 @@
 #include "app/global/app_configs.h"
-#include "business/settings/data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "common/network/json_variant.h"
 #include "common/storage/session.h"
 #include "generated/json/json_convert.h"

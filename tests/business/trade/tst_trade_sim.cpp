@@ -3,19 +3,18 @@
 // the back office's list, the level-1 and depth subscriptions reaching the
 // server, quotes and depth reaching the models, uploads that never overtake
 // one another, and failed back-office reads that keep the stored list.
-#include "support/fake_key_backend.h"
 #include "../main/desktop/main_window/main_window_fixture.h"
+#include "support/fake_key_backend.h"
 
-#include "app/app_entry.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/common/back_office/af_url.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
-#include "business/sign/modules/af_url.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
@@ -25,6 +24,7 @@
 #include "common/storage/master_key_store.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "sim_broker.h"
+#include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

@@ -207,14 +207,14 @@ private Q_SLOTS:
         QImage image(2, 1, QImage::Format_ARGB32);
         image.setPixel(0, 0, qRgb(255, 0, 0));
         image.setPixel(1, 0, qRgb(0, 0, 255));
-        QCOMPARE(StringUtils::curDirectionText(QStringLiteral("ltr"), QStringLiteral("rtl")),
-                 QStringLiteral("ltr"));
-        QCOMPARE(ImageExtension::localized(image).pixel(0, 0), qRgb(255, 0, 0));
-        AppConfigs::instance().directionMode = DirectionMode::dRTL;
-        QCOMPARE(StringUtils::curDirectionText(QStringLiteral("ltr"), QStringLiteral("rtl")),
-                 QStringLiteral("rtl"));
-        QCOMPARE(ImageExtension::localized(image).pixel(0, 0), qRgb(0, 0, 255));
-        QCOMPARE(ImageExtension::localized(QPixmap::fromImage(image)).toImage().pixel(0, 0), qRgb(0, 0, 255));
+        const QString ltr = QStringLiteral("ltr");
+        const QString rtl = QStringLiteral("rtl");
+        QCOMPARE(StringUtils::curDirectionText(ltr, rtl, Qt::LeftToRight), ltr);
+        QCOMPARE(ImageExtension::localized(image, Qt::LeftToRight).pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(StringUtils::curDirectionText(ltr, rtl, Qt::RightToLeft), rtl);
+        QCOMPARE(ImageExtension::localized(image, Qt::RightToLeft).pixel(0, 0), qRgb(0, 0, 255));
+        QCOMPARE(ImageExtension::localized(QPixmap::fromImage(image), Qt::RightToLeft).toImage().pixel(0, 0),
+                 qRgb(0, 0, 255));
     }
 };
 

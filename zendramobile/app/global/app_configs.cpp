@@ -1,5 +1,6 @@
 #include "app/global/app_configs.h"
 
+#include "common/storage/user_info.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 
@@ -7,7 +8,12 @@ namespace {
 
 AppConfigs &storage()
 {
-    static AppConfigs configs;
+    // Until the configuration exists its server version is 0, which is what
+    // the stored sign-in reads while no answer is installed.
+    static AppConfigs configs = [] {
+        UserInfo::setServerKindKnown([] { return storage().serverVersion > 0; });
+        return AppConfigs();
+    }();
     return configs;
 }
 

@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/chart_page_script.h"
-#include "business/settings/settings_changed_event_bus.h"
+#include "business/common/buses/settings_changed_event_bus.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"

@@ -1,10 +1,10 @@
 #include "business/common/order_common_function.h"
 
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_client_port.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // One entry of the back office's address regions: names in several
 // languages, codes and coordinates. The "any" members keep the JSON value as

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The client's bank information. Every member is a text, read and written under its key.
 struct KycBankInfoSaveEntity

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // One uploaded certificate image. The writer leaves "parent_cert_id" out and
 // puts the titles last; an "id" of the input is not a member.

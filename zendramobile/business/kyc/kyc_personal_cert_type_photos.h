@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // One photo that a kind of identity certificate asks for; texts in three
 // languages (plain, "_cn", "_hk").

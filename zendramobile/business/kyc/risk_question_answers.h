@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // One answer of a risk question. The "any" members keep the JSON value as received.
 struct RiskQuestionAnswers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The reply to an image upload. Every member is a text, read and written under its key.
 struct UploadImgEntity

@@ -1,7 +1,7 @@
 #include "business/main/global_data_manager.h"
 
+#include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/common/access_server_view_model.h"
 #include "business/main/desktop/chart_books_panel_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 
@@ -44,7 +44,10 @@ GlobalDataManager &GlobalDataManager::instance()
 
 GlobalDataManager::GlobalDataManager() = default;
 
-GlobalDataManager::~GlobalDataManager() = default;
+GlobalDataManager::~GlobalDataManager()
+{
+    AccessServerViewModel::dropShared();
+}
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which, const QString &tag)
 {
@@ -142,21 +145,12 @@ void GlobalDataManager::setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooks
 
 std::shared_ptr<AccessServerViewModel> GlobalDataManager::accessServerViewModel()
 {
-    if (!m_accessServerViewModel) {
-        m_accessServerViewModel = std::make_shared<AccessServerViewModel>();
-    }
-    return m_accessServerViewModel;
+    return AccessServerViewModel::shared();
 }
 
 void GlobalDataManager::setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober)
 {
-    if (prober == m_accessServerViewModel) {
-        return;
-    }
-    if (const auto held = std::exchange(m_accessServerViewModel, nullptr)) {
-        held->stopAndClear();
-    }
-    m_accessServerViewModel = std::move(prober);
+    AccessServerViewModel::setShared(std::move(prober));
 }
 
 void GlobalDataManager::clear()

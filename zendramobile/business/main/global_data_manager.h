@@ -130,5 +130,4 @@ private:
     std::array<std::shared_ptr<GlobalDataManagerItem>, kItemCount> m_items;
     std::shared_ptr<ChartAndBooksPanelModel> m_chartAndBooksPanelModel;
     std::shared_ptr<MainDataManager> m_mainDataManager;
-    std::shared_ptr<AccessServerViewModel> m_accessServerViewModel;
 };

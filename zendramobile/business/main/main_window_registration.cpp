@@ -1,14 +1,18 @@
 #include "business/main/main_window_registration.h"
 
 #include "business/common/view_model_registry.h"
-#include "business/main/common/access_server_client_link.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data/main_data_model.h"
+#include "business/main/desktop/main_index_page.h"
 #include "business/main/desktop/trade_notice_presenter_desktop.h"
+#include "business/main/global_data_manager.h"
+#include "common/mds/access_server_client_link.h"
+#include "common/mds/account_page_indicators_interface.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
 #include "common/storage/session.h"
+#include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/trading_client_link.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
@@ -142,6 +146,13 @@ void MainWindowRegistration::install()
     BusinessMsgHandler::install();
     BusinessManager::installClientLink();
     AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
+    RouteUtils::registerPage(RouteUtils::kMainPage, [] { return new MainIndexPage; });
+    AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
+        const std::shared_ptr<GlobalDataManagerItem> page =
+            GlobalDataManager::instance().accountPageDataManager();
+        auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
+        return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
+    });
     fillMainChartHooks();
     TradeNoticePresenter::install(std::make_shared<TradeNoticePresenterDesktop>());
     subscribeMainDataModelFeed();
@@ -158,6 +169,8 @@ void MainWindowRegistration::uninstall()
     hooks.changeChartInterest = nullptr;
     hooks.removeChartInterest = nullptr;
     AccessServerClientLink::install(nullptr);
+    AccountPageIndicatorsInterface::install(nullptr);
+    RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
     if (BusinessManager *manager = BusinessManager::existing()) {

@@ -1,9 +1,12 @@
 #include "business/settings/settings_registration.h"
 
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
+#include "business/settings/child_about/settings_about_widget.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
 
 void SettingsRegistration::install()
 {
@@ -14,5 +17,10 @@ void SettingsRegistration::install()
     });
     TitleBarHooks::instance().makeAccountListPage = [](std::function<void()> close) -> QWidget * {
         return new AccountListPageDesktop(std::move(close));
+    };
+    ToastUtilsDesktop::setTurnOffOrderEntryMessages(
+        [] { SettingsDataManagerDesktop::instance().showOrderEntryMessage = false; });
+    TitleBarHooks::instance().showAbout = [](QWidget *context) {
+        SettingsAboutWidget::show(context);
     };
 }

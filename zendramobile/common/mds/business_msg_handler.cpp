@@ -2,17 +2,16 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
-#include "business/books/modules/account_page_indicators_interface.h"
-#include "business/books/modules/trade_message_manager_interface.h"
-#include "business/main/common/access_server_sign_in_link.h"
-#include "business/main/global_data_manager.h"
-#include "business/place_orders/place_orders_msg_manager_interface.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
-#include "business/sign/pfx/pfx_import_dialog_interface.h"
 #include "common/languages/message_utils.h"
+#include "common/mds/access_server_sign_in_link.h"
+#include "common/mds/account_page_indicators_interface.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
+#include "common/mds/pfx_import_dialog_interface.h"
+#include "common/mds/place_orders_msg_manager_interface.h"
 #include "common/mds/session_account_info_adapter.h"
+#include "common/mds/trade_message_manager_interface.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/chart_server_link.h"
@@ -67,9 +66,7 @@ QStringList symbolNames(const QList<Record> &records)
 
 void setAccountPageViewOnly(bool viewOnly)
 {
-    const std::shared_ptr<GlobalDataManagerItem> page =
-        GlobalDataManager::instance().accountPageDataManager();
-    if (auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get())) {
+    if (const auto indicators = AccountPageIndicatorsInterface::current()) {
         indicators->setViewOnlyIndicator(viewOnly);
     }
 }

@@ -1,13 +1,28 @@
 #include "common/storage/user_info.h"
 
-#include "app/global/app_configs.h"
-
 #include "common/storage/session.h"
 #include "common/utils/string_utils.h"
+
+#include <utility>
 
 QString UserInfo::distinguish() const
 {
     return StringUtils::generateMD5(hostUrl + QLatin1Char('.') + account);
+}
+
+namespace {
+
+std::function<bool()> &serverKindKnown()
+{
+    static std::function<bool()> known;
+    return known;
+}
+
+} // namespace
+
+void UserInfo::setServerKindKnown(std::function<bool()> known)
+{
+    serverKindKnown() = std::move(known);
 }
 
 bool UserInfo::isLogin() const
@@ -15,8 +30,8 @@ bool UserInfo::isLogin() const
     if (hostUrl.isEmpty() || account.isEmpty() || password.isEmpty() || token.isEmpty()) {
         return false;
     }
-    return AppConfigs::instance().serverVersion > 0 || !boToken.isEmpty() ||
-           Session::instance().isNewLoginProcess;
+    const bool serverKnown = serverKindKnown() && serverKindKnown()();
+    return serverKnown || !boToken.isEmpty() || Session::instance().isNewLoginProcess;
 }
 
 bool UserInfo::inBlacklist() const

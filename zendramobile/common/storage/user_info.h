@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The login record held by Session for the whole run: what was remembered from
@@ -38,6 +39,10 @@ public:
     QString distinguish() const;
     // A stored sign-in that can be resumed.
     bool isLogin() const;
+    // Whether the trading-server kind in use is known (a server version was
+    // learnt). The application configuration installs the answer; the
+    // storage reads no configuration itself.
+    static void setServerKindKnown(std::function<bool()> known);
     // Whether the hidden developer menu is offered: a build option
     // (ZENDRA_DEVELOPER_MENU), never a list of account names.
     bool inBlacklist() const;

@@ -1,24 +1,13 @@
 #include "common/utils/image_extension.h"
 
-#include "app/global/app_configs.h"
-
 #include <QTransform>
 
-namespace {
-
-bool rightToLeft()
+QImage ImageExtension::localized(const QImage &image, Qt::LayoutDirection direction)
 {
-    return AppConfigs::instance().directionMode == DirectionMode::dRTL;
+    return direction == Qt::RightToLeft ? image.mirrored(true, false) : image;
 }
 
-} // namespace
-
-QImage ImageExtension::localized(const QImage &image)
+QPixmap ImageExtension::localized(const QPixmap &pixmap, Qt::LayoutDirection direction)
 {
-    return rightToLeft() ? image.mirrored(true, false) : image;
-}
-
-QPixmap ImageExtension::localized(const QPixmap &pixmap)
-{
-    return rightToLeft() ? pixmap.transformed(QTransform::fromScale(-1, 1)) : pixmap;
+    return direction == Qt::RightToLeft ? pixmap.transformed(QTransform::fromScale(-1, 1)) : pixmap;
 }

@@ -1,6 +1,5 @@
 #include "common/utils/string_utils.h"
 
-#include "app/global/app_configs.h"
 #include "common/utils/number_format.h"
 #include "common/utils/number_util.h"
 
@@ -223,7 +222,8 @@ QSizeF StringUtils::getSizeWithTextStyle(const QFont &style, const QString &text
     return {std::min(width, lineWidth), height};
 }
 
-QString StringUtils::curDirectionText(const QString &ltrText, const QString &rtlText)
+QString StringUtils::curDirectionText(const QString &ltrText, const QString &rtlText,
+                                      Qt::LayoutDirection direction)
 {
-    return AppConfigs::instance().directionMode == DirectionMode::dRTL ? rtlText : ltrText;
+    return direction == Qt::RightToLeft ? rtlText : ltrText;
 }

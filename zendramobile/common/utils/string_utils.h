@@ -46,6 +46,7 @@ public:
     // at most 29 lines; the empty text measures 0 x 0.
     static QSizeF getSizeWithTextStyle(const QFont &style, const QString &text,
                                        qreal maxWidth = std::numeric_limits<qreal>::infinity());
-    // The right-to-left text while the interface is laid out right to left.
-    static QString curDirectionText(const QString &ltrText, const QString &rtlText);
+    // The right-to-left text for a right-to-left layout, else the other one.
+    static QString curDirectionText(const QString &ltrText, const QString &rtlText,
+                                    Qt::LayoutDirection direction);
 };

@@ -1,6 +1,6 @@
 #include "app/global/app_utils.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/common/access_server_view_model.h"
 #include "business/main/desktop/chart_books_panel_model.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data/main_data_model.h"

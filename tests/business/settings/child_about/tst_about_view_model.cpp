@@ -1,5 +1,5 @@
 #include "app/global/app_configs.h"
-#include "business/settings/child_about/about_view_model.h"
+#include "business/common/about/about_view_model.h"
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
 #include "common/network/http_hooks.h"

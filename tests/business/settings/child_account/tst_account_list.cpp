@@ -2,11 +2,10 @@
 // after the signed-in account's information, the repeated requests for it,
 // a switch to the linked account and back (domain, current login, pools,
 // quotes, the account-changed notice), refusals and the title bar's hook.
-#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
+#include "business/common/buses/account_changed_event_bus.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/desktop/top_title_bar_widget.h"
-#include "business/settings/child_account/account_changed_event_bus.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/child_account/account_list_view_model.h"
 #include "business/settings/market_watch_port.h"
@@ -26,6 +25,7 @@
 #include "sim_http_server.h"
 #include "sim_json.h"
 #include "sim_trading_server.h"
+#include "support/session_store_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"

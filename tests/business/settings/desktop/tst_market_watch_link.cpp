@@ -1,10 +1,8 @@
 // The settings' symbol choice over the real market watch: the groups come
 // from its tabs (own server titles and keys), and apply moves symbols between
 // its shown and hidden tabs and replaces the stored symbol list.
-#include "support/session_store_fixture.h"
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
-#include "app/market_watch_link.h"
 #include "business/main/global_data_manager.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/market_watch_port.h"
@@ -19,6 +17,8 @@
 #include "common/storage/database_manager.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "startup/market_watch_link.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

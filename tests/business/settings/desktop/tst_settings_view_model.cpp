@@ -2,19 +2,18 @@
 // values read at opening, apply (save first, then each changed value written
 // and announced in order, then the group events), a refused save, restore
 // defaults, and the record built from the working values.
-#include "support/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "common/languages/language_utils.h"
@@ -28,6 +27,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "sim_broker.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

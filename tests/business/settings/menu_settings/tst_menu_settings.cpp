@@ -3,7 +3,6 @@
 // sign-in page and its password-changed notice) and what the main window's
 // bars ask of it (fetch and apply at start, save, language, theme, the
 // record built from the settings).
-#include "support/fake_key_backend.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -11,17 +10,17 @@
 #include "business/books/books_registration.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/chart/chart_registration.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/modules/logout_hooks.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/modules/sign_in_helper.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -32,6 +31,7 @@
 #include "common/mds/business_msg_handler.h"
 #include "common/network/http_hooks.h"
 #include "common/network/http_utils.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
@@ -41,7 +41,9 @@
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
 #include "sim_broker.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"
@@ -731,6 +733,16 @@ private Q_SLOTS:
     }
 
     // The language switches only once the back office kept it.
+    void registrationFillsTheHooksOfTheWindow()
+    {
+        // The message stack's "don't show again" link turns the setting off.
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        ToastUtilsDesktop::doNotShowAgain();
+        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional<bool>(false));
+        // The title bar's About row opens the settings' About panel.
+        QVERIFY(TitleBarHooks::instance().showAbout);
+    }
+
     void chooseLanguage()
     {
         signInToBackOffice();

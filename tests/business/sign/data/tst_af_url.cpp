@@ -1,4 +1,4 @@
-#include "business/sign/modules/af_url.h"
+#include "business/common/back_office/af_url.h"
 #include "common/storage/session.h"
 
 #include <QtTest>

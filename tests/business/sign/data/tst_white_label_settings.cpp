@@ -1,6 +1,6 @@
 #include "app/global/app_configs.h"
+#include "business/common/back_office/af_url.h"
 #include "business/sign/data/about_new_entity.h"
-#include "business/sign/modules/af_url.h"
 #include "common/network/json_variant.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"

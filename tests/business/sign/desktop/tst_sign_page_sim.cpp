@@ -10,8 +10,7 @@
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/child_security/custom_code_input_widget.h"
-#include "business/settings/child_security/security_tfa_code_page.h"
+#include "business/main/desktop/main_index_page.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_common_input_field.h"
@@ -25,8 +24,8 @@
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
-#include "business/sign/pfx/pfx_model_adapter.h"
+#include "business/sign/security/custom_code_input_widget.h"
+#include "business/sign/security/security_tfa_code_page.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/certificate_check_dialog.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
@@ -36,6 +35,8 @@
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
 #include "common/network/http_utils.h"
+#include "common/pfx/pfx_file_view_model.h"
+#include "common/pfx/pfx_model_adapter.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
@@ -43,6 +44,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/hover_color_widget.h"
 #include "common/widgets/hover_icon_widget.h"
@@ -152,6 +154,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
+        // The main window registers its page at start-up; here the test does.
+        RouteUtils::registerPage(RouteUtils::kMainPage, [] { return new MainIndexPage; });
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
         SimAccount certificate;
@@ -172,7 +176,11 @@ private Q_SLOTS:
         QVERIFY(!m_fastHost.isEmpty());
     }
 
-    void cleanupTestCase() { m_sim.reset(); }
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
+    }
 
     void init()
     {

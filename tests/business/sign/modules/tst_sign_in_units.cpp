@@ -2,16 +2,15 @@
 // signed message, its listeners and cancel handle, the input check, the
 // reading of the first login's reply, the failure reporters with the
 // access-point fallback, and the remembered hosts and logins.
-#include "support/fake_key_backend.h"
 #include "app/global/app_utils.h"
+#include "business/common/about/about_view_model.h"
+#include "business/common/back_office/wl_settings.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/common/access_server_sign_in_link.h"
-#include "business/settings/child_about/about_view_model.h"
-#include "business/sign/data/wl_settings.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/sign_in_registration.h"
 #include "common/languages/message_utils.h"
+#include "common/mds/access_server_sign_in_link.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
@@ -25,6 +24,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/tuple2_ex.h"
 #include "generated/json/json_convert.h"
+#include "support/fake_key_backend.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
@@ -405,8 +405,9 @@ private Q_SLOTS:
     {
         SpUtils::instance().setListString(
             PreferenceKeys::loginField3,
-            {AESUtils::encryptAes(PreferenceKeys::loginField3,
-                                  Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")}))});
+            {AESUtils::encryptAes(
+                PreferenceKeys::loginField3,
+                Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")}))});
         MasterKeyStore::resetForTest();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
                                     std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));

@@ -1,16 +1,17 @@
 // The certificate store and the run's certificate cache on a real record store
 // and preferences in a private folder: the record layout, the keys, the sealed
 // fields, and what a restart keeps (the certificate) and forgets (its password).
-#include "support/fake_key_backend.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
-#include "business/sign/pfx/pfx_model_adapter.h"
-#include "business/sign/pfx/pfx_model_dao.h"
+#include "../../../common/storage/fake_key_backend.h"
+#include "common/pfx/pfx_file_view_model.h"
+#include "common/pfx/pfx_model_adapter.h"
+#include "common/pfx/pfx_model_dao.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/aes_utils.h"
 #include "pfx_fixture.h"
+#include "support/fake_key_backend.h"
 #include "support/test_env.h"
 
 #include <QDirIterator>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "business/books/modules/account_page_indicators_interface.h"
-#include "business/books/modules/trade_message_manager_interface.h"
-#include "business/main/common/access_server_sign_in_link.h"
 #include "business/main/global_data_manager_item.h"
-#include "business/place_orders/place_orders_msg_manager_interface.h"
-#include "business/sign/pfx/pfx_import_dialog_interface.h"
+#include "common/mds/access_server_sign_in_link.h"
+#include "common/mds/account_page_indicators_interface.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/pfx_import_dialog_interface.h"
+#include "common/mds/place_orders_msg_manager_interface.h"
+#include "common/mds/trade_message_manager_interface.h"
 #include "common/utils/desktop/chart_server_link.h"
 #include "common/utils/number_format.h"
 

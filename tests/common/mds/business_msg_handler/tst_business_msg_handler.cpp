@@ -2,10 +2,10 @@
 #include "bridge_fakes.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_msg_handler.h"
 #include "common/mds/session_account_info_adapter.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/movable_alert.h"
@@ -134,8 +134,7 @@ private Q_SLOTS:
         AccessServerSignInLink::install(m_boSignIn);
         PfxImportDialogInterface::install(m_pfxDialogs);
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
-        GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager,
-                                      [page] { return page; });
+        AccountPageIndicatorsInterface::install([page] { return page; });
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
@@ -158,6 +157,7 @@ private Q_SLOTS:
         ChartServerLink::install(nullptr);
         AccessServerSignInLink::install(nullptr);
         PfxImportDialogInterface::install(nullptr);
+        AccountPageIndicatorsInterface::install(nullptr);
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
         AppConfigs::resetForTest();

@@ -8,9 +8,9 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "business/main/desktop/common_top_bar.h"
-#include "business/main/desktop/drag_to_move_area.h"
-#include "business/main/desktop/window_toolbar.h"
+#include "common/chrome/common_top_bar.h"
+#include "common/chrome/drag_to_move_area.h"
+#include "common/chrome/window_toolbar.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/widgets/bottom_list_sheet.h"

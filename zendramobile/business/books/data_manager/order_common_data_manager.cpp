@@ -1,9 +1,9 @@
 #include "business/books/data_manager/order_common_data_manager.h"
 
 #include "app/global/app_configs.h"
+#include "business/common/buses/settings_changed_event_bus.h"
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "common/mds/business_event_bus.h"
 #include "common/utils/app_clock.h"
 

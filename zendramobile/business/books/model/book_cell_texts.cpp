@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "business/books/book_common_function_desktop.h"
 #include "business/common/order_common_function.h"
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "common/storage/session.h"
 #include "common/utils/string_utils.h"
 

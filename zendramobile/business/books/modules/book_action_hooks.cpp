@@ -1,6 +1,6 @@
 #include "business/books/modules/book_action_hooks.h"
 
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "common/widgets/dialog_util_desktop.h"
 
 void BookActionHooks::confirm(QWidget *context, const QString &question, std::function<void()> onYes)

@@ -1,11 +1,11 @@
 #include "business/books/modules/trade_message_manager.h"
 
 #include "business/books/model/execution_report_extend.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"

@@ -1,7 +1,7 @@
 #include "business/common/base/base_stateful_page.h"
 
 #include "business/common/base/common_appbar.h"
-#include "business/main/desktop/zd_socket_state_view.h"
+#include "business/common/connection/zd_socket_state_view.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/loading_layout.h"

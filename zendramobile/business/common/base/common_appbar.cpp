@@ -1,6 +1,6 @@
 #include "business/common/base/common_appbar.h"
 
-#include "business/main/desktop/zd_socket_state_view.h"
+#include "business/common/connection/zd_socket_state_view.h"
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/tap_detector.h"
 #include "common/widgets/custom_wl_image.h"

@@ -1,7 +1,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/message_history_value_format.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "common/storage/session.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "business/main/desktop/bottom_status_bar_widget.h"
 #include "business/main/desktop/chart_and_books_panel.h"
-#include "business/main/desktop/drag_to_move_area.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/main_state.h"
+#include "common/chrome/drag_to_move_area.h"
 
 #include <QPointer>
 #include <QString>

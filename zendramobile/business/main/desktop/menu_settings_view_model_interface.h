@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/settings/data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_entity_desktop.h"
 
 #include <functional>
 #include <memory>

@@ -35,6 +35,9 @@ struct TitleBarHooks
     // Settings: the settings window (SettingsPageDesktop) at its market-watch
     // panel, as the content of a modal overlay that fills the window.
     std::function<QWidget *()> makeSettingsPage;
+    // Settings: shows the About panel (SettingsAboutWidget) over the window
+    // that holds the context.
+    std::function<void(QWidget *context)> showAbout;
     // Order entry: the order ticket (PlaceOrderEntryWidget) for a symbol, as
     // the content of a modal overlay that fills the window.
     std::function<QWidget *(const QString &symbol)> makePlaceOrderEntry;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/anchored_overlay_field.h"
+#include "business/common/connection/anchored_overlay_field.h"
 
 #include <QList>
 

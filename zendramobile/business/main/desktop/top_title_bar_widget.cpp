@@ -2,19 +2,18 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/account_page_header_flags_interface.h"
-#include "business/main/desktop/common_top_bar.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
 #include "business/main/desktop/user_setting_widget.h"
-#include "business/main/desktop/window_toolbar.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/child_about/settings_about_widget.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
-#include "business/settings/settings_changed_event_bus.h"
+#include "common/chrome/common_top_bar.h"
+#include "common/chrome/window_toolbar.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
@@ -595,7 +594,12 @@ void TopTitleBarWidget::_openSettings()
                  [self] {
                      if (self) {
                          self->_hideSettings();
-                         SettingsAboutWidget::show(self);
+                         const TitleBarHooks &hooks = TitleBarHooks::instance();
+                         if (!hooks.showAbout) {
+                             Log::e(QStringLiteral("TopTitleBarWidget: no about panel is installed"));
+                             return;
+                         }
+                         hooks.showAbout(self);
                      }
                  },
                  hideSubMenus});

@@ -1,6 +1,6 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"

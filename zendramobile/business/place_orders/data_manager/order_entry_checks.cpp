@@ -1,7 +1,7 @@
 #include "business/place_orders/data_manager/order_entry_checks.h"
 
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/settings/data_manager/settings_data_manager.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"

@@ -1,7 +1,7 @@
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
 
 #include "app/global/app_configs.h"
-#include "business/sign/modules/af_url.h"
+#include "business/common/back_office/af_url.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"

@@ -1,7 +1,7 @@
 #include "business/settings/child_account/account_list_view_model.h"
 
 #include "app/app_error_hooks.h"
-#include "business/settings/child_account/account_changed_event_bus.h"
+#include "business/common/buses/account_changed_event_bus.h"
 #include "business/settings/market_watch_port.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"

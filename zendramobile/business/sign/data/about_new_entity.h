@@ -1,8 +1,8 @@
 #pragma once
 
-#include "business/sign/data/about_info_entity.h"
+#include "business/common/back_office/about_info_entity.h"
+#include "business/common/back_office/wl_settings.h"
 #include "business/sign/data/about_theme_entity.h"
-#include "business/sign/data/wl_settings.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The logos of one theme of the white-label information (image addresses).
 struct AboutThemeEntity

@@ -1,6 +1,6 @@
 #include "business/sign/data/login_user_info.h"
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The "data" of the second-factor code check; "true" means the code was accepted.
 struct Security2faCheckEntity

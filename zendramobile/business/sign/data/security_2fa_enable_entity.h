@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The "data" of the second-factor state answer; "true" means the account
 // needs a second factor (a JSON true reads as the text "true").

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The "data" of the back office's answer to the PIN-code request. A non-empty
 // emailError or smsError means the code could not be sent.

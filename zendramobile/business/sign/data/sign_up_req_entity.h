@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/sign/data/entity_json.h"
+#include "business/common/back_office/entity_json.h"
 
 // The sign-up request. The invitation code is read from "invitationcode" and
 // written as "invitation", and only when it is present.

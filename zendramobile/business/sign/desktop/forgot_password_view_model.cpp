@@ -1,6 +1,6 @@
 #include "business/sign/desktop/forgot_password_view_model.h"
 
-#include "business/sign/modules/af_url.h"
+#include "business/common/back_office/af_url.h"
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
 #include "common/network/back_office_answer.h"

@@ -19,15 +19,16 @@
 #include "business/sign/desktop/sign_top_bar.h"
 #include "business/sign/desktop/sign_views.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/format_utils.h"
+#include "common/utils/log_utils.h"
 #include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/filtering_text_input_formatter.h"
@@ -741,6 +742,10 @@ void SignInPageDesktop::pushCodePage(std::function<void(bool)> onResult)
 void SignInPageDesktop::replaceWithMainPage()
 {
     QWidget *mainPage = SignInPageRoutes::makeMainPage();
+    if (!mainPage) {
+        Log::e(QStringLiteral("SignInPageDesktop: no main page is registered"));
+        return;
+    }
     if (!PageNavigator::of(this)) {
         delete mainPage;
         return;

@@ -6,8 +6,8 @@
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_routes.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
 #include "common/mds/business_event_bus.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/log_utils.h"
 

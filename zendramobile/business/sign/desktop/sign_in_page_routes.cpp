@@ -1,14 +1,14 @@
 #include "business/sign/desktop/sign_in_page_routes.h"
 
-#include "business/main/desktop/main_index_page.h"
-#include "business/settings/child_security/security_tfa_code_page.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/security/security_tfa_code_page.h"
 #include "business/sign/widgets/certificate_password_widget.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "common/utils/desktop/route_utils.h"
 
 QWidget *SignInPageRoutes::makeMainPage()
 {
-    return new MainIndexPage;
+    return RouteUtils::makePage(RouteUtils::kMainPage);
 }
 
 QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, const QString &account,

@@ -2,7 +2,7 @@
 
 #include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
-#include "business/settings/child_about/about_view_model.h"
+#include "business/common/about/about_view_model.h"
 #include "business/sign/desktop/sign_text_link.h"
 #include "business/sign/desktop/sign_views.h"
 #include "common/languages/message_utils.h"

@@ -1,8 +1,8 @@
 #include "business/sign/desktop/sign_top_bar.h"
 
-#include "business/main/desktop/common_top_bar.h"
-#include "business/main/desktop/drag_to_move_area.h"
-#include "business/main/desktop/window_toolbar.h"
+#include "common/chrome/common_top_bar.h"
+#include "common/chrome/drag_to_move_area.h"
+#include "common/chrome/window_toolbar.h"
 #include "res/current_theme.h"
 
 #include <QHBoxLayout>

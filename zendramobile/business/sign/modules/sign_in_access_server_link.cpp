@@ -1,8 +1,8 @@
 #include "business/sign/modules/sign_in_access_server_link.h"
 
 #include "business/sign/modules/sign_in_helper.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
 #include "common/mds/business_manager.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "zendra_mds/business/korrin_client_api.h"
 

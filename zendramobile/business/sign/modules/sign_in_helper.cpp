@@ -1,9 +1,9 @@
 #include "business/sign/modules/sign_in_helper.h"
 
-#include "business/sign/modules/af_url.h"
-#include "business/sign/pfx/pfx_file_view_model.h"
+#include "business/common/back_office/af_url.h"
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
+#include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/keyed_listeners.h"
 #include "common/utils/log_utils.h"

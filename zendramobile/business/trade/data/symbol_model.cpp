@@ -1,7 +1,7 @@
 #include "business/trade/data/symbol_model.h"
 
 #include "app/global/app_configs.h"
-#include "business/sign/modules/af_url.h"
+#include "business/common/back_office/af_url.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/number_format.h"

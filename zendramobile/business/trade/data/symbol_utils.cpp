@@ -1,6 +1,6 @@
 #include "business/trade/data/symbol_utils.h"
 
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/storage/session.h"
 #include "common/utils/double_fit.h"

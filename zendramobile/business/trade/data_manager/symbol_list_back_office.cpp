@@ -1,6 +1,6 @@
 #include "business/trade/data_manager/symbol_list_back_office.h"
 
-#include "business/sign/modules/af_url.h"
+#include "business/common/back_office/af_url.h"
 #include "common/network/af.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/log_utils.h"

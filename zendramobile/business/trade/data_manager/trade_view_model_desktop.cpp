@@ -1,10 +1,10 @@
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 
+#include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "business/trade/data_manager/trade_client_port.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/storage/session.h"

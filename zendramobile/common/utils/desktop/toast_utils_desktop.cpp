@@ -1,6 +1,5 @@
 #include "common/utils/desktop/toast_utils_desktop.h"
 
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_desktop_widget.h"
@@ -12,7 +11,7 @@ struct ToastState
     std::shared_ptr<QStringList> messages = std::make_shared<QStringList>();
     QPointer<ToastDesktopWidget> entry;
     std::unique_ptr<AppTimer> timer;
-    std::function<void()> saveSwitch;
+    std::function<void()> turnOff;
 };
 
 ToastState &state()
@@ -73,9 +72,9 @@ ToastDesktopWidget *ToastUtilsDesktop::entry()
     return state().entry;
 }
 
-void ToastUtilsDesktop::setSaveOrderEntryMessageSwitch(std::function<void()> save)
+void ToastUtilsDesktop::setTurnOffOrderEntryMessages(std::function<void()> turnOff)
 {
-    state().saveSwitch = std::move(save);
+    state().turnOff = std::move(turnOff);
 }
 
 void ToastUtilsDesktop::removeMessageAt(int index)
@@ -92,9 +91,8 @@ void ToastUtilsDesktop::removeMessageAt(int index)
 
 void ToastUtilsDesktop::doNotShowAgain()
 {
-    SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
-    if (state().saveSwitch) {
-        state().saveSwitch();
+    if (state().turnOff) {
+        state().turnOff();
     }
     hide();
 }
@@ -102,5 +100,5 @@ void ToastUtilsDesktop::doNotShowAgain()
 void ToastUtilsDesktop::resetForTest()
 {
     hide();
-    state().saveSwitch = nullptr;
+    state().turnOff = nullptr;
 }

@@ -27,9 +27,9 @@ public:
     // The stack on screen, or nullptr.
     static ToastDesktopWidget *entry();
 
-    // Saves the order-entry message switch to the account preferences after
-    // the "don't show again" link turned it off; installed by the settings.
-    static void setSaveOrderEntryMessageSwitch(std::function<void()> save);
+    // Turns the order-entry message switch off (and keeps it so) when the
+    // "don't show again" link is used; installed by the settings.
+    static void setTurnOffOrderEntryMessages(std::function<void()> turnOff);
 
     // Removes one message (its close icon); the timer keeps running.
     static void removeMessageAt(int index);

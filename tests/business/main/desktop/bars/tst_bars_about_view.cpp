@@ -5,7 +5,7 @@
 #include "bars_test_support.h"
 
 #include "app/global/white_label_images.h"
-#include "business/settings/child_about/about_view_model.h"
+#include "business/common/about/about_view_model.h"
 #include "business/settings/child_about/settings_about_widget.h"
 #include "common/network/http_utils.h"
 #include "common/storage/preference_keys.h"

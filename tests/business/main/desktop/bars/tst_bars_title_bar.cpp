@@ -4,11 +4,11 @@
 
 #include "bars_test_support.h"
 
+#include "business/common/buses/user_settings_change.h"
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
-#include "business/settings/user_settings_change.h"
 #include "common/languages/language_utils.h"
 #include "common/storage/preference_keys.h"
 #include "common/widgets/overlay_layer.h"

@@ -9,7 +9,6 @@
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 
-#include "app/app_entry.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -24,6 +23,7 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/window_manager.h"
 #include "sim_broker.h"
+#include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

@@ -4,10 +4,9 @@
 // its bars, a quote of the chart's symbol reaching the main chart's model,
 // the log-out through the settings' controller, and the sign-in page as the
 // only page again; then the same for the MT5 gateway's account.
-#include "support/fake_key_backend.h"
 #include "main_window_fixture.h"
+#include "support/fake_key_backend.h"
 
-#include "app/app_entry.h"
 #include "app/global/app_utils.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -29,6 +28,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "sim_broker.h"
+#include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

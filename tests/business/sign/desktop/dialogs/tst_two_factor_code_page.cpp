@@ -3,12 +3,12 @@
 // confirmed there; wrong and missing codes, the press guard, going back and
 // leaving while the check runs; and the reading of the check's answers.
 #include "app/global.h"
+#include "business/common/back_office/af_url.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/child_security/custom_code_input_widget.h"
-#include "business/settings/child_security/security_code_view_model.h"
-#include "business/settings/child_security/security_tfa_code_page.h"
 #include "business/sign/desktop/sign_primary_button.h"
-#include "business/sign/modules/af_url.h"
+#include "business/sign/security/custom_code_input_widget.h"
+#include "business/sign/security/security_code_view_model.h"
+#include "business/sign/security/security_tfa_code_page.h"
 #include "common/network/af.h"
 #include "common/network/http_utils.h"
 #include "common/utils/app_clock.h"

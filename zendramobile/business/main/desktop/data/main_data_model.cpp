@@ -2,9 +2,9 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "common/models/repaint_throttle.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"

@@ -2,14 +2,14 @@
 
 #include "app/global/app_configs.h"
 #include "app/messages_controller.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
-#include "business/settings/data/settings_pre_entity_desktop.h"
-#include "business/settings/data_manager/settings_data_manager.h"
-#include "business/settings/data_manager/settings_data_manager_desktop.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/modules/menu_settings_view_model.h"
-#include "business/settings/settings_changed_event_bus.h"
 #include "common/languages/language_utils.h"
 #include "common/utils/number_format.h"
 

@@ -10,14 +10,14 @@
 
 #include "bars_test_support.h"
 
+#include "business/common/about/about_view_model.h"
 #include "business/common/base/base_stateful_page.h"
-#include "business/main/common/access_server_model.h"
-#include "business/main/common/access_server_view_model.h"
+#include "business/common/connection/access_server_model.h"
+#include "business/common/connection/access_server_view_model.h"
+#include "business/common/connection/zd_socket_state_view.h"
 #include "business/main/desktop/bottom_status_bar_widget.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
-#include "business/main/desktop/zd_socket_state_view.h"
-#include "business/settings/child_about/about_view_model.h"
 #include "business/settings/child_about/settings_about_widget.h"
 #include "common/storage/preference_keys.h"
 #include "common/widgets/shared_views.h"

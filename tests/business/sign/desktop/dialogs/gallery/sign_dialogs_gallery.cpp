@@ -9,11 +9,11 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "business/settings/child_security/custom_code_input_widget.h"
-#include "business/settings/child_security/security_tfa_code_page.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
 #include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/security/custom_code_input_widget.h"
+#include "business/sign/security/security_tfa_code_page.h"
 #include "business/sign/widgets/certificate_check_dialog.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"

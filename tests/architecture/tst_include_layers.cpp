@@ -1,0 +1,176 @@
+#include "include_layers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A small tree in the shape of the real one: a core folder, the shared
+// folder of the features, two features that keep to one direction, the
+// client and the entry.
+const char *const kFixtureTable = R"(# Fixture
+
+<!-- include-layers -->
+| folder | may include |
+|---|---|
+| `common/utils` | — |
+| `zendra_mds` | `common/utils` |
+| `business/common` | `zendra_mds` |
+| `business/main` | `business/common` |
+| `business/sign` | `business/main` |
+| `startup` | `business/sign` |
+<!-- /include-layers -->
+)";
+
+struct FixtureFile
+{
+    const char *path;
+    const char *text;
+};
+
+const FixtureFile kFixtureFiles[] = {
+    {"zendramobile/common/utils/log.h", "#pragma once\n#include <QString>\n"},
+    {"zendramobile/common/utils/log.cpp", "#include \"common/utils/log.h\"\n#include \"log.moc\"\n"},
+    {"zendra_mds/client.h", "#pragma once\n#include \"common/utils/log.h\"\n"},
+    {"zendramobile/business/common/registry.h", "#pragma once\n#include \"zendra_mds/client.h\"\n"},
+    {"zendramobile/business/main/page.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
+    {"zendramobile/business/sign/form.cpp",
+     "#include \"business/main/page.h\"\n#include \"common/utils/log.h\"\n"},
+    {"zendramobile/startup/entry.cpp", "#include \"business/sign/form.h\"\n"},
+    {"zendramobile/business/sign/form.h", "#pragma once\n"},
+};
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+class TestIncludeLayers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tree;
+
+    QString readme() const { return m_tree.filePath(QStringLiteral("README.md")); }
+
+    void writeFixture()
+    {
+        QDir(m_tree.path()).removeRecursively();
+        QDir().mkpath(m_tree.path());
+        QVERIFY(writeFile(readme(), kFixtureTable));
+        for (const FixtureFile &file : kFixtureFiles) {
+            QVERIFY(writeFile(m_tree.filePath(QString::fromUtf8(file.path)), file.text));
+        }
+    }
+
+private Q_SLOTS:
+    void theSourcesKeepToTheReadmesFolderGraph()
+    {
+        const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
+        const QStringList problems = IncludeLayers::check(root, root + QStringLiteral("/README.md"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void fixtureThatKeepsToItsTablePasses()
+    {
+        writeFixture();
+        const QStringList problems = IncludeLayers::check(m_tree.path(), readme());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void plantedFaultIsReported_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("upward include from the core into a feature")
+            << "zendramobile/common/utils/log.cpp" << QByteArray("#include \"business/main/page.h\"\n")
+            << "zendramobile/common/utils/log.cpp:1 includes \"business/main/page.h\": "
+               "common/utils -> business/main runs upward";
+        QTest::addRow("upward include from the client into the application")
+            << "zendra_mds/client.h" << QByteArray("#pragma once\n#include \"business/common/registry.h\"\n")
+            << "zendra_mds/client.h:2 includes \"business/common/registry.h\": "
+               "zendra_mds -> business/common runs upward";
+        QTest::addRow("feature include that closes a cycle")
+            << "zendramobile/business/main/page.h"
+            << QByteArray("#pragma once\n#include \"business/common/registry.h\"\n#include "
+                          "\"business/sign/form.h\"\n")
+            << "zendramobile/business/main/page.h:3 includes \"business/sign/form.h\": "
+               "business/main -> business/sign runs upward";
+        QTest::addRow("shared folder reaching a feature")
+            << "zendramobile/business/common/registry.h" << QByteArray("#include \"business/sign/form.h\"\n")
+            << "zendramobile/business/common/registry.h:1 includes \"business/sign/form.h\": "
+               "business/common -> business/sign runs upward";
+        QTest::addRow("source outside every listed folder")
+            << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
+            << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";
+        QTest::addRow("relative include resolved beside the file")
+            << "zendramobile/common/utils/extra.cpp" << QByteArray("#include \"../../startup/entry.h\"\n")
+            << "zendramobile/common/utils/extra.cpp:1 includes \"../../startup/entry.h\": "
+               "common/utils -> startup runs upward";
+    }
+
+    void plantedFaultIsReported()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        writeFixture();
+        QVERIFY(writeFile(m_tree.filePath(QStringLiteral("zendramobile/startup/entry.h")), "#pragma once\n"));
+        QVERIFY(writeFile(m_tree.filePath(file), text));
+        const QStringList problems = IncludeLayers::check(m_tree.path(), readme());
+        QCOMPARE(problems, QStringList{expected});
+    }
+
+    void faultyTableIsReported_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("cycle in the table") << "| `business/main` | `business/common` |"
+                                            << "| `business/main` | `business/common`, `startup` |"
+                                            << "README: the folder graph has a cycle: business/main -> "
+                                               "startup -> business/sign -> business/main";
+        QTest::addRow("unknown folder named")
+            << "| `business/main` | `business/common` |"
+            << "| `business/main` | `business/common`, `business/gone` |"
+            << "README: business/main may include business/gone, which has no row";
+        QTest::addRow("folder listed twice") << "| `startup` | `business/sign` |"
+                                             << "| `startup` | `business/sign` |\n| `startup` | — |"
+                                             << "README: startup is listed twice";
+        QTest::addRow("listed folder that does not exist")
+            << "| `startup` | `business/sign` |"
+            << "| `startup` | `business/sign` |\n| `tools/gone` | — |"
+            << "README: tools/gone does not exist";
+        QTest::addRow("no table") << "<!-- include-layers -->"
+                                  << ""
+                                  << "README: no include-layers table between <!-- include-layers --> and "
+                                     "<!-- /include-layers -->";
+    }
+
+    void faultyTableIsReported()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, expected);
+        writeFixture();
+        QString table = QString::fromUtf8(kFixtureTable);
+        QVERIFY(table.contains(from));
+        table.replace(from, to);
+        QVERIFY(writeFile(readme(), table.toUtf8()));
+        const QStringList problems = IncludeLayers::check(m_tree.path(), readme());
+        QCOMPARE(problems, QStringList{expected});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIncludeLayers)
+#include "tst_include_layers.moc"

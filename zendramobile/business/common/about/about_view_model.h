@@ -1,0 +1,80 @@
+#pragma once
+
+#include "business/common/about/about_entity.h"
+#include "common/network/cancel_token.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+struct AboutDataArgs
+{
+    // The back-office host to ask; the signed-in host when none.
+    std::optional<QString> host;
+    bool showLoading = true;
+    // Failures other than the HTTP layer's own (cancelled, transport) are toasted.
+    bool showToast = true;
+    // A cached record is on screen already: no loading overlay.
+    bool haveCache = false;
+    // Run once the answer has been handled.
+    std::function<void()> callBack;
+};
+
+struct AboutDataResult
+{
+    bool ok = false;
+    QString message;
+    AboutEntity record; // the record held when the call ended
+};
+
+// Fetches the white label's about record from the back office, publishes
+// the record it holds to the views, and keeps the record's JSON text per
+// interface language so a view can show the last known record at once.
+//
+// Owners (the sign-in view model, the about view) register it under kTag,
+// call onInit, and call clear before removing it.
+class AboutViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+public:
+    static inline const QString kTag = QStringLiteral("_aboutRequest");
+
+    explicit AboutViewModel(QObject *parent = nullptr);
+
+    // The record held now: empty until a record has been applied.
+    const AboutEntity &aboutEntity() const { return m_aboutEntity; }
+    // False from the start of each request until its answer or failure arrived.
+    bool loaded() const { return m_loaded; }
+
+    void onInit();
+    // Posts {"language", "theme"} to the about address. A success needs code 0
+    // and a "data" object (or the text of one) that is not empty; anything
+    // else is a failure, so callers fall back to their defaults rather than
+    // take a record cached for another broker.
+    QCoro::Task<AboutDataResult> getAboutData(AboutDataArgs args = {});
+    // Applies the record cached for the stored language; false when none is.
+    bool setAboutCacheData();
+    // "tradeStorageJson" + the stored language ("en_US"), "" when none is stored.
+    static QString getKey();
+    // Cancels pending requests; the record is not changed afterwards.
+    void clear();
+
+Q_SIGNALS:
+    void aboutEntityChanged();
+    void loadedChanged(bool loaded);
+
+private:
+    void setLoaded(bool loaded);
+    // Applies a record object; an empty object is ignored.
+    void setAboutData(const QVariantMap &json);
+
+    AboutEntity m_aboutEntity;
+    bool m_loaded = false;
+    bool m_closed = false;
+    CancelTokenPtr m_cancelToken;
+};

@@ -1,0 +1,509 @@
+#include "business/common/connection/access_server_view_model.h"
+
+#include "app/app_error_hooks.h"
+#include "common/mds/access_server_client_link.h"
+#include "common/mds/access_server_sign_in_link.h"
+#include "common/network/af.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/ui_utils.h"
+#include "common/utils/log_utils.h"
+#include "zendra_mds/util/json_writer.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+const QString kWebTrader = QStringLiteral("/WEBTRADER");
+const QString kRest = QStringLiteral("/rest");
+constexpr int kReactivateBelowMs = 500;
+
+QString restAddress(const QString &host)
+{
+    return QStringLiteral("https://") + host + kWebTrader + kRest;
+}
+
+// {"MT": type, "Tok": token[, "SendTime": sendTime]} in this member order.
+QByteArray requestBody(std::string_view type, const QString &token, std::optional<qint64> sendTime = {})
+{
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("MT").string(type);
+    writer.key("Tok").string(token);
+    if (sendTime) {
+        writer.key("SendTime").integer(*sendTime);
+    }
+    writer.endObject();
+    return writer.finish().text;
+}
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+bool sameHost(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QCoro::Task<> discardResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+std::shared_ptr<AccessServerViewModel> &sharedProber()
+{
+    static std::shared_ptr<AccessServerViewModel> prober;
+    return prober;
+}
+
+} // namespace
+
+std::shared_ptr<AccessServerViewModel> AccessServerViewModel::shared()
+{
+    std::shared_ptr<AccessServerViewModel> &held = sharedProber();
+    if (!held) {
+        held = std::make_shared<AccessServerViewModel>();
+    }
+    return held;
+}
+
+void AccessServerViewModel::setShared(std::shared_ptr<AccessServerViewModel> prober)
+{
+    std::shared_ptr<AccessServerViewModel> &held = sharedProber();
+    if (prober == held) {
+        return;
+    }
+    if (const auto previous = std::exchange(held, nullptr)) {
+        previous->stopAndClear();
+    }
+    held = std::move(prober);
+}
+
+void AccessServerViewModel::dropShared()
+{
+    sharedProber().reset();
+}
+
+AccessServerViewModel::AccessServerViewModel(QObject *parent)
+    : QObject(parent)
+    , m_pingTimer(new AppTimer(this))
+{
+    m_pingTimer->setSingleShot(true);
+    connect(m_pingTimer, &AppTimer::timeout, this, [this]() {
+        std::function<void()> completion = std::move(m_pendingCompletion);
+        _stopPingTimer();
+        if (completion) {
+            completion();
+        }
+    });
+    _prepareDatasource(user().accessServers);
+
+    QPointer<AccessServerViewModel> guard(this);
+    AppStateUtils::instance().addOnBackgroundListener(
+        [guard]() {
+            if (guard) {
+                guard->onBackground();
+            }
+        },
+        listenerKey());
+    AppStateUtils::instance().addOnActiveListener(
+        [guard](int) {
+            if (guard) {
+                guard->onActive();
+            }
+        },
+        listenerKey());
+}
+
+AccessServerViewModel::~AccessServerViewModel()
+{
+    // The owner ran stopAndClear (which also removes the foreground listeners);
+    // the application-state service may already be gone at exit, so only what
+    // this object owns is ended here.
+    ++m_epoch;
+    _stopPingTimer();
+    _clearTokens();
+}
+
+QString AccessServerViewModel::listenerKey() const
+{
+    return QString::number(reinterpret_cast<quintptr>(this));
+}
+
+void AccessServerViewModel::setIsReloading(bool reloading)
+{
+    if (m_isReloading == reloading) {
+        return;
+    }
+    m_isReloading = reloading;
+    Q_EMIT isReloadingChanged(reloading);
+}
+
+bool AccessServerViewModel::hasPendingSweep() const
+{
+    return m_pingTimer->isActive();
+}
+
+void AccessServerViewModel::_prepareDatasource(const QList<AccessServer> &servers)
+{
+    _clearTokens();
+    const QString wlHost = user().wlHost.toLower();
+    Rows rows;
+    bool hasWlHost = false;
+    for (const AccessServer &server : servers) {
+        if (server.ip == wlHost) {
+            hasWlHost = true;
+            rows.append(std::make_shared<AccessServerModel>(AccessServerModel::kDefaultName, wlHost));
+        } else {
+            rows.append(std::make_shared<AccessServerModel>(server.name, server.ip));
+        }
+    }
+    if (!hasWlHost) {
+        rows.append(std::make_shared<AccessServerModel>(AccessServerModel::kDefaultName, wlHost));
+    }
+    m_accessServers = std::move(rows);
+    Q_EMIT accessServersChanged();
+}
+
+std::shared_ptr<AccessServerModel> AccessServerViewModel::currentAccessServer()
+{
+    if (m_accessServers.isEmpty()) {
+        _prepareDatasource(user().accessServers);
+    }
+    const QString host = user().hostUrl;
+    for (const auto &row : std::as_const(m_accessServers)) {
+        if (sameHost(row->ip(), host)) {
+            return row;
+        }
+    }
+    return std::make_shared<AccessServerModel>(QString(), QString());
+}
+
+void AccessServerViewModel::_clearTokens()
+{
+    // Cancelling lets the requests answer (as failures of their sweep) later,
+    // so the list is emptied first.
+    const QList<CancelTokenPtr> tokens = std::exchange(m_cancelTokens, {});
+    for (const CancelTokenPtr &token : tokens) {
+        if (!token->isCancelled()) {
+            token->cancel();
+        }
+    }
+}
+
+void AccessServerViewModel::ping(const Rows &rows, std::function<void()> completion)
+{
+    m_lastCompletion = completion;
+    auto sweep = std::make_shared<Sweep>();
+    sweep->epoch = m_epoch;
+    sweep->total = int(rows.size());
+    sweep->completion = std::move(completion);
+
+    AccessServerClientLink *client = AccessServerClientLink::current();
+    if (!client || !client->canExecuteCommands()) {
+        // No echo can go out: the last latencies are stale and would show a
+        // healthy link during the outage.
+        for (const auto &row : rows) {
+            row->setMs(AccessServerModel::kNotMeasured);
+        }
+        _pingCompletion(sweep->completion);
+        return;
+    }
+    for (const auto &row : rows) {
+        CancelTokenPtr token = CancelToken::create();
+        m_cancelTokens.append(token);
+        AppErrorHooks::runGuarded(_echoRequest(row->ip(), token, sweep));
+    }
+}
+
+QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr cancelToken,
+                                                  std::shared_ptr<Sweep> sweep)
+{
+    QPointer<AccessServerViewModel> self(this);
+    const qint64 sendTime = AppClock::current().currentMSecsSinceEpoch();
+    AF::PostArgs args;
+    args.cancelToken = std::move(cancelToken);
+    args.params = requestBody("Echo", user().token, sendTime);
+    const HttpResponse response = co_await AF::post(restAddress(ip), std::move(args));
+    if (!self || sweep->epoch != m_epoch) {
+        co_return;
+    }
+    const qint64 now = AppClock::current().currentMSecsSinceEpoch();
+    const int latency = int(qAbs((now - sendTime) / 2));
+    const bool success = response.statusCode == 200;
+    // Only an echo that came back counts: a refused connection fails at once
+    // and would otherwise wake the rows with zeros.
+    if (!m_isActive && success && latency < kReactivateBelowMs) {
+        AccessServerClientLink *client = AccessServerClientLink::current();
+        if (!client || !client->hasClient() || !client->clientInBackground()) {
+            m_isActive = true;
+        }
+    }
+    // The result names the probed row's host itself: the request address's
+    // host would lose a port and the case of the listed name.
+    const int ms = success ? latency : AccessServerModel::kNotMeasured;
+    _updateMS(ip, ms, success);
+    handlerResult(*sweep, ip, ms, success);
+}
+
+void AccessServerViewModel::_updateMS(const QString &host, int ms, bool success)
+{
+    if (!m_isActive) {
+        return;
+    }
+    for (const auto &row : std::as_const(m_accessServers)) {
+        if (row->ip() == host) {
+            row->setMs(success ? ms : AccessServerModel::kNotMeasured);
+            return;
+        }
+    }
+}
+
+void AccessServerViewModel::handlerResult(Sweep &sweep, const QString &host, int ms, bool success)
+{
+    ++sweep.count;
+    if (!m_isManualSwitch) {
+        if (success) {
+            if (!sweep.fastestMs || ms < *sweep.fastestMs) {
+                sweep.fastestHost = host;
+                sweep.fastestMs = ms;
+            }
+        } else {
+            const QString stored = Session::instance().lowestHost(user().wlHost);
+            if (!stored.isEmpty() && stored == host) {
+                _resetLowestIP();
+                Log::d(QStringLiteral("The IP (") + host +
+                       QStringLiteral(") with the lowest current latency is unavailable."));
+            }
+        }
+    }
+    if (sweep.count != sweep.total) {
+        return;
+    }
+    if (!m_isManualSwitch) {
+        if (!m_lowestHost) {
+            --m_sweepsLeft;
+            if (m_sweepsLeft == 0) {
+                _saveLowestIP(sweep.fastestHost);
+            }
+        } else if (!sweep.fastestHost.isEmpty() && sweep.fastestHost != *m_lowestHost) {
+            _resetLowestIP();
+        }
+    }
+    _pingCompletion(sweep.completion);
+}
+
+void AccessServerViewModel::_saveLowestIP(const QString &host)
+{
+    if (host.isEmpty()) {
+        return;
+    }
+    m_lowestHost = host;
+    Session::instance().saveLowestHost(user().wlHost, host);
+    Log::d(QStringLiteral("Detected the IP with the lowest latency is ") + host + QStringLiteral("."));
+}
+
+void AccessServerViewModel::_resetLowestIP()
+{
+    m_isManualSwitch = false;
+    m_sweepsLeft = kSweepsBeforeChoosing;
+    m_lowestHost.reset();
+    Session::instance().saveLowestHost(user().wlHost, QString());
+}
+
+void AccessServerViewModel::_pingCompletion(std::function<void()> completion, bool immediate)
+{
+    AccessServerClientLink *client = AccessServerClientLink::current();
+    if (client && client->hasClient() && client->clientInBackground()) {
+        return;
+    }
+    _clearTokens();
+    m_pendingCompletion = std::move(completion);
+    m_pingTimer->stop();
+    m_pingTimer->start(immediate ? 0 : pingInterval * 1000);
+}
+
+void AccessServerViewModel::_stopPingTimer()
+{
+    m_pingTimer->stop();
+    m_pendingCompletion = nullptr;
+}
+
+void AccessServerViewModel::onBackground()
+{
+    m_isActive = false;
+    _stopPingTimer();
+}
+
+void AccessServerViewModel::onActive()
+{
+    _pingCompletion(m_lastCompletion, true);
+}
+
+void AccessServerViewModel::addReloadListener(const QString &key, std::function<void()> listener)
+{
+    m_reloadListeners.add(key, std::move(listener));
+}
+
+void AccessServerViewModel::removeReloadListener(const QString &key)
+{
+    m_reloadListeners.remove(key);
+}
+
+void AccessServerViewModel::stopAndClear()
+{
+    ++m_epoch;
+    _stopPingTimer();
+    _clearTokens();
+    m_lastCompletion = nullptr;
+    if (!m_accessServers.isEmpty()) {
+        m_accessServers.clear();
+        Q_EMIT accessServersChanged();
+    }
+    m_reloadListeners.clear();
+    AppStateUtils::instance().removeOnActiveListener(listenerKey());
+    AppStateUtils::instance().removeOnBackgroundListener(listenerKey());
+}
+
+void AccessServerViewModel::reloadAccessServerInfo(std::function<void()> completion)
+{
+    AppErrorHooks::runGuarded(reloadTask(std::move(completion)));
+}
+
+QCoro::Task<> AccessServerViewModel::reloadTask(std::function<void()> completion)
+{
+    QPointer<AccessServerViewModel> self(this);
+    const quint64 epoch = m_epoch;
+    AF::PostArgs args;
+    args.params = requestBody("GetAccessServerInfo", user().token);
+    const HttpResponse response = co_await AF::post(restAddress(user().wlHost), std::move(args));
+    if (!self) {
+        co_return;
+    }
+    setIsReloading(false);
+    if (epoch != m_epoch || response.data.typeId() != QMetaType::QVariantMap) {
+        co_return;
+    }
+    // A failed request's body is an error object: no records, so only the
+    // white-label host's own row is left.
+    _prepareDatasource(AccessServerModel::listFromJson(response.dataMap()));
+    _resetLowestIP();
+    m_reloadListeners.notify();
+    if (completion) {
+        completion();
+    }
+}
+
+void AccessServerViewModel::switchIP(const QString &host, std::function<void()> completion)
+{
+    if (sameHost(host, user().hostUrl)) {
+        return;
+    }
+    AppErrorHooks::runGuarded(switchTask(host, std::move(completion)));
+}
+
+QCoro::Task<> AccessServerViewModel::switchTask(QString host, std::function<void()> completion)
+{
+    Log::d(QStringLiteral("switch to access server: ") + host);
+    m_isManualSwitch = true;
+    AccessServerClientLink *client = AccessServerClientLink::current();
+    if (client && client->hasClient()) {
+        client->switchToServer(host + kWebTrader);
+    }
+    co_await _reLogin(std::move(host), std::move(completion));
+}
+
+QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()> completion)
+{
+    AccessServerClientLink *client = AccessServerClientLink::current();
+    if (!client || !client->hasClient()) {
+        co_return;
+    }
+    QPointer<AccessServerViewModel> self(this);
+    const quint64 epoch = m_epoch;
+    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    AccessServerLoginResult login;
+    if (signIn) {
+        login = co_await signIn->login(user().password, user().account);
+    } else {
+        login.message = QStringLiteral("No sign-in flow installed.");
+    }
+    if (!self || epoch != m_epoch) {
+        co_return;
+    }
+    if (!login.success) {
+        Log::d(QStringLiteral("Switching to access server ") + host + QStringLiteral(" failed: ") +
+               login.message);
+        UIUtils::showToast(QStringLiteral("IP switching failed."));
+        _restoreOriginServer();
+        co_return;
+    }
+    user().token = login.reply.value(QStringLiteral("Tok")).toString();
+    Session::instance().saveUserInfo({.newTok = true});
+    if (AccessServerSignInLink *channel = AccessServerSignInLink::current()) {
+        co_await channel->loginSuccessAndInitWS(login);
+    }
+    if (!self || epoch != m_epoch) {
+        co_return;
+    }
+    Log::d(QStringLiteral("Successfully switched to access server: ") + host);
+    user().hostUrl = host;
+    Session::instance().saveLowestHost(user().wlHost, host);
+    if (completion) {
+        completion();
+    }
+    if (AccessServerClientLink *current = AccessServerClientLink::current()) {
+        current->notifyAccessPointUpdate();
+    }
+    co_await _reSignInBo(std::move(host));
+}
+
+void AccessServerViewModel::_restoreOriginServer()
+{
+    AccessServerClientLink *client = AccessServerClientLink::current();
+    if (client && client->hasClient()) {
+        client->switchToServer(user().hostUrl + kWebTrader);
+    }
+}
+
+QCoro::Task<bool> AccessServerViewModel::_signInBO(QString host)
+{
+    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    if (!signIn) {
+        co_return false;
+    }
+    QPointer<AccessServerViewModel> self(this);
+    const quint64 epoch = m_epoch;
+    const AccessServerBoSignInResult result =
+        co_await signIn->signInToBO(user().defaultAccount, host, user().password);
+    if (!self || epoch != m_epoch) {
+        co_return false;
+    }
+    const QVariantMap data = result.data.toMap();
+    const QString token = data.value(QStringLiteral("token")).toString();
+    if (!result.success || result.data.typeId() != QMetaType::QVariantMap || token.isEmpty()) {
+        co_return false;
+    }
+    user().boToken = token;
+    Session::instance().saveUserInfo({.newBOTok = true});
+    co_return true;
+}
+
+QCoro::Task<> AccessServerViewModel::_reSignInBo(QString host)
+{
+    QPointer<AccessServerViewModel> self(this);
+    const bool first = co_await _signInBO(host);
+    if (first || !self) {
+        co_return;
+    }
+    const bool second = co_await _signInBO(host);
+    if (second || !self) {
+        co_return;
+    }
+    AppErrorHooks::runGuarded(discardResult(_signInBO(host)));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "business/common/settings_data/settings_pre_entity.h"
+
+// The account preference record the desktop terminal reads, builds and saves:
+// the 9 shared keys plus 12 desktop keys, written in the order the back office
+// has always received them (shared keys, desktop keys, "price_alert" last).
+class SettingsPreEntityDesktop : public SettingsPreEntity
+{
+public:
+    Field numberDays;            // "number_days"
+    Field showTradeLevels;       // "show_trade_level"
+    Field showAskPrice;          // "show_ask_price"
+    Field showOrderEntryMessage; // "show_order_entry_message"
+    Field showBuySellButton;     // "show_buy_sell_button"
+    Field expandBuySellButton;   // "expand_buy_sell_button"
+    Field sound;                 // "sound"
+    Field showNewsUpdate;        // "show_news_update"
+    Field toastDuration;         // "toast_duration", seconds
+    Field toastTransparency;     // "toast_transparency", per cent
+    Field timeZone;              // "timeZone", short zone name
+    Field showSummaryHeader;     // "showSummaryHeader"
+
+    // As SettingsPreEntity::fromJson, over all 21 keys.
+    static SettingsPreEntityDesktop fromJson(const QVariantMap &json);
+
+    // The record a new account starts from. Reads the account's one-click
+    // switch and the white-label default language when called; "price_alert"
+    // stays unset.
+    static SettingsPreEntityDesktop getDefaultEntity();
+
+    // Registers both record types with JsonConvert under "SettingsPreEntity"
+    // and "SettingsPreEntityDesktop"; called once at start-up.
+    static void registerJsonConverters();
+
+    Members members() const;
+    QByteArray toJson() const;
+
+    bool operator==(const SettingsPreEntityDesktop &) const = default;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/pfx/pfx_model.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The stored certificates: one PFXModel per (host, account) in the encrypted
+// box "pfxDataBox02" under the key host + "_" + account. When the box cannot
+// be had (no master key, store closed) reads answer none and writes do
+// nothing; the cause is logged by the record store.
+class PFXModelDao
+{
+public:
+    // An absent part counts as the empty text.
+    static QString _key(const std::optional<QString> &host, const std::optional<QString> &account);
+
+    static QCoro::Task<std::optional<PFXModel>> findOne(QString account, QString host);
+    // Stores the model under its key, replacing the pair's record. The
+    // password and key slots are always stored empty. True once written.
+    static QCoro::Task<bool> insertOne(PFXModel model);
+    static QCoro::Task<> deleteOne(QString account, QString host);
+};

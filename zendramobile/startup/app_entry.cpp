@@ -1,0 +1,44 @@
+#include "startup/app_entry.h"
+
+#include "app/app_error_hooks.h"
+#include "app/zendra_app.h"
+#include "business/books/books_registration.h"
+#include "business/chart/chart_registration.h"
+#include "business/main/main_window_registration.h"
+#include "business/place_orders/place_orders_registration.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "business/sign/sign_in_registration.h"
+#include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "business/trade/trade_registration.h"
+#include "startup/market_watch_link.h"
+
+void AppEntry::start(StartupOptions options)
+{
+    AppErrorHooks::installToolkitHook();
+    // Before start-up opens the record store, which takes the certificate records' adapter.
+    SignInRegistration::install();
+    // The bridge to the trading-server client and the main window's links to it.
+    MainWindowRegistration::install();
+    SettingsRegistration::install();
+    BooksRegistration::install();
+    PlaceOrdersRegistration::install();
+    TradeRegistration::install();
+    MarketWatchLink::install();
+    // Before the application starts the local chart web server.
+    ChartRegistration::install();
+    SignInPageDesktop::registerAsFirstPage();
+    PFXFileImportDialogs::install();
+    AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));
+}
+
+void AppEntry::shutDown()
+{
+    // Logins still waiting for the back office end now, and with them the
+    // copies of the password they hold.
+    SignInHelper::shutDown();
+    ZendraApp::dispose();
+    Global::shutDown();
+    AppErrorHooks::uninstallToolkitHook();
+}

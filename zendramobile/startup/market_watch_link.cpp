@@ -1,0 +1,103 @@
+#include "startup/market_watch_link.h"
+
+#include "business/main/global_data_manager.h"
+#include "business/settings/market_watch_port.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data/trade_list_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+
+#include <algorithm>
+
+namespace {
+
+std::shared_ptr<TradeViewModelDesktop> marketWatch()
+{
+    return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+}
+
+QList<MarketWatchTabView> viewsOf(const QList<TradeListModelPtr> &tabs)
+{
+    QList<MarketWatchTabView> views;
+    for (const TradeListModelPtr &tab : tabs) {
+        MarketWatchTabView view{tab->titleForWeb(), tab->sortKey(), {}};
+        for (const SymbolModelPtr &symbol : tab->symbols) {
+            view.symbols << (symbol ? symbol->name() : QString());
+        }
+        views << view;
+    }
+    return views;
+}
+
+TradeListModelPtr tabKeyed(const QList<TradeListModelPtr> &tabs, const QString &key)
+{
+    for (const TradeListModelPtr &tab : tabs) {
+        if (tab->sortKey() == key) {
+            return tab;
+        }
+    }
+    return nullptr;
+}
+
+void applyGroup(const QString &tabKey, const QStringList &selected, const QStringList &unselected)
+{
+    const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+    QList<SymbolModelPtr> shown;
+    QList<SymbolModelPtr> hidden;
+    for (const QString &name : selected) {
+        if (const SymbolModelPtr model = symbolMap().value(name)) {
+            model->setIsUsed(true);
+            shown << model;
+        }
+    }
+    for (const QString &name : unselected) {
+        if (const SymbolModelPtr model = symbolMap().value(name)) {
+            model->setIsUsed(false);
+            hidden << model;
+        }
+    }
+    if (!controller) {
+        return;
+    }
+    if (const TradeListModelPtr tab = tabKeyed(controller->unUseTradeList(), tabKey)) {
+        tab->symbols = hidden;
+        tab->update();
+    }
+    if (const TradeListModelPtr tab = tabKeyed(controller->usedTradeList(), tabKey)) {
+        // By name, code unit by code unit: upper case before lower case.
+        std::stable_sort(shown.begin(), shown.end(), [](const SymbolModelPtr &a, const SymbolModelPtr &b) {
+            return QString::compare(a->name(), b->name(), Qt::CaseSensitive) < 0;
+        });
+        tab->symbols = shown;
+        tab->update();
+    }
+}
+
+} // namespace
+
+void MarketWatchLink::install()
+{
+    MarketWatchPort &port = MarketWatchPort::instance();
+    port.usedTabs = [] {
+        const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+        return controller ? viewsOf(controller->usedTradeList()) : QList<MarketWatchTabView>();
+    };
+    port.hiddenTabs = [] {
+        const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+        return controller ? viewsOf(controller->unUseTradeList()) : QList<MarketWatchTabView>();
+    };
+    port.applyGroup = applyGroup;
+    port.updateSymbolArr = [](const QStringList &entries) {
+        TradeManager::instance().updateSymbolArr(entries);
+    };
+    port.uploadData = [] {
+        TradeManager::instance().uploadData();
+    };
+    port.reloadAfterAccountSwitch = [] {
+        if (const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch()) {
+            controller->getBoSymbolListForDesktop();
+        }
+    };
+}
