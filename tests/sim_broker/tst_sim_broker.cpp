@@ -456,8 +456,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("handshake");
         QTest::addColumn<int>("status"); // 0: closed without an answer
 
-        QTest::addRow("headers that never end") << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\n")
-                                               << true << 408;
+        QTest::addRow("headers that never end")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\n") << true << 408;
         QTest::addRow("no request after the handshake") << QByteArray() << true << 408;
         QTest::addRow("no handshake at all") << QByteArray() << false << 0;
         QTest::addRow("headers too large")

@@ -2,8 +2,8 @@
 // dialects: the history of a symbol arrives in chunks closed by the end mark
 // and reaches the (fake) page whole, earlier history goes in front of it, and
 // live bars follow the quotes.
-#include "support/session_store_fixture.h"
 #include "chart_test_support.h"
+#include "support/session_store_fixture.h"
 
 #include "app/global/app_configs.h"
 #include "business/chart/chart_data_model.h"

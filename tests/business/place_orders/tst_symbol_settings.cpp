@@ -5,9 +5,9 @@
 #include "business/place_orders/data/symbol_setting_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
 #include "business/sign/modules/sign_in_helper.h"
-#include "support/session_store_fixture.h"
 #include "common/network/json_variant.h"
 #include "common/storage/session.h"
+#include "support/session_store_fixture.h"
 
 #include <QtTest>
 

@@ -2,7 +2,6 @@
 // price, spread, change and high/low texts, its icon addresses on both
 // server kinds, the size decimals of a symbol, the depth size texts, the tab
 // tables of both server kinds and the symbol cache's records.
-#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/market_controller.h"
@@ -13,6 +12,7 @@
 #include "common/storage/database_manager.h"
 #include "common/storage/record_box.h"
 #include "common/storage/session.h"
+#include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

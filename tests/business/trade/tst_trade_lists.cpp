@@ -4,7 +4,6 @@
 // from a dictionary and a back-office list, failed reads, the depth
 // subscription and its 30 ms throttle, the order-toast memory, the
 // connection code and the controller's selection, search and edits.
-#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"
@@ -19,6 +18,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/connected_status_code.h"
+#include "support/session_store_fixture.h"
 #include "trade_fakes.h"
 
 #include <QSignalSpy>

@@ -564,7 +564,8 @@ private Q_SLOTS:
         QCOMPARE(posted.statusCode, std::nullopt);
         QCOMPARE(posted.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
 
-        const HttpResponse fetched = finish(AF::get(QStringLiteral("http://localhost:%1/BOAPI/v1/x").arg(port)));
+        const HttpResponse fetched =
+            finish(AF::get(QStringLiteral("http://localhost:%1/BOAPI/v1/x").arg(port)));
         QCOMPARE(fetched.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
     }
 

@@ -150,8 +150,8 @@ private Q_SLOTS:
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
-        for (const QString &path : {databaseFile(), QFileInfo(databaseFile()).path(),
-                                    DatabaseManager::databaseDir()}) {
+        for (const QString &path :
+             {databaseFile(), QFileInfo(databaseFile()).path(), DatabaseManager::databaseDir()}) {
             QVERIFY2((QFile::permissions(path) & others) == QFileDevice::Permissions(), qPrintable(path));
         }
     }

@@ -554,12 +554,13 @@ void TestClientDispatcher::transportGuards()
         QCoro::waitFor(api->changePassword(QStringLiteral("Old#Pass1"), QStringLiteral("New#Pass2"), false))
             .message;
     QVERIFY2(changed.startsWith("Data loading...") && changed.contains("ChgPwd"), qPrintable(changed));
-    const QString transferred =
-        QCoro::waitFor(api->transferCertificate(QStringLiteral("MIIKCERTBYTES"), QStringLiteral("Transfer#3")))
-            .message;
+    const QString transferred = QCoro::waitFor(api->transferCertificate(QStringLiteral("MIIKCERTBYTES"),
+                                                                        QStringLiteral("Transfer#3")))
+                                    .message;
     QVERIFY2(transferred.contains("TransferCert"), qPrintable(transferred));
     for (const QString &shown : {changed, transferred}) {
-        for (const char *secret : {"Old#Pass1", "New#Pass2", "MIIKCERTBYTES", "Transfer#3", "SESSION-TOKEN-1"}) {
+        for (const char *secret :
+             {"Old#Pass1", "New#Pass2", "MIIKCERTBYTES", "Transfer#3", "SESSION-TOKEN-1"}) {
             QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
         }
     }

@@ -30,9 +30,7 @@ SimConnectionGuard::SimConnectionGuard(QSslSocket *socket, const SimHttpLimits &
     , m_limits(limits)
 {
     m_headerTimer.setSingleShot(true);
-    connect(&m_headerTimer, &QTimer::timeout, this, [this] {
-        refuse(408, "Request Timeout");
-    });
+    connect(&m_headerTimer, &QTimer::timeout, this, [this] { refuse(408, "Request Timeout"); });
     connect(socket, &QIODevice::readyRead, this, &SimConnectionGuard::onReadyRead);
     m_headerTimer.start(m_limits.headerTimeoutMs);
 }
@@ -158,7 +156,8 @@ void SimConnectionGuard::refuse(int status, const QByteArray &reason)
     m_head.clear();
     Q_EMIT refused(status, QString::fromLatin1(reason));
     if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->isEncrypted()) {
-        const QByteArray body = "{\"code\":" + QByteArray::number(status) + ",\"message\":\"" + reason + "\"}";
+        const QByteArray body =
+            "{\"code\":" + QByteArray::number(status) + ",\"message\":\"" + reason + "\"}";
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                         "\r\nContent-Type: application/json\r\nContent-Length: " +
                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

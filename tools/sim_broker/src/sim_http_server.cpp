@@ -191,7 +191,7 @@ void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerRespo
     }
     Q_EMIT logLine(QStringLiteral("HTTP %1 %2 -> %3")
                        .arg(req.method, req.path, pathKnown ? QStringLiteral("405") : QStringLiteral("404")));
-    exchange->reply(pathKnown ? 405 : 404, pathKnown
-                                               ? QByteArray("{\"code\":405,\"message\":\"Method not allowed\"}")
-                                               : QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
+    exchange->reply(pathKnown ? 405 : 404,
+                    pathKnown ? QByteArray("{\"code\":405,\"message\":\"Method not allowed\"}")
+                              : QByteArray("{\"code\":404,\"message\":\"Not found\"}"));
 }

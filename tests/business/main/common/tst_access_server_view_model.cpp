@@ -1,4 +1,3 @@
-#include "../../../common/storage/fake_key_backend.h"
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "common/mds/access_server_client_link.h"

@@ -2,7 +2,6 @@
 // own server (back office, then both sign-ins again), the MT gateway ("ChgPwd"
 // and its pushed answer, the time-out), no trading-server client, and where
 // the new password is kept.
-#include "support/session_store_fixture.h"
 #include "app/global/app_configs.h"
 #include "business/settings/child_security/modules/security_change_password_view_model.h"
 #include "business/sign/modules/sign_in_helper.h"
@@ -17,6 +16,7 @@
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
 #include "sim_trading_server.h"
+#include "support/session_store_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"

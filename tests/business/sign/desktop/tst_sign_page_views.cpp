@@ -2,7 +2,6 @@
 // the loading panel's progress on the manual clock, the drop-down heights,
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
-#include "support/fake_key_backend.h"
 #include "app/global/app_configs.h"
 #include "app/messages_controller.h"
 #include "business/sign/desktop/language_select_list.h"
@@ -37,6 +36,7 @@
 #include "common/widgets/hover_icon_widget.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
+#include "support/fake_key_backend.h"
 #include "support/test_env.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 // simulated back office over TLS with the answer under test in place of the
 // broker's own: the live-or-demo query, the second-factor state and the PIN
 // code request, with what the trader sees of each failure.
-#include "support/fake_key_backend.h"
 #include "business/common/view_model_registry.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
@@ -14,6 +13,7 @@
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "sim_broker.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

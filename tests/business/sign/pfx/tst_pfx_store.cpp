@@ -1,7 +1,6 @@
 // The certificate store and the run's certificate cache on a real record store
 // and preferences in a private folder: the record layout, the keys, the sealed
 // fields, and what a restart keeps (the certificate) and forgets (its password).
-#include "../../../common/storage/fake_key_backend.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/pfx/pfx_model_adapter.h"
 #include "common/pfx/pfx_model_dao.h"

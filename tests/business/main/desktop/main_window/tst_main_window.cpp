@@ -4,8 +4,8 @@
 // full-screen chart, pop requests, disposal, and the chart-and-books panel's
 // handles under the mouse, the fit to the window and the dragged symbol's name.
 #include "../../../../common/mds/business_msg_handler/fake_business_client_port.h"
-#include "support/fake_key_backend.h"
 #include "main_window_fixture.h"
+#include "support/fake_key_backend.h"
 
 #include "app/global.h"
 #include "app/global/app_configs.h"

@@ -5,7 +5,6 @@
 // program's alert box and a chosen theme and language.
 
 #include "common/languages/message_utils.h"
-#include "support/fake_key_backend.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -19,6 +18,7 @@
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
+#include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 

@@ -241,7 +241,8 @@ private Q_SLOTS:
 
     void backOfficeWithoutTheResetPath()
     {
-        m_sim->faults().answerHttpStatus(QStringLiteral("bo"), QStringLiteral("/v1/password/selfReset/20002"), 404);
+        m_sim->faults().answerHttpStatus(QStringLiteral("bo"), QStringLiteral("/v1/password/selfReset/20002"),
+                                         404);
         pushPage(SignIn{QStringLiteral("20002"), QString(), m_sim->host(), std::nullopt});
         m_page->sendResetLink();
         QTRY_COMPARE_WITH_TIMEOUT(
