@@ -1,0 +1,192 @@
+#include "business/chart/desktop/chart_widget_wrapper.h"
+
+#include "business/chart/chart_data_model.h"
+#include "business/chart/desktop/web_view_host.h"
+#include "common/mds/business_event_bus.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/log_utils.h"
+
+#include <QDateTime>
+#include <QResizeEvent>
+
+namespace {
+
+ChartWidgetWrapper::HostFactory &hostFactory()
+{
+    static ChartWidgetWrapper::HostFactory factory;
+    return factory;
+}
+
+QString timeText(const std::optional<qint64> &time)
+{
+    return time ? QDateTime::fromMSecsSinceEpoch(*time).toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}
+
+} // namespace
+
+void ChartWidgetWrapper::setHostFactoryForTest(HostFactory factory)
+{
+    hostFactory() = std::move(factory);
+}
+
+ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("chartWidgetWrapper"));
+    initUrl();
+    Log::d(QStringLiteral("_ChartWidgetWrapper--initState"));
+
+    businessEventBus().on<WSMsgType>(listenerKey(), this, [this](WSMsgType event) {
+        if (!m_model) {
+            return;
+        }
+        switch (event) {
+        case WSMsgType::reconnectWs:
+            m_model->detector().reconnected = true;
+            break;
+        case WSMsgType::exitFullScreen:
+            m_model->onMessageReceived(QStringLiteral(R"({"key":"EXIT_FULL_CHART"})"), m_initialUrl);
+            break;
+        case WSMsgType::checkChart:
+            if (m_model->detector().reloadChartView()) {
+                checkWrapper();
+            } else {
+                onRestartWebServer(false, false);
+                Log::d(QStringLiteral("=====chartWrapper===== event:checkChart") + timesText());
+            }
+            break;
+        case WSMsgType::resetWebServer:
+        case WSMsgType::rebuildChart:
+            checkWrapper();
+            break;
+        default:
+            break;
+        }
+    });
+    AppStateUtils::instance().addOnActiveListener(
+        [this](int minutes) {
+            if (minutes < 1 || !isVisible() || !m_model) {
+                return;
+            }
+            if (m_model->chartRemoved()) {
+                checkWrapper();
+            } else if (WrapperController *controller = m_model->controller()) {
+                controller->onResume();
+            }
+        },
+        listenerKey());
+    rebuild();
+}
+
+ChartWidgetWrapper::~ChartWidgetWrapper()
+{
+    businessEventBus().off(listenerKey());
+    AppStateUtils::instance().removeOnActiveListener(listenerKey());
+    delete m_host;
+    if (m_model) {
+        m_model->setController(nullptr);
+        m_model->setWrapperLoaded(false);
+        m_model->setChartReady(false);
+    }
+    Log::d(QStringLiteral("_ChartWidgetWrapper--dispose"));
+}
+
+QString ChartWidgetWrapper::listenerKey() const
+{
+    return QStringLiteral("ChartWidgetWrapper@") + QString::number(quintptr(this), 16);
+}
+
+void ChartWidgetWrapper::initUrl()
+{
+    if (m_model) {
+        m_initialUrl = m_model->initChartUrl();
+    }
+}
+
+QString ChartWidgetWrapper::timesText() const
+{
+    const ChartDetector &detector = m_model->detector();
+    return QStringLiteral(", putBid:") + timeText(detector.lastPushTime) +
+           QStringLiteral(", chartDataLoaded:") + timeText(detector.dataLoadedTime) +
+           QStringLiteral(", time interval:") + QString::number(detector.secondsDifferenceBid()) + u'.';
+}
+
+void ChartWidgetWrapper::rebuild()
+{
+    if (!m_model || (m_host && m_hostKey == m_model->identityKey())) {
+        return;
+    }
+    Log::d(QStringLiteral("_ChartWidgetWrapper--build ChartWrapper"));
+    delete m_host;
+    m_hostKey = m_model->identityKey();
+    WebViewHost *host =
+        hostFactory() ? hostFactory()(m_initialUrl, this) : new WebViewHost(m_initialUrl, this);
+    m_host = host;
+    QPointer<ChartDataModel> model = m_model;
+    host->onStateInit = [model](WrapperController *controller) {
+        if (model) {
+            model->setController(controller);
+        }
+    };
+    host->onMessage = [model](const QString &message, const QUrl &origin) {
+        if (model) {
+            model->onMessageReceived(message, origin);
+        }
+    };
+    host->onPageFinished = [model] {
+        if (model) {
+            model->setWrapperLoaded(true);
+        }
+    };
+    // A page whose renderer ended is a page without its chart: rebuilt like one.
+    host->onRendererGone = [model, origin = m_initialUrl] {
+        if (model) {
+            model->onMessageReceived(QStringLiteral(R"({"key":"CHART_REMOVE"})"), origin);
+        }
+    };
+    host->setGeometry(rect());
+    host->show();
+    host->start();
+}
+
+void ChartWidgetWrapper::checkWrapper()
+{
+    if (!m_model) {
+        return;
+    }
+    m_model->setChartReady(false);
+    if (ChartLinks::instance().changeChartLoadingStates) {
+        ChartLinks::instance().changeChartLoadingStates(true);
+    }
+    m_model->renewIdentityKey();
+    onRestartWebServer(true);
+    Log::d(QStringLiteral("=====reload chartWrapper=====") + timesText());
+    m_model->detector().clear();
+    rebuild();
+}
+
+void ChartWidgetWrapper::onRestartWebServer(bool forceReload, bool rebuildUrl)
+{
+    if (!m_model) {
+        return;
+    }
+    bool reload = forceReload;
+    if (rebuildUrl) {
+        const QUrl previous = m_initialUrl;
+        initUrl();
+        reload = reload || previous != m_initialUrl;
+    }
+    const bool reloadNeeded = m_model->onRestartWebServer(m_initialUrl, reload);
+    if (forceReload && !reloadNeeded) {
+        m_model->reloadChartBars(QStringLiteral("_ChartWidgetWrapper@onRestartWebServer"));
+    }
+}
+
+void ChartWidgetWrapper::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_host) {
+        m_host->setGeometry(rect());
+    }
+}

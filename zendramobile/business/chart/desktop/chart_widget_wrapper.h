@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "business/chart/chart_data_model.h"
+#include "business/chart/desktop/web_view_host.h"
+
+// Puts one chart data model on screen: builds the page URL, makes the web-view
+// host under the model's identity key and connects it to the model (controller,
+// page messages, page loaded). It keeps the page alive: the page is rebuilt
+// when the local chart server comes back at another address (resetWebServer),
+// when the page removed its chart or its renderer ended (rebuildChart), and
+// when a server check finds the page stale (checkChart); after a minute or
+// more in the background the page is resumed, or rebuilt when it had removed
+// its chart.
+class ChartWidgetWrapper : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChartWidgetWrapper(ChartDataModel *model, QWidget *parent = nullptr);
+    ~ChartWidgetWrapper() override;
+
+    ChartDataModel *model() const { return m_model; }
+    WebViewHost *host() const { return m_host; }
+    const QUrl &initialUrl() const { return m_initialUrl; }
+
+    // Tests make their own hosts (a fake without a web engine); the default makes a WebViewHost.
+    using HostFactory = std::function<WebViewHost *(const QUrl &url, QWidget *parent)>;
+    static void setHostFactoryForTest(HostFactory factory);
+
+    // Makes a new host when the model's identity key changed since the last one.
+    void rebuild();
+    // Rebuilds the page: new identity key, new host, held history sent again or fetched anew.
+    void checkWrapper();
+    void onRestartWebServer(bool forceReload = false, bool rebuildUrl = true);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initUrl();
+    QString timesText() const;
+    QString listenerKey() const;
+
+    QPointer<ChartDataModel> m_model;
+    QUrl m_initialUrl;
+    QPointer<WebViewHost> m_host;
+    quint64 m_hostKey = 0;
+};

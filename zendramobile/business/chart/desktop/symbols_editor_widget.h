@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class MainDataModel;
+
+// The first row of the chart panel: one tab per chart symbol (the selected one
+// wider, with the live bid and ask), a delete button on every tab, scroll
+// arrows when the tabs do not fit, and an add button that opens a searchable
+// symbol picker. Every action goes to the main window's chart model, which
+// changes the list and notifies; the strip then repaints.
+class SymbolsEditorWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, QWidget *parent = nullptr);
+    ~SymbolsEditorWidget() override;
+
+    // The areas of one build, in widget coordinates (physical, after mirroring).
+    struct TabArea
+    {
+        QRectF box;
+        QRectF name;
+        QRectF remove;
+    };
+    QList<TabArea> tabAreas() const;
+    QRectF addButtonArea() const;
+    QRectF backArrowArea() const;
+    QRectF forwardArrowArea() const;
+    double scrollOffset() const { return m_offset; }
+    bool pickerOpen() const { return m_picker != nullptr; }
+    // The names the picker offers: every symbol of the market-watch tabs in
+    // use, once, sorted by character code.
+    static QStringList allSymbolNameList();
+
+    // Opens the symbol picker for tab position `index` under `anchor`; nothing while one is open.
+    void openPicker(int index, const QString &current, const QRectF &anchor);
+    void closePicker();
+    void scrollBy(double delta);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Geometry;
+    Geometry geometry() const;
+    void setOffset(double offset);
+    void ensureVisible(int index);
+    QString priceText(double price) const;
+
+    std::shared_ptr<MainDataModel> m_model;
+    double m_offset = 0;
+    QPointF m_hover{-1, -1};
+    QPointer<QWidget> m_picker;
+};
