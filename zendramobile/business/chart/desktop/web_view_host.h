@@ -92,7 +92,7 @@ public:
     std::function<void()> onRendererGone;
 
     // Creates the controller, tells onStateInit, then loads the page.
-    void start();
+    virtual void start();
 
     const QUrl &chartUrl() const { return m_chartUrl; }
     WrapperController *controller() const { return m_controller; }
