@@ -1,6 +1,7 @@
 #include "business/chart/chart_registration.h"
 
 #include "business/chart/chart_data_model.h"
+#include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
@@ -64,6 +65,9 @@ void ChartRegistration::install()
     MainChartHooks::instance().makeChartDataModel = [] {
         return std::make_unique<ChartDataModel>();
     };
+    MainChartHooks::instance().makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+        return new ChartPanelWidget(std::move(model), parent);
+    };
     ChartServerLink::install(LocalWebServerManager::shared());
     LogoutHooks::instance().stopLocalWebServer = [] {
         LocalWebServerManager::instance().stopServer();
@@ -93,6 +97,7 @@ void ChartRegistration::install()
 void ChartRegistration::uninstall()
 {
     MainChartHooks::instance().makeChartDataModel = nullptr;
+    MainChartHooks::instance().makeChartPanel = nullptr;
     ChartServerLink::install(nullptr);
     LogoutHooks::instance().stopLocalWebServer = nullptr;
     ChartLinks::resetForTest();

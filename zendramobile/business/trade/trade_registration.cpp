@@ -74,6 +74,22 @@ void TradeRegistration::install()
         return SymbolModel::fromSym(symbol);
     };
     chart.defaultSymbolName = defaultSymbolName;
+    chart.allSymbolNameList = [] {
+        const auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
+            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+        QStringList names;
+        if (controller) {
+            for (const TradeListModelPtr &tab : controller->usedTradeList()) {
+                for (const auto &symbol : tab->symbols) {
+                    names.append(symbol ? symbol->name() : QString());
+                }
+            }
+        }
+        names.removeDuplicates();
+        // By character code: upper-case letters before lower-case ones.
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     TitleBarHooks &titleBar = TitleBarHooks::instance();
     titleBar.currentTradeSymbols = currentTradeSymbols;
     titleBar.isInSymbolMap = [](const QString &name) {

@@ -5,9 +5,9 @@
 #include "business/chart/desktop/chart_widget_wrapper.h"
 #include "business/chart/desktop/symbols_editor_widget.h"
 #include "business/main/desktop/chart_books_panel_model.h"
-#include "business/main/desktop/common_top_bar.h"
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/global_data_manager.h"
+#include "common/chrome/common_top_bar.h"
 #include "common/languages/message_utils.h"
 #include "res/current_theme.h"
 

@@ -1,9 +1,8 @@
 #include "business/chart/desktop/symbols_editor_widget.h"
 
 #include "business/chart/desktop/chart_panel_layout.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data/main_data_model.h"
-#include "business/main/global_data_manager.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/utils/desktop/system_utils.h"
@@ -52,21 +51,8 @@ protected:
 
 QStringList SymbolsEditorWidget::allSymbolNameList()
 {
-    const auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
-        GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
-    QStringList names;
-    if (!controller) {
-        return names;
-    }
-    for (const TradeListModelPtr &tab : controller->usedTradeList()) {
-        for (const auto &symbol : tab->symbols) {
-            names.append(symbol ? symbol->name() : QString());
-        }
-    }
-    names.removeDuplicates();
-    // By character code: upper-case letters before lower-case ones.
-    std::sort(names.begin(), names.end());
-    return names;
+    const auto &list = MainChartHooks::instance().allSymbolNameList;
+    return list ? list() : QStringList();
 }
 
 struct SymbolsEditorWidget::Geometry

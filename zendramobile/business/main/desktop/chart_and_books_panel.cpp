@@ -1,8 +1,8 @@
 #include "business/main/desktop/chart_and_books_panel.h"
 
-#include "business/chart/desktop/chart_panel_widget.h"
 #include "business/main/desktop/chart_and_books_panel_handle.h"
 #include "business/main/desktop/chart_books_panel_model.h"
+#include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/desktop/panel_placeholder_view.h"
 #include "business/main/global_data_manager.h"
@@ -38,7 +38,13 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
     const auto mainManager = GlobalDataManager::instance().mainDataManager();
-    m_chart = new ChartPanelWidget(mainManager ? mainManager->dataModel() : nullptr, m_part);
+    const auto &makeChartPanel = MainChartHooks::instance().makeChartPanel;
+    m_chart =
+        makeChartPanel ? makeChartPanel(mainManager ? mainManager->dataModel() : nullptr, m_part) : nullptr;
+    if (!m_chart) {
+        m_chart = new PanelPlaceholderView([] { return QStringLiteral("chart"); }, m_part);
+        m_chart->setObjectName(QStringLiteral("chartPlaceholder"));
+    }
     m_books = new PanelPlaceholderView(&booksTitleKey, m_part);
     m_books->setObjectName(QStringLiteral("booksPlaceholder"));
     m_cover = new QWidget(m_part);

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +20,9 @@
 // subsystem fills in its own members at start-up; a member left empty makes
 // the model do without (no chart page drawing, no symbol prices, no trade
 // levels), never fail.
+class QWidget;
+class MainDataModel;
+
 struct MainChartHooks
 {
     // Charts: a new ChartDataModel for a chart.
@@ -29,6 +33,11 @@ struct MainChartHooks
     // Market watch: "EUR/USD" when a list holds it, else the first symbol of
     // the first list in use, else the first symbol seen; "" with no symbols.
     std::function<QString()> defaultSymbolName;
+    // Market watch: every symbol name of the lists in use, once, sorted by character code.
+    std::function<QStringList()> allSymbolNameList;
+    // Charts: the chart panel of the main window (tab strip and chart page) for
+    // the main window's chart model; nullptr without one.
+    std::function<QWidget *(std::shared_ptr<MainDataModel> model, QWidget *parent)> makeChartPanel;
 
     // Bridge: BusinessManager.findSymByName (client dictionary, then market watch).
     std::function<SymbolPtr(const QString &name)> findSymByName;
