@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/place_orders/data/place_order_button_disable_type.h"
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "zendra_ams/amsInf/position.h"
@@ -14,9 +15,6 @@
 #include <functional>
 #include <memory>
 
-// Which price tile of a SELL/BUY pair can be used: na both, left the sell
-// tile disabled, right the buy tile disabled, all neither.
-enum class PlaceOrderButtonDisableType { na, left, right, all };
 
 // The observer of a books' modify form: the order-panel observer of the
 // item's symbol with the form's behaviour.

@@ -1,0 +1,585 @@
+// The order-entry views offscreen: the lots editor's input rules, the price
+// steppers, the price tiles' split, the side the stop-loss and take-profit
+// imply, the place buttons' enablement, the options, and the panel's tabs,
+// heights, frame flash and right-to-left layout.
+#include "app/global/app_configs.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/desktop/lots_input_formatters.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/place_orders/desktop/place_orders_button_mixed.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/widgets/common_hover_button.h"
+#include "res/current_theme.h"
+#include "support/test_env.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+const QString kSymbol = QStringLiteral("EURUSD");
+
+TextEditingValue at(const QString &text, int caret)
+{
+    return TextEditingValue::caretAt(text, caret);
+}
+
+TextEditingValue atEnd(const QString &text)
+{
+    return at(text, int(text.size()));
+}
+
+// EURUSD with 5 digits and pips at the 4th, bid 1.10000 and ask 1.10010.
+SymbolModelPtr putEurUsd(double bid = 1.10000, double ask = 1.10010)
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->sym = kSymbol;
+    symbol->secType = SecurityType::FOR;
+    symbol->baseCCY = QStringLiteral("EUR");
+    symbol->termCCY = QStringLiteral("USD");
+    symbol->dec = 5;
+    symbol->pip = 4;
+    symbol->lotSize = 100000;
+    symbol->minQty = 1000;
+    symbol->maxQty = 10000000;
+    symbol->qtyDec = 0;
+    symbol->bid = bid;
+    symbol->ask = ask;
+    SymbolModelPtr model = SymbolModel::fromSym(symbol);
+    model->setBid(bid);
+    model->setAsk(ask);
+    symbolMap().insert(kSymbol, model);
+    return model;
+}
+
+} // namespace
+
+class TestOrderEntryViews : public QObject
+{
+    Q_OBJECT
+
+    IsolatedTestEnvironment m_env;
+
+private Q_SLOTS:
+    void init()
+    {
+        CurrentTheme::instance().show(true);
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        AppConfigs::instance().serverVersion = 0;
+        Session::instance().setSvrAddress(QStringLiteral("sim.example"));
+        SettingsDataManager::instance().priceIncrement = 1;
+        symbolMap().clear();
+        putEurUsd();
+    }
+
+    void decimalFormatter_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("lone point") << 2 << "" << "." << "0." << 2;
+        QTest::newRow("second decimal") << 2 << "1.2" << "1.23" << "1.23" << 4;
+        QTest::newRow("third decimal refused") << 2 << "1.23" << "1.234" << "1.23" << 4;
+        QTest::newRow("two points refused") << 2 << "1.2" << "1.2." << "1.2" << 3;
+        QTest::newRow("whole number") << 0 << "12" << "123" << "123" << 3;
+    }
+
+    void decimalFormatter()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, old);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, caret);
+        const TextEditingValue result = DecimalTextInputFormatter(decimals).formatEditUpdate(atEnd(old), atEnd(typed));
+        QCOMPARE(result.text, kept);
+        QCOMPARE(result.selectionExtent, caret);
+    }
+
+    void thousandsFormatter_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("typedCaret");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("suffix upper-cased, caret before it") << "100" << "100k" << 4 << "100K" << 3;
+        QTest::newRow("digit before the suffix groups") << "100K" << "1000K" << 4 << "1,000K" << 5;
+        QTest::newRow("second suffix refused") << "100K" << "100Km" << 5 << "100K" << 4;
+        QTest::newRow("typing after the suffix refused") << "100K" << "100K1" << 5 << "100K" << 4;
+        QTest::newRow("grouping") << "123456" << "1234567" << 7 << "1,234,567" << 9;
+        QTest::newRow("fraction kept") << "1,234" << "1,234.5" << 7 << "1,234.5" << 7;
+        QTest::newRow("leading zeros dropped") << "0" << "00" << 2 << "0" << 1;
+    }
+
+    void thousandsFormatter()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, typed);
+        QFETCH(int, typedCaret);
+        QFETCH(QString, kept);
+        QFETCH(int, caret);
+        const TextEditingValue result = ThousandsFormatter().formatEditUpdate(atEnd(old), at(typed, typedCaret));
+        QCOMPARE(result.text, kept);
+        QCOMPARE(result.selectionExtent, caret);
+    }
+
+    void lengthLimitCountsDigitsOnly()
+    {
+        const LotsLengthLimitingTextInputFormatter limit(7);
+        QCOMPARE(limit.formatEditUpdate(atEnd("123,456"), atEnd("1,234,567")).text, QStringLiteral("1,234,567"));
+        QCOMPARE(limit.formatEditUpdate(atEnd("1,234,567"), atEnd("12,345,678")).text, QStringLiteral("1,234,567"));
+        QCOMPARE(LotsLengthLimitingTextInputFormatter(-1).formatEditUpdate(atEnd("1"), atEnd("123456789012")).text,
+                 QStringLiteral("123456789012"));
+    }
+
+    void readingTheLotsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("plain") << "1,000" << 1000.0 << "";
+        QTest::newRow("K") << "10k" << 10.0 << "K";
+        QTest::newRow("M with fraction") << "1.5M" << 1.5 << "M";
+    }
+
+    void readingTheLotsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        const LotsTextReading reading = LotsTextReading::read(text);
+        QVERIFY(reading.value.has_value());
+        QCOMPARE(*reading.value, value);
+        QCOMPARE(reading.unit, unit);
+        QVERIFY(!LotsTextReading::read(QStringLiteral("K")).value.has_value());
+    }
+
+    // Typing by quantity into the real field: the rules run on every key.
+    void typingIntoTheLotsEditorByQuantity()
+    {
+        QLineEdit field;
+        TextInputFormatter::attach(&field, lotsEditorFormatters(false, 2, 10));
+        field.show();
+        field.setFocus();
+        QTest::keyClicks(&field, QStringLiteral("100k"));
+        QCOMPARE(field.text(), QStringLiteral("100K"));
+        QCOMPARE(field.cursorPosition(), 3);
+        QTest::keyClicks(&field, QStringLiteral("0"));
+        QCOMPARE(field.text(), QStringLiteral("1,000K"));
+        QTest::keyClicks(&field, QStringLiteral("m"));
+        QCOMPARE(field.text(), QStringLiteral("1,000K"));
+
+        QLineEdit lots;
+        TextInputFormatter::attach(&lots, lotsEditorFormatters(true, 2, 10));
+        QTest::keyClicks(&lots, QStringLiteral(".123k"));
+        QCOMPARE(lots.text(), QStringLiteral("0.12"));
+        QLineEdit whole;
+        TextInputFormatter::attach(&whole, lotsEditorFormatters(true, 0, 10));
+        QTest::keyClicks(&whole, QStringLiteral("1.5"));
+        QCOMPARE(whole.text(), QStringLiteral("15"));
+    }
+
+    // The editor writes what is typed into its model; leaving the field
+    // drops a trailing point.
+    void lotsEditorWritesItsModel()
+    {
+        const SymbolModelPtr model = symbolMap().value(kSymbol);
+        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol());
+        LotsEditorArgs args;
+        args.model = editorModel.get();
+        args.symbol = model->symbol();
+        QStringList changes;
+        int done = 0;
+        args.onChanged = [&changes](const QString &text) {
+            changes.append(text);
+        };
+        args.onEditDone = [&done] {
+            ++done;
+        };
+        QWidget window;
+        auto *editor = new LotsEditorCommonWidget(args, &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        editor->field()->clear();
+        editor->field()->setFocus();
+        QTest::keyClicks(editor->field(), QStringLiteral("2."));
+        QCOMPARE(editorModel->input, std::optional<double>(2));
+        QCOMPARE(changes.last(), QStringLiteral("2."));
+        other->setFocus();
+        QCOMPARE(editor->field()->text(), QStringLiteral("2"));
+        QCOMPARE(done, 1);
+        editor->field()->setFocus();
+        editor->field()->selectAll();
+        QTest::keyClick(editor->field(), Qt::Key_Backspace);
+        QVERIFY(!editorModel->input.has_value());
+    }
+
+    void stepperRoundsGroupsAndRefuses()
+    {
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(1234.5, 5, true), QStringLiteral("1,234.5"));
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(1234.5, 5, false), QStringLiteral("1234.5"));
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(0, 5, true), QString());
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(1.100151, 5, true), QStringLiteral("1.10015"));
+
+        StepperOperateArgs args;
+        args.interDecimal = 5;
+        args.interGapValue = 0.0001;
+        QList<double> reported;
+        args.onValueChanged = [&reported](double value) {
+            reported.append(value);
+        };
+        QWidget window;
+        auto *stepper = new StepperOperateWidgetDesktop(args, &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        stepper->field()->setFocus();
+        QTest::keyClicks(stepper->field(), QStringLiteral("1.234567"));
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1.23456"));
+        stepper->field()->clear();
+        QTest::keyClicks(stepper->field(), QStringLiteral("1234.5"));
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1234.5"));
+        other->setFocus();
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1,234.5"));
+        stepper->field()->setFocus();
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1234.5"));
+
+        // Minus below zero empties the field and reports 0.
+        stepper->field()->setText(QStringLiteral("0.00005"));
+        QTest::qWait(520);
+        reported.clear();
+        stepper->onStepperTap(false);
+        QCOMPARE(stepper->field()->text(), QString());
+        QCOMPARE(reported, QList<double>{0.0});
+    }
+
+    // The row of a stop loss: inert until its radio is chosen, then steps
+    // from the ask by one pip; a second click within 500 ms is ignored, and
+    // the radio gives back the last value.
+    void stopLossRowStepsFromTheAsk()
+    {
+        putEurUsd(1.09995, 1.10005);
+        auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::sl);
+        int changes = 0;
+        StepperOperateRowArgs args;
+        args.title = QStringLiteral("SL");
+        args.symbol = kSymbol;
+        args.itemModel = item;
+        args.showRadio = true;
+        args.onChanged = [&changes](const PlaceOrdersItemPtr &) {
+            ++changes;
+        };
+        StepperOperateRowWidget row(args);
+        QTest::qWait(520);
+        row.stepper()->onStepperTap(true);
+        QCOMPARE(row.stepper()->field()->text(), QString());
+        QVERIFY(!item->text.has_value());
+
+        row.toggleRadio();
+        QCOMPARE(row.stepper()->styleType(), StepperOperateStyleType::enable);
+        QTest::qWait(520);
+        row.stepper()->onStepperTap(true);
+        QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10015"));
+        QCOMPARE(item->text, std::optional<QString>(QStringLiteral("1.10015")));
+        row.stepper()->onStepperTap(true);
+        QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10015"));
+
+        row.toggleRadio();
+        QVERIFY(!item->text.has_value());
+        row.toggleRadio();
+        QCOMPARE(item->text, std::optional<QString>(QStringLiteral("1.10015")));
+        QVERIFY(changes >= 3);
+
+        // After a symbol change the radio row is empty and unselected.
+        row.resetForSymbol(kSymbol, std::nullopt);
+        QVERIFY(!row.radioSelected());
+        QVERIFY(!item->text.has_value());
+        QCOMPARE(row.stepper()->field()->text(), QString());
+    }
+
+    void upperBoundStartsOneStepAboveTheAsk()
+    {
+        putEurUsd(1.09995, 1.10005);
+        auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::upperBound);
+        StepperOperateRowArgs args;
+        args.symbol = kSymbol;
+        args.itemModel = item;
+        StepperOperateRowWidget row(args);
+        QTest::qWait(520);
+        row.stepper()->onStepperTap(true);
+        QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10025"));
+    }
+
+    void priceItems_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("5 digits") << "1.23456" << QStringList{"1.", "23", "45", "6"};
+        QTest::newRow("grouped 2 digits") << "1,234.56" << QStringList{"1,234.", "", "5", "6"};
+        QTest::newRow("3 digits") << "105.123" << QStringList{"105.", "", "12", "3"};
+        QTest::newRow("no point") << "12345" << QStringList{"12", "", "34", "5"};
+        QTest::newRow("no quote") << "--" << QStringList{"-", "", "-", ""};
+    }
+
+    void priceItems()
+    {
+        QFETCH(QString, price);
+        QFETCH(QStringList, parts);
+        const PriceTextParts split = PlaceOrdersButtonMixed::priceItems(price);
+        QCOMPARE(split.first.value_or(QString()), parts.at(0));
+        QCOMPARE(split.second.value_or(QString()), parts.at(1));
+        QCOMPARE(split.big.value_or(QString()), parts.at(2));
+        QCOMPARE(split.pip.value_or(QString()), parts.at(3));
+        QVERIFY(PlaceOrdersButtonMixed::priceTextWidth(price, QFont(), QFont()) >= 118);
+    }
+
+    void slTpSide_data()
+    {
+        QTest::addColumn<double>("sl");
+        QTest::addColumn<double>("tp");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("side"); // -1: unchanged
+        using D = PlaceOrderButtonDisableType;
+        QTest::newRow("sl below bid: buy") << 1.0990 << 0.0 << int(D::left) << int(OrderSide::buy);
+        QTest::newRow("sl above ask: sell") << 1.1010 << 0.0 << int(D::right) << int(OrderSide::sell);
+        QTest::newRow("sl inside the spread") << 1.1001 << 0.0 << int(D::all) << int(OrderSide::na);
+        QTest::newRow("both for a buy") << 1.0990 << 1.1010 << int(D::left) << int(OrderSide::buy);
+        QTest::newRow("both for a sell") << 1.1010 << 1.0990 << int(D::right) << int(OrderSide::sell);
+        QTest::newRow("both wrong") << 1.0990 << 1.0980 << int(D::all) << -1;
+        QTest::newRow("neither") << 0.0 << 0.0 << int(D::na) << int(OrderSide::na);
+        QTest::newRow("tp above ask: buy") << 0.0 << 1.1010 << int(D::left) << int(OrderSide::buy);
+    }
+
+    void slTpSide()
+    {
+        QFETCH(double, sl);
+        QFETCH(double, tp);
+        QFETCH(int, buttons);
+        QFETCH(int, side);
+        const SlTpSideResult result = SlTpSideRules::infer(sl, tp, 1.1002, 1.1000);
+        QCOMPARE(int(SlTpSideRules::buttonState(result.sellUsable, result.buyUsable, std::nullopt)), buttons);
+        QCOMPARE(result.side ? int(*result.side) : -1, side);
+    }
+
+    void fixedSideNeverEnablesTheOtherSide()
+    {
+        using D = PlaceOrderButtonDisableType;
+        QCOMPARE(SlTpSideRules::buttonState(true, false, OrderSide::buy), D::all);
+        QCOMPARE(SlTpSideRules::buttonState(true, true, OrderSide::buy), D::left);
+        QCOMPARE(SlTpSideRules::buttonState(true, true, OrderSide::sell), D::right);
+    }
+
+    void placeButtonsFollowTheDisableValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("sell");
+        QTest::addColumn<bool>("buy");
+        using D = PlaceOrderButtonDisableType;
+        QTest::newRow("na") << int(D::na) << true << true;
+        QTest::newRow("left") << int(D::left) << false << true;
+        QTest::newRow("right") << int(D::right) << true << false;
+        QTest::newRow("noClickAndHover") << int(D::noClickAndHover) << false << false;
+        QTest::newRow("all") << int(D::all) << false << false;
+    }
+
+    void placeButtonsFollowTheDisableValue()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, sell);
+        QFETCH(bool, buy);
+        QList<OrderSide> pressed;
+        OrderLimitStopButton buttons(OrderLimitStopType::limit, [&pressed](OrderSide side) {
+            pressed.append(side);
+        });
+        buttons.resize(380, 46);
+        buttons.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&buttons));
+        buttons.setDisableType(PlaceOrderButtonDisableType(type));
+        QTest::mouseClick(buttons.sellButton(), Qt::LeftButton);
+        QTest::mouseClick(buttons.buyButton(), Qt::LeftButton);
+        QList<OrderSide> expected;
+        if (sell) {
+            expected.append(OrderSide::sell);
+        }
+        if (buy) {
+            expected.append(OrderSide::buy);
+        }
+        QCOMPARE(pressed, expected);
+        QCOMPARE(buttons.sellButton()->title(), Message::text(QStringLiteral("sell_limit")));
+    }
+
+    void priceTilesReportOnlyUsableSides()
+    {
+        QList<TradingType> pressed;
+        PlaceOrdersViewArgs args;
+        args.onTap = [&pressed](TradingType side) {
+            pressed.append(side);
+        };
+        PlaceOrdersViewWidget pair(symbolMap().value(kSymbol), args);
+        pair.resize(380, pair.height());
+        pair.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pair));
+        QTest::mouseClick(pair.leftTile(), Qt::LeftButton);
+        QTest::mouseClick(pair.rightTile(), Qt::LeftButton);
+        QCOMPARE(pressed, (QList<TradingType>{TradingType::sell, TradingType::buy}));
+        pressed.clear();
+        pair.setDisableType(PlaceOrderButtonDisableType::left);
+        QVERIFY(pair.leftTile()->setting().isDisabled);
+        QTest::mouseClick(pair.leftTile(), Qt::LeftButton);
+        QTest::mouseClick(pair.rightTile(), Qt::LeftButton);
+        QCOMPARE(pressed, QList<TradingType>{TradingType::buy});
+        pressed.clear();
+        pair.setDisableType(PlaceOrderButtonDisableType::noClickAndHover);
+        QTest::mouseClick(pair.leftTile(), Qt::LeftButton);
+        QTest::mouseClick(pair.rightTile(), Qt::LeftButton);
+        QVERIFY(pressed.isEmpty());
+        // Quotes repaint: the tile reads the model's current text.
+        QCOMPARE(pair.leftTile()->priceText(), symbolMap().value(kSymbol)->bidPrice().priceText());
+    }
+
+    void optionsWriteTheItems()
+    {
+        auto tif = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::tif);
+        auto partial = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::partialFills);
+        tif->text = QStringLiteral("1");
+        partial->text = QStringLiteral("1");
+        QList<bool> expanded;
+        OrderOptionsWidget options(tif, partial, [&expanded](bool open) {
+            expanded.append(open);
+        });
+        QVERIFY(options.isGTC());
+        QVERIFY(options.partFill());
+        options.toggleExpanded();
+        QCOMPARE(expanded, QList<bool>{true});
+        options.togglePartialFills();
+        QCOMPARE(partial->text, std::optional<QString>(QStringLiteral("0")));
+        options.togglePartialFills();
+        QCOMPARE(partial->text, std::optional<QString>(QStringLiteral("1")));
+        options.chooseGTC(false);
+        QCOMPARE(tif->text, std::optional<QString>(QStringLiteral("3")));
+
+        tif->text = QStringLiteral("0");
+        OrderOptionsWidget other(tif, nullptr, {});
+        QVERIFY(!other.isGTC());
+        other.togglePartialFills();
+        QVERIFY(other.partFill());
+    }
+
+    // Ticket mode: three tabs; tab switches and collapsing the stop-loss
+    // section change the height at once.
+    void panelTabsAndHeights()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.resize(1200, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.tabCount(), 3);
+        const double market = panel.contentHeight();
+        QCOMPARE(market, 147.0 + 35 + 20 + 254);
+        QCOMPARE(panel.panel()->height(), int(market + 62));
+        panel.selectTab(1);
+        QCOMPARE(panel.manager()->dataManager()->placeOrdersDataModel().behaviorType,
+                 std::optional<BehaviorType>(BehaviorType::limitEnter));
+        QCOMPARE(panel.contentHeight(), 147.0 + 35 + 20 + 320);
+        PlaceOrderFormWidget *limit = panel.form(1);
+        QVERIFY(limit);
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.10005")));
+        limit->slTpSection()->toggleExpanded();
+        QCOMPARE(panel.contentHeight(), 35.0 + 35 + 20 + 320);
+        QCOMPARE(panel.panel()->height(), int(35 + 35 + 20 + 320 + 62));
+        limit->options()->toggleExpanded();
+        QCOMPARE(panel.contentHeight(), 35.0 + 185 + 20 + 320);
+    }
+
+    void panelHasFourTabsInPositionMode()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        PlaceOrderEntryWidget panel(kSymbol);
+        QCOMPARE(panel.tabCount(), 4);
+        panel.selectTab(3);
+        PlaceOrderFormWidget *threshold = panel.form(3);
+        QVERIFY(threshold);
+        QCOMPARE(threshold->placeButtons()->disableType(), PlaceOrderButtonDisableType::na);
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+    }
+
+    void symbolChangeResetsPricesAndIgnoresTheSameSymbol()
+    {
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.selectTab(1);
+        PlaceOrderFormWidget *limit = panel.form(1);
+        limit->item(PlaceOrdersItemType::limitPrice)->text = QStringLiteral("1.2");
+        limit->item(PlaceOrdersItemType::sl)->text = QStringLiteral("1.0");
+        panel.onSymbolChanged(kSymbol);
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.2")));
+
+        auto gbp = std::make_shared<Symbol>();
+        gbp->sym = QStringLiteral("GBPUSD");
+        gbp->dec = 5;
+        gbp->pip = 4;
+        gbp->lotSize = 100000;
+        SymbolModelPtr model = SymbolModel::fromSym(gbp);
+        model->setBid(1.25000);
+        model->setAsk(1.25010);
+        symbolMap().insert(QStringLiteral("GBPUSD"), model);
+        panel.onSymbolChanged(QStringLiteral("GBPUSD"));
+        QCOMPARE(panel.manager()->title(), QStringLiteral("GBPUSD"));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.25005")));
+        QVERIFY(!limit->item(PlaceOrdersItemType::sl)->text.has_value());
+        QCOMPARE(limit->symbolSelector()->symbol(), QStringLiteral("GBPUSD"));
+    }
+
+    void outsidePressFlashesTheFrameOnce()
+    {
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.resize(1200, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(5, 890));
+        QVERIFY(panel.isHighlighted());
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(6, 890));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isHighlighted(), 500);
+        // Dragging keeps the panel inside the area.
+        panel.panBy(QPointF(-5000, -5000));
+        QCOMPARE(panel.panelPosition(), QPointF(0, 0));
+        panel.panBy(QPointF(5000, 5000));
+        QCOMPARE(panel.panelPosition().x(), 1200 - 400.0);
+    }
+
+    void arabicKeepsSellOnTheLeft()
+    {
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.setLayoutDirection(Qt::RightToLeft);
+        panel.resize(1200, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        PlaceOrdersViewWidget *pair = panel.form(0)->priceButtons();
+        QVERIFY(pair->leftTile()->geometry().x() < pair->rightTile()->geometry().x());
+        // The panel starts centred and a drag to the right moves it right.
+        const QRect before = panel.panel()->geometry();
+        panel.panBy(QPointF(10, 0));
+        QCOMPARE(panel.panel()->geometry().x(), before.x() + 10);
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    }
+};
+
+QTEST_MAIN(TestOrderEntryViews)
+#include "tst_order_entry_views.moc"

@@ -1,0 +1,721 @@
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+
+#include "app/global/app_configs.h"
+#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/data_manager/symbol_settings_data_manager.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/session.h"
+#include "common/utils/number_format.h"
+#include "common/widgets/hover_image_widget.h"
+#include "common/widgets/overlay_layer.h"
+#include "res/colors/place_order_colors.h"
+#include "res/current_theme.h"
+#include "res/desktop_images.h"
+#include "res/zd_color_desktop.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool nativeServer()
+{
+    return AppConfigs::instance().serverVersion < 1;
+}
+
+QList<PlaceOrdersItemType> kindsOf(PlaceOrderFormKind kind)
+{
+    using K = PlaceOrdersItemType;
+    switch (kind) {
+    case PlaceOrderFormKind::market:
+        return {K::quantity, K::slippage, K::sl, K::tp, K::tif, K::partialFills};
+    case PlaceOrderFormKind::limit:
+        return {K::quantity, K::sl, K::tp, K::tif, K::partialFills, K::limitPrice};
+    case PlaceOrderFormKind::stop:
+        return {K::quantity, K::sl, K::tp, K::tif, K::partialFills, K::stopPrice};
+    case PlaceOrderFormKind::threshold:
+        return {K::quantity, K::slippage, K::sl, K::tp, K::upperBound, K::lowerBound, K::tif, K::partialFills};
+    }
+    return {};
+}
+
+BehaviorType behaviorOf(PlaceOrderFormKind kind)
+{
+    switch (kind) {
+    case PlaceOrderFormKind::market:
+        return BehaviorType::marketEnter;
+    case PlaceOrderFormKind::limit:
+        return BehaviorType::limitEnter;
+    case PlaceOrderFormKind::stop:
+        return BehaviorType::stopEnter;
+    case PlaceOrderFormKind::threshold:
+        return BehaviorType::threshold;
+    }
+    return BehaviorType::marketEnter;
+}
+
+OrderType orderTypeOf(PlaceOrderFormKind kind)
+{
+    switch (kind) {
+    case PlaceOrderFormKind::market:
+        return OrderType::market;
+    case PlaceOrderFormKind::limit:
+        return OrderType::limit;
+    case PlaceOrderFormKind::stop:
+        return OrderType::stop;
+    case PlaceOrderFormKind::threshold:
+        return OrderType::threshold;
+    }
+    return OrderType::market;
+}
+
+} // namespace
+
+// ---- PlaceOrderFormWidget --------------------------------------------------------------------
+
+PlaceOrderFormWidget::PlaceOrderFormWidget(PlaceOrderFormKind kind, PlaceOrderFormArgs args, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_args(std::move(args))
+{
+    const PlaceOrdersDataModel &table = m_args.manager->dataManager()->placeOrdersDataModel();
+    const PlaceOrdersItems items = table.getItemsByBehaviorAndOrderType(behaviorOf(kind), orderTypeOf(kind));
+    for (const PlaceOrdersItemType type : kindsOf(kind)) {
+        if (const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, type)) {
+            m_placeOrderMap.insert(type, item);
+        }
+    }
+    if (const PlaceOrdersItemPtr quantity = item(PlaceOrdersItemType::quantity)) {
+        quantity->text.reset();
+    }
+    const QString name = symbol();
+    if (kind == PlaceOrderFormKind::limit || kind == PlaceOrderFormKind::stop) {
+        const PlaceOrdersItemPtr price =
+            item(kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
+        if (const std::optional<QString> text = defaultPrice(name); text && price) {
+            price->text = *text;
+        }
+    }
+    build();
+}
+
+PlaceOrderFormWidget::~PlaceOrderFormWidget() = default;
+
+QString PlaceOrderFormWidget::symbol() const
+{
+    return m_args.manager ? m_args.manager->title() : QString();
+}
+
+std::optional<QString> PlaceOrderFormWidget::defaultPrice(const QString &symbol)
+{
+    const SymbolModelPtr model = symbolMap().value(symbol);
+    if (!model) {
+        return std::nullopt;
+    }
+    return NumberFormat::fixed((model->ask() + model->bid()) / 2, model->digits());
+}
+
+std::optional<std::pair<QString, QString>> PlaceOrderFormWidget::defaultBounds(const QString &symbol)
+{
+    const SymbolModelPtr model = symbolMap().value(symbol);
+    if (!model) {
+        return std::nullopt;
+    }
+    const double step =
+        std::pow(0.1, model->pipDecimals()) * SettingsDataManager::instance().priceIncrementOrDefault();
+    return std::make_pair(NumberFormat::fixed(model->ask() + step, model->digits()),
+                          NumberFormat::fixed(model->bid() - step, model->digits()));
+}
+
+void PlaceOrderFormWidget::build()
+{
+    const QString name = symbol();
+    const SymbolModelPtr model = symbolMap().value(name);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_selector = new OrderSymbolSelectorWidget(name, m_args.onSymbolChanged, true, this);
+    outer->addWidget(m_selector);
+    outer->addWidget(OrderEntryViews::separator(this));
+    if (m_kind == PlaceOrderFormKind::market) {
+        outer->addSpacing(8);
+    } else {
+        PlaceOrdersViewArgs quote;
+        quote.disableType = PlaceOrderButtonDisableType::noClickAndHover;
+        quote.showSpread = true;
+        quote.buySellTitles = false;
+        quote.bottomPadding = 10;
+        m_quote = new PlaceOrdersViewWidget(model, quote, this);
+        m_quote->setObjectName(QStringLiteral("quoteDisplay"));
+        outer->addWidget(m_quote);
+        outer->addSpacing(16);
+    }
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    OrderLotAndSlippageArgs lots;
+    lots.symbol = name;
+    lots.quantityItem = item(PlaceOrdersItemType::quantity);
+    const bool market = m_kind == PlaceOrderFormKind::market;
+    if (market) {
+        lots.slippageItem = item(PlaceOrdersItemType::slippage);
+        lots.behaviorType = BehaviorType::marketEnter;
+        lots.marginRate = m_args.marginRate;
+        lots.orderSide = m_slTpSide;
+    }
+    if (m_kind != PlaceOrderFormKind::threshold) {
+        lots.onLotValid = [this](bool valid) {
+            m_args.heightModel->lotsValid = valid;
+            if (m_marginTip) {
+                m_marginTip->setVisible(valid && nativeServer());
+                m_marginTip->refresh();
+            }
+            reportHeight();
+        };
+    }
+    m_lots = new OrderLotAndSlippageWidget(lots);
+    m_lots->setAutoFillBackground(false);
+    scroll->setWidget(m_lots);
+    outer->addWidget(scroll, 1);
+
+    if (m_kind != PlaceOrderFormKind::market) {
+        const auto stepperRow = [this, name](const QString &key, PlaceOrdersItemType type) {
+            StepperOperateRowArgs row;
+            row.title = Message::text(key);
+            row.symbol = name;
+            row.itemModel = item(type);
+            row.content = row.itemModel ? row.itemModel->text : std::nullopt;
+            row.styleType = StepperOperateStyleType::enable;
+            row.onChanged = [this](const PlaceOrdersItemPtr &) {
+                if (m_marginTip) {
+                    m_marginTip->setInputs(m_slTpSide, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
+                                                                  : std::nullopt);
+                }
+                if (m_slTp) {
+                    m_slTp->updateButtonState();
+                }
+            };
+            auto *holder = new QWidget;
+            auto *layout = new QHBoxLayout(holder);
+            layout->setContentsMargins(16, 0, 0, 0);
+            auto *widget = new StepperOperateRowWidget(row, holder);
+            widget->setObjectName(key);
+            layout->addWidget(widget);
+            layout->addStretch(1);
+            m_lots->addChild(holder);
+            return widget;
+        };
+        if (m_kind == PlaceOrderFormKind::threshold) {
+            m_priceRow = stepperRow(QStringLiteral("upper_bound"), PlaceOrdersItemType::upperBound);
+            m_lots->addSpacing(15);
+            m_lowerRow = stepperRow(QStringLiteral("lower_bound"), PlaceOrdersItemType::lowerBound);
+            m_lots->addSpacing(12);
+        } else {
+            const bool limit = m_kind == PlaceOrderFormKind::limit;
+            m_priceRow = stepperRow(limit ? QStringLiteral("limit_price") : QStringLiteral("stop_price"),
+                                    limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
+            if (nativeServer()) {
+                m_marginTip = new OrderMarginValueTip(name, m_slTpSide, item(PlaceOrdersItemType::quantity),
+                                                      m_priceRow->stepper()->editPrice(), m_args.marginRate);
+                m_marginTip->setVisible(item(PlaceOrdersItemType::quantity) &&
+                                        item(PlaceOrdersItemType::quantity)->doubleValue() != 0);
+                m_lots->addChild(m_marginTip);
+            }
+            m_lots->addSpacing(12);
+        }
+    }
+    if (market && !nativeServer()) {
+        m_lots->addChild(OrderEntryViews::separator());
+    } else if (!market) {
+        m_lots->addChild(OrderEntryViews::separator());
+    }
+
+    OrderSlTpDoneArgs slTp;
+    slTp.symbol = name;
+    slTp.slItem = item(PlaceOrdersItemType::sl);
+    slTp.tpItem = item(PlaceOrdersItemType::tp);
+    slTp.showHeader = true;
+    slTp.onExpandChanged = [this](bool expanded) {
+        if (m_args.heightModel->slTpOpen != expanded) {
+            m_args.heightModel->slTpOpen = expanded;
+            reportHeight();
+        }
+    };
+    if (m_kind != PlaceOrderFormKind::threshold) {
+        slTp.quantityItem = item(PlaceOrdersItemType::quantity);
+        slTp.limitPriceItem = item(PlaceOrdersItemType::limitPrice);
+        slTp.stopPriceItem = item(PlaceOrdersItemType::stopPrice);
+        slTp.behaviorType = behaviorOf(m_kind);
+        slTp.onButtonDisable = [this](PlaceOrderButtonDisableType type) {
+            if (type != m_disable) {
+                QTimer::singleShot(0, this, [this, type] {
+                    setDisable(type);
+                });
+            }
+        };
+        slTp.onSideChanged = [this](OrderSide side) {
+            if (side != m_slTpSide) {
+                m_slTpSide = side;
+                if (m_marginTip) {
+                    m_marginTip->setInputs(side, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
+                                                            : std::nullopt);
+                }
+            }
+        };
+        slTp.onSlTpChanged = [this](double sl, double tp) {
+            PlaceOrderViewHeightModel *height = m_args.heightModel;
+            if (height->stopLossEntered != (sl != 0) || height->takeProfitEntered != (tp != 0)) {
+                height->stopLossEntered = sl != 0;
+                height->takeProfitEntered = tp != 0;
+                reportHeight();
+            }
+        };
+    }
+    m_slTp = new OrderSlTpDoneWidget(slTp);
+    m_lots->addChild(m_slTp);
+    m_lots->addChild(OrderEntryViews::separator());
+    if (nativeServer()) {
+        m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif), item(PlaceOrdersItemType::partialFills),
+                                           [this](bool expanded) {
+                                               if (m_args.heightModel->optionsOpen != expanded) {
+                                                   m_args.heightModel->optionsOpen = expanded;
+                                                   reportHeight();
+                                               }
+                                           });
+        m_lots->addChild(m_options);
+        m_lots->addChild(OrderEntryViews::separator());
+    }
+    if (market) {
+        PlaceOrdersViewArgs buttons;
+        buttons.disableType = m_disable;
+        buttons.showSpread = true;
+        buttons.showDivider = true;
+        buttons.buySellTitles = true;
+        buttons.bottomPadding = 25;
+        buttons.onTap = [this](TradingType side) {
+            place(side == TradingType::buy ? OrderSide::buy : OrderSide::sell);
+        };
+        m_prices = new PlaceOrdersViewWidget(model, buttons);
+        m_prices->setObjectName(QStringLiteral("tradingButtons"));
+        m_prices->setAutoFillBackground(true);
+        QPalette palette = m_prices->palette();
+        palette.setColor(QPalette::Window, CurrentTheme::data().cardColor);
+        m_prices->setPalette(palette);
+        m_lots->addChild(m_prices);
+    } else {
+        m_lots->addSpacing(7);
+        const OrderLimitStopType type = m_kind == PlaceOrderFormKind::limit ? OrderLimitStopType::limit
+                                        : m_kind == PlaceOrderFormKind::stop ? OrderLimitStopType::stop
+                                                                              : OrderLimitStopType::threshold;
+        m_placeButtons = new OrderLimitStopButton(type, [this](OrderSide side) {
+            place(side);
+        });
+        m_lots->addChild(m_placeButtons);
+    }
+    m_lots->addSpacing(8);
+}
+
+void PlaceOrderFormWidget::setDisable(PlaceOrderButtonDisableType type)
+{
+    if (m_kind == PlaceOrderFormKind::threshold || type == m_disable) {
+        return;
+    }
+    m_disable = type;
+    if (m_prices) {
+        m_prices->setDisableType(type);
+    }
+    if (m_placeButtons) {
+        m_placeButtons->setDisableType(type);
+    }
+}
+
+void PlaceOrderFormWidget::place(OrderSide side)
+{
+    if (m_args.manager) {
+        m_args.manager->placeOrderAction(side);
+    }
+}
+
+void PlaceOrderFormWidget::reportHeight()
+{
+    if (m_args.onHeightChanged) {
+        m_args.onHeightChanged(m_args.heightModel);
+    }
+}
+
+void PlaceOrderFormWidget::setMarginRate(double rate)
+{
+    m_args.marginRate = rate;
+    if (m_kind == PlaceOrderFormKind::market) {
+        m_lots->setMarginInputs(m_slTpSide, rate);
+    }
+}
+
+void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
+{
+    const SymbolModelPtr model = symbolMap().value(symbol);
+    m_selector->setSymbol(symbol);
+    if (m_prices) {
+        m_prices->setSymbolModel(model);
+    }
+    if (m_quote) {
+        m_quote->setSymbolModel(model);
+    }
+    m_lots->setSymbol(symbol);
+    m_slTp->resetForSymbol(symbol);
+    if (m_kind == PlaceOrderFormKind::limit || m_kind == PlaceOrderFormKind::stop) {
+        const PlaceOrdersItemPtr price = item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
+                                                                                  : PlaceOrdersItemType::stopPrice);
+        if (const std::optional<QString> text = defaultPrice(symbol); text && price) {
+            price->text = *text;
+        }
+        m_priceRow->resetForSymbol(symbol, price ? price->text : std::nullopt);
+    } else if (m_kind == PlaceOrderFormKind::threshold) {
+        const PlaceOrdersItemPtr upper = item(PlaceOrdersItemType::upperBound);
+        const PlaceOrdersItemPtr lower = item(PlaceOrdersItemType::lowerBound);
+        if (const auto bounds = defaultBounds(symbol)) {
+            if (upper) {
+                upper->text = bounds->first;
+            }
+            if (lower) {
+                lower->text = bounds->second;
+            }
+        }
+        m_priceRow->resetForSymbol(symbol, upper ? upper->text : std::nullopt);
+        m_lowerRow->resetForSymbol(symbol, lower ? lower->text : std::nullopt);
+    }
+    if (m_marginTip) {
+        delete m_marginTip;
+        m_marginTip = nullptr;
+    }
+}
+
+// ---- PlaceOrderEntryWidget ---------------------------------------------------------------------
+
+PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("placeOrderEntry"));
+    m_titles = {QStringLiteral("behavior_type_market"), QStringLiteral("behavior_type_limit"),
+                QStringLiteral("behavior_type_stop")};
+    const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop, OrderType::threshold};
+    m_manager = std::make_unique<TradeDetailDataManager>(symbol);
+    m_manager->setTitle(symbol);
+    if (m_manager->behaviorTypes().size() > 3) {
+        m_titles.append(QStringLiteral("behavior_type_threshold"));
+    }
+    for (int i = 0; i < m_titles.size(); ++i) {
+        PlaceOrderViewHeightModel height;
+        height.orderType = types.at(i);
+        height.slTpOpen = true;
+        height.lotsValid = i < 3;
+        m_heights.append(height);
+        m_forms.append(nullptr);
+    }
+    QPointer<PlaceOrderEntryWidget> self(this);
+    m_settings = std::make_unique<SymbolSettingsDataManager>(symbol, [self] {
+        if (!self) {
+            return;
+        }
+        for (const QPointer<PlaceOrderFormWidget> &form : self->m_forms) {
+            if (form && form->kind() != PlaceOrderFormKind::threshold) {
+                form->setMarginRate(self->m_settings->initialMargin());
+            }
+        }
+    });
+
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("placeOrderPanel"));
+    m_frame->installEventFilter(this);
+    auto *frameColumn = new QVBoxLayout(m_frame);
+    frameColumn->setContentsMargins(6, 6, 6, 6);
+    frameColumn->setSpacing(0);
+    buildTabRow();
+    frameColumn->addWidget(m_tabRow);
+    frameColumn->addWidget(OrderEntryViews::separator(m_frame));
+    auto *line2 = OrderEntryViews::separator(m_frame);
+    frameColumn->addWidget(line2);
+    m_pages = new QStackedWidget(m_frame);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        m_pages->addWidget(new QWidget(m_pages));
+    }
+    frameColumn->addWidget(m_pages, 1);
+    selectTab(0);
+}
+
+PlaceOrderEntryWidget::~PlaceOrderEntryWidget()
+{
+    if (m_settings) {
+        m_settings->clear();
+    }
+    // The forms go before the view model whose fields they hold.
+    for (const QPointer<PlaceOrderFormWidget> &form : m_forms) {
+        delete form.data();
+    }
+    if (m_manager) {
+        m_manager->clear();
+    }
+}
+
+void PlaceOrderEntryWidget::buildTabRow()
+{
+    m_tabRow = new QWidget(m_frame);
+    m_tabRow->setFixedHeight(int(kTabRowHeight));
+    auto *row = new QHBoxLayout(m_tabRow);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(16);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        auto *tab = new HoverWidget(m_tabRow);
+        tab->setObjectName(m_titles.at(i));
+        tab->setCursor(Qt::PointingHandCursor);
+        auto *column = new QVBoxLayout(tab);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addStretch(1);
+        auto *label = OrderEntryViews::label(Message::text(m_titles.at(i)), TextStyle{}, tab);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+        column->addSpacing(8);
+        auto *underline = new QWidget(tab);
+        underline->setFixedHeight(4);
+        underline->setAutoFillBackground(true);
+        column->addWidget(underline);
+        tab->setOnTap([this, i] { selectTab(i); });
+        m_tabLabels.append(label);
+        m_tabUnderlines.append(underline);
+        row->addWidget(tab);
+    }
+    row->addStretch(1);
+    auto *close = new HoverImageWidget({DesktopImages::commonClose(), 20, 20, false, std::nullopt, [this] {
+                                            closePanel();
+                                        }},
+                                       m_tabRow);
+    close->setObjectName(QStringLiteral("placeOrderClose"));
+    row->addWidget(close);
+}
+
+void PlaceOrderEntryWidget::refreshTabRow()
+{
+    const ThemeData &theme = CurrentTheme::data();
+    for (int i = 0; i < m_tabLabels.size(); ++i) {
+        const bool selected = i == m_selected;
+        TextStyle style = selected ? theme.primaryTextTheme.displayLarge.value_or(TextStyle{})
+                                   : theme.primaryTextTheme.labelLarge.value_or(TextStyle{}).withColor(
+                                         ZDColorDesktop::otherSecondTextColor());
+        style.fontSize = 15;
+        style.fontFamily = QStringLiteral("Roboto_Regular");
+        QLabel *label = m_tabLabels.at(i);
+        label->setFont(style.font(font()));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, style.colorOr(theme.palette().color(QPalette::WindowText)));
+        label->setPalette(palette);
+        QPalette line = m_tabUnderlines.at(i)->palette();
+        line.setColor(QPalette::Window, selected ? theme.primaryColor : QColor(Qt::transparent));
+        m_tabUnderlines.at(i)->setPalette(line);
+    }
+}
+
+PlaceOrderFormWidget *PlaceOrderEntryWidget::form(int index) const
+{
+    return index >= 0 && index < m_forms.size() ? m_forms.at(index).data() : nullptr;
+}
+
+void PlaceOrderEntryWidget::selectTab(int index)
+{
+    if (index < 0 || index >= m_titles.size()) {
+        return;
+    }
+    PlaceOrdersDataModel &table = m_manager->dataManager()->placeOrdersDataModel();
+    const BehaviorType behavior = m_manager->behaviorTypes().value(index, BehaviorType::marketEnter);
+    if (table.behaviorType != behavior) {
+        table.behaviorType = behavior;
+    }
+    if (table.orderType != m_heights.at(index).orderType) {
+        table.orderType = m_heights.at(index).orderType;
+    }
+    m_selected = index;
+    if (!m_forms.at(index)) {
+        static const QList<PlaceOrderFormKind> kinds = {PlaceOrderFormKind::market, PlaceOrderFormKind::limit,
+                                                        PlaceOrderFormKind::stop, PlaceOrderFormKind::threshold};
+        PlaceOrderFormArgs args;
+        args.manager = m_manager.get();
+        args.heightModel = &m_heights[index];
+        args.onHeightChanged = [this](PlaceOrderViewHeightModel *) {
+            relayout();
+        };
+        args.onSymbolChanged = [this](const QString &symbol) {
+            // Later: the selector's list closes first.
+            QTimer::singleShot(0, this, [this, symbol] { onSymbolChanged(symbol); });
+        };
+        args.marginRate = kinds.at(index) == PlaceOrderFormKind::threshold ? 0 : m_settings->initialMargin();
+        auto *form = new PlaceOrderFormWidget(kinds.at(index), args);
+        form->setObjectName(QStringLiteral("placeOrderForm%1").arg(index));
+        QWidget *placeholder = m_pages->widget(index);
+        m_pages->insertWidget(index, form);
+        m_pages->removeWidget(placeholder);
+        placeholder->deleteLater();
+        m_forms[index] = form;
+    }
+    m_pages->setCurrentIndex(index);
+    refreshTabRow();
+    relayout();
+}
+
+void PlaceOrderEntryWidget::onSymbolChanged(const QString &symbol)
+{
+    if (symbol.isEmpty() || symbol == m_manager->title()) {
+        return;
+    }
+    m_settings->resetSymbolSetting2(symbol);
+    m_manager->setTitle(symbol);
+    for (const QPointer<PlaceOrderFormWidget> &form : m_forms) {
+        if (form) {
+            form->symbolChanged(symbol);
+        }
+    }
+    relayout();
+    businessEventBus().fire(BusinessEventText::kPlaceOrderSymbolChange);
+}
+
+double PlaceOrderEntryWidget::contentHeight() const
+{
+    return std::max(0.0, m_heights.at(m_selected).height(nativeServer()));
+}
+
+void PlaceOrderEntryWidget::relayout()
+{
+    const double panelHeight = contentHeight() + 62;
+    if (!m_placed && width() > 0) {
+        m_position = QPointF((width() - kPanelWidth) / 2, 56);
+        m_placed = true;
+    }
+    m_frame->setFixedSize(int(kPanelWidth), int(panelHeight));
+    panBy(QPointF(0, 0));
+    update();
+}
+
+void PlaceOrderEntryWidget::panBy(const QPointF &delta)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double maxX = std::max(0.0, width() - kPanelWidth);
+    const double maxY = std::max(0.0, height() - double(m_frame->height()));
+    m_position.setX(std::clamp(m_position.x() + (rtl ? -delta.x() : delta.x()), 0.0, maxX));
+    m_position.setY(std::clamp(m_position.y() + delta.y(), 0.0, maxY));
+    const double x = rtl ? width() - kPanelWidth - m_position.x() : m_position.x();
+    m_frame->move(QPoint(int(std::max(0.0, x)), int(m_position.y())));
+    update();
+}
+
+void PlaceOrderEntryWidget::flash()
+{
+    if (m_highlight) {
+        return;
+    }
+    m_highlight = true;
+    update();
+    QTimer::singleShot(50, this, [this] {
+        m_highlight = false;
+        update();
+    });
+}
+
+void PlaceOrderEntryWidget::closePanel()
+{
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *layer = qobject_cast<OverlayLayer *>(widget)) {
+            layer->close();
+            return;
+        }
+    }
+    deleteLater();
+}
+
+void PlaceOrderEntryWidget::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_frame->geometry().contains(event->position().toPoint())) {
+        flash();
+    }
+}
+
+void PlaceOrderEntryWidget::resizeEvent(QResizeEvent *)
+{
+    if (!m_placed) {
+        relayout();
+        return;
+    }
+    // Pulled back when the window got smaller.
+    m_position.setX(std::min(m_position.x(), std::max(0.0, width() - 120.0)));
+    m_position.setY(std::min(m_position.y(), std::max(0.0, height() - 120.0)));
+    panBy(QPointF(0, 0));
+}
+
+bool PlaceOrderEntryWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_dragFrom = mouse->globalPosition();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_dragFrom) {
+                const QPointF delta = mouse->globalPosition() - *m_dragFrom;
+                m_dragFrom = mouse->globalPosition();
+                panBy(delta);
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            m_dragFrom.reset();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlaceOrderEntryWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeData &theme = CurrentTheme::data();
+    const QRectF outer = QRectF(m_frame->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.save();
+    painter.setOpacity(m_highlight ? 1.0 : 0.6);
+    QPen border(m_highlight ? theme.primaryColor : PlaceOrderColors::panelFrame(theme.isDark()), 5);
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outer.adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
+    painter.restore();
+    const QRectF inner = QRectF(m_frame->geometry()).adjusted(5, 5, -5, -5);
+    painter.fillRect(inner, theme.scaffoldColor);
+    QColor line = theme.shadowColor;
+    if (m_highlight) {
+        line = QColor(255 - line.red(), 255 - line.green(), 255 - line.blue(), line.alpha());
+    }
+    painter.setPen(QPen(line, 1));
+    painter.drawRect(inner);
+}

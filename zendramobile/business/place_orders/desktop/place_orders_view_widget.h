@@ -1,0 +1,121 @@
+#pragma once
+
+#include "business/place_orders/data/place_order_button_disable_type.h"
+#include "business/place_orders/data/place_orders_item_model.h"
+#include "common/widgets/hover_widget.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SymbolModel;
+
+enum class PlaceOrdersButtonPosition { left, right };
+enum class MarketCustomPathMode { placeOrder, trade, chart };
+
+// The look of one tile.
+struct PlaceOrderButtonSettingModel
+{
+    bool canHover = true;
+    bool isDisabled = false;
+    bool canClick = true;
+    QColor hoverColor;
+    QColor backgroundColor = Qt::transparent;
+
+    // Back to a plain usable tile with the grey hover of the theme.
+    void reverse(bool dark);
+    // The emphasised look of the usable tile beside a disabled one.
+    void greyLook(bool dark);
+    // Applies a disable value to a pair of tiles.
+    static void changeSetting(PlaceOrderButtonDisableType type, PlaceOrderButtonSettingModel &left,
+                              PlaceOrderButtonSettingModel &right, bool dark);
+};
+
+// The clip outline of a tile: a rectangle with a cut-out in the inner top
+// corner next to the other tile.
+QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPosition position, double w, double h);
+
+// One price tile: the title, the side's price with its pip digits big, and
+// the arrow. It repaints on the symbol model's text changes; nothing is
+// rebuilt per quote.
+class PlaceOrdersButtonWidget : public HoverWidget
+{
+    Q_OBJECT
+public:
+    PlaceOrdersButtonWidget(PlaceOrdersButtonPosition position, QString title, double bottomSpace,
+                            MarketCustomPathMode mode, QWidget *parent = nullptr);
+
+    void setSymbolModel(const std::shared_ptr<SymbolModel> &model);
+    void setSetting(const PlaceOrderButtonSettingModel &setting);
+    const PlaceOrderButtonSettingModel &setting() const { return m_setting; }
+    QString priceText() const;
+    bool canPress() const { return m_setting.canClick && !m_setting.isDisabled; }
+
+protected:
+    bool tapEnabled() const override { return canPress(); }
+    void enterEvent(QEnterEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PlaceOrdersButtonPosition m_position;
+    QString m_title;
+    double m_bottomSpace;
+    MarketCustomPathMode m_mode;
+    std::shared_ptr<SymbolModel> m_model;
+    PlaceOrderButtonSettingModel m_setting;
+};
+
+struct PlaceOrdersViewArgs
+{
+    PlaceOrderButtonDisableType disableType = PlaceOrderButtonDisableType::na;
+    MarketCustomPathMode pathMode = MarketCustomPathMode::placeOrder;
+    bool showSpread = false;
+    bool showDivider = false;
+    bool buySellTitles = true;
+    double bottomPadding = 10;
+    std::function<void(TradingType)> onTap;
+    std::optional<QColor> backgroundColor;
+};
+
+// The SELL/BUY pair of price tiles of one symbol, SELL always on the left.
+// It reports a press as the side; the owner decides what follows.
+class PlaceOrdersViewWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model, PlaceOrdersViewArgs args, QWidget *parent = nullptr);
+    ~PlaceOrdersViewWidget() override;
+
+    void setSymbolModel(std::shared_ptr<SymbolModel> model);
+    void setDisableType(PlaceOrderButtonDisableType type);
+    PlaceOrderButtonDisableType disableType() const { return m_args.disableType; }
+    PlaceOrdersButtonWidget *leftTile() const { return m_left; }
+    PlaceOrdersButtonWidget *rightTile() const { return m_right; }
+    QString spreadText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applySettings(bool force);
+    void refreshSpread();
+    void applyThemeColors();
+
+    std::shared_ptr<SymbolModel> m_model;
+    PlaceOrdersViewArgs m_args;
+    PlaceOrderButtonDisableType m_applied = PlaceOrderButtonDisableType::na;
+    PlaceOrderButtonSettingModel m_leftSet;
+    PlaceOrderButtonSettingModel m_rightSet;
+    PlaceOrdersButtonWidget *m_left = nullptr;
+    PlaceOrdersButtonWidget *m_right = nullptr;
+    class QLabel *m_spread = nullptr;
+    QWidget *m_divider = nullptr;
+    QMetaObject::Connection m_quotes;
+};
