@@ -89,11 +89,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("caret");
-        QTest::newRow("lone point") << 2 << "" << "." << "0." << 2;
-        QTest::newRow("second decimal") << 2 << "1.2" << "1.23" << "1.23" << 4;
-        QTest::newRow("third decimal refused") << 2 << "1.23" << "1.234" << "1.23" << 4;
-        QTest::newRow("two points refused") << 2 << "1.2" << "1.2." << "1.2" << 3;
-        QTest::newRow("whole number") << 0 << "12" << "123" << "123" << 3;
+        QTest::newRow("lone point") << 2 << ""
+                                    << "."
+                                    << "0." << 2;
+        QTest::newRow("second decimal") << 2 << "1.2"
+                                        << "1.23"
+                                        << "1.23" << 4;
+        QTest::newRow("third decimal refused") << 2 << "1.23"
+                                               << "1.234"
+                                               << "1.23" << 4;
+        QTest::newRow("two points refused") << 2 << "1.2"
+                                            << "1.2."
+                                            << "1.2" << 3;
+        QTest::newRow("whole number") << 0 << "12"
+                                      << "123"
+                                      << "123" << 3;
     }
 
     void decimalFormatter()
@@ -103,7 +113,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(int, caret);
-        const TextEditingValue result = DecimalTextInputFormatter(decimals).formatEditUpdate(atEnd(old), atEnd(typed));
+        const TextEditingValue result =
+            DecimalTextInputFormatter(decimals).formatEditUpdate(atEnd(old), atEnd(typed));
         QCOMPARE(result.text, kept);
         QCOMPARE(result.selectionExtent, caret);
     }
@@ -115,13 +126,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("typedCaret");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("caret");
-        QTest::newRow("suffix upper-cased, caret before it") << "100" << "100k" << 4 << "100K" << 3;
-        QTest::newRow("digit before the suffix groups") << "100K" << "1000K" << 4 << "1,000K" << 5;
-        QTest::newRow("second suffix refused") << "100K" << "100Km" << 5 << "100K" << 4;
-        QTest::newRow("typing after the suffix refused") << "100K" << "100K1" << 5 << "100K" << 4;
-        QTest::newRow("grouping") << "123456" << "1234567" << 7 << "1,234,567" << 9;
-        QTest::newRow("fraction kept") << "1,234" << "1,234.5" << 7 << "1,234.5" << 7;
-        QTest::newRow("leading zeros dropped") << "0" << "00" << 2 << "0" << 1;
+        QTest::newRow("suffix upper-cased, caret before it") << "100"
+                                                             << "100k" << 4 << "100K" << 3;
+        QTest::newRow("digit before the suffix groups") << "100K"
+                                                        << "1000K" << 4 << "1,000K" << 5;
+        QTest::newRow("second suffix refused") << "100K"
+                                               << "100Km" << 5 << "100K" << 4;
+        QTest::newRow("typing after the suffix refused") << "100K"
+                                                         << "100K1" << 5 << "100K" << 4;
+        QTest::newRow("grouping") << "123456"
+                                  << "1234567" << 7 << "1,234,567" << 9;
+        QTest::newRow("fraction kept") << "1,234"
+                                       << "1,234.5" << 7 << "1,234.5" << 7;
+        QTest::newRow("leading zeros dropped") << "0"
+                                               << "00" << 2 << "0" << 1;
     }
 
     void thousandsFormatter()
@@ -131,7 +149,8 @@ private Q_SLOTS:
         QFETCH(int, typedCaret);
         QFETCH(QString, kept);
         QFETCH(int, caret);
-        const TextEditingValue result = ThousandsFormatter().formatEditUpdate(atEnd(old), at(typed, typedCaret));
+        const TextEditingValue result =
+            ThousandsFormatter().formatEditUpdate(atEnd(old), at(typed, typedCaret));
         QCOMPARE(result.text, kept);
         QCOMPARE(result.selectionExtent, caret);
     }
@@ -139,10 +158,13 @@ private Q_SLOTS:
     void lengthLimitCountsDigitsOnly()
     {
         const LotsLengthLimitingTextInputFormatter limit(7);
-        QCOMPARE(limit.formatEditUpdate(atEnd("123,456"), atEnd("1,234,567")).text, QStringLiteral("1,234,567"));
-        QCOMPARE(limit.formatEditUpdate(atEnd("1,234,567"), atEnd("12,345,678")).text, QStringLiteral("1,234,567"));
-        QCOMPARE(LotsLengthLimitingTextInputFormatter(-1).formatEditUpdate(atEnd("1"), atEnd("123456789012")).text,
-                 QStringLiteral("123456789012"));
+        QCOMPARE(limit.formatEditUpdate(atEnd("123,456"), atEnd("1,234,567")).text,
+                 QStringLiteral("1,234,567"));
+        QCOMPARE(limit.formatEditUpdate(atEnd("1,234,567"), atEnd("12,345,678")).text,
+                 QStringLiteral("1,234,567"));
+        QCOMPARE(
+            LotsLengthLimitingTextInputFormatter(-1).formatEditUpdate(atEnd("1"), atEnd("123456789012")).text,
+            QStringLiteral("123456789012"));
     }
 
     void readingTheLotsText_data()
@@ -404,9 +426,8 @@ private Q_SLOTS:
         QFETCH(bool, sell);
         QFETCH(bool, buy);
         QList<OrderSide> pressed;
-        OrderLimitStopButton buttons(OrderLimitStopType::limit, [&pressed](OrderSide side) {
-            pressed.append(side);
-        });
+        OrderLimitStopButton buttons(OrderLimitStopType::limit,
+                                     [&pressed](OrderSide side) { pressed.append(side); });
         buttons.resize(380, 46);
         buttons.show();
         QVERIFY(QTest::qWaitForWindowExposed(&buttons));
@@ -460,9 +481,7 @@ private Q_SLOTS:
         tif->text = QStringLiteral("1");
         partial->text = QStringLiteral("1");
         QList<bool> expanded;
-        OrderOptionsWidget options(tif, partial, [&expanded](bool open) {
-            expanded.append(open);
-        });
+        OrderOptionsWidget options(tif, partial, [&expanded](bool open) { expanded.append(open); });
         QVERIFY(options.isGTC());
         QVERIFY(options.partFill());
         options.toggleExpanded();
@@ -500,7 +519,8 @@ private Q_SLOTS:
         QCOMPARE(panel.contentHeight(), 147.0 + 35 + 20 + 320);
         PlaceOrderFormWidget *limit = panel.form(1);
         QVERIFY(limit);
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.10005")));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
+                 std::optional<QString>(QStringLiteral("1.10005")));
         limit->slTpSection()->toggleExpanded();
         QCOMPARE(panel.contentHeight(), 35.0 + 35 + 20 + 320);
         QCOMPARE(panel.panel()->height(), int(35 + 35 + 20 + 320 + 62));
@@ -528,7 +548,8 @@ private Q_SLOTS:
         limit->item(PlaceOrdersItemType::limitPrice)->text = QStringLiteral("1.2");
         limit->item(PlaceOrdersItemType::sl)->text = QStringLiteral("1.0");
         panel.onSymbolChanged(kSymbol);
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.2")));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
+                 std::optional<QString>(QStringLiteral("1.2")));
 
         auto gbp = std::make_shared<Symbol>();
         gbp->sym = QStringLiteral("GBPUSD");
@@ -541,7 +562,8 @@ private Q_SLOTS:
         symbolMap().insert(QStringLiteral("GBPUSD"), model);
         panel.onSymbolChanged(QStringLiteral("GBPUSD"));
         QCOMPARE(panel.manager()->title(), QStringLiteral("GBPUSD"));
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text, std::optional<QString>(QStringLiteral("1.25005")));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
+                 std::optional<QString>(QStringLiteral("1.25005")));
         QVERIFY(!limit->item(PlaceOrdersItemType::sl)->text.has_value());
         QCOMPARE(limit->symbolSelector()->symbol(), QStringLiteral("GBPUSD"));
     }

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-
 // The observer of a books' modify form: the order-panel observer of the
 // item's symbol with the form's behaviour.
 class OrdersOperateModel : public PlaceOrdersObserver

@@ -55,8 +55,7 @@ TextEditingValue ThousandsFormatter::formatEditUpdate(const TextEditingValue &ol
     if (suffixes > 1) {
         return oldValue;
     }
-    const bool oldEndsWithSuffix =
-        oldValue.text.endsWith(u'K') || oldValue.text.endsWith(u'M');
+    const bool oldEndsWithSuffix = oldValue.text.endsWith(u'K') || oldValue.text.endsWith(u'M');
     if (newValue.selectionExtent >= proposed.size() && oldEndsWithSuffix && hasUpperSuffix(proposed)) {
         return oldValue;
     }
@@ -89,8 +88,9 @@ TextEditingValue ThousandsFormatter::formatEditUpdate(const TextEditingValue &ol
     return TextEditingValue::caretAt(result, int(withoutSuffix.size()));
 }
 
-TextEditingValue LotsLengthLimitingTextInputFormatter::formatEditUpdate(const TextEditingValue &oldValue,
-                                                                        const TextEditingValue &newValue) const
+TextEditingValue
+LotsLengthLimitingTextInputFormatter::formatEditUpdate(const TextEditingValue &oldValue,
+                                                       const TextEditingValue &newValue) const
 {
     if (m_maxLength == -1) {
         return newValue;

@@ -140,7 +140,8 @@ TextStyle OrderEntryViews::labelMedium()
 
 TextStyle OrderEntryViews::bodyMedium()
 {
-    return roleOr(CurrentTheme::data().textTheme.bodyMedium, 14).withFontFamily(QStringLiteral("Trebuchet_MS"));
+    return roleOr(CurrentTheme::data().textTheme.bodyMedium, 14)
+        .withFontFamily(QStringLiteral("Trebuchet_MS"));
 }
 
 TextStyle OrderEntryViews::displayMedium()
@@ -203,12 +204,14 @@ StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(0);
-    m_minus = new CommonHoverTapImage({DesktopImages::numSubtractImage(), DesktopImages::numSubtractHoverImage(),
-                                       DesktopImages::numSubtractDisableImage()},
-                                      [this] { onStepperTap(false); }, this);
+    m_minus = new CommonHoverTapImage(
+        {DesktopImages::numSubtractImage(), DesktopImages::numSubtractHoverImage(),
+         DesktopImages::numSubtractDisableImage()},
+        [this] { onStepperTap(false); }, this);
     m_minus->setObjectName(QStringLiteral("stepperMinus"));
     m_plus = new CommonHoverTapImage(
-        {DesktopImages::numAddImage(), DesktopImages::numAddHoverImage(), DesktopImages::numAddDisableImage()},
+        {DesktopImages::numAddImage(), DesktopImages::numAddHoverImage(),
+         DesktopImages::numAddDisableImage()},
         [this] { onStepperTap(true); }, this);
     m_plus->setObjectName(QStringLiteral("stepperPlus"));
     m_field = new QLineEdit(this);
@@ -220,17 +223,15 @@ StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
     if (m_args.interDecimal < 1) {
-        TextInputFormatter::attach(m_field, {FilteringTextInputFormatter::allow(QRegularExpression("[0-9]"))});
+        TextInputFormatter::attach(m_field,
+                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9]"))});
     } else {
-        TextInputFormatter::attach(m_field, {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
-                                             std::make_shared<NumberTextInputFormatter>(m_args.interDecimal)});
+        TextInputFormatter::attach(m_field,
+                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
+                                    std::make_shared<NumberTextInputFormatter>(m_args.interDecimal)});
     }
-    connect(m_field, &QLineEdit::textEdited, this, [this] {
-        report();
-    });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        m_field->clearFocus();
-    });
+    connect(m_field, &QLineEdit::textEdited, this, [this] { report(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_field->clearFocus(); });
     m_field->installEventFilter(this);
     row->addWidget(m_minus);
     row->addWidget(m_field, 1);
@@ -267,12 +268,13 @@ void StepperOperateWidgetDesktop::applyStyle()
     m_minus->setActive(active);
     m_plus->setActive(active);
     const ThemeData &theme = CurrentTheme::data();
-    TextStyle style = active ? roleOr(theme.primaryTextTheme.displaySmall, 16)
-                             : roleOr(theme.textTheme.labelLarge, 16).withFontFamily(QStringLiteral("Trebuchet_MS"));
+    TextStyle style =
+        active ? roleOr(theme.primaryTextTheme.displaySmall, 16)
+               : roleOr(theme.textTheme.labelLarge, 16).withFontFamily(QStringLiteral("Trebuchet_MS"));
     m_field->setFont(style.font(font()));
     QPalette palette = m_field->palette();
-    const QColor text = active ? style.colorOr(palette.color(QPalette::Text))
-                               : PlaceOrderColors::mutedText(theme.isDark());
+    const QColor text =
+        active ? style.colorOr(palette.color(QPalette::Text)) : PlaceOrderColors::mutedText(theme.isDark());
     palette.setColor(QPalette::Text, text);
     m_field->setPalette(palette);
     update();
@@ -346,8 +348,9 @@ void StepperOperateWidgetDesktop::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = CurrentTheme::isDark();
-    const QColor fill = m_args.styleType == StepperOperateStyleType::disable ? CurrentTheme::data().scaffoldColor
-                                                                               : PlaceOrderColors::fieldFill(dark);
+    const QColor fill = m_args.styleType == StepperOperateStyleType::disable
+                            ? CurrentTheme::data().scaffoldColor
+                            : PlaceOrderColors::fieldFill(dark);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
@@ -371,7 +374,8 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (m_args.showRadio) {
-        auto *radio = new MarkImage(m_selected ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect(),
+        auto *radio = new MarkImage(m_selected ? DesktopImages::commonRadioSelect()
+                                               : DesktopImages::commonRadioUnSelect(),
                                     18, false, this);
         radio->setObjectName(QStringLiteral("stepperRadio"));
         radio->setOnTap([this] { toggleRadio(); });
@@ -588,7 +592,8 @@ OrderOptionsWidget::OrderOptionsWidget(PlaceOrdersItemPtr tifItem, PlaceOrdersIt
 {
     const std::optional<QString> tifText = m_tif && m_tif->text ? m_tif->text : QStringLiteral("0");
     m_isGTC = PlaceOrdersItemModel::timeInForceOf(tifText) == TimeInForce::GTC;
-    const QString partText = m_partialFills && m_partialFills->text ? *m_partialFills->text : QStringLiteral("0");
+    const QString partText =
+        m_partialFills && m_partialFills->text ? *m_partialFills->text : QStringLiteral("0");
     m_partFill = partText.trimmed().toInt() == 1;
 
     const bool dark = CurrentTheme::isDark();
@@ -604,9 +609,11 @@ OrderOptionsWidget::OrderOptionsWidget(PlaceOrdersItemPtr tifItem, PlaceOrdersIt
     TextStyle titleStyle = roleOr(CurrentTheme::data().primaryTextTheme.labelLarge, 15)
                                .withFontFamily(QStringLiteral("Roboto_Medium"))
                                .withColor(PlaceOrderColors::sectionTitle(dark));
-    headerRow->addWidget(OrderEntryViews::label(Message::text(QStringLiteral("options")), titleStyle, header));
+    headerRow->addWidget(
+        OrderEntryViews::label(Message::text(QStringLiteral("options")), titleStyle, header));
     headerRow->addStretch(1);
-    m_arrow = new HoverImageWidget({DesktopImages::commonExpandDown(), 20, 20, false, std::nullopt, {}}, header);
+    m_arrow =
+        new HoverImageWidget({DesktopImages::commonExpandDown(), 20, 20, false, std::nullopt, {}}, header);
     headerRow->addWidget(m_arrow);
     header->setOnTap([this] { toggleExpanded(); });
     column->addWidget(header);
@@ -623,7 +630,8 @@ OrderOptionsWidget::OrderOptionsWidget(PlaceOrdersItemPtr tifItem, PlaceOrdersIt
     durationRow->addWidget(duration);
     auto *choices = new QVBoxLayout;
     choices->setSpacing(8);
-    const auto choiceLine = [&](const QString &key, bool mirror, QWidget **mark, std::function<void()> onTap) {
+    const auto choiceLine = [&](const QString &key, bool mirror, QWidget **mark,
+                                std::function<void()> onTap) {
         auto *line = new HoverWidget(m_body);
         line->setObjectName(key);
         line->setFixedHeight(20);
@@ -647,7 +655,8 @@ OrderOptionsWidget::OrderOptionsWidget(PlaceOrdersItemPtr tifItem, PlaceOrdersIt
     body->addLayout(durationRow);
     body->addSpacing(34);
     auto *marketRow = new QHBoxLayout;
-    QLabel *market = OrderEntryViews::label(Message::text(QStringLiteral("behavior_type_market")), textStyle, m_body);
+    QLabel *market =
+        OrderEntryViews::label(Message::text(QStringLiteral("behavior_type_market")), textStyle, m_body);
     market->setFixedWidth(118);
     marketRow->addWidget(market);
     marketRow->addWidget(OrderEntryViews::label(QStringLiteral("DUZO"), textStyle, m_body), 1);
@@ -664,8 +673,8 @@ void OrderOptionsWidget::refresh()
                                                          : DesktopImages::commonCircularUnselected());
     static_cast<MarkImage *>(m_iocMark)->setPath(!m_isGTC ? DesktopImages::commonCircularSelected()
                                                           : DesktopImages::commonCircularUnselected());
-    static_cast<MarkImage *>(m_partMark)->setPath(m_partFill ? DesktopImages::commonRadioSelect()
-                                                             : DesktopImages::commonRadioUnSelect());
+    static_cast<MarkImage *>(m_partMark)
+        ->setPath(m_partFill ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect());
 }
 
 void OrderOptionsWidget::toggleExpanded()
@@ -697,7 +706,8 @@ void OrderOptionsWidget::togglePartialFills()
 
 // ---- OrderSymbolSelectorWidget ----------------------------------------------------------------
 
-OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol, std::function<void(const QString &)> onChanged,
+OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
+                                                     std::function<void(const QString &)> onChanged,
                                                      bool enabled, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
@@ -718,8 +728,9 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol, std::functi
                           .withFontFamily(QStringLiteral("Trebuchet_MS"));
     m_name = OrderEntryViews::label(m_symbol, style, nameRow);
     nameLayout->addWidget(m_name);
-    auto *arrow = new MarkImage(enabled ? DesktopImages::commonDropdown() : DesktopImages::commonDropdownDisable(), 22,
-                                true, nameRow);
+    auto *arrow =
+        new MarkImage(enabled ? DesktopImages::commonDropdown() : DesktopImages::commonDropdownDisable(), 22,
+                      true, nameRow);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameLayout->addWidget(arrow);
     if (enabled) {
@@ -728,7 +739,8 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol, std::functi
     }
     row->addWidget(nameRow);
     row->addStretch(1);
-    auto *settings = new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt, {}}, this);
+    auto *settings =
+        new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt, {}}, this);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
     connect(settings, &HoverWidget::hoveredChanged, settings, [settings](bool hovered) {
         settings->setImagePath(hovered ? DesktopImages::placeOrderSetting() : DesktopImages::marketSetup());

@@ -86,17 +86,14 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
     m_field->setFont(input.font(font()));
     m_field->installEventFilter(this);
     installFormatters();
-    connect(m_field, &QLineEdit::textEdited, this, [this] {
-        valueChanged();
-    });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        m_field->clearFocus();
-    });
+    connect(m_field, &QLineEdit::textEdited, this, [this] { valueChanged(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_field->clearFocus(); });
     row->addWidget(m_field, 1);
     m_unit = OrderEntryViews::label(QString(), OrderEntryViews::muted(12), this);
     row->addWidget(m_unit);
-    auto *arrow = new HoverImageWidget({DesktopImages::commonDropdown(), m_args.arrowSize, m_args.arrowSize, true,
-                                        std::nullopt, [this] {
+    auto *arrow = new HoverImageWidget({DesktopImages::commonDropdown(), m_args.arrowSize, m_args.arrowSize,
+                                        true, std::nullopt,
+                                        [this] {
                                             if (m_args.onTap) {
                                                 m_args.onTap();
                                             }
@@ -299,6 +296,18 @@ void OrderMarginValueTip::setInputs(OrderSide side, std::optional<double> price)
     refresh();
 }
 
+void OrderMarginValueTip::setSymbol(const QString &symbol)
+{
+    m_symbol = symbol;
+    refresh();
+}
+
+void OrderMarginValueTip::setMarginRate(double rate)
+{
+    m_marginRate = rate;
+    refresh();
+}
+
 double OrderMarginValueTip::notionalValue(const QString &symbol, OrderSide side, double lots,
                                           std::optional<double> price)
 {
@@ -334,9 +343,10 @@ void OrderMarginValueTip::refresh()
     const QString currency = accountCurrency();
     m_value->setText(Message::text(QStringLiteral("wallet_value_value")) + QStringLiteral(" ≈ ") +
                      StringUtils::getDecimalPrice(2, value) + u' ' + currency);
-    m_margin->setText(margin != 0 ? Message::text(QStringLiteral("wallet_subtitle_margin")) + QStringLiteral(" ≈ ") +
-                                        StringUtils::getDecimalPrice(2, margin) + u' ' + currency
-                                  : QString());
+    m_margin->setText(margin != 0
+                          ? Message::text(QStringLiteral("wallet_subtitle_margin")) + QStringLiteral(" ≈ ") +
+                                StringUtils::getDecimalPrice(2, margin) + u' ' + currency
+                          : QString());
 }
 
 // ---- OrderLotAndSlippageWidget ----------------------------------------------------------------------
@@ -372,20 +382,22 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
 
     // The lots line.
     auto *lotsLine = new QWidget(this);
-    lotsLine->setFixedSize(278 + 16, 32);
+    lotsLine->setFixedSize(278 + 32, 32);
     auto *lotsRow = new QHBoxLayout(lotsLine);
-    lotsRow->setContentsMargins(16, 0, 0, 0);
-    const QString lotsTitle = Message::text(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("size")
-                                                                                           : QStringLiteral("quantity"));
+    lotsRow->setContentsMargins(16, 0, 16, 0);
+    const QString lotsTitle =
+        Message::text(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("size")
+                                                                      : QStringLiteral("quantity"));
     lotsRow->addWidget(OrderEntryViews::label(lotsTitle, OrderEntryViews::titleMedium(), lotsLine));
     lotsRow->addStretch(1);
     if (m_model) {
         if (m_args.readOnlyLots) {
             QString text = QString::number(m_model->input.value_or(0), 'f', 1);
             if (SettingsDataManager::instance().isTradeByLots()) {
-                text += QStringLiteral("  ") + Message::text(m_args.quantityItem && m_args.quantityItem->doubleValue() > 1
-                                                                 ? QStringLiteral("lots")
-                                                                 : QStringLiteral("lot"));
+                text += QStringLiteral("  ") +
+                        Message::text(m_args.quantityItem && m_args.quantityItem->doubleValue() > 1
+                                          ? QStringLiteral("lots")
+                                          : QStringLiteral("lot"));
             }
             lotsRow->addWidget(OrderEntryViews::label(text, OrderEntryViews::titleMedium(), lotsLine));
         } else {
@@ -416,11 +428,11 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     m_column->addWidget(lotsLine);
 
     // The value and margin line of market entries and modifications.
-    const bool marketOrModify = m_args.behaviorType == BehaviorType::marketEnter ||
-                                m_args.behaviorType == BehaviorType::orderModify;
+    const bool marketOrModify =
+        m_args.behaviorType == BehaviorType::marketEnter || m_args.behaviorType == BehaviorType::orderModify;
     if (marketOrModify && AppConfigs::instance().serverVersion < 1) {
-        m_marginTip = new OrderMarginValueTip(m_args.symbol, m_args.orderSide, m_args.quantityItem, std::nullopt,
-                                              m_args.marginRate, this);
+        m_marginTip = new OrderMarginValueTip(m_args.symbol, m_args.orderSide, m_args.quantityItem,
+                                              std::nullopt, m_args.marginRate, this);
         m_column->addWidget(m_marginTip);
         refreshMarginTip();
         // Live with the quotes of the symbol: one text refresh per quote.
@@ -432,16 +444,16 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
             });
         }
     }
-    m_column->addSpacing(AppConfigs::instance().serverVersion >= 1 && m_args.behaviorType == BehaviorType::marketEnter
-                             ? 12
-                             : 22);
+    m_column->addSpacing(
+        AppConfigs::instance().serverVersion >= 1 && m_args.behaviorType == BehaviorType::marketEnter ? 12
+                                                                                                      : 22);
 
     // The slippage line.
     if (m_args.slippageItem) {
         m_slippageRow = new QWidget(this);
         m_slippageRow->setFixedHeight(24 + 15);
         auto *slipRow = new QHBoxLayout(m_slippageRow);
-        slipRow->setContentsMargins(16, 0, 0, 15);
+        slipRow->setContentsMargins(16, 0, 16, 15);
         slipRow->setSpacing(0);
         auto *box = new QWidget(m_slippageRow);
         box->setFixedSize(278, 24);
@@ -464,8 +476,9 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
         if (m_args.slippageItem->text && !m_args.slippageItem->text->isEmpty()) {
             m_slippage->setText(*m_args.slippageItem->text);
         }
-        TextInputFormatter::attach(m_slippage, {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
-                                                std::make_shared<NumberTextInputFormatter>(2)});
+        TextInputFormatter::attach(m_slippage,
+                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
+                                    std::make_shared<NumberTextInputFormatter>(2)});
         connect(m_slippage, &QLineEdit::textEdited, this, [this] {
             QString text = m_slippage->text();
             text.remove(u',');
@@ -478,14 +491,17 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
             m_args.slippageItem->text = QString::number(ok ? value : 0.0, 'f', 1);
         });
         boxRow->addWidget(m_slippage);
-        auto *arrow = new HoverImageWidget(
-            {DesktopImages::commonDropdown(), 22, 22, true, std::nullopt, [this] { showSlippageExpandList(); }}, box);
+        auto *arrow = new HoverImageWidget({DesktopImages::commonDropdown(), 22, 22, true, std::nullopt,
+                                            [this] {
+                                                showSlippageExpandList();
+                                            }},
+                                           box);
         arrow->setObjectName(QStringLiteral("slippageArrow"));
         boxRow->addWidget(arrow);
         slipRow->addWidget(box);
         slipRow->addSpacing(2);
-        slipRow->addWidget(OrderEntryViews::label(Message::text(QStringLiteral("pips")), OrderEntryViews::muted(14),
-                                                  m_slippageRow));
+        slipRow->addWidget(OrderEntryViews::label(Message::text(QStringLiteral("pips")),
+                                                  OrderEntryViews::muted(14), m_slippageRow));
         slipRow->addStretch(1);
         m_column->addWidget(m_slippageRow);
     }
@@ -548,7 +564,8 @@ bool OrderLotAndSlippageWidget::lotValueGreaterThanMax() const
     if (!m_editor || m_editor->field()->text().isEmpty() || !m_args.maxValue || !m_model) {
         return false;
     }
-    const double amount = LotsEditorCommonWidget::tradeByLot() ? m_model->inputRealLots() : m_model->inputRealVolume();
+    const double amount =
+        LotsEditorCommonWidget::tradeByLot() ? m_model->inputRealLots() : m_model->inputRealVolume();
     return amount > *m_args.maxValue;
 }
 
@@ -577,7 +594,8 @@ void OrderLotAndSlippageWidget::setMarginInputs(OrderSide side, double marginRat
     m_args.marginRate = marginRate;
     if (m_marginTip) {
         delete m_marginTip;
-        m_marginTip = new OrderMarginValueTip(m_args.symbol, side, m_args.quantityItem, std::nullopt, marginRate, this);
+        m_marginTip =
+            new OrderMarginValueTip(m_args.symbol, side, m_args.quantityItem, std::nullopt, marginRate, this);
         m_column->insertWidget(1, m_marginTip);
         refreshMarginTip();
     }
@@ -616,9 +634,8 @@ void OrderLotAndSlippageWidget::showLotExpandList()
     if (!m_editor) {
         return;
     }
-    openList(m_editor, lotPresets(), m_editor->field()->text(), 32, [this](int index) {
-        chooseLotPreset(index);
-    });
+    openList(m_editor, lotPresets(), m_editor->field()->text(), 32,
+             [this](int index) { chooseLotPreset(index); });
 }
 
 void OrderLotAndSlippageWidget::showSlippageExpandList()
@@ -627,9 +644,8 @@ void OrderLotAndSlippageWidget::showSlippageExpandList()
         return;
     }
     const QStringList entries = slippagePresets();
-    openList(m_slippage, entries, m_slippage->text(), 25, [this, entries](int index) {
-        chooseSlippage(entries.value(index));
-    });
+    openList(m_slippage, entries, m_slippage->text(), 25,
+             [this, entries](int index) { chooseSlippage(entries.value(index)); });
 }
 
 void OrderLotAndSlippageWidget::chooseLotPreset(int index)
@@ -704,9 +720,8 @@ void OrderLotAndSlippageWidget::openList(QWidget *anchor, const QStringList &ent
             list->setCurrentItem(item);
         }
     }
-    connect(list, &QListWidget::itemClicked, this, [list, onPick = std::move(onPick)](QListWidgetItem *item) {
-        onPick(list->row(item));
-    });
+    connect(list, &QListWidget::itemClicked, this,
+            [list, onPick = std::move(onPick)](QListWidgetItem *item) { onPick(list->row(item)); });
     auto *layer = new OrderDropDownLayer(list, [this] { hideOverlay(); });
     m_overlay = OverlayLayer::open(this, layer);
     if (!m_overlay) {

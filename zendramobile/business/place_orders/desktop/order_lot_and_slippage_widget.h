@@ -73,15 +73,18 @@ class OrderMarginValueTip : public QWidget
 {
     Q_OBJECT
 public:
-    OrderMarginValueTip(QString symbol, OrderSide side, PlaceOrdersItemPtr quantityItem, std::optional<double> price,
-                        double marginRate, QWidget *parent = nullptr);
+    OrderMarginValueTip(QString symbol, OrderSide side, PlaceOrdersItemPtr quantityItem,
+                        std::optional<double> price, double marginRate, QWidget *parent = nullptr);
 
     void setInputs(OrderSide side, std::optional<double> price);
+    void setSymbol(const QString &symbol);
+    void setMarginRate(double rate);
     void refresh();
     QString valueText() const;
     QString marginText() const;
     // The estimates: value = notional of the order, margin = rate % of it.
-    static double notionalValue(const QString &symbol, OrderSide side, double lots, std::optional<double> price);
+    static double notionalValue(const QString &symbol, OrderSide side, double lots,
+                                std::optional<double> price);
 
 private:
     QString m_symbol;

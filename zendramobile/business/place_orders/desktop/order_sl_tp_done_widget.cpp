@@ -50,7 +50,8 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
         TextStyle title = OrderEntryViews::muted(15).withFontWeight(500);
         row->addWidget(OrderEntryViews::label(Message::text(QStringLiteral("if_done")), title, header));
         row->addStretch(1);
-        m_arrow = new HoverImageWidget({DesktopImages::commonExpandUp(), 20, 20, false, std::nullopt, {}}, header);
+        m_arrow =
+            new HoverImageWidget({DesktopImages::commonExpandUp(), 20, 20, false, std::nullopt, {}}, header);
         m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_arrow);
         header->setOnTap([this] { toggleExpanded(); });
@@ -58,7 +59,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
     }
     m_body = new QWidget(this);
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(16, 0, 0, 0);
+    body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(0);
     const auto makeRow = [this](const QString &key, const PlaceOrdersItemPtr &item, bool stopLoss) {
         StepperOperateRowArgs row;
@@ -108,9 +109,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
     column->addWidget(m_body);
     const SymbolModelPtr model = symbolMap().value(m_args.symbol);
     if (model && m_args.behaviorType == BehaviorType::marketEnter) {
-        connect(model.get(), &SymbolModel::textsChanged, this, [this] {
-            refreshEstimates();
-        });
+        connect(model.get(), &SymbolModel::textsChanged, this, [this] { refreshEstimates(); });
     }
     refresh();
 }
@@ -157,7 +156,8 @@ void OrderSlTpDoneWidget::updateButtonState()
         }
     }
     if (m_args.onButtonDisable) {
-        m_args.onButtonDisable(SlTpSideRules::buttonState(result.sellUsable, result.buyUsable, m_args.orderSide));
+        m_args.onButtonDisable(
+            SlTpSideRules::buttonState(result.sellUsable, result.buyUsable, m_args.orderSide));
     }
 }
 
@@ -177,13 +177,15 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
             entry = m_args.stopPriceItem->doubleValue();
         }
         const double target = stopLoss ? valueOf(m_args.slItem) : valueOf(m_args.tpItem);
-        estimate = ams->getProfitForOrder(Session::instance().userInfo().account, symbol, m_side,
-                                          stopLoss ? std::optional<double>(target) : std::nullopt,
-                                          stopLoss ? std::nullopt : std::optional<double>(target), quantity, entry);
+        estimate =
+            ams->getProfitForOrder(Session::instance().userInfo().account, symbol, m_side,
+                                   stopLoss ? std::optional<double>(target) : std::nullopt,
+                                   stopLoss ? std::nullopt : std::optional<double>(target), quantity, entry);
     }
     const bool dark = CurrentTheme::isDark();
-    *color = estimate > 0 ? PlaceOrderColors::amountAbove()
-                          : (estimate < 0 ? PlaceOrderColors::amountBelow() : PlaceOrderColors::amountZero(dark));
+    *color = estimate > 0
+                 ? PlaceOrderColors::amountAbove()
+                 : (estimate < 0 ? PlaceOrderColors::amountBelow() : PlaceOrderColors::amountZero(dark));
     return StringUtils::getDecimalPrice(2, estimate);
 }
 
@@ -192,22 +194,25 @@ void OrderSlTpDoneWidget::refreshEstimates()
     const QString currency = [] {
         const BusinessManager *manager = BusinessManager::existing();
         ZendraAMS *ams = manager ? manager->ams() : nullptr;
-        const AccountInfoPtr info = ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
+        const AccountInfoPtr info =
+            ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
         return info ? info->setting.settlCurrency : QStringLiteral("USD");
     }();
     for (const bool stopLoss : {true, false}) {
         QLabel *label = stopLoss ? m_slEstimate : m_tpEstimate;
-        const bool shown = m_showEstimates && m_innerShow &&
-                           valueOf(stopLoss ? m_args.slItem : m_args.tpItem) != 0;
+        const bool shown =
+            m_showEstimates && m_innerShow && valueOf(stopLoss ? m_args.slItem : m_args.tpItem) != 0;
         label->setVisible(shown);
         if (!shown) {
             continue;
         }
         QColor color;
         const QString amount = estimateText(stopLoss, &color);
-        const QString text = Message::text(stopLoss ? QStringLiteral("est_loss") : QStringLiteral("est_profit")) +
-                             QStringLiteral(" ≈ <span style=\"color:%1\">%2</span> %3")
-                                 .arg(color.name(), amount.toHtmlEscaped(), currency.toHtmlEscaped());
+        const QString text =
+            Message::text(stopLoss ? QStringLiteral("est_loss") : QStringLiteral("est_profit"))
+                .toHtmlEscaped() +
+            QStringLiteral(" ≈ <span style=\"color:%1\">%2</span> %3")
+                .arg(color.name(), amount.toHtmlEscaped(), currency.toHtmlEscaped());
         if (label->text() != text) {
             label->setText(text);
         }
@@ -218,7 +223,8 @@ void OrderSlTpDoneWidget::refresh()
 {
     m_body->setVisible(m_innerShow);
     if (m_arrow) {
-        m_arrow->setImagePath(m_innerShow ? DesktopImages::commonExpandUp() : DesktopImages::commonExpandDown());
+        m_arrow->setImagePath(m_innerShow ? DesktopImages::commonExpandUp()
+                                          : DesktopImages::commonExpandDown());
     }
     refreshEstimates();
 }

@@ -50,7 +50,8 @@ QList<PlaceOrdersItemType> kindsOf(PlaceOrderFormKind kind)
     case PlaceOrderFormKind::stop:
         return {K::quantity, K::sl, K::tp, K::tif, K::partialFills, K::stopPrice};
     case PlaceOrderFormKind::threshold:
-        return {K::quantity, K::slippage, K::sl, K::tp, K::upperBound, K::lowerBound, K::tif, K::partialFills};
+        return {K::quantity,   K::slippage,   K::sl,  K::tp,
+                K::upperBound, K::lowerBound, K::tif, K::partialFills};
     }
     return {};
 }
@@ -107,7 +108,8 @@ PlaceOrderFormWidget::PlaceOrderFormWidget(PlaceOrderFormKind kind, PlaceOrderFo
     const QString name = symbol();
     if (kind == PlaceOrderFormKind::limit || kind == PlaceOrderFormKind::stop) {
         const PlaceOrdersItemPtr price =
-            item(kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
+            item(kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
+                                                   : PlaceOrdersItemType::stopPrice);
         if (const std::optional<QString> text = defaultPrice(name); text && price) {
             price->text = *text;
         }
@@ -171,6 +173,7 @@ void PlaceOrderFormWidget::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     OrderLotAndSlippageArgs lots;
     lots.symbol = name;
@@ -207,8 +210,9 @@ void PlaceOrderFormWidget::build()
             row.styleType = StepperOperateStyleType::enable;
             row.onChanged = [this](const PlaceOrdersItemPtr &) {
                 if (m_marginTip) {
-                    m_marginTip->setInputs(m_slTpSide, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
-                                                                  : std::nullopt);
+                    m_marginTip->setInputs(
+                        m_slTpSide, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
+                                               : std::nullopt);
                 }
                 if (m_slTp) {
                     m_slTp->updateButtonState();
@@ -216,7 +220,7 @@ void PlaceOrderFormWidget::build()
             };
             auto *holder = new QWidget;
             auto *layout = new QHBoxLayout(holder);
-            layout->setContentsMargins(16, 0, 0, 0);
+            layout->setContentsMargins(16, 0, 16, 0);
             auto *widget = new StepperOperateRowWidget(row, holder);
             widget->setObjectName(key);
             layout->addWidget(widget);
@@ -267,17 +271,19 @@ void PlaceOrderFormWidget::build()
         slTp.behaviorType = behaviorOf(m_kind);
         slTp.onButtonDisable = [this](PlaceOrderButtonDisableType type) {
             if (type != m_disable) {
-                QTimer::singleShot(0, this, [this, type] {
-                    setDisable(type);
-                });
+                QTimer::singleShot(0, this, [this, type] { setDisable(type); });
             }
         };
         slTp.onSideChanged = [this](OrderSide side) {
             if (side != m_slTpSide) {
                 m_slTpSide = side;
+                if (m_kind == PlaceOrderFormKind::market) {
+                    m_lots->setMarginInputs(side, m_args.marginRate);
+                }
                 if (m_marginTip) {
-                    m_marginTip->setInputs(side, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
-                                                            : std::nullopt);
+                    m_marginTip->setInputs(
+                        side, m_priceRow ? std::optional<double>(m_priceRow->stepper()->editPrice())
+                                         : std::nullopt);
                 }
             }
         };
@@ -294,8 +300,8 @@ void PlaceOrderFormWidget::build()
     m_lots->addChild(m_slTp);
     m_lots->addChild(OrderEntryViews::separator());
     if (nativeServer()) {
-        m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif), item(PlaceOrdersItemType::partialFills),
-                                           [this](bool expanded) {
+        m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif),
+                                           item(PlaceOrdersItemType::partialFills), [this](bool expanded) {
                                                if (m_args.heightModel->optionsOpen != expanded) {
                                                    m_args.heightModel->optionsOpen = expanded;
                                                    reportHeight();
@@ -323,12 +329,10 @@ void PlaceOrderFormWidget::build()
         m_lots->addChild(m_prices);
     } else {
         m_lots->addSpacing(7);
-        const OrderLimitStopType type = m_kind == PlaceOrderFormKind::limit ? OrderLimitStopType::limit
+        const OrderLimitStopType type = m_kind == PlaceOrderFormKind::limit  ? OrderLimitStopType::limit
                                         : m_kind == PlaceOrderFormKind::stop ? OrderLimitStopType::stop
-                                                                              : OrderLimitStopType::threshold;
-        m_placeButtons = new OrderLimitStopButton(type, [this](OrderSide side) {
-            place(side);
-        });
+                                                                             : OrderLimitStopType::threshold;
+        m_placeButtons = new OrderLimitStopButton(type, [this](OrderSide side) { place(side); });
         m_lots->addChild(m_placeButtons);
     }
     m_lots->addSpacing(8);
@@ -368,6 +372,9 @@ void PlaceOrderFormWidget::setMarginRate(double rate)
     if (m_kind == PlaceOrderFormKind::market) {
         m_lots->setMarginInputs(m_slTpSide, rate);
     }
+    if (m_marginTip) {
+        m_marginTip->setMarginRate(rate);
+    }
 }
 
 void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
@@ -383,8 +390,9 @@ void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
     m_lots->setSymbol(symbol);
     m_slTp->resetForSymbol(symbol);
     if (m_kind == PlaceOrderFormKind::limit || m_kind == PlaceOrderFormKind::stop) {
-        const PlaceOrdersItemPtr price = item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
-                                                                                  : PlaceOrdersItemType::stopPrice);
+        const PlaceOrdersItemPtr price =
+            item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
+                                                     : PlaceOrdersItemType::stopPrice);
         if (const std::optional<QString> text = defaultPrice(symbol); text && price) {
             price->text = *text;
         }
@@ -404,8 +412,7 @@ void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
         m_lowerRow->resetForSymbol(symbol, lower ? lower->text : std::nullopt);
     }
     if (m_marginTip) {
-        delete m_marginTip;
-        m_marginTip = nullptr;
+        m_marginTip->setSymbol(symbol);
     }
 }
 
@@ -417,7 +424,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, QWidget *par
     setObjectName(QStringLiteral("placeOrderEntry"));
     m_titles = {QStringLiteral("behavior_type_market"), QStringLiteral("behavior_type_limit"),
                 QStringLiteral("behavior_type_stop")};
-    const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop, OrderType::threshold};
+    const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
+                                    OrderType::threshold};
     m_manager = std::make_unique<TradeDetailDataManager>(symbol);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
@@ -505,7 +513,8 @@ void PlaceOrderEntryWidget::buildTabRow()
         row->addWidget(tab);
     }
     row->addStretch(1);
-    auto *close = new HoverImageWidget({DesktopImages::commonClose(), 20, 20, false, std::nullopt, [this] {
+    auto *close = new HoverImageWidget({DesktopImages::commonClose(), 20, 20, false, std::nullopt,
+                                        [this] {
                                             closePanel();
                                         }},
                                        m_tabRow);
@@ -519,8 +528,8 @@ void PlaceOrderEntryWidget::refreshTabRow()
     for (int i = 0; i < m_tabLabels.size(); ++i) {
         const bool selected = i == m_selected;
         TextStyle style = selected ? theme.primaryTextTheme.displayLarge.value_or(TextStyle{})
-                                   : theme.primaryTextTheme.labelLarge.value_or(TextStyle{}).withColor(
-                                         ZDColorDesktop::otherSecondTextColor());
+                                   : theme.primaryTextTheme.labelLarge.value_or(TextStyle{})
+                                         .withColor(ZDColorDesktop::otherSecondTextColor());
         style.fontSize = 15;
         style.fontFamily = QStringLiteral("Roboto_Regular");
         QLabel *label = m_tabLabels.at(i);
@@ -555,7 +564,8 @@ void PlaceOrderEntryWidget::selectTab(int index)
     m_selected = index;
     if (!m_forms.at(index)) {
         static const QList<PlaceOrderFormKind> kinds = {PlaceOrderFormKind::market, PlaceOrderFormKind::limit,
-                                                        PlaceOrderFormKind::stop, PlaceOrderFormKind::threshold};
+                                                        PlaceOrderFormKind::stop,
+                                                        PlaceOrderFormKind::threshold};
         PlaceOrderFormArgs args;
         args.manager = m_manager.get();
         args.heightModel = &m_heights[index];
@@ -604,7 +614,7 @@ double PlaceOrderEntryWidget::contentHeight() const
 void PlaceOrderEntryWidget::relayout()
 {
     const double panelHeight = contentHeight() + 62;
-    if (!m_placed && width() > 0) {
+    if (!m_placed && isVisible() && width() > 0) {
         m_position = QPointF((width() - kPanelWidth) / 2, 56);
         m_placed = true;
     }
@@ -654,6 +664,13 @@ void PlaceOrderEntryWidget::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!m_frame->geometry().contains(event->position().toPoint())) {
         flash();
+    }
+}
+
+void PlaceOrderEntryWidget::showEvent(QShowEvent *)
+{
+    if (!m_placed) {
+        relayout();
     }
 }
 

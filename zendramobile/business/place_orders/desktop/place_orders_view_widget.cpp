@@ -32,7 +32,8 @@ void PlaceOrderButtonSettingModel::greyLook(bool dark)
     hoverColor = PlaceOrderColors::tileGreyHover(dark);
 }
 
-void PlaceOrderButtonSettingModel::changeSetting(PlaceOrderButtonDisableType type, PlaceOrderButtonSettingModel &left,
+void PlaceOrderButtonSettingModel::changeSetting(PlaceOrderButtonDisableType type,
+                                                 PlaceOrderButtonSettingModel &left,
                                                  PlaceOrderButtonSettingModel &right, bool dark)
 {
     left.reverse(dark);
@@ -58,7 +59,8 @@ void PlaceOrderButtonSettingModel::changeSetting(PlaceOrderButtonDisableType typ
     }
 }
 
-QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPosition position, double w, double h)
+QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPosition position, double w,
+                              double h)
 {
     QList<QPointF> points;
     switch (mode) {
@@ -89,7 +91,8 @@ QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPositi
 // ---- tile --------------------------------------------------------------------------------
 
 PlaceOrdersButtonWidget::PlaceOrdersButtonWidget(PlaceOrdersButtonPosition position, QString title,
-                                                 double bottomSpace, MarketCustomPathMode mode, QWidget *parent)
+                                                 double bottomSpace, MarketCustomPathMode mode,
+                                                 QWidget *parent)
     : HoverWidget(parent)
     , m_position(position)
     , m_title(std::move(title))
@@ -155,15 +158,17 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
     painter.setFont(titleStyle.font(font()));
     painter.setPen(titleStyle.colorOr(palette().color(QPalette::WindowText)));
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 18),
-                     (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, m_title);
+                     (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, m_title);
 
     // The price row: small parts, the big pip digits, the raised last digit.
     const PriceTextParts parts = PlaceOrdersButtonMixed::priceItems(priceText());
-    TextStyle smallStyle = theme.textTheme.titleLarge.value_or(TextStyle{}).withFontFamily(QStringLiteral("Roboto_Medium"));
+    TextStyle smallStyle =
+        theme.textTheme.titleLarge.value_or(TextStyle{}).withFontFamily(QStringLiteral("Roboto_Medium"));
     if (!smallStyle.fontSize) {
         smallStyle.fontSize = 16;
     }
-    TextStyle bigStyle = theme.textTheme.headlineLarge.value_or(TextStyle{}).withFontFamily(QStringLiteral("Roboto_Medium"));
+    TextStyle bigStyle =
+        theme.textTheme.headlineLarge.value_or(TextStyle{}).withFontFamily(QStringLiteral("Roboto_Medium"));
     bigStyle.fontSize = 30;
     const QFont smallFont = smallStyle.font(font());
     const QFont bigFont = bigStyle.font(font());
@@ -193,7 +198,8 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
         const SymbolPrice &price = left ? m_model->bidPrice() : m_model->askPrice();
         if (!price.iconName().isEmpty()) {
             const double arrowX = left ? inner.right() - arrowSize : inner.left();
-            AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize), price.iconName());
+            AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize),
+                              price.iconName());
         }
     }
 }
@@ -212,8 +218,8 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
     setLayoutDirection(Qt::LeftToRight);
     const QString sell = Message::text(m_args.buySellTitles ? QStringLiteral("sell") : QStringLiteral("bid"));
     const QString buy = Message::text(m_args.buySellTitles ? QStringLiteral("buy") : QStringLiteral("ask"));
-    m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, sell, m_args.bottomPadding, m_args.pathMode,
-                                         this);
+    m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, sell, m_args.bottomPadding,
+                                         m_args.pathMode, this);
     m_left->setObjectName(QStringLiteral("priceTileSell"));
     m_right = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::right, buy, m_args.bottomPadding,
                                           m_args.pathMode, this);

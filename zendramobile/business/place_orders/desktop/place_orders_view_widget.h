@@ -38,7 +38,8 @@ struct PlaceOrderButtonSettingModel
 
 // The clip outline of a tile: a rectangle with a cut-out in the inner top
 // corner next to the other tile.
-QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPosition position, double w, double h);
+QPainterPath marketCustomPath(MarketCustomPathMode mode, PlaceOrdersButtonPosition position, double w,
+                              double h);
 
 // One price tile: the title, the side's price with its pip digits big, and
 // the arrow. It repaints on the symbol model's text changes; nothing is
@@ -88,7 +89,8 @@ class PlaceOrdersViewWidget : public QWidget
 {
     Q_OBJECT
 public:
-    PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model, PlaceOrdersViewArgs args, QWidget *parent = nullptr);
+    PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model, PlaceOrdersViewArgs args,
+                          QWidget *parent = nullptr);
     ~PlaceOrdersViewWidget() override;
 
     void setSymbolModel(std::shared_ptr<SymbolModel> model);

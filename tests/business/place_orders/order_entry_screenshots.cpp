@@ -1,0 +1,90 @@
+// Screenshots of the order-entry panel: every tab, dark and light, English
+// and Arabic, with a quote on a currency pair and a stop loss entered.
+#include "app/global/app_configs.h"
+#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
+#include "common/storage/session.h"
+#include "res/current_theme.h"
+#include "support/gallery_main.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &file)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+    } else {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    }
+}
+
+void putSymbol()
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->sym = QStringLiteral("EUR/USD");
+    symbol->secType = SecurityType::FOR;
+    symbol->baseCCY = QStringLiteral("EUR");
+    symbol->termCCY = QStringLiteral("USD");
+    symbol->dec = 5;
+    symbol->pip = 4;
+    symbol->lotSize = 100000;
+    symbol->minQty = 1000;
+    symbol->maxQty = 10000000;
+    symbol->bid = 1.08512;
+    symbol->ask = 1.08527;
+    SymbolModelPtr model = SymbolModel::fromSym(symbol);
+    model->setBid(1.08512);
+    model->setAsk(1.08527);
+    symbolMap().insert(symbol->sym, model);
+}
+
+void render(const QString &folder, bool dark, bool arabic)
+{
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    CurrentTheme::instance().show(dark);
+    AppConfigs::instance().serverVersion = 0;
+    Session::instance().setSvrAddress(QStringLiteral("localhost"));
+    Session::instance().setExecutionMode(QStringLiteral("position"));
+    putSymbol();
+    const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
+                           QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                           QStringLiteral(".png");
+    PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"));
+    panel.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    panel.resize(1000, 860);
+    panel.show();
+    static const QStringList names = {QStringLiteral("market"), QStringLiteral("limit"),
+                                      QStringLiteral("stop"), QStringLiteral("threshold")};
+    for (int tab = 0; tab < panel.tabCount(); ++tab) {
+        panel.selectTab(tab);
+        if (tab == 1) {
+            panel.form(1)->slTpSection()->slRow()->toggleRadio();
+            panel.form(1)->slTpSection()->slRow()->stepper()->toSetValue(1.08300);
+        }
+        if (tab == 2) {
+            panel.form(2)->options()->toggleExpanded();
+        }
+        save(&panel, folder + QStringLiteral("/order_entry_") + names.at(tab) + suffix);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return Gallery::run(argc, argv, QStringLiteral("order_entry_screenshots"), Gallery::allLooks(), render);
+}

@@ -1,0 +1,238 @@
+// The order-entry panel against the simulated broker over TLS: opened from
+// the title bar's place-order entry, a market order placed with the BUY tile
+// (no confirmation) ends in the trade message, and a limit order placed with
+// the BUY LIMIT button after the confirmation becomes a working order.
+#include "app/global/app_configs.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/common/hooks/trade_message_sink.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/place_orders/place_orders_registration.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/movable_alert.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/common_hover_button.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kEurUsd = QStringLiteral("EUR/USD");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+} // namespace
+
+class TestOrderEntrySim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<SimBroker> m_sim;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    QList<MovableAlert> m_alerts;
+    bool m_initDone = false;
+    QString m_account;
+
+    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+
+    bool signIn(const QString &account)
+    {
+        m_account = account;
+        AppConfigs::instance().serverVersion = 0;
+        user().account = account;
+        user().defaultAccount = account;
+        BusinessMsgHandler::install();
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        if (!client()) {
+            return false;
+        }
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+        if (!rest.success) {
+            return false;
+        }
+        user().token = rest.data.value(QStringLiteral("Tok")).toString();
+        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000)) {
+            return false;
+        }
+        const SymbolPtr symbol = ams()->findSymbolByName(kEurUsd);
+        if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
+            return false;
+        }
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol));
+        return true;
+    }
+
+    // Types into a field as the trader does: everything selected first.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
+        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        user().hostUrl = m_sim->tradingAddress();
+        user().password = kPassword;
+        user().boToken = QStringLiteral("bo-token");
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_alerts.clear();
+        MovableAlertPresenter::install(
+            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
+        TradeMessageManager::resetForTest();
+        TradeMessageManagerInterface::install(TradeMessageManager::instance());
+        TradeMessageSink::install(TradeMessageManager::instance());
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        OrderRequestSlot::resetForTest();
+        SettingsDataManager::resetForTest();
+        TitleBarHooks::resetForTest();
+        PlaceOrdersRegistration::install();
+        TitleBarHooks &hooks = TitleBarHooks::instance();
+        hooks.isInSymbolMap = [](const QString &name) {
+            return symbolMap().contains(name);
+        };
+        hooks.currentTradeSymbols = [] {
+            return QList<MarketWatchSymbolRow>{{kEurUsd, true}};
+        };
+        m_initDone = false;
+        businessEventBus().on<LoginInitSequences>(
+            QStringLiteral("test"), this, [this](LoginInitSequences step) {
+                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+            });
+    }
+
+    void cleanup()
+    {
+        BusinessManager::resetForTest();
+        m_clock->advance(1000);
+        QCoreApplication::processEvents();
+        symbolMap().clear();
+        TitleBarHooks::resetForTest();
+        TradeMessageManagerInterface::install(nullptr);
+        TradeMessageSink::install(nullptr);
+        PlaceOrdersMsgManagerInterface::install(nullptr);
+        MovableAlertPresenter::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        TradeManager::resetForTest();
+        TradeMessageManager::resetForTest();
+        SettingsDataManager::resetForTest();
+        businessEventBus().resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        m_sim.reset();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    void placeFromTheTitleBar()
+    {
+        QVERIFY(signIn(QStringLiteral("10001")));
+        PageNavigator navigator;
+        PageNavigator::setAppNavigator(&navigator);
+        auto *page = new QWidget;
+        auto *bar = new TopTitleBarWidget(nullptr, page);
+        navigator.push(page);
+        navigator.resize(1600, 1000);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        m_clock->advance(2100);
+        bar->advanceOrderClicked();
+        PlaceOrderEntryWidget *panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((panel = navigator.findChild<PlaceOrderEntryWidget *>()) != nullptr, 2000);
+        QCOMPARE(panel->manager()->title(), kEurUsd);
+
+        // Market: confirmation off, 0.1 lots, the BUY tile.
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        PlaceOrderFormWidget *market = panel->form(0);
+        // 0.1 lots, typed in the unit the account trades in.
+        const bool byLots = market->lotsRow()->editorModel()->isLots;
+        retype(market->lotsRow()->lotsEditor()->field(),
+               byLots ? QStringLiteral("0.1") : QStringLiteral("10k"));
+        QCOMPARE(market->item(PlaceOrdersItemType::quantity)->doubleValue(), 0.1);
+        m_clock->advance(2100);
+        QTest::mouseClick(market->priceButtons()->rightTile(), Qt::LeftButton);
+        QVERIFY(m_alerts.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
+        QVERIFY2(m_presenter->tradeMessages.first().contains(QStringLiteral("Buy 10,000 EUR/USD")),
+                 qPrintable(m_presenter->tradeMessages.first()));
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+
+        // Limit: confirmation on, a buy limit below the market.
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("1");
+        panel->selectTab(1);
+        PlaceOrderFormWidget *limit = panel->form(1);
+        retype(limit->lotsRow()->lotsEditor()->field(),
+               byLots ? QStringLiteral("0.2") : QStringLiteral("20k"));
+        retype(limit->priceRow()->stepper()->field(), QStringLiteral("1.06"));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->doubleValue(), 1.06);
+        m_clock->advance(2100);
+        QTest::mouseClick(limit->placeButtons()->buyButton(), Qt::LeftButton);
+        QCOMPARE(m_alerts.size(), 1);
+        QVERIFY(m_alerts.first().okCallBack);
+        m_alerts.first().okCallBack();
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        bool working = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const Order &order : ams()->orderPool().getAccountOrders(m_account)) {
+                    working =
+                        working || (order.ordType == OrderType::limit && std::abs(order.px - 1.06) < 1e-9);
+                }
+                return working;
+            }(),
+            10000);
+        QVERIFY(m_presenter->messageBoxes.isEmpty());
+        PageNavigator::setAppNavigator(nullptr);
+    }
+};
+
+QTEST_MAIN(TestOrderEntrySim)
+#include "tst_order_entry_sim.moc"
