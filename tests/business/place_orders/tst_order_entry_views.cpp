@@ -568,6 +568,44 @@ private Q_SLOTS:
         QCOMPARE(limit->symbolSelector()->symbol(), QStringLiteral("GBPUSD"));
     }
 
+    // Drop-downs close with a tap beside them and go with their owner.
+    void dropDownsCloseAndGoWithTheirRow()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window);
+        OrderLotAndSlippageArgs args;
+        args.symbol = kSymbol;
+        args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
+        args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
+        auto *row = new OrderLotAndSlippageWidget(args, &window);
+        row->move(0, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        selector->openList();
+        QVERIFY(selector->isOpen());
+        selector->openList();
+        QCOMPARE(window.findChildren<OverlayLayer *>().size(), 1);
+        QPointer<OverlayLayer> list = selector->overlay();
+        delete selector;
+        QVERIFY(!list || list->isClosing());
+
+        row->showSlippageExpandList();
+        QVERIFY(row->isListOpen());
+        row->chooseSlippage(QStringLiteral("0.5"));
+        QCOMPARE(args.slippageItem->text, std::optional<QString>(QStringLiteral("0.5")));
+        QVERIFY(!row->isListOpen());
+        row->chooseSlippage(Message::text(QStringLiteral("at_market")));
+        QCOMPARE(args.slippageItem->text, std::optional<QString>(QString()));
+        row->showLotExpandList();
+        QVERIFY(row->isListOpen());
+        delete row;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (OverlayLayer *layer : window.findChildren<OverlayLayer *>()) {
+            QVERIFY(layer->isClosing());
+        }
+    }
+
     void outsidePressFlashesTheFrameOnce()
     {
         PlaceOrderEntryWidget panel(kSymbol);

@@ -748,6 +748,11 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
     row->addWidget(settings);
 }
 
+OrderSymbolSelectorWidget::~OrderSymbolSelectorWidget()
+{
+    closeList();
+}
+
 void OrderSymbolSelectorWidget::setSymbol(const QString &symbol)
 {
     m_symbol = symbol;

@@ -237,6 +237,8 @@ class OrderSymbolSelectorWidget : public QWidget
 public:
     OrderSymbolSelectorWidget(QString symbol, std::function<void(const QString &)> onChanged,
                               bool enabled = true, QWidget *parent = nullptr);
+    // An open list goes with the selector.
+    ~OrderSymbolSelectorWidget() override;
 
     void setSymbol(const QString &symbol);
     QString symbol() const { return m_symbol; }
