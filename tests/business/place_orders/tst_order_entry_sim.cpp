@@ -15,7 +15,7 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/place_orders/place_orders_registration.h"
-#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"
