@@ -3,6 +3,7 @@
 // imply, the place buttons' enablement, the options, and the panel's tabs,
 // heights, frame flash and right-to-left layout.
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/desktop/lots_input_formatters.h"
@@ -12,7 +13,6 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_button_mixed.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"

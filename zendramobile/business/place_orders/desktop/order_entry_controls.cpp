@@ -1,8 +1,8 @@
 #include "business/place_orders/desktop/order_entry_controls.h"
 
-#include "business/place_orders/desktop/order_drop_down_layer.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/desktop/order_drop_down_layer.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"

@@ -1,12 +1,12 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"

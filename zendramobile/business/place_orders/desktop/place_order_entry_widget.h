@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/place_orders/data/place_order_view_height_model.h"
 #include "business/place_orders/data/place_order_button_disable_type.h"
+#include "business/place_orders/data/place_order_view_height_model.h"
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
 
