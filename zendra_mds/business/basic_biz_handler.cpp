@@ -13,9 +13,11 @@
 #include "zendra_mds/business/symbol_dict.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/gzip_inflater.h"
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
 
+#include <deque>
 #include <exception>
 
 namespace {
@@ -43,19 +45,58 @@ const LoginInfo *BasicBizHandler::loginInfo() const
     return m_api ? &m_api->loginInfo : nullptr;
 }
 
-JsonParser &BasicBizHandler::parserAt(int depth)
-{
-    while (int(m_parsers.size()) <= depth) {
-        m_parsers.push_back(std::make_unique<JsonParser>());
-    }
-    return *m_parsers[size_t(depth)];
-}
-
 // ---- inbound --------------------------------------------------------------
 
 void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck)
 {
-    handleText(text, sbAck, 0);
+    if (loggedOut) {
+        return;
+    }
+    m_frameTimeMs = -1;
+    Handling handling;
+    handling.ackWanted = sbAck;
+    handling.textFrame = true;
+    handling.frameLength = text.size();
+    m_followUps.clear();
+    handleParsed(text, handling, 0);
+
+    // The frame's nested texts, in frame order. Work that one of them leaves
+    // behind runs before the rest of the queue.
+    std::deque<FollowUp> queue;
+    while (!m_followUps.empty() || !queue.empty()) {
+        queue.insert(queue.begin(), std::make_move_iterator(m_followUps.begin()),
+                     std::make_move_iterator(m_followUps.end()));
+        m_followUps.clear();
+        FollowUp next = std::move(queue.front());
+        queue.pop_front();
+        if (loggedOut) {
+            break;
+        }
+        if (next.errInfo) {
+            dealWithErrInfo(next.errInfo, next.messageMap);
+            continue;
+        }
+        Handling inner;
+        handleParsed(next.text, inner, next.depth);
+    }
+    if (handling.ackWanted) {
+        acknowledge(handling.ackDelay);
+    }
+}
+
+qint64 BasicBizHandler::frameTimeMs()
+{
+    // Read once per frame: every quote of a batch was received together.
+    if (m_frameTimeMs < 0) {
+        m_frameTimeMs = AppClock::current().currentMSecsSinceEpoch();
+    }
+    return m_frameTimeMs;
+}
+
+bool BasicBizHandler::reconnectsInBackground() const
+{
+    const int position = int(clientAppType);
+    return position >= 8 && position <= 10;
 }
 
 void BasicBizHandler::onUndecodableFrame()
@@ -65,39 +106,39 @@ void BasicBizHandler::onUndecodableFrame()
     }
 }
 
-void BasicBizHandler::handleText(QByteArrayView text, bool sbAck, int depth)
+void BasicBizHandler::handleParsed(QByteArrayView text, Handling &handling, int depth)
 {
-    if (loggedOut) {
-        return;
-    }
-    Handling handling;
-    handling.ackWanted = sbAck;
-    handling.textFrame = depth == 0;
-    handling.frameLength = text.size();
     try {
-        const JsonObject message =
-            parserAt(depth).parseObject(std::string_view(text.data(), size_t(text.size())));
+        const JsonObject message = m_parser.parseObject(std::string_view(text.data(), size_t(text.size())));
         handleObject(message, handling, depth);
     } catch (const std::exception &error) {
         reportFailure(QString::fromUtf8(error.what()), text);
     }
-    if (handling.ackWanted) {
-        acknowledge(handling.ackDelay);
-    }
 }
 
-void BasicBizHandler::handleValue(const JsonValue &value, int depth)
+void BasicBizHandler::handleBatch(const JsonArray &items, int depth)
 {
-    if (value.isText()) {
-        const std::string_view inner = value.toUtf8();
-        handleText(QByteArrayView(inner.data(), qsizetype(inner.size())), false, depth + 1);
-        return;
+    if (depth >= kMaxNesting) {
+        throw WireFormatError(QStringLiteral("a batch nested deeper than ") + QString::number(kMaxNesting) +
+                              QStringLiteral(" levels is refused"));
     }
-    Handling handling;
-    try {
-        handleObject(value.toObject("MsgAry element"), handling, depth);
-    } catch (const std::exception &error) {
-        reportFailure(QString::fromUtf8(error.what()), value.toJsonText());
+    for (const JsonValue element : items) {
+        if (element.isText()) {
+            const std::string_view inner = element.toUtf8();
+            m_followUps.push_back({QByteArray(inner.data(), qsizetype(inner.size())), depth + 1, {}, {}});
+            continue;
+        }
+        if (!m_followUps.empty()) {
+            // An earlier element waits for the parser: this one must wait behind it.
+            m_followUps.push_back({element.toJsonText(), depth + 1, {}, {}});
+            continue;
+        }
+        Handling handling;
+        try {
+            handleObject(element.toObject("MsgAry element"), handling, depth + 1);
+        } catch (const std::exception &error) {
+            reportFailure(QString::fromUtf8(error.what()), element.toJsonText());
+        }
     }
 }
 
@@ -135,7 +176,13 @@ void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling
         const bool quiet = info.code == 0 && (info.subType == KorrinErrSubType::korrin6 ||
                                               info.subType == KorrinErrSubType::korrinMT);
         // Only a real error is worth the copy of the message for its log line.
-        if (!quiet) {
+        if (quiet) {
+            return;
+        }
+        if (!m_followUps.empty()) {
+            // The contents wait for the parser; the container's error comes after them.
+            m_followUps.push_back({{}, depth, errInfo, message.toVariantMap()});
+        } else {
             dealWithErrInfo(errInfo, message.toVariantMap());
         }
     }
@@ -161,15 +208,20 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         return;
     }
     if (type == "GZip") {
-        const QByteArray inner =
-            KorrinClientAPI::gzipBase64Decode(message.value("GZip").value_or(JsonValue()).toText("GZip"));
-        handleText(inner, false, depth + 1);
+        if (depth >= kMaxNesting) {
+            throw WireFormatError(QStringLiteral("a compressed message nested deeper than ") +
+                                  QString::number(kMaxNesting) + QStringLiteral(" levels is refused"));
+        }
+        if (!m_inflater) {
+            m_inflater = std::make_unique<GzipInflater>();
+        }
+        const JsonValue packed = message.value("GZip").value_or(JsonValue());
+        m_followUps.push_back(
+            {KorrinClientAPI::gzipBase64Decode(packed.toUtf8("GZip"), m_inflater.get()), depth + 1, {}, {}});
         return;
     }
     if (type == "MsgAry") {
-        for (const JsonValue element : message.array("MsgAry")) {
-            handleValue(element, depth);
-        }
+        handleBatch(message.array("MsgAry"), depth);
         return;
     }
     if (type == "pong") {
@@ -177,9 +229,7 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
             m_symbolSubscribe->check();
         }
         if (message.has("MsgAry")) {
-            for (const JsonValue element : message.array("MsgAry")) {
-                handleValue(element, depth);
-            }
+            handleBatch(message.array("MsgAry"), depth);
         } else if (handling.textFrame && handling.frameLength < kShortPongLength) {
             const QString received =
                 m_statistics ? QString::number(m_statistics->wsReceived) : QStringLiteral("null");
@@ -327,7 +377,9 @@ void BasicBizHandler::onWebsocketStatus(ConnectionStatus from, ConnectionStatus 
         } else if (m_api) {
             m_api->resetDataAndReLogin();
         }
-    } else if (to == ConnectionStatus::disconnected || to == ConnectionStatus::multipleReconnectFail) {
+    } else if (to == ConnectionStatus::disconnected || to == ConnectionStatus::multipleReconnectFail ||
+               to == ConnectionStatus::connecting) {
+        // "connecting" too, so the views show an attempt in progress rather than the give-up before it.
         loginStatus = to;
     }
     if (m_bizMsgHandler) {
@@ -467,7 +519,7 @@ void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
 
 void BasicBizHandler::_onWsQ(const JsonObject &message)
 {
-    const MarketData data = MarketData::fromL1(message, *m_symDict, mtVer, serverInfo.srvTz);
+    const MarketData data = MarketData::fromL1(message, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs());
     if (!data.symbol) {
         return;
     }
@@ -494,7 +546,8 @@ void BasicBizHandler::_onWsQ(const JsonObject &message)
 void BasicBizHandler::_onWsMD(const JsonObject &message)
 {
     // Built where the quote bookkeeping keeps it: every depth update is kept.
-    const auto data = std::make_shared<MarketData>(MarketData::fromL2(message, *m_symDict, mtVer));
+    const auto data =
+        std::make_shared<MarketData>(MarketData::fromL2(message, *m_symDict, mtVer, frameTimeMs()));
     if (!data->symbol) {
         return;
     }

@@ -23,6 +23,7 @@
 
 class AmsFeed;
 class EssentialSymbolSubscribe;
+class GzipInflater;
 class KorrinClientAPI;
 class MarketDataService;
 class SymbolDict;
@@ -52,15 +53,23 @@ public:
 
     virtual bool isMt() const { return false; }
 
+    // Compressed messages and batches inside one frame may nest this deep;
+    // anything deeper is refused (logged) and the rest of the frame goes on.
+    static constexpr int kMaxNesting = 8;
+
     // ---- inbound ---------------------------------------------------------
     // One frame's JSON text (UTF-8). sbAck false is for the contents of
     // batches and compressed messages, which the frame's own Ack covers.
     void onWebsocketData(QByteArrayView text, bool sbAck = true);
     // A frame that could not even be decoded to text: acknowledged all the same.
-    void onUndecodableFrame();
+    void onUndecodableFrame() override;
+    void onFrameText(QByteArrayView text) override { onWebsocketData(text); }
+    bool isLoggedOut() const override { return loggedOut; }
+    // This application's kind (zendra7Win) and zendra7Web: positions 8 to 10 of ClientAppType.
+    bool reconnectsInBackground() const override;
 
     // ---- login state -------------------------------------------------------
-    void onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason);
+    void onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason) override;
     void updateInitSeq(LoginInitSequences step);
     void onWsLogout();
     // Forgets the accounts and the credentials; turns LessAck off.
@@ -107,14 +116,27 @@ protected:
         qsizetype frameLength = 0;
     };
 
-    void handleText(QByteArrayView text, bool sbAck, int depth);
-    void handleValue(const JsonValue &value, int depth);
+    // Work that waits until the parser is free again: the inner text of a
+    // compressed message or a batch element given as text, every message
+    // after it in the same frame, and the error evaluation of a container
+    // whose contents wait. They run in frame order once the current tree is done.
+    struct FollowUp
+    {
+        QByteArray text;
+        int depth = 0;
+        std::optional<KorrinErrInfo> errInfo;
+        QVariantMap messageMap;
+    };
+
+    void handleParsed(QByteArrayView text, Handling &handling, int depth);
     void handleObject(const JsonObject &message, Handling &handling, int depth);
+    void handleBatch(const JsonArray &items, int depth);
     void route(std::string_view type, const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo,
                Handling &handling, int depth, bool lastMsg);
     void reportFailure(const QString &error, QByteArrayView text);
+    // The wall-clock time the current frame was received.
+    qint64 frameTimeMs();
     void acknowledge(int delay);
-    JsonParser &parserAt(int depth);
 
     // Handlers the MT dialect replaces.
     virtual void _onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account);
@@ -148,7 +170,10 @@ protected:
     // Siblings made and dropped together with this dispatcher by the client object.
     KorrinClientAPI *m_api = nullptr;
     EssentialSymbolSubscribe *m_symbolSubscribe = nullptr;
-    // One parser per nesting level: a compressed message or a batch element
-    // given as text is parsed while its container's tree is still in use.
-    std::vector<std::unique_ptr<JsonParser>> m_parsers;
+    // One parser for every message of the connection; nested texts wait in
+    // m_followUps until the tree that holds them is done.
+    JsonParser m_parser;
+    std::vector<FollowUp> m_followUps;
+    std::unique_ptr<GzipInflater> m_inflater;
+    qint64 m_frameTimeMs = -1;
 };

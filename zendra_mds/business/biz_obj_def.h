@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zendra_mds/communication/connection_status.h"
+
 #include <QMetaEnum>
 #include <QObject>
 #include <QString>
@@ -13,19 +15,8 @@
 namespace BizObjDef {
 Q_NAMESPACE
 
-// Transport state and, in the dispatcher, login state. Above 2 means the
-// socket is connecting or connected.
-enum class ConnectionStatus {
-    disconnecting = 0,
-    disconnected = 1,
-    multipleReconnectFail = 2,
-    connecting = 3,
-    connected = 4,
-    loginInProgress = 5,
-    loginDone = 6,
-    loginOut = 7,
-};
-Q_ENUM_NS(ConnectionStatus)
+// The transport and login state (ConnectionStatus) is the transport's own.
+using ConnectionDef::ConnectionStatus;
 
 enum class LoginInitSequences {
     LoginToREST = 1,
@@ -275,7 +266,6 @@ Q_ENUM_NS(ChartType)
 using BizObjDef::ActionType;
 using BizObjDef::ChartType;
 using BizObjDef::ClientAppType;
-using BizObjDef::ConnectionStatus;
 using BizObjDef::EssentialSymbolType;
 using BizObjDef::ExecInst;
 using BizObjDef::ExecType;

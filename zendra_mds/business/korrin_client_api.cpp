@@ -1,6 +1,5 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
-#include "common/network/gzip_decoder.h"
 #include "common/network/http_log_interceptor.h"
 #include "common/network/json_variant.h"
 #include "common/utils/app_clock.h"
@@ -14,6 +13,7 @@
 #include "zendra_mds/business/symbol_dict.h"
 #include "zendra_mds/business/trade_history_request.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/gzip_inflater.h"
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/util.h"
@@ -69,43 +69,40 @@ bool KorrinClientAPI::reLoginTimerRunning() const
 
 // ---- envelope ------------------------------------------------------------------------
 
-QByteArray KorrinClientAPI::gzipBase64Decode(const QString &text)
+QByteArray KorrinClientAPI::gzipBase64Decode(std::string_view text, GzipInflater *inflater)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray base64 = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding |
+                                                                    QByteArray::AbortOnBase64DecodingErrors);
     const auto urlDecoded =
-        decoded
-            ? decoded
-            : QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding |
-                                                                  QByteArray::AbortOnBase64DecodingErrors);
+        decoded ? decoded
+                : QByteArray::fromBase64Encoding(base64, QByteArray::Base64UrlEncoding |
+                                                             QByteArray::AbortOnBase64DecodingErrors);
     if (!urlDecoded) {
         throw WireFormatError(QStringLiteral("\"GZip\" is not Base64"));
     }
+    if (!GzipInflater::isGzip(*urlDecoded)) {
+        throw WireFormatError(QStringLiteral("\"GZip\" does not inflate: no gzip header"));
+    }
+    std::optional<GzipInflater> own;
+    if (!inflater) {
+        inflater = &own.emplace();
+    }
     QString error;
-    const std::optional<QByteArray> inflated =
-        GzipDecoder::gunzip(*urlDecoded, KorrinClientComm::kMaxInflatedFrame, &error);
-    if (!inflated || !GzipDecoder::isGzip(*urlDecoded)) {
-        throw WireFormatError(QStringLiteral("\"GZip\" does not inflate: ") +
-                              (error.isEmpty() ? QStringLiteral("no gzip header") : error));
+    std::optional<QByteArray> inflated =
+        inflater->inflate(*urlDecoded, KorrinClientComm::kMaxInflatedFrame, &error);
+    if (!inflated) {
+        throw WireFormatError(QStringLiteral("\"GZip\" does not inflate: ") + error);
     }
     // simdjson refuses malformed UTF-8, which fails the message as it must.
-    return *inflated;
+    return std::move(*inflated);
 }
 
 void KorrinClientAPI::ackWebsocketMsg(int delayMs)
 {
-    if (!m_clientComm) {
-        return;
+    if (m_clientComm) {
+        m_clientComm->sendAckPacketAfter(delayMs);
     }
-    if (delayMs < 1) {
-        m_clientComm->sendAckPacket();
-        return;
-    }
-    AppClock::singleShot(delayMs, m_clientComm, [comm = m_clientComm]() {
-        if (comm) {
-            comm->sendAckPacket();
-        }
-    });
 }
 
 void KorrinClientAPI::wsCallbackHaveReceivePongMsg()

@@ -19,9 +19,11 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class AmsFeed;
 class AppTimer;
+class GzipInflater;
 class JsonWriter;
 class MarketDataService;
 class MsgEncryptor;
@@ -67,8 +69,9 @@ public:
 
     // ---- envelope ---------------------------------------------------------------
     // Base64 (standard or URL-safe) of gzip of UTF-8 JSON; fails (WireFormatError)
-    // on anything else.
-    static QByteArray gzipBase64Decode(const QString &text);
+    // on anything else. The gzip header is checked before anything is inflated;
+    // `inflater` is the connection's reused zlib stream (a fresh one without it).
+    static QByteArray gzipBase64Decode(std::string_view text, GzipInflater *inflater = nullptr);
     void ackWebsocketMsg(int delayMs);
     void wsCallbackHaveReceivePongMsg();
 

@@ -20,6 +20,20 @@ void KorrinClientHelper::onCheckWebServer(const QString &reason, bool isOptional
     }
 }
 
+void KorrinClientHelper::onReconnectingWebsocket()
+{
+    if (m_bizMsgHandler) {
+        m_bizMsgHandler->onReconnectingWebsocket();
+    }
+}
+
+void KorrinClientHelper::onCommDebug(const QString &text)
+{
+    if (m_bizMsgHandler) {
+        m_bizMsgHandler->onPrintDbgMsg(text, true, loginInfo());
+    }
+}
+
 void KorrinClientHelper::onReLoginToREST(const QString &token)
 {
     if (m_statistics) {

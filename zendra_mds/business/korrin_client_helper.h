@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zendra_mds/communication/comm_listener.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,7 +14,7 @@ class Statistics;
 // What the transport needs of its dispatcher besides the frames: the
 // application's callback object, the traffic counters and the two reports
 // that pass straight through to the application.
-class KorrinClientHelper : public QObject
+class KorrinClientHelper : public QObject, public CommListener
 {
     Q_OBJECT
 public:
@@ -21,13 +23,16 @@ public:
     ~KorrinClientHelper() override;
 
     BizMsgHandler *bizMsgHandler() const { return m_bizMsgHandler.get(); }
-    Statistics *statistics() const { return m_statistics.get(); }
+    Statistics *statistics() const override { return m_statistics.get(); }
 
     // The session's credentials, for masking log lines.
     virtual const LoginInfo *loginInfo() const = 0;
 
     // Asks the application to check its local chart web server.
-    void onCheckWebServer(const QString &reason, bool isOptional = true);
+    void onCheckWebServer(const QString &reason, bool isOptional = true) override;
+    void onReconnectingWebsocket() override;
+    // Masked with the session's credentials.
+    void onCommDebug(const QString &text) override;
     // A REST re-login succeeded with this token.
     void onReLoginToREST(const QString &token);
 

@@ -143,8 +143,12 @@ QString levelTag(std::string_view utf8)
 } // namespace
 
 MarketData::MarketData()
+    : MarketData(AppClock::current().currentMSecsSinceEpoch())
+{}
+
+MarketData::MarketData(qint64 receivedMs)
     : stMs(Util::kYearZeroMs)
-    , rtMs(AppClock::current().currentMSecsSinceEpoch())
+    , rtMs(receivedMs)
 {}
 
 QDateTime MarketData::st() const
@@ -158,9 +162,9 @@ QDateTime MarketData::rt() const
 }
 
 MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict, int serverVersion,
-                              int srvTzMinutes)
+                              int srvTzMinutes, qint64 receivedMs)
 {
-    MarketData data;
+    MarketData data(receivedMs < 0 ? AppClock::current().currentMSecsSinceEpoch() : receivedMs);
     data.type = MarketDataType::L1;
     const auto inner = message.optObject("Q");
     if (!inner) {
@@ -187,9 +191,10 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     return data;
 }
 
-MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion)
+MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion,
+                              qint64 receivedMs)
 {
-    MarketData data;
+    MarketData data(receivedMs < 0 ? AppClock::current().currentMSecsSinceEpoch() : receivedMs);
     data.type = MarketDataType::L2;
     const auto inner = message.optObject("MD");
     if (!inner) {

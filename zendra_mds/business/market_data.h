@@ -49,7 +49,10 @@ struct MarketData
     std::optional<double> o;
     std::optional<double> c;
 
+    // Received now (the clock is read).
     MarketData();
+    // Received at receivedMs: the dispatcher reads the clock once per frame.
+    explicit MarketData(qint64 receivedMs);
 
     QDateTime st() const; // server time, UTC; year 0 until a parse sets it
     QDateTime rt() const; // local receive time, UTC
@@ -57,10 +60,12 @@ struct MarketData
     // A "Q" message. MT servers (serverVersion > 0) send "t" in seconds of
     // server time, shifted back by srvTzMinutes, and the day values under
     // "day"; native servers a FIX timestamp and "high"/"low"/"open"/"close".
+    // receivedMs below 0: received now.
     static MarketData fromL1(const JsonObject &message, const SymbolDict &dict, int serverVersion,
-                             int srvTzMinutes);
+                             int srvTzMinutes, qint64 receivedMs = -1);
     // An "MD" message; "t" is a FIX timestamp in both dialects.
-    static MarketData fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion);
+    static MarketData fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion,
+                             qint64 receivedMs = -1);
 
     // Copies h, l, o, c of the other record, absent values included.
     void updateOcHl(const MarketData &other);

@@ -1,13 +1,11 @@
 #include "zendra_mds/communication/korrin_client_comm.h"
 
-#include "common/network/gzip_decoder.h"
 #include "common/network/http_utils_mds.h"
 #include "common/network/zendra_http_overrides.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
-#include "zendra_mds/business/basic_biz_handler.h"
-#include "zendra_mds/business/biz_msg_handler.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/gzip_inflater.h"
 
 #include <QWebSocket>
 
@@ -18,6 +16,11 @@
 #include <exception>
 
 namespace {
+
+QString statusName(ConnectionStatus status)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<ConnectionStatus>().valueToKey(int(status)));
+}
 
 QString boolText(bool value)
 {
@@ -52,19 +55,30 @@ Q_SIGNALS:
 };
 
 KorrinClientComm::KorrinClientComm(std::shared_ptr<HttpUtilsMds> httpPoster, QString restUrl,
-                                   bool nonWebClient, QString wsUrl, BasicBizHandler *korrinClientHelper,
-                                   QObject *parent)
+                                   bool nonWebClient, QString wsUrl, CommListener *listener, QObject *parent)
     : QObject(parent)
     , restUrl(std::move(restUrl))
     , wsUrl(std::move(wsUrl))
     , nonWebClient(nonWebClient)
     , m_httpPoster(std::move(httpPoster))
-    , m_korrinClientHelper(korrinClientHelper)
+    , m_listener(listener)
+    , m_listenerGuard(dynamic_cast<QObject *>(listener))
+    , m_listenerGuarded(m_listenerGuard != nullptr)
     , m_cancelToken(CancelToken::create())
 {
-    const ClientAppType kind = korrinClientHelper ? korrinClientHelper->clientAppType : ClientAppType::na;
-    const int position = int(kind);
-    reconnectInBackground = position >= 8 && position <= 10;
+    reconnectInBackground = listener && listener->reconnectsInBackground();
+}
+
+CommListener *KorrinClientComm::listener() const
+{
+    // A listener that is a QObject is no longer told anything once it is gone.
+    return m_listenerGuarded && !m_listenerGuard ? nullptr : m_listener;
+}
+
+Statistics *KorrinClientComm::statistics() const
+{
+    CommListener *target = listener();
+    return target ? target->statistics() : nullptr;
 }
 
 KorrinClientComm::~KorrinClientComm()
@@ -82,20 +96,21 @@ QString KorrinClientComm::description() const
 
 bool KorrinClientComm::userLoggedOut() const
 {
-    return !m_korrinClientHelper || m_korrinClientHelper->loggedOut;
+    CommListener *target = listener();
+    return !target || target->isLoggedOut();
 }
 
 void KorrinClientComm::reportStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason)
 {
-    if (m_korrinClientHelper) {
-        m_korrinClientHelper->onWebsocketStatus(from, to, reason);
+    if (CommListener *target = listener()) {
+        target->onWebsocketStatus(from, to, reason);
     }
 }
 
 void KorrinClientComm::printDbg(const QString &text)
 {
-    if (m_korrinClientHelper && m_korrinClientHelper->bizMsgHandler()) {
-        m_korrinClientHelper->bizMsgHandler()->onPrintDbgMsg(text, true, m_korrinClientHelper->loginInfo());
+    if (CommListener *target = listener()) {
+        target->onCommDebug(text);
     }
 }
 
@@ -117,6 +132,11 @@ bool KorrinClientComm::countdownRunning() const
 bool KorrinClientComm::foregroundTimerRunning() const
 {
     return m_foregroundTimer && m_foregroundTimer->isActive();
+}
+
+bool KorrinClientComm::recoveryTimerRunning() const
+{
+    return m_recoveryTimer && m_recoveryTimer->isActive();
 }
 
 std::optional<int> KorrinClientComm::closeCode() const
@@ -142,9 +162,9 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
         co_return CommResult{true, QStringLiteral("already connected or connecting")};
     }
     if (status != ConnectionStatus::disconnected) {
-        co_return CommResult{false, QStringLiteral("current status is ") + enumName(status) +
+        co_return CommResult{false, QStringLiteral("current status is ") + statusName(status) +
                                         QStringLiteral(" but not ") +
-                                        enumName(ConnectionStatus::disconnected)};
+                                        statusName(ConnectionStatus::disconnected)};
     }
     const QString attemptId = QString::number(AppClock::current().currentMSecsSinceEpoch());
     connectionId = attemptId;
@@ -156,10 +176,14 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
         co_return CommResult{false, QStringLiteral("the connection attempt was abandoned")};
     }
     status = ConnectionStatus::connecting;
+    // The views show "connecting" while the attempt runs.
+    reportStatus(ConnectionStatus::disconnected, ConnectionStatus::connecting,
+                 QStringLiteral("opening the connection to ") + wsUrl);
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified with the process-wide TLS settings; errors are never ignored.
     socket->setSslConfiguration(ZendraHttpOverrides::sslConfiguration());
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessage));
     m_wsChannel = socket;
     auto watch = std::make_unique<WsReadyWatch>();
     WsReadyWatch *w = watch.get();
@@ -181,6 +205,7 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     QString error;
     if (w->ok) {
         status = ConnectionStatus::connected;
+        stopRecovery();
     } else {
         error = w->error.isEmpty() ? QStringLiteral("unknown error") : w->error;
         Log::e(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception1 for connect ") +
@@ -213,6 +238,12 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     m_heartbeatTimer->start(kHeartbeatMs);
 
     if (!w->ok) {
+        if (recovering()) {
+            // Between the slow attempts the connection counts as lost again.
+            reportStatus(ConnectionStatus::disconnected, ConnectionStatus::multipleReconnectFail,
+                         QStringLiteral("recovery attempt ") + QString::number(m_recoveryAttempts) +
+                             QStringLiteral(" failed: ") + error);
+        }
         co_return CommResult{false, error};
     }
     co_return CommResult{true, QString()};
@@ -220,25 +251,28 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
 
 QCoro::Task<CommResult> KorrinClientComm::reconnect()
 {
+    if (!std::exchange(m_recoveryCall, false)) {
+        // An outside reconnect (the connection indicator, the network monitor) starts a fresh quick run.
+        stopRecovery();
+    }
     QPointer<KorrinClientComm> self(this);
     const CommResult result = co_await connect();
     if (!self) {
         co_return result;
     }
-    if (Statistics *statistics = m_korrinClientHelper ? m_korrinClientHelper->statistics() : nullptr) {
-        ++statistics->reconnects;
+    if (Statistics *counters = statistics()) {
+        ++counters->reconnects;
     }
     // Only a connection this call really opened is reported: the dispatcher
     // answers it with the WebSocket login.
     const bool opened = result.success && result.text.isEmpty();
     if (opened) {
-        reportStatus(
-            ConnectionStatus::disconnected, ConnectionStatus::connected,
-            QStringLiteral("----Disconnecting from the client. WebSocket reconnect ") +
-                Statistics::infoOf(m_korrinClientHelper ? m_korrinClientHelper->statistics() : nullptr));
+        reportStatus(ConnectionStatus::disconnected, ConnectionStatus::connected,
+                     QStringLiteral("----Disconnecting from the client. WebSocket reconnect ") +
+                         Statistics::infoOf(statistics()));
     }
-    if (m_korrinClientHelper && m_korrinClientHelper->bizMsgHandler()) {
-        m_korrinClientHelper->bizMsgHandler()->onReconnectingWebsocket();
+    if (CommListener *target = listener()) {
+        target->onReconnectingWebsocket();
     }
     co_return result;
 }
@@ -248,7 +282,7 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
     Log::d(QStringLiteral("WebSkt ") + description() +
            QStringLiteral(" prepare to close ws ----------- isLogOut:") + boolText(isLogOut) +
            QStringLiteral(", removeListen:") + boolText(removeListen) + QStringLiteral(", closeCode:") +
-           closeCodeText(closeCode()) + QStringLiteral(", ConnectionStatus:") + enumName(status));
+           closeCodeText(closeCode()) + QStringLiteral(", ConnectionStatus:") + statusName(status));
     if (isLogOut) {
         if (removeListen) {
             keepConnection = false;
@@ -257,6 +291,7 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
         m_heartbeatTimer.reset();
         m_countdownTimer.reset();
         m_foregroundTimer.reset();
+        stopRecovery();
     }
     dropListener();
     bool result = false;
@@ -309,14 +344,19 @@ void KorrinClientComm::dropListener()
 // ---- inbound -------------------------------------------------------------------
 
 std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame, bool binary,
-                                                        bool supportsGZip, QString *error)
+                                                        bool supportsGZip, QString *error,
+                                                        GzipInflater *inflater)
 {
     if (!binary) {
         return frame;
     }
     QByteArray bytes = frame;
-    if (supportsGZip && GzipDecoder::isGzip(frame)) {
-        std::optional<QByteArray> inflated = GzipDecoder::gunzip(frame, kMaxInflatedFrame, error);
+    if (supportsGZip && GzipInflater::isGzip(frame)) {
+        std::optional<GzipInflater> own;
+        if (!inflater) {
+            inflater = &own.emplace();
+        }
+        std::optional<QByteArray> inflated = inflater->inflate(frame, kMaxInflatedFrame, error);
         if (!inflated) {
             return std::nullopt;
         }
@@ -330,25 +370,30 @@ std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame,
 
 void KorrinClientComm::onFrame(const QString &listenerId, const QByteArray &frame, bool binary)
 {
-    if (listenerId != connectionId || !m_korrinClientHelper) {
+    CommListener *target = listener();
+    if (listenerId != connectionId || !target) {
         return;
     }
     reconnectCount = 0;
     QString error;
     try {
-        const std::optional<QByteArray> text = decodeFrame(frame, binary, supportsGZip, &error);
+        if (binary && supportsGZip && !m_inflater) {
+            m_inflater = std::make_unique<GzipInflater>();
+        }
+        const std::optional<QByteArray> text =
+            decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
         if (!text) {
             printDbg(QStringLiteral("WebSkt ") + description() +
                      QStringLiteral(" exception for processing \"") + QString::fromUtf8(frame.left(200)) +
                      QStringLiteral("\" \r\n") + error);
-            m_korrinClientHelper->onUndecodableFrame();
+            target->onUndecodableFrame();
             return;
         }
-        if (Statistics *statistics = m_korrinClientHelper->statistics()) {
-            ++statistics->wsReceived;
-            statistics->wsReceivedChars += text->size();
+        if (Statistics *counters = target->statistics()) {
+            ++counters->wsReceived;
+            counters->wsReceivedChars += text->size();
         }
-        m_korrinClientHelper->onWebsocketData(*text);
+        target->onFrameText(*text);
     } catch (const std::exception &failure) {
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
                  QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));
@@ -381,7 +426,7 @@ void KorrinClientComm::onDone(const QString &listenerId)
                             QString::number(reconnectCount) + QStringLiteral(", ") +
                             closeCodeText(closeCode()) + QStringLiteral(")------reason:") + reason);
     keepConnection = true;
-    if (userLoggedOut() || !(atForeground || reconnectInBackground)) {
+    if (userLoggedOut() || !(atForeground || reconnectInBackground) || recovering()) {
         return;
     }
     ++reconnectCount;
@@ -391,12 +436,11 @@ void KorrinClientComm::onDone(const QString &listenerId)
         return;
     }
     reconnectLater(QStringLiteral(" reconnect.onDone "));
-    if (reconnectCount <= 1 && m_korrinClientHelper) {
-        m_korrinClientHelper->onCheckWebServer(
-            QStringLiteral("Companion detection when WebSocket is closed(") +
-                QString::number(reconnectCount) + QStringLiteral(", ") + closeCodeText(closeCode()) +
-                QStringLiteral(")."),
-            true);
+    if (CommListener *target = listener(); reconnectCount <= 1 && target) {
+        target->onCheckWebServer(QStringLiteral("Companion detection when WebSocket is closed(") +
+                                     QString::number(reconnectCount) + QStringLiteral(", ") +
+                                     closeCodeText(closeCode()) + QStringLiteral(")."),
+                                 true);
     }
 }
 
@@ -405,6 +449,62 @@ void KorrinClientComm::giveUp(const QString &reason)
     reportStatus(ConnectionStatus::disconnected, ConnectionStatus::multipleReconnectFail, reason);
     // A later outside reconnect starts a fresh run of tries.
     reconnectCount = 0;
+    startRecovery();
+}
+
+// ---- recovery after a give-up -------------------------------------------------------
+
+void KorrinClientComm::startRecovery()
+{
+    if (userLoggedOut() || !keepConnection || recovering()) {
+        return;
+    }
+    Log::d(QStringLiteral("WebSkt ") + description() +
+           QStringLiteral(" gave up the quick reconnection; trying again at a slower pace"));
+    m_recoveryAttempts = 0;
+    scheduleRecovery();
+}
+
+void KorrinClientComm::scheduleRecovery()
+{
+    if (!m_recoveryTimer) {
+        m_recoveryTimer = std::make_unique<AppTimer>();
+        m_recoveryTimer->setSingleShot(true);
+        QObject::connect(m_recoveryTimer.get(), &AppTimer::timeout, this, &KorrinClientComm::onRecoveryTimer);
+    }
+    const size_t step = qMin(size_t(m_recoveryAttempts), kRecoveryDelaysMs.size() - 1);
+    m_recoveryTimer->start(kRecoveryDelaysMs[step]);
+}
+
+void KorrinClientComm::onRecoveryTimer()
+{
+    if (userLoggedOut() || !keepConnection) {
+        stopRecovery();
+        return;
+    }
+    if (status == ConnectionStatus::connected) {
+        stopRecovery();
+        return;
+    }
+    // The next attempt is due whatever this one does; an opened connection stops it.
+    ++m_recoveryAttempts;
+    scheduleRecovery();
+    if (status != ConnectionStatus::disconnected) {
+        return;
+    }
+    Log::d(QStringLiteral("WebSkt ") + description() + QStringLiteral(" recovery attempt ") +
+           QString::number(m_recoveryAttempts));
+    m_recoveryCall = true;
+    reconnect();
+}
+
+void KorrinClientComm::stopRecovery()
+{
+    m_recoveryAttempts = -1;
+    // Stopped, not dropped: this may run inside the timer's own timeout.
+    if (m_recoveryTimer) {
+        m_recoveryTimer->stop();
+    }
 }
 
 void KorrinClientComm::reconnectLater(const QString &logText)
@@ -419,7 +519,8 @@ void KorrinClientComm::reconnectLater(const QString &logText)
 
 void KorrinClientComm::onConnectionCheck()
 {
-    if (isOpen() || userLoggedOut()) {
+    // While recovering, the slow attempts alone decide when to try again.
+    if (isOpen() || userLoggedOut() || recovering()) {
         return;
     }
     ++reconnectCount;
@@ -436,7 +537,8 @@ void KorrinClientComm::onConnectionCheck()
 
 void KorrinClientComm::onHeartbeat()
 {
-    if (isOpen()) {
+    // While recovering there is no connection to probe: the slow attempts make them.
+    if (isOpen() && !recovering()) {
         sendHeartPacket(kPongCountdownLimit);
     }
 }
@@ -478,6 +580,57 @@ CommResult KorrinClientComm::sendAckPacket()
     return sendToWebsocket(QStringLiteral("{\"MT\":\"Ack\"}"));
 }
 
+void KorrinClientComm::sendAckPacketAfter(int delayMs)
+{
+    if (delayMs < 1) {
+        sendAckPacket();
+        return;
+    }
+    const qint64 due = AppClock::current().monotonicMSecs() + delayMs;
+    if (!m_dueAcks.empty() && m_dueAcks.back().first == due) {
+        ++m_dueAcks.back().second;
+    } else {
+        m_dueAcks.emplace_back(due, 1);
+    }
+    if (!m_ackTimer) {
+        m_ackTimer = std::make_unique<AppTimer>();
+        m_ackTimer->setSingleShot(true);
+        QObject::connect(m_ackTimer.get(), &AppTimer::timeout, this, &KorrinClientComm::onAckTimer);
+    }
+    if (!m_ackTimer->isActive()) {
+        m_ackTimer->start(delayMs);
+    }
+}
+
+void KorrinClientComm::onAckTimer()
+{
+    const qint64 now = AppClock::current().monotonicMSecs();
+    while (!m_dueAcks.empty() && m_dueAcks.front().first <= now) {
+        const int count = m_dueAcks.front().second;
+        m_dueAcks.pop_front();
+        for (int i = 0; i < count; ++i) {
+            sendAckPacket();
+        }
+    }
+    if (!m_dueAcks.empty() && m_ackTimer) {
+        m_ackTimer->start(int(m_dueAcks.front().first - now));
+    }
+}
+
+int KorrinClientComm::pendingAcks() const
+{
+    int count = 0;
+    for (const auto &[due, acks] : m_dueAcks) {
+        count += acks;
+    }
+    return count;
+}
+
+bool KorrinClientComm::ackTimerRunning() const
+{
+    return m_ackTimer && m_ackTimer->isActive();
+}
+
 CommResult KorrinClientComm::sendToWebsocket(const QString &text)
 {
     if (userLoggedOut()) {
@@ -494,8 +647,8 @@ CommResult KorrinClientComm::sendToWebsocket(const QString &text)
                  text + QStringLiteral("\" \r\n ") + error);
         return {false, error};
     }
-    if (Statistics *statistics = m_korrinClientHelper->statistics()) {
-        ++statistics->wsSent;
+    if (Statistics *counters = statistics()) {
+        ++counters->wsSent;
     }
     return {true, QString()};
 }
@@ -537,8 +690,8 @@ void KorrinClientComm::onAppForegroundChanged(bool foreground, bool isLogin, int
             QCoro::connect(reconnect(), this, [this]() { switchingForeground = false; });
         }
     }
-    if (m_korrinClientHelper) {
-        m_korrinClientHelper->onCheckWebServer(
+    if (CommListener *target = listener()) {
+        target->onCheckWebServer(
             QStringLiteral("ZD7 is entering a state where it is visible, active, and accepting user input. "
                            "(atForeground:") +
                 boolText(atForeground) + QStringLiteral(", isLogin:") + boolText(isLogin) +

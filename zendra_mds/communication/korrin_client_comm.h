@@ -4,8 +4,8 @@
 #include "common/network/http_headers.h"
 #include "common/network/http_request.h"
 #include "common/network/http_response.h"
-#include "zendra_mds/business/basic_biz_handler.h"
-#include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/communication/comm_listener.h"
+#include "zendra_mds/communication/connection_status.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,10 +15,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 
 class AppTimer;
+class Statistics;
+class GzipInflater;
 class HttpUtilsMds;
 
 // The answer of the transport's operations: a success flag and a text.
@@ -29,11 +33,12 @@ struct CommResult
 };
 
 // The connection to one trading-server host: the WebSocket with its state,
-// the heartbeat and its pong countdown, the connection check and the
-// reconnection runs, the reaction to the window's focus, and the REST post.
-// It knows no message types: every frame goes, decoded to text, to the
-// dispatcher, which also hears every state change. Every timer runs on the
-// injectable clock.
+// the heartbeat and its pong countdown, the connection check, the
+// reconnection runs and the slower attempts after a give-up, the reaction to
+// the window's focus, the acknowledgements due later, and the REST post. It
+// knows no message types: every frame goes, decoded to text, to its listener
+// (the dispatcher), which also hears every state change. Every timer runs on
+// the injectable clock.
 class KorrinClientComm : public QObject
 {
     Q_OBJECT
@@ -45,11 +50,16 @@ public:
     static constexpr int kCountdownTickMs = 1000;
     static constexpr int kPongCountdownLimit = 10;
     static constexpr int kCloseWaitMs = 500;
+    // After a give-up the transport keeps trying while the user is signed in,
+    // at this slower pace; the last delay repeats.
+    static constexpr std::array<int, 4> kRecoveryDelaysMs{5000, 10000, 20000, 30000};
     // A compressed frame may not inflate beyond this.
     static constexpr qsizetype kMaxInflatedFrame = 32 * 1024 * 1024;
+    // The WebSocket refuses (closes with "too much data") a message larger than this.
+    static constexpr qint64 kMaxIncomingMessage = 16 * 1024 * 1024;
 
     KorrinClientComm(std::shared_ptr<HttpUtilsMds> httpPoster, QString restUrl, bool nonWebClient,
-                     QString wsUrl, BasicBizHandler *korrinClientHelper, QObject *parent = nullptr);
+                     QString wsUrl, CommListener *listener, QObject *parent = nullptr);
     ~KorrinClientComm() override;
 
     QCoro::Task<CommResult> connect();
@@ -59,6 +69,11 @@ public:
     CommResult sendHeartPacket(int reconnectCountdownLimit = kPongCountdownLimit);
     CommResult sendPingMsg();
     CommResult sendAckPacket();
+    // Sends {"MT":"Ack"} after delayMs (at once below 1). One timer serves
+    // every acknowledgement of the connection: due ones go out together.
+    void sendAckPacketAfter(int delayMs);
+    int pendingAcks() const;
+    bool ackTimerRunning() const;
     void onWebsocketDisconnected(const QString &reason);
     void onAppForegroundChanged(bool atForeground, bool isLogin, int seconds);
     // The close code of the current channel once it has been closed.
@@ -74,8 +89,9 @@ public:
     // The frame's JSON text: binary frames are gunzipped when compression was
     // agreed and they carry the gzip magic, and bad UTF-8 is replaced. None
     // when inflating fails.
+    // `inflater` is the connection's reused zlib stream (a fresh one without it).
     static std::optional<QByteArray> decodeFrame(const QByteArray &frame, bool binary, bool supportsGZip,
-                                                 QString *error = nullptr);
+                                                 QString *error = nullptr, GzipInflater *inflater = nullptr);
 
     // Any inbound message counts as the answer to the last ping.
     void markPongReceived();
@@ -104,8 +120,15 @@ public:
     bool connectionCheckRunning() const;
     bool countdownRunning() const;
     bool foregroundTimerRunning() const;
+    // A give-up happened and the slow attempts run until a connection or a log-out.
+    bool recovering() const { return m_recoveryAttempts >= 0; }
+    int recoveryAttempts() const { return qMax(0, m_recoveryAttempts); }
+    bool recoveryTimerRunning() const;
 
 private:
+    CommListener *listener() const;
+    Statistics *statistics() const;
+    void onAckTimer();
     void listen(QWebSocket *socket, const QString &listenerId);
     void dropListener();
     void onError(const QString &listenerId, const QString &error);
@@ -117,9 +140,15 @@ private:
     void reportStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason);
     void printDbg(const QString &text);
     void reconnectLater(const QString &logText);
+    void startRecovery();
+    void scheduleRecovery();
+    void onRecoveryTimer();
+    void stopRecovery();
 
     std::shared_ptr<HttpUtilsMds> m_httpPoster;
-    QPointer<BasicBizHandler> m_korrinClientHelper;
+    CommListener *m_listener = nullptr;
+    QPointer<QObject> m_listenerGuard;
+    bool m_listenerGuarded = false;
     QPointer<QWebSocket> m_wsChannel;
     QString m_listenerId;
     QList<QMetaObject::Connection> m_wsSubscription;
@@ -127,6 +156,14 @@ private:
     std::unique_ptr<AppTimer> m_heartbeatTimer;
     std::unique_ptr<AppTimer> m_foregroundTimer;
     std::unique_ptr<AppTimer> m_countdownTimer;
+    std::unique_ptr<AppTimer> m_recoveryTimer;
+    // Acknowledgements not yet sent: (due time on the monotonic clock, count), in due order.
+    std::unique_ptr<AppTimer> m_ackTimer;
+    std::deque<std::pair<qint64, int>> m_dueAcks;
+    int m_recoveryAttempts = -1;
+    // Set while the recovery timer calls reconnect(): any other reconnect starts a fresh quick run.
+    bool m_recoveryCall = false;
     int m_countdownLimit = kPongCountdownLimit;
     CancelTokenPtr m_cancelToken;
+    std::unique_ptr<GzipInflater> m_inflater;
 };

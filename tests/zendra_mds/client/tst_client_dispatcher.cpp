@@ -119,8 +119,10 @@ private Q_SLOTS:
     void facadeBeforeCallbacks();
     void envelopeAcknowledgements();
     void lessAckWithThrottle();
+    void oneAcknowledgementTimer();
     void binaryFrames();
     void failuresAreLoggedAndAcknowledged();
+    void nestingIsBoundedAndKeepsFrameOrder();
     void nothingAfterStop();
     void errorReactions_data();
     void errorReactions();
@@ -339,6 +341,45 @@ void TestClientDispatcher::lessAckWithThrottle()
     QVERIFY(!offline.biz()->lessAck);
 }
 
+// However many quotes come, one timer carries their acknowledgements, each
+// due the throttle after its quote; the ones due together go out together.
+void TestClientDispatcher::oneAcknowledgementTimer()
+{
+    Offline offline(0, 300);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    KorrinClientComm *comm = offline.client->comm();
+    const QByteArray q =
+        "{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR/USD\",\"b\":1.1,\"a\":1.2,\"t\":\"20240102-03:04:05\"}}";
+    const int timers = m_clock.pendingTimers();
+    const qint64 start = offline.acks();
+    for (int i = 0; i < 1000; ++i) {
+        offline.feed(q);
+    }
+    m_clock.advance(100);
+    for (int i = 0; i < 500; ++i) {
+        offline.feed(q);
+    }
+    QCOMPARE(m_clock.pendingTimers(), timers + 1);
+    QCOMPARE(comm->pendingAcks(), 1500);
+    // A message other than a quote is acknowledged at once, beside the due ones.
+    offline.feed("{\"MT\":\"ServerStatus\"}");
+    QCOMPARE(offline.acks(), start + 1);
+
+    m_clock.advance(199);
+    QCOMPARE(offline.acks(), start + 1);
+    m_clock.advance(1);
+    QCOMPARE(offline.acks(), start + 1001);
+    QVERIFY(comm->ackTimerRunning());
+    m_clock.advance(99);
+    QCOMPARE(offline.acks(), start + 1001);
+    m_clock.advance(1);
+    QCOMPARE(offline.acks(), start + 1501);
+    QCOMPARE(comm->pendingAcks(), 0);
+    QVERIFY(!comm->ackTimerRunning());
+    QCOMPARE(m_clock.pendingTimers(), timers);
+}
+
 void TestClientDispatcher::binaryFrames()
 {
     Offline offline(0);
@@ -400,6 +441,69 @@ void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
     offline.biz()->loginStatus = ConnectionStatus::loginDone;
     offline.feed("{\"MT\":\"Echo\",\"ErrInfo\":{\"code\":13}}");
     QCOMPARE(offline.handler->count("forceLogout"), 0);
+}
+
+void TestClientDispatcher::nestingIsBoundedAndKeepsFrameOrder()
+{
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    const auto wrap = [](QByteArray message, int levels) {
+        for (int i = 0; i < levels; ++i) {
+            message = "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(message).toBase64() + "\"}";
+        }
+        return message;
+    };
+
+    // Within the limit the innermost message arrives; the frame is acknowledged once.
+    qint64 before = offline.acks();
+    offline.feed(wrap("{\"MT\":\"ServerStatus\"}", BasicBizHandler::kMaxNesting));
+    QCOMPARE(offline.handler->count("onServerStatus"), 1);
+    QCOMPARE(offline.acks() - before, 1);
+    QVERIFY(offline.handler->debugLines.isEmpty());
+
+    // A hundred levels (each once held its own parser) are refused at the limit,
+    // logged, acknowledged, and the connection goes on.
+    before = offline.acks();
+    QElapsedTimer timer;
+    timer.start();
+    offline.feed(wrap("{\"MT\":\"ServerStatus\"}", 100));
+    QVERIFY2(timer.elapsed() < 5000, "a deeply nested frame must be refused quickly");
+    QCOMPARE(offline.handler->count("onServerStatus"), 1);
+    QCOMPARE(offline.acks() - before, 1);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+    QVERIFY2(offline.handler->debugLines.first().contains(QStringLiteral("nested deeper than")),
+             qPrintable(offline.handler->debugLines.first()));
+    QVERIFY(offline.client->comm()->isOpen());
+    offline.feed("{\"MT\":\"ServerStatus\"}");
+    QCOMPARE(offline.handler->count("onServerStatus"), 2);
+
+    // Batches nested in batches are bounded the same way.
+    offline.handler->debugLines.clear();
+    QByteArray batch = "{\"MT\":\"ServerStatus\"}";
+    for (int i = 0; i < 50; ++i) {
+        batch = "{\"MT\":\"MsgAry\",\"MsgAry\":[" + batch + "]}";
+    }
+    offline.feed(batch);
+    QCOMPARE(offline.handler->count("onServerStatus"), 2);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+
+    // Texts, compressed messages and objects of one batch are handled in list
+    // order, and the batch's own error after all of them.
+    offline.handler->calls.clear();
+    offline.biz()->loginStatus = ConnectionStatus::loginDone;
+    const QByteArray text = "\"{\\\"MT\\\":\\\"Logout\\\"}\"";
+    offline.feed("{\"MT\":\"MsgAry\",\"ErrInfo\":{\"code\":13},\"MsgAry\":[{\"MT\":\"ServerStatus\"}," +
+                 text + ",{\"MT\":\"News\"}," + wrap("{\"MT\":\"ChgPwd\"}", 1) +
+                 ",{\"MT\":\"MsgAry\",\"MsgAry\":[{\"MT\":\"ServerStatus\"}]}]}");
+    QCOMPARE(offline.handler->calls, QStringList({"onServerStatus", "onWebsocketLogout", "onNews",
+                                                  "onChangePassword", "onServerStatus", "forceLogout"}));
+
+    // A compressed body without the gzip header is refused before inflating.
+    offline.handler->debugLines.clear();
+    offline.feed("{\"MT\":\"GZip\",\"GZip\":\"" + QByteArray("{\"MT\":\"News\"}").toBase64() + "\"}");
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+    QVERIFY(offline.handler->debugLines.first().contains(QStringLiteral("no gzip header")));
 }
 
 void TestClientDispatcher::nothingAfterStop()

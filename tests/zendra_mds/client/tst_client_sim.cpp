@@ -131,6 +131,7 @@ private Q_SLOTS:
     void fullLogin();
     void reconnectResubscribes();
     void closedSocketRetriesThenGivesUp();
+    void brokerBackAfterAGiveUpSignsInAgain();
     void silentServerReconnects();
     void lostSessionReLogsInOnce();
     void unusableFramesAreAcknowledged();
@@ -213,19 +214,78 @@ void TestClientSim::closedSocketRetriesThenGivesUp()
     QCOMPARE(m_client->basicBiz()->loginStatus, ConnectionStatus::multipleReconnectFail);
     QCOMPARE(m_client->comm()->reconnectCount, 0);
 
-    // After the give-up the transport tries nothing more by itself...
-    m_clock.advance(60000);
-    QCOMPARE(m_handler->count("onReconnectingWebsocket"), 5);
-    // ...and an outside reconnect starts a fresh run with all its tries.
+    // After the give-up it keeps trying at a slower pace while signed in:
+    // 5, 10 and 20 s apart, then every 30 s. The connection counts as lost
+    // between the attempts and as connecting during each.
+    QVERIFY(m_client->comm()->recovering());
+    int attempts = 5;
+    for (const int delay : {5000, 10000, 20000, 30000, 30000}) {
+        m_handler->statuses.clear();
+        m_clock.advance(delay - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_handler->count("onReconnectingWebsocket"), attempts);
+        m_clock.advance(1);
+        ++attempts;
+        QTRY_COMPARE_WITH_TIMEOUT(m_handler->count("onReconnectingWebsocket"), attempts, 5000);
+        QVERIFY(m_handler->sawStatus(ConnectionStatus::connecting, QStringLiteral("opening the connection")));
+        QCOMPARE(m_client->basicBiz()->loginStatus, ConnectionStatus::multipleReconnectFail);
+    }
+    // The connection check of a slow attempt starts no quick run of its own.
+    m_clock.advance(29000);
+    QCOMPARE(m_handler->count("onReconnectingWebsocket"), attempts);
+
+    // An outside reconnect starts a fresh quick run with all its tries, then the slow ones again.
     m_handler->statuses.clear();
     m_client->comm()->reconnect();
+    QVERIFY(!m_client->comm()->recovering());
     QVERIFY(driveUntil(
         [&]() { return m_handler->sawStatus(ConnectionStatus::multipleReconnectFail, giveUp); }, 250, 400));
-    QCOMPARE(m_handler->count("onReconnectingWebsocket"), 11);
+    QCOMPARE(m_handler->count("onReconnectingWebsocket"), attempts + 6);
+    QVERIFY(m_client->comm()->recovering());
     // A failed attempt never reported the connection as open.
     for (const auto &[from, to, reason] : std::as_const(m_handler->statuses)) {
         QVERIFY2(to != ConnectionStatus::loginInProgress, qPrintable(reason));
     }
+
+    // A log-out ends the slow attempts.
+    QCoro::waitFor(m_client->comm()->disconnect());
+    QVERIFY(!m_client->comm()->recovering());
+    QVERIFY(!m_client->comm()->recoveryTimerRunning());
+}
+
+void TestClientSim::brokerBackAfterAGiveUpSignsInAgain()
+{
+    makeClient(QStringLiteral("10001"), 0);
+    QVERIFY(login(QStringLiteral("10001")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_handler->stages.size() == 5, 10000);
+    const quint16 port = m_sim->port();
+
+    // The broker is gone for longer than the quick run lasts.
+    m_sim.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->comm()->status == ConnectionStatus::disconnected, 10000);
+    QVERIFY(driveUntil([&]() { return m_client->comm()->recovering(); }, 250, 400));
+    QCOMPARE(m_client->basicBiz()->loginStatus, ConnectionStatus::multipleReconnectFail);
+    m_clock.advance(30000);
+    QVERIFY(!loggedIn());
+
+    // Back on the same port, with sessions it never issued: the terminal signs in again.
+    m_sim = std::make_unique<SimBroker>();
+    m_sim->setQuoteInterval(0);
+    connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
+    QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey(), port));
+    // The session it issued is unknown to the new broker: the terminal signs in
+    // over REST and WebSocket again. Real round trips, so the clock moves slowly.
+    const int stages = int(m_handler->stages.size());
+    const auto signedInAgain = [&] {
+        return loggedIn() && m_handler->stages.mid(stages).contains(LoginInitSequences::InitDone);
+    };
+    for (int step = 0; step < 400 && !signedInAgain(); ++step) {
+        m_clock.advance(250);
+        QTest::qWait(10);
+    }
+    QVERIFY(signedInAgain());
+    QVERIFY(!m_client->comm()->recovering());
+    QCOMPARE(simLogCount(QStringLiteral("REST Login login=10001")), 2);
 }
 
 void TestClientSim::silentServerReconnects()
