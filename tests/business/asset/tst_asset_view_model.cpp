@@ -9,6 +9,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "support/session_store_fixture.h"
 
@@ -298,13 +299,16 @@ private Q_SLOTS:
     // ---- the view model ---------------------------------------------------------------
 
     // Every event the model listens to becomes one update with the current
-    // account, in the order the events were fired.
+    // account: bus events in the order they were fired, the turn's quotes
+    // (coalesced by the quote hub) after them.
     void eventsBecomeUpdates()
     {
         makeModel();
         QCOMPARE(m_model->accountCurrency(), QStringLiteral("EUR"));
         businessEventBus().fire(m_account);
-        businessEventBus().fire(MarketData());
+        MarketData quote;
+        quote.symbol = std::make_shared<Symbol>();
+        QuoteHub::instance().post(quote);
         businessEventBus().fire(QList<Order>());
         businessEventBus().fire(QList<Ticket>());
         businessEventBus().fire(QList<NetPosition>());
@@ -312,9 +316,9 @@ private Q_SLOTS:
         businessEventBus().fire(ServerInfo());                              // not its type
         QVERIFY(m_updates.isEmpty());
         BusRecorder::drain();
-        QCOMPARE(updateTexts(), (QStringList{QStringLiteral("50001|-"), QStringLiteral("50001|-|quote"),
-                                             QStringLiteral("50001|-"), QStringLiteral("50001|-"),
-                                             QStringLiteral("50001|-")}));
+        QCOMPARE(updateTexts(),
+                 (QStringList{QStringLiteral("50001|-"), QStringLiteral("50001|-"), QStringLiteral("50001|-"),
+                              QStringLiteral("50001|-"), QStringLiteral("50001|-|quote")}));
 
         // Without a client the account is none and the currency falls back to USD.
         m_updates.clear();

@@ -11,6 +11,7 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
+#include "common/mds/quote_hub.h"
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -125,12 +126,11 @@ void TestChartSim::historyAndLiveBars()
     businessEventBus().on<ChartData>(
         QStringLiteral("chart"), m_model.get(),
         [this, &emptyAnswers](const ChartData &c) { emptyAnswers += m_model->updateByChartHis(c) ? 0 : 1; });
-    businessEventBus().on<MarketData>(QStringLiteral("chart"), m_model.get(),
-                                      [this](const MarketData &quote) {
-                                          if (quote.symbol && quote.symbol->sym == kSymbol) {
-                                              m_model->updateChartBarData(quote);
-                                          }
-                                      });
+    QuoteHub::instance().on(QStringLiteral("chart"), m_model.get(), [this](const MarketData &quote) {
+        if (quote.symbol && quote.symbol->sym == kSymbol) {
+            m_model->updateChartBarData(quote);
+        }
+    });
     m_model->setWrapperLoaded(true);
     m_model->onMessageReceived(QStringLiteral(R"({"key":"CHART_READY"})"), m_origin);
 

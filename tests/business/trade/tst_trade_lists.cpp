@@ -12,6 +12,7 @@
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
@@ -425,7 +426,7 @@ private Q_SLOTS:
         quote.symbol = m_port->symbols.first();
         quote.bids.append({1.1010, 1, {}});
         quote.asks.append({1.1012, 1, {}});
-        businessEventBus().fire(quote);
+        QuoteHub::instance().post(quote);
         QTRY_COMPARE(model->bidPrice().priceText(), QStringLiteral("1.10100"));
         QCOMPARE(model->bidPrice().priceType, PriceType::up);
         QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);

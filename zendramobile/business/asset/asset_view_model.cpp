@@ -6,6 +6,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "common/utils/log_utils.h"
 
@@ -46,6 +47,7 @@ AssetViewModel::AssetViewModel(std::shared_ptr<BusinessClientPort> port, QObject
 AssetViewModel::~AssetViewModel()
 {
     businessEventBus().off(m_busKey);
+    QuoteHub::instance().off(m_busKey);
 }
 
 AccountInfoPtr AssetViewModel::currentAccountInfo() const
@@ -79,7 +81,7 @@ void AssetViewModel::subscribe()
     }
     EventBus &bus = businessEventBus();
     bus.on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { onAccountInfoEvent(); });
-    bus.on<MarketData>(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
+    QuoteHub::instance().on(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
     bus.on<QList<SymbolPtr>>(m_busKey, this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
     bus.on<QList<Order>>(m_busKey, this, [this](const QList<Order> &) { update(); });

@@ -11,6 +11,7 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/trading_client_link.h"
@@ -85,7 +86,7 @@ void subscribeMainDataModelFeed()
     feedContext() = new QObject;
     QObject *context = feedContext();
     EventBus &bus = businessEventBus();
-    bus.on<MarketData>(kFeedKey, context, [](const MarketData &quote) {
+    QuoteHub::instance().on(kFeedKey, context, [](const MarketData &quote) {
         const std::shared_ptr<MainDataModel> model = mainDataModel();
         if (model && quote.symbol && quote.symbol->sym == model->title()) {
             model->onMarketDataUpdated(quote);

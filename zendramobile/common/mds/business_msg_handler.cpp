@@ -9,6 +9,7 @@
 #include "common/mds/business_manager.h"
 #include "common/mds/pfx_import_dialog_interface.h"
 #include "common/mds/place_orders_msg_manager_interface.h"
+#include "common/mds/quote_hub.h"
 #include "common/mds/session_account_info_adapter.h"
 #include "common/mds/trade_message_manager_interface.h"
 #include "common/pfx/pfx_file_view_model.h"
@@ -264,6 +265,8 @@ void BusinessMsgHandler::_requestOrderInfo()
 
 void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
 {
+    // Updates of the previous list's symbols are of no use now.
+    QuoteHub::instance().clearPending();
     if (session().mainPageReady) {
         session().setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
         _requestOrderInfo();
@@ -280,7 +283,8 @@ void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
 
 void BusinessMsgHandler::onMarketData(const MarketData &data)
 {
-    businessEventBus().fire(data);
+    // Quotes go coalesced to their typed listeners, never through the bus.
+    QuoteHub::instance().post(data);
 }
 
 void BusinessMsgHandler::onMarketData(const ChartData &chart)

@@ -4,6 +4,7 @@
 #include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_msg_handler.h"
+#include "common/mds/quote_hub.h"
 #include "common/mds/session_account_info_adapter.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
@@ -172,6 +173,10 @@ private Q_SLOTS:
     {
         MarketData quote;
         quote.symbol = symbol(QStringLiteral("EUR/USD"));
+        QStringList hubQuotes;
+        QObject hubContext;
+        QuoteHub::instance().on(QStringLiteral("eventsArriveLaterInFiringOrder"), &hubContext,
+                                [&hubQuotes](const MarketData &data) { hubQuotes << data.symbol->sym; });
         ServerInfo server;
         server.srvExecMode = ExecutionMode::ticket;
 
@@ -200,7 +205,6 @@ private Q_SLOTS:
                                     QStringLiteral("ConnectionStatus.loginDone"),
                                     QStringLiteral("WSMsgType.login"),
                                     QStringLiteral("ServerInfo"),
-                                    QStringLiteral("MarketData:EUR/USD"),
                                     QStringLiteral("ChartData"),
                                     QStringLiteral("ReqConfirmInfo"),
                                     QStringLiteral("map:kNewsCallBack"),
@@ -214,16 +218,19 @@ private Q_SLOTS:
                                     QStringLiteral("WSMsgType.reconnectWs"),
                                     QStringLiteral("WSMsgType.logout"),
                                 }));
+        // Quotes go to the quote hub's typed listeners, not the bus.
+        QCOMPARE(hubQuotes, QStringList{QStringLiteral("EUR/USD")});
+        QuoteHub::instance().off(QStringLiteral("eventsArriveLaterInFiringOrder"));
         const QList<QVariant> events = m_bus->lastEvents;
-        QCOMPARE(events.at(7)
+        QCOMPARE(events.at(6)
                      .toMap()
                      .value(QStringLiteral("kNewsCallBack"))
                      .toMap()
                      .value(QStringLiteral("title")),
                  QVariant(QStringLiteral("CPI")));
-        QVERIFY2(events.at(8).toMap().value(QStringLiteral("kChangeField2")).isNull(), "no error: null");
-        QCOMPARE(events.at(9).toMap().value(QStringLiteral("kChangeField2")).value<KorrinErrInfo>().code, 16);
-        QCOMPARE(events.at(11).toMap().value(QStringLiteral("all")).value<QList<Event>>().size(), 2);
+        QVERIFY2(events.at(7).toMap().value(QStringLiteral("kChangeField2")).isNull(), "no error: null");
+        QCOMPARE(events.at(8).toMap().value(QStringLiteral("kChangeField2")).value<KorrinErrInfo>().code, 16);
+        QCOMPARE(events.at(10).toMap().value(QStringLiteral("all")).value<QList<Event>>().size(), 2);
         // The server information also fixed the execution mode of the server.
         QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
         QCOMPARE(m_tradeMessages->calls, QStringList{QStringLiteral("clearHeldBackTexts")});

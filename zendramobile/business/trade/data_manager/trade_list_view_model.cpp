@@ -7,6 +7,7 @@
 #include "business/trade/data_manager/trade_client_port.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/connected_status_code.h"
 #include "common/utils/log_utils.h"
@@ -62,7 +63,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
     EventBus &bus = businessEventBus();
     bus.on<QList<SymbolPtr>>(busKey(), this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
-    bus.on<MarketData>(busKey(), this, [this](const MarketData &data) { onQuote(data); });
+    QuoteHub::instance().on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
     bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
 }
 
@@ -413,6 +414,7 @@ void TradeListViewModel::clear()
 {
     m_cleared = true;
     businessEventBus().off(busKey());
+    QuoteHub::instance().off(busKey());
     m_throttle->cancel();
     clearTradeList();
     if (!Session::instance().userInfo().isLogin()) {

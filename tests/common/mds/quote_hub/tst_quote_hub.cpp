@@ -1,0 +1,146 @@
+// The quote hub: the latest update of each symbol reaches its typed listeners
+// once per turn of the event loop, however many came; day values an update
+// leaves out are carried over; listeners go with their context.
+#include "common/mds/quote_hub.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+SymbolPtr makeSymbol(const QString &name)
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->sym = name;
+    return symbol;
+}
+
+MarketData quote(const SymbolPtr &symbol, double bid, MarketDataType type = MarketDataType::L1)
+{
+    MarketData data;
+    data.type = type;
+    data.symbol = symbol;
+    data.bids.append({bid, 1, {}});
+    data.asks.append({bid + 0.0002, 1, {}});
+    return data;
+}
+
+} // namespace
+
+class TestQuoteHub : public QObject
+{
+    Q_OBJECT
+
+    QuoteHub &hub() { return QuoteHub::instance(); }
+
+private Q_SLOTS:
+    void cleanup() { QuoteHub::resetForTest(); }
+
+    void latestOfEachSymbolOncePerTurn()
+    {
+        const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"));
+        const SymbolPtr gbp = makeSymbol(QStringLiteral("GBP/USD"));
+        QStringList heard;
+        QObject context;
+        hub().on(QStringLiteral("all"), &context, [&heard](const MarketData &data) {
+            heard << data.symbol->sym + QLatin1Char(':') + QString::number(data.bids.first().p) +
+                         (data.type == MarketDataType::L2 ? QStringLiteral(":depth") : QString());
+        });
+
+        for (int i = 1; i <= 1000; ++i) {
+            hub().post(quote(eur, 1.1 + i * 0.00001));
+            hub().post(quote(gbp, 1.3 + i * 0.00001));
+        }
+        hub().post(quote(eur, 1.09, MarketDataType::L2));
+        QVERIFY2(heard.isEmpty(), "nothing is delivered while the feed is read");
+        QCOMPARE(hub().pendingSymbols(), 3);
+        QCoreApplication::processEvents();
+        // One delivery per symbol and kind, in the order they first came, with the latest values.
+        QCOMPARE(heard, (QStringList{"EUR/USD:1.11", "GBP/USD:1.31", "EUR/USD:1.09:depth"}));
+        QCOMPARE(hub().postedCount(), 2001);
+        QCOMPARE(hub().deliveredCount(), 3);
+
+        // The next turn delivers only what changed since.
+        heard.clear();
+        hub().post(quote(gbp, 1.25));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QStringList{"GBP/USD:1.25"});
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.size(), 1);
+    }
+
+    void dayValuesAreKeptAndSymbolListenersFiltered()
+    {
+        const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"));
+        const SymbolPtr gbp = makeSymbol(QStringLiteral("GBP/USD"));
+        QList<MarketData> heard;
+        QObject context;
+        hub().on(QStringLiteral("eur only"), QStringLiteral("EUR/USD"), &context,
+                 [&heard](const MarketData &data) { heard << data; });
+
+        MarketData withDay = quote(eur, 1.1);
+        withDay.h = 1.2;
+        withDay.l = 1.0;
+        withDay.o = 1.05;
+        hub().post(withDay);
+        MarketData later = quote(eur, 1.15);
+        later.h = 1.25;
+        hub().post(later);
+        hub().post(quote(gbp, 1.3));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().bids.first().p, 1.15);
+        QCOMPARE(heard.first().h, std::optional<double>(1.25));
+        QCOMPARE(heard.first().l, std::optional<double>(1.0));
+        QCOMPARE(heard.first().o, std::optional<double>(1.05));
+        QVERIFY(!heard.first().c);
+
+        // Updates without a symbol are ignored.
+        hub().post(MarketData());
+        QCOMPARE(hub().pendingSymbols(), 0);
+    }
+
+    void listenersComeAndGo()
+    {
+        const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"));
+        int first = 0;
+        int second = 0;
+        auto context = std::make_unique<QObject>();
+        hub().on(QStringLiteral("first"), context.get(), [&first](const MarketData &) { ++first; });
+        // A listener that unsubscribes the other and posts again while it hears an update.
+        hub().on(QStringLiteral("second"), nullptr, [&](const MarketData &data) {
+            ++second;
+            hub().off(QStringLiteral("first"));
+            if (second == 1) {
+                hub().post(quote(data.symbol, 2.0));
+            }
+        });
+        hub().post(quote(eur, 1.0));
+        QCoreApplication::processEvents();
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 1);
+        // The update posted during the delivery comes on the next turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 2);
+
+        // A listener whose context is gone hears nothing; subscribing under a key replaces.
+        hub().on(QStringLiteral("first"), context.get(), [&first](const MarketData &) { first += 10; });
+        context.reset();
+        hub().on(QStringLiteral("second"), nullptr, [&second](const MarketData &) { second += 100; });
+        hub().post(quote(eur, 3.0));
+        QCoreApplication::processEvents();
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 102);
+
+        // A new session drops what was pending.
+        hub().post(quote(eur, 4.0));
+        hub().clearPending();
+        QCoreApplication::processEvents();
+        QCOMPARE(second, 102);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuoteHub)
+#include "tst_quote_hub.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "zendra_mds/business/market_data.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The quotes and depth updates of the trading connection, handed to the
+// views coalesced. The latest level-1 quote and the latest depth update of
+// each symbol are kept; once per turn of the event loop every listener hears
+// the latest of each symbol that changed since the last turn, however fast
+// the server sends. A day high, low, open or close that a later update of the
+// same turn leaves out is carried over from the earlier one, so nothing a
+// listener shows is lost. Listeners are typed (no QVariant per quote) and
+// subscribe to one symbol or to all.
+//
+//   QuoteHub::instance().on("tradeList", this, [](const MarketData &quote) {...});
+//   QuoteHub::instance().on("chart", QStringLiteral("EUR/USD"), this, ...);
+//   QuoteHub::instance().off("tradeList");
+class QuoteHub : public QObject
+{
+    Q_OBJECT
+public:
+    using Listener = std::function<void(const MarketData &)>;
+
+    static QuoteHub &instance();
+    // Drops every listener and every pending update.
+    static void resetForTest();
+
+    // Every symbol's updates, until off(key) or until `context` is destroyed.
+    // Subscribing under a key again replaces the earlier subscription.
+    void on(const QString &key, QObject *context, Listener listener);
+    // Only the updates of the symbol named `symbol` (its "sym").
+    void on(const QString &key, const QString &symbol, QObject *context, Listener listener);
+    void off(const QString &key);
+
+    // Keeps the update as the latest of its symbol and schedules a delivery
+    // for the end of this turn. Updates without a symbol are ignored.
+    void post(const MarketData &data);
+    // Delivers what is pending now (the scheduled delivery calls it).
+    void flush();
+    // Drops what is pending (a new session).
+    void clearPending();
+
+    int pendingSymbols() const { return int(m_dirty.size()); }
+    // Counters for tests and the benchmark.
+    qint64 postedCount() const { return m_posted; }
+    qint64 deliveredCount() const { return m_delivered; }
+
+private:
+    QuoteHub() = default;
+
+    struct Subscription
+    {
+        QString key;
+        QString symbol; // empty: every symbol
+        QPointer<QObject> context;
+        bool hasContext = false;
+        Listener listener;
+    };
+    struct Slot
+    {
+        MarketData latest;
+        bool dirty = false;
+    };
+
+    void deliver(const MarketData &data);
+
+    // One slot per symbol record and kind (level 1, depth); a slot keeps its
+    // symbol record alive, so a key is never reused for another symbol.
+    QHash<std::pair<const Symbol *, bool>, int> m_slotOf;
+    std::vector<Slot> m_slots;
+    // Slots with something new, in the order their first update of the turn came.
+    std::vector<int> m_dirty;
+    QList<Subscription> m_subscriptions;
+    bool m_scheduled = false;
+    qint64 m_posted = 0;
+    qint64 m_delivered = 0;
+};
