@@ -22,6 +22,27 @@ QString statusName(ConnectionStatus status)
     return QString::fromLatin1(QMetaEnum::fromType<ConnectionStatus>().valueToKey(int(status)));
 }
 
+// The length of the text in UTF-8, without converting it (an acknowledgement goes out per frame).
+qint64 utf8Length(QStringView text)
+{
+    qint64 length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -641,7 +662,7 @@ CommResult KorrinClientComm::sendToWebsocket(const QString &text)
     if (!m_wsChannel || m_wsChannel->state() != QAbstractSocket::ConnectedState) {
         return {false, QStringLiteral("not connected")};
     }
-    if (m_wsChannel->sendTextMessage(text) < text.toUtf8().size()) {
+    if (m_wsChannel->sendTextMessage(text) < utf8Length(text)) {
         const QString error = m_wsChannel->errorString();
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for sink.add \"") +
                  text + QStringLiteral("\" \r\n ") + error);

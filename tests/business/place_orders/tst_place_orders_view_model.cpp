@@ -12,6 +12,7 @@
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/movable_alert.h"
@@ -228,21 +229,21 @@ private Q_SLOTS:
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
-        businessEventBus().fire(quoteOf(other));
+        QuoteHub::instance().post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 0);
-        businessEventBus().fire(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        QuoteHub::instance().post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
         drain();
         QCOMPARE(changed.count(), 1);
         manager.setTitle(QStringLiteral("GBP/USD"));
         QCOMPARE(changed.count(), 2);
-        businessEventBus().fire(quoteOf(other));
+        QuoteHub::instance().post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 3);
 
         manager.clear();
         QVERIFY(!manager.dataManager()->isListening());
-        businessEventBus().fire(quoteOf(other));
+        QuoteHub::instance().post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 3);
     }

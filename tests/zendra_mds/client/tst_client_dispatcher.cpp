@@ -378,6 +378,10 @@ void TestClientDispatcher::oneAcknowledgementTimer()
     QCOMPARE(comm->pendingAcks(), 0);
     QVERIFY(!comm->ackTimerRunning());
     QCOMPARE(m_clock.pendingTimers(), timers);
+
+    // Texts beyond ASCII (a password in the WebSocket login) count as sent in full.
+    const CommResult sent = comm->sendToWebsocket(QStringLiteral("{\"p\":\"\u00e9\u4e2d\U0001F600\"}"));
+    QVERIFY2(sent.success, qPrintable(sent.text));
 }
 
 void TestClientDispatcher::binaryFrames()

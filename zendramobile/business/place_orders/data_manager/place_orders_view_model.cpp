@@ -11,6 +11,7 @@
 #include "business/trade/data/symbol_map.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
@@ -73,7 +74,7 @@ void PlaceOrdersObserver::startListenBiz()
         const bool answer = m_chartDataModel ? m_chartDataModel->updateByChartHis(data) : false;
         onChartHisDataUpdated(data, answer);
     });
-    bus.on<MarketData>(key, this, [this](const MarketData &data) {
+    QuoteHub::instance().on(key, this, [this](const MarketData &data) {
         // Only the panel's own symbol; other quotes change nothing here.
         if (!data.symbol || data.symbol->sym != m_symbolTitle) {
             return;
@@ -100,7 +101,7 @@ void PlaceOrdersObserver::stopListenBiz()
     const QString key = listenerKey();
     EventBus &bus = businessEventBus();
     bus.off<ChartData>(key);
-    bus.off<MarketData>(key);
+    QuoteHub::instance().off(key);
     bus.off<ConnectionStatus>(key);
     bus.off<ServerInfo>(key);
 }
