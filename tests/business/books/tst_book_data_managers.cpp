@@ -14,6 +14,7 @@
 #include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "support/session_store_fixture.h"
@@ -156,21 +157,21 @@ private Q_SLOTS:
         const auto model = book.viewModel();
         QSignalSpy refreshed(model.get(), &OrderPageModelDesktop::rowsRefreshed);
 
-        businessEventBus().fire(quote(gbp));
+        QuoteHub::instance().post(quote(gbp));
         QCoreApplication::processEvents();
         QVERIFY(book.refreshTimerRunning());
         eur->ask = 1.09;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
 
-        businessEventBus().fire(quote(eur));
+        QuoteHub::instance().post(quote(eur));
         QCoreApplication::processEvents();
         GlobalDataManager::instance().bookTabType = BookPanelTitleType::position;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
         QVERIFY(!book.quoteTicked());
 
-        businessEventBus().fire(quote(eur));
+        QuoteHub::instance().post(quote(eur));
         QCoreApplication::processEvents();
         GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
         advance(1'200);

@@ -261,8 +261,8 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
-        businessEventBus().fire(quoteOf(other));
-        businessEventBus().fire(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        QuoteHub::instance().post(quoteOf(other));
+        QuoteHub::instance().post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
         businessEventBus().fire(ChartData());
         drain();
         QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD", "history"}));

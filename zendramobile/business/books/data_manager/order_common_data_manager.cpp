@@ -5,6 +5,7 @@
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "common/mds/business_event_bus.h"
+#include "common/mds/quote_hub.h"
 #include "common/utils/app_clock.h"
 
 #include <QUuid>
@@ -21,6 +22,7 @@ OrderCommonDataManager::OrderCommonDataManager(BookPanelTitleType page, QObject 
 OrderCommonDataManager::~OrderCommonDataManager()
 {
     businessEventBus().off(m_key);
+    QuoteHub::instance().off(m_key);
     settingsChangedEventBus().off(m_key);
 }
 
@@ -28,7 +30,7 @@ void OrderCommonDataManager::initMethod()
 {
     if (!m_quotesSubscribed) {
         m_quotesSubscribed = true;
-        businessEventBus().on<MarketData>(m_key, this, [this](const MarketData &data) {
+        QuoteHub::instance().on(m_key, this, [this](const MarketData &data) {
             onQuote(data.symbol ? data.symbol->sym : QString());
         });
     }
@@ -202,6 +204,7 @@ void OrderCommonDataManager::redrawTradeLevels()
 void OrderCommonDataManager::clear()
 {
     businessEventBus().off(m_key);
+    QuoteHub::instance().off(m_key);
     settingsChangedEventBus().off(m_key);
     m_quotesSubscribed = false;
     m_settingsSubscribed = false;
