@@ -1,0 +1,421 @@
+// The book panel against the simulated broker over TLS: the tab set and the
+// tab it opens on, the tables filled from the server's lists, quotes that
+// repaint cells without resetting the tables, a header click that sorts, and
+// cancel, close and the close list (all, profitable, losing) from the views
+// with the server's answers back in the tables.
+#include "app/global/app_configs.h"
+#include "business/books/books_registration.h"
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/desktop/book_table_view.h"
+#include "business/books/desktop/desktop_book_action_hooks.h"
+#include "business/books/model/book_table_model.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/settings/data_manager/settings_data_manager.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/mds/business_msg_handler/session_store_fixture.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "sim_broker.h"
+#include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPositionAccount = QStringLiteral("10001");
+const QString kTicketAccount = QStringLiteral("10002");
+const QString kPassword = QStringLiteral("SimDemo#1");
+const QString kEur = QStringLiteral("EUR/USD");
+const QString kGbp = QStringLiteral("GBP/USD");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+// The desktop hooks with every question answered YES and written down.
+class YesDesktopHooks final : public DesktopBookActionHooks
+{
+public:
+    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
+    {
+        questions << question;
+        if (onYes) {
+            onYes();
+        }
+    }
+
+    QStringList questions;
+};
+
+} // namespace
+
+class TestBookViewsSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<SimBroker> m_sim;
+    std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    std::shared_ptr<YesDesktopHooks> m_hooks;
+    std::unique_ptr<BookPanelMainView> m_panel;
+    bool m_initDone = false;
+    QString m_account;
+
+    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+
+    // The panel is made before the login's lists arrive, as in the window.
+    bool signIn(const QString &account, const QString &mode)
+    {
+        m_account = account;
+        AppConfigs::instance().serverVersion = 0;
+        user().account = account;
+        user().defaultAccount = account;
+        Session::instance().setExecutionMode(mode);
+        m_initDone = false;
+        businessEventBus().on<LoginInitSequences>(
+            QStringLiteral("test"), this, [this](LoginInitSequences step) {
+                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+            });
+        BusinessMsgHandler::install();
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        if (!client()) {
+            return false;
+        }
+        m_panel = std::make_unique<BookPanelMainView>();
+        m_panel->resize(1200, 400);
+        m_panel->show();
+
+        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
+        if (!rest.success) {
+            return false;
+        }
+        user().token = rest.data.value(QStringLiteral("Tok")).toString();
+        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
+    }
+
+    SymbolPtr symbol(const QString &name)
+    {
+        const SymbolPtr found = ams()->findSymbolByName(name);
+        if (!symbolMap().contains(name)) {
+            symbolMap().insert(name, SymbolModel::fromSym(found));
+        }
+        return found;
+    }
+
+    bool market(OrderSide side, const QString &name, double quantity)
+    {
+        const SymbolPtr sym = symbol(name);
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams()->placeMarketOrder({.terms = {.user = m_account,
+                                                      .account = m_account,
+                                                      .side = side,
+                                                      .symbol = sym,
+                                                      .quantity = quantity,
+                                                      .execInst = ExecInst::PartialFill}});
+        }));
+        if (!answer || !answer->success) {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+    }
+
+    bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
+    {
+        const SymbolPtr sym = symbol(name);
+        OrderRequestSlot &slot = TradeManager::orderRequest();
+        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
+            return ams()->placeLimitOrder({.terms = {.user = m_account,
+                                                     .account = m_account,
+                                                     .side = side,
+                                                     .symbol = sym,
+                                                     .quantity = quantity,
+                                                     .execInst = ExecInst::PartialFill},
+                                           .limitPrice = price});
+        }));
+        return answer && answer->success &&
+               QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+    }
+
+    void setPrice(const QString &name, double bid, double ask)
+    {
+        m_sim->setPrice(name, bid, ask);
+        const SymbolPtr sym = symbol(name);
+        for (int i = 0; i < 50 && sym->bid != bid; ++i) {
+            m_sim->pushQuoteNow(name);
+            (void)QTest::qWaitFor([&] { return sym->bid == bid; }, 200);
+        }
+    }
+
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
+    }
+
+    // The books tell their tables after a short delay on the application clock.
+    bool waitRows(const BookTableView *table, int rows)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_clock->advance(TicketPageDataManager::kNotifyDelayMs);
+                return table->model()->rowCount() == rows;
+            },
+            10000);
+    }
+
+    template<class Page>
+    Page *pageOf(BookPanelTitleType type)
+    {
+        const int index = int(m_panel->titleTypes().indexOf(type));
+        m_panel->selectTab(index);
+        return qobject_cast<Page *>(m_panel->page(index));
+    }
+
+    int openPositions() const
+    {
+        int open = 0;
+        for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+            open += position->qty > 0 ? 1 : 0;
+        }
+        return open;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        BooksRegistration::install();
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        user().hostUrl = m_sim->tradingAddress();
+        user().password = kPassword;
+        user().boToken = QStringLiteral("bo-token");
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        SettingsDataManager::resetForTest();
+        m_presenter = RecordingTradeNoticePresenter::install();
+        m_hooks = std::make_shared<YesDesktopHooks>();
+        BookActionHooks::install(m_hooks);
+        OrderRequestSlot::resetForTest();
+        m_sim->setPrice(kEur, 1.0850, 1.0852);
+        m_sim->setPrice(kGbp, 1.2650, 1.2652);
+    }
+
+    void cleanup()
+    {
+        m_panel.reset();
+        GlobalDataManager &global = GlobalDataManager::instance();
+        global.releaseOrderManager();
+        global.releaseTicketManager();
+        global.releasePositionManager();
+        BusinessManager::resetForTest();
+        m_clock->advance(1000);
+        QCoreApplication::processEvents();
+        BookActionHooks::install(nullptr);
+        PlaceOrdersMsgManagerInterface::install(nullptr);
+        OrderRequestSlot::resetForTest();
+        TradeManager::resetForTest();
+        businessEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+        TradeNoticePresenter::install(nullptr);
+        symbolMap().clear();
+        m_sim.reset();
+        AppClock::install(nullptr);
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    // Position mode: the close list's three entries, each with its question,
+    // against positions in profit and in loss.
+    void positionModeCloseList()
+    {
+        QVERIFY(signIn(kPositionAccount, QStringLiteral("position")));
+        QCOMPARE(m_panel->titleTypes().size(), 7);
+        QCOMPARE(m_panel->currentIndex(), 1);
+        auto *positions = qobject_cast<PositionPageView *>(m_panel->page(1));
+        QVERIFY(positions);
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::sell, kGbp, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
+        QVERIFY(waitRows(positions->table(), 2));
+        setPrice(kEur, 1.0950, 1.0952);
+        setPrice(kGbp, 1.2750, 1.2752);
+        const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
+        const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                return eur->unrealizedPL > 0 && gbp->unrealizedPL < 0;
+            },
+            10000));
+
+        const QList<QAction *> entries = positions->closeButton()->menu()->actions();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(positions->closeButton()->text(), QStringLiteral("Close All"));
+
+        entries.at(1)->trigger(); // profitable
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure to close all open profitable positions?"));
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 1, 10000);
+        QVERIFY(waitIdle());
+        QCOMPARE(ams()->positionPool().getPosition(kPositionAccount, kGbp)->qty, 1000.0);
+
+        entries.at(2)->trigger(); // losing
+        QCOMPARE(m_hooks->questions.last(),
+                 QStringLiteral("Are you sure to close all open losing positions?"));
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
+        QVERIFY(waitIdle());
+
+        // Nothing left: the trader is told, nothing is asked.
+        const int asked = int(m_hooks->questions.size());
+        entries.at(0)->trigger(); // all
+        QCOMPARE(m_hooks->questions.size(), asked);
+        QCOMPARE(m_presenter->messageBoxes.size(), 1);
+    }
+
+    // Ticket mode: the tickets and orders tables follow the server; a quote
+    // repaints cells without a reset; a header click sorts descending; the
+    // cancel link and the close link ask and send, and the rows go.
+    void ticketModeTablesAndRowActions()
+    {
+        QVERIFY(signIn(kTicketAccount, QStringLiteral("ticket")));
+        QCOMPARE(m_panel->titleTypes().size(), 9);
+        QCOMPARE(m_panel->currentIndex(), 1);
+        QCOMPARE(GlobalDataManager::instance().bookTabType, BookPanelTitleType::ticket);
+        QCOMPARE(m_panel->tabBar()->tabText(1), QStringLiteral("Ticket"));
+
+        auto *tickets = qobject_cast<TicketPageView *>(m_panel->page(1));
+        QVERIFY(tickets);
+        QVERIFY(market(OrderSide::buy, kEur, 1000));
+        QVERIFY(market(OrderSide::buy, kGbp, 2000));
+        BookTableView *table = tickets->table();
+        QVERIFY(waitRows(table, 2));
+        QVERIFY(table->actionSection() >= 0);
+        QCOMPARE(table->actionText(0), QStringLiteral("Close"));
+        // Too narrow for the columns: they keep their widths and the table scrolls.
+        QVERIFY(table->layoutNow().scrolls);
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        // Wide enough: the columns stretch to fill the view.
+        m_panel->resize(1800, 400);
+        QTRY_COMPARE(table->layoutNow().rowWidth, double(table->viewport()->width()));
+        QVERIFY(!table->layoutNow().scrolls);
+
+        // A quote repaints the live cells; the table is not reset.
+        QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy cells(table->model(), &QAbstractItemModel::dataChanged);
+        setPrice(kEur, 1.0950, 1.0952);
+        m_clock->advance(OrderCommonDataManager::kRefreshMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!cells.isEmpty(), 5000);
+        QCOMPARE(resets.count(), 0);
+
+        // The ticket column's header: each click flips the book's order (the
+        // tickets open sorted by it, newest first) and the marker follows.
+        const int ticketSection = table->bookModel()->sectionOf(BookTableTitleType::ticket);
+        QHeaderView *header = table->horizontalHeader();
+        const QString newest = table->model()->index(0, ticketSection).data().toString();
+        Q_EMIT header->sectionClicked(ticketSection);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), ticketSection);
+        const Qt::SortOrder first = header->sortIndicatorOrder();
+        const QString top = table->model()->index(0, ticketSection).data().toString();
+        Q_EMIT header->sectionClicked(ticketSection);
+        QVERIFY(header->sortIndicatorOrder() != first);
+        QVERIFY(table->model()->index(0, ticketSection).data().toString() != top);
+        if (table->model()->index(0, ticketSection).data().toString() != newest) {
+            Q_EMIT header->sectionClicked(ticketSection);
+        }
+        QCOMPARE(table->model()->index(0, ticketSection).data().toString(), newest);
+
+        // A click selects a row for the selection's close.
+        QVERIFY(!tickets->closeSelectedButton()->isEnabled());
+        tickets->toggleRow(0);
+        QVERIFY(tickets->closeSelectedButton()->isEnabled());
+        QVERIFY(table->selectionModel()->isRowSelected(0, {}));
+
+        // The close link: the close question, then the ticket closed in full.
+        const QString closed = table->model()->index(0, ticketSection).data().toString();
+        table->triggerAction(0);
+        QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close ticket %1?").arg(closed));
+        QVERIFY(waitRows(table, 1));
+        QVERIFY(table->model()->index(0, ticketSection).data().toString() != closed);
+        QVERIFY(waitIdle());
+
+        // The orders tab: a working order, cancelled from its link.
+        QVERIFY(placeLimit(OrderSide::buy, kEur, 1000, 1.06));
+        auto *orders = pageOf<OrderPageView>(BookPanelTitleType::order);
+        QVERIFY(orders);
+        QCOMPARE(GlobalDataManager::instance().bookTabIndex, 0);
+        QVERIFY(waitRows(orders->table(), 1));
+        QCOMPARE(orders->table()->actionText(0), QStringLiteral("Cancel"));
+        orders->table()->triggerAction(0);
+        QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to cancel order ")));
+        QVERIFY(waitRows(orders->table(), 0));
+        QVERIFY(waitIdle());
+
+        // The positions tab: the one left closed from its row's close.
+        auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
+        QVERIFY(positions);
+        QTRY_VERIFY_WITH_TIMEOUT(positions->table()->model()->rowCount() >= 1, 10000);
+        const auto book = std::dynamic_pointer_cast<PositionPageDataManager>(
+                              GlobalDataManager::instance().positionManager())
+                              ->positionModel();
+        int withTickets = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int row = 0; row < book->positions().size(); ++row) {
+                    if (!OrderOperateManager::openTickets(*book->positions().at(row)).isEmpty()) {
+                        withTickets = row;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        positions->closeRow(withTickets);
+        QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to close all open ")));
+        QVERIFY(waitRows(tickets->table(), 0));
+    }
+};
+
+QTEST_MAIN(TestBookViewsSim)
+#include "tst_book_views_sim.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "business/main/global_data_manager.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+
+// The book panel under the chart: a tab strip (its set from the trading
+// server and the execution mode) above the pages, each built when first shown
+// and then kept. The chosen tab goes to GlobalDataManager, so the book data
+// managers know which book is visible, and the chosen book refreshes its live
+// cells. The books' questions and the ticket close go through the desktop
+// book hooks, installed with the first panel.
+class BookPanelMainView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BookPanelMainView(QWidget *parent = nullptr);
+    ~BookPanelMainView() override;
+
+    const QList<BookPanelTitleType> &titleTypes() const { return m_types; }
+    QTabBar *tabBar() const { return m_tabs; }
+    int currentIndex() const;
+    // The page of a tab, built on first use.
+    QWidget *page(int index);
+    // What a tap on tab i does.
+    void selectTab(int index);
+
+private:
+    void retranslate();
+    void applyTheme();
+
+    QList<BookPanelTitleType> m_types;
+    QTabBar *m_tabs;
+    QStackedWidget *m_stack;
+    QHash<int, QWidget *> m_pages;
+};

@@ -1,0 +1,235 @@
+#include "business/books/desktop/book_table_view.h"
+
+#include "business/books/model/book_table_model.h"
+#include "common/languages/message_utils.h"
+#include "res/current_theme.h"
+
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Shows the catalogue's column titles (upper-cased where the language wants
+// it, none for the close and action columns) over the book's model.
+class BookHeaderProxy final : public QIdentityProxyModel
+{
+public:
+    BookHeaderProxy(BookTableModel *model, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_model(model)
+    {
+        setSourceModel(model);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_model->columnCount()) {
+            return bookColumnTitle(BookTableTitleType(m_model->columnAt(section).id));
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    BookTableModel *m_model;
+};
+
+// The action column: a link text in the theme's primary colour; a click on it
+// runs the table's action for the row.
+class BookActionDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit BookActionDelegate(BookTableView *table)
+        : QStyledItemDelegate(table)
+        , m_table(table)
+    {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, QModelIndex());
+        const QString text = m_table->actionText(index.row());
+        if (text.isEmpty()) {
+            return;
+        }
+        painter->save();
+        painter->setPen(CurrentTheme::data().colorScheme.primary);
+        painter->drawText(option.rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &,
+                     const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_table->triggerAction(index.row());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    BookTableView *m_table;
+};
+
+} // namespace
+
+BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
+    : QTableView(parent)
+    , m_model(model)
+    , m_empty(new QLabel(this))
+{
+    setObjectName(QStringLiteral("bookTable"));
+    setModel(new BookHeaderProxy(model, this));
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    horizontalHeader()->setFixedHeight(kHeaderHeight);
+    horizontalHeader()->setMinimumSectionSize(10);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    if (const int section = actionSection(); section >= 0) {
+        setItemDelegateForColumn(section, new BookActionDelegate(this));
+    }
+
+    m_empty->setObjectName(QStringLiteral("bookTableEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (!m_onSort || section < 0 || section >= m_model->columnCount() || section == actionSection()) {
+            return;
+        }
+        m_onSort(section);
+        updateSortMarker();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateEmptyState();
+        updateSortMarker();
+    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookTableView::applyTheme);
+    connect(&Message::instance(), &Message::languageChanged, this, [this] {
+        updateEmptyState();
+        applyWidths();
+        viewport()->update();
+    });
+    applyTheme();
+    updateEmptyState();
+}
+
+QList<BookTableTitleType> BookTableView::columnTypes() const
+{
+    QList<BookTableTitleType> types;
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        types.append(BookTableTitleType(m_model->columnAt(section).id));
+    }
+    return types;
+}
+
+int BookTableView::actionSection() const
+{
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        if (m_model->columnAt(section).kind == CellKind::Action) {
+            return section;
+        }
+    }
+    return -1;
+}
+
+void BookTableView::setSort(std::function<QList<ColumnSortModel>()> models, std::function<void(int)> onSort)
+{
+    m_sortModels = std::move(models);
+    m_onSort = std::move(onSort);
+    updateSortMarker();
+}
+
+void BookTableView::setAction(std::function<QString(int)> text, std::function<void(int)> onAction)
+{
+    m_actionText = std::move(text);
+    m_onAction = std::move(onAction);
+    viewport()->update();
+}
+
+void BookTableView::triggerAction(int row)
+{
+    if (m_onAction && row >= 0 && row < m_model->rowCount()) {
+        m_onAction(row);
+    }
+}
+
+void BookTableView::updateSortMarker()
+{
+    QHeaderView *header = horizontalHeader();
+    if (!m_sortModels) {
+        header->setSortIndicatorShown(false);
+        return;
+    }
+    const QList<ColumnSortModel> models = m_sortModels();
+    for (const ColumnSortModel &column : models) {
+        if (column.sort == ColumnSortType::none) {
+            continue;
+        }
+        const int section = m_model->sectionOf(column.type);
+        if (section >= 0) {
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(section, column.sort == ColumnSortType::ascend ? Qt::AscendingOrder
+                                                                                    : Qt::DescendingOrder);
+            return;
+        }
+    }
+    header->setSortIndicatorShown(false);
+}
+
+void BookTableView::applyWidths()
+{
+    m_layout = BookTableLayout::compute(columnTypes(), {}, 0, viewport()->width());
+    // The 8 px margins at both ends go to the first and last columns.
+    for (int section = 0; section < m_layout.columns.size(); ++section) {
+        double width = m_layout.columns.at(section);
+        if (section == 0 || section == m_layout.columns.size() - 1) {
+            width += BookTableLayout::kEdgeMargins / 2;
+        }
+        horizontalHeader()->resizeSection(section, qRound(width));
+    }
+}
+
+void BookTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    applyWidths();
+    m_empty->setGeometry(viewport()->geometry());
+}
+
+void BookTableView::applyTheme()
+{
+    const ThemeData &theme = CurrentTheme::data();
+    setStyleSheet(
+        QStringLiteral("QTableView#bookTable { background: %1; color: %2; border: none; "
+                       "selection-background-color: %3; selection-color: %2; }"
+                       "QTableView#bookTable::item { border-bottom: 1px solid %4; padding-left: 4px; }"
+                       "QHeaderView::section { background: %1; color: %2; border: none; "
+                       "border-bottom: 1px solid %4; padding-left: 4px; }")
+            .arg(theme.scaffoldColor.name(), theme.colorScheme.onSurface.name(),
+                 theme.colorScheme.secondaryContainer.name(), theme.dividerColor.name()));
+}
+
+void BookTableView::updateEmptyState()
+{
+    m_empty->setText(Message::text(QStringLiteral("no_data")));
+    m_empty->setVisible(m_model->rowCount() == 0);
+}

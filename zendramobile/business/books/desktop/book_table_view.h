@@ -1,0 +1,60 @@
+#pragma once
+
+#include "business/books/desktop/book_table_layout.h"
+
+#include <QTableView>
+
+#include <functional>
+
+class BookTableModel;
+class QLabel;
+
+// A book's table: the rows of a BookTableModel in a QTableView (one header,
+// one body, one horizontal bar, kept in step by the view itself). Columns take
+// the book layout's widths again when the view's width or the columns change.
+// A header click runs the book's sort cycle (the book sorts its rows; the view
+// only shows the marker); quote refreshes reach the view as dataChanged of the
+// live cells, so nothing is rebuilt per tick. The action column (when the
+// table has one) paints its link text and reports a click on it.
+class BookTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 44;
+    static constexpr int kHeaderHeight = 35;
+
+    explicit BookTableView(BookTableModel *model, QWidget *parent = nullptr);
+
+    BookTableModel *bookModel() const { return m_model; }
+    QList<BookTableTitleType> columnTypes() const;
+    const BookTableLayout &layoutNow() const { return m_layout; }
+
+    // The sort of the book behind the table: its column states and the click
+    // (index into the book's column kinds).
+    void setSort(std::function<QList<ColumnSortModel>()> models, std::function<void(int)> onSort);
+    // The action column: its link text and what a click on row r does.
+    void setAction(std::function<QString(int row)> text, std::function<void(int row)> onAction);
+    QString actionText(int row) const { return m_actionText ? m_actionText(row) : QString(); }
+    void triggerAction(int row);
+    // The section of the action column, -1 without one.
+    int actionSection() const;
+
+    // Lays the columns out again for the current width.
+    void applyWidths();
+    void updateSortMarker();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyTheme();
+    void updateEmptyState();
+
+    BookTableModel *m_model;
+    BookTableLayout m_layout;
+    std::function<QList<ColumnSortModel>()> m_sortModels;
+    std::function<void(int)> m_onSort;
+    std::function<QString(int)> m_actionText;
+    std::function<void(int)> m_onAction;
+    QLabel *m_empty;
+};
