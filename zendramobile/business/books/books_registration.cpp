@@ -3,7 +3,9 @@
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/modules/trade_message_manager.h"
+#include "business/main/desktop/chart_and_books_panel.h"
 #include "business/main/global_data_manager.h"
 #include "business/settings/modules/logout_hooks.h"
 
@@ -20,4 +22,7 @@ void BooksRegistration::install()
                                   [] { return std::make_shared<TicketPageDataManager>(); });
     GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
                                   [] { return std::make_shared<PositionPageDataManager>(); });
+    ChartAndBooksPanel::booksViewMaker() = [](QWidget *parent) -> QWidget * {
+        return new BookPanelMainView(parent);
+    };
 }

@@ -7,6 +7,6 @@
 class BooksRegistration
 {
 public:
-    // Idempotent.
+    // Idempotent. Also installs the book panel as the main window's books view.
     static void install();
 };

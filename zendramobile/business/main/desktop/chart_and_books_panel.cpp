@@ -45,8 +45,13 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
         m_chart = new PanelPlaceholderView([] { return QStringLiteral("chart"); }, m_part);
         m_chart->setObjectName(QStringLiteral("chartPlaceholder"));
     }
-    m_books = new PanelPlaceholderView(&booksTitleKey, m_part);
-    m_books->setObjectName(QStringLiteral("booksPlaceholder"));
+    if (const auto &makeBooks = booksViewMaker()) {
+        m_books = makeBooks(m_part);
+    }
+    if (!m_books) {
+        m_books = new PanelPlaceholderView(&booksTitleKey, m_part);
+        m_books->setObjectName(QStringLiteral("booksPlaceholder"));
+    }
     m_cover = new QWidget(m_part);
     m_cover->setObjectName(QStringLiteral("chartCover"));
     m_cover->hide();
@@ -71,6 +76,12 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
         layoutPanel();
     });
     onInitState();
+}
+
+std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::booksViewMaker()
+{
+    static std::function<QWidget *(QWidget *)> maker;
+    return maker;
 }
 
 ChartAndBooksPanel::~ChartAndBooksPanel()

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class ChartAndBooksPanelHandle;
@@ -27,6 +29,10 @@ public:
     // until those parts are built.
     explicit ChartAndBooksPanel(QWidget *parent = nullptr);
     ~ChartAndBooksPanel() override;
+
+    // The maker of the book panel, installed by the books at start-up;
+    // without one the books' place shows its title.
+    static std::function<QWidget *(QWidget *parent)> &booksViewMaker();
 
     const std::shared_ptr<ChartAndBooksPanelModel> &model() const { return m_model; }
 
