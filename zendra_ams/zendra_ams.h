@@ -103,9 +103,9 @@ public:
     // reach nobody, their effects show through the server's pushes.
     QCoro::Task<BizApiRet3> closeAllPosition(QString account, std::optional<bool> isProfitable);
     // A working stop-loss/take-profit order of the ticket is turned into the close.
-    // On the MT gateway a close with a slippage is refused with kMtSlippageCloseRefused.
-    static inline const QString kMtSlippageCloseRefused =
-        QStringLiteral("This server closes tickets at the market only: a slippage cannot be sent.");
+    // On the MT gateway a close with a slippage is refused with the text of
+    // the language-table key kMtSlippageCloseRefused.
+    static inline const QString kMtSlippageCloseRefused = QStringLiteral("mt_slippage_close_refused");
     QCoro::Task<std::optional<BizApiRet3>> closeTicket(QString account, QString tktId,
                                                        CloseOptions options = {});
     // Sets the ticket's stop-loss and take-profit (0: none; both 0 drops them).

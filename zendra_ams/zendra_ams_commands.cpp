@@ -1,6 +1,7 @@
 // The order and closing commands of the account-management facade.
 #include "zendra_ams/zendra_ams.h"
 
+#include "common/languages/message_utils.h"
 #include "common/utils/log_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
@@ -361,7 +362,7 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::closeTicket(QString account, Q
     // market (a limit order there would open a new pending order): refuse a
     // slippage close rather than send it at any price.
     if (ticket->mtVer >= 1 && options.slippage) {
-        co_return errorRet3(kMtSlippageCloseRefused);
+        co_return errorRet3(Message::text(kMtSlippageCloseRefused));
     }
     const double quantity = options.closeQuantity.value_or(ticket->opQty);
     const std::optional<Order> closing = m_orderPool.getClosingOrder(ticket->acct, ticket->tktId);

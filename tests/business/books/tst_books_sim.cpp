@@ -33,6 +33,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -166,16 +167,50 @@ class TestBooksSim : public QObject
         return answer->data.value(QStringLiteral("clOrdId")).toString();
     }
 
-    // Moves the price and lets the client revalue.
-    void setPrice(const QString &name, double bid, double ask)
+    // Moves the price and waits until the client holds it. The quote reaches
+    // the client once its subscription of the symbol is in, so the price is
+    // published again (at the same value, no random step) until it arrives.
+    bool setPrice(const QString &name, double bid, double ask)
     {
-        m_sim->setPrice(name, bid, ask);
-        const SymbolPtr sym = symbol(name);
-        // The quote reaches the client once its subscription of the symbol is in.
-        for (int i = 0; i < 50 && sym->bid != bid; ++i) {
-            m_sim->pushQuoteNow(name);
-            QTest::qWaitFor([&] { return sym->bid == bid; }, 200);
+        if (!symbol(name)) {
+            return false;
         }
+        // Looked up on every check: a symbol list may replace the symbol.
+        const auto arrived = [&] {
+            const SymbolPtr sym = ams()->findSymbolByName(name);
+            return sym && sym->bid == bid && sym->ask == ask;
+        };
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            m_sim->setPrice(name, bid, ask);
+            if (QTest::qWaitFor(arrived, 100)) {
+                return true;
+            }
+        }
+        const SymbolPtr sym = ams()->findSymbolByName(name);
+        qWarning() << "the price of" << name << "did not reach the client:" << (sym ? sym->bid : 0.0)
+                   << (sym ? sym->ask : 0.0);
+        return false;
+    }
+
+    // True when the tickets book lists exactly the server's open tickets of
+    // the account, with their open quantities and take-profits: the lists of
+    // the last change have arrived.
+    bool ticketsMatchServer() const
+    {
+        QStringList server;
+        for (const SimTicket &ticket : m_sim->engine().openTickets(m_account)) {
+            server << ticket.tktId + QLatin1Char('/') + QString::number(ticket.opQty) + QLatin1Char('/') +
+                          QString::number(ticket.tp);
+        }
+        QStringList shown;
+        for (const TicketPtr &ticket : m_tickets->viewModel()->tickets()) {
+            shown << ticket->tktId + QLatin1Char('/') + QString::number(ticket->opQty) + QLatin1Char('/') +
+                         QString::number(ticket->tp);
+        }
+        server.sort();
+        shown.sort();
+        return server == shown;
     }
 
     bool waitIdle()
@@ -215,6 +250,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(m_simLog)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
         for (OrderCommonDataManager *book : std::initializer_list<OrderCommonDataManager *>{
                  m_orders.get(), m_tickets.get(), m_positions.get()}) {
             if (book) {
@@ -269,6 +309,7 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::buy, kEur, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
         // Every ticket list clears the selection: let the lists of the fill pass.
+        QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
         QTest::qWait(500);
         for (int row = 1; row <= 3; ++row) {
             model->selectWidgetAction(row);
@@ -300,9 +341,16 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::buy, kGbp, 1000));
         const auto model = m_tickets->viewModel();
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
-        setPrice(kEur, 1.0950, 1.0952);
-        setPrice(kGbp, 1.2550, 1.2552);
-        QTest::qWait(200);
+        QVERIFY(setPrice(kEur, 1.0950, 1.0952));
+        QVERIFY(setPrice(kGbp, 1.2550, 1.2552));
+        // Revalued: the EUR/USD buy gains, the EUR/USD sell and the GBP/USD buy lose.
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(model->tickets(),
+                                                     [](const TicketPtr &t) {
+                                                         const bool gains =
+                                                             t->sym == kEur && t->side == OrderSide::buy;
+                                                         return gains ? t->totalPL > 0 : t->totalPL < 0;
+                                                     }),
+                                 10000);
 
         OrderOperateManager::closeTicketModeAllPosition(nullptr, true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
@@ -338,8 +386,9 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::buy, kEur, 1000));
         QVERIFY(market(OrderSide::sell, kGbp, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
-        setPrice(kEur, 1.0950, 1.0952);
-        setPrice(kGbp, 1.2750, 1.2752);
+        // The server revalues the positions itself.
+        m_sim->setPrice(kEur, 1.0950, 1.0952);
+        m_sim->setPrice(kGbp, 1.2750, 1.2752);
         const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
         const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
         QTRY_VERIFY_WITH_TIMEOUT(eur->unrealizedPL > 0 && gbp->unrealizedPL < 0, 10000);
@@ -422,6 +471,7 @@ private Q_SLOTS:
                                   10000);
         QVERIFY(waitIdle());
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
         // More than the ticket now holds: refused, nothing sent.
         partial.ticket = tickets->getTicket(tp.id);
         amount->text = QStringLiteral("0.02");
@@ -457,6 +507,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
 
         // The ticket list that follows the change cleared the selection: all three again.
+        QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
         QTest::qWait(500);
         tickets->selectWidgetAction(0);
         QCOMPARE(tickets->selectFlags(), (QList<bool>{true, true, true}));

@@ -562,7 +562,10 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
             const std::optional<BizApiRet3> refused =
                 QCoro::waitFor(m_ams->closeTicket(login, half, options));
             QVERIFY(refused && !refused->success);
-            QCOMPARE(refused->message, ZendraAMS::kMtSlippageCloseRefused);
+            // The refusal comes from the language tables.
+            QCOMPARE(
+                refused->message,
+                QStringLiteral("This server closes tickets at the market only: a slippage cannot be sent."));
         }
         QCOMPARE(m_requests.size(), before);
         options.slippage.reset();

@@ -113,11 +113,19 @@ class TestAccountList : public QObject
         return dict ? dict->findSymByName(kEur) : nullptr;
     }
 
-    // The price the sim sets, as the client sees it after a push.
+    // The price the sim sets, as the client sees it after a push. The push
+    // is repeated until it arrives: the client's subscription (or, after a
+    // switch, its new domain) may not be in on the server yet.
     bool bidBecomes(double bid)
     {
-        m_sim->setPrice(kEur, 1.0850, 1.0852);
-        return QTest::qWaitFor([&] { return eur() && qAbs(eur()->bid - bid) < 1e-9; }, 15000);
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            m_sim->setPrice(kEur, 1.0850, 1.0852);
+            if (QTest::qWaitFor([&] { return eur() && qAbs(eur()->bid - bid) < 1e-9; }, 100)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void switchTo(AccountListViewModel &model, const QString &login)
@@ -215,14 +223,22 @@ private Q_SLOTS:
         Session::instance().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
         AccountListViewModel model;
-        // The login's own request has ended, so one is sent at once.
+        // The login's own request has ended, so one is sent at once. Each
+        // answer is let in before the information is taken away again, so
+        // a late answer cannot stop the next retry.
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
         Session::instance().setDefaultAccountInfo(nullptr);
-        for (int tick = 1; tick <= 4; ++tick) {
+        for (int tick = 1; tick <= 2; ++tick) {
             clock.advance(AccountListViewModel::kRetryIntervalMs);
-            QTest::qWait(300);
+            QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1 + tick, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
             Session::instance().setDefaultAccountInfo(nullptr);
         }
+        clock.advance(AccountListViewModel::kRetryIntervalMs);
+        clock.advance(AccountListViewModel::kRetryIntervalMs);
+        // No request is due: a short grace for one sent anyway to show.
+        QTest::qWait(300);
         QCOMPARE(simLines(u"REST GetAcctInfo login=10001"_s), before + 3);
         AppClock::install(nullptr);
     }
@@ -247,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=2 -> ok"_s), 1);
         QCOMPARE(user().account, kLinked);
         QCOMPARE(user().defaultAccount, kAccount);
-        QTRY_COMPARE(m_accountChanges, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountChanges, 1, 15000);
         QCOMPARE(m_reloads, 1);
         // The new account's information arrives and fills the pool again.
         QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().ams()->getAccountInfo(kLinked), 15000);
@@ -260,7 +276,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_closes, 2, 15000);
         QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=1 -> ok"_s), 1);
         QCOMPARE(user().account, kAccount);
-        QTRY_COMPARE(m_accountChanges, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountChanges, 2, 15000);
         QVERIFY(bidBecomes(1.0850));
     }
 
@@ -286,14 +302,15 @@ private Q_SLOTS:
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         const double before = bar->accountsTextWidth();
 
         QTest::mouseClick(bar->accountNameButton(), Qt::LeftButton);
         QVERIFY(bar->accountsOverlay());
         auto *list = bar->accountsOverlay()->content()->findChild<AccountListPageDesktop *>();
         QVERIFY(list);
-        QTRY_COMPARE(list->list()->filteredItems(), QStringList({kAccount, kLinked, other.login}));
+        QTRY_COMPARE_WITH_TIMEOUT(list->list()->filteredItems(),
+                                  QStringList({kAccount, kLinked, other.login}), 15000);
         QListView *view = list->list()->listView();
         const QRect row = view->visualRect(view->model()->index(2, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
@@ -301,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(simLines(u"SubscribeToDomain login=10001 domain=3 -> ok"_s), 1);
         QCOMPARE(user().account, other.login);
         QVERIFY(bar->accountsTextWidth() > before);
-        QTRY_COMPARE(m_accountChanges, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountChanges, 1, 15000);
         PageNavigator::setAppNavigator(nullptr);
     }
 
@@ -313,7 +330,7 @@ private Q_SLOTS:
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model._subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
-        QTRY_COMPARE(m_toasts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 15000);
         QCOMPARE(m_toasts.value(0),
                  u"Permission violation, user 10001 does not allowed to access domain 9"_s);
         QCOMPARE(simLines(u"SubscribeToDomain"_s), 0);
@@ -355,7 +372,7 @@ private Q_SLOTS:
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model._subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });
-        QTRY_COMPARE(m_toasts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 15000);
         QVERIFY(!model.switching());
         QCOMPARE(user().account, kAccount);
     }
