@@ -250,11 +250,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const QString &line : std::as_const(m_simLog)) {
-                qInfo().noquote() << "sim:" << line;
-            }
-        }
         for (OrderCommonDataManager *book : std::initializer_list<OrderCommonDataManager *>{
                  m_orders.get(), m_tickets.get(), m_positions.get()}) {
             if (book) {
