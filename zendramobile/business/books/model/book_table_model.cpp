@@ -13,7 +13,7 @@ namespace {
 
 using T = BookTableTitleType;
 
-constexpr ColumnSpec spec(T type, CellKind kind)
+constexpr ColumnSpec columnOf(T type, CellKind kind)
 {
     // The header texts come from the catalogue of column kinds; the key here
     // names the column in stored layouts.
@@ -75,29 +75,33 @@ constexpr CellKind M = CellKind::Time;
 constexpr CellKind A = CellKind::Action;
 
 constexpr std::array kOrderColumns{
-    spec(T::ticket, X), spec(T::orderId, X), spec(T::side, X),        spec(T::symbol, X), spec(T::size, N),
-    spec(T::type, X),   spec(T::price, N),   spec(T::quote, N),       spec(T::slTp, X),   spec(T::status, X),
-    spec(T::date, M),   spec(T::time, M),    spec(T::orderAction, A),
+    columnOf(T::ticket, X),      columnOf(T::orderId, X), columnOf(T::side, X),  columnOf(T::symbol, X),
+    columnOf(T::size, N),        columnOf(T::type, X),    columnOf(T::price, N), columnOf(T::quote, N),
+    columnOf(T::slTp, X),        columnOf(T::status, X),  columnOf(T::date, M),  columnOf(T::time, M),
+    columnOf(T::orderAction, A),
 };
 
 constexpr std::array kTicketColumnsNative{
-    spec(T::ticket, X),   spec(T::side, X),    spec(T::symbol, X), spec(T::qty, N),
-    spec(T::price, N),    spec(T::quote, N),   spec(T::slTp, X),   spec(T::openPL, N),
-    spec(T::closeQty, N), spec(T::closePL, N), spec(T::swap, N),   spec(T::commission, N),
-    spec(T::pl, N),       spec(T::date, M),    spec(T::time, M),   spec(T::ticketAction, A),
+    columnOf(T::ticket, X),   columnOf(T::side, X),    columnOf(T::symbol, X), columnOf(T::qty, N),
+    columnOf(T::price, N),    columnOf(T::quote, N),   columnOf(T::slTp, X),   columnOf(T::openPL, N),
+    columnOf(T::closeQty, N), columnOf(T::closePL, N), columnOf(T::swap, N),   columnOf(T::commission, N),
+    columnOf(T::pl, N),       columnOf(T::date, M),    columnOf(T::time, M),   columnOf(T::ticketAction, A),
 };
 
 constexpr std::array kTicketColumnsMt{
-    spec(T::ticket, X), spec(T::side, X),         spec(T::symbol, X), spec(T::qty, N),
-    spec(T::price, N),  spec(T::quote, N),        spec(T::slTp, X),   spec(T::openPL, N),
-    spec(T::swap, N),   spec(T::commission, N),   spec(T::pl, N),     spec(T::date, M),
-    spec(T::time, M),   spec(T::ticketAction, A),
+    columnOf(T::ticket, X), columnOf(T::side, X),         columnOf(T::symbol, X), columnOf(T::qty, N),
+    columnOf(T::price, N),  columnOf(T::quote, N),        columnOf(T::slTp, X),   columnOf(T::openPL, N),
+    columnOf(T::swap, N),   columnOf(T::commission, N),   columnOf(T::pl, N),     columnOf(T::date, M),
+    columnOf(T::time, M),   columnOf(T::ticketAction, A),
 };
 
 constexpr std::array kPositionColumns{
-    spec(T::side, X),      spec(T::symbol, X),          spec(T::position, N), spec(T::price, N),
-    spec(T::quote, N),     spec(T::valueTitle, N),      spec(T::openPL, N),   spec(T::closePL, N),
-    spec(T::qtyTraded, N), spec(T::todayCommission, N), spec(T::pl, N),
+    columnOf(T::side, X),      columnOf(T::symbol, X),
+    columnOf(T::position, N),  columnOf(T::price, N),
+    columnOf(T::quote, N),     columnOf(T::valueTitle, N),
+    columnOf(T::openPL, N),    columnOf(T::closePL, N),
+    columnOf(T::qtyTraded, N), columnOf(T::todayCommission, N),
+    columnOf(T::pl, N),
 };
 
 ColumnTable orderColumns(bool ticketMode)
