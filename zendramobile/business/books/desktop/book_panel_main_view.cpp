@@ -5,6 +5,7 @@
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/main/desktop/panel_placeholder_view.h"
@@ -110,6 +111,7 @@ QWidget *BookPanelMainView::page(int index)
         }
         break;
     default:
+        made = BookPanelPageMakers::make(m_types.at(index), m_stack);
         break;
     }
     if (!made) {
