@@ -2,14 +2,18 @@
 
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_layout.h"
+#include "business/chart/desktop/chart_place_order_widget.h"
 #include "business/chart/desktop/chart_widget_wrapper.h"
 #include "business/chart/desktop/symbols_editor_widget.h"
 #include "business/main/desktop/chart_books_panel_model.h"
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/global_data_manager.h"
+#include "business/trade/data/symbol_model.h"
 #include "common/chrome/common_top_bar.h"
 #include "common/languages/message_utils.h"
+#include "common/widgets/hover_image_widget.h"
 #include "res/current_theme.h"
+#include "res/desktop_images.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +24,11 @@ using namespace ChartPanelLayout;
 namespace {
 
 constexpr int kLeaveFullScreenDelayMs = 100;
+// The fold arrow and the buy and sell strip stand at these places from the
+// panel's top left corner in both reading directions.
+constexpr QPoint kFoldArrowAt(62, 82);
+constexpr QSize kFoldArrowSize(30, 15);
+constexpr QPoint kPlaceOrderAt(62, 104);
 
 bool fullScreenChart()
 {
@@ -45,9 +54,23 @@ ChartPanelWidget::ChartPanelWidget(std::shared_ptr<MainDataModel> model, QWidget
     m_loading->setText(QStringLiteral("\u25CC"));
     m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_loading->hide();
+    m_foldArrow = new HoverImageWidget({DesktopImages::commonSortAscend(), double(kFoldArrowSize.width()),
+                                        double(kFoldArrowSize.height()), false, std::nullopt,
+                                        [this] {
+                                            if (m_model) {
+                                                m_model->onExpandBSBtnOnChartChanged(
+                                                    !m_model->showBSBtnOnChartByUsersSelf());
+                                            }
+                                        }},
+                                       this);
+    m_foldArrow->setObjectName(QStringLiteral("chartPlaceOrderFold"));
+    m_foldArrow->setCursor(Qt::PointingHandCursor);
+    m_foldArrow->hide();
 
     if (m_model) {
         connect(m_model.get(), &MainDataModel::updated, this, &ChartPanelWidget::refresh);
+        connect(m_model.get(), &MainDataModel::bsButtonFlagsChanged, this,
+                &ChartPanelWidget::refreshPlaceOrder);
         if (ChartDataModel *chart = chartModel()) {
             QPointer<ChartPanelWidget> self = this;
             chart->setFullScreenHandler([self](bool enter) {
@@ -111,8 +134,35 @@ void ChartPanelWidget::refresh()
         m_placeholder->setText(Message::text(content.placeholderKey));
     }
     m_loading->setVisible(content.chartOnTop && m_model->chartLoading());
+    refreshPlaceOrder();
     layoutChildren();
     m_strip->update();
+}
+
+void ChartPanelWidget::refreshPlaceOrder()
+{
+    // The arrow needs a symbol, the setting and the page's menu closed; the
+    // strip needs the arrow and the trader's unfolded choice as well.
+    const bool arrow = m_model && !m_model->title().isEmpty() && m_model->showBSBtnOnChartBySettings() &&
+                       m_model->showBSBtnOnChartByTrJs();
+    const bool strip = arrow && m_model->showBSBtnOnChartByUsersSelf();
+    m_foldArrow->setImagePath(strip ? DesktopImages::commonSortAscend() : DesktopImages::commonSortDescend());
+    m_foldArrow->setVisible(arrow);
+    if (!strip) {
+        // Folding or losing the symbol ends the strip; the next one starts afresh.
+        delete m_placeOrder;
+        return;
+    }
+    auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
+    if (!m_placeOrder) {
+        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, this);
+        m_placeOrder->move(kPlaceOrderAt);
+        m_placeOrder->show();
+    } else if (symbolModel) {
+        m_placeOrder->setSymbolModel(symbolModel);
+    }
+    m_placeOrder->raise();
+    m_foldArrow->raise();
 }
 
 void ChartPanelWidget::layoutChildren()
@@ -129,6 +179,12 @@ void ChartPanelWidget::layoutChildren()
     m_loading->setGeometry(QRect(area.center() - QPoint(20, 20), QSize(40, 40)));
     m_placeholder->raise();
     m_loading->raise();
+    m_foldArrow->setGeometry(QRect(kFoldArrowAt, kFoldArrowSize));
+    m_foldArrow->raise();
+    if (m_placeOrder) {
+        m_placeOrder->move(kPlaceOrderAt);
+        m_placeOrder->raise();
+    }
 }
 
 void ChartPanelWidget::onFullScreenRequested(bool enter)

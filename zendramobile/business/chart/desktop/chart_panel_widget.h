@@ -5,17 +5,21 @@
 
 #include <memory>
 
-class ChartDataModel;
+#include "business/chart/desktop/chart_place_order_widget.h"
 #include "business/chart/desktop/chart_widget_wrapper.h"
+
+class ChartDataModel;
+class HoverImageWidget;
 class MainDataModel;
 class QLabel;
 class SymbolsEditorWidget;
 
 // The chart area of the main window: the symbol tab strip in its 30-high row
 // (hidden in full screen), under it the chart page of the selected tab, or a
-// box saying that there is no symbol or that the chart waits for data. The
-// chart page asks for full screen through its messages; the panel then gives
-// the whole window to the chart.
+// box saying that there is no symbol or that the chart waits for data. Over
+// the chart's upper left corner float the buy and sell strip and the arrow
+// that folds it. The chart page asks for full screen through its messages;
+// the panel then gives the whole window to the chart.
 class ChartPanelWidget : public QWidget
 {
     Q_OBJECT
@@ -28,6 +32,9 @@ public:
     ChartWidgetWrapper *chartView() const { return m_chartView; }
     QLabel *placeholder() const { return m_placeholder; }
     bool loadingShown() const;
+    // The buy and sell strip; nullptr while it is not shown.
+    ChartPlaceOrderWidget *placeOrderStrip() const { return m_placeOrder; }
+    HoverImageWidget *foldArrow() const { return m_foldArrow; }
 
     // The page asked to enter (true) or leave (false) full screen.
     void onFullScreenRequested(bool enter);
@@ -38,6 +45,7 @@ protected:
 
 private:
     void refresh();
+    void refreshPlaceOrder();
     void layoutChildren();
     ChartDataModel *chartModel() const;
 
@@ -46,4 +54,6 @@ private:
     QPointer<ChartWidgetWrapper> m_chartView;
     QLabel *m_placeholder = nullptr;
     QLabel *m_loading = nullptr;
+    HoverImageWidget *m_foldArrow = nullptr;
+    QPointer<ChartPlaceOrderWidget> m_placeOrder;
 };

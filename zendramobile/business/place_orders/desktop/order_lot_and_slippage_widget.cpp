@@ -5,6 +5,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/place_orders/desktop/lots_input_formatters.h"
+#include "business/place_orders/desktop/lots_minimum_hint.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/trade/data/symbol_map.h"
@@ -89,7 +90,7 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
     connect(m_field, &QLineEdit::textEdited, this, [this] { valueChanged(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_field->clearFocus(); });
     row->addWidget(m_field, 1);
-    m_unit = OrderEntryViews::label(QString(), OrderEntryViews::muted(12), this);
+    m_unit = OrderEntryViews::label(QString(), OrderEntryViews::muted(m_args.unitSize), this);
     row->addWidget(m_unit);
     auto *arrow = new HoverImageWidget({DesktopImages::commonDropdown(), m_args.arrowSize, m_args.arrowSize,
                                         true, std::nullopt,
@@ -140,6 +141,7 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
 LotsEditorCommonWidget::~LotsEditorCommonWidget()
 {
     settingsChangedEventBus().off<UserSettingsChange>(m_listenerKey);
+    delete m_hintBubble;
 }
 
 bool LotsEditorCommonWidget::tradeByLot()
@@ -174,8 +176,24 @@ void LotsEditorCommonWidget::valueChanged()
         bare.remove(u',');
         m_args.onChanged(bare);
     }
-    m_hint = m_args.mode == LotsEditorMode::market && tradeByLot() && model &&
-             (!model->input || model->inputLessThanMin());
+    setHint(m_args.mode == LotsEditorMode::market && tradeByLot() && model &&
+            (!model->input || model->inputLessThanMin()));
+}
+
+void LotsEditorCommonWidget::setHint(bool on)
+{
+    m_hint = on;
+    if (!on) {
+        if (m_hintBubble) {
+            m_hintBubble->showText(QString());
+        }
+        return;
+    }
+    if (!m_hintBubble) {
+        m_hintBubble = new LotsMinimumHintBubble(this);
+    }
+    const LotsQtyEditorDataModel *model = m_args.model;
+    m_hintBubble->showText(lotsLessHintText(model->isLots ? model->minLots : model->minQty));
 }
 
 void LotsEditorCommonWidget::showValue(std::optional<double> value, const QString &unit)
@@ -217,6 +235,19 @@ void LotsEditorCommonWidget::updateLotsQtyEditor(bool setMin)
     showValue(model->input, model->input ? model->unit : QString());
 }
 
+void LotsEditorCommonWidget::applyPreset(const UnitSelector &preset)
+{
+    const QString text =
+        StringUtils::getThousandthStyle(preset.value, false) + (tradeByLot() ? QString() : preset.unit);
+    m_field->setText(text);
+    m_field->setCursorPosition(int(text.size()));
+    if (m_args.model) {
+        m_args.model->input = preset.value;
+        m_args.model->unit = preset.unit;
+        m_args.model->refreshUnitLabel();
+    }
+}
+
 void LotsEditorCommonWidget::setSymbol(const SymbolPtr &symbol)
 {
     if (!symbol || !m_args.model || symbol->sym == m_args.model->symbol) {
@@ -246,7 +277,7 @@ bool LotsEditorCommonWidget::eventFilter(QObject *watched, QEvent *event)
             if (m_args.onEditDone) {
                 m_args.onEditDone();
             }
-            m_hint = false;
+            setHint(false);
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             m_field->setFocus();
             m_field->selectAll();
@@ -654,14 +685,7 @@ void OrderLotAndSlippageWidget::chooseLotPreset(int index)
     if (!m_model || index < 0 || index >= m_model->selectorList.size()) {
         return;
     }
-    const UnitSelector preset = m_model->selectorList.at(index).second;
-    m_model->input = preset.value;
-    m_model->unit = preset.unit;
-    const QString text = StringUtils::getThousandthStyle(preset.value, false) +
-                         (LotsEditorCommonWidget::tradeByLot() ? QString() : preset.unit);
-    m_editor->field()->setText(text);
-    m_editor->field()->setCursorPosition(int(text.size()));
-    m_model->refreshUnitLabel();
+    m_editor->applyPreset(m_model->selectorList.at(index).second);
     if (m_args.quantityItem) {
         m_args.quantityItem->text = QString::number(m_model->inputRealLots(), 'g', 15);
     }

@@ -2,6 +2,7 @@
 
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/desktop/lots_minimum_hint.h"
 #include "zendra_mds/business/symbol.h"
 
 #include <QPointer>
@@ -30,6 +31,7 @@ struct LotsEditorArgs
     double fieldMaxWidth = 130;
     double arrowSize = 22;
     double inputSize = 16;
+    double unitSize = 12;
 };
 
 // The size input of the order panels, the market watch and the chart strip:
@@ -45,10 +47,14 @@ public:
     QLineEdit *field() const { return m_field; }
     // The minimum hint is wanted (market mode, by lots, input empty or too small).
     bool hintShown() const { return m_hint; }
+    // The bubble that shows the minimum while the hint is wanted; nullptr until first shown.
+    LotsMinimumHintBubble *hintBubble() const { return m_hintBubble; }
     // Refreshes the model from the symbol and shows its value.
     void updateLotsQtyEditor(bool setMin = false);
     // Shows a value with its unit and writes both into the model.
     void showValue(std::optional<double> value, const QString &unit);
+    // A preset size chosen from a list: into the model and the field, without onChanged.
+    void applyPreset(const UnitSelector &preset);
     // The symbol changed: the new symbol's default size is shown.
     void setSymbol(const SymbolPtr &symbol);
     static bool tradeByLot();
@@ -60,11 +66,13 @@ protected:
 private:
     void valueChanged();
     void installFormatters();
+    void setHint(bool on);
 
     LotsEditorArgs m_args;
     QLineEdit *m_field = nullptr;
     QLabel *m_unit = nullptr;
     bool m_hint = false;
+    QPointer<LotsMinimumHintBubble> m_hintBubble;
     QString m_listenerKey;
 };
 

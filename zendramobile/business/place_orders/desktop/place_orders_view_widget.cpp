@@ -204,6 +204,115 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
     }
 }
 
+// ---- chart tile --------------------------------------------------------------------------
+
+PlaceOrdersButtonWidgetForChart::PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition position,
+                                                                 QString title, QWidget *parent)
+    : PlaceOrdersButtonWidget(position, std::move(title), 10, MarketCustomPathMode::chart, parent)
+{
+    setFixedHeight(kHeight);
+}
+
+QFont PlaceOrdersButtonWidgetForChart::smallFont(const QFont &base)
+{
+    TextStyle style = CurrentTheme::data()
+                          .textTheme.titleLarge.value_or(TextStyle{})
+                          .withFontFamily(QStringLiteral("Roboto_Regular"));
+    style.fontSize = 12;
+    return style.font(base);
+}
+
+QFont PlaceOrdersButtonWidgetForChart::bigFont(const QFont &base)
+{
+    TextStyle style = CurrentTheme::data()
+                          .textTheme.titleLarge.value_or(TextStyle{})
+                          .withFontFamily(QStringLiteral("Roboto_Regular"));
+    style.fontSize = 30;
+    return style.font(base);
+}
+
+double PlaceOrdersButtonWidgetForChart::stripWidth(const QString &askText, const QString &bidText,
+                                                   const QFont &base)
+{
+    const QString none = QStringLiteral("--");
+    if (askText == none || bidText == none) {
+        return kDefaultStripWidth;
+    }
+    const QFont small = smallFont(base);
+    const QFont big = bigFont(base);
+    return 2 * std::max(PlaceOrdersButtonMixed::priceTextWidth(askText, small, big),
+                        PlaceOrdersButtonMixed::priceTextWidth(bidText, small, big));
+}
+
+void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ThemeData &theme = CurrentTheme::data();
+    const double w = width();
+    const double h = height();
+    painter.fillPath(marketCustomPath(MarketCustomPathMode::chart, m_position, w, h),
+                     isHovered() ? theme.hoverColor : theme.scaffoldColor);
+
+    const bool left = m_position == PlaceOrdersButtonPosition::left;
+    const double start = left ? 8 : 20;
+    const double end = left ? 20 : 8;
+    const QRectF inner(start, 5, w - start - end, h - 5 - 10);
+    const QColor textColor = palette().color(QPalette::WindowText);
+    const Qt::Alignment side = (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+
+    TextStyle titleStyle;
+    titleStyle.fontSize = 10;
+    titleStyle = titleStyle.withFontFamily(QStringLiteral("Roboto_Regular"));
+    const QFont titleFont = titleStyle.font(font());
+    const QFontMetricsF titleMetrics(titleFont);
+    painter.setFont(titleFont);
+    painter.setPen(textColor);
+    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), titleMetrics.height()),
+                     side | Qt::AlignVCenter, m_title);
+
+    // The price row: the small parts and the big pip digits as one run, the
+    // last digit raised; the arrow at the other end.
+    const PriceTextParts parts = PlaceOrdersButtonMixed::priceItems(priceText());
+    const QFont small = smallFont(font());
+    const QFont big = bigFont(font());
+    const QFontMetricsF smallMetrics(small);
+    const QFontMetricsF bigMetrics(big);
+    const QString smallText = parts.first.value_or(QString()) + parts.second.value_or(QString());
+    const QString bigText = parts.big.value_or(QString());
+    const QString pip = parts.pip ? QStringLiteral(" ") + *parts.pip : QString();
+    const double rowWidth = smallMetrics.horizontalAdvance(smallText) +
+                            bigMetrics.horizontalAdvance(bigText) + smallMetrics.horizontalAdvance(pip);
+    const double rowTop = inner.top() + titleMetrics.height() + 11;
+    const double bigLine = 0.9 * big.pixelSize();
+    // Baselines inside line boxes of 0.9 x 30 (the row) and 1.0 x 12 (the raised digit, top-aligned).
+    const double baseline =
+        rowTop + (bigLine - bigMetrics.ascent() - bigMetrics.descent()) / 2 + bigMetrics.ascent();
+    const double pipBaseline = rowTop +
+                               (small.pixelSize() - smallMetrics.ascent() - smallMetrics.descent()) / 2 +
+                               smallMetrics.ascent();
+    double x = left ? inner.left() : inner.right() - rowWidth;
+    painter.setFont(small);
+    painter.drawText(QPointF(x, baseline), smallText);
+    x += smallMetrics.horizontalAdvance(smallText);
+    painter.setFont(big);
+    painter.drawText(QPointF(x, baseline), bigText);
+    x += bigMetrics.horizontalAdvance(bigText);
+    painter.setFont(small);
+    painter.drawText(QPointF(x, pipBaseline), pip);
+
+    if (m_model) {
+        const SymbolPrice &price = left ? m_model->bidPrice() : m_model->askPrice();
+        if (!price.iconName().isEmpty()) {
+            constexpr double arrowSize = 14;
+            const double arrowX = left ? inner.right() - arrowSize : inner.left();
+            AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize),
+                              price.iconName());
+        }
+    }
+}
+
 // ---- pair ---------------------------------------------------------------------------------
 
 PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model, PlaceOrdersViewArgs args,
@@ -218,11 +327,16 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
     setLayoutDirection(Qt::LeftToRight);
     const QString sell = Message::text(m_args.buySellTitles ? QStringLiteral("sell") : QStringLiteral("bid"));
     const QString buy = Message::text(m_args.buySellTitles ? QStringLiteral("buy") : QStringLiteral("ask"));
-    m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, sell, m_args.bottomPadding,
-                                         m_args.pathMode, this);
+    if (m_args.pathMode == MarketCustomPathMode::chart) {
+        m_left = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::left, sell, this);
+        m_right = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::right, buy, this);
+    } else {
+        m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, sell, m_args.bottomPadding,
+                                             m_args.pathMode, this);
+        m_right = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::right, buy, m_args.bottomPadding,
+                                              m_args.pathMode, this);
+    }
     m_left->setObjectName(QStringLiteral("priceTileSell"));
-    m_right = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::right, buy, m_args.bottomPadding,
-                                          m_args.pathMode, this);
     m_right->setObjectName(QStringLiteral("priceTileBuy"));
     m_left->setOnTap([this] {
         if (m_args.onTap && m_left->canPress()) {

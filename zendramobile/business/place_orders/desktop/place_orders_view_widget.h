@@ -62,13 +62,36 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-private:
     PlaceOrdersButtonPosition m_position;
     QString m_title;
     double m_bottomSpace;
     MarketCustomPathMode m_mode;
     std::shared_ptr<SymbolModel> m_model;
     PlaceOrderButtonSettingModel m_setting;
+};
+
+// One price tile of the compact look of the chart's buy and sell strip:
+// smaller title and price, a 14-px arrow, always usable, filled with the
+// page background and with the hover colour under the pointer.
+class PlaceOrdersButtonWidgetForChart : public PlaceOrdersButtonWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 74;
+    static constexpr double kDefaultStripWidth = 236;
+
+    PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition position, QString title,
+                                    QWidget *parent = nullptr);
+
+    // The fonts of the price row: the small parts and the raised digit, and the big pip digits.
+    static QFont smallFont(const QFont &base);
+    static QFont bigFont(const QFont &base);
+    // The width of a strip of two chart tiles for these price texts: twice the
+    // larger tile width, or 236 while either text is still "--".
+    static double stripWidth(const QString &askText, const QString &bidText, const QFont &base);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 struct PlaceOrdersViewArgs
