@@ -17,6 +17,7 @@
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/time_utils.h"
 #include "support/test_env.h"
 
 #include <QTemporaryDir>
@@ -286,6 +287,7 @@ private Q_SLOTS:
     void tradeAndAskLines();
     void themeAndLanguageChangedTogether();
     void displayChangesWaitForThePage();
+    void serverZoneKnownBeforeThePageIsReadyGoesOnReady();
     void readyHidesTheSettingsButtonOfSmallCharts();
     void bigChartResetsTheHistorySettings();
     void scriptErrorsAreLogged();
@@ -950,6 +952,32 @@ void TestChartDataModel::displayChangesWaitForThePage()
     QCOMPARE(model().timeZone(), -240);
     QVERIFY(log.contains(QStringLiteral("================== evaluate JavaScript runJs ===>>> "
                                         "if (typeof window.changeTimeZone === 'function')")));
+}
+
+// The page was addressed with the default zone; the server's zone came with
+// the account while the page was still loading, so the change was dropped.
+// The page gets it as soon as it reports ready.
+void TestChartDataModel::serverZoneKnownBeforeThePageIsReadyGoesOnReady()
+{
+    AppUtils::instance().chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
+    std::optional<int> serverZone;
+    AppUtils::instance().setServerTimeZoneSource([&serverZone] { return serverZone; });
+    const QUrl url = model().initChartUrl();
+    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("timezone")),
+             QString::number(TimeUtils::kDefaultTimeZone()));
+    serverZone = 120;
+    QCOMPARE(AppUtils::instance().timezone(), 120);
+    model().updateChartTimeZone(AppUtils::instance().timezone());
+    QVERIFY(m_page->functions().isEmpty());
+    model().setWrapperLoaded(true);
+    send(QStringLiteral("CHART_READY"));
+    QCOMPARE(m_page->lastArguments(QStringLiteral("changeTimeZone")), QStringList{QStringLiteral("120")});
+    QCOMPARE(model().timeZone(), 120);
+    // Ready again (a rebuilt page) with nothing changed sends no second change.
+    m_page->reset();
+    model().updateChartUI();
+    QVERIFY(!m_page->functions().contains(QStringLiteral("changeTimeZone")));
+    AppUtils::resetForTest();
 }
 
 void TestChartDataModel::readyHidesTheSettingsButtonOfSmallCharts()

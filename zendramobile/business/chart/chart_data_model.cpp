@@ -168,6 +168,11 @@ void ChartDataModel::onPageReadyChanged(bool chartReadyTurnedTrue)
                                                QStringList{kSettingsButtonSelector, QStringLiteral("off")}));
     }
     if (pageReady()) {
+        // Theme, time zone and language changes that came before the page
+        // could take them (the server's zone arrives with the account) go now.
+        if (chartReadyTurnedTrue) {
+            updateChartUI();
+        }
         if (const auto &changeLoading = ChartLinks::instance().changeChartLoadingStates) {
             changeLoading(false);
         }

@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/access_server_sign_in_link.h"
 #include "common/mds/account_page_indicators_interface.h"
@@ -21,6 +22,7 @@
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 #include "common/utils/time_utils.h"
+#include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/login_info.h"
 
 #include <QPointer>
@@ -100,6 +102,15 @@ BusinessMsgHandler::~BusinessMsgHandler() = default;
 void BusinessMsgHandler::install()
 {
     BusinessManager::instance().setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+    // The application's time zone is that of the trading server while a client is held.
+    AppUtils::instance().setServerTimeZoneSource([]() -> std::optional<int> {
+        BusinessManager *manager = BusinessManager::existing();
+        ZendraClientBiz *client = manager ? manager->client() : nullptr;
+        if (!client || !client->basicBiz()) {
+            return std::nullopt;
+        }
+        return client->basicBiz()->serverInfo.srvTz;
+    });
 }
 
 void BusinessMsgHandler::onMainPageReady(std::shared_ptr<BusinessClientPort> port)
