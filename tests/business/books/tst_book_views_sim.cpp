@@ -10,6 +10,7 @@
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/books/model/book_table_model.h"
@@ -39,7 +40,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 

@@ -4,22 +4,55 @@
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_developer_menu.h"
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/main/desktop/panel_placeholder_view.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
+#include "common/widgets/hover_widget.h"
+#include "common/widgets/rtl_geometry.h"
+#include "res/asset_image.h"
 #include "res/current_theme.h"
+#include "res/desktop_images.h"
 
+#include <QPainter>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The 15 x 15 decoration at the end of the tab strip, 10 px from the top and
+// the end; mirrored right to left.
+class DecorationImage final : public HoverWidget
+{
+public:
+    explicit DecorationImage(QWidget *parent)
+        : HoverWidget(parent)
+    {
+        setObjectName(QStringLiteral("bookPanelDecoration"));
+        setFixedSize(15, 25);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        AssetImageOptions options;
+        options.mirrored = RtlGeometry::isRtl(this);
+        AssetImage::paint(painter, QRectF(0, 10, 15, 15), DesktopImages::bookPanelDecoration(), options);
+    }
+};
+
+} // namespace
 
 BookPanelMainView::BookPanelMainView(QWidget *parent)
     : QWidget(parent)
-    , m_tabs(new QTabBar(this))
+    , m_developer(new BookDeveloperMenu(this))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("bookPanel"));
@@ -49,14 +82,19 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
     }
     global.orderManager();
 
-    m_tabs->setObjectName(QStringLiteral("bookPanelTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setFixedHeight(50);
-    for (int i = 0; i < m_types.size(); ++i) {
-        m_tabs->addTab(QString());
+    // Main tabs, then the right-hand group (price alerts, news, calendar).
+    QStringList mainTitles;
+    QStringList rightTitles;
+    for (BookPanelTitleType type : m_types) {
+        const bool right = type == BookPanelTitleType::priceAlert || type == BookPanelTitleType::news ||
+                           type == BookPanelTitleType::economic;
+        (right ? rightTitles : mainTitles).append(BookPanelTabs::titleKey(type));
     }
+    m_tabs = new BookPanelTabBar(
+        mainTitles, rightTitles, first, [this](int index) { selectTab(index); }, this);
+    m_decoration = new DecorationImage(this);
+    m_decoration->setOnTap([this] { m_developer->tap(); });
+    m_tabs->setTrailing(m_decoration);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -67,12 +105,8 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
     column->addWidget(line);
     column->addWidget(m_stack, 1);
 
-    m_tabs->setCurrentIndex(first);
     m_stack->setCurrentWidget(page(first));
-    connect(m_tabs, &QTabBar::tabBarClicked, this, &BookPanelMainView::selectTab);
-    connect(&Message::instance(), &Message::languageChanged, this, &BookPanelMainView::retranslate);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
-    retranslate();
     applyTheme();
 }
 
@@ -80,7 +114,12 @@ BookPanelMainView::~BookPanelMainView() = default;
 
 int BookPanelMainView::currentIndex() const
 {
-    return m_tabs->currentIndex();
+    return m_tabs->selectedIndex();
+}
+
+QWidget *BookPanelMainView::decoration() const
+{
+    return m_decoration;
 }
 
 QWidget *BookPanelMainView::page(int index)
@@ -129,7 +168,9 @@ void BookPanelMainView::selectTab(int index)
     if (index < 0 || index >= m_types.size()) {
         return;
     }
-    m_tabs->setCurrentIndex(index);
+    if (m_tabs->selectedIndex() != index) {
+        m_tabs->setSelectedIndex(index);
+    }
     m_stack->setCurrentWidget(page(index));
     GlobalDataManager &global = GlobalDataManager::instance();
     global.bookTabIndex = index;
@@ -155,25 +196,11 @@ void BookPanelMainView::selectTab(int index)
     }
 }
 
-void BookPanelMainView::retranslate()
-{
-    for (int i = 0; i < m_types.size(); ++i) {
-        m_tabs->setTabText(i, Message::text(BookPanelTabs::titleKey(m_types.at(i))));
-    }
-}
-
 void BookPanelMainView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
-    const QString outline = theme.colorScheme.outline.name();
-    setStyleSheet(
-        QStringLiteral("QWidget#bookPanel { background: %1; border: 1px solid %2; }"
-                       "QWidget#bookPanelLine { background: %2; }"
-                       "QTabBar#bookPanelTabs::tab { min-height: 46px; padding: 0 20px; font-size: 15px; "
-                       "color: %3; background: transparent; border: none; "
-                       "border-bottom: 4px solid transparent; }"
-                       "QTabBar#bookPanelTabs::tab:hover { background: %4; }"
-                       "QTabBar#bookPanelTabs::tab:selected { border-bottom: 4px solid %4; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.onSurface.name(),
-                 outline));
+    setStyleSheet(QStringLiteral("QWidget#bookPanel { background: %1; border: 1px solid %2; }"
+                                 "QWidget#bookPanelLine { background: %2; }")
+                      .arg(theme.scaffoldColor.name(), theme.dividerColor.name()));
+    m_decoration->update();
 }

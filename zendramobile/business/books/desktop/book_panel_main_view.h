@@ -6,15 +6,18 @@
 #include <QList>
 #include <QWidget>
 
+class BookDeveloperMenu;
+class BookPanelTabBar;
+class HoverWidget;
 class QStackedWidget;
-class QTabBar;
 
 // The book panel under the chart: a tab strip (its set from the trading
 // server and the execution mode) above the pages, each built when first shown
 // and then kept. The chosen tab goes to GlobalDataManager, so the book data
 // managers know which book is visible, and the chosen book refreshes its live
 // cells. The books' questions and the ticket close go through the desktop
-// book hooks, installed with the first panel.
+// book hooks, installed with the first panel. The decoration image at the end
+// of the tab strip hides the developer menu (builds with that option only).
 class BookPanelMainView : public QWidget
 {
     Q_OBJECT
@@ -23,7 +26,9 @@ public:
     ~BookPanelMainView() override;
 
     const QList<BookPanelTitleType> &titleTypes() const { return m_types; }
-    QTabBar *tabBar() const { return m_tabs; }
+    BookPanelTabBar *tabBar() const { return m_tabs; }
+    BookDeveloperMenu *developerMenu() const { return m_developer; }
+    QWidget *decoration() const;
     int currentIndex() const;
     // The page of a tab, built on first use.
     QWidget *page(int index);
@@ -31,11 +36,12 @@ public:
     void selectTab(int index);
 
 private:
-    void retranslate();
     void applyTheme();
 
     QList<BookPanelTitleType> m_types;
-    QTabBar *m_tabs;
+    BookPanelTabBar *m_tabs = nullptr;
+    BookDeveloperMenu *m_developer;
+    HoverWidget *m_decoration = nullptr;
     QStackedWidget *m_stack;
     QHash<int, QWidget *> m_pages;
 };
