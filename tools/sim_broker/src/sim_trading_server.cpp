@@ -161,8 +161,9 @@ void SimTradingServer::handleRest(const SimHttpRequest &http,
 void SimTradingServer::process(Request request)
 {
     const auto route = m_routes.constFind(request.type);
-    const bool open =
-        request.type == QLatin1String("GetAccessServerInfo") || request.type == QLatin1String("Echo");
+    const bool open = request.type == QLatin1String("GetAccessServerInfo") ||
+                      request.type == QLatin1String("Echo") ||
+                      request.type == QLatin1String("ImportCert"); // asked before the login
     if (!open) {
         if (!request.session || !request.session->valid || !request.account) {
             m_log(QStringLiteral("REST %1 -> invalid session token").arg(request.type));

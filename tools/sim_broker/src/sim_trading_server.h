@@ -58,6 +58,13 @@ public:
 
     // Adds or replaces the handler of one "MT" type (later issues extend the server here).
     void addRoute(const QString &type, Route route) { m_routes.insert(type, std::move(route)); }
+    // What "TransferCert" left for a login ({"transfer_pwd", "cert_b64"}),
+    // handed back by "ImportCert" to whoever sends the same "transfer_pwd".
+    QJsonObject transferredCertificate(const QString &login) const { return m_transferredCerts.value(login); }
+    void setTransferredCertificate(const QString &login, const QJsonObject &stored)
+    {
+        m_transferredCerts.insert(login, stored);
+    }
 
     // Further access servers, listed by "AccessServerList" after the host asked.
     void addAccessServer(const QString &ip, const QString &name);
@@ -122,6 +129,7 @@ private:
     SimMtDialect m_mt4{4};
     SimMtDialect m_mt5{5};
     QHash<QString, Route> m_routes;
+    QHash<QString, QJsonObject> m_transferredCerts;
     QHash<QString, SimSession> m_sessions;
     QList<SimWsConnection *> m_connections;
     int m_nextConnectionId = 1;

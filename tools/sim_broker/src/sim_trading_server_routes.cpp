@@ -316,6 +316,41 @@ void SimTradingServer::installRoutes()
                          r.dialect->errInfo(right ? SimError::None : SimError::InvalidLoginPassword)}});
     });
 
+    // A certificate kept for another installation of the same login. The
+    // server stores what it is given; the copy is never logged.
+    addRoute(QStringLiteral("TransferCert"), [](SimTradingServer &s, Request &r) {
+        const QString login = SimJson::toText(r.message.value(QLatin1String("login")));
+        const QString digest = r.message.value(QLatin1String("transfer_pwd")).toString();
+        const QString certificate = r.message.value(QLatin1String("cert_b64")).toString();
+        if (login != r.session->login) {
+            s.fail(r, SimError::Permission, login);
+            return;
+        }
+        if (digest.isEmpty() || certificate.isEmpty()) {
+            s.fail(r, SimError::WrongValue, QStringLiteral("transfer_pwd and cert_b64 are required"));
+            return;
+        }
+        s.m_transferredCerts.insert(login, QJsonObject{{QStringLiteral("transfer_pwd"), digest},
+                                                       {QStringLiteral("cert_b64"), certificate}});
+        s.m_log(QStringLiteral("TransferCert login=%1 -> kept (%2 characters)")
+                    .arg(login)
+                    .arg(certificate.size()));
+        s.ok(r);
+    });
+
+    addRoute(QStringLiteral("ImportCert"), [](SimTradingServer &s, Request &r) {
+        const QString login = SimJson::toText(r.message.value(QLatin1String("login")));
+        const QJsonObject stored = s.m_transferredCerts.value(login);
+        if (stored.isEmpty() ||
+            stored.value(QLatin1String("transfer_pwd")) != r.message.value(QLatin1String("transfer_pwd"))) {
+            s.m_log(QStringLiteral("ImportCert login=%1 -> refused").arg(login));
+            s.fail(r, SimError::InvalidLoginPassword);
+            return;
+        }
+        s.ok(r, QJsonObject{{QStringLiteral("login"), login},
+                            {QStringLiteral("cert_b64"), stored.value(QLatin1String("cert_b64"))}});
+    });
+
     addRoute(QStringLiteral("QueryEvents"), [](SimTradingServer &s, Request &r) {
         const QString login = r.session->login;
         s.ok(r);

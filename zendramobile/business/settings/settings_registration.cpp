@@ -6,6 +6,7 @@
 #include "business/settings/child_about/settings_about_widget.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
+#include "business/settings/settings_page_desktop.h"
 #include "common/utils/desktop/toast_utils_desktop.h"
 
 void SettingsRegistration::install()
@@ -20,6 +21,9 @@ void SettingsRegistration::install()
     };
     ToastUtilsDesktop::setTurnOffOrderEntryMessages(
         [] { SettingsDataManagerDesktop::instance().showOrderEntryMessage = false; });
+    TitleBarHooks::instance().makeSettingsPage = [] {
+        return new SettingsPageDesktop(UserSettings::market);
+    };
     TitleBarHooks::instance().showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);
     };

@@ -7,11 +7,10 @@
 #include "common/mds/business_manager.h"
 #include "common/pfx/pfx_file_utils_for_windows.h"
 #include "common/pfx/pfx_file_view_model.h"
-#include "common/utils/aes_utils.h"
+#include "common/pfx/pfx_transfer_box.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
-#include "common/utils/string_utils.h"
 #include "common/widgets/dialog_util_desktop.h"
 #include "common/widgets/loading_overlay.h"
 #include "res/desktop_images.h"
@@ -253,12 +252,26 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
                                                      Imported onImported, QString host)
 {
     LoadingOverlay::instance().show(context);
-    const ServerImport &serverImport = state().serverImport;
-    const QString digest = StringUtils::generateMD5(transferPassword);
-    QCoro::Task<BizApiRet3> call = serverImport ? serverImport(digest) : clientServerImport(digest);
-    const BizApiRet3 result = co_await std::move(call);
-    LoadingOverlay::instance().dismiss();
+    const ServerImport serverImport = state().serverImport;
+    const auto ask = [serverImport](QString proof) {
+        return serverImport ? serverImport(std::move(proof)) : clientServerImport(std::move(proof));
+    };
+    // The server holds a verifier of the transfer password next to a copy it
+    // cannot open; copies left by terminals of the older kind are kept under
+    // the password's MD5 instead, so that is asked for when the first is refused.
+    QCoro::Task<QString> deriving = PfxTransferBox::verifierInBackground(transferPassword, account);
+    const QString verifier = co_await std::move(deriving);
+    QCoro::Task<BizApiRet3> call = ask(verifier);
+    BizApiRet3 result = co_await std::move(call);
     if (!result.success) {
+        QCoro::Task<BizApiRet3> legacy = ask(PfxTransferBox::legacyDigest(transferPassword));
+        BizApiRet3 older = co_await std::move(legacy);
+        if (older.success) {
+            result = std::move(older);
+        }
+    }
+    if (!result.success) {
+        LoadingOverlay::instance().dismiss();
         const QString hint =
             result.data.value(QStringLiteral("ErrInfo")).toMap().value(QStringLiteral("hint")).toString();
         UIUtils::showPlatformToast(hint.isEmpty() ? QStringLiteral("Import of Cert failed.") : hint);
@@ -267,8 +280,13 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
     const QByteArray sealed =
         QByteArray::fromBase64(result.data.value(QStringLiteral("cert_b64")).toString().toLatin1(),
                                QByteArray::AbortOnBase64DecodingErrors);
-    const std::optional<QByteArray> bytes =
-        sealed.isEmpty() ? std::nullopt : AESUtils::decryptFile(sealed, transferPassword);
+    std::optional<QByteArray> bytes;
+    if (!sealed.isEmpty()) {
+        QCoro::Task<std::optional<QByteArray>> opening =
+            PfxTransferBox::openInBackground(sealed, transferPassword);
+        bytes = co_await std::move(opening);
+    }
+    LoadingOverlay::instance().dismiss();
     if (!bytes || bytes->isEmpty()) {
         // Not sealed under this transfer password: the trader is told and may
         // try another in the same dialog.

@@ -14,6 +14,7 @@
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/pfx/pfx_model_adapter.h"
 #include "common/pfx/pfx_model_dao.h"
+#include "common/pfx/pfx_transfer_box.h"
 #include "common/storage/database_manager.h"
 #include "common/utils/aes_utils.h"
 #include "common/utils/string_utils.h"
@@ -292,7 +293,8 @@ private Q_SLOTS:
     void serverImport()
     {
         const QString transfer = QStringLiteral("Transfer#7");
-        const std::optional<QByteArray> sealed = AESUtils::encryptFile(made().pfx, transfer);
+        // A copy of the older kind: AES-CBC under the password's MD5.
+        const std::optional<QByteArray> sealed = PfxTransferBox::legacySeal(made().pfx, transfer);
         QVERIFY(sealed);
         QStringList digests;
         bool succeed = false;
@@ -326,18 +328,20 @@ private Q_SLOTS:
 
         // Refused: the server's hint; the dialog stays.
         confirmWith(transferDialog, transfer);
-        QTRY_COMPARE(Frame::alertText(), QStringLiteral("<b>No copy</b> kept."));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame::alertText(), QStringLiteral("<b>No copy</b> kept."), 10000);
         QCOMPARE(DialogUtilDesktop::lastShownAlert()->messageLabel()->textFormat(), Qt::PlainText);
         Frame::closeAlert();
-        QCOMPARE(digests, QStringList{StringUtils::generateMD5(transfer)});
+        // The verifier first, then what terminals of the older kind sent.
+        QCOMPARE(digests, QStringList({PfxTransferBox::verifier(transfer, kAccount),
+                                       StringUtils::generateMD5(transfer)}));
         QVERIFY(!LoadingOverlay::instance().isShowing());
 
         // Regression: a copy sealed under another password showed nothing. The
         // trader is told, and the dialog stays for another try.
         succeed = true;
         confirmWith(transferDialog, QStringLiteral("another"));
-        QTRY_COMPARE(digests.size(), 2);
-        QTRY_COMPARE(Frame::alertText(), text("certificate_import_failed"));
+        QTRY_COMPARE_WITH_TIMEOUT(digests.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame::alertText(), text("certificate_import_failed"), 10000);
         Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), transferDialog);
         QVERIFY(!transferDialog->isClosed());

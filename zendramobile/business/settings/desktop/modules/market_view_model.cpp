@@ -8,6 +8,7 @@
 #include "common/utils/log_utils.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -21,12 +22,6 @@ SettingsSymbolListModel &groupTitled(QList<SettingsSymbolListModel> &groups, con
     }
     groups.append(SettingsSymbolListModel{tab.title, tab.tabKey, {}, true});
     return groups.last();
-}
-
-bool holds(const QList<SettingsSymbolModel> &symbols, const QString &name)
-{
-    return std::any_of(symbols.cbegin(), symbols.cend(),
-                       [&name](const SettingsSymbolModel &s) { return s.symbol == name; });
 }
 
 } // namespace
@@ -59,22 +54,33 @@ QList<SettingsSymbolListModel> MarketViewModel::init()
 {
     const MarketWatchPort &port = MarketWatchPort::instance();
     QList<SettingsSymbolListModel> groups;
+    // Names already in each group (by title) and in the opening choice, so a
+    // market watch of thousands of symbols opens without quadratic lookups.
+    QHash<QString, QSet<QString>> inGroup;
+    const auto addOrigin = [this](const QString &name, bool selected) {
+        if (!m_originIndex.contains(name)) {
+            m_originIndex.insert(name, m_originSymbols.size());
+            m_originSymbols.append({name, selected});
+        }
+    };
     for (const MarketWatchTabView &tab : port.usedTabs ? port.usedTabs() : QList<MarketWatchTabView>()) {
         SettingsSymbolListModel &group = groupTitled(groups, tab);
+        QSet<QString> &names = inGroup[group.title];
         for (const QString &name : tab.symbols) {
             group.symbols.append({name, true});
-            m_originSymbols.append({name, true});
+            names.insert(name);
+            addOrigin(name, true);
         }
     }
     for (const MarketWatchTabView &tab : port.hiddenTabs ? port.hiddenTabs() : QList<MarketWatchTabView>()) {
         SettingsSymbolListModel &group = groupTitled(groups, tab);
+        QSet<QString> &names = inGroup[group.title];
         for (const QString &name : tab.symbols) {
-            if (!holds(group.symbols, name)) {
+            if (!names.contains(name)) {
+                names.insert(name);
                 group.symbols.append({name, false});
             }
-            if (!holds(m_originSymbols, name)) {
-                m_originSymbols.append({name, false});
-            }
+            addOrigin(name, false);
         }
     }
     // The list starts at the first group with a symbol.
@@ -127,12 +133,8 @@ bool MarketViewModel::searchResult(const SettingsSymbolModel &symbol) const
 
 const SettingsSymbolModel *MarketViewModel::origin(const QString &name) const
 {
-    for (const SettingsSymbolModel &symbol : m_originSymbols) {
-        if (symbol.symbol == name) {
-            return &symbol;
-        }
-    }
-    return nullptr;
+    const auto found = m_originIndex.constFind(name);
+    return found == m_originIndex.cend() ? nullptr : &m_originSymbols.at(found.value());
 }
 
 bool MarketViewModel::marketChange() const
@@ -233,4 +235,5 @@ void MarketViewModel::clear()
     m_allSymbolList.reset();
     m_searchText.reset();
     m_originSymbols.clear();
+    m_originIndex.clear();
 }

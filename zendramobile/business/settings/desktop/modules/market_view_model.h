@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -75,5 +76,6 @@ private:
 
     std::optional<QList<SettingsSymbolListModel>> m_allSymbolList;
     QList<SettingsSymbolModel> m_originSymbols;
+    QHash<QString, qsizetype> m_originIndex; // name -> place in m_originSymbols
     std::optional<QString> m_searchText;
 };

@@ -166,6 +166,11 @@ SettingsPreEntityDesktop SettingsViewModel::getCurrentSettingsPreEntity() const
 
 void SettingsViewModel::applyAction()
 {
+    // A price increment below 1 (a 0 typed into the stepper while it still
+    // has the focus) would make the order entry step by nothing: apply 1.
+    if (m_pip < 1) {
+        setPip(1);
+    }
     if (m_marketChanged && m_marketViewModel) {
         m_marketViewModel->updateSymbolData([this] {
             setMarketChanged(false);

@@ -1,0 +1,129 @@
+// Renders the settings window at each of its panels onto PNG files:
+//     xvfb-run build/tests/business/settings/window/gallery/settings_window_gallery /tmp/settings_window
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/settings/child_security/settings_reset_password_widget.h"
+#include "business/settings/desktop/widgets/settings_choice_widgets.h"
+#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/market_watch_port.h"
+#include "business/settings/settings_page_desktop.h"
+#include "common/languages/message_utils.h"
+#include "common/pfx/pfx_file_view_model.h"
+#include "common/pfx/pfx_model_adapter.h"
+#include "common/pfx/pfx_model_dao.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "res/themes_utils_desktop.h"
+#include "support/gallery_main.h"
+
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &file)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+    }
+}
+
+void installMarketWatch()
+{
+    MarketWatchPort &port = MarketWatchPort::instance();
+    port.usedTabs = [] {
+        return QList<MarketWatchTabView>{
+            {QStringLiteral("FX"),
+             QStringLiteral("3FX"),
+             {QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD"), QStringLiteral("USD/JPY")}},
+            {QStringLiteral("Metals"), QStringLiteral("3Metals"), {QStringLiteral("XAU/USD")}}};
+    };
+    port.hiddenTabs = [] {
+        return QList<MarketWatchTabView>{
+            {QStringLiteral("FX"),
+             QStringLiteral("3FX"),
+             {QStringLiteral("AUD/USD"), QStringLiteral("USD/CHF")}},
+            {QStringLiteral("Metals"), QStringLiteral("3Metals"), {QStringLiteral("XAG/USD")}},
+            {QStringLiteral("CFD"), QStringLiteral("7"), {QStringLiteral("US30"), QStringLiteral("GER40")}}};
+    };
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    AppConfigs::instance().isDark = dark;
+    CurrentTheme::instance().show(dark);
+    ThemesUtilsDesktop::configLoadingByTheme();
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    AppUtils::instance().setLanguage(language);
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
+                         (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+
+    const QList<std::pair<UserSettings, QString>> panels = {
+        {UserSettings::market, QStringLiteral("market")},
+        {UserSettings::chart, QStringLiteral("chart")},
+        {UserSettings::order, QStringLiteral("order")},
+        {UserSettings::language, QStringLiteral("language")},
+        {UserSettings::theme, QStringLiteral("theme")},
+        {UserSettings::news, QStringLiteral("news")},
+        {UserSettings::resetPwd, QStringLiteral("reset")},
+        {UserSettings::security, QStringLiteral("security")},
+    };
+    for (const auto &[item, name] : panels) {
+        QWidget host;
+        host.resize(900, 640);
+        auto *page = new SettingsPageDesktop(item, &host, &host);
+        page->resize(host.size());
+        host.show();
+        QCoreApplication::processEvents();
+        QTest::qWait(200); // the security panel looks its record up
+        if (auto *languagePanel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel())) {
+            languagePanel->dropDown()->toggle();
+        }
+        save(&host,
+             folder + QStringLiteral("/settings_") + name + QLatin1Char('_') + look + QStringLiteral(".png"));
+    }
+    {
+        QWidget host;
+        host.resize(900, 640);
+        auto *popup = new SettingsResetPasswordPopup(&host, &host);
+        popup->resize(host.size());
+        host.show();
+        save(&host, folder + QStringLiteral("/settings_reset_popup_") + look + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return Gallery::run(argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
+                        [](const QString &folder, bool dark, bool arabic) {
+                            static bool ready = false;
+                            if (!ready) {
+                                ready = true;
+                                QCoro::waitFor(SpUtils::instance().init());
+                                installMarketWatch();
+                                UserInfo &user = Session::instance().userInfo();
+                                user.account = QStringLiteral("10001");
+                                user.defaultAccount = QStringLiteral("10001");
+                                user.wlHost = QStringLiteral("demo.zendra.example");
+                                Session::instance().setExecutionMode(QStringLiteral("ticket"));
+                                PFXFileViewModel::setLoggedInWithCertificate(true);
+                                if (DatabaseManager::initDatabase(QStringLiteral("Zendra Gallery")) &&
+                                    PFXModelAdapter::registerWithStore()) {
+                                    PFXModel model;
+                                    model.host = user.wlHost;
+                                    model.account = user.defaultAccount;
+                                    model.pfxData = QByteArray("placeholder certificate bytes");
+                                    QCoro::waitFor(PFXModelDao::insertOne(model));
+                                }
+                            }
+                            renderAll(folder, dark, arabic);
+                        });
+}

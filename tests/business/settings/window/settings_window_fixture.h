@@ -1,0 +1,123 @@
+#pragma once
+
+// The settings window's tests: the application against the simulated broker
+// (back office signed in, the preference record counted as applied so saves
+// go out at once), a navigator with one page that the window opens over, the
+// shared views (alerts, toasts) and the record store.
+
+#include "business/main/global_data_manager.h"
+#include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
+#include "business/settings/settings_page_desktop.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/pfx/pfx_model_adapter.h"
+#include "common/storage/database_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/movable_alert_box.h"
+#include "common/widgets/overlay_layer.h"
+#include "common/widgets/shared_views.h"
+#include "res/app_fonts.h"
+#include "res/current_theme.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace SettingsWindowTest {
+
+inline const QString kAccount = QStringLiteral("10001");
+
+inline UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+class Fixture
+{
+public:
+    Fixture()
+        : app(std::make_unique<SimAppFixture>())
+    {}
+
+    // Starts the broker and signs in to its back office; with `trading`, to
+    // its trading server too.
+    bool start(bool trading = false)
+    {
+        if (!app->start()) {
+            return false;
+        }
+        if (!DatabaseManager::initDatabase(QStringLiteral("Zendra Test")) ||
+            !PFXModelAdapter::registerWithStore()) {
+            return false;
+        }
+        AppFonts::registerApplicationFonts();
+        SettingsRegistration::install();
+        if (trading && !app->signIn(kAccount)) {
+            return false;
+        }
+        user().hostUrl = app->sim().host();
+        user().wlHost = app->sim().host();
+        user().defaultAccount = kAccount;
+        user().account = kAccount;
+        Session::instance().isNewLoginProcess = true;
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
+        if (!result.value) {
+            return false;
+        }
+        user().boToken = result.token();
+        const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
+            GlobalDataManager::instance().menuSettingsViewModel());
+        if (!settings) {
+            return false;
+        }
+        settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
+
+        SharedViews::install();
+        navigator = std::make_unique<PageNavigator>();
+        page = new QLabel(QStringLiteral("main page"));
+        navigator->push(page);
+        PageNavigator::setAppNavigator(navigator.get());
+        navigator->addOverlay(new ToastHost);
+        navigator->resize(1400, 900);
+        navigator->show();
+        return true;
+    }
+
+    ~Fixture()
+    {
+        SharedViews::uninstall();
+        PageNavigator::setAppNavigator(nullptr);
+        navigator.reset();
+        app.reset();
+    }
+
+    // The window as its openers show it: a modal overlay over the page.
+    SettingsPageDesktop *open(UserSettings at = UserSettings::market)
+    {
+        OverlayLayer *layer = SettingsPageDesktop::show(page, at);
+        if (!layer) {
+            return nullptr;
+        }
+        QCoreApplication::processEvents();
+        return qobject_cast<SettingsPageDesktop *>(layer->content());
+    }
+
+    static QString alertText()
+    {
+        MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+        return box ? box->messageLabel()->text() : QString();
+    }
+
+    std::unique_ptr<SimAppFixture> app;
+    std::unique_ptr<PageNavigator> navigator;
+    QWidget *page = nullptr;
+};
+
+} // namespace SettingsWindowTest

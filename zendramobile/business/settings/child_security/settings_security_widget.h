@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/pfx/pfx_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+#include "business/sign/widgets/certificate_check_dialog.h"
+class HoverColorWidget;
+class QLabel;
+
+// The Security panel of the settings window: the client certificate this
+// installation keeps for the signed-in login (under the white-label host the
+// trader typed), with Transfer and Remove.
+//
+// Transfer asks for a transfer password (a strong one, by the password rule)
+// and leaves on the trading server a copy sealed under it that the server
+// cannot open, with a verifier of the password (PfxTransferBox); another
+// installation takes it back with the same password. Remove, once confirmed,
+// deletes the stored certificate, forgets it for this run and makes the
+// trading-server client send its requests unsigned.
+class SettingsSecurityWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SettingsSecurityWidget(QWidget *parent = nullptr);
+
+    // The label of the certificate row: white-label host "_" signed-in login.
+    static QString certificateLabel();
+    bool hasCertificate() const { return m_certificate.has_value(); }
+    bool isLoaded() const { return m_loaded; }
+    QLabel *rowLabel() const { return m_label; }
+    HoverColorWidget *transferButton() const { return m_transfer; }
+    HoverColorWidget *removeButton() const { return m_remove; }
+    CertificateCheckDialog *transferDialog() const { return m_dialog; }
+
+    // The actions of the buttons.
+    void transfer();
+    void remove();
+
+Q_SIGNALS:
+    // The lookup ended, a removal ended, or a transfer ended (with its outcome).
+    void loaded();
+    void removed();
+    void transferred(bool success);
+
+private:
+    QCoro::Task<> _prepareDatasource();
+    QCoro::Task<> removeCertificate();
+    QCoro::Task<> sendTransfer(QString password);
+    void build();
+    HoverColorWidget *_itemWidget(const QString &text, const QColor &normal, std::function<void()> onTap);
+
+    std::optional<PFXModel> m_certificate;
+    bool m_loaded = false;
+    bool m_transferring = false;
+    QPointer<CertificateCheckDialog> m_dialog;
+    QWidget *m_content = nullptr;
+    QLabel *m_label = nullptr;
+    HoverColorWidget *m_transfer = nullptr;
+    HoverColorWidget *m_remove = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class CommonRadioWidget;
+class SettingsAddSubWidget;
+class SettingsViewModel;
+
+// The order-entry panel of the settings window: the price increment in pips
+// with the number stepper, and the on-off settings of order entry as radio
+// rows. Lot trading is offered only where the trader can choose between lots
+// and quantity: a ticket-mode account on the own trading server that allows
+// lot trading. Every edit writes the working value and marks the panel.
+class SettingsOrderEntryWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SettingsOrderEntryWidget(QWidget *parent = nullptr);
+
+    // Whether the lot-trading row is offered now.
+    static bool showsLotTrading();
+
+    SettingsAddSubWidget *stepper() const { return m_stepper; }
+    QList<CommonRadioWidget *> radioRows() const { return m_rows; }
+
+private:
+    std::shared_ptr<SettingsViewModel> m_model;
+    SettingsAddSubWidget *m_stepper = nullptr;
+    QList<CommonRadioWidget *> m_rows;
+};
