@@ -450,6 +450,8 @@ private Q_SLOTS:
         click(dropDown->field());
         QVERIFY(dropDown->isOpen());
         QCOMPARE(dropDown->rows().size(), 9);
+        // The panel makes room for the open list: its last row is on show.
+        QTRY_VERIFY(!dropDown->rows().last()->visibleRegion().isEmpty());
         click(dropDown->field());
         QVERIFY(!dropDown->isOpen());
         click(dropDown->field());

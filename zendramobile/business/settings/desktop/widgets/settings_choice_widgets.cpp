@@ -21,7 +21,7 @@ void layOutChoicePanel(QWidget *panel, const QString &labelKey, SettingsDropDown
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(kSide, kSide, 0, 0);
+    column->setContentsMargins(kSide, kSide, kSide, 0);
     column->setSpacing(0);
     column->addWidget(SettingsPanelStyle::label(Message::text(QStringLiteral("settings_chart_title")),
                                                 SettingsPanelStyle::heading()));

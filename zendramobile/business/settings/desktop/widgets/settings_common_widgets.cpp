@@ -3,6 +3,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/widgets/common_radio_widget.h"
 #include "common/widgets/hover_color_widget.h"
 #include "common/widgets/hover_icon_widget.h"
@@ -86,8 +87,19 @@ SettingCommonLayoutBuilder::SettingCommonLayoutBuilder(Qt::Orientation axis, QWi
 {
     if (m_child) {
         m_child->setParent(this);
+        m_child->installEventFilter(this);
         m_child->show();
     }
+}
+
+bool SettingCommonLayoutBuilder::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content grew or shrank (a drop-down opened): place it again.
+    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeChild();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize SettingCommonLayoutBuilder::sizeHint() const
@@ -194,7 +206,9 @@ void SettingsMenuItem::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? style.colorOr(palette().color(QPalette::WindowText))
                               : SettingsColors::greyText());
     const QRectF text = RtlGeometry::rect(this, QRectF(16, 0, width() - 24, height()));
-    painter.drawText(text, Qt::AlignVCenter | (RtlGeometry::isRtl(this) ? Qt::AlignRight : Qt::AlignLeft),
+    painter.drawText(text,
+                     Qt::AlignVCenter | Qt::AlignAbsolute |
+                         (RtlGeometry::isRtl(this) ? Qt::AlignRight : Qt::AlignLeft),
                      painter.fontMetrics().elidedText(m_text, Qt::ElideRight, int(text.width())));
 }
 
@@ -358,7 +372,7 @@ protected:
         painter.setPen(style.colorOr(palette().color(QPalette::WindowText)));
         const int arrow = SettingsDropDown::kArrowSize;
         const QRectF text = RtlGeometry::rect(this, QRectF(0, 0, width() - arrow, height()));
-        painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                          painter.fontMetrics().elidedText(*m_text, Qt::ElideRight, int(text.width())));
         AssetImageOptions options;
         options.mirrored = rtl;
@@ -403,7 +417,9 @@ SettingsDropDown::SettingsDropDown(int width, QStringList choices, std::optional
         args.padding = EdgeInsets::all(kItemPadding);
         args.width = m_width;
         QLabel *text = SettingsPanelStyle::label(choices.at(i), SettingsPanelStyle::titleSmall());
-        text->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+        // At the start edge of the interface, whatever script the name is in.
+        const bool rtl = MultiLanguage::textDirection() == Qt::RightToLeft;
+        text->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         args.child = text;
         args.onTap = [this, i] {
             pick(i);

@@ -202,7 +202,7 @@ SettingsNewsWidget::SettingsNewsWidget(QWidget *parent)
     QLabel *heading =
         SettingsPanelStyle::label(Message::text(QStringLiteral("settings_chart_title")),
                                   CurrentTheme::data().textTheme.labelMedium.value_or(TextStyle()));
-    heading->setContentsMargins(kSide, 0, 0, 0);
+    heading->setContentsMargins(kSide, 0, kSide, 0);
     column->addWidget(heading);
     if (m_model) {
         const std::weak_ptr<SettingsViewModel> weak = m_model;
@@ -221,7 +221,7 @@ SettingsNewsWidget::SettingsNewsWidget(QWidget *parent)
             },
             m_model.get());
         auto *newsRow = new QHBoxLayout;
-        newsRow->setContentsMargins(kRadioSide, 0, 0, 0);
+        newsRow->setContentsMargins(kRadioSide, 0, kRadioSide, 0);
         newsRow->addWidget(m_news);
         newsRow->addStretch(1);
         column->addLayout(newsRow);
@@ -262,7 +262,7 @@ SettingsNewsWidget::SettingsNewsWidget(QWidget *parent)
         };
         auto *sliders = new QWidget;
         auto *sliderColumn = new QVBoxLayout(sliders);
-        sliderColumn->setContentsMargins(kSide, 0, 0, 0);
+        sliderColumn->setContentsMargins(kSide, 0, kSide, 0);
         sliderColumn->setSpacing(kSide);
         m_duration = new SettingsDragWidget(duration);
         m_duration->setObjectName(QStringLiteral("settingsDurationSlider"));

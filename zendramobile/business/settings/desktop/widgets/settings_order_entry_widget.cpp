@@ -48,7 +48,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
     column->setSpacing(0);
     QLabel *heading = SettingsPanelStyle::label(Message::text(QStringLiteral("settings_order_entry_title")),
                                                 SettingsPanelStyle::heading());
-    heading->setContentsMargins(kSide, 0, 0, 0);
+    heading->setContentsMargins(kSide, 0, kSide, 0);
     column->addWidget(heading);
     column->addSpacing(kHeadingGap);
     if (!m_model) {
@@ -60,7 +60,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
         // The price increment.
         auto *pipRow = new QWidget;
         auto *row = new QHBoxLayout(pipRow);
-        row->setContentsMargins(kSide, 0, 0, 0);
+        row->setContentsMargins(kSide, 0, kSide, 0);
         row->setSpacing(0);
         row->addWidget(SettingsPanelStyle::label(Message::text(QStringLiteral("settings_orders_pip")),
                                                  SettingsPanelStyle::displayMedium()));
@@ -89,7 +89,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
         QLabel *preference =
             SettingsPanelStyle::label(Message::text(QStringLiteral("settings_order_entry_preference")),
                                       SettingsPanelStyle::displayMedium());
-        preference->setContentsMargins(kSide, 0, 0, 0);
+        preference->setContentsMargins(kSide, 0, kSide, 0);
         column->addWidget(preference);
         column->addSpacing(kSide);
 
@@ -113,7 +113,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
         }
         auto *radios = new QWidget;
         auto *radioColumn = new QVBoxLayout(radios);
-        radioColumn->setContentsMargins(kRadioSide, 0, 0, 0);
+        radioColumn->setContentsMargins(kRadioSide, 0, kRadioSide, 0);
         radioColumn->setSpacing(kSide);
         for (const FlagRow &flag : flags) {
             const auto get = flag.get;

@@ -211,7 +211,7 @@ void SettingsSymbolChoiceDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->setPen(style.colorOr(option.palette.color(QPalette::WindowText)));
     const double textStart = indent + kRadio + kRadioGap;
     painter->drawText(physical(textStart, 0, row.width() - textStart - kSide - kArrowSize, row.height()),
-                      Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+                      Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
     if (header) {
         const bool expanded = index.data(SettingsSymbolChoiceModel::ExpandedRole).toBool();
         AssetImage::paint(*painter,
