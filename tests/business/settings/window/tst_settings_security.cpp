@@ -377,6 +377,38 @@ private Q_SLOTS:
         QVERIFY(!ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
             SecurityChangePasswordViewModel::kTag));
     }
+    // Confirm on the own server: the password changes on the back office,
+    // the terminal signs in again with it, the popup closes and the alert
+    // stands over the settings window; a second tap within 2 s starts nothing.
+    void resetPasswordSucceeds()
+    {
+        m_f = std::make_unique<Fixture>();
+        QVERIFY(m_f->start(true));
+        user().password = SimAppFixture::kPassword;
+        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QPointer<SettingsResetPasswordPopup> popup;
+        QTRY_VERIFY((popup = m_f->navigator->findChild<SettingsResetPasswordPopup *>()));
+        const QString next = u"Changed#22"_s;
+        const auto type = [](SignCommonInputField *field, const QString &text) {
+            field->lineEdit()->setFocus();
+            QTest::keyClicks(field->lineEdit(), text);
+        };
+        type(popup->currentField(), SimAppFixture::kPassword);
+        type(popup->newField(), next);
+        type(popup->confirmField(), next);
+        QCOMPARE(popup->viewModel()->confirmPwd(), next);
+        popup->confirm();
+        popup->confirm(); // refused by the double-tap guard and the overlay
+        QTRY_VERIFY_WITH_TIMEOUT(!popup, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Fixture::alertText(), text("reset_password_success"), 5000);
+        QCOMPARE(m_f->app->sim().scenario().account(kAccount)->password, next);
+        QCOMPARE(user().password, next);
+        QVERIFY(!ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
+            SecurityChangePasswordViewModel::kTag));
+        closeAlert();
+    }
 };
 
 QTEST_MAIN(TestSettingsSecurity)
