@@ -308,6 +308,35 @@ void TestAmsSim::subscriptionsFollowTheNeeds()
     subscribe->removeSymName(kEur, EssentialSymbolType::market);
     QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 4, 10000);
     QCOMPARE(subscribe->dict().essentialSymList(), QStringList{gbp});
+
+    // The requests go out in order: an unsubscription held up on its way is
+    // not overtaken by the subscription that follows it (a held position
+    // would lose its quotes).
+    QTRY_COMPARE_WITH_TIMEOUT(subscribe->unansweredRequests(), 0, 10000);
+    const auto answered = [this] {
+        return m_simLog.filter(QStringLiteral("REST QReq login")).size();
+    };
+    const qsizetype before = answered();
+    m_s.sim->faults().delay(QStringLiteral("rest"), QStringLiteral("QReq"), 300, 1);
+    subscribe->removeSymName(gbp, EssentialSymbolType::market);
+    subscribe->addSymName(gbp, EssentialSymbolType::position);
+    QCOMPARE(subscribe->unansweredRequests(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), before + 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(subscribe->unansweredRequests(), 0, 10000);
+    m_s.handler->quotes.clear();
+    m_s.sim->pushQuoteNow(gbp);
+    QTRY_VERIFY_WITH_TIMEOUT(sawQuoteOf(gbp), 10000);
+
+    // A change undone before it was sent sends nothing.
+    m_s.sim->faults().delay(QStringLiteral("rest"), QStringLiteral("QReq"), 300, 1);
+    subscribe->addSymName(kEur, EssentialSymbolType::chart);
+    subscribe->addSymName(QStringLiteral("USD/JPY"), EssentialSymbolType::chart);
+    subscribe->removeSymName(QStringLiteral("USD/JPY"), EssentialSymbolType::chart);
+    QCOMPARE(subscribe->unansweredRequests(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), before + 3, 10000);
+    QStringList held = subscribe->dict().essentialSymList();
+    held.sort();
+    QCOMPARE(held, (QStringList{kEur, gbp}));
 }
 
 QTEST_GUILESS_MAIN(TestAmsSim)

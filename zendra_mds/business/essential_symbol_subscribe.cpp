@@ -20,24 +20,68 @@ void EssentialSymbolSubscribe::addPending(const QStringList &names)
 
 void EssentialSymbolSubscribe::subscribe(const QStringList &names)
 {
-    if (!m_api) {
-        return;
-    }
-    QCoro::connect(m_api->subscribeMarketDataBatchRequest(names, false), this,
-                   [this, names](const BizApiRet3 &result) {
-                       // An empty list is never sent, so its refusal is no failure to retry.
-                       if (!result.success && !names.isEmpty()) {
-                           addPending(names);
-                       }
-                   });
+    enqueue({names, false, [this, names](bool success) {
+                 // An empty list is never sent, so its refusal is no failure to retry.
+                 if (!success && !names.isEmpty()) {
+                     addPending(names);
+                 }
+             }});
 }
 
 void EssentialSymbolSubscribe::unsubscribe(const QStringList &names)
 {
-    if (m_api) {
-        // Failed unsubscriptions are not retried.
-        QCoro::connect(m_api->subscribeMarketDataBatchRequest(names, true), this, [](const BizApiRet3 &) {});
+    // Failed unsubscriptions are not retried.
+    enqueue({names, true, {}});
+}
+
+void EssentialSymbolSubscribe::enqueue(Request request)
+{
+    if (!m_api) {
+        return;
     }
+    // A name whose opposite change still waits to be sent: the two cancel.
+    if (request.cancellable) {
+        for (Request &waiting : m_queue) {
+            if (!waiting.cancellable || waiting.unsubscribe == request.unsubscribe) {
+                continue;
+            }
+            for (auto it = request.names.begin(); it != request.names.end();) {
+                if (waiting.names.removeOne(*it)) {
+                    it = request.names.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        m_queue.removeIf([](const Request &waiting) { return waiting.names.isEmpty(); });
+        if (request.names.isEmpty()) {
+            return;
+        }
+    }
+    m_queue.append(std::move(request));
+    sendNext();
+}
+
+void EssentialSymbolSubscribe::sendNext()
+{
+    if (m_inFlight || m_queue.isEmpty() || !m_api) {
+        return;
+    }
+    Request request = m_queue.takeFirst();
+    m_inFlight = true;
+    const quint64 generation = m_generation;
+    QCoro::connect(m_api->subscribeMarketDataBatchRequest(request.names, request.unsubscribe), this,
+                   [this, generation, answered = std::move(request.answered)](const BizApiRet3 &result) {
+                       if (generation == m_generation) {
+                           m_inFlight = false;
+                       }
+                       if (answered) {
+                           answered(result.success);
+                       }
+                       if (generation == m_generation) {
+                           sendNext();
+                       }
+                   });
 }
 
 void EssentialSymbolSubscribe::initSymNamesMap(
@@ -89,6 +133,11 @@ void EssentialSymbolSubscribe::change(const QString &oldName, const QString &new
 
 void EssentialSymbolSubscribe::subscribeL1WhileWSReconnect()
 {
+    // A new connection starts with no subscription: what waited is replaced
+    // by the whole list.
+    ++m_generation;
+    m_queue.clear();
+    m_inFlight = false;
     m_requestIdle = true;
     m_pendingSymNames.clear();
     subscribe(m_dict->essentialSymList());
@@ -115,11 +164,12 @@ void EssentialSymbolSubscribe::subscribeL1Request(std::function<void(bool)> call
         return;
     }
     m_requestIdle = false;
-    QCoro::connect(m_api->subscribeMarketDataBatchRequest(names, false), this,
-                   [this, callback = std::move(callback)](const BizApiRet3 &result) {
-                       m_requestIdle = true;
-                       callback(result.success);
-                   });
+    enqueue({names, false,
+             [this, callback = std::move(callback)](bool success) {
+                 m_requestIdle = true;
+                 callback(success);
+             },
+             false});
 }
 
 void EssentialSymbolSubscribe::clear()
@@ -127,4 +177,7 @@ void EssentialSymbolSubscribe::clear()
     m_dict->clear();
     m_pendingSymNames.clear();
     m_requestIdle = true;
+    ++m_generation;
+    m_queue.clear();
+    m_inFlight = false;
 }

@@ -16,6 +16,12 @@ class KorrinClientAPI;
 // one goes. Failed subscriptions are retried on every heartbeat answer, one
 // retry in flight at a time; after a WebSocket reconnect everything is
 // subscribed again.
+//
+// The requests go out one at a time, in the order the needs changed: each is
+// its own HTTP request, and two in flight together may reach the server in
+// either order, so an unsubscription overtaking the subscription that
+// followed it would leave a held position without quotes. A change that
+// undoes one still waiting to be sent cancels it.
 class EssentialSymbolSubscribe : public QObject
 {
     Q_OBJECT
@@ -37,13 +43,33 @@ public:
     const QStringList &pendingSymNames() const { return m_pendingSymNames; }
     bool requestIdle() const { return m_requestIdle; }
 
+    // Requests sent and not answered yet, and those waiting behind them.
+    int unansweredRequests() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+
 private:
+    struct Request
+    {
+        QStringList names;
+        bool unsubscribe = false;
+        // Told whether the server took it.
+        std::function<void(bool)> answered;
+        // A change of needs, which a later opposite change may cancel while
+        // it waits (a retry of failed subscriptions is never cancelled).
+        bool cancellable = true;
+    };
+
     void subscribe(const QStringList &names);
     void unsubscribe(const QStringList &names);
+    void enqueue(Request request);
+    void sendNext();
     void addPending(const QStringList &names);
 
     KorrinClientAPI *m_api;
     EssentialSymbolDict *m_dict;
     QStringList m_pendingSymNames;
     bool m_requestIdle = true;
+    QList<Request> m_queue;
+    bool m_inFlight = false;
+    // Answers of requests sent before a clear or a reconnect are not waited for.
+    quint64 m_generation = 0;
 };

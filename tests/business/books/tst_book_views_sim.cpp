@@ -31,6 +31,7 @@
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
+#include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -169,14 +170,9 @@ class TestBookViewsSim : public QObject
                QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
     }
 
-    void setPrice(const QString &name, double bid, double ask)
+    bool setPrice(const QString &name, double bid, double ask)
     {
-        m_sim->setPrice(name, bid, ask);
-        const SymbolPtr sym = symbol(name);
-        for (int i = 0; i < 50 && sym->bid != bid; ++i) {
-            m_sim->pushQuoteNow(name);
-            (void)QTest::qWaitFor([&] { return sym->bid == bid; }, 200);
-        }
+        return symbol(name) && SimAppFixture::setPrice(*m_sim, name, bid, ask);
     }
 
     bool waitIdle()
@@ -278,8 +274,8 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::sell, kGbp, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
         QVERIFY(waitRows(positions->table(), 2));
-        setPrice(kEur, 1.0950, 1.0952);
-        setPrice(kGbp, 1.2750, 1.2752);
+        QVERIFY(setPrice(kEur, 1.0950, 1.0952));
+        QVERIFY(setPrice(kGbp, 1.2750, 1.2752));
         const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
         const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
         QVERIFY(QTest::qWaitFor(
@@ -343,7 +339,7 @@ private Q_SLOTS:
         // A quote repaints the live cells; the table is not reset.
         QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
         QSignalSpy cells(table->model(), &QAbstractItemModel::dataChanged);
-        setPrice(kEur, 1.0950, 1.0952);
+        QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         m_clock->advance(OrderCommonDataManager::kRefreshMs);
         QTRY_VERIFY_WITH_TIMEOUT(!cells.isEmpty(), 5000);
         QCOMPARE(resets.count(), 0);

@@ -167,30 +167,9 @@ class TestBooksSim : public QObject
         return answer->data.value(QStringLiteral("clOrdId")).toString();
     }
 
-    // Moves the price and waits until the client holds it. The quote reaches
-    // the client once its subscription of the symbol is in, so the price is
-    // published again (at the same value, no random step) until it arrives.
     bool setPrice(const QString &name, double bid, double ask)
     {
-        if (!symbol(name)) {
-            return false;
-        }
-        // Looked up on every check: a symbol list may replace the symbol.
-        const auto arrived = [&] {
-            const SymbolPtr sym = ams()->findSymbolByName(name);
-            return sym && sym->bid == bid && sym->ask == ask;
-        };
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            m_sim->setPrice(name, bid, ask);
-            if (QTest::qWaitFor(arrived, 100)) {
-                return true;
-            }
-        }
-        const SymbolPtr sym = ams()->findSymbolByName(name);
-        qWarning() << "the price of" << name << "did not reach the client:" << (sym ? sym->bid : 0.0)
-                   << (sym ? sym->ask : 0.0);
-        return false;
+        return symbol(name) && SimAppFixture::setPrice(*m_sim, name, bid, ask);
     }
 
     // True when the tickets book lists exactly the server's open tickets of
@@ -349,7 +328,8 @@ private Q_SLOTS:
             model->selectWidgetAction(row);
         }
         QVERIFY(model->isSelectAll());
-        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OrdReq"), 7,
+        // Not enough margin (a 7 would ask the client to sign in again).
+        m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OrdReq"), 114002,
                                     QStringLiteral("No money"));
         const int overlays = m_presenter->overlayShows;
         m_tickets->closePatchAction(nullptr);

@@ -7,9 +7,11 @@
 #include "common/storage/session.h"
 #include "support/app/app_state_reset.h"
 #include "support/test_ca.h"
+#include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QTest>
 
@@ -95,6 +97,25 @@ bool SimAppFixture::login(const QString &account)
 ZendraClientBiz *SimAppFixture::client() const
 {
     return BusinessManager::instance().client();
+}
+
+bool SimAppFixture::setPrice(SimBroker &sim, const QString &name, double bid, double ask)
+{
+    // Looked up on every check: a symbol list may replace the symbol.
+    const auto held = [&] {
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        const SymbolPtr symbol = ams ? ams->findSymbolByName(name) : SymbolPtr();
+        return symbol && symbol->bid == bid && symbol->ask == ask;
+    };
+    QDeadlineTimer deadline(kLoginWaitMs);
+    while (!deadline.hasExpired()) {
+        sim.setPrice(name, bid, ask);
+        if (QTest::qWaitFor(held, 100)) {
+            return true;
+        }
+    }
+    qWarning() << "the price of" << name << "did not reach the client";
+    return false;
 }
 
 ZendraAMS *SimAppFixture::ams() const

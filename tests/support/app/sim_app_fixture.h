@@ -48,6 +48,12 @@ public:
     bool setupClient(const QString &account, int serverVersion = 0);
     bool login(const QString &account);
 
+    // Moves a price on the broker and waits until the signed-in client holds
+    // it. The quote reaches the client once its subscription of the symbol is
+    // in, so the same price is published again until it arrives (a random
+    // step would move it). False, with a warning, after 10 s.
+    static bool setPrice(SimBroker &sim, const QString &name, double bid, double ask);
+
     ZendraClientBiz *client() const;
     ZendraAMS *ams() const;
     const QStringList &simLog() const { return m_simLog; }
