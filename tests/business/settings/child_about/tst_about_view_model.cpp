@@ -11,6 +11,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -222,6 +223,7 @@ private Q_SLOTS:
 
         // Another broker's record, cached and shown from an earlier run.
         AboutViewModel model;
+        UIUtils::showNoticesOf(&model); // as the About panel does
         QVERIFY(fetch(model).ok);
         const AboutEntity earlier = model.aboutEntity();
         const QString earlierText = cached(u"en_US"_s);

@@ -9,7 +9,6 @@
 #include "common/storage/preference_keys.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 
@@ -18,6 +17,9 @@
 #include <cmath>
 
 namespace {
+
+// How long a notice of this view model stays on screen.
+constexpr int kToastSeconds = 3;
 
 // What a back-office answer says, read without trusting its member kinds.
 struct Answer
@@ -193,7 +195,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
     if (answer.code != 0) {
         // The HTTP layer's own codes (cancelled, transport failure) raise no toast here.
         if (args.showToast && status >= -9998) {
-            UIUtils::showToast(answer.message);
+            Q_EMIT noticeRaised(answer.message, kToastSeconds);
         }
     } else if (const std::optional<Record> record = readRecord(body.value(QStringLiteral("data")))) {
         // The key is taken now: the language may have changed while the request ran.
@@ -206,7 +208,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         answer.code = -1;
         answer.message = Message::text(QStringLiteral("request_error_data"));
         if (args.showToast) {
-            UIUtils::showToast(answer.message);
+            Q_EMIT noticeRaised(answer.message, kToastSeconds);
         }
     }
     if (args.callBack) {

@@ -67,6 +67,8 @@ public:
 Q_SIGNALS:
     void aboutEntityChanged();
     void loadedChanged(bool loaded);
+    // A notice for the trader (the page shows it as a toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
 
 private:
     void setLoaded(bool loaded);

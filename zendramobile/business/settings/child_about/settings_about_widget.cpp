@@ -9,6 +9,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/tap_detector.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
 #include "common/widgets/custom_network_image.h"
 #include "common/widgets/custom_wl_image.h"
@@ -130,6 +131,7 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
     , m_viewModel(std::make_shared<AboutViewModel>())
 {
     setObjectName(QStringLiteral("settingsAbout"));
+    UIUtils::showNoticesOf(m_viewModel.get());
     ViewModelRegistry::instance().put(m_viewModel, AboutViewModel::kTag);
     onBuild();
     // The cached record is in place before the first build below.

@@ -17,6 +17,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/route_utils.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
@@ -57,6 +58,7 @@ ForgetPasswordPageDesktop::ForgetPasswordPageDesktop(const SignIn &signIn, QWidg
     : QWidget(parent)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>())
 {
+    UIUtils::showNoticesOf(m_viewModel.get());
     ViewModelRegistry::instance().put(m_viewModel, ForgetPwdViewModel::kTag);
     m_keyboard = new SignKeyboardInputModel(this);
     build();

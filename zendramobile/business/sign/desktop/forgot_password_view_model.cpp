@@ -6,12 +6,14 @@
 #include "common/network/back_office_answer.h"
 #include "common/utils/desktop/net_work_utils.h"
 #include "common/utils/desktop/system_utils.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 
 #include <QPointer>
 
 namespace {
+
+// How long a notice of this view model stays on screen.
+constexpr int kToastSeconds = 3;
 
 QString text(const char *key)
 {
@@ -114,7 +116,7 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
         }
         if (!kind || kind == HttpExceptionType::badResponse || kind == HttpExceptionType::unknown) {
             // The back office does not offer the reset.
-            UIUtils::showToast(text("feature_not_open"));
+            Q_EMIT noticeRaised(text("feature_not_open"), kToastSeconds);
         } else {
             setErrorMessage({response.exceptionMessage(), std::nullopt});
         }
@@ -124,7 +126,7 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
     const auto [code, message] = BackOfficeAnswer::read(response, text("request_failed"));
     const QVariantMap body = response.dataMap();
     if (code == 0) {
-        UIUtils::showToast(message, kSuccessToastMs / 1000);
+        Q_EMIT noticeRaised(message, kSuccessToastMs / 1000);
         if (onSuccess) {
             onSuccess();
         }

@@ -50,6 +50,8 @@ public:
 Q_SIGNALS:
     void formChanged();
     void errorMessageChanged();
+    // A notice for the trader (the page shows it as a toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
 
 private:
     ForgetPwd m_form;

@@ -4,12 +4,14 @@
 #include "common/languages/message_utils.h"
 #include "common/network/af.h"
 #include "common/network/back_office_answer.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "generated/json/json_convert.h"
 
 #include <QPointer>
 
 namespace {
+
+// How long a notice of this view model stays on screen.
+constexpr int kToastSeconds = 3;
 
 QString text(const char *key)
 {
@@ -62,7 +64,7 @@ void SecurityCodeViewModel::onInit()
 void SecurityCodeViewModel::judgeAndClickFunction(std::function<void()> onSuccess)
 {
     if (m_code.isEmpty()) {
-        UIUtils::showToast(text("security_TFA_confirm_code"));
+        Q_EMIT noticeRaised(text("security_TFA_confirm_code"), kToastSeconds);
         return;
     }
     QCoro::connect(checkCode(std::move(onSuccess)), this, [] {});
@@ -79,7 +81,7 @@ QCoro::Task<> SecurityCodeViewModel::checkCode(std::function<void()> onSuccess)
     const QString address = validationAddress();
     if (address.isEmpty()) {
         m_checking = false;
-        UIUtils::showToast(text("request_failed"));
+        Q_EMIT noticeRaised(text("request_failed"), kToastSeconds);
         co_return;
     }
     AF::PostArgs args;
@@ -103,7 +105,7 @@ QCoro::Task<> SecurityCodeViewModel::checkCode(std::function<void()> onSuccess)
         }
         co_return;
     }
-    UIUtils::showToast(result.toast);
+    Q_EMIT noticeRaised(result.toast, kToastSeconds);
 }
 
 void SecurityCodeViewModel::cancel()

@@ -50,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void codeChanged(const QString &code);
+    // A notice for the trader (the page shows it as a toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
 
 private:
     QString m_account;

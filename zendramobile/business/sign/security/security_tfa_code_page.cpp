@@ -8,6 +8,7 @@
 #include "common/languages/message_utils.h"
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "common/widgets/loading_overlay.h"
 #include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
@@ -32,6 +33,7 @@ SecurityTFACodePage::SecurityTFACodePage(std::function<void(bool)> onResult, con
     , m_onResult(std::move(onResult))
     , m_viewModel(std::make_shared<SecurityCodeViewModel>(account, host))
 {
+    UIUtils::showNoticesOf(m_viewModel.get());
     ViewModelRegistry::instance().put(m_viewModel, SecurityCodeViewModel::kTag);
     m_viewModel->onInit();
     onInitState();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -23,4 +24,14 @@ public:
     // capitalised and "." appended; only Chinese characters, blanks and "/" ->
     // "。" appended; else a leading Latin letter capitalised; else unchanged.
     static QString toastMsgDeal(const QString &text);
+
+    // Shows the notices a view model announces with its
+    // noticeRaised(text, seconds) signal as toasts, for as long as it lives.
+    // The page that makes the view model asks for it.
+    template<class ViewModel>
+    static void showNoticesOf(ViewModel *viewModel)
+    {
+        QObject::connect(viewModel, &ViewModel::noticeRaised, viewModel,
+                         [](const QString &text, int seconds) { showToast(text, seconds); });
+    }
 };
