@@ -27,6 +27,25 @@ QStringList backticked(const QString &cell)
     return names;
 }
 
+// Headers that show toasts, dialogs or switch pages. A view model (a file
+// named *_view_model*) includes none of them: it announces notices, errors
+// and navigation with signals, and the pages that show it act on them.
+const QStringList kUiActionHeaders{
+    QStringLiteral("common/utils/desktop/ui_utils.h"),
+    QStringLiteral("common/utils/desktop/toast_host.h"),
+    QStringLiteral("common/utils/desktop/toast_utils_desktop.h"),
+    QStringLiteral("common/utils/desktop/toast_desktop_widget.h"),
+    QStringLiteral("common/utils/desktop/movable_alert.h"),
+    QStringLiteral("common/utils/desktop/page_navigator.h"),
+    QStringLiteral("common/utils/desktop/route_utils.h"),
+    QStringLiteral("app/first_route_page.h"),
+};
+
+bool isViewModelFile(const QString &file)
+{
+    return QFileInfo(file).fileName().contains(QLatin1String("_view_model"));
+}
+
 // Folders reachable from the folder through the table, itself left out
 // unless a cycle leads back to it.
 QSet<QString> reachable(const IncludeLayers::Table &table, const QString &from)
@@ -222,6 +241,7 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
                 problems << QStringLiteral("cannot read %1").arg(file);
                 continue;
             }
+            const bool viewModel = isViewModelFile(file);
             int lineNumber = 0;
             while (!source.atEnd()) {
                 ++lineNumber;
@@ -233,6 +253,13 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
                 const QString target = resolve(root, file, match.captured(1));
                 if (target.isEmpty()) {
                     continue;
+                }
+                if (viewModel && kUiActionHeaders.contains(includePath(target))) {
+                    problems << QStringLiteral("%1:%2 includes \"%3\": a view model announces notices and "
+                                               "navigation with signals")
+                                    .arg(file)
+                                    .arg(lineNumber)
+                                    .arg(match.captured(1));
                 }
                 const QString to = folderOf(table, includePath(target));
                 if (to.isEmpty() || to == from || allowed.value(from).contains(to)) {

@@ -19,6 +19,10 @@
 // longest listed folder that holds it. Folder names are include paths:
 // relative to zendramobile/ for the application, to the repository root for
 // the other trees.
+//
+// A view model (a file named *_view_model*) includes no header that shows
+// toasts or dialogs or switches pages (ui_utils, the toast helpers, the
+// movable alert, the page navigator, the route helpers, the first page).
 class IncludeLayers
 {
 public:
@@ -38,7 +42,8 @@ public:
     static Table readTable(const QString &readme, QStringList *problems);
 
     // Every problem of the tree under root against the table: table faults,
-    // listed folders that do not exist, sources in no listed folder and
-    // includes the table does not allow. Empty when the tree keeps to it.
+    // listed folders that do not exist, sources in no listed folder,
+    // includes the table does not allow and toast or navigation headers
+    // included by view models. Empty when the tree keeps to it.
     static QStringList check(const QString &root, const QString &readmePath);
 };

@@ -41,6 +41,12 @@ const FixtureFile kFixtureFiles[] = {
      "#include \"business/main/page.h\"\n#include \"common/utils/log.h\"\n"},
     {"zendramobile/startup/entry.cpp", "#include \"business/sign/form.h\"\n"},
     {"zendramobile/business/sign/form.h", "#pragma once\n"},
+    {"zendramobile/common/utils/desktop/ui_utils.h", "#pragma once\n"},
+    {"zendramobile/common/utils/desktop/route_utils.h", "#pragma once\n"},
+    // A view model's page may show toasts and switch pages.
+    {"zendramobile/business/sign/sign_page.cpp",
+     "#include \"common/utils/desktop/route_utils.h\"\n#include \"common/utils/desktop/ui_utils.h\"\n"},
+    {"zendramobile/business/sign/sign_view_model.cpp", "#include \"business/main/page.h\"\n"},
 };
 
 bool writeFile(const QString &path, const QByteArray &text)
@@ -112,6 +118,18 @@ private Q_SLOTS:
         QTest::addRow("source outside every listed folder")
             << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";
+        QTest::addRow("view model showing a toast")
+            << "zendramobile/business/sign/sign_view_model.cpp"
+            << QByteArray("#include \"business/main/page.h\"\n#include \"common/utils/desktop/ui_utils.h\"\n")
+            << "zendramobile/business/sign/sign_view_model.cpp:2 includes "
+               "\"common/utils/desktop/ui_utils.h\": "
+               "a view model announces notices and navigation with signals";
+        QTest::addRow("view model header switching pages")
+            << "zendramobile/business/main/page_view_model.h"
+            << QByteArray("#pragma once\n#include \"common/utils/desktop/route_utils.h\"\n")
+            << "zendramobile/business/main/page_view_model.h:2 includes "
+               "\"common/utils/desktop/route_utils.h\": "
+               "a view model announces notices and navigation with signals";
         QTest::addRow("relative include resolved beside the file")
             << "zendramobile/common/utils/extra.cpp" << QByteArray("#include \"../../startup/entry.h\"\n")
             << "zendramobile/common/utils/extra.cpp:1 includes \"../../startup/entry.h\": "

@@ -1,5 +1,7 @@
 #include "business/settings/settings_registration.h"
 
+#include "app/first_route_page.h"
+#include "app/zendra_app.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
@@ -7,10 +9,37 @@
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/toast_utils_desktop.h"
+#include "common/utils/desktop/ui_utils.h"
+
+namespace {
+
+// After log-out: the sign-in page in place of every page of the context's
+// navigator (the application's when the context is gone).
+void showSignInPage(QWidget *context, bool userPwdChanged)
+{
+    SignInPageArgs args;
+    args.userPwdChanged = userPwdChanged;
+    args.rebuild = [] {
+        if (ZendraApp *app = ZendraApp::current()) {
+            app->build();
+        }
+    };
+    RouteUtils::pushAndRemoveAllPages(context ? context : PageNavigator::appNavigator(),
+                                      FirstRoutePage::make(args));
+}
+
+} // namespace
 
 void SettingsRegistration::install()
 {
+    MenuSettingsNotices &notices = MenuSettingsNotices::instance();
+    UIUtils::showNoticesOf(&notices);
+    static const QMetaObject::Connection signInPage =
+        QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
+    Q_UNUSED(signInPage);
     GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [] {
         auto controller = std::make_shared<MenuSettingsViewModelCommon>();
         controller->onInit();

@@ -11,6 +11,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/toast_host.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
@@ -596,6 +597,8 @@ private Q_SLOTS:
     {
         QWidget frame;
         ToastHost toasts(&frame);
+        UIUtils::showNoticesOf(m_prober.get()); // as the views of the shared prober do
+        UIUtils::showNoticesOf(m_prober.get()); // a second view: each notice still shows once
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("Login"), 3,
                                     QStringLiteral("Server busy"));
         bool completed = false;

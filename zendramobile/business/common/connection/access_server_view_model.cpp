@@ -7,7 +7,6 @@
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 #include "zendra_mds/util/json_writer.h"
 
@@ -54,6 +53,9 @@ QCoro::Task<> discardResult(QCoro::Task<bool> task)
 {
     co_await std::move(task);
 }
+
+// How long a notice of the access servers stays on screen.
+constexpr int kNoticeSeconds = 3;
 
 std::shared_ptr<AccessServerViewModel> &sharedProber()
 {
@@ -439,7 +441,7 @@ QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()
     if (!login.success) {
         Log::d(QStringLiteral("Switching to access server ") + host + QStringLiteral(" failed: ") +
                login.message);
-        UIUtils::showToast(QStringLiteral("IP switching failed."));
+        Q_EMIT noticeRaised(QStringLiteral("IP switching failed."), kNoticeSeconds);
         _restoreOriginServer();
         co_return;
     }

@@ -95,6 +95,9 @@ public:
 Q_SIGNALS:
     void accessServersChanged();
     void isReloadingChanged(bool reloading);
+    // A notice for the trader (the views of the shared prober show it as a
+    // toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
 
 private:
     struct Sweep

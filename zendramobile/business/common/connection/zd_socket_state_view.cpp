@@ -56,6 +56,7 @@ ZDSocketStateView::ZDSocketStateView(bool noEndInset, QWidget *parent)
 
     ConnectedStatusCode &status = ConnectedStatusCode::instance();
     connect(&status, &ConnectedStatusCode::valueChanged, this, &ZDSocketStateView::followCode);
+    UIUtils::showNoticesOf(m_prober.get());
     if (m_prober) {
         m_prober->addReloadListener(listenerKey(), [self = QPointer<ZDSocketStateView>(this)] {
             if (self) {

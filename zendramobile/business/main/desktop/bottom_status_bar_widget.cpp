@@ -167,6 +167,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QW
             }
         },
         key);
+    UIUtils::showNoticesOf(m_prober.get());
     if (m_prober) {
         m_prober->addReloadListener(key, [self = QPointer<BottomStatusBarWidget>(this)] {
             if (self) {

@@ -47,8 +47,9 @@ public:
     //     TradeMessageManager.clearAll, PFXFileViewModel.clear,
     //     AppUtils.clearGlobalData, the image cache emptied, AppStateUtils.clear,
     //     SignInHelper.clear, LocalWebServerManager.stopServer;
-    //  3. the desktop sign-in page (its password-changed notice on when
-    //     userPwdChanged) replaces every page of the context's navigator;
+    //  3. the controller asks for the desktop sign-in page (its
+    //     password-changed notice on when userPwdChanged) in place of every
+    //     page of the context's navigator; the settings' registration opens it;
     //  4. the log line login + "@" + host + " -- logout".
     virtual void logout(QWidget *context, bool userPwdChanged) = 0;
 

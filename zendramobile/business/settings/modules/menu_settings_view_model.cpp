@@ -1,11 +1,9 @@
 #include "business/settings/modules/menu_settings_view_model.h"
 
 #include "app/app_error_hooks.h"
-#include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
-#include "app/zendra_app.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
@@ -22,9 +20,6 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/route_utils.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 #include "common/widgets/network_image_cache.h"
@@ -32,12 +27,16 @@
 #include "res/themes_utils_desktop.h"
 
 #include <QPixmapCache>
+#include <QWidget>
 
 #include <cmath>
 
 namespace {
 
 const QString kOn = QStringLiteral("1");
+
+// How long a notice of the preference controller stays on screen.
+constexpr int kNoticeSeconds = 3;
 
 QString requestFailed()
 {
@@ -61,10 +60,16 @@ PreferenceAnswer readAnswer(const HttpResponse &response)
 
 } // namespace
 
+MenuSettingsNotices &MenuSettingsNotices::instance()
+{
+    static MenuSettingsNotices notices;
+    return notices;
+}
+
 void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer)
 {
     if (answer.status > -9999) {
-        UIUtils::showToast(answer.message);
+        Q_EMIT MenuSettingsNotices::instance().noticeRaised(answer.message, kNoticeSeconds);
     }
 }
 
@@ -353,15 +358,7 @@ void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChang
     }
 
     ThemesUtilsDesktop::configLoadingByTheme();
-    SignInPageArgs args;
-    args.userPwdChanged = userPwdChanged;
-    args.rebuild = [] {
-        if (ZendraApp *app = ZendraApp::current()) {
-            app->build();
-        }
-    };
-    QWidget *navigatorContext = from ? from.data() : PageNavigator::appNavigator();
-    RouteUtils::pushAndRemoveAllPages(navigatorContext, FirstRoutePage::make(args));
+    Q_EMIT MenuSettingsNotices::instance().signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();
     Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- logout"));

@@ -29,6 +29,27 @@ struct PreferenceAnswer
     int status = -10001;
 };
 
+// What the preference controller announces to the pages. One for the
+// process: a log-out ends after the controller that started it is torn down.
+// The settings' registration shows the notices and opens the sign-in page.
+class MenuSettingsNotices : public QObject
+{
+    Q_OBJECT
+public:
+    static MenuSettingsNotices &instance();
+
+Q_SIGNALS:
+    // A notice for the trader (shown as a toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
+    // The session is torn down: the desktop sign-in page (its
+    // password-changed notice on when userPwdChanged) replaces every page of
+    // the context's navigator (the application's when the context is gone).
+    void signInPageRequested(QWidget *context, bool userPwdChanged);
+
+private:
+    MenuSettingsNotices() = default;
+};
+
 // The controller of the signed-in account's preferences, the part the
 // terminal family shares: fetches and saves the whole preference record,
 // applies its shared keys to SettingsDataManager, the interface language and
@@ -101,8 +122,8 @@ public:
     static QCoro::Task<> logOutBO(std::function<void(const QString &)> onFailure,
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
-    // password-changed notice when asked) in place of every page of the
-    // context's navigator (the application's when the context is gone).
+    // password-changed notice when asked) asked for through
+    // MenuSettingsNotices::signInPageRequested with the context.
     static void _logOutBOSucceed(QWidget *context, bool userPwdChanged);
 
     void clear() override;

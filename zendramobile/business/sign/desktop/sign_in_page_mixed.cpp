@@ -9,6 +9,7 @@
 #include "common/mds/business_event_bus.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 
 #include <QPointer>
@@ -68,6 +69,7 @@ void SignInPageMixed::onInitState()
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
     m_signViewModel =
         ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), m_signViewModelInstanceTag);
+    UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
     Session &session = Session::instance();

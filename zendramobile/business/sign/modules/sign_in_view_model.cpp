@@ -14,7 +14,6 @@
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/ui_utils.h"
 #include "common/utils/double_fit.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
@@ -32,6 +31,9 @@ namespace {
 int g_watchdogSeconds = SignInViewModel::kFirstWatchdogSeconds;
 
 const QString kTradingPath = QStringLiteral("/WEBTRADER");
+
+// How long a notice of the sign-in stays on screen.
+constexpr int kNoticeSeconds = 3;
 
 } // namespace
 
@@ -250,7 +252,7 @@ bool SignInViewModel::checkLoginInput(const QString &host)
     };
     for (const auto &[value, key] : checks) {
         if (!value || StringUtils::isEmptyOrNull(*value)) {
-            UIUtils::showToast(InputTipUtils::errorTipText(QString::fromLatin1(key)));
+            Q_EMIT noticeRaised(InputTipUtils::errorTipText(QString::fromLatin1(key)), kNoticeSeconds);
             return false;
         }
     }
@@ -625,7 +627,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
 void SignInViewModel::_timesOut()
 {
     LoadingOverlay::instance().dismiss();
-    UIUtils::showToast(Message::text(QStringLiteral("sign_timeout_error")));
+    Q_EMIT noticeRaised(Message::text(QStringLiteral("sign_timeout_error")), kNoticeSeconds);
     setInterrupted(true);
     Q_EMIT updated();
     cancelRequest();

@@ -238,6 +238,8 @@ Q_SIGNALS:
     void loadingVisibleChanged(bool value);
     void hostSuggestionsChanged();
     void loginSuggestionsChanged();
+    // A notice for the trader (the page shows it as a toast for the seconds).
+    void noticeRaised(const QString &text, int seconds);
 
 private:
     // The login fields of UserInfo that an attempt overwrites (host, account,

@@ -12,6 +12,7 @@
 #include "res/text_styles_desktop.h"
 #include "res/zd_color_desktop.h"
 
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -60,6 +61,16 @@ void UIUtils::showPlatformToast(const QString &text)
     alert.singleTitleStyle = TextStylesDesktop::colorTextStyle(
         ZDColorDesktop::primaryButtonTextColor(), kPlatformToastButtonSize, AppFonts::trebuchetMs);
     MovableAlertPresenter::show(PageNavigator::appNavigator(), alert);
+}
+
+bool UIUtils::markNoticesShown(QObject *object)
+{
+    static const char *const kShown = "_zendraNoticesShown";
+    if (object->property(kShown).toBool()) {
+        return false;
+    }
+    object->setProperty(kShown, true);
+    return true;
 }
 
 QWidget *UIUtils::wrapWithGestureDetector(QWidget *view, bool flag, std::function<void()> onTap)

@@ -27,11 +27,19 @@ public:
 
     // Shows the notices a view model announces with its
     // noticeRaised(text, seconds) signal as toasts, for as long as it lives.
-    // The page that makes the view model asks for it.
+    // The pages that show the view model ask for it; a view model that
+    // several pages share is connected once, so each notice shows once.
     template<class ViewModel>
     static void showNoticesOf(ViewModel *viewModel)
     {
+        if (!viewModel || !markNoticesShown(viewModel)) {
+            return;
+        }
         QObject::connect(viewModel, &ViewModel::noticeRaised, viewModel,
                          [](const QString &text, int seconds) { showToast(text, seconds); });
     }
+
+private:
+    // Marks the object's notices as shown; false when they already were.
+    static bool markNoticesShown(QObject *object);
 };
