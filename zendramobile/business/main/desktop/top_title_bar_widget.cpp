@@ -4,21 +4,19 @@
 #include "app/global/app_configs.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/main/desktop/account_page_header_flags_interface.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
+#include "business/main/desktop/title_bar_view_model.h"
 #include "business/main/desktop/user_setting_widget.h"
 #include "business/main/global_data_manager.h"
 #include "common/chrome/common_top_bar.h"
 #include "common/chrome/window_toolbar.h"
 #include "common/languages/language_utils.h"
 #include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
-#include "common/utils/desktop/keyed_listeners.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/widgets/hover_widget.h"
@@ -37,12 +35,10 @@
 namespace {
 
 constexpr double kHoverLineHeight = 3;
-constexpr int kInvalidLoginOrPassword = 19;
 
 const QString kLockBan = QStringLiteral("assets/images/desktop_images/home_nav_lock_ban.svg");
 const QString kLockLocked = QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg");
 const QString kLockOpen = QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg");
-const QString kInvalidSession = QStringLiteral("invalid session.");
 
 // The box behind a highlighted button: its colour with a line 3 high along
 // its bottom edge.
@@ -156,76 +152,20 @@ private:
     std::function<QString()> m_name;
 };
 
-// The flags as the account page's data manager starts them, for as long as
-// no account page is installed: the account's view-only and trading
-// switches and the summary-header setting.
-class LocalHeaderFlags : public AccountPageHeaderFlagsInterface
-{
-public:
-    bool showSummaryHeader() const override
-    {
-        return SettingsDataManagerDesktop::instance().showSummaryHeaderOrDefault();
-    }
-    bool tradingLocked() const override
-    {
-        return m_tradingLocked.value_or(!Session::instance().isEnabledTrading());
-    }
-    void setTradingLocked(bool locked) override
-    {
-        if (m_tradingLocked == locked) {
-            return;
-        }
-        m_tradingLocked = locked;
-        notify();
-    }
-    bool viewOnly() const override { return Session::instance().isViewOnly(); }
-    void addHeaderFlagsListener(const QString &key, std::function<void()> listener) override
-    {
-        m_listeners.add(key, std::move(listener));
-    }
-    void removeHeaderFlagsListener(const QString &key) override { m_listeners.remove(key); }
-
-private:
-    void notify() { m_listeners.notify(); }
-
-    std::optional<bool> m_tradingLocked;
-    KeyedListeners<std::function<void()>> m_listeners;
-};
-
 } // namespace
 
 TopTitleBarWidget::TopTitleBarWidget(std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
     , m_mainDataManager(std::move(mainDataManager))
-    , m_fallbackFlags(std::make_unique<LocalHeaderFlags>())
+    , m_viewModel(new TitleBarViewModel(this))
 {
     setObjectName(QStringLiteral("topTitleBar"));
     setFixedHeight(kHeight);
     m_menuSettings = MenuSettingsViewModelInterface::heldItem();
 
-    const QString key = listenerKey();
-    businessEventBus().on<SessionEndEvent>(key, this, [this](const SessionEndEvent &event) {
-        switch (event.first) {
-        case WSMsgType::forceLogout:
-            // A second forced log-out before the sign-in page is up is dropped.
-            if (!Session::instance().forcedLogout) {
-                _forceLogout(event.second);
-            }
-            break;
-        case WSMsgType::userPwdChanged:
-            _userPwdChanged();
-            break;
-        default:
-            break;
-        }
-    });
-    m_fallbackFlags->addHeaderFlagsListener(key, [this] { rebuild(); });
-    Global::setTradingLockSetter([self = QPointer<TopTitleBarWidget>(this)](bool locked) {
-        if (self) {
-            self->flags()->setTradingLocked(locked);
-            self->rebuild();
-        }
-    });
+    UIUtils::showNoticesOf(m_viewModel);
+    connect(m_viewModel, &TitleBarViewModel::logoutRequested, this, &TopTitleBarWidget::logout);
+    connect(m_viewModel, &TitleBarViewModel::flagsChanged, this, &TopTitleBarWidget::rebuild);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &TopTitleBarWidget::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &TopTitleBarWidget::rebuild);
 
@@ -244,26 +184,7 @@ TopTitleBarWidget::~TopTitleBarWidget()
             layer->close();
         }
     }
-    const QString key = listenerKey();
-    businessEventBus().off(key);
-    if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
-        pageFlags->removeHeaderFlagsListener(key);
-    }
-    Global::setTradingLockSetter({});
     onDispose();
-}
-
-QString TopTitleBarWidget::listenerKey() const
-{
-    return QStringLiteral("topTitleBar") + QString::number(quintptr(this));
-}
-
-AccountPageHeaderFlagsInterface *TopTitleBarWidget::flags()
-{
-    if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
-        return pageFlags;
-    }
-    return m_fallbackFlags.get();
 }
 
 QString TopTitleBarWidget::accountName() const
@@ -383,22 +304,7 @@ void TopTitleBarWidget::rebuild()
 {
     onBuild();
     // The account page's manager may come and go with the log-out; take it at every build.
-    const std::shared_ptr<GlobalDataManagerItem> page =
-        GlobalDataManager::instance().accountPageDataManager();
-    if (page != m_accountPage) {
-        const QString key = listenerKey();
-        if (auto *old = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
-            old->removeHeaderFlagsListener(key);
-        }
-        m_accountPage = page;
-        if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
-            pageFlags->addHeaderFlagsListener(key, [self = QPointer<TopTitleBarWidget>(this)] {
-                if (self) {
-                    self->rebuild();
-                }
-            });
-        }
-    }
+    m_viewModel->followAccountPage();
     const QFontMetricsF metrics(AccountNameButton::style().font(font()));
     m_accountsTextWidth = metrics.horizontalAdvance(accountName()) + kAccountsTextExtra;
     static_cast<AccountNameButton *>(m_accountNameButton)->refresh();
@@ -413,7 +319,7 @@ void TopTitleBarWidget::rebuildAccountStrip()
 {
     const bool mt = AppConfigs::instance().serverVersion > 0;
     // The MT strip shows whatever the summary-header switch says.
-    const bool shown = mt || flags()->showSummaryHeader();
+    const bool shown = mt || m_viewModel->showSummaryHeader();
     if (m_accountStrip && shown == m_stripShown && mt == m_stripIsMt) {
         return;
     }
@@ -429,7 +335,7 @@ void TopTitleBarWidget::rebuildAccountStrip()
     if (!shown || !hooks.makeAccountStrip) {
         return;
     }
-    m_accountStrip = hooks.makeAccountStrip(mt, m_accountPage);
+    m_accountStrip = hooks.makeAccountStrip(mt, m_viewModel->accountPage());
     if (m_accountStrip) {
         m_stripSlot->layout()->addWidget(m_accountStrip);
     }
@@ -457,21 +363,23 @@ void TopTitleBarWidget::setHoverBit(int bit, bool on)
 
 QString TopTitleBarWidget::lockIconPath() const
 {
-    auto *self = const_cast<TopTitleBarWidget *>(this);
-    AccountPageHeaderFlagsInterface *state = self->flags();
-    if (state->viewOnly()) {
+    switch (m_viewModel->lock()) {
+    case TitleBarViewModel::Lock::banned:
         return kLockBan;
+    case TitleBarViewModel::Lock::locked:
+        return kLockLocked;
+    case TitleBarViewModel::Lock::open:
+        break;
     }
-    return state->tradingLocked() ? kLockLocked : kLockOpen;
+    return kLockOpen;
 }
 
 std::optional<QColor> TopTitleBarWidget::lockTint() const
 {
-    if (!(m_hoverFlags & hoverLock) || Session::instance().isViewOnly()) {
+    if (!(m_hoverFlags & hoverLock) || m_viewModel->lockDisabled()) {
         return std::nullopt;
     }
-    auto *self = const_cast<TopTitleBarWidget *>(this);
-    if (self->flags()->tradingLocked()) {
+    if (m_viewModel->tradingLocked()) {
         return TitleBarColors::lockedTint();
     }
     const ThemeData &theme = CurrentTheme::data();
@@ -497,7 +405,7 @@ QString TopTitleBarWidget::settingsIconPath() const
 
 void TopTitleBarWidget::lockHovered(bool inside)
 {
-    if (Session::instance().isViewOnly()) {
+    if (m_viewModel->lockDisabled()) {
         return;
     }
     setHoverBit(hoverLock, inside);
@@ -505,13 +413,11 @@ void TopTitleBarWidget::lockHovered(bool inside)
 
 void TopTitleBarWidget::lockClicked()
 {
-    Session &session = Session::instance();
-    if (session.isViewOnly()) {
+    if (m_viewModel->lockDisabled()) {
         return;
     }
     setHoverBit(hoverLock, true);
-    session.setIsEnabledTrading(!session.isEnabledTrading());
-    flags()->setTradingLocked(!session.isEnabledTrading());
+    m_viewModel->toggleTradingLock();
     m_lockButton->update();
 }
 
@@ -870,28 +776,6 @@ void TopTitleBarWidget::advanceOrderClicked()
 }
 
 // ---- log-out ------------------------------------------------------------------------
-
-void TopTitleBarWidget::_forceLogout(const std::optional<KorrinErrInfo> &errInfo)
-{
-    Session &session = Session::instance();
-    if (session.forcedLogout) {
-        return;
-    }
-    session.forcedLogout = true;
-    QString message = kInvalidSession;
-    if (errInfo && errInfo->code == kInvalidLoginOrPassword) {
-        message = Message::text(QStringLiteral("security_invalid_login_pwd"));
-    } else if (errInfo && !errInfo->descInfo().isEmpty()) {
-        message = errInfo->descInfo();
-    }
-    UIUtils::showToast(message);
-    logout(false);
-}
-
-void TopTitleBarWidget::_userPwdChanged()
-{
-    logout(true);
-}
 
 void TopTitleBarWidget::logout(bool userPwdChanged)
 {

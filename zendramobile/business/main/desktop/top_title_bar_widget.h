@@ -4,7 +4,6 @@
 #include "business/main/desktop/user_setting_widget.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/state_mixed.h"
-#include "zendra_mds/business/korrin_err_info.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,10 +13,10 @@
 #include <memory>
 #include <optional>
 
-class AccountPageHeaderFlagsInterface;
 class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
+class TitleBarViewModel;
 
 // The 40-pixel bar across the top of the main window. From the start edge:
 // the white-label logo, the account strip, the Live/Demo badge, the current
@@ -25,8 +24,9 @@ class QHBoxLayout;
 // its menu, the trading lock, the settings button and its menu (language,
 // theme, settings window, about view, log-out), and the window buttons.
 // Hovering the place-order or the settings button opens its menu; hover
-// zones over the buttons move between the menus. The bar is also where the
-// business layer's forced log-out and password-change events end in a log-out.
+// zones over the buttons move between the menus. Its view model reads the
+// flags and the session's ends; the bar shows its notices and logs out when
+// it asks.
 class TopTitleBarWidget : public QWidget, public StateMixed
 {
     Q_OBJECT
@@ -119,9 +119,7 @@ public:
     // The place-order menu's "advance_order" row.
     void advanceOrderClicked();
 
-    // Log-outs: the server ended the session, or the password changed.
-    void _forceLogout(const std::optional<KorrinErrInfo> &errInfo);
-    void _userPwdChanged();
+    TitleBarViewModel *viewModel() const { return m_viewModel; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -136,13 +134,10 @@ private:
     void setHoverBit(int bit, bool on);
     void logout(bool userPwdChanged);
     void openModal(QWidget *content, const QString &name);
-    AccountPageHeaderFlagsInterface *flags();
-    QString listenerKey() const;
 
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
-    std::shared_ptr<GlobalDataManagerItem> m_accountPage;
-    std::unique_ptr<AccountPageHeaderFlagsInterface> m_fallbackFlags;
+    TitleBarViewModel *m_viewModel = nullptr;
     int m_hoverFlags = 0;
     double m_accountsTextWidth = 0;
     bool m_stripIsMt = false;
