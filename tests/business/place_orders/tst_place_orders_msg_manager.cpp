@@ -111,7 +111,7 @@ class TestPlaceOrdersMsgManager : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<TradeMessageManager> m_messages;
     PlaceOrdersMsgManager m_manager;
-    QList<QVariantMap> m_ticketActions;
+    QList<TicketModifyAction> m_ticketActions;
 
     QList<std::shared_ptr<const TradeMessageModel>> stored() const
     {
@@ -176,11 +176,9 @@ private Q_SLOTS:
         OrderRequestSlot::resetForTest();
         OrderRequestSlot::instance().setConnectionCheck([] { return true; });
         m_ticketActions.clear();
-        businessEventBus().on<QVariantMap>(QStringLiteral("test"), this, [this](const QVariantMap &event) {
-            if (event.value(BusinessEventKey::type) == BusinessEventKey::ticketModifyAction) {
-                m_ticketActions << event;
-            }
-        });
+        businessEventBus().on<TicketModifyAction>(
+            QStringLiteral("test"), this,
+            [this](const TicketModifyAction &event) { m_ticketActions << event; });
     }
 
     void cleanup()
@@ -440,7 +438,8 @@ private Q_SLOTS:
                                        "-> SL: 1.05000 TP: 1.35000 on DUZO GTC")});
         drainBus();
         QCOMPARE(m_ticketActions.size(), 1);
-        QCOMPARE(m_ticketActions.first().value(BusinessEventKey::tickId).toString(), QStringLiteral("555"));
+        QCOMPARE(m_ticketActions.first().tickId, QStringLiteral("555"));
+        QVERIFY(m_ticketActions.first().success);
         QCOMPARE(stored().first()->event, TradeEventType::modify);
         QCOMPARE(stored().first()->ticketId, QStringLiteral("555"));
     }

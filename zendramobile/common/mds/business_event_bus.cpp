@@ -11,6 +11,12 @@ void registerBusinessEventTypes()
     qRegisterMetaType<MtTradeHistory>("MtTradeHistory");
     qRegisterMetaType<TradeHistoryRecord>("TradeHistoryRecord");
     qRegisterMetaType<SessionEndEvent>("SessionEndEvent");
+    qRegisterMetaType<PasswordChangeAnswer>("PasswordChangeAnswer");
+    qRegisterMetaType<EventsReply>("EventsReply");
+    qRegisterMetaType<TicketModifyAction>("TicketModifyAction");
+    qRegisterMetaType<OrdersModifiedByServer>("OrdersModifiedByServer");
+    qRegisterMetaType<ExitPageRequest>("ExitPageRequest");
+    qRegisterMetaType<WebViewWindowsAction>("WebViewWindowsAction");
     qRegisterMetaType<QList<Order>>("QList<Order>");
     qRegisterMetaType<QList<Ticket>>("QList<Ticket>");
     qRegisterMetaType<QList<NetPosition>>("QList<NetPosition>");

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
 #include <utility>
 
 // Application events about the WebSocket session and the chart page. The
@@ -58,10 +59,51 @@ struct TradeHistoryRecord
     QList<ExecutionReport> trdHis;
 };
 
+// The trading server answered a password change: the reply's error (its
+// code 0 on success), none when the answer carried none.
+struct PasswordChangeAnswer
+{
+    std::optional<KorrinErrInfo> error;
+};
+
+// An events query answered; depositWithdraw when the query asked for the
+// deposits and withdrawals ("deposit_withdraw"), else for all events.
+struct EventsReply
+{
+    bool depositWithdraw = false;
+    QList<Event> events;
+};
+
+// A ticket changed: an MT server update of tickets (the first one), or an
+// execution that modified, entered or filled a ticket. The ticket operation
+// page follows it.
+struct TicketModifyAction
+{
+    bool success = true;
+    QString tickId;
+};
+
+// The trading server updated orders on its own (not the reply to a query).
+struct OrdersModifiedByServer
+{
+    QList<Order> orders;
+};
+
+// The order operation pages close.
+struct ExitPageRequest
+{
+};
+
+// The chart's web-view window runs the action.
+struct WebViewWindowsAction
+{
+    QString action;
+};
+
 // The application-wide bus that carries everything the trading server tells
 // the application. Listeners subscribe by payload type (listen with
-// on<T>, see the table below) and filter themselves: by value for texts, by
-// the "type" member (or the single key) for maps.
+// on<T>, see the table below) and filter themselves by value for texts and
+// by the single key for the one map.
 //
 //   payload                         fired when
 //   LoginInitSequences              a login step is reached
@@ -79,8 +121,14 @@ struct TradeHistoryRecord
 //   WSMsgType                       login, logout, reconnectWs, and the chart events
 //   ConnectionStatus                the new state of the WebSocket session
 //   SessionEndEvent                 the server ended the session
+//   PasswordChangeAnswer            the trading server answered a password change
+//   EventsReply                     an events query answered
+//   TicketModifyAction              a ticket changed (MT server update, ticket execution)
+//   OrdersModifiedByServer          the server updated orders on its own
+//   ExitPageRequest                 the order operation pages close
+//   WebViewWindowsAction            the chart's web-view window runs an action
 //   QString                         the texts of BusinessEventText
-//   QVariantMap                     maps, see BusinessEventKey
+//   QVariantMap                     {"kNewsCallBack": news}, see BusinessEventKey
 EventBus &businessEventBus();
 
 // Registers the payload types with Qt's type system (names in log lines,
@@ -100,27 +148,12 @@ inline const QString kPlaceOrderSymbolChange = QStringLiteral("kPlaceOrderSymbol
 inline const QString tradeSettingChanged = QStringLiteral("tradeSettingChanged");
 } // namespace BusinessEventText
 
-// Keys and "type" values of the maps fired on the bus.
-//   {"kChangeField2": KorrinErrInfo or null}                 password change answered
+// The key of the map fired on the bus.
 //   {"kNewsCallBack": QVariantMap}                           a "News" message
-//   {"deposit_withdraw": QList<Event>} or {"all": QList<Event>}  an events reply
-//   {"type": "TicketModifyAction", "success": 1, "tickId": QString}  MT ticket update
-//   {"type": "kOrderModifyServerCallBack", "data": QList<Order>}     server update of orders
-//   {"type": "GlobalNotifyExitPage"}, {"type": "kWebViewWindowsExecuteAction", "action": ...}
 namespace BusinessEventKey {
-inline const QString type = QStringLiteral("type");
-inline const QString kChangeField2 = QStringLiteral("kChangeField2");
 inline const QString kNewsCallBack = QStringLiteral("kNewsCallBack");
+// The event type an events query names for deposits and withdrawals.
 inline const QString depositWithdraw = QStringLiteral("deposit_withdraw");
-inline const QString all = QStringLiteral("all");
-inline const QString ticketModifyAction = QStringLiteral("TicketModifyAction");
-inline const QString success = QStringLiteral("success");
-inline const QString tickId = QStringLiteral("tickId");
-inline const QString kOrderModifyServerCallBack = QStringLiteral("kOrderModifyServerCallBack");
-inline const QString data = QStringLiteral("data");
-inline const QString globalNotifyExitPage = QStringLiteral("GlobalNotifyExitPage");
-inline const QString kWebViewWindowsExecuteAction = QStringLiteral("kWebViewWindowsExecuteAction");
-inline const QString action = QStringLiteral("action");
 } // namespace BusinessEventKey
 
 Q_DECLARE_METATYPE(AccountInfoPtr)
@@ -132,6 +165,12 @@ Q_DECLARE_METATYPE(KorrinErrInfo)
 Q_DECLARE_METATYPE(MtTradeHistory)
 Q_DECLARE_METATYPE(TradeHistoryRecord)
 Q_DECLARE_METATYPE(SessionEndEvent)
+Q_DECLARE_METATYPE(PasswordChangeAnswer)
+Q_DECLARE_METATYPE(EventsReply)
+Q_DECLARE_METATYPE(TicketModifyAction)
+Q_DECLARE_METATYPE(OrdersModifiedByServer)
+Q_DECLARE_METATYPE(ExitPageRequest)
+Q_DECLARE_METATYPE(WebViewWindowsAction)
 Q_DECLARE_METATYPE(Order)
 Q_DECLARE_METATYPE(Ticket)
 Q_DECLARE_METATYPE(NetPosition)

@@ -314,9 +314,7 @@ void BusinessMsgHandler::onOpenOrder(const QList<Order> &orders, bool isRequest,
                                      bool /*ticketModify*/)
 {
     if (!isRequest) {
-        businessEventBus().fire(
-            QVariantMap{{BusinessEventKey::type, BusinessEventKey::kOrderModifyServerCallBack},
-                        {BusinessEventKey::data, QVariant::fromValue(orders)}});
+        businessEventBus().fire(OrdersModifiedByServer{orders});
     }
     if (ordChange && m_port->hasClient()) {
         const QList<Order> accountOrders = m_port->accountOrders(user().account);
@@ -333,10 +331,7 @@ void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
     const bool mt = isMtMode();
     if (!isRequest) {
         if (mt && !tickets.isEmpty()) {
-            businessEventBus().fire(
-                QVariantMap{{BusinessEventKey::type, BusinessEventKey::ticketModifyAction},
-                            {BusinessEventKey::success, 1},
-                            {BusinessEventKey::tickId, tickets.first().tktId}});
+            businessEventBus().fire(TicketModifyAction{.success = true, .tickId = tickets.first().tktId});
         }
         return;
     }
@@ -355,10 +350,8 @@ void BusinessMsgHandler::onNetPosition(const QList<NetPosition> &positions, std:
 
 void BusinessMsgHandler::onEvent(const QList<Event> &events, const QStringList &eventTypes)
 {
-    const QString &key = eventTypes.contains(BusinessEventKey::depositWithdraw)
-                             ? BusinessEventKey::depositWithdraw
-                             : BusinessEventKey::all;
-    businessEventBus().fire(QVariantMap{{key, QVariant::fromValue(events)}});
+    businessEventBus().fire(EventsReply{
+        .depositWithdraw = eventTypes.contains(BusinessEventKey::depositWithdraw), .events = events});
 }
 
 void BusinessMsgHandler::onExecutionData(const ExecutionAllData &data)
@@ -494,8 +487,7 @@ void BusinessMsgHandler::dropCertificate()
 
 void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &errInfo)
 {
-    businessEventBus().fire(
-        QVariantMap{{BusinessEventKey::kChangeField2, errInfo ? QVariant::fromValue(*errInfo) : QVariant()}});
+    businessEventBus().fire(PasswordChangeAnswer{errInfo});
 }
 
 void BusinessMsgHandler::onNews(const QVariantMap &message)

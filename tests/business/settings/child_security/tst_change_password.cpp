@@ -326,7 +326,7 @@ private Q_SLOTS:
         KorrinErrInfo right;
         right.code = 0;
         right.subType = KorrinErrSubType::korrinMT;
-        businessEventBus().fire(QVariantMap{{BusinessEventKey::kChangeField2, QVariant::fromValue(right)}});
+        businessEventBus().fire(PasswordChangeAnswer{right});
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(m_successes, 0);
@@ -360,7 +360,7 @@ private Q_SLOTS:
         signIn(kMtAccount);
         start();
         QTest::qWait(200);
-        businessEventBus().fire(QVariantMap{{BusinessEventKey::kChangeField2, QVariant()}});
+        businessEventBus().fire(PasswordChangeAnswer{});
         QTRY_COMPARE(m_toasts.size(), 2);
         QCOMPARE(m_toasts.value(1), u"Invalid login or password (case sensitive)."_s);
         QVERIFY(!m_model->loading());

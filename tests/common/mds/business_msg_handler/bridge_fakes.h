@@ -159,6 +159,26 @@ public:
             return QStringLiteral("end:") + enumName(end.first) + QLatin1Char(':') +
                    NumberFormat::integer(end.second.code);
         }
+        if (type == QMetaType::fromType<PasswordChangeAnswer>()) {
+            const PasswordChangeAnswer answer = event.value<PasswordChangeAnswer>();
+            return QStringLiteral("password:") +
+                   (answer.error ? NumberFormat::integer(answer.error->code) : QStringLiteral("none"));
+        }
+        if (type == QMetaType::fromType<EventsReply>()) {
+            const EventsReply reply = event.value<EventsReply>();
+            return (reply.depositWithdraw ? QStringLiteral("events:deposit_withdraw:")
+                                          : QStringLiteral("events:all:")) +
+                   NumberFormat::integer(reply.events.size());
+        }
+        if (type == QMetaType::fromType<TicketModifyAction>()) {
+            const TicketModifyAction action = event.value<TicketModifyAction>();
+            return QStringLiteral("ticketModified:") + action.tickId +
+                   (action.success ? QString() : QStringLiteral(":failed"));
+        }
+        if (type == QMetaType::fromType<OrdersModifiedByServer>()) {
+            return QStringLiteral("ordersModified:") +
+                   NumberFormat::integer(event.value<OrdersModifiedByServer>().orders.size());
+        }
         if (type == QMetaType::fromType<QVariantMap>()) {
             const QVariantMap map = event.toMap();
             if (map.contains(QStringLiteral("type"))) {

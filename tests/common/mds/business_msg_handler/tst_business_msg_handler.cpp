@@ -208,10 +208,10 @@ private Q_SLOTS:
                                     QStringLiteral("ChartData"),
                                     QStringLiteral("ReqConfirmInfo"),
                                     QStringLiteral("map:kNewsCallBack"),
-                                    QStringLiteral("map:kChangeField2"),
-                                    QStringLiteral("map:kChangeField2"),
-                                    QStringLiteral("map:deposit_withdraw"),
-                                    QStringLiteral("map:all"),
+                                    QStringLiteral("password:none"),
+                                    QStringLiteral("password:16"),
+                                    QStringLiteral("events:deposit_withdraw:1"),
+                                    QStringLiteral("events:all:2"),
                                     QStringLiteral("TradeHistory:2"),
                                     QStringLiteral("MtTradeHistory:1"),
                                     QStringLiteral("text:orderHistoryRefreshData"),
@@ -228,9 +228,6 @@ private Q_SLOTS:
                      .toMap()
                      .value(QStringLiteral("title")),
                  QVariant(QStringLiteral("CPI")));
-        QVERIFY2(events.at(7).toMap().value(QStringLiteral("kChangeField2")).isNull(), "no error: null");
-        QCOMPARE(events.at(8).toMap().value(QStringLiteral("kChangeField2")).value<KorrinErrInfo>().code, 16);
-        QCOMPARE(events.at(10).toMap().value(QStringLiteral("all")).value<QList<Event>>().size(), 2);
         // The server information also fixed the execution mode of the server.
         QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
         QCOMPARE(m_tradeMessages->calls, QStringList{QStringLiteral("clearHeldBackTexts")});
@@ -369,8 +366,8 @@ private Q_SLOTS:
         QTest::addRow("native server update fires nothing")
             << false << ticketMode << false << two << QStringList() << QStringList();
         QTest::addRow("MT server update names the first ticket")
-            << true << ticketMode << false << two
-            << QStringList{QStringLiteral("map:type=TicketModifyAction")} << QStringList();
+            << true << ticketMode << false << two << QStringList{QStringLiteral("ticketModified:T7")}
+            << QStringList();
         QTest::addRow("MT server update without tickets fires nothing")
             << true << ticketMode << false << QList<Ticket>() << QStringList() << QStringList();
         QTest::addRow("native query reply")
@@ -393,13 +390,6 @@ private Q_SLOTS:
         m_handler->onTicket(tickets, isRequest);
         QTEST(m_bus->take(), "fired");
         QTEST(m_port->calls, "calls");
-        if (!m_bus->lastEvents.isEmpty() &&
-            m_bus->lastEvents.first().metaType() == QMetaType::fromType<QVariantMap>()) {
-            QCOMPARE(m_bus->lastEvents.first().toMap(),
-                     (QVariantMap{{QStringLiteral("type"), QStringLiteral("TicketModifyAction")},
-                                  {QStringLiteral("success"), 1},
-                                  {QStringLiteral("tickId"), QStringLiteral("T7")}}));
-        }
     }
 
     void openOrders()
@@ -412,11 +402,10 @@ private Q_SLOTS:
 
         // A server update: the update itself, then the current account's open orders.
         m_handler->onOpenOrder(update, false, true, false);
-        QCOMPARE(m_bus->take(), (QStringList{QStringLiteral("map:type=kOrderModifyServerCallBack"),
-                                             QStringLiteral("orders:3")}));
-        QCOMPARE(
-            m_bus->lastEvents.first().toMap().value(QStringLiteral("data")).value<QList<Order>>().first().sym,
-            QStringLiteral("GBP/USD"));
+        QCOMPARE(m_bus->take(),
+                 (QStringList{QStringLiteral("ordersModified:1"), QStringLiteral("orders:3")}));
+        QCOMPARE(m_bus->lastEvents.first().value<OrdersModifiedByServer>().orders.first().sym,
+                 QStringLiteral("GBP/USD"));
         QCOMPARE(m_port->calls, QStringList{QStringLiteral("symbols:order:US30,GBP/USD")});
 
         // A reply that changed nothing fires nothing.
@@ -435,7 +424,7 @@ private Q_SLOTS:
         m_port->calls.clear();
         m_port->clientHeld = false;
         m_handler->onOpenOrder(update, false, true, false);
-        QCOMPARE(m_bus->take(), QStringList{QStringLiteral("map:type=kOrderModifyServerCallBack")});
+        QCOMPARE(m_bus->take(), QStringList{QStringLiteral("ordersModified:1")});
         QCOMPARE(m_port->calls, QStringList());
     }
 

@@ -541,9 +541,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
         (threshold && (v == V::replace || v == V::enter || v == V::cancel)) ||
         (o.ordType == OrderType::market && (v == V::enter || isFill(v) || v == V::rejectReplace));
     if (ticketChange) {
-        businessEventBus().fire(QVariantMap{{BusinessEventKey::type, BusinessEventKey::ticketModifyAction},
-                                            {BusinessEventKey::success, 1},
-                                            {BusinessEventKey::tickId, p}});
+        businessEventBus().fire(TicketModifyAction{.success = true, .tickId = p});
     }
     text += f + QLatin1Char(' ');
     QString sideWord;

@@ -221,11 +221,8 @@ void SecurityChangePasswordViewModel::changeOnMtGateway(const QString &current, 
 {
     if (!m_subscribed) {
         m_subscribed = true;
-        businessEventBus().on<QVariantMap>(listenerKey(), this, [this](const QVariantMap &event) {
-            if (event.contains(BusinessEventKey::kChangeField2)) {
-                onMtAnswer(event.value(BusinessEventKey::kChangeField2));
-            }
-        });
+        businessEventBus().on<PasswordChangeAnswer>(
+            listenerKey(), this, [this](const PasswordChangeAnswer &answer) { onMtAnswer(answer.error); });
     }
     stopMtTimer();
     m_mtTimer = new AppTimer(this);
@@ -266,7 +263,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::sendMtChange(QString current, QSt
     }
 }
 
-void SecurityChangePasswordViewModel::onMtAnswer(const QVariant &errInfo)
+void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrInfo> &errInfo)
 {
     // Only while a change waits for it.
     if (!m_mtTimer) {
@@ -275,9 +272,7 @@ void SecurityChangePasswordViewModel::onMtAnswer(const QVariant &errInfo)
     stopMtTimer();
     std::function<void()> onSuccess = std::move(m_mtOnSuccess);
     m_mtOnSuccess = nullptr;
-    const KorrinErrInfo *info = errInfo.metaType() == QMetaType::fromType<KorrinErrInfo>()
-                                    ? static_cast<const KorrinErrInfo *>(errInfo.constData())
-                                    : nullptr;
+    const KorrinErrInfo *info = errInfo ? &*errInfo : nullptr;
     const bool fromReply =
         info && (info->subType == KorrinErrSubType::korrin6 || info->subType == KorrinErrSubType::korrinMT);
     if (!fromReply || info->code != 0) {

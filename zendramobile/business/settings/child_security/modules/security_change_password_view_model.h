@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/network/cancel_token.h"
+#include "zendra_mds/business/korrin_err_info.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppTimer;
 
@@ -94,7 +96,7 @@ private:
     void changeOnMtGateway(const QString &current, const QString &next, std::function<void()> onSuccess,
                            std::function<void()> onTimeout);
     QCoro::Task<> sendMtChange(QString current, QString next);
-    void onMtAnswer(const QVariant &errInfo);
+    void onMtAnswer(const std::optional<KorrinErrInfo> &errInfo);
     // The trading server's login with the new password, then (own server)
     // the back office's sign-in. Runs to its end even when the popup closes.
     static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self, QString password,
