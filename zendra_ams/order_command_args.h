@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/order_request_args.h"
 #include "zendra_mds/business/symbol.h"
 
 #include <QString>
@@ -12,27 +13,7 @@
 // their own, so a stop-loss handed over as a take-profit, or a bare price
 // handed over as either, does not compile.
 
-// A stop-loss price; 0 means none. Not an aggregate, so a bare number in a
-// positional list never slips into it.
-struct StopLoss
-{
-    constexpr StopLoss() = default;
-    constexpr explicit StopLoss(double value)
-        : price(value)
-    {}
-    double price = 0;
-};
-
-// A take-profit price; 0 means none. Not an aggregate, so a bare number in a
-// positional list never slips into it.
-struct TakeProfit
-{
-    constexpr TakeProfit() = default;
-    constexpr explicit TakeProfit(double value)
-        : price(value)
-    {}
-    double price = 0;
-};
+// StopLoss and TakeProfit come with the client's order requests.
 
 // What every new order names; each command adds the prices of its type.
 struct OrderTerms

@@ -11,6 +11,22 @@
 
 namespace {
 
+// The new-order fields of an order of the facade.
+NewOrderFields newOrderFields(const Order &order)
+{
+    return {.acct = order.acct,
+            .side = order.side,
+            .symbol = order.symbol,
+            .execDst = order.execDst,
+            .execInst = order.execInst,
+            .ordQty = order.ordQty,
+            .stopLoss = StopLoss(order.sl),
+            .takeProfit = TakeProfit(order.tp),
+            .tktId = order.tktId,
+            .tktType = order.tktType,
+            .tif = order.tif};
+}
+
 const QString kExecDst = QStringLiteral("DUZO");
 // Quantities of positions and tickets are sums of doubles.
 constexpr double kQtyEpsilon = 1e-9;
@@ -206,27 +222,23 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::_placeOrder(Order order)
     case OrderMsgType::TypeNew:
         switch (order.ordType) {
         case OrderType::market: {
-            BizApiRet3 result = co_await api->placeMarketOrder(
-                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.slpg,
-                order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            BizApiRet3 result =
+                co_await api->placeMarketOrder({.fields = newOrderFields(order), .slippage = order.slpg});
             co_return result;
         }
         case OrderType::limit: {
             BizApiRet3 result = co_await api->placeLimitOrder(
-                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.px,
-                order.slpg, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+                {.fields = newOrderFields(order), .price = order.px, .slippage = order.slpg});
             co_return result;
         }
         case OrderType::stop: {
-            BizApiRet3 result = co_await api->placeStopOrder(
-                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty,
-                order.stopPx, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+            BizApiRet3 result =
+                co_await api->placeStopOrder({.fields = newOrderFields(order), .stopPrice = order.stopPx});
             co_return result;
         }
         case OrderType::threshold: {
             BizApiRet3 result = co_await api->placeThresholdOrder(
-                order.acct, order.side, order.symbol, order.execDst, order.execInst, order.ordQty, order.px,
-                order.px2, order.sl, order.tp, order.tktId, order.tktType, order.tif);
+                {.fields = newOrderFields(order), .price = order.px, .price2 = order.px2});
             co_return result;
         }
         case OrderType::na:
@@ -245,9 +257,16 @@ QCoro::Task<std::optional<BizApiRet3>> ZendraAMS::_placeOrder(Order order)
         order.execDst = working->execDst;
         order.orgTag = working->tag;
         order.tif = working->tif;
-        BizApiRet3 result = co_await api->cancelOrder(order.acct, order.origOrdUser, order.origClOrdId,
-                                                      order.ordType, order.side, order.ordQty, order.symbol,
-                                                      order.execDst, order.orgTag, order.tif);
+        BizApiRet3 result = co_await api->cancelOrder({.acct = order.acct,
+                                                       .origOrdUser = order.origOrdUser,
+                                                       .origClOrdId = order.origClOrdId,
+                                                       .ordType = order.ordType,
+                                                       .side = order.side,
+                                                       .ordQty = order.ordQty,
+                                                       .symbol = order.symbol,
+                                                       .execDst = order.execDst,
+                                                       .orgTag = order.orgTag,
+                                                       .tif = order.tif});
         co_return result;
     }
     case OrderMsgType::TypeCancelReplace: {

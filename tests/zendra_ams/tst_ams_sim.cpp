@@ -202,9 +202,15 @@ void TestAmsSim::poolsFollowTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(symbol->bid > 0, 10000);
 
     // A market order fills at once.
-    const BizApiRet3 market = QCoro::waitFor(
-        api()->placeMarketOrder(login, OrderSide::buy, symbol, kDuzo, ExecInst::AllOrNone, 20000, 0, 0, 0,
-                                QString(), TicketType::toOpen, TimeInForce::IOC));
+    const BizApiRet3 market =
+        QCoro::waitFor(api()->placeMarketOrder({.fields = {.acct = login,
+                                                           .side = OrderSide::buy,
+                                                           .symbol = symbol,
+                                                           .execDst = kDuzo,
+                                                           .execInst = ExecInst::AllOrNone,
+                                                           .ordQty = 20000,
+                                                           .tktType = TicketType::toOpen,
+                                                           .tif = TimeInForce::IOC}}));
     QVERIFY2(market.success, qPrintable(market.message));
     // The client values a new holding at the next quote.
     QVERIFY(QTest::qWaitFor(
@@ -220,17 +226,30 @@ void TestAmsSim::poolsFollowTheServer()
     // Two working limit orders below the market; one is cancelled.
     const double bid = symbol->bid;
     for (const double px : {bid - 0.01, bid - 0.02}) {
-        const BizApiRet3 limit = QCoro::waitFor(
-            api()->placeLimitOrder(login, OrderSide::buy, symbol, kDuzo, ExecInst::AllOrNone, 10000, px, 0, 0,
-                                   0, QString(), TicketType::toOpen, TimeInForce::GTC));
+        const BizApiRet3 limit =
+            QCoro::waitFor(api()->placeLimitOrder({.fields = {.acct = login,
+                                                              .side = OrderSide::buy,
+                                                              .symbol = symbol,
+                                                              .execDst = kDuzo,
+                                                              .execInst = ExecInst::AllOrNone,
+                                                              .ordQty = 10000,
+                                                              .tktType = TicketType::toOpen,
+                                                              .tif = TimeInForce::GTC},
+                                                   .price = px}));
         QVERIFY2(limit.success, qPrintable(limit.message));
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 2, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
     const Order far = m_s.ams->orderPool().getAccountOrders(login).last();
-    const BizApiRet3 cancelled =
-        QCoro::waitFor(api()->cancelOrder(login, login, far.clOrdId, OrderType::limit, OrderSide::buy,
-                                          far.ordQty, symbol, kDuzo, QString(), TimeInForce::GTC));
+    const BizApiRet3 cancelled = QCoro::waitFor(api()->cancelOrder({.acct = login,
+                                                                    .origOrdUser = login,
+                                                                    .origClOrdId = far.clOrdId,
+                                                                    .ordType = OrderType::limit,
+                                                                    .side = OrderSide::buy,
+                                                                    .ordQty = far.ordQty,
+                                                                    .symbol = symbol,
+                                                                    .execDst = kDuzo,
+                                                                    .tif = TimeInForce::GTC}));
     QVERIFY2(cancelled.success, qPrintable(cancelled.message));
     QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 1, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));

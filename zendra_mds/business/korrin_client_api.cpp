@@ -513,99 +513,81 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::placeNative(Order order)
 }
 
 namespace {
-Order newOrder(const QString &user, const QString &acct, OrderSide side, const SymbolPtr &symbol,
-               const QString &execDst, ExecInst execInst, double ordQty, const QString &tktId,
-               TicketType tktType, TimeInForce tif)
+Order newOrder(const QString &user, const NewOrderFields &fields)
 {
     Order order;
     order.ordUser = user;
-    order.acct = acct;
-    order.side = side;
-    order.ordQty = ordQty;
-    order.symbol = symbol;
-    order.execDst = execDst;
-    order.tif = tif;
-    order.execInst = execInst;
-    order.tktId = tktId;
-    order.tktType = tktType;
+    order.acct = fields.acct;
+    order.side = fields.side;
+    order.ordQty = fields.ordQty;
+    order.symbol = fields.symbol;
+    order.execDst = fields.execDst;
+    order.tif = fields.tif;
+    order.execInst = fields.execInst;
+    order.tktId = fields.tktId;
+    order.tktType = fields.tktType;
+    order.sl = fields.stopLoss.price;
+    order.tp = fields.takeProfit.price;
     return order;
 }
 } // namespace
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeMarketOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                          QString execDst, ExecInst execInst, double ordQty,
-                                                          double slpg, double sl, double tp, QString tktId,
-                                                          TicketType tktType, TimeInForce tif)
+QCoro::Task<BizApiRet3> KorrinClientAPI::placeMarketOrder(MarketOrderRequest request)
 {
-    Order order =
-        newOrder(loginInfo.account, acct, side, symbol, execDst, execInst, ordQty, tktId, tktType, tif);
-    order.slpg = slpg;
-    order.sl = sl;
-    order.tp = tp;
-    if (tktType == TicketType::toClose) {
-        order.refTktId = tktId;
+    Order order = newOrder(loginInfo.account, request.fields);
+    order.slpg = request.slippage;
+    if (request.fields.tktType == TicketType::toClose) {
+        order.refTktId = request.fields.tktId;
     }
     order.ordType = OrderType::market;
     BizApiRet3 result = co_await placeNative(std::move(order));
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeLimitOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                         QString execDst, ExecInst execInst, double ordQty,
-                                                         double px, double slpg, double sl, double tp,
-                                                         QString tktId, TicketType tktType, TimeInForce tif)
+QCoro::Task<BizApiRet3> KorrinClientAPI::placeLimitOrder(LimitOrderRequest request)
 {
-    Order order =
-        newOrder(loginInfo.account, acct, side, symbol, execDst, execInst, ordQty, tktId, tktType, tif);
-    order.px = px;
-    order.slpg = slpg;
-    order.sl = sl;
-    order.tp = tp;
-    order.refTktId = tktId;
+    Order order = newOrder(loginInfo.account, request.fields);
+    order.px = request.price;
+    order.slpg = request.slippage;
+    order.refTktId = request.fields.tktId;
     order.ordType = OrderType::limit;
     BizApiRet3 result = co_await placeNative(std::move(order));
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeStopOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                        QString execDst, ExecInst execInst, double ordQty,
-                                                        double stopPx, double sl, double tp, QString tktId,
-                                                        TicketType tktType, TimeInForce tif)
+QCoro::Task<BizApiRet3> KorrinClientAPI::placeStopOrder(StopOrderRequest request)
 {
-    Order order =
-        newOrder(loginInfo.account, acct, side, symbol, execDst, execInst, ordQty, tktId, tktType, tif);
-    order.stopPx = stopPx;
-    order.sl = sl;
-    order.tp = tp;
+    Order order = newOrder(loginInfo.account, request.fields);
+    order.stopPx = request.stopPrice;
     order.ordType = OrderType::stop;
     BizApiRet3 result = co_await placeNative(std::move(order));
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeThresholdOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                             QString execDst, ExecInst execInst,
-                                                             double ordQty, double px, double px2, double sl,
-                                                             double tp, QString tktId, TicketType tktType,
-                                                             TimeInForce tif)
+QCoro::Task<BizApiRet3> KorrinClientAPI::placeThresholdOrder(ThresholdOrderRequest request)
 {
-    Order order =
-        newOrder(loginInfo.account, acct, side, symbol, execDst, execInst, ordQty, tktId, tktType, tif);
-    order.px = px;
-    order.px2 = px2;
-    order.sl = sl;
-    order.tp = tp;
-    order.refTktId = tktId;
+    Order order = newOrder(loginInfo.account, request.fields);
+    order.px = request.price;
+    order.px2 = request.price2;
+    order.refTktId = request.fields.tktId;
     order.prnAgc = true;
     order.ordType = OrderType::threshold;
     BizApiRet3 result = co_await placeNative(std::move(order));
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::cancelOrder(QString acct, QString origOrdUser, QString origClOrdId,
-                                                     OrderType ordType, OrderSide side, double ordQty,
-                                                     SymbolPtr symbol, QString execDst, QString orgTag,
-                                                     TimeInForce tif)
+QCoro::Task<BizApiRet3> KorrinClientAPI::cancelOrder(CancelOrderRequest request)
 {
+    const QString &acct = request.acct;
+    const QString &origOrdUser = request.origOrdUser;
+    const QString &origClOrdId = request.origClOrdId;
+    const OrderType ordType = request.ordType;
+    const OrderSide side = request.side;
+    const double ordQty = request.ordQty;
+    const SymbolPtr &symbol = request.symbol;
+    const QString &execDst = request.execDst;
+    const QString &orgTag = request.orgTag;
+    const TimeInForce tif = request.tif;
     if (!symbol) {
         co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
     }

@@ -6,6 +6,7 @@
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/login_info.h"
 #include "zendra_mds/business/order.h"
+#include "zendra_mds/business/order_request_args.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 
@@ -86,26 +87,11 @@ public:
     static BizApiRet3 customSuccessBizApiRet3();
 
     // ---- orders -------------------------------------------------------------------
-    virtual QCoro::Task<BizApiRet3> placeMarketOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                     QString execDst, ExecInst execInst, double ordQty,
-                                                     double slpg, double sl, double tp, QString tktId,
-                                                     TicketType tktType, TimeInForce tif);
-    virtual QCoro::Task<BizApiRet3> placeLimitOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                    QString execDst, ExecInst execInst, double ordQty,
-                                                    double px, double slpg, double sl, double tp,
-                                                    QString tktId, TicketType tktType, TimeInForce tif);
-    virtual QCoro::Task<BizApiRet3> placeStopOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                   QString execDst, ExecInst execInst, double ordQty,
-                                                   double stopPx, double sl, double tp, QString tktId,
-                                                   TicketType tktType, TimeInForce tif);
-    QCoro::Task<BizApiRet3> placeThresholdOrder(QString acct, OrderSide side, SymbolPtr symbol,
-                                                QString execDst, ExecInst execInst, double ordQty, double px,
-                                                double px2, double sl, double tp, QString tktId,
-                                                TicketType tktType, TimeInForce tif);
-    virtual QCoro::Task<BizApiRet3> cancelOrder(QString acct, QString origOrdUser, QString origClOrdId,
-                                                OrderType ordType, OrderSide side, double ordQty,
-                                                SymbolPtr symbol, QString execDst, QString orgTag,
-                                                TimeInForce tif);
+    virtual QCoro::Task<BizApiRet3> placeMarketOrder(MarketOrderRequest request);
+    virtual QCoro::Task<BizApiRet3> placeLimitOrder(LimitOrderRequest request);
+    virtual QCoro::Task<BizApiRet3> placeStopOrder(StopOrderRequest request);
+    QCoro::Task<BizApiRet3> placeThresholdOrder(ThresholdOrderRequest request);
+    virtual QCoro::Task<BizApiRet3> cancelOrder(CancelOrderRequest request);
     // The order is changed in place into the cancel-replace request.
     virtual QCoro::Task<BizApiRet3> replaceOrder(QString acct, Order *order);
     QCoro::Task<BizApiRet3> mergeTickets(QString acct, SymbolPtr symbol, QStringList tktIds);

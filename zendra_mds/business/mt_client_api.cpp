@@ -47,10 +47,16 @@ QCoro::Task<BizApiRet3> MtClientApi::postTrade(const QString &acct,
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::placeMarketOrder(QString acct, OrderSide side, SymbolPtr symbol, QString,
-                                                      ExecInst, double ordQty, double, double sl, double tp,
-                                                      QString tktId, TicketType, TimeInForce)
+QCoro::Task<BizApiRet3> MtClientApi::placeMarketOrder(MarketOrderRequest request)
 {
+    const NewOrderFields &fields = request.fields;
+    const QString &acct = fields.acct;
+    const OrderSide side = fields.side;
+    const SymbolPtr &symbol = fields.symbol;
+    const double ordQty = fields.ordQty;
+    const QString &tktId = fields.tktId;
+    const double sl = fields.stopLoss.price;
+    const double tp = fields.takeProfit.price;
     if (!symbol) {
         co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
     }
@@ -78,10 +84,16 @@ QCoro::Task<BizApiRet3> MtClientApi::placeMarketOrder(QString acct, OrderSide si
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::placeLimitOrder(QString acct, OrderSide side, SymbolPtr symbol, QString,
-                                                     ExecInst, double ordQty, double px, double, double sl,
-                                                     double tp, QString, TicketType, TimeInForce)
+QCoro::Task<BizApiRet3> MtClientApi::placeLimitOrder(LimitOrderRequest request)
 {
+    const NewOrderFields &fields = request.fields;
+    const QString &acct = fields.acct;
+    const OrderSide side = fields.side;
+    const SymbolPtr &symbol = fields.symbol;
+    const double ordQty = fields.ordQty;
+    const double px = request.price;
+    const double sl = fields.stopLoss.price;
+    const double tp = fields.takeProfit.price;
     if (!symbol) {
         co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
     }
@@ -99,10 +111,16 @@ QCoro::Task<BizApiRet3> MtClientApi::placeLimitOrder(QString acct, OrderSide sid
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::placeStopOrder(QString acct, OrderSide side, SymbolPtr symbol, QString,
-                                                    ExecInst, double ordQty, double stopPx, double sl,
-                                                    double tp, QString, TicketType, TimeInForce)
+QCoro::Task<BizApiRet3> MtClientApi::placeStopOrder(StopOrderRequest request)
 {
+    const NewOrderFields &fields = request.fields;
+    const QString &acct = fields.acct;
+    const OrderSide side = fields.side;
+    const SymbolPtr &symbol = fields.symbol;
+    const double ordQty = fields.ordQty;
+    const double stopPx = request.stopPrice;
+    const double sl = fields.stopLoss.price;
+    const double tp = fields.takeProfit.price;
     if (!symbol) {
         co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
     }
@@ -120,9 +138,10 @@ QCoro::Task<BizApiRet3> MtClientApi::placeStopOrder(QString acct, OrderSide side
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::cancelOrder(QString acct, QString, QString origClOrdId, OrderType,
-                                                 OrderSide, double, SymbolPtr, QString, QString, TimeInForce)
+QCoro::Task<BizApiRet3> MtClientApi::cancelOrder(CancelOrderRequest request)
 {
+    const QString &acct = request.acct;
+    const QString &origClOrdId = request.origClOrdId;
     BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
         w.key("type").integer(kTypeDelete);
         w.key("order").bareInteger(origClOrdId);

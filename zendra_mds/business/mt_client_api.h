@@ -11,21 +11,10 @@ class MtClientApi : public KorrinClientAPI
 public:
     using KorrinClientAPI::KorrinClientAPI;
 
-    QCoro::Task<BizApiRet3> placeMarketOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
-                                             ExecInst execInst, double ordQty, double slpg, double sl,
-                                             double tp, QString tktId, TicketType tktType,
-                                             TimeInForce tif) override;
-    QCoro::Task<BizApiRet3> placeLimitOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
-                                            ExecInst execInst, double ordQty, double px, double slpg,
-                                            double sl, double tp, QString tktId, TicketType tktType,
-                                            TimeInForce tif) override;
-    QCoro::Task<BizApiRet3> placeStopOrder(QString acct, OrderSide side, SymbolPtr symbol, QString execDst,
-                                           ExecInst execInst, double ordQty, double stopPx, double sl,
-                                           double tp, QString tktId, TicketType tktType,
-                                           TimeInForce tif) override;
-    QCoro::Task<BizApiRet3> cancelOrder(QString acct, QString origOrdUser, QString origClOrdId,
-                                        OrderType ordType, OrderSide side, double ordQty, SymbolPtr symbol,
-                                        QString execDst, QString orgTag, TimeInForce tif) override;
+    QCoro::Task<BizApiRet3> placeMarketOrder(MarketOrderRequest request) override;
+    QCoro::Task<BizApiRet3> placeLimitOrder(LimitOrderRequest request) override;
+    QCoro::Task<BizApiRet3> placeStopOrder(StopOrderRequest request) override;
+    QCoro::Task<BizApiRet3> cancelOrder(CancelOrderRequest request) override;
     QCoro::Task<BizApiRet3> replaceOrder(QString acct, Order *order) override;
 
     QCoro::Task<BizApiRet3> querySymbolList() override;

@@ -386,9 +386,15 @@ void TestClientSim::signedOrderIsVerified()
 
     const SymbolPtr eur = m_client->symDict()->findSymByName(QStringLiteral("EUR/USD"));
     QVERIFY(eur);
-    const BizApiRet3 placed = QCoro::waitFor(m_client->api()->placeMarketOrder(
-        QStringLiteral("10009"), OrderSide::buy, eur, QStringLiteral("DUZO"), ExecInst::AllOrNone, 1000, 0, 0,
-        0, QString(), TicketType::toOpen, TimeInForce::IOC));
+    const BizApiRet3 placed =
+        QCoro::waitFor(m_client->api()->placeMarketOrder({.fields = {.acct = QStringLiteral("10009"),
+                                                                     .side = OrderSide::buy,
+                                                                     .symbol = eur,
+                                                                     .execDst = QStringLiteral("DUZO"),
+                                                                     .execInst = ExecInst::AllOrNone,
+                                                                     .ordQty = 1000,
+                                                                     .tktType = TicketType::toOpen,
+                                                                     .tif = TimeInForce::IOC}}));
     QVERIFY2(placed.success, qPrintable(placed.message));
     QCOMPARE(signer->signatures, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_handler->executions.isEmpty(), 10000);
@@ -405,9 +411,15 @@ void TestClientSim::signedOrderIsVerified()
     ZendraClientBiz forged(std::move(options));
     forged.basicBiz()->loginStatus = ConnectionStatus::loginDone;
     forged.api()->loginInfo = m_client->api()->loginInfo;
-    const BizApiRet3 refused = QCoro::waitFor(forged.api()->placeMarketOrder(
-        QStringLiteral("10009"), OrderSide::buy, eur, QStringLiteral("DUZO"), ExecInst::AllOrNone, 1000, 0, 0,
-        0, QString(), TicketType::toOpen, TimeInForce::IOC));
+    const BizApiRet3 refused =
+        QCoro::waitFor(forged.api()->placeMarketOrder({.fields = {.acct = QStringLiteral("10009"),
+                                                                  .side = OrderSide::buy,
+                                                                  .symbol = eur,
+                                                                  .execDst = QStringLiteral("DUZO"),
+                                                                  .execInst = ExecInst::AllOrNone,
+                                                                  .ordQty = 1000,
+                                                                  .tktType = TicketType::toOpen,
+                                                                  .tif = TimeInForce::IOC}}));
     QVERIFY(!refused.success);
     QCOMPARE(m_handler->count("onCertRejectData"), 1);
     QCOMPARE(m_handler->errors.last().code, 124);

@@ -21,6 +21,34 @@
 
 namespace {
 
+// The client's order requests take their exits by name and type: a
+// stop-loss is no take-profit, a bare price becomes neither, and the old
+// positional list of numbers no longer compiles.
+template<typename Sl, typename Tp>
+concept NamedExits = requires(Sl sl, Tp tp)
+{
+    NewOrderFields{.stopLoss = sl, .takeProfit = tp};
+};
+static_assert(NamedExits<StopLoss, TakeProfit>);
+static_assert(!NamedExits<TakeProfit, StopLoss>);
+static_assert(!NamedExits<double, double>);
+template<typename Sl, typename Tp>
+concept PositionalFields = requires(Sl sl, Tp tp)
+{
+    NewOrderFields{QString(), OrderSide::buy, SymbolPtr(), QString(), ExecInst::NA, 1.0, sl, tp};
+};
+static_assert(PositionalFields<StopLoss, TakeProfit>);
+static_assert(!PositionalFields<TakeProfit, StopLoss>);
+static_assert(!PositionalFields<double, double>);
+template<typename... Args>
+concept PositionalMarketOrder = requires(KorrinClientAPI &api, Args... args)
+{
+    api.placeMarketOrder(args...);
+};
+static_assert(PositionalMarketOrder<MarketOrderRequest>);
+static_assert(!PositionalMarketOrder<QString, OrderSide, SymbolPtr, QString, ExecInst, double, double, double,
+                                     double, QString, TicketType, TimeInForce>);
+
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kNative = QStringLiteral("10001");
 const QString kMt = QStringLiteral("50001");
@@ -56,8 +84,16 @@ QList<Case> cases()
         // ---- native orders ------------------------------------------------------
         {"native market to open keeps refTktNo empty", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 0.5,
-                                          0, 0, QStringLiteral("55"), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder({.fields = {.acct = kNative,
+                                                      .side = OrderSide::buy,
+                                                      .symbol = eur,
+                                                      .execDst = kDuzo,
+                                                      .execInst = ExecInst::AllOrNone,
+                                                      .ordQty = 1000,
+                                                      .tktId = QStringLiteral("55"),
+                                                      .tktType = TicketType::toOpen,
+                                                      .tif = TimeInForce::IOC},
+                                           .slippage = 0.5});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -70,9 +106,15 @@ QList<Case> cases()
              "'0','tktNo':'55','refTktNo':''}}")},
         {"native market to close repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kNative, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000,
-                                          0, 0, 0, QStringLiteral("77"), TicketType::toClose,
-                                          TimeInForce::IOC);
+             return api->placeMarketOrder({.fields = {.acct = kNative,
+                                                      .side = OrderSide::sell,
+                                                      .symbol = eur,
+                                                      .execDst = kDuzo,
+                                                      .execInst = ExecInst::PartialFill,
+                                                      .ordQty = 2000,
+                                                      .tktId = QStringLiteral("77"),
+                                                      .tktType = TicketType::toClose,
+                                                      .tif = TimeInForce::IOC}});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -85,9 +127,18 @@ QList<Case> cases()
              "'1','tktNo':'77','refTktNo':'77'}}")},
         {"native limit always repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 10000,
-                                         1.05, 0, 1.04, 1.2, QStringLiteral("9"), TicketType::toOpen,
-                                         TimeInForce::GTC);
+             return api->placeLimitOrder({.fields = {.acct = kNative,
+                                                     .side = OrderSide::buy,
+                                                     .symbol = eur,
+                                                     .execDst = kDuzo,
+                                                     .execInst = ExecInst::AllOrNone,
+                                                     .ordQty = 10000,
+                                                     .stopLoss = StopLoss(1.04),
+                                                     .takeProfit = TakeProfit(1.2),
+                                                     .tktId = QStringLiteral("9"),
+                                                     .tktType = TicketType::toOpen,
+                                                     .tif = TimeInForce::GTC},
+                                          .price = 1.05});
          },
          json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'"
               "',"
@@ -98,8 +149,16 @@ QList<Case> cases()
               "'tktType':'0','tktNo':'9','refTktNo':'9'}}")},
         {"native stop never repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeStopOrder(kNative, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 3000, 1.01,
-                                        0, 0, QStringLiteral("9"), TicketType::toClose, TimeInForce::GTC);
+             return api->placeStopOrder({.fields = {.acct = kNative,
+                                                    .side = OrderSide::sell,
+                                                    .symbol = eur,
+                                                    .execDst = kDuzo,
+                                                    .execInst = ExecInst::AllOrNone,
+                                                    .ordQty = 3000,
+                                                    .tktId = QStringLiteral("9"),
+                                                    .tktType = TicketType::toClose,
+                                                    .tif = TimeInForce::GTC},
+                                         .stopPrice = 1.01});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -111,8 +170,16 @@ QList<Case> cases()
              "'tktType':'1','tktNo':'9','refTktNo':''}}")},
         {"native threshold sets prnAgc", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeThresholdOrder(kNative, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000,
-                                             1.2, 1.1, 0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeThresholdOrder({.fields = {.acct = kNative,
+                                                         .side = OrderSide::buy,
+                                                         .symbol = eur,
+                                                         .execDst = kDuzo,
+                                                         .execInst = ExecInst::AllOrNone,
+                                                         .ordQty = 1000,
+                                                         .tktType = TicketType::toOpen,
+                                                         .tif = TimeInForce::GTC},
+                                              .price = 1.2,
+                                              .price2 = 1.1});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -127,9 +194,16 @@ QList<Case> cases()
             "native cancel carries UTC time",
             false,
             [](KorrinClientAPI *api, const SymbolPtr &eur) {
-                return api->cancelOrder(kNative, QStringLiteral("10001"), QStringLiteral("700123"),
-                                        OrderType::limit, OrderSide::buy, 10000, eur, kDuzo,
-                                        QStringLiteral("T\"1"), TimeInForce::GTC);
+                return api->cancelOrder({.acct = kNative,
+                                         .origOrdUser = QStringLiteral("10001"),
+                                         .origClOrdId = QStringLiteral("700123"),
+                                         .ordType = OrderType::limit,
+                                         .side = OrderSide::buy,
+                                         .ordQty = 10000,
+                                         .symbol = eur,
+                                         .execDst = kDuzo,
+                                         .orgTag = QStringLiteral("T\"1"),
+                                         .tif = TimeInForce::GTC});
             },
             json(
                 "{'MT':'OrdCxlReq','Tok':'TOK','OrdCxlReq':{'user':'10001','acct':'10001','orgUser':'10001',"
@@ -261,45 +335,89 @@ QList<Case> cases()
         // ---- MT orders --------------------------------------------------------------
         {"MT market without stops", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 12345, 3, 0,
-                                          0, QString(), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder({.fields = {.acct = kMt,
+                                                      .side = OrderSide::buy,
+                                                      .symbol = eur,
+                                                      .execDst = kDuzo,
+                                                      .execInst = ExecInst::AllOrNone,
+                                                      .ordQty = 12345,
+                                                      .tktType = TicketType::toOpen,
+                                                      .tif = TimeInForce::IOC},
+                                           .slippage = 3});
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':1234,'type':66,"
               "'cmd':0,'symbol':'EUR/USD'}}}")},
         {"MT market with a take-profit only", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 0, 0,
-                                          1.0, QString(), TicketType::toOpen, TimeInForce::IOC);
+             return api->placeMarketOrder({.fields = {.acct = kMt,
+                                                      .side = OrderSide::sell,
+                                                      .symbol = eur,
+                                                      .execDst = kDuzo,
+                                                      .execInst = ExecInst::AllOrNone,
+                                                      .ordQty = 1000,
+                                                      .takeProfit = TakeProfit(1.0),
+                                                      .tktType = TicketType::toOpen,
+                                                      .tif = TimeInForce::IOC}});
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':100,'tp':1.0,'type':"
               "66,"
               "'cmd':1,'symbol':'EUR/USD'}}}")},
         {"MT market close names the ticket", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::PartialFill, 2000, 0,
-                                          1.05, 0, QStringLiteral("700999"), TicketType::toClose,
-                                          TimeInForce::IOC);
+             return api->placeMarketOrder({.fields = {.acct = kMt,
+                                                      .side = OrderSide::sell,
+                                                      .symbol = eur,
+                                                      .execDst = kDuzo,
+                                                      .execInst = ExecInst::PartialFill,
+                                                      .ordQty = 2000,
+                                                      .stopLoss = StopLoss(1.05),
+                                                      .tktId = QStringLiteral("700999"),
+                                                      .tktType = TicketType::toClose,
+                                                      .tif = TimeInForce::IOC}});
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':200,'sl':1.05,"
               "'type':70,'order':700999}}}")},
         {"MT limit", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.25, 0,
-                                         0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeLimitOrder({.fields = {.acct = kMt,
+                                                     .side = OrderSide::sell,
+                                                     .symbol = eur,
+                                                     .execDst = kDuzo,
+                                                     .execInst = ExecInst::AllOrNone,
+                                                     .ordQty = 1000,
+                                                     .tktType = TicketType::toOpen,
+                                                     .tif = TimeInForce::GTC},
+                                          .price = 1.25});
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':3,'symbol':"
               "'EUR/USD','volume':100,'price':1.25,'sl':0.0,'tp':0.0,'expiration':0}}}")},
         {"MT stop", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeStopOrder(kMt, OrderSide::buy, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.3, 1.2,
-                                        1.4, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeStopOrder({.fields = {.acct = kMt,
+                                                    .side = OrderSide::buy,
+                                                    .symbol = eur,
+                                                    .execDst = kDuzo,
+                                                    .execInst = ExecInst::AllOrNone,
+                                                    .ordQty = 1000,
+                                                    .stopLoss = StopLoss(1.2),
+                                                    .takeProfit = TakeProfit(1.4),
+                                                    .tktType = TicketType::toOpen,
+                                                    .tif = TimeInForce::GTC},
+                                         .stopPrice = 1.3});
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':4,'symbol':"
               "'EUR/USD','volume':100,'price':1.3,'sl':1.2,'tp':1.4,'expiration':0}}}")},
         {"MT cancel", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->cancelOrder(kMt, kMt, QStringLiteral("700555"), OrderType::limit, OrderSide::buy,
-                                     1000, eur, kDuzo, QString(), TimeInForce::GTC);
+             return api->cancelOrder({.acct = kMt,
+                                      .origOrdUser = kMt,
+                                      .origClOrdId = QStringLiteral("700555"),
+                                      .ordType = OrderType::limit,
+                                      .side = OrderSide::buy,
+                                      .ordQty = 1000,
+                                      .symbol = eur,
+                                      .execDst = kDuzo,
+                                      .tif = TimeInForce::GTC});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':72,'order':700555}}}")},
@@ -320,8 +438,16 @@ QList<Case> cases()
               "'price':1.1,'expiration':0,'sl':1.0,'tp':1.3}}}")},
         {"MT threshold goes out in the native form", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeThresholdOrder(kMt, OrderSide::sell, eur, kDuzo, ExecInst::AllOrNone, 1000, 1.1,
-                                             1.2, 0, 0, QString(), TicketType::toOpen, TimeInForce::GTC);
+             return api->placeThresholdOrder({.fields = {.acct = kMt,
+                                                         .side = OrderSide::sell,
+                                                         .symbol = eur,
+                                                         .execDst = kDuzo,
+                                                         .execInst = ExecInst::AllOrNone,
+                                                         .ordQty = 1000,
+                                                         .tktType = TicketType::toOpen,
+                                                         .tif = TimeInForce::GTC},
+                                              .price = 1.1,
+                                              .price2 = 1.2});
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'50001','acct':'50001','orgUser':'','orgClOrdId':''"
@@ -592,19 +718,36 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
     BizApiRet3 result;
     switch (which) {
     case 0:
-        result = QCoro::waitFor(mt->placeMarketOrder(QStringLiteral("50001,\"x\":1"), OrderSide::buy, symbol,
-                                                     kDuzo, ExecInst::AllOrNone, 1000, 0, 0, 0, QString(),
-                                                     TicketType::toOpen, TimeInForce::IOC));
+        result = QCoro::waitFor(mt->placeMarketOrder({.fields = {.acct = QStringLiteral("50001,\"x\":1"),
+                                                                 .side = OrderSide::buy,
+                                                                 .symbol = symbol,
+                                                                 .execDst = kDuzo,
+                                                                 .execInst = ExecInst::AllOrNone,
+                                                                 .ordQty = 1000,
+                                                                 .tktType = TicketType::toOpen,
+                                                                 .tif = TimeInForce::IOC}}));
         break;
     case 1:
-        result =
-            QCoro::waitFor(mt->cancelOrder(kMt, kMt, QStringLiteral("1}"), OrderType::limit, OrderSide::buy,
-                                           1000, symbol, kDuzo, QString(), TimeInForce::GTC));
+        result = QCoro::waitFor(mt->cancelOrder({.acct = kMt,
+                                                 .origOrdUser = kMt,
+                                                 .origClOrdId = QStringLiteral("1}"),
+                                                 .ordType = OrderType::limit,
+                                                 .side = OrderSide::buy,
+                                                 .ordQty = 1000,
+                                                 .symbol = symbol,
+                                                 .execDst = kDuzo,
+                                                 .tif = TimeInForce::GTC}));
         break;
     case 2:
-        result = QCoro::waitFor(
-            mt->placeMarketOrder(kMt, OrderSide::sell, symbol, kDuzo, ExecInst::PartialFill, 1000, 0, 0, 0,
-                                 QStringLiteral("12a"), TicketType::toClose, TimeInForce::IOC));
+        result = QCoro::waitFor(mt->placeMarketOrder({.fields = {.acct = kMt,
+                                                                 .side = OrderSide::sell,
+                                                                 .symbol = symbol,
+                                                                 .execDst = kDuzo,
+                                                                 .execInst = ExecInst::PartialFill,
+                                                                 .ordQty = 1000,
+                                                                 .tktId = QStringLiteral("12a"),
+                                                                 .tktType = TicketType::toClose,
+                                                                 .tif = TimeInForce::IOC}}));
         break;
     case 3:
         result = QCoro::waitFor(mt->queryTickets(QStringLiteral("5e3"), QStringLiteral("2024/01/01")));
@@ -616,9 +759,15 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
         result = QCoro::waitFor(mt->queryTradeHistory(history));
         break;
     default:
-        result = QCoro::waitFor(native->placeLimitOrder(kNative, OrderSide::buy, eur(false), kDuzo,
-                                                        ExecInst::AllOrNone, 1000, qQNaN(), 0, 0, 0,
-                                                        QString(), TicketType::toOpen, TimeInForce::GTC));
+        result = QCoro::waitFor(native->placeLimitOrder({.fields = {.acct = kNative,
+                                                                    .side = OrderSide::buy,
+                                                                    .symbol = eur(false),
+                                                                    .execDst = kDuzo,
+                                                                    .execInst = ExecInst::AllOrNone,
+                                                                    .ordQty = 1000,
+                                                                    .tktType = TicketType::toOpen,
+                                                                    .tif = TimeInForce::GTC},
+                                                         .price = qQNaN()}));
         break;
     }
     QVERIFY(!result.success);
