@@ -7,6 +7,7 @@
 #include "business/common/buses/user_settings_change.h"
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
+#include "business/main/desktop/title_bar_view_model.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
 #include "common/languages/language_utils.h"
@@ -16,6 +17,7 @@
 #include "res/desktop_images.h"
 #include "zendra_mds/business/account_info.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace BarsTest;
@@ -468,6 +470,32 @@ private Q_SLOTS:
         click(row(m_bar->settingsMenu(), TopTitleBarWidget::kLogoutRow));
         QCOMPARE(m_env->settings->logouts, (QList<bool>{true, false}));
         QVERIFY(!m_bar->settingsOverlay());
+    }
+
+    // The view model alone, with no bar: the session's ends come as one
+    // notice and log-out requests, and the lock flips the session's switch.
+    void viewModelAnnouncesWithoutTheBar()
+    {
+        TitleBarViewModel model;
+        QSignalSpy notices(&model, &TitleBarViewModel::noticeRaised);
+        QSignalSpy logouts(&model, &TitleBarViewModel::logoutRequested);
+        businessEventBus().fire(
+            SessionEndEvent{WSMsgType::forceLogout, errorOf(7, QStringLiteral("replaced"))});
+        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errorOf(7)});
+        QTRY_COMPARE(logouts.size(), 1);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("replaced"));
+        QCOMPARE(logouts.first().first().toBool(), false);
+        businessEventBus().fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
+        QTRY_COMPARE(logouts.size(), 2);
+        QCOMPARE(logouts.last().first().toBool(), true);
+        QCOMPARE(notices.size(), 1);
+
+        const bool enabled = Session::instance().isEnabledTrading();
+        model.toggleTradingLock();
+        QCOMPARE(Session::instance().isEnabledTrading(), !enabled);
+        QCOMPARE(model.tradingLocked(), enabled);
+        QCOMPARE(model.lock(), enabled ? TitleBarViewModel::Lock::locked : TitleBarViewModel::Lock::open);
     }
 
     // Regression: a forced log-out with a menu open left the menu's

@@ -1,3 +1,0 @@
-#pragma once
-
-#include "support/session_store_fixture.h"

@@ -1,3 +1,0 @@
-#pragma once
-
-#include "support/fake_key_backend.h"
