@@ -279,11 +279,15 @@ void TestClientSim::brokerBackAfterAGiveUpSignsInAgain()
     const auto signedInAgain = [&] {
         return loggedIn() && m_handler->stages.mid(stages).contains(LoginInitSequences::InitDone);
     };
-    for (int step = 0; step < 400 && !signedInAgain(); ++step) {
-        m_clock.advance(250);
-        QTest::qWait(10);
-    }
-    QVERIFY(signedInAgain());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (signedInAgain()) {
+                return true;
+            }
+            m_clock.advance(250);
+            return false;
+        },
+        20000));
     QVERIFY(!m_client->comm()->recovering());
     QCOMPARE(simLogCount(QStringLiteral("REST Login login=10001")), 2);
 }
@@ -386,15 +390,15 @@ void TestClientSim::signedOrderIsVerified()
 
     const SymbolPtr eur = m_client->symDict()->findSymByName(QStringLiteral("EUR/USD"));
     QVERIFY(eur);
-    const BizApiRet3 placed =
-        QCoro::waitFor(m_client->api()->placeMarketOrder({.fields = {.acct = QStringLiteral("10009"),
-                                                                     .side = OrderSide::buy,
-                                                                     .symbol = eur,
-                                                                     .execDst = QStringLiteral("DUZO"),
-                                                                     .execInst = ExecInst::AllOrNone,
-                                                                     .ordQty = 1000,
-                                                                     .tktType = TicketType::toOpen,
-                                                                     .tif = TimeInForce::IOC}}));
+    const MarketOrderRequest buy{.fields = {.acct = QStringLiteral("10009"),
+                                            .side = OrderSide::buy,
+                                            .symbol = eur,
+                                            .execDst = QStringLiteral("DUZO"),
+                                            .execInst = ExecInst::AllOrNone,
+                                            .ordQty = 1000,
+                                            .tktType = TicketType::toOpen,
+                                            .tif = TimeInForce::IOC}};
+    const BizApiRet3 placed = QCoro::waitFor(m_client->api()->placeMarketOrder(buy));
     QVERIFY2(placed.success, qPrintable(placed.message));
     QCOMPARE(signer->signatures, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_handler->executions.isEmpty(), 10000);
@@ -411,15 +415,7 @@ void TestClientSim::signedOrderIsVerified()
     ZendraClientBiz forged(std::move(options));
     forged.basicBiz()->loginStatus = ConnectionStatus::loginDone;
     forged.api()->loginInfo = m_client->api()->loginInfo;
-    const BizApiRet3 refused =
-        QCoro::waitFor(forged.api()->placeMarketOrder({.fields = {.acct = QStringLiteral("10009"),
-                                                                  .side = OrderSide::buy,
-                                                                  .symbol = eur,
-                                                                  .execDst = QStringLiteral("DUZO"),
-                                                                  .execInst = ExecInst::AllOrNone,
-                                                                  .ordQty = 1000,
-                                                                  .tktType = TicketType::toOpen,
-                                                                  .tif = TimeInForce::IOC}}));
+    const BizApiRet3 refused = QCoro::waitFor(forged.api()->placeMarketOrder(buy));
     QVERIFY(!refused.success);
     QCOMPARE(m_handler->count("onCertRejectData"), 1);
     QCOMPARE(m_handler->errors.last().code, 124);
