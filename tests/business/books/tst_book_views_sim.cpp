@@ -27,7 +27,6 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/mds/business_msg_handler.h"
-#include "common/mds/business_msg_handler/session_store_fixture.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"

@@ -248,7 +248,11 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         switch (fault->action) {
         case SimFaultRule::Delay:
             m_log(QStringLiteral("BO %1 delayed %2 ms").arg(path).arg(fault->value));
-            QTimer::singleShot(fault->value, m_context, [answer, route, call] { answer(route(call)); });
+            QTimer::singleShot(fault->value, m_context, [log = m_log, answer, route, call] {
+                // Told apart from the answer's own line, which tests count.
+                log(QStringLiteral("a delayed answer goes out"));
+                answer(route(call));
+            });
             return;
         case SimFaultRule::Refuse:
             m_log(QStringLiteral("BO %1 refused: connection dropped").arg(path));

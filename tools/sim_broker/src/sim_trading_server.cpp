@@ -120,6 +120,8 @@ void SimTradingServer::handleRest(const SimHttpRequest &http,
         case SimFaultRule::Delay:
             m_log(QStringLiteral("REST %1 delayed %2 ms").arg(request.type).arg(fault->value));
             QTimer::singleShot(fault->value, this, [this, request, wrapperPassword]() mutable {
+                // Told apart from the answer's own line, which tests count.
+                m_log(QStringLiteral("a delayed answer goes out"));
                 // The session may have gone meanwhile; look it up again.
                 const QString token = request.message.value(QLatin1String("Tok")).toString();
                 auto it = m_sessions.find(token);

@@ -5,6 +5,7 @@
 // fastest access server, the button rule, certificate controls that appear
 // while the account is typed, and the password-changed notice.
 #include "../pfx/pfx_fixture.h"
+#include "../sign_sim_fixture.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -53,6 +54,7 @@
 #include "sim_broker.h"
 #include "support/app/app_state_reset.h"
 #include "support/fake_key_backend.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -70,10 +72,10 @@ using Status = MasterKeyBackend::Status;
 
 namespace {
 
-const QString kPassword = QStringLiteral("SimDemo#1");
-const QString kCertificateAccount = QStringLiteral("70001");
-const QString kTwoFactorAccount = QStringLiteral("10003");
-const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+const QString kPassword = SignSimFixture::kPassword;
+const QString kCertificateAccount = SignSimFixture::kCertificateAccount;
+const QString kTwoFactorAccount = SignSimFixture::kTwoFactorAccount;
+const QByteArray kCertPassword = SignSimFixture::kCertPassword;
 
 } // namespace
 
@@ -81,26 +83,16 @@ class TestSignPageSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SimBroker> m_sim;
-    QStringList m_simLog;
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    SignSimFixture m_sim;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<QWidget> m_window;
     QPointer<PageNavigator> m_navigator;
     QPointer<SignInPageDesktop> m_page;
-    QString m_fastHost;
 
-    QString host() const { return m_sim->host(); }
+    QString host() const { return m_sim.host(); }
     SignInViewModel *vm() const { return m_page->signViewModel(); }
 
-    int simLines(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : m_simLog) {
-            n += line.contains(part) ? 1 : 0;
-        }
-        return n;
-    }
+    int simLines(const QString &part) const { return m_sim.lines(part); }
 
     void openPage(bool userPwdChanged = false)
     {
@@ -153,66 +145,29 @@ class TestSignPageSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestCa::trustInDefaultConfiguration();
         // The main window registers its page at start-up; here the test does.
         RouteUtils::registerPage(RouteUtils::kMainPage, [] { return new MainIndexPage; });
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        SimAccount certificate;
-        certificate.login = kCertificateAccount;
-        certificate.password = kPassword;
-        certificate.certificatePem = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword).certificatePem;
-        certificate.requireSignature = true;
-        certificate.encryptToken = true;
-        m_sim->addAccount(certificate);
-        SimAccount twoFactor;
-        twoFactor.login = kTwoFactorAccount;
-        twoFactor.password = kPassword;
-        twoFactor.enable2FA = true;
-        m_sim->addAccount(twoFactor);
-        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
-        QVERIFY(!m_fastHost.isEmpty());
+        QVERIFY(m_sim.start());
     }
 
     void cleanupTestCase()
     {
-        m_sim.reset();
+        m_sim.stop();
         RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     }
 
     void init()
     {
-        m_env = std::make_unique<IsolatedTestEnvironment>();
-        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
-                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_sim.beginTest();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
-        HttpUtils::resetForTest();
-        SignInRegistration::install();
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
-        m_sim->faults().clear();
-        m_sim->scenario().legacyLoginReply = false;
-        m_sim->scenario().secondFactorConfirmed.clear();
-        m_simLog.clear();
     }
 
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
-            for (const QString &line : std::as_const(m_simLog)) {
-                qInfo().noquote() << "sim:" << line;
-            }
-        }
         m_window.reset();
-        AppUtils::instance().clearGlobalData();
-        resetApplicationState();
-        SignInRegistration::uninstall();
+        m_sim.endTest();
         m_clock.reset();
-        m_env.reset();
     }
 
     // Typed in, Enter in the host field: exactly one sign-in, the loading
@@ -242,7 +197,8 @@ private Q_SLOTS:
         m_window.reset();
         BusinessManager::resetForTest();
         AppUtils::instance().clearGlobalData();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         openPage();
         QCOMPARE(m_page->nameField()->text(), QStringLiteral("10001"));
         QCOMPARE(m_page->pwdField()->text(), kPassword);
@@ -309,7 +265,7 @@ private Q_SLOTS:
     {
         openPage();
         fill(QStringLiteral("10001"), kPassword);
-        QVERIFY(Session::instance().saveLowestHost(host(), m_fastHost));
+        QVERIFY(Session::instance().saveLowestHost(host(), m_sim.fastHost()));
         businessEventBus().fire(BusinessEventText::kToLoginOnLoginPage);
         QTRY_VERIFY(vm()->isLoggingIn());
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
@@ -330,7 +286,8 @@ private Q_SLOTS:
         codePage->goBack();
         QTRY_COMPARE(m_navigator->currentPage(), static_cast<QWidget *>(m_page.data()));
         QVERIFY(m_page->formView()->isVisible());
-        QTest::qWait(100);
+        // A session opened anyway would reach the broker by now.
+        letAnswersArrive();
         QCOMPARE(m_sim->webSocketCount(kTwoFactorAccount), 0);
 
         QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
@@ -402,13 +359,13 @@ private Q_SLOTS:
     // everything typed and the selected host in the form again.
     void cancelKeepsTheTextsAndTheSelectedHost()
     {
-        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 2000, 1);
+        m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 500, 1);
         openPage();
         fill(QStringLiteral("10001"), kPassword);
-        QVERIFY(Session::instance().saveLowestHost(host(), m_fastHost));
+        QVERIFY(Session::instance().saveLowestHost(host(), m_sim.fastHost()));
         QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
         QVERIFY(m_page->loadingShown());
-        QCOMPARE(vm()->formHost(), m_fastHost);
+        QCOMPARE(vm()->formHost(), m_sim.fastHost());
         QCOMPARE(m_page->hostField()->text(), host());
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("REST Login delayed")), 1, 10000);
         QTest::mouseClick(m_page->loadingWidget()->cancelLink(), Qt::LeftButton);
@@ -420,7 +377,8 @@ private Q_SLOTS:
         QCOMPARE(m_page->pwdField()->text(), kPassword);
         QCOMPARE(m_page->hostField()->text(), host());
         // The cancelled attempt's late answer changes nothing.
-        QTest::qWait(2300);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("a delayed answer goes out")), 1, 5000);
+        letAnswersArrive();
         QVERIFY(!m_page->loadingShown());
         QVERIFY(!mainPageShown());
     }
@@ -498,7 +456,8 @@ private Q_SLOTS:
         m_page->onNameChanged(kCertificateAccount);
         m_page->onNameChanged(QStringLiteral("10001"));
         QTRY_VERIFY(!vm()->hasCertificate());
-        QTest::qWait(200);
+        // The lookups of the accounts typed over end meanwhile.
+        letAnswersArrive();
         QVERIFY(!vm()->hasCertificate());
         QVERIFY(!m_page->certificateField());
         QVERIFY(!m_page->reImportLink()->isVisible());

@@ -6,6 +6,7 @@
 // password, the watchdog, Cancel followed by a new attempt, and a
 // certificate sign-in; with the remembered lists after each.
 #include "../pfx/pfx_fixture.h"
+#include "../sign_sim_fixture.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/common/view_model_registry.h"
@@ -29,6 +30,7 @@
 #include "sim_broker.h"
 #include "support/app/app_state_reset.h"
 #include "support/fake_key_backend.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -43,10 +45,10 @@ using LoginPairs = QList<std::pair<QString, QString>>;
 
 namespace {
 
-const QString kPassword = QStringLiteral("SimDemo#1");
-const QString kTwoFactorAccount = QStringLiteral("10003");
-const QString kCertificateAccount = QStringLiteral("70001");
-const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+const QString kPassword = SignSimFixture::kPassword;
+const QString kTwoFactorAccount = SignSimFixture::kTwoFactorAccount;
+const QString kCertificateAccount = SignSimFixture::kCertificateAccount;
+const QByteArray kCertPassword = SignSimFixture::kCertPassword;
 const QString kReadOnlyMtAccount = QStringLiteral("50002");
 const QString kLessAckAccount = QStringLiteral("10005");
 
@@ -138,24 +140,13 @@ class TestSignInSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SimBroker> m_sim;
-    QStringList m_simLog;
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    SignSimFixture m_sim;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePage> m_page;
-    QString m_fastHost; // another access server of the broker
 
     UserInfo &user() { return Session::instance().userInfo(); }
-    QString host() const { return m_sim->host(); }
-
-    int simLines(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : m_simLog) {
-            n += line.contains(part) ? 1 : 0;
-        }
-        return n;
-    }
+    QString host() const { return m_sim.host(); }
+    int simLines(const QString &part) const { return m_sim.lines(part); }
 
     // What every completed sign-in leaves behind.
     void verifySignedIn(const QString &account)
@@ -179,64 +170,29 @@ class TestSignInSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestCa::trustInDefaultConfiguration();
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        SimAccount twoFactor;
-        twoFactor.login = kTwoFactorAccount;
-        twoFactor.password = kPassword;
-        twoFactor.enable2FA = true;
-        m_sim->addAccount(twoFactor);
-        SimAccount certificate;
-        certificate.login = kCertificateAccount;
-        certificate.password = kPassword;
-        certificate.certificatePem = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword).certificatePem;
-        certificate.requireSignature = true;
-        certificate.encryptToken = true;
-        m_sim->addAccount(certificate);
         SimAccount readOnlyGateway;
         readOnlyGateway.login = kReadOnlyMtAccount;
         readOnlyGateway.password = kPassword;
         readOnlyGateway.dialect = SimServerDialect::Mt5;
         readOnlyGateway.viewOnly = true;
-        m_sim->addAccount(readOnlyGateway);
         SimAccount lessAck;
         lessAck.login = kLessAckAccount;
         lessAck.password = kPassword;
         lessAck.lessAck = true;
-        m_sim->addAccount(lessAck);
-        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
-        QVERIFY(!m_fastHost.isEmpty());
+        QVERIFY(m_sim.start({readOnlyGateway, lessAck}));
     }
 
-    void cleanupTestCase() { m_sim.reset(); }
+    void cleanupTestCase() { m_sim.stop(); }
 
     void init()
     {
-        m_env = std::make_unique<IsolatedTestEnvironment>();
-        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
-                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
-        HttpUtils::resetForTest();
-        SignInRegistration::install();
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
-        m_sim->faults().clear();
-        m_sim->scenario().legacyLoginReply = false;
-        m_sim->scenario().secondFactorConfirmed.clear();
-        m_simLog.clear();
+        m_sim.beginTest();
         m_page = std::make_unique<FakePage>();
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed()) {
-            // What the broker saw, to tell where the sequence stopped.
-            for (const QString &line : std::as_const(m_simLog)) {
-                qInfo().noquote() << "sim:" << line;
-            }
             qInfo() << "progress" << m_page->vm->progress() << "logging in" << m_page->vm->isLoggingIn()
                     << "error" << m_page->vm->errorShown() << m_page->vm->errorMessage().message;
         }
@@ -244,11 +200,8 @@ private Q_SLOTS:
         // A back-office login still running in the background must not reach
         // the broker during the next test.
         SignInHelper::cancelRequest();
-        AppUtils::instance().clearGlobalData();
-        resetApplicationState();
-        SignInRegistration::uninstall();
+        m_sim.endTest();
         m_clock.reset();
-        m_env.reset();
     }
 
     // New process: the login reply brings the user record and the white-label
@@ -294,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 2);
 
         // Again: no first login on a host marked old.
-        m_simLog.clear();
+        m_sim.clearLog();
         m_page = std::make_unique<FakePage>();
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
@@ -361,7 +314,8 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->codePages, 1, 15000);
         m_page->codePageResult(false);
-        QTest::qWait(100);
+        // Leaving the code page starts nothing, now or queued.
+        QCoreApplication::processEvents();
         QCOMPARE(m_page->mainPages, 0);
         QCOMPARE(m_sim->webSocketCount(kTwoFactorAccount), 0);
     }
@@ -380,7 +334,8 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->interrupted());
         QVERIFY(!m_page->vm->isLoggingIn());
         QVERIFY(!BusinessManager::instance().client());
-        QTest::qWait(100);
+        // A request that went out anyway would reach the broker by now.
+        letAnswersArrive();
         QCOMPARE(simLines(QStringLiteral("/v1/demousers/islive")), 0);
         QCOMPARE(m_page->codePages, 0);
         QCOMPARE(m_page->mainPages, 0);
@@ -460,7 +415,8 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->isLoggingIn());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         // The delayed answer of the first attempt has come and gone.
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("a delayed answer goes out")), 1, 5000);
+        letAnswersArrive();
         QCOMPARE(m_page->mainPages, 1);
         QVERIFY(BusinessManager::instance().client());
         verifySignedIn(QStringLiteral("10001"));
@@ -479,7 +435,9 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QVERIFY(m_page->vm->isLoggingIn());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
-        QTest::qWait(900);
+        // The delayed answer of the first attempt has come and gone.
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("a delayed answer goes out")), 1, 5000);
+        letAnswersArrive();
         QCOMPARE(m_page->mainPages, 1);
         QVERIFY(BusinessManager::instance().client());
         QVERIFY(!m_page->vm->errorShown());
@@ -515,7 +473,7 @@ private Q_SLOTS:
         // Signed in elsewhere meanwhile.
         user().hostUrl = QStringLiteral("other.example");
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO POST /login -> code 0")), 1, 10000);
-        QTest::qWait(100);
+        letAnswersArrive();
         QVERIFY(user().boToken.isEmpty());
     }
 
@@ -553,11 +511,11 @@ private Q_SLOTS:
     // emptied and the page signs in again on the selected host by itself.
     void failedFastestAccessServerRetriesOnTheSelectedHost()
     {
-        Session::instance().saveLowestHost(host(), m_fastHost);
+        Session::instance().saveLowestHost(host(), m_sim.fastHost());
         m_sim->faults().answerHttpStatus(QStringLiteral("rest"), QStringLiteral("Login"), 502, 1);
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
-        QCOMPARE(m_page->form->host, std::optional(m_fastHost));
+        QCOMPARE(m_page->form->host, std::optional(m_sim.fastHost()));
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QCOMPARE(m_page->retries, 1);
         QCOMPARE(Session::instance().lowestHost(host()), QString());
@@ -618,7 +576,7 @@ private Q_SLOTS:
         // The back-office login of this sign-in: after its second trading-server login.
         const auto backOfficeLoginWaits = [this] {
             int tradingLogins = 0;
-            for (const QString &line : std::as_const(m_simLog)) {
+            for (const QString &line : m_sim.log()) {
                 tradingLogins += line.contains(QStringLiteral("REST Login login=10001")) ? 1 : 0;
                 if (tradingLogins == 2 && line.contains(QStringLiteral("BO /login delayed"))) {
                     return true;

@@ -319,8 +319,9 @@ private Q_SLOTS:
         if (retried) {
             QCOMPARE(events.first(), BusinessEventText::kToLoginOnLoginPage);
         } else {
-            QTest::qWait(20);
-            QVERIFY(events.isEmpty());
+            // The bus delivers in firing order: a marker fired now comes after anything fired before.
+            businessEventBus().fire(QStringLiteral("marker"));
+            QTRY_COMPARE(events, QStringList{QStringLiteral("marker")});
         }
     }
 

@@ -14,6 +14,7 @@
 #include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "support/fake_key_backend.h"
+#include "support/fake_symbol_model.h"
 #include "support/test_env.h"
 
 #include <QSignalSpy>
@@ -103,27 +104,6 @@ public:
 
 private:
     std::shared_ptr<ChartLog> m_log;
-};
-
-class FakeSymbolModel final : public SymbolModelApi
-{
-public:
-    explicit FakeSymbolModel(QString name)
-        : m_name(std::move(name))
-    {}
-    QString name() const override { return m_name; }
-    double ask() const override { return m_ask; }
-    double bid() const override { return m_bid; }
-    void setAsk(double price) override { m_ask = price; }
-    void setBid(double price) override { m_bid = price; }
-    void updateBSObs() override { ++refreshes; }
-
-    int refreshes = 0;
-
-private:
-    QString m_name;
-    double m_ask = 0;
-    double m_bid = 0;
 };
 
 SymbolPtr symbol(const QString &name, double ask = 0)
@@ -744,7 +724,7 @@ private Q_SLOTS:
         // Settings events no longer reach it.
         m_chart->calls.clear();
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(m_chart->calls, QStringList());
         m_manager.reset();

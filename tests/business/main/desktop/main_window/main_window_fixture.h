@@ -7,6 +7,7 @@
 #include "business/main/desktop/data/chart_data_model_api.h"
 #include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/main/desktop/data/symbol_model_api.h"
+#include "support/fake_symbol_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,27 +58,6 @@ public:
 
 private:
     std::shared_ptr<ChartLog> m_log;
-};
-
-class FakeSymbolModel final : public SymbolModelApi
-{
-public:
-    explicit FakeSymbolModel(QString name)
-        : m_name(std::move(name))
-    {}
-    QString name() const override { return m_name; }
-    double ask() const override { return m_ask; }
-    double bid() const override { return m_bid; }
-    void setAsk(double price) override { m_ask = price; }
-    void setBid(double price) override { m_bid = price; }
-    void updateBSObs() override { ++quotes; }
-
-    int quotes = 0;
-
-private:
-    QString m_name;
-    double m_ask = 0;
-    double m_bid = 0;
 };
 
 // Installs the chart and symbol-model factories of the later subsystems.

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/global/app_utils.h"
+#include "business/sign/sign_in_registration.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/business_msg_handler.h"
+#include "common/network/http_utils.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/sp_utils.h"
+#include "pfx/pfx_fixture.h"
+#include "sim_broker.h"
+#include "support/app/app_state_reset.h"
+#include "support/fake_key_backend.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+
+#include <QDebug>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+// What the sign-in suites against the simulated broker share: one broker per
+// test case with the accounts they sign in with, its log, a second access
+// server, and the application set up and torn down around each test.
+//
+//     initTestCase: QVERIFY(m_sim.start({more accounts}));
+//     init:         m_sim.beginTest();
+//     cleanup:      m_sim.endTest();
+//     a test:       m_sim->faults()..., m_sim.lines(u"REST Login"_s), m_sim.fastHost()
+class SignSimFixture : public QObject
+{
+public:
+    static inline const QString kPassword = QStringLiteral("SimDemo#1");
+    // Signs its requests with a client certificate and gets its token encrypted to it.
+    static inline const QString kCertificateAccount = QStringLiteral("70001");
+    static inline const QByteArray kCertPassword = QByteArrayLiteral("Cert-Pass#42");
+    // Asks for a second-factor code.
+    static inline const QString kTwoFactorAccount = QStringLiteral("10003");
+
+    // Starts the broker (quotes at once, the test CA trusted) with its own
+    // accounts, the certificate and second-factor accounts and the more
+    // given, and adds the access server "Fast".
+    bool start(const QList<SimAccount> &more = {})
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        SimAccount certificate;
+        certificate.login = kCertificateAccount;
+        certificate.password = kPassword;
+        certificate.certificatePem = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword).certificatePem;
+        certificate.requireSignature = true;
+        certificate.encryptToken = true;
+        m_sim->addAccount(certificate);
+        SimAccount twoFactor;
+        twoFactor.login = kTwoFactorAccount;
+        twoFactor.password = kPassword;
+        twoFactor.enable2FA = true;
+        m_sim->addAccount(twoFactor);
+        for (const SimAccount &account : more) {
+            m_sim->addAccount(account);
+        }
+        connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_log << line; });
+        if (!m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
+            return false;
+        }
+        m_fastHost = m_sim->addAccessHost(QStringLiteral("Fast"));
+        return !m_fastHost.isEmpty();
+    }
+    void stop() { m_sim.reset(); }
+
+    SimBroker *operator->() const { return m_sim.get(); }
+    SimBroker &sim() const { return *m_sim; }
+    QString host() const { return m_sim->host(); }
+    // The second access server of the broker.
+    QString fastHost() const { return m_fastHost; }
+
+    // The broker's log lines that contain the part.
+    int lines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_log) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+    const QStringList &log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+
+    // Before each test: a fresh preference tree under a test master key, the
+    // sign-in's registration and message handler, and a broker without
+    // faults, in its default scenario, with an empty log.
+    void beginTest()
+    {
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        HttpUtils::resetForTest();
+        SignInRegistration::install();
+        BusinessManager::instance().setMsgHandlerFactory(
+            [] { return std::make_shared<BusinessMsgHandler>(); });
+        m_sim->faults().clear();
+        m_sim->scenario().legacyLoginReply = false;
+        m_sim->scenario().secondFactorConfirmed.clear();
+        m_log.clear();
+    }
+
+    // After each test (the test's own views gone first): the broker's log
+    // when the test failed, then the whole application state reset.
+    void endTest()
+    {
+        if (QTest::currentTestFailed()) {
+            // What the broker saw, to tell where the sequence stopped.
+            for (const QString &line : std::as_const(m_log)) {
+                qInfo().noquote() << "sim:" << line;
+            }
+        }
+        AppUtils::instance().clearGlobalData();
+        resetApplicationState();
+        SignInRegistration::uninstall();
+        m_env.reset();
+    }
+
+private:
+    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    QStringList m_log;
+    QString m_fastHost;
+};
