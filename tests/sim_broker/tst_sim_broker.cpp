@@ -98,19 +98,21 @@ public:
     QJsonObject waitFor(const QString &type, const std::function<bool(const QJsonObject &)> &accept = {},
                         int timeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            for (int i = m_consumed; i < received.size(); ++i) {
-                if (received[i].value(QLatin1String("MT")).toString() == type &&
-                    (!accept || accept(received[i]))) {
-                    m_consumed = i + 1;
-                    return received[i];
+        QJsonObject found;
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                for (int i = m_consumed; i < received.size(); ++i) {
+                    if (received[i].value(QLatin1String("MT")).toString() == type &&
+                        (!accept || accept(received[i]))) {
+                        m_consumed = i + 1;
+                        found = received[i];
+                        return true;
+                    }
                 }
-            }
-            QTest::qWait(5);
-        }
-        return {};
+                return false;
+            },
+            timeoutMs);
+        return arrived ? found : QJsonObject();
     }
 
     QList<QJsonObject> received;

@@ -17,6 +17,8 @@
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/system_utils.h"
 #include "common/widgets/common_hover_button.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
@@ -61,6 +63,24 @@ SymbolModelPtr putEurUsd(double bid = 1.10000, double ask = 1.10010)
     symbolMap().insert(kSymbol, model);
     return model;
 }
+
+// The steppers take one tap per 500 ms by the application clock: a manual
+// clock for the test, moved past that guard instead of waiting for it.
+class ClickGuardClock
+{
+public:
+    ClickGuardClock() { AppClock::install(&m_clock); }
+    ~ClickGuardClock()
+    {
+        // The guard remembers manual times; later tests start from none.
+        SystemUtils::resetForTest();
+        AppClock::install(nullptr);
+    }
+    void pass() { m_clock.advance(520); }
+
+private:
+    ManualClock m_clock{QDateTime::currentMSecsSinceEpoch()};
+};
 
 } // namespace
 
@@ -284,7 +304,8 @@ private Q_SLOTS:
 
         // Minus below zero empties the field and reports 0.
         stepper->field()->setText(QStringLiteral("0.00005"));
-        QTest::qWait(520);
+        ClickGuardClock clickGuard;
+        clickGuard.pass();
         reported.clear();
         stepper->onStepperTap(false);
         QCOMPARE(stepper->field()->text(), QString());
@@ -307,15 +328,16 @@ private Q_SLOTS:
         args.onChanged = [&changes](const PlaceOrdersItemPtr &) {
             ++changes;
         };
+        ClickGuardClock clickGuard;
         StepperOperateRowWidget row(args);
-        QTest::qWait(520);
+        clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QString());
         QVERIFY(!item->text.has_value());
 
         row.toggleRadio();
         QCOMPARE(row.stepper()->styleType(), StepperOperateStyleType::enable);
-        QTest::qWait(520);
+        clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10015"));
         QCOMPARE(item->text, std::optional<QString>(QStringLiteral("1.10015")));
@@ -342,8 +364,9 @@ private Q_SLOTS:
         StepperOperateRowArgs args;
         args.symbol = kSymbol;
         args.itemModel = item;
+        ClickGuardClock clickGuard;
         StepperOperateRowWidget row(args);
-        QTest::qWait(520);
+        clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10025"));
     }

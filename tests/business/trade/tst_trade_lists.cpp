@@ -392,7 +392,7 @@ private Q_SLOTS:
         // The back office answers before the cache read's turn comes.
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{kEurUsd});
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{kEurUsd});
         QVERIFY(!symbolMap().contains("OLD/ONE"));

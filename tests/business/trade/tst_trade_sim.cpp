@@ -25,6 +25,7 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -243,7 +244,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().boSymbolListLoaded, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(names(lists->useSymbolModels()).contains(QStringLiteral("XAUUSD")), 10000);
         lists->collectionSymbolModel(kEurUsd);
-        QTest::qWait(200);
+        // An upload sent anyway would reach the broker by now.
+        letAnswersArrive();
         QCOMPARE(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 0);
         QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
                  (QStringList{kGbpUsd, kEurUsd}));

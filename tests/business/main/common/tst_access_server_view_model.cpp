@@ -14,6 +14,7 @@
 #include "common/utils/desktop/ui_utils.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -264,7 +265,7 @@ private Q_SLOTS:
             held.second();
         }
         m_held.clear();
-        QTest::qWait(50);
+        letAnswersArrive();
         AccessServerClientLink::install(nullptr);
         AccessServerSignInLink::install(nullptr);
         AppStateUtils::resetForTest();
@@ -473,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(m_completions, 0);
         m_clock->advance(1);
         QCOMPARE(m_completions, 1);
-        QTest::qWait(20);
+        letAnswersArrive();
         QCOMPARE(m_sim->tradingServer().echoCount(m_hostA), before);
         QCOMPARE(m_prober->sweepsLeft(), 2);
         for (const auto &r : m_prober->accessServers()) {
@@ -623,7 +624,7 @@ private Q_SLOTS:
         m_prober->switchIP(m_hostA, [&completed]() { completed = true; });
         QTRY_VERIFY(completed);
         QTRY_COMPARE(m_signIn->boHosts.size(), 3);
-        QTest::qWait(50);
+        letAnswersArrive();
         QCOMPARE(m_signIn->boHosts.size(), 3);
         QCOMPARE(user().boToken, QStringLiteral("former-bo-token"));
     }
@@ -637,7 +638,7 @@ private Q_SLOTS:
         QVERIFY(m_prober->accessServers().isEmpty());
         m_clock->advance(100);
         release(m_hostA);
-        QTest::qWait(50);
+        letAnswersArrive();
         QVERIFY(!m_prober->hasPendingSweep());
         QCOMPARE(m_prober->sweepsLeft(), 3);
         // Foreground changes no longer reach it.

@@ -26,6 +26,7 @@
 #include "sim_json.h"
 #include "sim_trading_server.h"
 #include "support/session_store_fixture.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -238,7 +239,7 @@ private Q_SLOTS:
         clock.advance(AccountListViewModel::kRetryIntervalMs);
         clock.advance(AccountListViewModel::kRetryIntervalMs);
         // No request is due: a short grace for one sent anyway to show.
-        QTest::qWait(300);
+        letAnswersArrive();
         QCOMPARE(simLines(u"REST GetAcctInfo login=10001"_s), before + 3);
         AppClock::install(nullptr);
     }

@@ -17,6 +17,7 @@
 #include "sim_broker.h"
 #include "sim_trading_server.h"
 #include "support/session_store_fixture.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -256,9 +257,12 @@ private Q_SLOTS:
         m_sim->faults().delay(u"bo"_s, u"/v1/password"_s, 300, 1);
         fill(kPassword, kNewPassword, kNewPassword);
         start();
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO /v1/password delayed"_s), 1, 15000);
         m_model->clear();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
-        QTest::qWait(400);
+        // The back office's late answer comes and is not handled.
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"a delayed answer goes out"_s), 1, 5000);
+        letAnswersArrive();
         QVERIFY(m_toasts.isEmpty());
         QCOMPARE(m_successes, 0);
         QCOMPARE(user().password, kPassword);
@@ -314,7 +318,8 @@ private Q_SLOTS:
         AppClock::install(&clock);
         fill(kPassword, kNewPassword, kNewPassword);
         start();
-        QTest::qWait(200); // the request is taken
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST ChgPwd"_s), 1, 10000); // the request is taken
+        letAnswersArrive(); // and its receipt is read before the clock moves
         clock.advance(SecurityChangePasswordViewModel::kMtAnswerTimeoutMs - 1);
         QCoreApplication::processEvents();
         QCOMPARE(m_timeouts, 0);
@@ -359,7 +364,7 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         signIn(kMtAccount);
         start();
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST ChgPwd"_s), 1, 10000); // the request is taken
         businessEventBus().fire(PasswordChangeAnswer{});
         QTRY_COMPARE(m_toasts.size(), 2);
         QCOMPARE(m_toasts.value(1), u"Invalid login or password (case sensitive)."_s);
@@ -384,7 +389,8 @@ private Q_SLOTS:
         m_model->changePassword([this] { ++m_successes; }, [this] { ++m_timeouts; });
         QCOMPARE(m_toasts, QStringList{Message::text(u"request_connect_error"_s)});
         QVERIFY(!m_model->loading());
-        QTest::qWait(200);
+        // A request sent anyway would reach the broker by now.
+        letAnswersArrive();
         QCOMPARE(simLines(u"/v1/password"_s), 0);
         QCOMPARE(m_sim->scenario().account(kAccount)->password, kPassword);
         QCOMPARE(m_successes, 0);

@@ -28,6 +28,7 @@
 #include "common/utils/desktop/net_work_utils.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
@@ -390,7 +391,7 @@ private Q_SLOTS:
         model.setOrderChanged(true);
         model.applyAction();
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference"_s), 1, 15000);
-        QTest::qWait(100);
+        letAnswersArrive();
         QVERIFY(model.orderChanged());
         QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(false));
         QVERIFY(m_bus.all.isEmpty());

@@ -44,6 +44,7 @@
 #include "common/utils/desktop/toast_utils_desktop.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
+#include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"
@@ -659,7 +660,8 @@ private Q_SLOTS:
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
         settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), [&] { ++saved; });
         QCOMPARE(settings->heldSaves(), 2);
-        QTest::qWait(200);
+        // A save sent anyway would reach the broker by now.
+        letAnswersArrive();
         QCOMPARE(simLines(u"BO PUT /v1/users/accountPreference"_s), 0);
 
         // This account's record arrives with its account information.

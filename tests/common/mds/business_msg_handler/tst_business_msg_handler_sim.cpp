@@ -61,13 +61,27 @@ class TestBusinessMsgHandlerSim : public QObject
     }
 
     // Moves the manual clock in small steps while the real network works, until the condition holds.
-    bool driveUntil(const std::function<bool()> &condition, int maxSteps = 800)
+    bool driveUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
     {
-        for (int step = 0; step < maxSteps && !condition(); ++step) {
+        return QTest::qWaitFor(
+            [&] {
+                if (condition()) {
+                    return true;
+                }
+                m_clock->advance(250);
+                return false;
+            },
+            timeoutMs);
+    }
+
+    // Moves the manual clock by the steps of 250 ms while the real network
+    // works, whatever happens (time going by with no broker to reach).
+    void driveFor(int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
             m_clock->advance(250);
             QTest::qWait(5);
         }
-        return condition();
     }
 
     bool signedIn() const
@@ -232,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(driveUntil([this] { return client()->comm()->recovering(); }));
         QVERIFY(!signedIn());
         m_bus->texts.clear();
-        driveUntil([] { return false; }, 120); // 30 s more without a broker
+        driveFor(120); // 30 s more without a broker
         QVERIFY(!signedIn());
         // Lost between the slow attempts, connecting during each.
         const QStringList states = events().filter(QStringLiteral("ConnectionStatus."));
