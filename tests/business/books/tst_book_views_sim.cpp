@@ -4,6 +4,7 @@
 // cancel, close and the close list (all, profitable, losing) from the views
 // with the server's answers back in the tables.
 #include "app/global/app_configs.h"
+#include "books_sim_steps.h"
 #include "business/books/books_registration.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
@@ -47,31 +48,9 @@
 
 namespace {
 
-const QString kPositionAccount = QStringLiteral("10001");
-const QString kTicketAccount = QStringLiteral("10002");
-const QString kPassword = QStringLiteral("SimDemo#1");
-const QString kEur = QStringLiteral("EUR/USD");
-const QString kGbp = QStringLiteral("GBP/USD");
+using namespace BooksSimSteps;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
-// The desktop hooks with every question answered YES and written down.
-class YesDesktopHooks final : public DesktopBookActionHooks
-{
-public:
-    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
-    {
-        questions << question;
-        if (onYes) {
-            onYes();
-        }
-    }
-
-    QStringList questions;
-};
+using YesDesktopHooks = YesHooks<DesktopBookActionHooks>;
 
 } // namespace
 
@@ -79,104 +58,41 @@ class TestBookViewsSim : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<SimBroker> m_sim;
+    std::unique_ptr<SimAppFixture> m_app;
+    SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<YesDesktopHooks> m_hooks;
     std::unique_ptr<BookPanelMainView> m_panel;
-    bool m_initDone = false;
     QString m_account;
-
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
 
     // The panel is made before the login's lists arrive, as in the window.
     bool signIn(const QString &account, const QString &mode)
     {
         m_account = account;
-        AppConfigs::instance().serverVersion = 0;
-        user().account = account;
-        user().defaultAccount = account;
         Session::instance().setExecutionMode(mode);
-        m_initDone = false;
-        businessEventBus().on<LoginInitSequences>(
-            QStringLiteral("test"), this, [this](LoginInitSequences step) {
-                m_initDone = m_initDone || step == LoginInitSequences::InitDone;
-            });
-        BusinessMsgHandler::install();
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
-        if (!client()) {
+        if (!m_app->setupClient(account)) {
             return false;
         }
         m_panel = std::make_unique<BookPanelMainView>();
         m_panel->resize(1200, 400);
         m_panel->show();
-
-        const BizApiRet3 rest = QCoro::waitFor(client()->api()->login(account, kPassword));
-        if (!rest.success) {
-            return false;
-        }
-        user().token = rest.data.value(QStringLiteral("Tok")).toString();
-        if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
-            return false;
-        }
-        return QTest::qWaitFor(
-            [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000);
-    }
-
-    SymbolPtr symbol(const QString &name)
-    {
-        const SymbolPtr found = ams()->findSymbolByName(name);
-        if (!symbolMap().contains(name)) {
-            symbolMap().insert(name, SymbolModel::fromSym(found));
-        }
-        return found;
+        return m_app->login(account);
     }
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        const SymbolPtr sym = symbol(name);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeMarketOrder({.terms = {.user = m_account,
-                                                      .account = m_account,
-                                                      .side = side,
-                                                      .symbol = sym,
-                                                      .quantity = quantity,
-                                                      .execInst = ExecInst::PartialFill}});
-        }));
-        if (!answer || !answer->success) {
-            return false;
-        }
-        return QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+        return BooksSimSteps::market(m_account, side, name, quantity);
     }
 
     bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        const SymbolPtr sym = symbol(name);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeLimitOrder({.terms = {.user = m_account,
-                                                     .account = m_account,
-                                                     .side = side,
-                                                     .symbol = sym,
-                                                     .quantity = quantity,
-                                                     .execInst = ExecInst::PartialFill},
-                                           .limitPrice = price});
-        }));
-        return answer && answer->success &&
-               QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+        return !BooksSimSteps::placeLimit(m_account, side, name, quantity, price).isEmpty();
     }
 
     bool setPrice(const QString &name, double bid, double ask)
     {
         return symbol(name) && SimAppFixture::setPrice(*m_sim, name, bid, ask);
-    }
-
-    bool waitIdle()
-    {
-        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
     }
 
     // The books tell their tables after a short delay on the application clock.
@@ -208,24 +124,15 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        TestCa::trustInDefaultConfiguration();
-        BooksRegistration::install();
-    }
+    void initTestCase() { BooksRegistration::install(); }
 
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_sim = std::make_unique<SimBroker>();
-        m_sim->setQuoteInterval(0);
-        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
-        user().hostUrl = m_sim->tradingAddress();
-        user().password = kPassword;
-        user().boToken = QStringLiteral("bo-token");
+        m_app = std::make_unique<SimAppFixture>();
+        m_sim = &m_app->sim();
+        QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -245,19 +152,9 @@ private Q_SLOTS:
         global.releasePositionManager();
         BusinessManager::resetForTest();
         m_clock->advance(1000);
-        QCoreApplication::processEvents();
-        BookActionHooks::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
-        OrderRequestSlot::resetForTest();
-        TradeManager::resetForTest();
-        businessEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
-        TradeNoticePresenter::install(nullptr);
-        symbolMap().clear();
-        m_sim.reset();
-        AppClock::install(nullptr);
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
-        m_store.reset();
     }
 
     // Position mode: the close list's three entries, each with its question,

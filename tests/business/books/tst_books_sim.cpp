@@ -4,6 +4,7 @@
 // refused, cancelling and modifying orders and tickets go out through the
 // one request slot and come back as the server's lists.
 #include "app/global/app_configs.h"
+#include "books_sim_steps.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
@@ -38,45 +39,24 @@
 
 namespace {
 
-const QString kPositionAccount = QStringLiteral("10001");
-const QString kTicketAccount = QStringLiteral("10002");
-const QString kMtAccount = QStringLiteral("50001");
-const QString kEur = QStringLiteral("EUR/USD");
-const QString kGbp = QStringLiteral("GBP/USD");
+using namespace BooksSimSteps;
 
 UserInfo &user()
 {
     return Session::instance().userInfo();
 }
 
-// Answers YES to every question and writes the questions and panels down.
-class YesHooks final : public BookActionHooks
+// Also writes down the ticket panels it is asked to open.
+class PanelRecordingHooks final : public YesHooks<BookActionHooks>
 {
 public:
-    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
-    {
-        questions << question;
-        if (onYes) {
-            onYes();
-        }
-    }
     void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
     {
         panels << ticket.tktId + QLatin1Char(':') + QString::number(tab);
     }
 
-    QStringList questions;
     QStringList panels;
 };
-
-QStringList ids(const QList<TicketPtr> &tickets)
-{
-    QStringList list;
-    for (const TicketPtr &ticket : tickets) {
-        list << ticket->tktId;
-    }
-    return list;
-}
 
 } // namespace
 
@@ -88,7 +68,7 @@ class TestBooksSim : public QObject
     std::unique_ptr<SimAppFixture> m_app;
     SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
-    std::shared_ptr<YesHooks> m_hooks;
+    std::shared_ptr<PanelRecordingHooks> m_hooks;
     QString m_account;
 
     std::unique_ptr<OrderPageDataManager> m_orders;
@@ -96,7 +76,6 @@ class TestBooksSim : public QObject
     std::unique_ptr<PositionPageDataManager> m_positions;
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
 
     // Signs in to the account with its dialect and mode, the three books
     // made before the login's lists arrive.
@@ -117,54 +96,14 @@ class TestBooksSim : public QObject
         return m_app->login(account);
     }
 
-    SymbolPtr symbol(const QString &name)
-    {
-        const SymbolPtr found = ams()->findSymbolByName(name);
-        // The chart's modify checks read the market watch's model of the symbol.
-        if (!symbolMap().contains(name)) {
-            symbolMap().insert(name, SymbolModel::fromSym(found));
-        }
-        return found;
-    }
-
-    // A market order through the slot, waited for until its report ended the request.
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        const SymbolPtr sym = symbol(name);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeMarketOrder({.terms = {.user = m_account,
-                                                      .account = m_account,
-                                                      .side = side,
-                                                      .symbol = sym,
-                                                      .quantity = quantity,
-                                                      .execInst = ExecInst::PartialFill}});
-        }));
-        if (!answer || !answer->success) {
-            qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
-            return false;
-        }
-        return QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
+        return BooksSimSteps::market(m_account, side, name, quantity);
     }
 
     QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        const SymbolPtr sym = symbol(name);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams()->placeLimitOrder({.terms = {.user = m_account,
-                                                     .account = m_account,
-                                                     .side = side,
-                                                     .symbol = sym,
-                                                     .quantity = quantity,
-                                                     .execInst = ExecInst::PartialFill},
-                                           .limitPrice = price});
-        }));
-        if (!answer || !answer->success) {
-            return QString();
-        }
-        QTest::qWaitFor([&] { return !slot.orderRequestPending(); }, 10000);
-        return answer->data.value(QStringLiteral("clOrdId")).toString();
+        return BooksSimSteps::placeLimit(m_account, side, name, quantity, price);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -192,11 +131,6 @@ class TestBooksSim : public QObject
         return server == shown;
     }
 
-    bool waitIdle()
-    {
-        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
-    }
-
     // Positions of the current account that still hold a quantity.
     int openPositions() const
     {
@@ -219,7 +153,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesHooks>();
+        m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
         OrderRequestSlot::resetForTest();
         GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
@@ -246,9 +180,7 @@ private Q_SLOTS:
     }
 
     // Position mode, own server: the positions book lists the account's
-    // positions; close all profitable, then losing. It runs first: after the
-    // ticket-mode sessions of this process the server's revaluation does not
-    // always reach the pool (under investigation).
+    // positions; close all profitable, then losing.
     void positionModeCloseAllByFilter()
     {
         QVERIFY(signIn(kPositionAccount, 0, QStringLiteral("position")));
@@ -261,7 +193,7 @@ private Q_SLOTS:
         m_sim->setPrice(kGbp, 1.2750, 1.2752);
         // Looked up on every check: a position list from the server replaces
         // the pool's position objects.
-        const auto revalued = [this] {
+        const auto revalued = [] {
             const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
             const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
             return eur && gbp && eur->unrealizedPL > 0 && gbp->unrealizedPL < 0;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "business/books/modules/book_action_hooks.h"
+#include "business/common/order_request_slot.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_manager.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <QDebug>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// What the books' simulated-broker tests do alike, once signed in through
+// SimAppFixture: symbols known to the market watch's map, market and limit
+// orders through the one request slot, waiting for the slot to be free.
+namespace BooksSimSteps {
+
+inline const QString kPositionAccount = QStringLiteral("10001");
+inline const QString kTicketAccount = QStringLiteral("10002");
+inline const QString kMtAccount = QStringLiteral("50001");
+inline const QString kEur = QStringLiteral("EUR/USD");
+inline const QString kGbp = QStringLiteral("GBP/USD");
+
+inline ZendraAMS *ams()
+{
+    return BusinessManager::instance().ams();
+}
+
+// The client's symbol; the market watch's map learns it too (the chart's
+// modify checks read the model there).
+inline SymbolPtr symbol(const QString &name)
+{
+    const SymbolPtr found = ams()->findSymbolByName(name);
+    if (!symbolMap().contains(name)) {
+        symbolMap().insert(name, SymbolModel::fromSym(found));
+    }
+    return found;
+}
+
+inline bool waitIdle()
+{
+    return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
+}
+
+// Sends through the slot and waits until the order's report ended the
+// request; the answer, or none when the slot or the server refused.
+inline std::optional<BizApiRet3> send(const OrderRequestSlot::Sender &request)
+{
+    const std::optional<BizApiRet3> answer = QCoro::waitFor(TradeManager::orderRequest().send(request));
+    if (!answer || !answer->success) {
+        qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
+        return std::nullopt;
+    }
+    waitIdle();
+    return answer;
+}
+
+inline bool market(const QString &account, OrderSide side, const QString &name, double quantity)
+{
+    const SymbolPtr sym = symbol(name);
+    return send([&] {
+               return ams()->placeMarketOrder({.terms = {.user = account,
+                                                         .account = account,
+                                                         .side = side,
+                                                         .symbol = sym,
+                                                         .quantity = quantity,
+                                                         .execInst = ExecInst::PartialFill}});
+           })
+        .has_value();
+}
+
+// The new order's id, or empty when it was refused.
+inline QString placeLimit(const QString &account, OrderSide side, const QString &name, double quantity,
+                          double price)
+{
+    const SymbolPtr sym = symbol(name);
+    const std::optional<BizApiRet3> answer = send([&] {
+        return ams()->placeLimitOrder({.terms = {.user = account,
+                                                 .account = account,
+                                                 .side = side,
+                                                 .symbol = sym,
+                                                 .quantity = quantity,
+                                                 .execInst = ExecInst::PartialFill},
+                                       .limitPrice = price});
+    });
+    return answer ? answer->data.value(QStringLiteral("clOrdId")).toString() : QString();
+}
+
+// Book hooks (of the given kind) that answer YES to every question and
+// write the questions down.
+template<class Hooks>
+class YesHooks : public Hooks
+{
+public:
+    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
+    {
+        questions << question;
+        if (onYes) {
+            onYes();
+        }
+    }
+
+    QStringList questions;
+};
+
+} // namespace BooksSimSteps
