@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::buy, kEur, 1000));
         QVERIFY(market(OrderSide::sell, kGbp, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
-        QVERIFY(waitRows(positions->table(), 2));
+        QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 2, 10000);
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         QVERIFY(setPrice(kGbp, 1.2750, 1.2752));
         const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
@@ -181,18 +181,18 @@ private Q_SLOTS:
             },
             10000));
 
-        const QList<QAction *> entries = positions->closeButton()->menu()->actions();
-        QCOMPARE(entries.size(), 3);
-        QCOMPARE(positions->closeButton()->text(), QStringLiteral("Close All"));
+        QCOMPARE(positions->closeAllEntries(), (QStringList{QStringLiteral("Close Profitable Positions"),
+                                                            QStringLiteral("Close Losing Positions"),
+                                                            QStringLiteral("Close All Positions")}));
 
-        entries.at(1)->trigger(); // profitable
+        positions->closeAll(true); // profitable
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open profitable positions?"));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 1, 10000);
         QVERIFY(waitIdle());
         QCOMPARE(ams()->positionPool().getPosition(kPositionAccount, kGbp)->qty, 1000.0);
 
-        entries.at(2)->trigger(); // losing
+        positions->closeAll(false); // losing
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open losing positions?"));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
         // Nothing left: the trader is told, nothing is asked.
         const int asked = int(m_hooks->questions.size());
-        entries.at(0)->trigger(); // all
+        positions->closeAll(std::nullopt); // all
         QCOMPARE(m_hooks->questions.size(), asked);
         QCOMPARE(m_presenter->messageBoxes.size(), 1);
     }
@@ -287,7 +287,7 @@ private Q_SLOTS:
         // The positions tab: the one left closed from its row's close.
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        QTRY_VERIFY_WITH_TIMEOUT(positions->table()->model()->rowCount() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(positions->rowCount() >= 1, 10000);
         const auto book = std::dynamic_pointer_cast<PositionPageDataManager>(
                               GlobalDataManager::instance().positionManager())
                               ->positionModel();

@@ -1,19 +1,28 @@
 #include "business/books/desktop/book_page_views.h"
 
+#include "app/global.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_table_view.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
 #include "business/books/model/book_table_model.h"
+#include "business/books/model/position_page_model_desktop.h"
+#include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
+#include "res/current_theme.h"
+#include "res/desktop_images.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,7 +85,12 @@ OrderPageView::OrderPageView(QWidget *parent)
                 m_manager->sortBy(index);
             }
         });
-    table->setAction([](int) { return text("cancel"); }, [this](int row) { cancelRow(row); });
+    // The cells' buttons act; triggerAction(row) stays the row's cancel.
+    table->setAction([](int) { return QString(); }, [this](int row) { cancelRow(row); });
+    table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
+        const QList<Order> &orders = m_manager->viewModel()->orders();
+        return row < orders.size() ? new OrderActionWidget(orders.at(row), parent) : nullptr;
+    });
     setTable(table);
 }
 
@@ -119,8 +133,33 @@ TicketPageView::TicketPageView(QWidget *parent)
                            m_manager->updateTicketValues();
                        }
                    });
-    table->setAction([](int) { return text("close_table"); }, [this](int row) { closeRow(row); });
+    table->setAction([](int) { return QString(); }, [this](int row) { closeRow(row); });
+    table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
+        const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
+        if (row >= tickets.size() || !tickets.at(row)) {
+            return nullptr;
+        }
+        TicketActionArgs args;
+        args.ticket = *tickets.at(row);
+        args.selected = m_manager->viewModel()->selectFlags().value(row);
+        args.mergeOffered = m_manager->isShowMerge();
+        args.onMerge = [this] {
+            m_manager->mergeAction(this);
+        };
+        args.onCloseSelected = [this] {
+            m_manager->closePatchAction(this);
+        };
+        return new TicketActionWidget(args, parent);
+    });
     setTable(table);
+    connect(table, &QAbstractItemView::doubleClicked, this, [this, table](const QModelIndex &index) {
+        if (index.column() == table->actionSection()) {
+            return;
+        }
+        m_manager->viewModel()->selectWidgetAction(index.row() + 1, false);
+        syncSelection();
+        openRow(index.row());
+    });
     connect(table, &QAbstractItemView::clicked, this, [this, table](const QModelIndex &index) {
         if (index.column() != table->actionSection()) {
             toggleRow(index.row());
@@ -157,6 +196,18 @@ void TicketPageView::syncSelection()
     selection->select(rows, QItemSelectionModel::ClearAndSelect);
     m_merge->setVisible(m_manager->isShowMerge());
     m_closeSelected->setEnabled(flags.contains(true));
+    table()->refreshActionWidgets();
+}
+
+void TicketPageView::openRow(int row)
+{
+    const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
+    if (row < 0 || row >= tickets.size() || !tickets.at(row) || Global::globalPermissionIfViewOnly()) {
+        return;
+    }
+    if (BookActionHooks *hooks = BookActionHooks::current()) {
+        hooks->openTicketPanel(this, *tickets.at(row), 1);
+    }
 }
 
 void TicketPageView::closeRow(int row)
@@ -173,53 +224,197 @@ void TicketPageView::closeRow(int row)
 // ---- PositionPageView ----------------------------------------------------------------------
 
 PositionPageView::PositionPageView(QWidget *parent)
-    : BookPageView(parent)
+    : QWidget(parent)
     , m_manager(
           std::dynamic_pointer_cast<PositionPageDataManager>(GlobalDataManager::instance().positionManager()))
-    , m_close(new QToolButton(this))
     , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
+    , m_header(new BookHeaderRowWidget(m_content))
+    , m_actionColumn(new QWidget(m_content))
+    , m_closeAll(nullptr)
 {
     setObjectName(QStringLiteral("positionPageView"));
-    m_close->setObjectName(QStringLiteral("closePositions"));
-    m_close->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(m_close);
-    menu->setObjectName(QStringLiteral("closePositionsMenu"));
-    m_close->setMenu(menu);
-    buttons()->addWidget(m_close);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_content);
+    column->addWidget(m_scroll, 1);
+    m_actionColumn->setObjectName(QStringLiteral("positionActions"));
 
-    auto *table = new BookTableView(new PositionTableModel(m_manager->positionModel(), this), this);
-    table->setSort([this] { return m_manager->positionModel()->sortModels(); },
-                   [this, table](int section) {
-                       const int index =
-                           bookIndexOf(table, section, m_manager->positionModel()->titleTypes());
-                       if (index >= 0) {
-                           m_manager->sortBy(index);
-                       }
-                   });
-    if (m_ticketMode) {
-        table->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint &at) {
-            const int row = table->indexAt(at).row();
-            if (row < 0) {
-                return;
-            }
-            QMenu rowMenu(this);
-            rowMenu.addAction(text("close_position"), this, [this, row] { closeRow(row); });
-            rowMenu.exec(table->viewport()->mapToGlobal(at));
-        });
-    }
-    setTable(table);
-    retranslate();
+    const bool tickets = m_ticketMode;
+    m_closeAll = new HoverImageTipWidget(
+        Message::text(QStringLiteral("close_all")),
+        [tickets] {
+            return tickets ? DesktopImages::commonPatchCancel() : DesktopImages::commonItemCancel();
+        },
+        false, [this] { showClosedList(); }, m_content);
+    m_closeAll->setObjectName(QStringLiteral("closePositions"));
+    m_header->setOnSort([this](int index) { m_manager->sortBy(index); });
+
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    connect(model.get(), &PositionPageModelDesktop::rowsRebuilt, this, &PositionPageView::rebuild);
+    connect(model.get(), &PositionPageModelDesktop::rowsRefreshed, this, &PositionPageView::onRefreshed);
+    connect(model.get(), &PositionPageModelDesktop::changed, this, &PositionPageView::onRefreshed);
+    connect(&Message::instance(), &Message::languageChanged, this, [this] {
+        m_closeAll->setBubbleText(Message::text(QStringLiteral("close_all")));
+        relayout();
+    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
+        m_scroll->viewport()->setStyleSheet(
+            QStringLiteral("background: %1;").arg(CurrentTheme::data().scaffoldColor.name()));
+        m_content->update();
+    });
+    m_scroll->viewport()->setStyleSheet(
+        QStringLiteral("background: %1;").arg(CurrentTheme::data().scaffoldColor.name()));
+    rebuild();
 }
 
-void PositionPageView::retranslate()
+PositionPageView::~PositionPageView() = default;
+
+QStringList PositionPageView::closeAllEntries() const
 {
-    m_close->setText(text("close_all"));
-    QMenu *menu = m_close->menu();
-    menu->clear();
-    menu->addAction(text("all"), this, [this] { closeAll(std::nullopt); });
-    menu->addAction(text("order_history_profitable"), this, [this] { closeAll(true); });
-    menu->addAction(text("order_history_losing"), this, [this] { closeAll(false); });
+    const QString noun =
+        Message::text(m_ticketMode ? QStringLiteral("tickets") : QStringLiteral("positions"));
+    return {Message::text(QStringLiteral("close_profitable_tickets"), {noun}),
+            Message::text(QStringLiteral("close_losing_tickets"), {noun}),
+            Message::text(QStringLiteral("close_all_tickets"), {noun})};
+}
+
+void PositionPageView::showClosedList()
+{
+    if (!BookActionGuard::pass()) {
+        return;
+    }
+    openBookCloseList(m_closeAll, closeAllEntries(), m_closeList, [this](int index) {
+        closeAll(index == 0   ? std::optional<bool>(true)
+                 : index == 1 ? std::optional<bool>(false)
+                              : std::nullopt);
+    });
+}
+
+void PositionPageView::rebuild()
+{
+    qDeleteAll(m_rows);
+    qDeleteAll(m_actions);
+    m_rows.clear();
+    m_actions.clear();
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    TicketPageModelDesktop *tickets = m_manager->ticketModel();
+    for (int row = 0; row < model->rows().size(); ++row) {
+        auto *item = new PositionItemWidget(model, tickets, row, m_content);
+        item->onTap = [this, row] {
+            tapRow(row);
+        };
+        item->show();
+        m_rows.append(item);
+    }
+    relayout();
+}
+
+void PositionPageView::onRefreshed()
+{
+    for (PositionItemWidget *row : m_rows) {
+        row->refresh();
+    }
+    // Laid out again only when tickets came or went or a position went flat;
+    // a quote refresh is a repaint.
+    const QString shape = layoutShape();
+    if (shape != m_shape) {
+        relayout();
+    }
+}
+
+QString PositionPageView::layoutShape() const
+{
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    QString shape;
+    for (int row = 0; row < model->rows().size(); ++row) {
+        const PositionPtr position = model->positions().value(row);
+        shape += QStringLiteral("%1:%2:%3;")
+                     .arg(model->rows().at(row).tickets.size())
+                     .arg(model->expandFlags().value(row))
+                     .arg(position && position->signedQty == 0);
+    }
+    return shape;
+}
+
+void PositionPageView::tapRow(int row)
+{
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    if (row < 0 || row >= model->rows().size() || model->rows().at(row).tickets.isEmpty() || !m_ticketMode) {
+        return;
+    }
+    model->toggleExpand(row);
+    relayout();
+}
+
+int PositionPageView::subTableHeight() const
+{
+    for (const PositionItemWidget *row : m_rows) {
+        if (row->expandedHeight() > 0) {
+            return row->expandedHeight();
+        }
+    }
+    return 0;
+}
+
+void PositionPageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PositionPageView::relayout()
+{
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const double leading = m_ticketMode ? 44 : 15;
+    const double available = std::max(0, m_scroll->viewport()->width() - PositionActionWidget::kWidth);
+    QList<double> bases;
+    for (const DataCellTypeObj &cell : model->columnCells()) {
+        bases.append(cell.width);
+    }
+    bool someExpanded = false;
+    for (int row = 0; row < model->rows().size(); ++row) {
+        someExpanded =
+            someExpanded || (model->expandFlags().value(row) && !model->rows().at(row).tickets.isEmpty());
+    }
+    TicketPageModelDesktop *tickets = m_manager->ticketModel();
+    const double ticketTable = tickets ? bookTableWidth(tickets->subTitleTypes()) : 0;
+    const PositionTableGeometry geometry =
+        PositionTableGeometry::compute(bases, leading, available, ticketTable, someExpanded);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int width = qCeil(geometry.rowWidth) + PositionActionWidget::kWidth;
+    const auto x = [&](double start, double w) {
+        return qRound(rtl ? width - start - w : start);
+    };
+
+    m_header->setColumns(model->sortModels(), geometry.columns, leading);
+    m_header->setGeometry(x(0, geometry.rowWidth), 0, qCeil(geometry.rowWidth), BookHeaderRowWidget::kHeight);
+    m_closeAll->setDisabledButton(m_manager->isPositionCloseButtonDisabled());
+    m_closeAll->move(x(geometry.rowWidth + (PositionActionWidget::kWidth - m_closeAll->width()) / 2.0,
+                       m_closeAll->width()),
+                     (BookHeaderRowWidget::kHeight - m_closeAll->height()) / 2);
+    int y = BookHeaderRowWidget::kHeight;
+    qDeleteAll(m_actions);
+    m_actions.clear();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        PositionItemWidget *item = m_rows.at(row);
+        item->relayout(geometry, leading);
+        item->move(x(0, item->width()), y);
+        const int ticketRows = int(model->rows().value(row).tickets.size());
+        auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
+                                                item->isExpanded() && ticketRows > 0, m_content);
+        action->move(x(geometry.rowWidth, PositionActionWidget::kWidth), y);
+        action->show();
+        m_actions.append(action);
+        y += item->height();
+    }
+    m_content->resize(std::max(width, m_scroll->viewport()->width()),
+                      std::max(y, m_scroll->viewport()->height()));
+    m_shape = layoutShape();
 }
 
 void PositionPageView::closeAll(std::optional<bool> filter)

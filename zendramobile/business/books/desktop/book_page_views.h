@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +12,12 @@ class OrderPageDataManager;
 class PositionPageDataManager;
 class QHBoxLayout;
 class QPushButton;
-class QToolButton;
+class BookHeaderRowWidget;
+class HoverImageTipWidget;
+class OverlayLayer;
+class PositionActionWidget;
+class PositionItemWidget;
+class QScrollArea;
 class TicketPageDataManager;
 
 // A book page: a strip of the page's buttons above the book's table. The
@@ -59,6 +65,8 @@ public:
 
     void toggleRow(int row);
     void closeRow(int row);
+    // A double tap: the ticket's panel on its close tab (not for view-only accounts).
+    void openRow(int row);
     QPushButton *mergeButton() const { return m_merge; }
     QPushButton *closeSelectedButton() const { return m_closeSelected; }
 
@@ -73,24 +81,54 @@ private:
     QPushButton *m_closeSelected;
 };
 
-// The positions: the close list (all, profitable, losing) and, in ticket
-// mode, the close of one position's tickets from its row's menu.
-class PositionPageView final : public BookPageView
+// The positions: the summary of the account above the table, the header with
+// its sort, one row per position (ticket mode: a tap opens the row into its
+// tickets, one row at a time), the close button of each row at the end and the
+// close list (all, profitable, losing) above them. Quote refreshes repaint the
+// rows; only a new list builds them again.
+class PositionPageView final : public QWidget
 {
     Q_OBJECT
 public:
     explicit PositionPageView(QWidget *parent = nullptr);
+    ~PositionPageView() override;
 
     // filter: none = all, true = profitable, false = losing.
     void closeAll(std::optional<bool> filter);
     void closeRow(int row);
-    QToolButton *closeButton() const { return m_close; }
+    // A tap on row r: opens it (closing any other) or closes it; a row without
+    // tickets stays as it is.
+    void tapRow(int row);
+    HoverImageTipWidget *closeButton() const { return m_closeAll; }
+    QStringList closeAllEntries() const;
+    // The close list of the close-all button.
+    void showClosedList();
+    int rowCount() const { return int(m_rows.size()); }
+    const QList<PositionItemWidget *> &rowViews() const { return m_rows; }
+    const QList<PositionActionWidget *> &actionViews() const { return m_actions; }
+    BookHeaderRowWidget *header() const { return m_header; }
+    QWidget *content() const { return m_content; }
+    // The height of the opened row's tickets (0 when none is open).
+    int subTableHeight() const;
 
 protected:
-    void retranslate() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void rebuild();
+    void relayout();
+    void onRefreshed();
+    QString layoutShape() const;
+
     std::shared_ptr<PositionPageDataManager> m_manager;
-    QToolButton *m_close;
+    QString m_shape;
     bool m_ticketMode;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    BookHeaderRowWidget *m_header;
+    QWidget *m_actionColumn;
+    HoverImageTipWidget *m_closeAll;
+    QList<PositionItemWidget *> m_rows;
+    QList<PositionActionWidget *> m_actions;
+    QPointer<OverlayLayer> m_closeList;
 };

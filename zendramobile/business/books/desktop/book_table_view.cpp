@@ -121,6 +121,7 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         updateEmptyState();
         updateSortMarker();
+        refreshActionWidgets();
     });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookTableView::applyTheme);
     connect(&Message::instance(), &Message::languageChanged, this, [this] {
@@ -163,6 +164,23 @@ void BookTableView::setAction(std::function<QString(int)> text, std::function<vo
     m_actionText = std::move(text);
     m_onAction = std::move(onAction);
     viewport()->update();
+}
+
+void BookTableView::setActionWidgets(std::function<QWidget *(int, QWidget *)> make)
+{
+    m_makeAction = std::move(make);
+    refreshActionWidgets();
+}
+
+void BookTableView::refreshActionWidgets()
+{
+    const int section = actionSection();
+    if (!m_makeAction || section < 0) {
+        return;
+    }
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        setIndexWidget(model()->index(row, section), m_makeAction(row, viewport()));
+    }
 }
 
 void BookTableView::triggerAction(int row)

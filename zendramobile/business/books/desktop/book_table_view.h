@@ -34,6 +34,10 @@ public:
     void setSort(std::function<QList<ColumnSortModel>()> models, std::function<void(int)> onSort);
     // The action column: its link text and what a click on row r does.
     void setAction(std::function<QString(int row)> text, std::function<void(int row)> onAction);
+    // The action column as a view per row (icon buttons), made again when
+    // the rows are built anew and on refreshActionWidgets().
+    void setActionWidgets(std::function<QWidget *(int row, QWidget *parent)> make);
+    void refreshActionWidgets();
     QString actionText(int row) const { return m_actionText ? m_actionText(row) : QString(); }
     void triggerAction(int row);
     // The section of the action column, -1 without one.
@@ -56,5 +60,6 @@ private:
     std::function<void(int)> m_onSort;
     std::function<QString(int)> m_actionText;
     std::function<void(int)> m_onAction;
+    std::function<QWidget *(int, QWidget *)> m_makeAction;
     QLabel *m_empty;
 };

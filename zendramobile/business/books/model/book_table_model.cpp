@@ -61,7 +61,7 @@ constexpr ColumnSpec columnOf(T type, CellKind kind)
     case T::valueTitle:
         return ColumnSpec("order_value", type, kind);
     case T::qtyTraded:
-        return ColumnSpec("traded_title", type, kind);
+        return ColumnSpec("qty_traded", type, kind);
     case T::todayCommission:
         return ColumnSpec("today_commission", type, kind);
     default:

@@ -46,7 +46,7 @@ constexpr std::array<BookColumnSpec, 39> kBookColumns{{
     {T::account, "account_title", 120},
     {T::orderAction, "", 72},
     {T::ticketAction, "", 90},
-    {T::qtyTraded, "traded_title", 120},
+    {T::qtyTraded, "qty_traded", 120},
     {T::todayCommission, "today_commission", 120},
 }};
 

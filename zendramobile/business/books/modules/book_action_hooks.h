@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 
@@ -25,6 +26,19 @@ public:
     virtual void ask(QWidget *context, const QString &question, std::function<void()> onYes) = 0;
     // The ticket panel on its close tab (tab 1) or modify tab (tab 0).
     virtual void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) = 0;
+    // The close panel of a position (position execution mode).
+    virtual void openPositionPanel(QWidget *context, const PositionPtr &position)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(position);
+    }
+    // The order's modify panel on a tab (0 market, 1 limit, 2 stop, 3 threshold).
+    virtual void openOrderPanel(QWidget *context, const Order &order, int tab)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(order);
+        Q_UNUSED(tab);
+    }
 
     static BookActionHooks *current() { return slot().get(); }
     static void install(std::shared_ptr<BookActionHooks> hooks) { slot() = std::move(hooks); }

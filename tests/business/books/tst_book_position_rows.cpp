@@ -1,0 +1,292 @@
+// The positions page offscreen with its books filled in code: the table's
+// widths, a row that opens into its three tickets and closes again, the
+// tickets' selection rules with the merge offer, the close buttons and the
+// close lists with each filter, and the action cells of the orders and
+// tickets books.
+#include "app/global.h"
+#include "app/global/app_configs.h"
+#include "book_fixtures.h"
+#include "business/books/books_registration.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_action_widgets.h"
+#include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
+#include "business/books/model/position_page_model_desktop.h"
+#include "business/books/modules/book_action_hooks.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/main/global_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "res/current_theme.h"
+#include "support/session_store_fixture.h"
+
+#include <QtTest>
+
+using namespace BookFixtures;
+
+namespace {
+
+class RecordingHooks final : public BookActionHooks
+{
+public:
+    void ask(QWidget *, const QString &question, std::function<void()>) override { questions << question; }
+    void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
+    {
+        panels << ticket.tktId + QLatin1Char(':') + QString::number(tab);
+    }
+    void openOrderPanel(QWidget *, const Order &order, int tab) override
+    {
+        panels << order.clOrdId + QLatin1Char(':') + QString::number(tab);
+    }
+    QStringList questions;
+    QStringList panels;
+};
+
+} // namespace
+
+class TestBookPositionRows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        Message::resetForTest();
+        AppConfigs::resetForTest();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        CurrentTheme::instance().show(true);
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        Session::instance().setSvrAddress(QStringLiteral("books.test"));
+        BooksRegistration::install();
+        Global::resetForTest();
+        m_hooks = std::make_shared<RecordingHooks>();
+        BookActionHooks::install(m_hooks);
+    }
+
+    void cleanup()
+    {
+        BookActionHooks::install(nullptr);
+        GlobalDataManager::instance().clear();
+        SettingsDataManager::resetForTest();
+        SettingsDataManagerDesktop::resetForTest();
+        m_store.reset();
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("rowWidth");
+        QTest::addColumn<double>("subWidth");
+        // Bases sum to 800, leading 44, the tickets' table 600.
+        QTest::newRow("wide, collapsed") << 1244.0 << false << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
+        QTest::newRow("narrow, collapsed: never compressed") << 500.0 << false << 1.0 << 844.0 << 616.0;
+        QTest::newRow("wide, expanded") << 1244.0 << true << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
+        QTest::newRow("narrow, expanded") << 500.0 << true << 1.0 << 616.0 + 133 << 616.0;
+    }
+
+    void geometry()
+    {
+        QFETCH(double, available);
+        QFETCH(bool, expanded);
+        QFETCH(double, factor);
+        QFETCH(double, rowWidth);
+        QFETCH(double, subWidth);
+        const PositionTableGeometry g =
+            PositionTableGeometry::compute({300, 200, 300}, 44, available, 600, expanded);
+        QCOMPARE(g.columns, (QList<double>{300 * factor, 200 * factor, 300 * factor}));
+        QCOMPARE(g.rowWidth, rowWidth);
+        QCOMPARE(g.subTableWidth, subWidth);
+    }
+
+    // A position of three tickets in ticket mode: the row opens into a
+    // sub-table of 3 x 44 + 35 px with the action cell as tall, and closes again.
+    void rowOpensIntoTickets()
+    {
+        PositionPageView *page = ticketModePage();
+        QCOMPARE(page->rowCount(), 2);
+        const int e = rowOf(QStringLiteral("EUR/USD"));
+        const int g = 1 - e;
+        PositionItemWidget *row = page->rowViews().at(e);
+        QCOMPARE(row->height(), 44);
+        QVERIFY(!page->actionViews().at(e)->closeButton()->isDisabledButton());
+        // The position without tickets cannot be opened and cannot be closed.
+        QVERIFY(page->actionViews().at(g)->closeButton()->isDisabledButton());
+        page->tapRow(g);
+        QCOMPARE(page->subTableHeight(), 0);
+
+        QTest::mouseClick(row->rowView(), Qt::LeftButton);
+        QTRY_COMPARE(page->subTableHeight(), 3 * 44 + 35);
+        QCOMPARE(row->height(), 44 + 3 * 44 + 35);
+        QCOMPARE(page->actionViews().at(e)->height(), 43 + 35 + 3 * 44);
+        QCOMPARE(row->ticketRows().size(), 3);
+        QCOMPARE(row->ticketActions().size(), 3);
+        // Every row takes the opened width; the rows below move down.
+        QCOMPARE(page->rowViews().at(g)->width(), row->width());
+        if (g > e) {
+            QCOMPARE(page->actionViews().at(g)->y(), row->y() + row->height());
+        }
+
+        page->tapRow(e);
+        QCOMPARE(page->subTableHeight(), 0);
+        QCOMPARE(page->rowViews().at(e)->height(), 44);
+        QCOMPARE(page->actionViews().at(e)->height(), 43);
+        delete page;
+    }
+
+    void ticketSelection()
+    {
+        PositionPageView *page = ticketModePage();
+        const int e = rowOf(QStringLiteral("EUR/USD"));
+        page->tapRow(e);
+        PositionItemWidget *row = page->rowViews().at(e);
+        row->toggleTicket(0);
+        row->toggleTicket(1);
+        QVERIFY(!row->selection()->allSelected);
+        // Two of one symbol selected: their cells offer merge and close selected.
+        QVERIFY(row->ticketActions().at(0)->showsMerge());
+        QCOMPARE(row->ticketActions().at(0)->closeButton()->objectName(),
+                 QStringLiteral("ticketCloseSelected"));
+        QCOMPARE(row->ticketActions().at(2)->middleButton()->objectName(), QStringLiteral("ticketModify"));
+        row->toggleTicket(2);
+        QVERIFY(row->selection()->allSelected);
+        row->toggleTicket(1);
+        QVERIFY(!row->selection()->allSelected);
+        row->toggleAll();
+        QCOMPARE(row->selection()->selections, (QList<bool>{true, true, true}));
+        row->selectTicketAlone(1);
+        QCOMPARE(row->selection()->selections, (QList<bool>{false, true, false}));
+        QVERIFY(!row->ticketActions().at(1)->showsMerge());
+        // A double tap selects alone and opens the ticket's close tab.
+        row->openTicket(2);
+        QCOMPARE(row->selection()->selections, (QList<bool>{false, false, true}));
+        QCOMPARE(m_hooks->panels, QStringList{row->selection()->tickets.at(2)->tktId + QStringLiteral(":1")});
+        delete page;
+    }
+
+    void closeLists_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("profitable") << 0 << "Are you sure to close all open EUR/USD profitable tickets?";
+        QTest::newRow("losing") << 1 << "Are you sure to close all open EUR/USD losing tickets?";
+        QTest::newRow("all") << 2 << "Are you sure to close all open EUR/USD tickets?";
+    }
+
+    void closeLists()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, question);
+        PositionPageView *page = ticketModePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        HoverImageTipWidget *close = page->actionViews().at(rowOf(QStringLiteral("EUR/USD")))->closeButton();
+        close->tap();
+        auto *list = page->window()->findChild<BookExpandListWidget *>(QStringLiteral("bookCloseList"));
+        QVERIFY(list);
+        QCOMPARE(list->shownItems(), PositionActionWidget::closeListEntries(QStringLiteral("EUR/USD")));
+        QCOMPARE(list->shownItems().first(), QStringLiteral("Close EUR/USD Profitable Tickets"));
+        // A second tap while the list is open opens no second list.
+        Global::resetForTest(); // past the application's click gate
+        close->tap();
+        QCOMPARE(page->window()->findChildren<BookExpandListWidget *>(QStringLiteral("bookCloseList")).size(),
+                 1);
+        list->chooseShown(entry);
+        QCOMPARE(m_hooks->questions.value(0), question);
+        delete page;
+    }
+
+    void orderAndTicketCells()
+    {
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
+        int tabs[] = {-1, -1, -1};
+        const OrderType types[] = {OrderType::limit, OrderType::stop, OrderType::threshold};
+        for (int i = 0; i < 3; ++i) {
+            tabs[i] = OrderActionWidget::modifyTab(
+                order(QStringLiteral("O"), OrderSide::buy, types[i], eur, 1000, 1.0));
+        }
+        QCOMPARE(tabs[0], 1);
+        QCOMPARE(tabs[1], 2);
+        QCOMPARE(tabs[2], 3);
+        TicketActionArgs args;
+        args.ticket = *ticket(QStringLiteral("T9"), OrderSide::buy, eur, 1000, 1.1);
+        TicketActionWidget plain(args);
+        QCOMPARE(plain.middleButton()->objectName(), QStringLiteral("ticketModify"));
+        QCOMPARE(plain.closeButton()->objectName(), QStringLiteral("ticketClose"));
+        plain.closeButton()->tap();
+        QCOMPARE(m_hooks->panels, QStringList{QStringLiteral("T9:1")});
+        args.selected = true;
+        args.mergeOffered = true;
+        TicketActionWidget merge(args);
+        QCOMPARE(merge.middleButton()->objectName(), QStringLiteral("ticketMerge"));
+        QCOMPARE(merge.closeButton()->objectName(), QStringLiteral("ticketCloseSelected"));
+    }
+
+    void tradedTitle()
+    {
+        // Trading by lots with no lots traded: the singular title.
+        QCOMPARE(BookHeaderRowWidget::titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        QCOMPARE(BookHeaderRowWidget::titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
+        // The catalogue's title has a text in every language now.
+        QCOMPARE(bookColumnTitle(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
+    }
+
+private:
+    static int rowOf(const QString &symbol)
+    {
+        const auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
+            GlobalDataManager::instance().positionManager());
+        const QList<PositionPtr> &held = positions->positionModel()->positions();
+        for (int i = 0; i < held.size(); ++i) {
+            if (held.at(i)->sym == symbol) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // Ticket mode: EUR/USD long of three tickets (one in profit, two losing)
+    // and GBP/USD without tickets.
+    PositionPageView *ticketModePage()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        GlobalDataManager &global = GlobalDataManager::instance();
+        auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
+        auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
+        positions->init(tickets->viewModel());
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
+        const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.3, 1.3002);
+        m_pool = std::make_unique<PositionPool>();
+        const PositionPtr long3 = position(*m_pool, eur, OrderSide::buy, 3000, 1.1, -5);
+        const PositionPtr other = position(*m_pool, gbp, OrderSide::buy, 1000, 1.3);
+        const QList<TicketPtr> three{ticket(QStringLiteral("T1"), OrderSide::buy, eur, 1000, 1.09, 8),
+                                     ticket(QStringLiteral("T2"), OrderSide::buy, eur, 1000, 1.11, -6),
+                                     ticket(QStringLiteral("T3"), OrderSide::buy, eur, 1000, 1.12, -7)};
+        for (const TicketPtr &held : three) {
+            long3->tickets.insert(held->tktId, held);
+        }
+        tickets->viewModel()->ticketsChanged(three);
+        auto *page = new PositionPageView;
+        page->resize(1400, 500);
+        positions->positionModel()->positionsChanged({long3, other});
+        PositionPageModelDesktop::PositionRefresh refresh;
+        refresh.ticketModel = tickets->viewModel().get();
+        positions->positionModel()->setPositionValues(refresh);
+        return page;
+    }
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::shared_ptr<RecordingHooks> m_hooks;
+    std::unique_ptr<PositionPool> m_pool;
+};
+
+QTEST_MAIN(TestBookPositionRows)
+#include "tst_book_position_rows.moc"
