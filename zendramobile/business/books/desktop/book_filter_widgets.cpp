@@ -62,7 +62,7 @@ protected:
             painter.fillRect(rect(), theme.hoverColor);
         }
         painter.setFont(m_style.font(font()));
-        painter.setPen(m_style.colorOr(theme.colorScheme.onSurface));
+        painter.setPen(m_style.colorOr(theme.colorScheme.secondary));
         const QRectF logical =
             m_alignEnd ? QRectF(0, 0, width() - 12, height()) : QRectF(8, 0, width() - 8, height());
         painter.drawText(RtlGeometry::rect(this, logical),
@@ -108,7 +108,7 @@ void FilterSearchCommon::applyStyle()
     const TextStyle hint = orDefault(m_args.hintStyle, theme.textTheme.labelLarge);
     setPlaceholderText(m_args.hintText.value_or(Message::text(QStringLiteral("input_default"))));
     QPalette colors = palette();
-    colors.setColor(QPalette::Text, style.colorOr(theme.colorScheme.onSurface));
+    colors.setColor(QPalette::Text, style.colorOr(theme.colorScheme.secondary));
     colors.setColor(QPalette::PlaceholderText, hint.colorOr(theme.disabledColor));
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
@@ -174,7 +174,7 @@ void BookExpandClickWidget::paintEvent(QPaintEvent *)
     const ThemeData &theme = CurrentTheme::data();
     const TextStyle style = theme.primaryTextTheme.bodyMedium.value_or(TextStyle());
     painter.setFont(style.font(font()));
-    painter.setPen(style.colorOr(theme.colorScheme.onSurface));
+    painter.setPen(style.colorOr(theme.colorScheme.secondary));
     const double textWidth = StringUtils::getSizeWithTextStyle(painter.font(), m_title).width();
     painter.drawText(RtlGeometry::rect(this, QRectF(0, 0, textWidth + 1, 40)),
                      Qt::AlignVCenter | Qt::AlignLeading, m_title);
@@ -453,7 +453,7 @@ void CalendarSelectionView::changeEvent(QEvent *event)
 void CalendarSelectionView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
-    const QString text = cssColor(theme.colorScheme.onSurface);
+    const QString text = cssColor(theme.colorScheme.secondary);
     setStyleSheet(QStringLiteral("QWidget#calendarSelection { background: %1; border: 1px solid %2; }"
                                  "QWidget#calendarLine { background: %2; }"
                                  "QLabel, QPushButton { color: %3; background: transparent; border: none; }"
@@ -464,7 +464,7 @@ void CalendarSelectionView::applyTheme()
                            cssColor(theme.colorScheme.primary), cssColor(theme.colorScheme.onPrimary),
                            cssColor(theme.disabledColor)));
     QTextCharFormat weekend;
-    weekend.setForeground(theme.colorScheme.onSurface);
+    weekend.setForeground(theme.colorScheme.secondary);
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
 }

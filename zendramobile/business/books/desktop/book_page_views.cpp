@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -231,7 +232,7 @@ PositionPageView::PositionPageView(QWidget *parent)
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_header(new BookHeaderRowWidget(m_content))
-    , m_actionColumn(new QWidget(m_content))
+    , m_actionColumn(new QWidget(m_scroll->viewport()))
     , m_closeAll(nullptr)
 {
     setObjectName(QStringLiteral("positionPageView"));
@@ -243,6 +244,9 @@ PositionPageView::PositionPageView(QWidget *parent)
     m_scroll->setWidget(m_content);
     column->addWidget(m_scroll, 1);
     m_actionColumn->setObjectName(QStringLiteral("positionActions"));
+    // The close buttons stay at the end edge while the rows scroll sideways.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { m_actionColumn->move(m_actionColumn->x(), -value); });
 
     const bool tickets = m_ticketMode;
     m_closeAll = new HoverImageTipWidget(
@@ -250,7 +254,7 @@ PositionPageView::PositionPageView(QWidget *parent)
         [tickets] {
             return tickets ? DesktopImages::commonPatchCancel() : DesktopImages::commonItemCancel();
         },
-        false, [this] { showClosedList(); }, m_content);
+        false, [this] { showClosedList(); }, m_actionColumn);
     m_closeAll->setObjectName(QStringLiteral("closePositions"));
     m_header->setOnSort([this](int index) { m_manager->sortBy(index); });
 
@@ -394,8 +398,9 @@ void PositionPageView::relayout()
     m_header->setColumns(model->sortModels(), geometry.columns, leading);
     m_header->setGeometry(x(0, geometry.rowWidth), 0, qCeil(geometry.rowWidth), BookHeaderRowWidget::kHeight);
     m_closeAll->setDisabledButton(m_manager->isPositionCloseButtonDisabled());
-    m_closeAll->move(x(geometry.rowWidth + (PositionActionWidget::kWidth - m_closeAll->width()) / 2.0,
-                       m_closeAll->width()),
+    const int viewportWidth = m_scroll->viewport()->width();
+    const int columnX = rtl ? 0 : viewportWidth - PositionActionWidget::kWidth;
+    m_closeAll->move((PositionActionWidget::kWidth - m_closeAll->width()) / 2,
                      (BookHeaderRowWidget::kHeight - m_closeAll->height()) / 2);
     int y = BookHeaderRowWidget::kHeight;
     qDeleteAll(m_actions);
@@ -406,14 +411,16 @@ void PositionPageView::relayout()
         item->move(x(0, item->width()), y);
         const int ticketRows = int(model->rows().value(row).tickets.size());
         auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
-                                                item->isExpanded() && ticketRows > 0, m_content);
-        action->move(x(geometry.rowWidth, PositionActionWidget::kWidth), y);
+                                                item->isExpanded() && ticketRows > 0, m_actionColumn);
+        action->move(0, y);
         action->show();
         m_actions.append(action);
         y += item->height();
     }
-    m_content->resize(std::max(width, m_scroll->viewport()->width()),
-                      std::max(y, m_scroll->viewport()->height()));
+    m_content->resize(std::max(width, viewportWidth), y);
+    m_actionColumn->setGeometry(columnX, -m_scroll->verticalScrollBar()->value(),
+                                PositionActionWidget::kWidth, std::max(y, m_scroll->viewport()->height()));
+    m_actionColumn->raise();
     m_shape = layoutShape();
 }
 

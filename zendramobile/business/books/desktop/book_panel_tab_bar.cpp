@@ -55,7 +55,7 @@ protected:
             painter.fillRect(QRect(0, height() - 4, width(), 4), theme.colorScheme.outline);
         }
         painter.setFont(tabFont(font(), m_selected));
-        painter.setPen(m_selected ? theme.colorScheme.primary : theme.colorScheme.onSurface);
+        painter.setPen(m_selected ? theme.colorScheme.primary : theme.colorScheme.secondary);
         painter.drawText(QRect(0, 0, width(), height() - 4), Qt::AlignCenter, Message::text(m_key));
     }
 

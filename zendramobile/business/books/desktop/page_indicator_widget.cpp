@@ -65,7 +65,7 @@ protected:
             return;
         }
         painter.setFont(textFont());
-        painter.setPen(m_item.current ? kCurrentBlue : CurrentTheme::data().colorScheme.onSurface);
+        painter.setPen(m_item.current ? kCurrentBlue : CurrentTheme::data().colorScheme.secondary);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 

@@ -195,7 +195,7 @@ void BookHeaderRowWidget::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, height() - 1, width(), 1), theme.dividerColor);
     const TextStyle style = theme.primaryTextTheme.bodyMedium.value_or(TextStyle());
     painter.setFont(style.font(font()));
-    painter.setPen(style.colorOr(theme.colorScheme.onSurface));
+    painter.setPen(style.colorOr(theme.colorScheme.secondary));
     double x = m_leading;
     for (int i = 0; i < m_columns.size() && i < m_widths.size(); ++i) {
         const double w = m_widths.at(i);
