@@ -12,6 +12,7 @@
 #include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_filter_widgets.h"
 #include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
 #include "business/books/model/position_page_model_desktop.h"
@@ -24,6 +25,7 @@
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace BookFixtures;
@@ -227,6 +229,40 @@ private Q_SLOTS:
         TicketActionWidget merge(args);
         QCOMPARE(merge.middleButton()->objectName(), QStringLiteral("ticketMerge"));
         QCOMPARE(merge.closeButton()->objectName(), QStringLiteral("ticketCloseSelected"));
+    }
+
+    // 35 tickets in a table 300 px high: rows enough to fill it, then ten
+    // more at each arrival at the bottom.
+    void ticketsLoadMore()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        auto tickets =
+            std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager());
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
+        QList<TicketPtr> many;
+        for (int i = 0; i < 35; ++i) {
+            many.append(ticket(QString::number(1000 + i), OrderSide::buy, eur, 1000, 1.1));
+        }
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        TicketPageView page;
+        page.resize(1200, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        tickets->viewModel()->ticketsChanged(many);
+        tickets->updateTicketValues();
+        tickets->viewModel()->notify();
+        QTRY_COMPARE(page.table()->model()->rowCount(), 10);
+        QCOMPARE(tickets->showCount(), 10);
+        QScrollBar *bar = page.table()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page.table()->model()->rowCount(), 20);
+        QTRY_VERIFY(bar->maximum() > bar->value());
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page.table()->model()->rowCount(), 30);
+        // A taller table shows all that fit.
+        page.resize(1200, 2000);
+        QTRY_COMPARE(page.table()->model()->rowCount(), 35);
     }
 
     void tradedTitle()

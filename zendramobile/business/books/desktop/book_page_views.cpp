@@ -1,6 +1,7 @@
 #include "business/books/desktop/book_page_views.h"
 
 #include "app/global.h"
+#include "business/books/data_manager/order_common_data_manager.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
@@ -67,6 +68,48 @@ void BookPageView::setTable(BookTableView *table)
     m_strip->setVisible(m_buttons->count() > 1);
 }
 
+void BookPageView::loadMoreOnScroll(std::shared_ptr<OrderCommonDataManager> manager,
+                                    std::function<int()> allRows)
+{
+    m_loadManager = std::move(manager);
+    m_allRows = std::move(allRows);
+    QScrollBar *bar = m_table->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        const std::weak_ptr<OrderCommonDataManager> weak = m_loadManager;
+        m_loadManager->scrollBottomToLoadMore(isVisible(), value, bar->maximum(),
+                                              m_table->viewport()->height(), m_allRows(), [weak] {
+                                                  if (const auto manager = weak.lock()) {
+                                                      manager->upgradeDataAndUpdateWidget();
+                                                  }
+                                              });
+    });
+    // A new list, or a taller table: as many rows as fill it.
+    connect(m_table->model(), &QAbstractItemModel::modelReset, this,
+            [this] { QMetaObject::invokeMethod(this, &BookPageView::fillHeight, Qt::QueuedConnection); });
+}
+
+void BookPageView::fillHeight()
+{
+    if (!m_loadManager || !m_table) {
+        return;
+    }
+    const int rows = m_allRows();
+    const int before = m_loadManager->showCount();
+    while (m_loadManager->showCount() < rows &&
+           m_loadManager->showCount() * BookTableView::kRowHeight < m_table->viewport()->height()) {
+        m_loadManager->showCountIncrease(rows);
+    }
+    if (m_loadManager->showCount() != before) {
+        m_loadManager->upgradeDataAndUpdateWidget();
+    }
+}
+
+void BookPageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fillHeight();
+}
+
 // ---- OrderPageView -------------------------------------------------------------------------
 
 OrderPageView::OrderPageView(QWidget *parent)
@@ -93,6 +136,7 @@ OrderPageView::OrderPageView(QWidget *parent)
         return row < orders.size() ? new OrderActionWidget(orders.at(row), parent) : nullptr;
     });
     setTable(table);
+    loadMoreOnScroll(m_manager, [this] { return int(m_manager->viewModel()->allValues().size()); });
 }
 
 void OrderPageView::cancelRow(int row)
@@ -153,6 +197,7 @@ TicketPageView::TicketPageView(QWidget *parent)
         return new TicketActionWidget(args, parent);
     });
     setTable(table);
+    loadMoreOnScroll(m_manager, [this] { return int(m_manager->viewModel()->allValues().size()); });
     connect(table, &QAbstractItemView::doubleClicked, this, [this, table](const QModelIndex &index) {
         if (index.column() == table->actionSection()) {
             return;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class BookTableView;
+class OrderCommonDataManager;
 class OrderPageDataManager;
 class PositionPageDataManager;
 class QHBoxLayout;
@@ -35,11 +36,20 @@ protected:
     void setTable(BookTableView *table);
     QHBoxLayout *buttons() const { return m_buttons; }
     virtual void retranslate() {}
+    // Shows more rows (ten at a time) when the table is scrolled to its
+    // bottom, and as many as fill the table's height; allRows is the book's
+    // number of rows.
+    void loadMoreOnScroll(std::shared_ptr<OrderCommonDataManager> manager, std::function<int()> allRows);
+    // Grows the shown rows until they fill the table's height.
+    void fillHeight();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *m_strip;
     QHBoxLayout *m_buttons;
     BookTableView *m_table = nullptr;
+    std::shared_ptr<OrderCommonDataManager> m_loadManager;
+    std::function<int()> m_allRows;
 };
 
 // The working orders, each with its cancel link.
