@@ -9,11 +9,13 @@
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/model/book_table_model.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
@@ -223,7 +225,11 @@ private Q_SLOTS:
         BookTableView *table = tickets->table();
         QVERIFY(waitRows(table, 2));
         QVERIFY(table->actionSection() >= 0);
-        QCOMPARE(table->actionText(0), QStringLiteral("Close"));
+        // Each row's cell: chart, modify and close.
+        auto *cell = qobject_cast<TicketActionWidget *>(
+            table->indexWidget(table->model()->index(0, table->actionSection())));
+        QVERIFY(cell);
+        QCOMPARE(cell->closeButton()->objectName(), QStringLiteral("ticketClose"));
         // Too narrow for the columns: they keep their widths and the table scrolls.
         QVERIFY(table->layoutNow().scrolls);
         QVERIFY(table->horizontalScrollBar()->maximum() > 0);
@@ -278,7 +284,8 @@ private Q_SLOTS:
         QVERIFY(orders);
         QCOMPARE(GlobalDataManager::instance().bookTabIndex, 0);
         QVERIFY(waitRows(orders->table(), 1));
-        QCOMPARE(orders->table()->actionText(0), QStringLiteral("Cancel"));
+        QVERIFY(qobject_cast<OrderActionWidget *>(orders->table()->indexWidget(
+            orders->table()->model()->index(0, orders->table()->actionSection()))));
         orders->table()->triggerAction(0);
         QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to cancel order ")));
         QVERIFY(waitRows(orders->table(), 0));
