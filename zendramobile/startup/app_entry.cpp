@@ -4,6 +4,7 @@
 #include "app/zendra_app.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
+#include "business/history/history_registration.h"
 #include "business/main/main_window_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
@@ -23,6 +24,7 @@ void AppEntry::start(StartupOptions options)
     MainWindowRegistration::install();
     SettingsRegistration::install();
     BooksRegistration::install();
+    HistoryRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchLink::install();

@@ -203,6 +203,11 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         }
     }
     auto answer = [this, exchange, request, path](const Answer &a) {
+        if (a.raw) {
+            exchange->reply(200, *a.raw, a.contentType);
+            m_log(QStringLiteral("BO %1 %2 -> %3 bytes").arg(request.method, path).arg(a.raw->size()));
+            return;
+        }
         if (a.body) {
             exchange->reply(200, SimJson::text(*a.body));
             m_log(QStringLiteral("BO %1 %2 -> %3")

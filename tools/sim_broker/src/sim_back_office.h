@@ -33,6 +33,9 @@ public:
         // Sent as it is instead of {"code", "message", "data"} (answers of
         // other shapes that clients must read too).
         std::optional<QJsonObject> body;
+        // Sent as these bytes of this content type (files such as workbooks).
+        std::optional<QByteArray> raw;
+        QByteArray contentType;
     };
     using Route = std::function<Answer(const Call &)>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim_back_office.h"
+#include "sim_closed_tickets.h"
 #include "sim_faults.h"
 #include "sim_http_server.h"
 #include "sim_quote_feed.h"
@@ -57,6 +58,7 @@ public:
     SimTradingServer &tradingServer() { return *m_trading; }
     SimBackOffice &backOffice() { return *m_backOffice; }
     SimSymbolLists &symbolLists() { return *m_symbolLists; }
+    SimClosedTickets &closedTickets() { return *m_closedTickets; }
     SimQuoteFeed &feed() { return m_feed; }
     // What clients may send: for connections accepted from now on, on every port.
     void setHttpLimits(const SimHttpLimits &limits);
@@ -115,6 +117,7 @@ private:
     std::unique_ptr<SimTradingServer> m_trading;
     std::unique_ptr<SimBackOffice> m_backOffice;
     std::unique_ptr<SimSymbolLists> m_symbolLists;
+    std::unique_ptr<SimClosedTickets> m_closedTickets;
     quint16 m_port = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;

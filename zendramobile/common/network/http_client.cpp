@@ -163,6 +163,9 @@ QList<std::pair<QString, QStringList>> headersOf(const QNetworkReply *reply)
 // The body as the caller asked for it; none (with the reason) when it cannot be decoded.
 std::optional<QVariant> decodeBody(const QByteArray &bytes, HttpResponseType type, QString *error)
 {
+    if (type == HttpResponseType::bytes) {
+        return QVariant(bytes);
+    }
     const auto text = GzipDecoder::decode(bytes, GzipDecoder::kDefaultLimit, error);
     if (!text) {
         return std::nullopt;

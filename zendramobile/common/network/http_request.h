@@ -16,6 +16,8 @@ enum class HttpResponseType {
     plain,
     // The whole body is collected and handed over as text for the caller to parse.
     stream,
+    // The body's bytes as they came (files such as workbooks).
+    bytes,
 };
 
 // Per-request options a caller may pass. Without options the layer makes ones

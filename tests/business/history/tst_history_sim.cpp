@@ -1,0 +1,349 @@
+// The History page against the simulated broker over TLS: the own server's
+// report paged by 20 with its totals, ranges and the custom range's checks,
+// the symbol filter, every failure path keeping what was shown, the workbook
+// download saved byte for byte; the MT path with its locally summed totals.
+#include "app/global/app_configs.h"
+#include "business/history/history_page_data_manager.h"
+#include "business/history/history_page_view.h"
+#include "business/history/history_table.h"
+#include "business/history/page_indicator_widget.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/utils/string_utils.h"
+#include "sim_broker.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kAccount = QStringLiteral("10002"); // own server, ticket mode: the History tab is there
+const QString kMtAccount = QStringLiteral("50001");
+const QString kReportPath = QStringLiteral("/v1/report/account/ClosedTickets");
+const QString kExcelPath = QStringLiteral("/v1/report/account/ClosedTicketsExcel");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+QString money(double value)
+{
+    return StringUtils::getDecimalPrice(2, value);
+}
+
+} // namespace
+
+class TestHistorySim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimAppFixture> m_app;
+    std::unique_ptr<HistoryPageView> m_page;
+    QStringList m_toasts;
+    QStringList m_platformToasts;
+
+    bool signIn(const QString &account, int serverVersion)
+    {
+        if (!m_app->start() || !m_app->signIn(account, serverVersion)) {
+            return false;
+        }
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        user().hostUrl = m_app->sim().host();
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+        user().boToken = result.token();
+        return result.value;
+    }
+
+    void openPage()
+    {
+        m_page = std::make_unique<HistoryPageView>();
+        m_page->resize(1400, 500);
+        connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
+                [this](const QString &text) { m_toasts << text; });
+        connect(m_page->manager(), &HistoryPageDataManager::platformToastRequested, this,
+                [this](const QString &text) { m_platformToasts << text; });
+    }
+
+    HistoryRequestViewModel &request() { return *m_page->manager()->historyViewModel(); }
+    HistoryPageModelDesktop &table() { return *m_page->manager()->viewModel(); }
+
+    // Waits for the reply of the request just sent.
+    bool settled(int requestsBefore)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return m_app->sim().closedTickets().requestCount() > requestsBefore && !request().isLoading();
+            },
+            10000);
+    }
+
+    // The report the simulated back office answers for the last query.
+    SimClosedTickets::Selection expected()
+    {
+        SimClosedTickets &report = m_app->sim().closedTickets();
+        return SimClosedTickets::select(report.records(kAccount), report.lastQuery(),
+                                        QDateTime::currentDateTime());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<SimAppFixture>();
+        m_toasts.clear();
+        m_platformToasts.clear();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        HistoryPageDataManager::savePathAsk() = [](const QString &, const QString &) {
+            return QString();
+        };
+        m_app.reset();
+    }
+
+    void pagesThroughTheReportWithItsTotals()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+        // Today's report asks for no range.
+        QVERIFY(!m_app->sim().closedTickets().lastQuery().hasQueryItem(QStringLiteral("beginDateTime")));
+
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->chooseRange(2); // Last Month
+        QVERIFY(settled(before));
+        const QUrlQuery query = m_app->sim().closedTickets().lastQuery();
+        QCOMPARE(query.queryItemValue(QStringLiteral("pagenum")), QStringLiteral("1"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("pagesize")), QStringLiteral("20"));
+        QVERIFY(
+            query.queryItemValue(QStringLiteral("beginDateTime"), QUrl::FullyDecoded).endsWith("00:00:00"));
+        const SimClosedTickets::Selection month = expected();
+        const int total = int(month.records.size());
+        QVERIFY(total > 20);
+        QCOMPARE(request().rows().size(), 20);
+        QCOMPARE(m_page->table()->model()->rowCount(), 20);
+        QVERIFY(!m_page->pager()->isHidden());
+        QCOMPARE(m_page->pager()->pageCount(), (total + 19) / 20);
+        const QJsonObject &t = month.totals;
+        QCOMPARE(m_page->totalsLabel()->text(),
+                 Message::text("total_info_title") + ": " + Message::text("profit_and_loss") + ": " +
+                     money(t.value("TotalProfitLoss").toDouble()) + " " + Message::text("deposit") + ": " +
+                     money(t.value("TotalDeposit").toDouble()) + " " + Message::text("withdrawal") + ": -" +
+                     money(t.value("TotalWithdraw").toDouble()));
+        // The first row is the newest record.
+        const QJsonObject newest = month.records.first().toObject();
+        const QString firstTicket = newest.value("recordType").toString() == "Ticket"
+                                        ? newest.value("TicketNO").toString()
+                                        : QString();
+        QCOMPARE(table().cells().first().cells.first().text, firstTicket);
+
+        // Page 2 from the pager.
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->pager()->onPageChosen(1);
+        QVERIFY(settled(before));
+        QCOMPARE(m_app->sim().closedTickets().lastQuery().queryItemValue(QStringLiteral("pagenum")),
+                 QStringLiteral("2"));
+        QCOMPARE(request().rows().size(), std::min(20, total - 20));
+        QCOMPARE(m_page->pager()->currentIndex(), 1);
+
+        // Search starts again on page 1; the pager shows one page until the reply.
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->search();
+        QCOMPARE(m_page->pager()->pageCount(), 1);
+        QVERIFY(settled(before));
+        QCOMPARE(m_page->pager()->currentIndex(), 0);
+        QCOMPARE(m_page->pager()->pageCount(), (total + 19) / 20);
+    }
+
+    void customRangeIsCheckedBeforeItIsAsked()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->chooseRange(3); // Custom: the date inputs, no request
+        QVERIFY(!m_page->startEdit()->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
+
+        const QDate today = QDate::currentDate();
+        m_page->startEdit()->setDate(today.addDays(-1));
+        m_page->endEdit()->setDate(today.addDays(-3));
+        m_page->search();
+        QCOMPARE(m_platformToasts, QStringList{Message::text("order_history_time_select_limit")});
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
+
+        m_page->startEdit()->setDate(today.addDays(-10));
+        m_page->endEdit()->setDate(today.addDays(-2));
+        m_page->search();
+        QVERIFY(settled(before));
+        const QUrlQuery query = m_app->sim().closedTickets().lastQuery();
+        QCOMPARE(query.queryItemValue(QStringLiteral("beginDateTime"), QUrl::FullyDecoded),
+                 today.addDays(-10).toString("yyyy/MM/dd") + " 00:00:00");
+        QCOMPARE(query.queryItemValue(QStringLiteral("endDateTime"), QUrl::FullyDecoded),
+                 today.addDays(-2).toString("yyyy/MM/dd") + " 23:59:59");
+        QCOMPARE(request().rows().size(), std::min<qsizetype>(20, expected().records.size()));
+
+        // The symbol typed in the field filters the next search.
+        QTest::keyClicks(m_page->symbolField(), QStringLiteral("xau"));
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->search();
+        QVERIFY(settled(before));
+        QVERIFY(!request().rows().isEmpty());
+        for (const HistoryRow &row : request().rows()) {
+            QCOMPARE(std::get<MessageHistoryModel>(row).symbol, QStringLiteral("XAUUSD"));
+        }
+    }
+
+    // Each failure keeps the rows, totals and paging shown before.
+    void failuresKeepWhatWasShown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addRow("HTTP 500") << 0;
+        QTest::addRow("connection dropped") << 1;
+    }
+    void failuresKeepWhatWasShown()
+    {
+        QFETCH(int, kind);
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->chooseRange(2);
+        QVERIFY(settled(before));
+        const QString totals = m_page->totalsLabel()->text();
+        const qsizetype rows = request().rows().size();
+        const int pages = m_page->pager()->pageCount();
+
+        if (kind == 0) {
+            m_app->sim().faults().answerHttpStatus("bo", kReportPath, 500);
+        } else {
+            // The network layer sends a GET again on a dropped reused connection: drop them all.
+            m_app->sim().faults().refuse("bo", kReportPath, -1);
+        }
+        m_toasts.clear();
+        m_page->search();
+        QTRY_VERIFY_WITH_TIMEOUT(!request().isLoading(), 10000);
+        QCOMPARE(m_toasts, QStringList{Message::text("request_failed")});
+        QCOMPARE(request().rows().size(), rows);
+        QCOMPARE(m_page->totalsLabel()->text(), totals);
+        QCOMPARE(m_page->pager()->pageCount(), pages);
+        QVERIFY(m_page->busyIndicator()->isHidden());
+    }
+
+    void backOfficeErrorShowsItsMessage()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+        m_app->sim().faults().answerError("bo", kReportPath, 5, QStringLiteral("Param is invalid."));
+        m_toasts.clear();
+        m_page->chooseRange(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_toasts.isEmpty(), 10000);
+        QVERIFY(!m_toasts.first().isEmpty());
+        QVERIFY(request().rows().isEmpty());
+    }
+
+    void downloadsTheWorkbookItWasSent()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+        before = m_app->sim().closedTickets().requestCount();
+        m_page->chooseRange(1); // Last Week
+        QVERIFY(settled(before));
+        const QUrlQuery tableQuery = m_app->sim().closedTickets().lastQuery();
+
+        QTemporaryDir dir;
+        QString asked;
+        HistoryPageDataManager::savePathAsk() = [&](const QString &title, const QString &name) {
+            asked = title + "|" + name;
+            return dir.filePath(QStringLiteral("report"));
+        };
+        m_toasts.clear();
+        QTest::mouseClick(m_page->downloadButton(), Qt::LeftButton);
+        QCOMPARE(m_page->downloadButton()->text(), Message::text("loading"));
+        QVERIFY(!m_page->downloadButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{Message::text("download_success")}, 10000);
+        QCOMPARE(asked, QStringLiteral("Please select an output file:|History_Report.xlsx"));
+        QFile saved(dir.filePath(QStringLiteral("report.xlsx")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(bytes, m_app->sim().closedTickets().lastWorkbook());
+        QVERIFY(bytes.startsWith("PK"));
+        // The range the table shows.
+        const QUrlQuery excelQuery = m_app->sim().closedTickets().lastQuery();
+        QCOMPARE(excelQuery.queryItemValue("beginDateTime"), tableQuery.queryItemValue("beginDateTime"));
+        QCOMPARE(excelQuery.queryItemValue("endDateTime"), tableQuery.queryItemValue("endDateTime"));
+        QCOMPARE(m_page->downloadButton()->text(), Message::text("download"));
+    }
+
+    void failedDownloadsSaveNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addRow("HTTP 500") << 0;
+        QTest::addRow("JSON error body, not a workbook") << 1;
+    }
+    void failedDownloadsSaveNothing()
+    {
+        QFETCH(int, kind);
+        QVERIFY(signIn(kAccount, 0));
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        QVERIFY(settled(before));
+        if (kind == 0) {
+            m_app->sim().faults().answerHttpStatus("bo", kExcelPath, 500);
+        } else {
+            m_app->sim().faults().answerError("bo", kExcelPath, 7, QStringLiteral("No report."));
+        }
+        bool asked = false;
+        HistoryPageDataManager::savePathAsk() = [&](const QString &, const QString &) {
+            asked = true;
+            return QString();
+        };
+        m_toasts.clear();
+        QTest::mouseClick(m_page->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{Message::text("download_fail")}, 10000);
+        QVERIFY(!asked);
+        QVERIFY(m_page->downloadButton()->isEnabled());
+    }
+
+    void mtHistoryWithLocalTotals()
+    {
+        QVERIFY(signIn(kMtAccount, 5));
+        m_app->sim().deposit(kMtAccount, 100);
+        m_app->sim().withdraw(kMtAccount, 50);
+        openPage();
+        QVERIFY(m_page->downloadButton()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(request().rows().size() >= 2 && !request().isLoading(), 10000);
+        QVERIFY(m_page->pager()->isHidden());
+        const QString text = m_page->totalsLabel()->text();
+        QVERIFY2(text.contains(Message::text("deposit") + ": " + money(100)), qPrintable(text));
+        QVERIFY2(text.contains(Message::text("withdrawal") + ": " + money(-50)), qPrintable(text));
+        QVERIFY2(
+            text.startsWith(Message::text("total_info_title") + ": " + Message::text("order_close_profit")),
+            qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestHistorySim)
+#include "tst_history_sim.moc"

@@ -1,0 +1,274 @@
+#include "business/history/history_page_data_manager.h"
+
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/common/back_office/af_url.h"
+#include "business/common/buses/account_changed_event_bus.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/buses/user_settings_change.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/view_model_registry.h"
+#include "common/languages/input_tip_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/network/http_client.h"
+#include "common/network/zendra_http_overrides.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+#include "res/current_theme.h"
+
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+} // namespace
+
+HistoryPageDataManager::SavePathAsk &HistoryPageDataManager::savePathAsk()
+{
+    static SavePathAsk ask = [](const QString &title, const QString &proposedName) {
+        return QFileDialog::getSaveFileName(nullptr, title, proposedName);
+    };
+    return ask;
+}
+
+HistoryPageDataManager::HistoryPageDataManager(QObject *parent)
+    : QObject(parent)
+    , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
+{
+    _initManager();
+}
+
+HistoryPageDataManager::~HistoryPageDataManager()
+{
+    settingsChangedEventBus().off(m_key);
+    businessEventBus().off(m_key);
+    accountChangedEventBus().off(m_key);
+}
+
+bool HistoryPageDataManager::isMtServer()
+{
+    return AppConfigs::instance().serverVersion >= 1;
+}
+
+bool HistoryPageDataManager::looksLikeWorkbook(const QByteArray &bytes)
+{
+    // A workbook is a ZIP package: it starts with a local file header.
+    return bytes.startsWith(QByteArray("PK\x03\x04", 4));
+}
+
+void HistoryPageDataManager::_initManager()
+{
+    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    m_viewModel = registry.find<HistoryPageModelDesktop>(HistoryPageModelDesktop::tag);
+    if (!m_viewModel) {
+        m_viewModel = registry.put(std::make_shared<HistoryPageModelDesktop>(), HistoryPageModelDesktop::tag);
+        m_viewModel->setupTitles(SettingsDataManagerDesktop::instance().tradeByLot());
+        m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(),
+                               AppUtils::instance().timezone());
+        m_viewModel->initFilterSymbols();
+    }
+    const QString &requestTag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
+    m_historyViewModel = registry.find<HistoryRequestViewModel>(requestTag);
+    const QPointer<HistoryPageDataManager> self(this);
+    const auto complete = [self] {
+        if (self) {
+            self->_complete();
+        }
+    };
+    if (m_historyViewModel) {
+        if (!m_historyViewModel->onComplete) {
+            m_historyViewModel->onComplete = complete;
+            _complete();
+        }
+    } else {
+        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(), requestTag);
+        m_historyViewModel->onComplete = complete;
+        m_historyViewModel->onReady();
+    }
+    connect(m_historyViewModel.get(), &HistoryRequestViewModel::changed, this,
+            &HistoryPageDataManager::changed);
+    connect(m_historyViewModel.get(), &HistoryRequestViewModel::toastRequested, this,
+            &HistoryPageDataManager::toastRequested);
+
+    settingsChangedEventBus().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
+        if (change == UserSettingsChange::tradeByLot) {
+            setHistoryValue(true);
+        } else if (change == UserSettingsChange::language) {
+            setHistoryValue();
+        }
+    });
+    businessEventBus().on<QString>(m_key, this, [this](const QString &text) {
+        if (text == BusinessEventText::kDepositWithdrawServerCallBack) {
+            searchAction();
+        }
+    });
+    accountChangedEventBus().on<QString>(m_key, this, [this](const QString &text) {
+        if (text == AccountChangedEvent::accountChangedNotification) {
+            searchAction();
+        }
+    });
+}
+
+void HistoryPageDataManager::_complete()
+{
+    setDownloadLoading(false);
+    setHistoryValue();
+}
+
+void HistoryPageDataManager::setHistoryValue(bool updateTitle)
+{
+    if (m_cleared) {
+        return;
+    }
+    if (updateTitle) {
+        m_viewModel->setupTitles(SettingsDataManagerDesktop::instance().tradeByLot());
+    }
+    m_viewModel->setHistoryValue(m_historyViewModel->rows(), {isMtServer(), CurrentTheme::isDark()});
+    Q_EMIT changed();
+}
+
+void HistoryPageDataManager::searchAction(std::optional<int> currentPage)
+{
+    if (m_cleared) {
+        return;
+    }
+    if (currentPage) {
+        m_historyViewModel->currentPage = *currentPage;
+    }
+    const DateRangeType range = DateRanges::fromLabel(m_viewModel->rangeLabel).value_or(DateRangeType::day);
+    const int page = currentPage.value_or(m_historyViewModel->currentPage);
+    if (range != DateRangeType::custom) {
+        m_historyViewModel->queryDataByDate(false, range, std::nullopt, std::nullopt, page);
+        return;
+    }
+    if (!m_viewModel->startDate) {
+        Q_EMIT platformToastRequested(
+            InputTipUtils::selectHintText(QStringLiteral("order_date_select_start_time")));
+        return;
+    }
+    if (!m_viewModel->endDate) {
+        Q_EMIT platformToastRequested(
+            InputTipUtils::selectHintText(QStringLiteral("order_date_select_end_time")));
+        return;
+    }
+    if (m_viewModel->startDate->date() > m_viewModel->endDate->date()) {
+        Q_EMIT platformToastRequested(Message::text(QStringLiteral("order_history_time_select_limit")));
+        return;
+    }
+    m_historyViewModel->queryDataByDate(false, DateRangeType::custom, m_viewModel->startDate,
+                                        m_viewModel->endDate, page);
+}
+
+QString HistoryPageDataManager::getHistorySymbolName() const
+{
+    return m_historyViewModel ? m_historyViewModel->symbol.value_or(QString()) : QString();
+}
+
+void HistoryPageDataManager::setDownloadLoading(bool loading)
+{
+    const QString state = loading ? loadingState : downloadState;
+    if (state != m_downloadState) {
+        m_downloadState = state;
+        Q_EMIT downloadStateChanged();
+    }
+}
+
+QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
+{
+    if (m_downloadState == loadingState || m_cleared) {
+        co_return;
+    }
+    setDownloadLoading(true);
+    // The range the table shows: the request model's, sent as its own request sends it.
+    const HistoryRequestViewModel &request = *m_historyViewModel;
+    QVariantMap params{{QStringLiteral("account"), Session::instance().userInfo().account}};
+    if (request.rangeType() != DateRangeType::day) {
+        params.insert(QStringLiteral("beginDateTime"), request.startDate().toString(kDateFormat));
+        params.insert(QStringLiteral("endDateTime"), request.endDate().toString(kDateFormat));
+    }
+    params.insert(QStringLiteral("sorting"), QStringLiteral("desc"));
+    if (request.symbol) {
+        params.insert(QStringLiteral("symbol"), *request.symbol);
+    }
+    HttpRequest http;
+    http.address = AFUrl::closedTicketsExcel();
+    http.method = QStringLiteral("GET");
+    http.headers.set(QStringLiteral("authorization"), Session::instance().userInfo().boToken);
+    http.queryParameters = params;
+    http.responseType = HttpResponseType::bytes;
+    if (!m_downloadClient) {
+        m_downloadClient = ZendraHttpOverrides::createHttpClient(this);
+    }
+    const QPointer<HistoryPageDataManager> self(this);
+    const HttpOutcome outcome = co_await HttpClient::send(m_downloadClient, http);
+    if (!self || self->m_cleared) {
+        co_return;
+    }
+    self->setDownloadLoading(false);
+    if (const auto *failure = std::get_if<HttpException>(&outcome)) {
+        if (failure->response && failure->response->statusCode) {
+            Log::e(QStringLiteral("request fail: ") + NumberFormat::integer(*failure->response->statusCode));
+        } else {
+            Log::e(QStringLiteral("error: ") + failure->message);
+        }
+        Q_EMIT self->toastRequested(Message::text(QStringLiteral("download_fail")));
+        co_return;
+    }
+    const HttpResponse &response = std::get<HttpResponse>(outcome);
+    const QByteArray bytes = response.data.toByteArray();
+    if (response.statusCode.value_or(0) != 200 || !looksLikeWorkbook(bytes)) {
+        Log::e(QStringLiteral("request fail: ") + NumberFormat::integer(response.statusCode.value_or(0)) +
+               QStringLiteral(", the answer is not a workbook"));
+        Q_EMIT self->toastRequested(Message::text(QStringLiteral("download_fail")));
+        co_return;
+    }
+    self->saveWorkbook(bytes);
+}
+
+void HistoryPageDataManager::saveWorkbook(const QByteArray &bytes)
+{
+    QString path = savePathAsk()(QStringLiteral("Please select an output file:"), reportFileName);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.contains(QStringLiteral(".xl"))) {
+        path += QStringLiteral(".xlsx");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Log::e(QStringLiteral("Error saving Excel file: ") + file.errorString());
+        Q_EMIT toastRequested(Message::text(QStringLiteral("download_fail")));
+        return;
+    }
+    Q_EMIT toastRequested(Message::text(QStringLiteral("download_success")));
+}
+
+void HistoryPageDataManager::clear()
+{
+    if (m_cleared) {
+        return;
+    }
+    m_cleared = true;
+    settingsChangedEventBus().off(m_key);
+    businessEventBus().off(m_key);
+    accountChangedEventBus().off(m_key);
+    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    if (m_historyViewModel) {
+        disconnect(m_historyViewModel.get(), nullptr, this, nullptr);
+        m_historyViewModel->release();
+        registry.removeInstance(HistoryRequestViewModelInterface::historyRequestViewModelTag,
+                                m_historyViewModel.get());
+    }
+    if (m_viewModel) {
+        m_viewModel->clear();
+        registry.removeInstance(HistoryPageModelDesktop::tag, m_viewModel.get());
+    }
+}

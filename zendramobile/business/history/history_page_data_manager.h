@@ -1,0 +1,74 @@
+#pragma once
+
+#include "business/history/history_page_model_desktop.h"
+#include "business/history/history_request_view_model.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The History tab's data side: finds or makes the table model and the
+// request model, turns the request's rows into cells, runs the filter bar's
+// search, reacts to the lots and language settings, deposits and account
+// changes, and downloads the report as a workbook.
+class HistoryPageDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString downloadState = QStringLiteral("download");
+    static inline const QString loadingState = QStringLiteral("loading");
+    static inline const QString reportFileName = QStringLiteral("History_Report.xlsx");
+
+    // Asks where to save the workbook; an empty answer cancels.
+    using SavePathAsk = std::function<QString(const QString &title, const QString &proposedName)>;
+    // The save dialog (tests install their own).
+    static SavePathAsk &savePathAsk();
+
+    explicit HistoryPageDataManager(QObject *parent = nullptr);
+    ~HistoryPageDataManager() override;
+
+    void _initManager();
+    void _complete();
+    void setHistoryValue(bool updateTitle = false);
+    void searchAction(std::optional<int> currentPage = std::nullopt);
+    QString getHistorySymbolName() const;
+    void setDownloadLoading(bool loading);
+    // The report of the range the table shows, as a workbook, saved where the
+    // trader picks.
+    QCoro::Task<> downLoadHistoryDataToExcelByRequest();
+    void clear();
+
+    const std::shared_ptr<HistoryPageModelDesktop> &viewModel() const { return m_viewModel; }
+    const std::shared_ptr<HistoryRequestViewModel> &historyViewModel() const { return m_historyViewModel; }
+    const QString &downloadStateText() const { return m_downloadState; }
+
+    static bool isMtServer();
+    static bool looksLikeWorkbook(const QByteArray &bytes);
+
+Q_SIGNALS:
+    // The table's cells, columns or the request's state changed.
+    void changed();
+    void downloadStateChanged();
+    // A centred toast that goes by itself.
+    void toastRequested(const QString &text);
+    // A message the trader closes (the custom range's refusals).
+    void platformToastRequested(const QString &text);
+
+private:
+    void saveWorkbook(const QByteArray &bytes);
+
+    QString m_key;
+    std::shared_ptr<HistoryPageModelDesktop> m_viewModel;
+    std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;
+    QString m_downloadState = downloadState;
+    bool m_cleared = false;
+    QNetworkAccessManager *m_downloadClient = nullptr;
+};

@@ -1,0 +1,17 @@
+#include "business/history/history_registration.h"
+
+#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/history/history_page_view.h"
+#include "business/history/history_request_view_model.h"
+
+void HistoryRegistration::install()
+{
+    BookPanelPageMakers::set(BookPanelTitleType::history,
+                             [](QWidget *parent) -> QWidget * { return new HistoryPageView(parent); });
+    HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {
+        auto model = std::make_shared<HistoryRequestViewModel>();
+        model->onReady();
+        return model;
+    });
+}

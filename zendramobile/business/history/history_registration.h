@@ -1,0 +1,9 @@
+#pragma once
+
+// Installs the History and Messages pages of the book panel, the factory of
+// the trade-history request model and the record adapters of the history.
+class HistoryRegistration
+{
+public:
+    static void install();
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "business/history/date_range_type.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+// The date that the calendar edits.
+enum class TimeSelectType { start, end };
+
+// What the messages page and the history table share: the start and end
+// dates of the date inputs, which of them the calendar edits, and the symbol
+// names offered by the symbol filter.
+class MsgHistoryDataManager : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The names of the trading-server client's symbols, in dictionary order;
+    // empty without a client.
+    static QStringList symbols();
+    // The filtered names := the symbols whose name contains the text, in any case.
+    void filterSymbolsByInput(const QString &text);
+    void initFilterSymbols();
+    const QStringList &filteredSymbolNames() const { return m_filteredSymbols; }
+    virtual void clear();
+
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    TimeSelectType calendarTarget = TimeSelectType::start;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QStringList m_filteredSymbols;
+};
