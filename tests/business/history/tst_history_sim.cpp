@@ -3,10 +3,10 @@
 // the symbol filter, every failure path keeping what was shown, the workbook
 // download saved byte for byte; the MT path with its locally summed totals.
 #include "app/global/app_configs.h"
+#include "business/books/desktop/page_indicator_widget.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_page_view.h"
 #include "business/history/history_table.h"
-#include "business/history/page_indicator_widget.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(request().rows().size(), 20);
         QCOMPARE(m_page->table()->model()->rowCount(), 20);
         QVERIFY(!m_page->pager()->isHidden());
-        QCOMPARE(m_page->pager()->pageCount(), (total + 19) / 20);
+        QCOMPARE(m_page->pager()->totalPages(), (total + 19) / 20);
         const QJsonObject &t = month.totals;
         QCOMPARE(m_page->totalsLabel()->text(),
                  Message::text("total_info_title") + ": " + Message::text("profit_and_loss") + ": " +
@@ -153,20 +153,26 @@ private Q_SLOTS:
 
         // Page 2 from the pager.
         before = m_app->sim().closedTickets().requestCount();
-        m_page->pager()->onPageChosen(1);
+        const QList<PagerIndicatorItem> items = m_page->pager()->shownItems();
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).type == PagerItemTypes::number && items.at(i).page == 1) {
+                m_page->pager()->tapItem(i);
+                break;
+            }
+        }
         QVERIFY(settled(before));
         QCOMPARE(m_app->sim().closedTickets().lastQuery().queryItemValue(QStringLiteral("pagenum")),
                  QStringLiteral("2"));
         QCOMPARE(request().rows().size(), std::min(20, total - 20));
-        QCOMPARE(m_page->pager()->currentIndex(), 1);
+        QCOMPARE(m_page->pager()->currentPage(), 1);
 
         // Search starts again on page 1; the pager shows one page until the reply.
         before = m_app->sim().closedTickets().requestCount();
         m_page->search();
-        QCOMPARE(m_page->pager()->pageCount(), 1);
+        QCOMPARE(m_page->pager()->totalPages(), 1);
         QVERIFY(settled(before));
-        QCOMPARE(m_page->pager()->currentIndex(), 0);
-        QCOMPARE(m_page->pager()->pageCount(), (total + 19) / 20);
+        QCOMPARE(m_page->pager()->currentPage(), 0);
+        QCOMPARE(m_page->pager()->totalPages(), (total + 19) / 20);
     }
 
     void customRangeIsCheckedBeforeItIsAsked()
@@ -230,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(settled(before));
         const QString totals = m_page->totalsLabel()->text();
         const qsizetype rows = request().rows().size();
-        const int pages = m_page->pager()->pageCount();
+        const int pages = m_page->pager()->totalPages();
 
         if (kind == 0) {
             m_app->sim().faults().answerHttpStatus("bo", kReportPath, 500);
@@ -244,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(m_toasts, QStringList{Message::text("request_failed")});
         QCOMPARE(request().rows().size(), rows);
         QCOMPARE(m_page->totalsLabel()->text(), totals);
-        QCOMPARE(m_page->pager()->pageCount(), pages);
+        QCOMPARE(m_page->pager()->totalPages(), pages);
         QVERIFY(m_page->busyIndicator()->isHidden());
     }
 

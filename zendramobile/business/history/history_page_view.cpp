@@ -2,10 +2,10 @@
 
 #include "app/global/app_utils.h"
 #include "business/books/book_common_function_desktop.h"
+#include "business/books/desktop/page_indicator_widget.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_table.h"
-#include "business/history/page_indicator_widget.h"
 #include "business/main/global_data_manager.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
@@ -48,7 +48,7 @@ HistoryPageView::HistoryPageView(QWidget *parent)
     , m_symbol(new QLineEdit)
     , m_search(new QPushButton)
     , m_download(new QPushButton)
-    , m_pager(new PageIndicatorWidget)
+    , m_pager(new PageIndicatorWidget([this](int, int index) { m_manager->searchAction(index + 1); }))
     , m_totals(new QLabel)
     , m_busy(new QProgressBar(this))
     , m_filterBar(new QWidget)
@@ -146,9 +146,6 @@ HistoryPageView::HistoryPageView(QWidget *parent)
     m_totals->setObjectName(QStringLiteral("historyTotals"));
     bottom->addWidget(m_totals);
     column->addWidget(m_bottomBar);
-    m_pager->onPageChosen = [this](int index) {
-        m_manager->searchAction(index + 1);
-    };
 
     m_busy->setObjectName(QStringLiteral("historyBusy"));
     m_busy->setRange(0, 0);
@@ -248,8 +245,10 @@ void HistoryPageView::refresh()
         m_restartPager = false;
     }
     if (paged) {
-        m_pager->setPaging(m_restartPager ? 0 : page->total.value_or(0), page->pageSize.value_or(0),
-                           request.currentPage - 1);
+        const int pageSize = int(page->pageSize.value_or(0));
+        // While a search restarts the paging, a single page.
+        m_pager->setData(m_restartPager ? pageSize : int(page->total.value_or(0)), pageSize,
+                         m_restartPager ? 0 : request.currentPage - 1);
     }
     m_totals->setText(totalsText());
     m_busy->setVisible(request.isLoading());

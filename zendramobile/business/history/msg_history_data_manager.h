@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/books/desktop/book_filter_widgets.h"
 #include "business/history/date_range_type.h"
 
 #include <QDateTime>
@@ -7,9 +8,6 @@
 #include <QStringList>
 
 #include <optional>
-
-// The date that the calendar edits.
-enum class TimeSelectType { start, end };
 
 // What the messages page and the history table share: the start and end
 // dates of the date inputs, which of them the calendar edits, and the symbol
