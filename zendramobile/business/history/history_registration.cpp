@@ -4,11 +4,14 @@
 #include "business/books/modules/history_request_view_model_interface.h"
 #include "business/history/history_page_view.h"
 #include "business/history/history_request_view_model.h"
+#include "business/history/message_page_view.h"
 
 void HistoryRegistration::install()
 {
     BookPanelPageMakers::set(BookPanelTitleType::history,
                              [](QWidget *parent) -> QWidget * { return new HistoryPageView(parent); });
+    BookPanelPageMakers::set(BookPanelTitleType::message,
+                             [](QWidget *parent) -> QWidget * { return new MessagePageView(parent); });
     HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {
         auto model = std::make_shared<HistoryRequestViewModel>();
         model->onReady();

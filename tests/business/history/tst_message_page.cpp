@@ -1,0 +1,242 @@
+// The messages page offscreen: the five filters over the trade-message
+// manager's messages of the current login, the event and side lists, the
+// message column's width, and the page's requests (none for Custom or a
+// date change, one for Search; load more only after a full page).
+#include "app/global/app_configs.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/common/trade_message/dividend_message_model.h"
+#include "business/common/trade_message/trade_message_model.h"
+#include "business/common/trade_message/transact_message_model.h"
+#include "business/history/history_table.h"
+#include "business/history/message_page_data_manager.h"
+#include "business/history/message_page_view.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "support/app/app_state_reset.h"
+#include "support/session_store_fixture.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kLogin = QStringLiteral("10002");
+
+TradeMessagePtr tradeMessage(TradeEventType event, const QString &side, double quantity,
+                             const QString &symbol, const QString &line)
+{
+    auto message = std::make_shared<TradeMessageModel>();
+    message->event = event;
+    message->sideStr = side;
+    message->tradeQuantity = quantity;
+    message->lastMsg = line;
+    message->timeText = QStringLiteral("2026.03.10 12:30:45");
+    message->fullIdText = QStringLiteral("Order#7001");
+    message->ticketId = QStringLiteral("T1");
+    message->orderId = QStringLiteral("7001");
+    auto sym = std::make_shared<Symbol>();
+    sym->sym = symbol;
+    message->symbol = sym;
+    return message;
+}
+
+TradeMessagePtr deposit()
+{
+    return std::make_shared<TransactMessageModel>(
+        QStringLiteral("USD 1,000.00"), QStringLiteral("2026.03.10 09:00:00"), QStringLiteral("Deposit"));
+}
+
+TradeMessagePtr dividend()
+{
+    auto message = std::make_shared<DividendMessageModel>();
+    message->qty = QStringLiteral("1");
+    message->symbolNameText = QStringLiteral("EUR/USD");
+    message->timeText = QStringLiteral("2026/03/10 08:00:00");
+    message->ticketNumber = QStringLiteral("55");
+    return message;
+}
+
+} // namespace
+
+class TestMessagePage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    QList<TradeHistoryRequest> m_sent;
+
+    QList<TradeMessagePtr> sample()
+    {
+        return {tradeMessage(TradeEventType::filled, QStringLiteral("Bought"), 1, QStringLiteral("EUR/USD"),
+                             QStringLiteral("EUR/USD at 1.23450 Market")),
+                tradeMessage(TradeEventType::enter, QStringLiteral("Sell"), 2, QStringLiteral("XAUUSD"),
+                             QStringLiteral("XAUUSD at 1,234.5 Limit GTC")),
+                tradeMessage(TradeEventType::modify, QStringLiteral("Buy"), 0, QStringLiteral("EUR/USD"),
+                             QStringLiteral("EUR/USD SL 1.1000")),
+                deposit(), dividend()};
+    }
+
+    QStringList column(const MessagePageDataManager &manager, BookTableTitleType type)
+    {
+        const int index = int(manager.columns().indexOf(type));
+        QStringList texts;
+        for (const BookRow &row : manager.rows()) {
+            texts << row.at(index).text;
+        }
+        return texts;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        Session::instance().setSvrAddress(QStringLiteral("messages.test"));
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        Session::instance().userInfo().account = kLogin;
+        m_sent.clear();
+        TradeMessageManager::instance()->setHistoryQuery(
+            [this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
+                m_sent.append(request);
+                BizApiRet3 result;
+                result.success = true;
+                co_return result;
+            });
+    }
+
+    void cleanup()
+    {
+        resetApplicationState();
+        m_store.reset();
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<MessagePageDataManager::Filter>("filter");
+        QTest::addColumn<QStringList>("events");
+        using F = MessagePageDataManager::Filter;
+        QTest::addRow("all events") << F{TradeEventType::allEvent, {}, {}, {}, {}}
+                                    << QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"};
+        QTest::addRow("filled") << F{TradeEventType::filled, {}, {}, {}, {}} << QStringList{"Filled"};
+        QTest::addRow("side buy keeps no movement or dividend")
+            << F{{}, HistoryOrderSide::buy, {}, {}, {}} << QStringList{"Filled", "Modify"};
+        QTest::addRow("side sell") << F{{}, HistoryOrderSide::sell, {}, {}, {}} << QStringList{"Enter"};
+        QTest::addRow("amount 1 (the dividend's quantity too)")
+            << F{{}, {}, QStringLiteral("1"), {}, {}} << QStringList{"Filled", "Dividend"};
+        QTest::addRow("amount abc filters as 0")
+            << F{{}, {}, QStringLiteral("abc"), {}, {}} << QStringList{"Modify"};
+        QTest::addRow("symbol exact")
+            << F{{}, {}, {}, QStringLiteral("EUR/USD"), {}} << QStringList{"Filled", "Modify", "Dividend"};
+        QTest::addRow("price with trailing zero")
+            << F{{}, {}, {}, {}, QStringLiteral("1.2345")} << QStringList{"Filled"};
+        QTest::addRow("price with a thousands comma")
+            << F{{}, {}, {}, {}, QStringLiteral("1234.5")} << QStringList{"Enter"};
+    }
+    void filters()
+    {
+        QFETCH(MessagePageDataManager::Filter, filter);
+        QFETCH(QStringList, events);
+        MessagePageDataManager manager;
+        // Its first request drops the login's messages; these come after it.
+        manager.onReady();
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        manager.queryDataBy(filter);
+        QCOMPARE(column(manager, BookTableTitleType::event), events);
+    }
+
+    void rowsAndWidths()
+    {
+        MessagePageDataManager manager;
+        manager.onReady();
+        TradeMessageManager::instance()->reset({}, kLogin);
+        manager.queryDataBy();
+        QVERIFY(manager.rows().isEmpty());
+        const int message = int(manager.columns().indexOf(BookTableTitleType::message));
+        QCOMPARE(manager.columnWidths().at(message), 60.0);
+
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        manager.queryDataBy();
+        QVERIFY(manager.columnWidths().at(message) > 60.0);
+        QCOMPARE(column(manager, BookTableTitleType::account).first(), kLogin);
+        QCOMPARE(column(manager, BookTableTitleType::date).first(), QStringLiteral("2026/03/10"));
+        QCOMPARE(column(manager, BookTableTitleType::time).first(), QStringLiteral("12:30:45"));
+        QCOMPARE(column(manager, BookTableTitleType::ticket),
+                 (QStringList{"T1", "T1", "T1", QString(), "55"}));
+        QCOMPARE(column(manager, BookTableTitleType::orderId).at(3), QString());
+    }
+
+    void listsOfferTheFilterValues()
+    {
+        MessagePageDataManager manager;
+        manager.onReady();
+        const QStringList events = manager.middleExpandListValue();
+        QCOMPARE(events.size(), 14);
+        QCOMPARE(events.first(), QStringLiteral("All Events"));
+        QVERIFY(!events.contains(QStringLiteral("Modify")));
+        manager.filterKind = MessageFilterType::side;
+        QCOMPARE(manager.middleExpandListValue(),
+                 (QStringList{Message::text("all"), QStringLiteral("buy"), QStringLiteral("sell")}));
+    }
+
+    void pageRequestsAndFilters()
+    {
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        MessagePageView page;
+        page.resize(1200, 400);
+        QCOMPARE(m_sent.size(), 1); // the first page of today
+        MessagePageDataManager &manager = *page.manager();
+        QVERIFY(!page.busyIndicator()->isHidden());
+
+        // Custom shows the dates and asks nothing; a date change asks nothing; Search asks.
+        page.chooseRange(3);
+        QVERIFY(!page.startEdit()->isHidden());
+        page.startEdit()->setDate(QDate(2026, 3, 1));
+        QCOMPARE(m_sent.size(), 1);
+        page.search();
+        QCOMPARE(m_sent.size(), 2);
+        QCOMPARE(m_sent.last().startTime, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+
+        // Typing in the amount box filters at each character.
+        page.chooseKind(2);
+        QVERIFY(!page.valueBox()->isHidden());
+        QVERIFY(page.valueButton()->isHidden());
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        QTest::keyClicks(page.valueBox(), QStringLiteral("2"));
+        QCOMPARE(manager.rows().size(), 1);
+        QCOMPARE(*manager.filter().amount, QStringLiteral("2"));
+        QVERIFY(!manager.filter().tradeType);
+
+        // Choosing the kind already chosen keeps the filter.
+        page.chooseKind(2);
+        QCOMPARE(*manager.filter().amount, QStringLiteral("2"));
+
+        // A new kind starts over with its own value only.
+        page.chooseKind(1);
+        QCOMPARE(manager.filter().side, std::optional<HistoryOrderSide>(HistoryOrderSide::all));
+        QVERIFY(!manager.filter().amount);
+        page.chooseValue(QStringLiteral("sell"));
+        QCOMPARE(column(manager, BookTableTitleType::event), QStringList{"Enter"});
+    }
+
+    void loadMoreOnlyAfterAFullPage()
+    {
+        MessagePageView page;
+        MessagePageDataManager &manager = *page.manager();
+        const int sent = int(m_sent.size());
+        // The request is still out: nothing more.
+        page.onScrolledToEnd();
+        QCOMPARE(m_sent.size(), sent);
+        manager.queryDataBy();
+        QVERIFY(manager.loaded());
+        // The last answer held fewer than 50 reports.
+        page.onScrolledToEnd();
+        QCOMPARE(m_sent.size(), sent);
+    }
+};
+
+QTEST_MAIN(TestMessagePage)
+#include "tst_message_page.moc"

@@ -1,0 +1,451 @@
+#include "business/history/message_page_data_manager.h"
+
+#include "app/global/app_utils.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/common/buses/account_changed_event_bus.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/trade_message/trade_message_model.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace {
+
+using T = BookTableTitleType;
+constexpr double kMinMessageWidth = 50;
+
+QString login()
+{
+    return Session::instance().userInfo().account;
+}
+
+bool ticketMode()
+{
+    return Session::instance().executionMode() == QLatin1String("ticket");
+}
+
+double numberOf(const QString &text)
+{
+    return NumberFormat::parseDouble(text.trimmed()).value_or(0);
+}
+
+bool isMovement(const TradeMessageInterface &message)
+{
+    const TradeEventType event = message.tradeEventType();
+    return event == TradeEventType::deposit || event == TradeEventType::withdrawal;
+}
+
+double textWidth(const QString &text)
+{
+    QFont font(QStringLiteral("Trebuchet_MS"));
+    font.setPixelSize(14);
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+} // namespace
+
+MessagePageDataManager::MessagePageDataManager(QObject *parent)
+    : MsgHistoryDataManager(parent)
+    , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
+    , m_loadTimeout(new AppTimer(this))
+{
+    m_loadTimeout->setSingleShot(true);
+    connect(m_loadTimeout, &AppTimer::timeout, this, [this] {
+        if (!m_loaded) {
+            Log::e(QStringLiteral("MessagePageDataManager: no trade-history answer; the busy state ends"));
+            setLoaded(true);
+        }
+    });
+    m_columns = {T::account};
+    if (ticketMode()) {
+        m_columns.append(T::ticket);
+    }
+    m_columns.append(T::orderId);
+    if (ticketMode()) {
+        m_columns.append(T::action);
+    }
+    m_columns.append({T::event, T::message, T::date, T::time});
+}
+
+MessagePageDataManager::~MessagePageDataManager()
+{
+    clear();
+}
+
+void MessagePageDataManager::onReady()
+{
+    if (m_ready) {
+        return;
+    }
+    m_ready = true;
+    m_columnWidths.clear();
+    for (T type : std::as_const(m_columns)) {
+        m_columnWidths.append(bookColumnWidth(type));
+    }
+    m_tableWidth = 0;
+    for (double width : std::as_const(m_columnWidths)) {
+        m_tableWidth += width;
+    }
+    settingsChangedEventBus().on<QString>(m_key, this, [this](const QString &event) {
+        if (event == SettingsEvent::settingsOrderEntryValueChanged) {
+            queryDataBy();
+        }
+    });
+    accountChangedEventBus().on<QString>(m_key, this, [this](const QString &event) {
+        if (event == AccountChangedEvent::accountChangedNotification) {
+            updateData({});
+            firstPageRequest();
+        }
+    });
+    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
+    manager->addObserver(this, [this](bool) { queryDataBy(); });
+    manager->setup();
+    firstPageRequest();
+}
+
+void MessagePageDataManager::firstPageRequest()
+{
+    filterKind = MessageFilterType::event;
+    filterValue = eventName(TradeEventType::allEvent);
+    m_filter = Filter{TradeEventType::allEvent, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    setMiddleExpandInitValue();
+    setupDate(DateRangeType::day);
+    Q_EMIT changed();
+    queryByDate();
+}
+
+void MessagePageDataManager::setupDate(DateRangeType range)
+{
+    Log::d(QStringLiteral("MessagePageDataManager--setupDate--DateRangeType.") + DateRanges::labelKey(range));
+    const QDateTime now = AppClock::current().currentDateTime();
+    QDateTime start = now;
+    if (range == DateRangeType::week) {
+        start = now.addSecs(-604'800);
+    } else if (range == DateRangeType::month) {
+        start = now.addSecs(-2'592'000);
+    }
+    rangeLabel = DateRanges::labelKey(range);
+    const int offset = AppUtils::instance().timezone();
+    startDate = DateRanges::toServerClock(start, offset);
+    endDate = DateRanges::toServerClock(now, offset);
+}
+
+void MessagePageDataManager::queryByDate()
+{
+    if (!startDate || !endDate) {
+        return;
+    }
+    const QDateTime from(startDate->date(), QTime(0, 0, 0));
+    const QDateTime to(endDate->date(), QTime(23, 59, 59));
+    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
+    manager->setupDate(to, from);
+    setLoaded(false);
+    manager->refreshData(false);
+}
+
+bool MessagePageDataManager::loadMore()
+{
+    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
+    if (!m_loaded || !manager->canRequestMore(login())) {
+        return false;
+    }
+    setLoaded(false);
+    manager->refreshData(true);
+    return true;
+}
+
+void MessagePageDataManager::setLoaded(bool loaded)
+{
+    m_loaded = loaded;
+    if (loaded) {
+        m_loadTimeout->stop();
+    } else {
+        m_loadTimeout->start(kLoadTimeoutMs);
+    }
+    Q_EMIT changed();
+}
+
+bool MessagePageDataManager::passes(const TradeMessageInterface &message, const Filter &filter)
+{
+    if (filter.tradeType && *filter.tradeType != TradeEventType::allEvent &&
+        message.tradeEventType() != *filter.tradeType) {
+        return false;
+    }
+    const bool trade = message.type() == TradeMsgType::trade;
+    if (filter.side && *filter.side != HistoryOrderSide::all) {
+        if (!trade) {
+            return false;
+        }
+        const QString word = static_cast<const TradeMessageModel &>(message).sideStr.toLower();
+        const bool buy = word == QLatin1String("bought") || word == QLatin1String("buy");
+        const bool sell = word == QLatin1String("sold") || word == QLatin1String("sell");
+        if ((*filter.side == HistoryOrderSide::buy && !buy) ||
+            (*filter.side == HistoryOrderSide::sell && !sell) ||
+            (*filter.side != HistoryOrderSide::buy && *filter.side != HistoryOrderSide::sell)) {
+            return false;
+        }
+    }
+    if (filter.amount && !filter.amount->isEmpty()) {
+        if (isMovement(message) || message.tradeQty().value_or(0) != numberOf(*filter.amount)) {
+            return false;
+        }
+    }
+    if (filter.symName && !filter.symName->isEmpty()) {
+        if (isMovement(message) || message.symbolName().value_or(QString()) != *filter.symName) {
+            return false;
+        }
+    }
+    if (filter.price && !filter.price->isEmpty()) {
+        if (!trade) {
+            return false;
+        }
+        const double wanted = numberOf(*filter.price);
+        bool found = false;
+        for (QString piece : message.message().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            piece.remove(QLatin1Char(','));
+            const std::optional<double> number = NumberFormat::parseDouble(piece);
+            if (number && *number == wanted) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MessagePageDataManager::queryDataBy(std::optional<Filter> filter)
+{
+    if (filter) {
+        m_filter = *filter;
+    }
+    QList<TradeMessagePtr> kept;
+    for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(login())) {
+        if (message && passes(*message, m_filter)) {
+            kept.append(message);
+        }
+    }
+    updateData(kept);
+}
+
+void MessagePageDataManager::updateData(const QList<TradeMessagePtr> &messages)
+{
+    m_rows.clear();
+    double messageWidth = kMinMessageWidth;
+    const QString account = login();
+    const bool tickets = ticketMode();
+    for (const TradeMessagePtr &message : messages) {
+        const QString text = message->message();
+        messageWidth = std::max(messageWidth, textWidth(text));
+        const auto *trade = message->type() == TradeMsgType::trade
+                                ? static_cast<const TradeMessageModel *>(message.get())
+                                : nullptr;
+        const QString time = message->time();
+        BookRow row;
+        for (T type : std::as_const(m_columns)) {
+            QString cell;
+            switch (type) {
+            case T::account:
+                cell = account;
+                break;
+            case T::ticket:
+                if (trade) {
+                    cell = trade->ticketId;
+                } else if (message->type() == TradeMsgType::dividend) {
+                    cell = message->fullId().mid(QStringLiteral("Ticket#").size());
+                }
+                break;
+            case T::orderId:
+                if (trade) {
+                    cell =
+                        tickets ? trade->orderId : QString(trade->fullId()).remove(QStringLiteral("Order#"));
+                }
+                break;
+            case T::action:
+                cell = ticketActionText(message->actionType());
+                break;
+            case T::event:
+                cell = eventName(message->tradeEventType());
+                break;
+            case T::message:
+                cell = text;
+                break;
+            case T::date:
+                cell = time.section(QLatin1Char(' '), 0, 0).replace(QLatin1Char('.'), QLatin1Char('/'));
+                break;
+            case T::time:
+                cell = time.section(QLatin1Char(' '), -1);
+                break;
+            default:
+                break;
+            }
+            row.append(DataCellTypeObj{100, type, cell, std::nullopt});
+        }
+        m_rows.append(row);
+    }
+    const qsizetype message = m_columns.indexOf(T::message);
+    if (message >= 0 && message < m_columnWidths.size()) {
+        m_columnWidths[message] = std::ceil(messageWidth) + 10;
+    }
+    m_tableWidth = 0;
+    for (double width : std::as_const(m_columnWidths)) {
+        m_tableWidth += width;
+    }
+    setLoaded(true);
+}
+
+bool MessagePageDataManager::selectTimeCustom() const
+{
+    return rangeLabel == DateRanges::labelKey(DateRangeType::custom);
+}
+
+bool MessagePageDataManager::showMiddleExpand() const
+{
+    return filterKind == MessageFilterType::event || filterKind == MessageFilterType::side ||
+           filterKind == MessageFilterType::symbol;
+}
+
+QStringList MessagePageDataManager::middleExpandListValue() const
+{
+    QStringList values;
+    switch (filterKind) {
+    case MessageFilterType::event:
+        for (TradeEventType event : offeredEvents()) {
+            values.append(eventName(event));
+        }
+        break;
+    case MessageFilterType::side:
+        values = {Message::text(QStringLiteral("all")), QStringLiteral("buy"), QStringLiteral("sell")};
+        break;
+    case MessageFilterType::symbol:
+        values = symbols();
+        break;
+    default:
+        break;
+    }
+    return values;
+}
+
+QString MessagePageDataManager::middleExpandInitValue() const
+{
+    if (!filterValue.isEmpty()) {
+        return filterValue;
+    }
+    if (filterKind == MessageFilterType::event) {
+        return eventName(TradeEventType::allEvent);
+    }
+    if (filterKind == MessageFilterType::side) {
+        return Message::text(QStringLiteral("all"));
+    }
+    return filterValue;
+}
+
+void MessagePageDataManager::setMiddleExpandInitValue()
+{
+    switch (filterKind) {
+    case MessageFilterType::event:
+        filterValue = eventName(TradeEventType::allEvent);
+        break;
+    case MessageFilterType::side:
+        filterValue = Message::text(QStringLiteral("all"));
+        break;
+    case MessageFilterType::symbol:
+        filterValue.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void MessagePageDataManager::clear()
+{
+    if (!m_ready) {
+        return;
+    }
+    m_ready = false;
+    m_rows.clear();
+    m_columnWidths.clear();
+    settingsChangedEventBus().off(m_key);
+    accountChangedEventBus().off(m_key);
+    m_loadTimeout->stop();
+    TradeMessageManager::instance()->removeObserver(this);
+    MsgHistoryDataManager::clear();
+}
+
+QString MessagePageDataManager::filterKey(MessageFilterType kind)
+{
+    switch (kind) {
+    case MessageFilterType::event:
+        return QStringLiteral("event");
+    case MessageFilterType::side:
+        return QStringLiteral("order_side");
+    case MessageFilterType::amount:
+        return QStringLiteral("amount");
+    case MessageFilterType::symbol:
+        return QStringLiteral("order_history_symbol_title");
+    case MessageFilterType::price:
+        return QStringLiteral("price");
+    }
+    return {};
+}
+
+QList<TradeEventType> MessagePageDataManager::offeredEvents()
+{
+    using E = TradeEventType;
+    return {E::allEvent,     E::enter,      E::filled,      E::rejectEnter,   E::cancel,
+            E::rejectCancel, E::x,          E::replace,     E::rejectReplace, E::dividend,
+            E::deposit,      E::withdrawal, E::distributed, E::allocated};
+}
+
+QString MessagePageDataManager::eventName(TradeEventType event)
+{
+    using E = TradeEventType;
+    switch (event) {
+    case E::distributed:
+        return QStringLiteral("Distributed");
+    case E::allocated:
+        return QStringLiteral("Allocated");
+    case E::dividend:
+        return QStringLiteral("Dividend");
+    case E::deposit:
+        return QStringLiteral("Deposit");
+    case E::withdrawal:
+        return QStringLiteral("Withdrawal");
+    case E::filled:
+        return QStringLiteral("Filled");
+    case E::enter:
+        return QStringLiteral("Enter");
+    case E::rejectEnter:
+        return QStringLiteral("Reject Enter");
+    case E::cancel:
+        return QStringLiteral("Cancel");
+    case E::rejectCancel:
+        return QStringLiteral("Reject Cancel");
+    case E::x:
+        return QStringLiteral("X");
+    case E::replace:
+        return QStringLiteral("Replace");
+    case E::rejectReplace:
+        return QStringLiteral("Reject Replace");
+    case E::modify:
+        return QStringLiteral("Modify");
+    case E::modifyConfirmed:
+        return QStringLiteral("Modify Confirmed");
+    case E::modifyRejected:
+        return QStringLiteral("Modify Rejected");
+    case E::allEvent:
+        return QStringLiteral("All Events");
+    case E::na:
+        return QStringLiteral("NA");
+    }
+    return QStringLiteral("NA");
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "business/books/model/book_table_types.h"
+#include "business/common/trade_message/trade_event_type.h"
+#include "business/common/trade_message/trade_message_interface.h"
+#include "business/history/history_records.h"
+#include "business/history/msg_history_data_manager.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppTimer;
+
+// The filter kinds of the messages page.
+enum class MessageFilterType { event, side, amount, symbol, price };
+
+// The messages page's data: the trade-message manager's date window and
+// pages, the one active filter, and the table rows of the current account's
+// messages. Registered under "_MessagePageDataManager".
+class MessagePageDataManager : public MsgHistoryDataManager
+{
+    Q_OBJECT
+public:
+    static inline const QString tag = QStringLiteral("_MessagePageDataManager");
+    // A history answer that never comes ends the busy state after this.
+    static constexpr int kLoadTimeoutMs = 30000;
+
+    // The active filter; an absent value filters nothing.
+    struct Filter
+    {
+        std::optional<TradeEventType> tradeType;
+        std::optional<HistoryOrderSide> side;
+        std::optional<QString> amount;
+        std::optional<QString> symName;
+        std::optional<QString> price;
+    };
+
+    explicit MessagePageDataManager(QObject *parent = nullptr);
+    ~MessagePageDataManager() override;
+
+    void onReady();
+    // The first page of the date window.
+    void queryByDate();
+    // Start and end of a range (day, week, month) in the trading server's clock.
+    void setupDate(DateRangeType range);
+    // Replaces the filter when one is given, then rebuilds the rows.
+    void queryDataBy(std::optional<Filter> filter = std::nullopt);
+    // The next page of history (the table reached its end).
+    bool loadMore();
+    bool selectTimeCustom() const;
+    bool showMiddleExpand() const;
+    QStringList middleExpandListValue() const;
+    QString middleExpandInitValue() const;
+    void setMiddleExpandInitValue();
+    void clear() override;
+
+    // The kind's text key ("event", "order_side", "amount", ...).
+    static QString filterKey(MessageFilterType kind);
+    // "Reject Enter", "All Events", ...
+    static QString eventName(TradeEventType event);
+    // The events the event filter offers, in its order.
+    static QList<TradeEventType> offeredEvents();
+    // Whether a message passes the filter.
+    static bool passes(const TradeMessageInterface &message, const Filter &filter);
+
+    MessageFilterType filterKind = MessageFilterType::event;
+    QString filterValue;
+    QString rangeLabel;
+    const Filter &filter() const { return m_filter; }
+    bool loaded() const { return m_loaded; }
+    const QList<BookRow> &rows() const { return m_rows; }
+    const QList<BookTableTitleType> &columns() const { return m_columns; }
+    const QList<double> &columnWidths() const { return m_columnWidths; }
+    double tableWidth() const { return m_tableWidth; }
+
+private:
+    void firstPageRequest();
+    void updateData(const QList<TradeMessagePtr> &messages);
+    void setLoaded(bool loaded);
+
+    QString m_key;
+    Filter m_filter;
+    bool m_loaded = false;
+    bool m_ready = false;
+    QList<BookRow> m_rows;
+    QList<BookTableTitleType> m_columns;
+    QList<double> m_columnWidths;
+    double m_tableWidth = 0;
+    AppTimer *m_loadTimeout;
+};
