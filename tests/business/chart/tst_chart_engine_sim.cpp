@@ -9,6 +9,7 @@
 // with the reason; every later failure fails it.
 #include "support/fake_key_backend.h"
 
+#include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/chart/chart_data_model.h"
@@ -20,6 +21,7 @@
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/desktop/main_index_page.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
 #include "business/place_orders/desktop/chart_lots_editor_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
@@ -45,6 +47,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -270,6 +273,7 @@ private Q_SLOTS:
         const std::shared_ptr<MainDataModel> model = mainModel();
         QVERIFY(model);
         ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
+        SettingsDataManagerDesktop::instance().showBSBtnOnChart = true;
         model->onShowBSBtnOnChartChanged(true, true, true);
         QTRY_VERIFY_WITH_TIMEOUT(panel->placeOrderStrip() && panel->placeOrderStrip()->lotsEditor(), 10000);
         ChartPlaceOrderWidget *strip = panel->placeOrderStrip();
@@ -292,6 +296,35 @@ private Q_SLOTS:
                 return false;
             }(),
             10000);
+    }
+
+    // Not a check: with ZENDRA_CHART_SCREENSHOTS set to a folder (and a real
+    // display, e.g. Xvfb with QT_QPA_PLATFORM=xcb), saves the screen with the
+    // live chart, its lines and the strip in the dark and light theme and in Arabic.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ZENDRA_CHART_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            QSKIP("ZENDRA_CHART_SCREENSHOTS is not set");
+        }
+        MenuSettingsViewModelInterface *settings =
+            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(settings);
+        const auto shoot = [&](const QString &name) {
+            QTest::qWait(4000);
+            QScreen *screen = QGuiApplication::primaryScreen();
+            QVERIFY(screen);
+            QVERIFY(screen->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png")));
+        };
+        shoot(QStringLiteral("chart_dark"));
+        settings->chooseThemeAction(false);
+        mainModel()->onThemeModeChanged();
+        shoot(QStringLiteral("chart_light"));
+        settings->chooseThemeAction(true);
+        mainModel()->onThemeModeChanged();
+        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        shoot(QStringLiteral("chart_arabic"));
+        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
     }
 };
 

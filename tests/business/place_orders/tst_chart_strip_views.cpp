@@ -19,6 +19,7 @@
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +232,25 @@ private Q_SLOTS:
         chart->toggleLotList();
         chart->toggleLotList();
         QVERIFY(!chart->lotListShown());
+    }
+
+    // The field's text follows a change of theme while the editor lives.
+    void chartEditorFollowsTheTheme()
+    {
+        const SymbolModelPtr symbol = putEurUsd(1000);
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
+        model->updateLotsQtyEditor(*symbol->symbol());
+        QWidget window;
+        auto *chart = new ChartLotsEditorWidget(model.get(), {}, symbol, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
+        CurrentTheme::instance().show(false);
+        QCoreApplication::processEvents();
+        const QColor light = chart->editor()->field()->palette().color(QPalette::Text);
+        QCOMPARE(light, CurrentTheme::data().palette().color(QPalette::Text));
+        QVERIFY(light != dark);
+        CurrentTheme::instance().show(true);
     }
 
     void chartEditorMirrorsItsListInArabic()
