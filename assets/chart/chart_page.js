@@ -688,6 +688,22 @@
     });
   };
 
+  // What the page shows, as JSON text, for the program's diagnostics and its
+  // end-to-end checks: the symbol, the bars, the zone, and where each order's
+  // line stands in the page (CSS pixels from the page's top left corner).
+  window.describeChart = function () {
+    const last = state.raw.length ? state.raw[state.raw.length - 1] : null;
+    const box = document.getElementById('chart').getBoundingClientRect();
+    const orders = chart ? state.orders.map(function (order) {
+      const pixel = chart.convertToPixel({ timestamp: lastTime(), value: Number(order.price) },
+        { paneId: 'candle_pane', absolute: true });
+      return { orderId: String(order.orderId), price: Number(order.price), x: box.left + box.width / 2,
+        y: box.top + (pixel && isFinite(pixel.y) ? pixel.y : -1) };
+    }) : [];
+    return JSON.stringify({ symbol: state.symbol, bars: state.raw.length, lastTime: last ? last.timestamp : 0,
+      lastClose: last ? last.close : 0, timezone: state.timezone, orders: orders });
+  };
+
   // Reports a failed call to the program's log through the console channel.
   window.addEventListener('error', function (event) {
     post('console.error', String(event.message || event.error || 'error'));

@@ -7,9 +7,11 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/chart_lots_editor_widget.h"
 #include "business/place_orders/desktop/lots_minimum_hint.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/place_orders_button_mixed.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/settings/settings_page_desktop.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
@@ -17,6 +19,7 @@
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +234,25 @@ private Q_SLOTS:
         QVERIFY(!chart->lotListShown());
     }
 
+    // The field's text follows a change of theme while the editor lives.
+    void chartEditorFollowsTheTheme()
+    {
+        const SymbolModelPtr symbol = putEurUsd(1000);
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
+        model->updateLotsQtyEditor(*symbol->symbol());
+        QWidget window;
+        auto *chart = new ChartLotsEditorWidget(model.get(), {}, symbol, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
+        CurrentTheme::instance().show(false);
+        QCoreApplication::processEvents();
+        const QColor light = chart->editor()->field()->palette().color(QPalette::Text);
+        QCOMPARE(light, CurrentTheme::data().palette().color(QPalette::Text));
+        QVERIFY(light != dark);
+        CurrentTheme::instance().show(true);
+    }
+
     void chartEditorMirrorsItsListInArabic()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
@@ -289,6 +311,23 @@ private Q_SLOTS:
         QTest::mouseClick(pair.leftTile(), Qt::LeftButton, {}, QPoint(10, 60));
         QTest::mouseClick(pair.rightTile(), Qt::LeftButton, {}, QPoint(100, 60));
         QCOMPARE(pressed, (QList<TradingType>{TradingType::sell, TradingType::buy}));
+    }
+
+    // The selector's settings icon opens the settings window on its order-entry page.
+    void selectorSettingsIconOpensTheOrderEntryPage()
+    {
+        QWidget window;
+        window.resize(1200, 800);
+        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window);
+        selector->setGeometry(0, 0, 400, 46);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *icon = selector->findChild<QWidget *>(QStringLiteral("symbolSelectorSettings"));
+        QVERIFY(icon);
+        QTest::mouseClick(icon, Qt::LeftButton);
+        SettingsPageDesktop *settings = nullptr;
+        QTRY_VERIFY((settings = window.findChild<SettingsPageDesktop *>()) != nullptr);
+        QCOMPARE(settings->shownItem(), UserSettings::order);
     }
 };
 

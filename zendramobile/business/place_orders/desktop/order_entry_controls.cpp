@@ -3,6 +3,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
+#include "business/settings/settings_page_desktop.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
@@ -739,8 +740,13 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
     }
     row->addWidget(nameRow);
     row->addStretch(1);
-    auto *settings =
-        new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt, {}}, this);
+    // The order-entry page of the settings window, as a dialog over the window.
+    auto *settings = new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
+                                           [this] {
+                                               SettingsPageDesktop::show(this, UserSettings::order);
+                                           }},
+                                          this);
+    settings->setCursor(Qt::PointingHandCursor);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
     connect(settings, &HoverWidget::hoveredChanged, settings, [settings](bool hovered) {
         settings->setImagePath(hovered ? DesktopImages::placeOrderSetting() : DesktopImages::marketSetup());

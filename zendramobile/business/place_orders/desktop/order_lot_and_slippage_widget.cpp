@@ -82,6 +82,14 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
     m_field->setFrame(false);
     m_field->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The text takes the theme's colour, also after a change of theme.
+    const auto applyTextColor = [this] {
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::Text, CurrentTheme::data().palette().color(QPalette::Text));
+        m_field->setPalette(palette);
+    };
+    applyTextColor();
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, applyTextColor);
     TextStyle input;
     input.fontSize = m_args.inputSize;
     m_field->setFont(input.font(font()));
