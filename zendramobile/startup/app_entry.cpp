@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "business/alerts/alerts_registration.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/main/main_window_registration.h"
@@ -23,6 +24,7 @@ void AppEntry::start(StartupOptions options)
     MainWindowRegistration::install();
     SettingsRegistration::install();
     BooksRegistration::install();
+    AlertsRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchLink::install();
