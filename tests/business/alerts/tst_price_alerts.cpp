@@ -207,10 +207,12 @@ private Q_SLOTS:
         QTest::addRow("ask rises through: greater fires") << ask << gt << 1.0 << 1.05 << 1.0 << 1.15 << true;
         QTest::addRow("ask falls to below: less fires") << ask << lt << 1.0 << 1.1 << 1.0 << 1.09 << true;
         QTest::addRow("ask moves, bid alert silent") << bid << gt << 1.0 << 1.05 << 1.0 << 1.15 << false;
-        QTest::addRow("previous without bid counts 0: greater fires")
-            << bid << gt << kNone << 1.2 << 1.15 << 1.2 << true;
-        QTest::addRow("previous without bid counts 0: less silent")
+        QTest::addRow("previous without bid: a greater bid alert waits")
+            << bid << gt << kNone << 1.2 << 1.15 << 1.2 << false;
+        QTest::addRow("previous without bid: a less bid alert waits")
             << bid << lt << kNone << 1.2 << 1.05 << 1.2 << false;
+        QTest::addRow("previous without bid: an ask alert still fires")
+            << ask << gt << kNone << 1.0 << 1.15 << 1.15 << true;
         QTest::addRow("no offer now: nothing compared") << bid << gt << 1.0 << 1.2 << 1.2 << kNone << false;
     }
 

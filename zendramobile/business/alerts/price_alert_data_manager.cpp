@@ -377,8 +377,10 @@ void PriceAlertDataManager::checkPrice(const QString &symbol, const MarketData &
     if (!ask || !bid) {
         return;
     }
-    const double previousAsk = best(previous.asks).value_or(0.0);
-    const double previousBid = best(previous.bids).value_or(0.0);
+    // A side fires only against a previous price of its own: the first
+    // appearance of a side is a baseline, not a crossing from 0.
+    const std::optional<double> previousAsk = best(previous.asks);
+    const std::optional<double> previousBid = best(previous.bids);
     // Copies: a toast may run code that changes the list.
     const PriceAlertList alerts = m_alerts;
     for (const PriceAlertPtr &alert : alerts) {
@@ -387,7 +389,11 @@ void PriceAlertDataManager::checkPrice(const QString &symbol, const MarketData &
         }
         const bool onBid = alert->quotes == PriceAlertQuotes::bid;
         const double now = onBid ? *bid : *ask;
-        const double before = onBid ? previousBid : previousAsk;
+        const std::optional<double> previousSide = onBid ? previousBid : previousAsk;
+        if (!previousSide) {
+            continue;
+        }
+        const double before = *previousSide;
         const double p = alert->price;
         // Comparisons with NaN are false, so a NaN never fires.
         const bool fires = alert->compare == PriceAlertCompare::greater ? (now > p && before <= p)

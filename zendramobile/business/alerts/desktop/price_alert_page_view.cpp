@@ -276,7 +276,9 @@ void PriceAlertPageView::hideEvent(QHideEvent *event)
 void PriceAlertPageView::rebuildRows()
 {
     for (PriceAlertsItemWidget *row : rows()) {
+        // Out of the list at once; deleted once its own events are over.
         row->hide();
+        row->setParent(nullptr);
         row->deleteLater();
     }
     m_rowById.clear();
