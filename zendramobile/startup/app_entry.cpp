@@ -6,6 +6,7 @@
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/main/main_window_registration.h"
+#include "business/news/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
@@ -25,6 +26,7 @@ void AppEntry::start(StartupOptions options)
     SettingsRegistration::install();
     BooksRegistration::install();
     AlertsRegistration::install();
+    NewsRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchLink::install();
