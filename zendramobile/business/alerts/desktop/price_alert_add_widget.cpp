@@ -40,7 +40,7 @@ QPointer<PriceAlertAddWidget> &shown()
 
 QString textColor()
 {
-    return CurrentTheme::data().colorScheme.onSurface.name();
+    return CurrentTheme::data().iconColor.name();
 }
 
 QWidget *dropDownImage(QWidget *parent)

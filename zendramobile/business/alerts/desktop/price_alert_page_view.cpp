@@ -323,6 +323,6 @@ void PriceAlertPageView::applyTheme()
                        "QLabel#priceAlertText { color: %4; font-size: 14px; }"
                        "QLineEdit#priceAlertSearch { color: %4; background: transparent;"
                        " border: 1px solid %2; border-radius: 4px; padding: 0 6px; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.outline.name(),
-                 theme.colorScheme.onSurface.name()));
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.secondary.name(),
+                 theme.iconColor.name()));
 }

@@ -99,8 +99,8 @@ QString pageStyle()
                           "QTextBrowser#newsBody { color: %3; background: transparent; border: none;"
                           " font-size: 14px; }"
                           "QWidget#calendarGroup:hover { background: %5; }")
-        .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.outline.name(),
-             theme.colorScheme.onSurface.name(), theme.hoverColor.name());
+        .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.secondary.name(),
+             theme.iconColor.name(), theme.hoverColor.name());
 }
 
 // The manager of the tag, or a new one registered under it and started
@@ -380,7 +380,7 @@ public:
         dateLine->setContentsMargins(0, 0, 0, 0);
         dateLine->setSpacing(8);
         if (row.isHeader) {
-            dateLine->addWidget(cell(event.dateText, 0, dateCell));
+            dateLine->addWidget(cell(event.dateText, kCalDate - 8 - 20, dateCell));
             auto *arrow =
                 new HoverImageWidget({.imagePath = row.isCollapsed ? DesktopImages::commonExpandDown()
                                                                    : DesktopImages::commonExpandUp(),
