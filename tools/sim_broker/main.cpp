@@ -1,6 +1,7 @@
 // The simulated broker as its own process, for the run command:
 //   sim_broker_server --cert cert.pem --key key.pem [--port 18443] [--scenario file.json]
 #include "sim_broker.h"
+#include "sim_news_desk.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -88,5 +89,7 @@ int main(int argc, char *argv[])
         err << "sim_broker_server: cannot listen on port " << port << "\n";
         return 1;
     }
+    // News for whoever subscribes, as a live server sends them.
+    SimNewsDesk newsDesk(broker);
     return app.exec();
 }

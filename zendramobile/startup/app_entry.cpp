@@ -2,10 +2,12 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "business/alerts/alerts_registration.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/history/history_registration.h"
 #include "business/main/main_window_registration.h"
+#include "business/news/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
@@ -25,6 +27,8 @@ void AppEntry::start(StartupOptions options)
     SettingsRegistration::install();
     BooksRegistration::install();
     HistoryRegistration::install();
+    AlertsRegistration::install();
+    NewsRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchLink::install();

@@ -258,7 +258,8 @@ void SimTradingServer::installRoutes()
                             {QStringLiteral("actual"), QStringLiteral("")},
                             {QStringLiteral("previous"), QStringLiteral("1.2%")},
                             {QStringLiteral("estimate"), QStringLiteral("1.3%")},
-                            {QStringLiteral("date"), today.addDays(day++).toString(Qt::ISODate)}});
+                            {QStringLiteral("date"),
+                             QDateTime(today.addDays(++day), QTime(13, 30)).toString(Qt::ISODate)}});
         }
         s.ok(r, QJsonObject{{QStringLiteral("Calendar"), calendar}});
     });

@@ -17,6 +17,7 @@ void registerBusinessEventTypes()
     qRegisterMetaType<OrdersModifiedByServer>("OrdersModifiedByServer");
     qRegisterMetaType<ExitPageRequest>("ExitPageRequest");
     qRegisterMetaType<WebViewWindowsAction>("WebViewWindowsAction");
+    qRegisterMetaType<NewsCallBack>("NewsCallBack");
     qRegisterMetaType<QList<Order>>("QList<Order>");
     qRegisterMetaType<QList<Ticket>>("QList<Ticket>");
     qRegisterMetaType<QList<NetPosition>>("QList<NetPosition>");

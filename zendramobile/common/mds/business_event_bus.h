@@ -100,6 +100,16 @@ struct WebViewWindowsAction
     QString action;
 };
 
+// A "News" message of the trading server: its "Id", "HdLn", "DateTime" and
+// "Body" texts ("" when absent).
+struct NewsCallBack
+{
+    QString id;
+    QString headline;
+    QString dateTime;
+    QString body;
+};
+
 // The application-wide bus that carries everything the trading server tells
 // the application. Listeners subscribe by payload type (listen with
 // on<T>, see the table below) and filter themselves by value for texts and
@@ -127,8 +137,8 @@ struct WebViewWindowsAction
 //   OrdersModifiedByServer          the server updated orders on its own
 //   ExitPageRequest                 the order operation pages close
 //   WebViewWindowsAction            the chart's web-view window runs an action
+//   NewsCallBack                    a pushed news item
 //   QString                         the texts of BusinessEventText
-//   QVariantMap                     {"kNewsCallBack": news}, see BusinessEventKey
 EventBus &businessEventBus();
 
 // Registers the payload types with Qt's type system (names in log lines,
@@ -148,10 +158,8 @@ inline const QString kPlaceOrderSymbolChange = QStringLiteral("kPlaceOrderSymbol
 inline const QString tradeSettingChanged = QStringLiteral("tradeSettingChanged");
 } // namespace BusinessEventText
 
-// The key of the map fired on the bus.
-//   {"kNewsCallBack": QVariantMap}                           a "News" message
+// The keys the bus's events use.
 namespace BusinessEventKey {
-inline const QString kNewsCallBack = QStringLiteral("kNewsCallBack");
 // The event type an events query names for deposits and withdrawals.
 inline const QString depositWithdraw = QStringLiteral("deposit_withdraw");
 } // namespace BusinessEventKey
@@ -171,6 +179,7 @@ Q_DECLARE_METATYPE(TicketModifyAction)
 Q_DECLARE_METATYPE(OrdersModifiedByServer)
 Q_DECLARE_METATYPE(ExitPageRequest)
 Q_DECLARE_METATYPE(WebViewWindowsAction)
+Q_DECLARE_METATYPE(NewsCallBack)
 Q_DECLARE_METATYPE(Order)
 Q_DECLARE_METATYPE(Ticket)
 Q_DECLARE_METATYPE(NetPosition)

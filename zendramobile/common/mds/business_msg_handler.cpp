@@ -492,7 +492,11 @@ void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &er
 
 void BusinessMsgHandler::onNews(const QVariantMap &message)
 {
-    businessEventBus().fire(QVariantMap{{BusinessEventKey::kNewsCallBack, message}});
+    const auto text = [&message](const char *key) {
+        const QVariant value = message.value(QLatin1String(key));
+        return value.isNull() ? QString() : value.toString();
+    };
+    businessEventBus().fire(NewsCallBack{text("Id"), text("HdLn"), text("DateTime"), text("Body")});
 }
 
 void BusinessMsgHandler::forceLogout(const KorrinErrInfo &errInfo)

@@ -179,6 +179,9 @@ public:
             return QStringLiteral("ordersModified:") +
                    NumberFormat::integer(event.value<OrdersModifiedByServer>().orders.size());
         }
+        if (type == QMetaType::fromType<NewsCallBack>()) {
+            return QStringLiteral("news:") + event.value<NewsCallBack>().headline;
+        }
         if (type == QMetaType::fromType<QVariantMap>()) {
             const QVariantMap map = event.toMap();
             if (map.contains(QStringLiteral("type"))) {

@@ -188,7 +188,9 @@ private Q_SLOTS:
         m_handler->onMarketData(quote);
         m_handler->onMarketData(ChartData());
         m_handler->onMarketData(ReqConfirmInfo());
-        m_handler->onNews(QVariantMap{{QStringLiteral("title"), QStringLiteral("CPI")}});
+        m_handler->onNews(QVariantMap{{QStringLiteral("MT"), QStringLiteral("News")},
+                                      {QStringLiteral("Id"), QStringLiteral("n1")},
+                                      {QStringLiteral("HdLn"), QStringLiteral("CPI")}});
         m_handler->onChangePassword(std::nullopt);
         m_handler->onChangePassword(error(16, QStringLiteral("Invalid login or password")));
         m_handler->onEvent({Event()}, {QStringLiteral("deposit_withdraw")});
@@ -207,7 +209,7 @@ private Q_SLOTS:
                                     QStringLiteral("ServerInfo"),
                                     QStringLiteral("ChartData"),
                                     QStringLiteral("ReqConfirmInfo"),
-                                    QStringLiteral("map:kNewsCallBack"),
+                                    QStringLiteral("news:CPI"),
                                     QStringLiteral("password:none"),
                                     QStringLiteral("password:16"),
                                     QStringLiteral("events:deposit_withdraw:1"),
@@ -222,12 +224,10 @@ private Q_SLOTS:
         QCOMPARE(hubQuotes, QStringList{QStringLiteral("EUR/USD")});
         QuoteHub::instance().off(QStringLiteral("eventsArriveLaterInFiringOrder"));
         const QList<QVariant> events = m_bus->lastEvents;
-        QCOMPARE(events.at(6)
-                     .toMap()
-                     .value(QStringLiteral("kNewsCallBack"))
-                     .toMap()
-                     .value(QStringLiteral("title")),
-                 QVariant(QStringLiteral("CPI")));
+        const NewsCallBack news = events.at(6).value<NewsCallBack>();
+        QCOMPARE(news.headline, QStringLiteral("CPI"));
+        QCOMPARE(news.id, QStringLiteral("n1"));
+        QVERIFY2(news.body.isEmpty() && news.dateTime.isEmpty(), "absent members are empty texts");
         // The server information also fixed the execution mode of the server.
         QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
         QCOMPARE(m_tradeMessages->calls, QStringList{QStringLiteral("clearHeldBackTexts")});

@@ -129,16 +129,18 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
 }
 
 void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop &entity,
-                                                 std::function<void()> onSuccess, CancelTokenPtr cancelToken)
+                                                 std::function<void()> onSuccess, CancelTokenPtr cancelToken,
+                                                 std::function<void()> onFailure)
 {
     if (!m_applied) {
         Log::d(QStringLiteral("account preferences: save held until this account's record is applied"));
-        m_heldSaves.push_back(
-            {entity, getCurrentSettingsPreEntity(), std::move(onSuccess), std::move(cancelToken)});
+        m_heldSaves.push_back({entity, getCurrentSettingsPreEntity(), std::move(onSuccess),
+                               std::move(cancelToken), std::move(onFailure)});
         onSaveHeld();
         return;
     }
-    AppErrorHooks::runGuarded(save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken)));
+    AppErrorHooks::runGuarded(
+        save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken), std::move(onFailure)));
 }
 
 void MenuSettingsViewModel::markApplied()
@@ -161,12 +163,12 @@ void MenuSettingsViewModel::markApplied()
             }
         }
         setAccountPreference(SettingsPreEntityDesktop::fromJson(record), std::move(save.onSuccess),
-                             std::move(save.cancelToken));
+                             std::move(save.cancelToken), std::move(save.onFailure));
     }
 }
 
 QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void()> onSuccess,
-                                          CancelTokenPtr cancelToken)
+                                          CancelTokenPtr cancelToken, std::function<void()> onFailure)
 {
     const QPointer<MenuSettingsViewModel> self(this);
     HttpOptions options;
@@ -184,6 +186,9 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
     if (answer.code != 0) {
         Log::e(QStringLiteral("account preferences not saved, code ") + NumberFormat::integer(answer.code));
         toastRefusal(answer);
+        if (onFailure) {
+            onFailure();
+        }
         co_return;
     }
     if (onSuccess) {
@@ -235,16 +240,20 @@ SettingsPreEntityDesktop MenuSettingsViewModel::getCurrentSettingsPreEntity() co
     return entity;
 }
 
-void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function<void()> callBack)
+void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function<void()> callBack,
+                                           std::function<void()> onRefused)
 {
     SettingsPreEntityDesktop entity = getCurrentSettingsPreEntity();
     entity.priceAlert = encoded;
-    setAccountPreference(entity, [encoded, callBack = std::move(callBack)] {
-        SettingsDataManager::instance().priceAlertText = encoded;
-        if (callBack) {
-            callBack();
-        }
-    });
+    setAccountPreference(
+        entity,
+        [encoded, callBack = std::move(callBack)] {
+            SettingsDataManager::instance().priceAlertText = encoded;
+            if (callBack) {
+                callBack();
+            }
+        },
+        nullptr, std::move(onRefused));
 }
 
 // ---- theme and language --------------------------------------------------------------

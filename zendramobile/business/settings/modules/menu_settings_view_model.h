@@ -87,7 +87,7 @@ public:
         setAccountPreference(entity, std::move(onSuccess), nullptr);
     }
     void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()> onSuccess,
-                              CancelTokenPtr cancelToken);
+                              CancelTokenPtr cancelToken, std::function<void()> onFailure = {});
 
     // Applies the shared keys (missing ones take their fallbacks), then runs callBack.
     virtual void setAccountPreForEach(const SettingsPreEntityDesktop &entity,
@@ -97,8 +97,10 @@ public:
     SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override;
 
     // Saves the current record with this "price_alert" text; only after the
-    // back office accepted it, keeps the text and runs callBack.
-    void savePriceAlert(const QString &encoded, std::function<void()> callBack);
+    // back office accepted it, keeps the text and runs callBack. onRefused
+    // runs when the save failed (refused, transport, cancelled).
+    void savePriceAlert(const QString &encoded, std::function<void()> callBack,
+                        std::function<void()> onRefused = {});
 
     // Shows the dark or light theme, stores the preference "theme", sets
     // AppConfigs' flag and the loading overlay's style. Saves nothing.
@@ -153,7 +155,8 @@ protected:
 private:
     QCoro::Task<> fetch(std::function<void(const PreferenceAnswer &)> callBack, CancelTokenPtr cancelToken,
                         bool isShowDialog);
-    QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken);
+    QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken,
+                       std::function<void()> onFailure);
     static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged);
 
     struct HeldSave
@@ -164,6 +167,7 @@ private:
         SettingsPreEntityDesktop baseline;
         std::function<void()> onSuccess;
         CancelTokenPtr cancelToken;
+        std::function<void()> onFailure;
     };
 
     bool m_isDarkMode = true;

@@ -1,0 +1,245 @@
+// The price alerts against the simulated back office: the list loaded with
+// the account preferences, then created, refused, edited, switched and
+// deleted from the Price alerts page and its dialog, with the back office's
+// record read after every step.
+#include "business/alerts/alerts_registration.h"
+#include "business/alerts/desktop/price_alert_add_widget.h"
+#include "business/alerts/desktop/price_alert_page_view.h"
+#include "business/alerts/price_alert_data_manager.h"
+#include "business/main/global_data_manager.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/languages/message_utils.h"
+#include "common/network/http_hooks.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/utils/desktop/toast_host.h"
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/hover_image_widget.h"
+#include "common/widgets/movable_alert_box.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kAccount = QStringLiteral("10001");
+const QString kEur = QStringLiteral("EUR/USD");
+constexpr int kWaitMs = 15'000;
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+} // namespace
+
+class TestPriceAlertsSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimAppFixture> m_app;
+    std::unique_ptr<PageNavigator> m_navigator;
+    QWidget *m_window = nullptr;
+    ToastHost *m_toastHost = nullptr;
+    QStringList m_toasts;
+
+    bool toasted(const QString &text) const
+    {
+        return m_toasts.contains(text) || m_toastHost->texts().contains(text);
+    }
+
+    // The alerts the back office keeps for the account now.
+    PriceAlertList stored()
+    {
+        const QString text =
+            m_app->sim().backOffice().accountPreference(kAccount).value(u"price_alert").toString();
+        return PriceAlertCodec::decode(text).value_or(PriceAlertList());
+    }
+
+    int saves() const
+    {
+        int n = 0;
+        for (const QString &line : m_app->simLog()) {
+            n += line.contains(QLatin1String("PUT /v1/users/accountPreference")) ? 1 : 0;
+        }
+        return n;
+    }
+
+    static void tap(QWidget *widget)
+    {
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<SimAppFixture>();
+        QVERIFY(m_app->start());
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        user().hostUrl = m_app->sim().host();
+        user().defaultAccount = kAccount;
+        user().account = kAccount;
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(kAccount, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+        QVERIFY(result.value);
+        user().boToken = result.token();
+        m_toasts.clear();
+        HttpHooks::instance().showToast = [this](const QString &text) {
+            m_toasts << text;
+        };
+        SettingsRegistration::install();
+        AlertsRegistration::install();
+        m_navigator = std::make_unique<PageNavigator>();
+        m_navigator->resize(1200, 600);
+        PageNavigator::setAppNavigator(m_navigator.get());
+        m_toastHost = new ToastHost;
+        m_navigator->addOverlay(m_toastHost);
+        m_window = new QWidget;
+        m_navigator->push(m_window);
+    }
+
+    void cleanup()
+    {
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
+        m_app.reset();
+    }
+
+    void createRefuseEditSwitchDelete()
+    {
+        auto first = std::make_shared<PriceAlertModel>();
+        first->id = QStringLiteral("1700000000000");
+        first->symName = QStringLiteral("GBP/USD");
+        first->price = 1.25;
+        first->quotes = PriceAlertQuotes::bid;
+        m_app->sim().backOffice().setAccountPreference(
+            kAccount, QJsonObject{{QStringLiteral("price_alert"), PriceAlertCodec::encode({first})}});
+
+        // The preferences are fetched and applied; the alert manager takes the list.
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(manager);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
+
+        auto *page = new PriceAlertPageView(m_window);
+        page->resize(m_window->size());
+        m_navigator->show();
+        page->show();
+        // Showing the page reloads the list, with the indicator until it arrives.
+        QVERIFY(page->showsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->showsLoading(), kWaitMs);
+        QCOMPARE(page->rows().size(), 1);
+        QCOMPARE(page->rows().constFirst()->alert()->condition(), QStringLiteral("Bid > 1.25"));
+
+        // Create: the dialog closes once the back office accepted the list of two.
+        tap(page->createButton());
+        PriceAlertAddWidget *dialog = PriceAlertAddWidget::current();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->args().id);
+        dialog->priceField()->field()->setText(QStringLiteral("1.2345"));
+        tap(dialog->confirmButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!PriceAlertAddWidget::current(), kWaitMs);
+        QCOMPARE(stored().size(), 2);
+        QCOMPARE(stored().at(1)->price, 1.2345);
+        QCOMPARE(stored().at(1)->quotes, PriceAlertQuotes::bid);
+        QTRY_COMPARE(page->rows().size(), 2);
+
+        // A price that is no positive number stays in the dialog with the tip.
+        dialog = PriceAlertAddWidget::open(page, {.symName = kEur});
+        const int savesBefore = saves();
+        for (const QString &text : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("abc")}) {
+            dialog->priceField()->field()->setText(text);
+            dialog->confirm();
+            QVERIFY2(!dialog->inputTip()->isHidden(), qPrintable(text));
+        }
+        QCOMPARE(saves(), savesBefore);
+
+        // A refused save: the toast, the dialog stays open, nothing changes.
+        m_app->sim().faults().answerError(QStringLiteral("bo"), QStringLiteral("/v1/users/accountPreference"),
+                                          5, QStringLiteral("Param is invalid."));
+        dialog->priceField()->field()->setText(QStringLiteral("2"));
+        dialog->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(toasted(QStringLiteral("Param is invalid.")), kWaitMs);
+        QTRY_VERIFY(!manager->isSaving());
+        QCOMPARE(PriceAlertAddWidget::current(), dialog);
+        QCOMPARE(dialog->priceField()->field()->text(), QStringLiteral("2"));
+        QCOMPARE(manager->alerts().size(), 2);
+        QCOMPARE(stored().size(), 2);
+        dialog->close();
+        QTRY_VERIFY(!PriceAlertAddWidget::current());
+
+        // Edit the new alert: shortest price shown, the side switched to ask, a new price.
+        manager->alerts().at(1)->counter = 3;
+        const QString editedId = manager->alerts().at(1)->id;
+        tap(page->rows().at(1)->editButton());
+        dialog = PriceAlertAddWidget::current();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->args().id, std::optional(editedId));
+        QCOMPARE(dialog->priceField()->field()->text(), QStringLiteral("1.2345"));
+        dialog->sideMenu()->choose(int(PriceAlertQuotes::ask));
+        dialog->directionMenu()->choose(int(PriceAlertCompare::less));
+        dialog->priceField()->field()->setText(QStringLiteral("1.5"));
+        dialog->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!PriceAlertAddWidget::current(), kWaitMs);
+        QCOMPARE(stored().at(1)->id, editedId);
+        QCOMPARE(stored().at(1)->quotes, PriceAlertQuotes::ask);
+        QCOMPARE(stored().at(1)->compare, PriceAlertCompare::less);
+        QCOMPARE(stored().at(1)->price, 1.5);
+        QCOMPARE(manager->alerts().at(1)->counter, 3);
+        QTRY_COMPARE(page->rows().at(1)->alert()->condition(), QStringLiteral("Ask < 1.5"));
+
+        // Switch the first off from its state button.
+        tap(page->rows().at(0)->stateButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->alerts().at(0)->open, kWaitMs);
+        QVERIFY(!stored().at(0)->open);
+        QTRY_VERIFY(page->rows().at(0)->stateButton()->imagePath().endsWith(
+            QLatin1String("price_alert_notification_off.png")));
+
+        // Delete both, the first through the question box.
+        tap(page->rows().at(0)->deleteButton());
+        MovableAlertBox *question = DialogUtilDesktop::lastShownAlert();
+        QVERIFY(question);
+        question->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(stored().size(), 1, kWaitMs);
+        QTRY_COMPARE(page->rows().size(), 1);
+        manager->deleteByModel(manager->alerts().constFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(manager->alerts().isEmpty(), kWaitMs);
+        // No alerts left is the empty list, not an empty field.
+        QCOMPARE(m_app->sim().backOffice().accountPreference(kAccount).value(u"price_alert").toString(),
+                 QStringLiteral("W10="));
+        QTRY_COMPARE(page->rows().size(), 0);
+    }
+
+    // Changes asked for while a save is on its way go out together next,
+    // built on the list the first save leaves.
+    void changesDuringASaveGoTogether()
+    {
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded(), kWaitMs);
+        m_app->sim().faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/users/accountPreference"), 300,
+                                    1);
+        int done = 0;
+        manager->create(kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1, [&] { ++done; });
+        QVERIFY(manager->isSaving());
+        manager->create(kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.0, [&] { ++done; });
+        manager->create(kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 0.9, [&] { ++done; });
+        QTRY_COMPARE_WITH_TIMEOUT(done, 3, kWaitMs);
+        QTRY_VERIFY(!manager->isSaving());
+        QCOMPARE(manager->alerts().size(), 3);
+        QCOMPARE(stored().size(), 3);
+        QCOMPARE(stored().at(2)->price, 0.9);
+    }
+};
+
+QTEST_MAIN(TestPriceAlertsSim)
+#include "tst_price_alerts_sim.moc"

@@ -1,0 +1,297 @@
+// News and the economic calendar without a server: the body scanner, the
+// times read, the burst settle and de-duplication of pushed news, the
+// calendar's day groups, and when either asks again, on a manual clock.
+#include "business/news/desktop/news_page_views.h"
+#include "business/news/news_data_manager.h"
+#include "business/news/news_model.h"
+#include "common/mds/business_event_bus.h"
+#include "common/utils/app_clock.h"
+#include "support/app/app_state_reset.h"
+#include "zendra_mds/business/biz_api_ret3.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+NewsCallBack news(const QString &id, const QString &headline, const QString &dateTime,
+                  const QString &body = {})
+{
+    return {id, headline, dateTime, body};
+}
+
+QVariantMap calendarEvent(const QString &type, const QDateTime &date, bool withActual = true)
+{
+    QVariantMap map{{QStringLiteral("type"), type},
+                    {QStringLiteral("country"), QStringLiteral("USD")},
+                    {QStringLiteral("previous"), QStringLiteral("1.2%")},
+                    {QStringLiteral("estimate"), QStringLiteral("1.3%")},
+                    {QStringLiteral("date"), date.toString(Qt::ISODate)}};
+    if (withActual) {
+        map.insert(QStringLiteral("actual"), QStringLiteral("1.1%"));
+    }
+    return map;
+}
+
+} // namespace
+
+class TestNews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> m_clock;
+
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(m_clock->currentMSecsSinceEpoch()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        // 2026-03-20 10:00 local time.
+        m_clock =
+            std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 20), QTime(10, 0)).toMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+    }
+
+    void cleanup()
+    {
+        resetApplicationState();
+        m_clock.reset();
+    }
+
+    void bodyScanner_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("imageUrl");
+        QTest::addColumn<QString>("htmlText");
+        QTest::addRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::addRow("no paragraph") << "Plain <b>text</b>"
+                                      << ""
+                                      << "";
+        QTest::addRow("picture then text")
+            << R"(<p><img src="https://a.example/a.jpg?w=300"></p><p>Market update</p>)"
+            << "https://a.example/a.jpg"
+            << "<p>Market update</p>";
+        QTest::addRow("srcset: its first address")
+            << R"(<p><img srcset="https://a.example/s1.jpg 1x, https://a.example/s2.jpg 2x" src="https://a.example/x.jpg"></p>)"
+            << "https://a.example/s1.jpg"
+            << "";
+        QTest::addRow("gif replaced by the original file")
+            << R"(<p><img src="https://a.example/a.gif" data-orig-file="https://a.example/orig.png?x=1"></p>)"
+            << "https://a.example/orig.png"
+            << "";
+        QTest::addRow("gif without original: into the text")
+            << R"(<p><img src="https://a.example/a.gif"> hi</p>)"
+            << ""
+            << R"(<p><img src="https://a.example/a.gif"> hi</p>)";
+        QTest::addRow("the last picture wins")
+            << R"(<p><img src="https://a.example/1.jpg"></p><p><img src="https://a.example/2.jpg"></p>)"
+            << "https://a.example/2.jpg"
+            << "";
+        QTest::addRow("outside paragraphs dropped, unclosed paragraph kept")
+            << R"(<div>lead</div><p>One<p>Two)"
+            << ""
+            << "<p>One</p><p>Two</p>";
+        QTest::addRow("local and script pictures are no pictures")
+            << R"(<p><img src="file:///etc/passwd"></p><p><IMG SRC='javascript:alert(1)'></p>)"
+            << ""
+            << R"(<p><img src="file:///etc/passwd"></p><p><IMG SRC='javascript:alert(1)'></p>)";
+        QTest::addRow("upper-case tags, attributes with entities")
+            << R"(<P><IMG SRC="https://a.example/q.jpg?a=1&amp;b=2"></P><p>B</p>)"
+            << "https://a.example/q.jpg"
+            << "<p>B</p>";
+    }
+
+    void bodyScanner()
+    {
+        QFETCH(QString, body);
+        const NewsBody parts = NewsBody::scan(body);
+        QTEST(parts.imageUrl, "imageUrl");
+        QTEST(parts.htmlText, "htmlText");
+    }
+
+    void timesRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime at(QDate(2024, 3, 15), QTime(14, 5), Qt::LocalTime);
+        QTest::addRow("server form") << "20240315-14:05:00" << at;
+        QTest::addRow("server form with fraction") << "20240315-14:05:00.250" << at.addMSecs(250);
+        QTest::addRow("ISO with T") << "2024-03-15T14:05:00" << at;
+        QTest::addRow("ISO with a blank") << "2024-03-15 14:05:00" << at;
+        QTest::addRow("ISO with zone")
+            << "2024-03-15T14:05:00Z" << QDateTime(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
+        QTest::addRow("date only") << "2024-03-15"
+                                   << QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::LocalTime);
+        QTest::addRow("unreadable") << "yesterday" << QDateTime();
+        QTest::addRow("month 13") << "20241315-14:05:00" << QDateTime();
+    }
+
+    void timesRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const std::optional<QDateTime> read = NewsTime::parse(text);
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read) {
+            QCOMPARE(read->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        }
+    }
+
+    // Five news a second apart show together 3 s after the fifth, newest
+    // first; a repeated id is ignored; an unreadable time sorts by arrival.
+    void burstShowsOnceAfterItsLastItem()
+    {
+        NewsDataManager manager;
+        QSignalSpy changed(&manager, &NewsDataManager::changed);
+        for (int i = 0; i < 5; ++i) {
+            manager.onData(news(QString::number(i), QStringLiteral("H%1").arg(i),
+                                QStringLiteral("2026031%1-1%1:05:00").arg(i)));
+            m_clock->advance(1000);
+        }
+        manager.onData(
+            news(QStringLiteral("2"), QStringLiteral("again"), QStringLiteral("20260319-00:00:00")));
+        manager.onData(
+            news(QStringLiteral("x"), QStringLiteral("no time"), QStringLiteral("2024-03-15 1405")));
+        m_clock->advance(2999);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!manager.isLoaded());
+        m_clock->advance(1);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(manager.isLoaded());
+        QStringList order;
+        for (const NewsModelPtr &item : manager.items()) {
+            order << item->headline;
+        }
+        QCOMPARE(order, (QStringList{"no time", "H4", "H3", "H2", "H1", "H0"}));
+        QCOMPARE(manager.items().at(1)->dateText, QStringLiteral("2026/03/14"));
+        QCOMPARE(manager.items().at(1)->timeText, QStringLiteral("14:05"));
+        QVERIFY(manager.items().at(0)->dateText.isEmpty());
+    }
+
+    void oneHeadlineOpenAtATime()
+    {
+        NewsDataManager manager;
+        manager.onData(news(QStringLiteral("a"), QStringLiteral("A"), {}));
+        manager.onData(news(QStringLiteral("b"), QStringLiteral("B"), {}));
+        const NewsModelPtr a = manager.items().at(0);
+        const NewsModelPtr b = manager.items().at(1);
+        manager.updateList(a);
+        QVERIFY(!a->isCollapsed && b->isCollapsed);
+        manager.updateList(b);
+        QVERIFY(a->isCollapsed && !b->isCollapsed);
+        manager.updateList(b);
+        QVERIFY(a->isCollapsed && b->isCollapsed);
+    }
+
+    // No news within 20 s: an empty list instead of the indicator. Shown
+    // again 59 minutes after the request nothing is asked; after 60 the list
+    // empties and a new request goes out.
+    void timeOutAndTheHourlyRequest()
+    {
+        NewsDataManager manager;
+        manager.onReady();
+        m_clock->advance(NewsDataManager::kTimeoutMs - 1);
+        QVERIFY(!manager.isLoaded());
+        m_clock->advance(1);
+        QVERIFY(manager.isLoaded());
+        manager.onData(news(QStringLiteral("a"), QStringLiteral("A"), {}));
+        m_clock->advance(NewsDataManager::kSettleMs);
+        const QDateTime asked = *manager.requestTime();
+        m_clock->advance(59 * 60'000 - NewsDataManager::kSettleMs - NewsDataManager::kTimeoutMs);
+        manager.requestIfStale(1);
+        QCOMPARE(*manager.requestTime(), asked);
+        QCOMPARE(manager.items().size(), 1);
+        m_clock->advance(60'000 + NewsDataManager::kSettleMs + NewsDataManager::kTimeoutMs);
+        manager.requestIfStale(1);
+        QVERIFY(*manager.requestTime() > asked);
+        QVERIFY(manager.items().isEmpty());
+    }
+
+    // The bus carries typed news items to the manager.
+    void newsArriveFromTheBus()
+    {
+        NewsDataManager manager;
+        businessEventBus().fire(
+            news(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("20260319-09:00:00")));
+        QTRY_COMPARE(manager.items().size(), 1);
+    }
+
+    void calendarGroupsByDay()
+    {
+        EconomicCalendarDataManager manager;
+        const QDate d15(2026, 3, 25), d16(2026, 3, 26);
+        manager.onAnswer(BizApiRet3{
+            true,
+            {},
+            {{QStringLiteral("Calendar"),
+              QVariantList{calendarEvent(QStringLiteral("late 15"), QDateTime(d15, QTime(15, 30))),
+                           calendarEvent(QStringLiteral("early 16"), QDateTime(d16, QTime(8, 0))),
+                           calendarEvent(QStringLiteral("early 15"), QDateTime(d15, QTime(8, 0)), false),
+                           calendarEvent(QStringLiteral("mid 15"), QDateTime(d15, QTime(12, 0))),
+                           calendarEvent(QStringLiteral("late 16"), QDateTime(d16, QTime(20, 0))),
+                           calendarEvent(QStringLiteral("a minute ago"), now().addSecs(-60)),
+                           QStringLiteral("not a map"),
+                           calendarEvent(QStringLiteral("no date"), QDateTime())}}}});
+        QVERIFY(manager.isLoaded());
+        QCOMPARE(manager.groups().size(), 2);
+        const EconomicHeaderModel &first = manager.groups().at(0);
+        QCOMPARE(first.type, QStringLiteral("early 15"));
+        QCOMPARE(first.actual, QStringLiteral("--"));
+        QCOMPARE(first.dateText, QStringLiteral("03/25/2026"));
+        QCOMPARE(first.children.size(), 2);
+        QCOMPARE(first.children.at(0).type, QStringLiteral("mid 15"));
+        QCOMPARE(first.children.at(1).timeText, QStringLiteral("15:30"));
+        QCOMPARE(manager.models().size(), 2);
+        manager.toggleGroup(0);
+        QCOMPARE(manager.models().size(), 4);
+        QCOMPARE(manager.models().at(1).event->type, QStringLiteral("mid 15"));
+
+        // A refused answer keeps the groups and merges what it carries.
+        manager.onAnswer(
+            BizApiRet3{false,
+                       QStringLiteral("busy"),
+                       {{QStringLiteral("Calendar"),
+                         QVariantList{calendarEvent(QStringLiteral("17th"),
+                                                    QDateTime(QDate(2026, 3, 27), QTime(9, 0)))}}}});
+        QCOMPARE(manager.groups().size(), 3);
+        // A successful one replaces them.
+        manager.onAnswer(BizApiRet3{true, {}, {}});
+        QCOMPARE(manager.groups().size(), 0);
+    }
+
+    void calendarAsksAgainAfterTwelveHours()
+    {
+        EconomicCalendarDataManager manager;
+        manager.onReady(); // no client: nothing sent, the time is kept
+        manager.onAnswer(BizApiRet3{true,
+                                    {},
+                                    {{QStringLiteral("Calendar"),
+                                      QVariantList{calendarEvent(QStringLiteral("e"), now().addDays(2))}}}});
+        const QDateTime asked = *manager.requestTime();
+        m_clock->advance(11 * 3'600'000LL);
+        manager.requestIfStale(12);
+        QCOMPARE(*manager.requestTime(), asked);
+        m_clock->advance(3'600'000LL);
+        manager.requestIfStale(12);
+        QVERIFY(*manager.requestTime() > asked);
+    }
+
+    // The rich text loads nothing: neither pictures of the text nor local files.
+    void newsTextLoadsNoResource()
+    {
+        NewsTextBrowser browser;
+        browser.setHtml(
+            QStringLiteral("<p><img src=\"file:///etc/hostname\"><img src=\"https://a.example/x.png\">"
+                           "<a href=\"file:///etc/passwd\">x</a></p>"));
+        browser.resize(300, 200);
+        browser.show();
+        QCoreApplication::processEvents();
+        QVERIFY(browser.toPlainText().size() <= 3);
+        QVERIFY(browser.source().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNews)
+#include "tst_news.moc"

@@ -1,0 +1,108 @@
+// The News and Economic calendar pages against the simulated trading
+// server: the subscription, a burst of pushed news shown once with a repeated
+// item dropped, an item opened, and the calendar's coming events by day.
+#include "business/news/desktop/news_page_views.h"
+#include "business/news/news_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kAccount = QStringLiteral("10001");
+constexpr int kWaitMs = 15'000;
+
+} // namespace
+
+class TestNewsSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimAppFixture> m_app;
+    std::unique_ptr<QWidget> m_window;
+
+    int simLines(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : m_app->simLog()) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<SimAppFixture>();
+        QVERIFY(m_app->start());
+        QVERIFY(m_app->signIn(kAccount));
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1200, 500);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_app.reset();
+    }
+
+    void burstOfNewsShownOnce()
+    {
+        auto *page = new NewsPageView(m_window.get());
+        page->resize(m_window->size());
+        m_window->show();
+        QVERIFY(page->showsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(simLines(QStringLiteral("SubsNews")) >= 1, kWaitMs);
+        const NewsDataManager *manager = page->manager().get();
+        int notified = 0;
+        connect(manager, &NewsDataManager::changed, this, [&notified] { ++notified; });
+        for (int i = 0; i < 4; ++i) {
+            m_app->sim().pushNews(QStringLiteral("n%1").arg(i), QStringLiteral("Headline %1").arg(i),
+                                  QStringLiteral("<p><img src=\"https://img.example/p%1.jpg?w=1\"></p>"
+                                                 "<p>Body %1 <a href=\"https://example.com\">link</a></p>")
+                                      .arg(i));
+        }
+        m_app->sim().pushNews(QStringLiteral("n1"), QStringLiteral("Headline 1 again"),
+                              QStringLiteral("<p>x</p>"));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded(), kWaitMs);
+        QCOMPARE(notified, 1);
+        QTRY_COMPARE(page->rows().size(), 4);
+        QVERIFY(!page->showsLoading());
+        QCOMPARE(manager->items().size(), 4);
+        QVERIFY(!manager->items().constFirst()->dateText.isEmpty());
+        QCOMPARE(manager->items().constFirst()->htmlText.count(QStringLiteral("<p>")), 1);
+
+        // A tap opens one item with its text; the page rebuilds from the manager.
+        NewsItemWidget *row = page->rows().at(2);
+        const NewsModelPtr item = row->item();
+        QTest::mouseClick(row->headlineLine(), Qt::LeftButton);
+        QTRY_VERIFY(!item->isCollapsed);
+        QTRY_VERIFY(page->rows().size() == 4 && page->rows().at(2)->text());
+        QVERIFY(page->rows().at(2)->text()->toPlainText().contains(QStringLiteral("Body")));
+    }
+
+    void calendarByDay()
+    {
+        auto *page = new EconomicCalendarPageView(m_window.get());
+        page->resize(800, 400);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(page->manager()->isLoaded(), kWaitMs);
+        // The simulated server lists one coming event a day.
+        QCOMPARE(page->manager()->groups().size(), 3);
+        QTRY_COMPARE(page->rows().size(), 3);
+        QCOMPARE(page->manager()->groups().constFirst().type, QStringLiteral("Non-Farm Payrolls"));
+        QCOMPARE(page->manager()->groups().constFirst().actual, QStringLiteral(""));
+        QCOMPARE(page->manager()->groups().constFirst().timeText, QStringLiteral("13:30"));
+        // Narrower than its table, the page scrolls sideways.
+        QVERIFY(page->sideways()->horizontalScrollBar()->maximum() > 0);
+    }
+};
+
+QTEST_MAIN(TestNewsSim)
+#include "tst_news_sim.moc"

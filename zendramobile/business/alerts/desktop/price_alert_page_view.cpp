@@ -1,0 +1,328 @@
+#include "business/alerts/desktop/price_alert_page_view.h"
+
+#include "business/alerts/desktop/price_alert_add_widget.h"
+#include "business/alerts/price_alert_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/utils/number_format.h"
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/hover_image_widget.h"
+#include "common/widgets/loading_indicator.h"
+#include "res/asset_image.h"
+#include "res/current_theme.h"
+#include "res/desktop_images.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSymbolColumn = 220;
+constexpr int kConditionColumn = 200;
+constexpr int kSidePadding = 20;
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("priceAlertDivider"));
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace
+
+// ---- one row ---------------------------------------------------------------------------
+
+PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
+                                             std::shared_ptr<PriceAlertDataManager> manager, QWidget *parent)
+    : QWidget(parent)
+    , m_alert(std::move(alert))
+    , m_manager(std::move(manager))
+{
+    setObjectName(QStringLiteral("priceAlertRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
+    line->setSpacing(0);
+    column->addLayout(line, 1);
+    column->addWidget(divider(this));
+    setFixedHeight(44);
+
+    auto *symbolCell = new QWidget(this);
+    symbolCell->setFixedWidth(kSymbolColumn);
+    auto *symbolLine = new QHBoxLayout(symbolCell);
+    symbolLine->setContentsMargins(0, 0, 0, 0);
+    symbolLine->setSpacing(8);
+    const std::weak_ptr<PriceAlertDataManager> weakManager = m_manager;
+    const PriceAlertPtr model = m_alert;
+    m_state = new HoverImageWidget({.imagePath = m_alert->icon(),
+                                    .width = 12,
+                                    .height = 13.5,
+                                    .hoverTint = QColor::fromRgba(m_alert->iconHoverColor()),
+                                    .onTap =
+                                        [weakManager, model] {
+                                            if (auto manager = weakManager.lock()) {
+                                                manager->updateByModel(model);
+                                            }
+                                        }},
+                                   symbolCell);
+    m_state->setObjectName(QStringLiteral("priceAlertState"));
+    auto *name = new QLabel(m_alert->symName, symbolCell);
+    name->setObjectName(QStringLiteral("priceAlertText"));
+    symbolLine->addWidget(m_state);
+    symbolLine->addWidget(name, 1);
+    line->addWidget(symbolCell);
+
+    auto *condition = new QLabel(m_alert->condition(), this);
+    condition->setObjectName(QStringLiteral("priceAlertText"));
+    condition->setFixedWidth(kConditionColumn);
+    line->addWidget(condition);
+
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("priceAlertText"));
+    line->addWidget(m_counter, 1);
+
+    m_edit = new HoverImageWidget({.imagePath = DesktopImages::commonEdit(),
+                                   .width = 16,
+                                   .height = 16,
+                                   .onTap =
+                                       [this, model] {
+                                           PriceAlertAddWidget::open(this, {.id = model->id,
+                                                                            .symName = model->symName,
+                                                                            .quotes = model->quotes,
+                                                                            .compare = model->compare,
+                                                                            .price = model->price});
+                                       }},
+                                  this);
+    m_edit->setObjectName(QStringLiteral("priceAlertEdit"));
+    m_delete = new HoverImageWidget(
+        {.imagePath = QStringLiteral("assets/images/desktop_images/price_alert_delete.png"),
+         .width = 18,
+         .height = 18,
+         .onTap =
+             [this, weakManager, model] {
+                 DialogUtilDesktop::showMovableAlertInfoDialog(
+                     this, Message::text(QStringLiteral("price_alert_delete_hint")),
+                     {.okCallBack = [weakManager, model] {
+                         if (auto manager = weakManager.lock()) {
+                             manager->deleteByModel(model);
+                         }
+                     }});
+             }},
+        this);
+    m_delete->setObjectName(QStringLiteral("priceAlertDelete"));
+    line->addWidget(m_edit);
+    line->addSpacing(16);
+    line->addWidget(m_delete);
+    refreshCounter();
+}
+
+void PriceAlertsItemWidget::refreshCounter()
+{
+    m_counter->setText(NumberFormat::integer(m_alert->counter));
+    m_state->setImagePath(m_alert->icon());
+}
+
+// ---- the page --------------------------------------------------------------------------
+
+PriceAlertPageView::PriceAlertPageView(QWidget *parent)
+    : QWidget(parent)
+    , m_manager(PriceAlertDataManager::current())
+{
+    setObjectName(QStringLiteral("priceAlertPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Narrower than 700 the page scrolls sideways.
+    auto *sideways = new QScrollArea(this);
+    sideways->setObjectName(QStringLiteral("priceAlertSideways"));
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setWidgetResizable(true);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(sideways);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("priceAlertContent"));
+    content->setMinimumWidth(kMinWidth);
+    sideways->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(content);
+    header->setFixedHeight(45);
+    auto *headerLine = new QHBoxLayout(header);
+    headerLine->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("priceAlertSearch"));
+    m_search->setFixedSize(200, 30);
+    m_search->setClearButtonEnabled(false);
+    auto *searchIcon = new QAction(m_search);
+    searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
+    m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
+    m_create = new CommonHoverButton({.width = 190,
+                                      .height = 30,
+                                      .onTap =
+                                          [this] {
+                                              PriceAlertAddWidget::open(
+                                                  this, {.symName = PriceAlertDataManager::defaultSymbol(),
+                                                         .quotes = PriceAlertQuotes::bid,
+                                                         .compare = PriceAlertCompare::greater});
+                                          }},
+                                     header);
+    m_create->setObjectName(QStringLiteral("priceAlertCreate"));
+    headerLine->addWidget(m_search);
+    headerLine->addStretch(1);
+    headerLine->addWidget(m_create);
+    column->addWidget(header);
+    column->addWidget(divider(content));
+
+    auto *titles = new QWidget(content);
+    titles->setFixedHeight(35);
+    auto *titleLine = new QHBoxLayout(titles);
+    titleLine->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
+    titleLine->setSpacing(0);
+    m_symbolTitle = new QLabel(titles);
+    m_symbolTitle->setFixedWidth(kSymbolColumn);
+    m_conditionTitle = new QLabel(titles);
+    m_conditionTitle->setFixedWidth(kConditionColumn);
+    m_counterTitle = new QLabel(titles);
+    for (QLabel *title : {m_symbolTitle, m_conditionTitle, m_counterTitle}) {
+        title->setObjectName(QStringLiteral("priceAlertTitle"));
+    }
+    titleLine->addWidget(m_symbolTitle);
+    titleLine->addWidget(m_conditionTitle);
+    titleLine->addWidget(m_counterTitle, 1);
+    column->addWidget(titles);
+    column->addWidget(divider(content));
+
+    auto *list = new QScrollArea(content);
+    list->setObjectName(QStringLiteral("priceAlertList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsBox = new QWidget;
+    m_rowsBox->setObjectName(QStringLiteral("priceAlertRows"));
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    list->setWidget(m_rowsBox);
+    column->addWidget(list, 1);
+
+    m_loading = new LoadingIndicator(list);
+    m_loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
+    m_loading->move(kSidePadding, 10);
+
+    if (m_manager) {
+        connect(m_manager.get(), &PriceAlertDataManager::changed, this, &PriceAlertPageView::rebuildRows);
+        connect(m_manager.get(), &PriceAlertDataManager::counterChanged, this,
+                [this](const QString &id, qint64) {
+                    if (PriceAlertsItemWidget *row = m_rowById.value(id)) {
+                        row->refreshCounter();
+                    }
+                });
+    }
+    connect(&Message::instance(), &Message::languageChanged, this, [this] {
+        retranslate();
+        rebuildRows();
+    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
+        applyTheme();
+        rebuildRows();
+    });
+    retranslate();
+    applyTheme();
+    rebuildRows();
+}
+
+PriceAlertPageView::~PriceAlertPageView() = default;
+
+QList<PriceAlertsItemWidget *> PriceAlertPageView::rows() const
+{
+    return m_rowsBox->findChildren<PriceAlertsItemWidget *>(Qt::FindDirectChildrenOnly);
+}
+
+bool PriceAlertPageView::showsLoading() const
+{
+    return !m_loading->isHidden();
+}
+
+void PriceAlertPageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window coming back from the task bar is no page change.
+    if (!event->spontaneous() && m_manager) {
+        m_manager->requestData(false);
+    }
+}
+
+void PriceAlertPageView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && m_manager) {
+        m_manager->saveCounter();
+    }
+}
+
+void PriceAlertPageView::rebuildRows()
+{
+    for (PriceAlertsItemWidget *row : rows()) {
+        // Out of the list at once; deleted once its own events are over.
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    m_rowById.clear();
+    if (!m_manager) {
+        m_loading->hide();
+        return;
+    }
+    const QString search = m_search->text();
+    int at = 0;
+    for (const PriceAlertPtr &alert : m_manager->alerts()) {
+        if (!PriceAlertDataManager::searchResult(*alert, search)) {
+            continue;
+        }
+        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_rowsBox);
+        m_rowsLayout->insertWidget(at++, row);
+        m_rowById.insert(alert->id, row);
+    }
+    m_loading->setVisible(!m_manager->isLoaded());
+    m_loading->raise();
+}
+
+void PriceAlertPageView::retranslate()
+{
+    m_search->setPlaceholderText(Message::text(QStringLiteral("order_history_symbol_title")));
+    m_create->setTitle(Message::text(QStringLiteral("create_price_alert")));
+    m_symbolTitle->setText(Message::text(QStringLiteral("symbol")).toUpper());
+    m_conditionTitle->setText(Message::text(QStringLiteral("price_alert_condition")).toUpper());
+    m_counterTitle->setText(Message::text(QStringLiteral("price_alert_counter")).toUpper());
+}
+
+void PriceAlertPageView::applyTheme()
+{
+    const ThemeData &theme = CurrentTheme::data();
+    const int dpr = qMax(1, int(devicePixelRatioF()));
+    m_search->actions().constFirst()->setIcon(
+        QIcon(AssetImage::pixmap(DesktopImages::marketSearch(), QSize(16, 16), dpr)));
+    setStyleSheet(
+        QStringLiteral("QWidget#priceAlertPage, QWidget#priceAlertContent, QWidget#priceAlertRows,"
+                       " QScrollArea#priceAlertList, QScrollArea#priceAlertSideways { background: %1; }"
+                       "QWidget#priceAlertDivider { background: %2; }"
+                       "QLabel#priceAlertTitle { color: %3; font-size: 12px; }"
+                       "QLabel#priceAlertText { color: %4; font-size: 14px; }"
+                       "QLineEdit#priceAlertSearch { color: %4; background: transparent;"
+                       " border: 1px solid %2; border-radius: 4px; padding: 0 6px; }")
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.secondary.name(),
+                 theme.iconColor.name()));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "business/alerts/price_alert_model.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CommonHoverButton;
+class HoverImageWidget;
+class LoadingIndicator;
+class PriceAlertDataManager;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+// One alert of the Price alerts page: the state button and symbol, the
+// condition, the trigger counter, and the edit and delete buttons.
+class PriceAlertsItemWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    PriceAlertsItemWidget(PriceAlertPtr alert, std::shared_ptr<PriceAlertDataManager> manager,
+                          QWidget *parent = nullptr);
+
+    const PriceAlertPtr &alert() const { return m_alert; }
+    HoverImageWidget *stateButton() const { return m_state; }
+    HoverImageWidget *editButton() const { return m_edit; }
+    HoverImageWidget *deleteButton() const { return m_delete; }
+    QLabel *counterLabel() const { return m_counter; }
+    // The counter and the state image follow the alert.
+    void refreshCounter();
+
+private:
+    PriceAlertPtr m_alert;
+    std::shared_ptr<PriceAlertDataManager> m_manager;
+    HoverImageWidget *m_state = nullptr;
+    HoverImageWidget *m_edit = nullptr;
+    HoverImageWidget *m_delete = nullptr;
+    QLabel *m_counter = nullptr;
+};
+
+// The Price alerts page of the book panel: a search field and the create
+// button over the alert list of PriceAlertDataManager. Showing the page
+// reloads the list from the back office; leaving it writes the counters.
+class PriceAlertPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 700;
+
+    explicit PriceAlertPageView(QWidget *parent = nullptr);
+    ~PriceAlertPageView() override;
+
+    QLineEdit *searchField() const { return m_search; }
+    CommonHoverButton *createButton() const { return m_create; }
+    QList<PriceAlertsItemWidget *> rows() const;
+    bool showsLoading() const;
+    const std::shared_ptr<PriceAlertDataManager> &manager() const { return m_manager; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void rebuildRows();
+    void retranslate();
+    void applyTheme();
+
+    std::shared_ptr<PriceAlertDataManager> m_manager;
+    QLineEdit *m_search = nullptr;
+    CommonHoverButton *m_create = nullptr;
+    QLabel *m_symbolTitle = nullptr;
+    QLabel *m_conditionTitle = nullptr;
+    QLabel *m_counterTitle = nullptr;
+    QWidget *m_rowsBox = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    LoadingIndicator *m_loading = nullptr;
+    QHash<QString, QPointer<PriceAlertsItemWidget>> m_rowById;
+};

@@ -1,0 +1,465 @@
+#include "business/alerts/price_alert_data_manager.h"
+
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data/trade_list_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_manager.h"
+#include "common/mds/quote_hub.h"
+#include "common/storage/preference_keys.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/toast_utils_desktop.h"
+#include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
+#include "zendra_mds/business/essential_symbol_subscribe.h"
+#include "zendra_mds/util/json_reader.h"
+#include "zendra_mds/util/json_writer.h"
+#include "zendra_mds/util/wire_format_error.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+PriceAlertList copyOf(const PriceAlertList &alerts)
+{
+    PriceAlertList copy;
+    copy.reserve(alerts.size());
+    for (const PriceAlertPtr &alert : alerts) {
+        copy << std::make_shared<PriceAlertModel>(*alert);
+    }
+    return copy;
+}
+
+PriceAlertPtr findById(const PriceAlertList &alerts, const QString &id)
+{
+    for (const PriceAlertPtr &alert : alerts) {
+        if (alert->id == id) {
+            return alert;
+        }
+    }
+    return nullptr;
+}
+
+EssentialSymbolSubscribe *symbolSubscribe()
+{
+    BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->symbolSubscribe() : nullptr;
+}
+
+// The price of the best level of a side; nothing without one.
+std::optional<double> best(const MDEntries &side)
+{
+    if (side.isEmpty()) {
+        return std::nullopt;
+    }
+    return side.front().p;
+}
+
+} // namespace
+
+PriceAlertDataManager::PriceAlertDataManager(QObject *parent)
+    : GlobalDataManagerItem(parent)
+    , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
+{
+    QuoteHub::instance().on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
+    AppStateUtils::instance().addOnBackgroundListener([this] { saveCounter(); }, m_listenerKey);
+}
+
+PriceAlertDataManager::~PriceAlertDataManager()
+{
+    if (!m_cleared) {
+        QuoteHub::instance().off(m_listenerKey);
+        AppStateUtils::instance().removeOnBackgroundListener(m_listenerKey);
+    }
+}
+
+std::shared_ptr<PriceAlertDataManager> PriceAlertDataManager::current()
+{
+    return std::dynamic_pointer_cast<PriceAlertDataManager>(
+        GlobalDataManager::instance().priceAlertViewModel());
+}
+
+// ---- changes -------------------------------------------------------------------------
+
+void PriceAlertDataManager::create(const QString &symName, PriceAlertQuotes quotes, PriceAlertCompare compare,
+                                   double price, std::function<void()> completion)
+{
+    auto alert = std::make_shared<PriceAlertModel>();
+    alert->id = NumberFormat::integer(AppClock::current().currentMSecsSinceEpoch());
+    alert->symName = symName;
+    alert->price = price;
+    alert->quotes = quotes;
+    alert->compare = compare;
+    submit([alert](PriceAlertList &alerts) { alerts << std::make_shared<PriceAlertModel>(*alert); },
+           [symName, completion = std::move(completion)] {
+               if (completion) {
+                   completion();
+               }
+               if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+                   subscribe->addSymName(symName, EssentialSymbolType::priceAlert);
+               }
+           });
+}
+
+void PriceAlertDataManager::edit(const QString &id, const QString &symName, PriceAlertQuotes quotes,
+                                 PriceAlertCompare compare, double price, std::function<void()> completion)
+{
+    const PriceAlertPtr found = findById(m_alerts, id);
+    const QString oldName = found ? found->symName : QString();
+    submit(
+        [=](PriceAlertList &alerts) {
+            if (const PriceAlertPtr alert = findById(alerts, id)) {
+                alert->symName = symName;
+                alert->price = price;
+                alert->quotes = quotes;
+                alert->compare = compare;
+            }
+        },
+        [found = bool(found), oldName, symName, completion = std::move(completion)] {
+            if (completion) {
+                completion();
+            }
+            EssentialSymbolSubscribe *subscribe = symbolSubscribe();
+            if (found && subscribe && oldName != symName) {
+                subscribe->change(oldName, symName, EssentialSymbolType::priceAlert);
+            }
+        });
+}
+
+void PriceAlertDataManager::deleteByModel(const PriceAlertPtr &alert)
+{
+    if (!alert) {
+        return;
+    }
+    const QString id = alert->id;
+    const QString symName = alert->symName;
+    submit(
+        [id](PriceAlertList &alerts) {
+            alerts.removeIf([&id](const PriceAlertPtr &each) { return each->id == id; });
+        },
+        [symName] {
+            if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+                subscribe->removeSymName(symName, EssentialSymbolType::priceAlert);
+            }
+        });
+}
+
+void PriceAlertDataManager::updateByModel(const PriceAlertPtr &alert)
+{
+    if (!alert) {
+        return;
+    }
+    const QString id = alert->id;
+    submit(
+        [id](PriceAlertList &alerts) {
+            if (const PriceAlertPtr each = findById(alerts, id)) {
+                each->open = !each->open;
+            }
+        },
+        {});
+}
+
+void PriceAlertDataManager::submit(Change change, std::function<void()> onSaved)
+{
+    m_pending.push_back({std::move(change), std::move(onSaved)});
+    if (!m_saving) {
+        sendNext();
+    }
+}
+
+void PriceAlertDataManager::sendNext()
+{
+    if (m_pending.empty() || m_cleared) {
+        return;
+    }
+    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
+        GlobalDataManager::instance().menuSettingsViewModel());
+    if (!settings) {
+        Log::e(QStringLiteral("price alerts: no account preferences to save to"));
+        m_pending.clear();
+        return;
+    }
+    std::vector<Pending> batch = std::move(m_pending);
+    m_pending.clear();
+    PriceAlertList next = copyOf(m_alerts);
+    for (const Pending &pending : batch) {
+        pending.change(next);
+    }
+    m_saving = true;
+    // The batch is shared by the two answers; only one of them runs.
+    auto shared = std::make_shared<std::vector<Pending>>(std::move(batch));
+    const QPointer<PriceAlertDataManager> self(this);
+    settings->savePriceAlert(
+        PriceAlertCodec::encode(next),
+        [self, shared] {
+            if (self) {
+                self->onSaveAnswered(true, std::move(*shared));
+            }
+        },
+        [self, shared] {
+            if (self) {
+                self->onSaveAnswered(false, std::move(*shared));
+            }
+        });
+}
+
+void PriceAlertDataManager::onSaveAnswered(bool accepted, std::vector<Pending> batch)
+{
+    m_saving = false;
+    if (m_cleared) {
+        return;
+    }
+    if (accepted) {
+        for (const Pending &pending : batch) {
+            pending.change(m_alerts);
+        }
+        rebuildSymbolIndex();
+        for (const Pending &pending : batch) {
+            if (pending.onSaved) {
+                pending.onSaved();
+            }
+        }
+        Q_EMIT changed();
+    } else {
+        Log::d(QStringLiteral("price alerts: the back office refused the save; the list stays as it was"));
+    }
+    sendNext();
+}
+
+// ---- loading -------------------------------------------------------------------------
+
+void PriceAlertDataManager::setupPriceAlertFromData(const QString &encoded)
+{
+    if (m_cleared) {
+        return;
+    }
+    std::optional<PriceAlertList> decoded = PriceAlertCodec::decode(encoded);
+    if (!decoded) {
+        Log::e(QStringLiteral("price alerts: the stored list is unreadable"));
+        decoded = PriceAlertList();
+    }
+    m_alerts = std::move(*decoded);
+    if (!encoded.isEmpty()) {
+        const QHash<QString, qint64> counters = getCounterMap();
+        QStringList names;
+        for (const PriceAlertPtr &alert : std::as_const(m_alerts)) {
+            alert->counter = counters.value(alert->id, 0);
+            if (!names.contains(alert->symName)) {
+                names << alert->symName;
+            }
+        }
+        if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+            subscribe->setSymNames(names, EssentialSymbolType::priceAlert);
+        }
+    }
+    rebuildSymbolIndex();
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+void PriceAlertDataManager::requestData(bool isShowDialog)
+{
+    if (m_cleared) {
+        return;
+    }
+    m_loaded = false;
+    Q_EMIT changed();
+    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
+        GlobalDataManager::instance().menuSettingsViewModel());
+    if (!settings) {
+        return;
+    }
+    const QPointer<PriceAlertDataManager> self(this);
+    settings->getAccountPreferenceRequest(
+        [self](const PreferenceAnswer &answer) {
+            if (!self || self->m_cleared || answer.code != 0) {
+                return;
+            }
+            const QVariant stored = answer.data.value(QStringLiteral("price_alert"));
+            QString text;
+            if (stored.isValid() && !stored.isNull()) {
+                text = stored.toString();
+            } else {
+                text = SettingsDataManager::instance().priceAlertTextOrDefault();
+            }
+            self->setupPriceAlertFromData(text);
+        },
+        nullptr, isShowDialog);
+}
+
+// ---- counters ------------------------------------------------------------------------
+
+QString PriceAlertDataManager::counterKey() const
+{
+    const UserInfo &user = Session::instance().userInfo();
+    return PreferenceKeys::priceAlertCounter(user.wlHost, user.account);
+}
+
+QHash<QString, qint64> PriceAlertDataManager::getCounterMap() const
+{
+    QHash<QString, qint64> counters;
+    const QString text = SpUtils::instance().getString(counterKey());
+    if (text.isEmpty()) {
+        return counters;
+    }
+    try {
+        const JsonDocument document(text.toUtf8());
+        if (!document.root().isObject()) {
+            Log::d(QStringLiteral("PriceAlertDataManager getCounterMap error: not an object"));
+            return counters;
+        }
+        document.root().toObject().forEachMember([&](std::string_view key, const JsonValue &value) {
+            if (value.isNumber()) {
+                counters.insert(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                                qint64(value.toNumber()));
+            }
+        });
+    } catch (const WireFormatError &error) {
+        Log::d(QStringLiteral("PriceAlertDataManager getCounterMap error: ") +
+               QString::fromUtf8(error.what()));
+    }
+    return counters;
+}
+
+void PriceAlertDataManager::saveCounter()
+{
+    if (m_alerts.isEmpty()) {
+        return;
+    }
+    JsonWriter w;
+    w.beginObject();
+    for (const PriceAlertPtr &alert : std::as_const(m_alerts)) {
+        w.key(alert->id.toStdString()).integer(alert->counter);
+    }
+    w.endObject();
+    const JsonText json = w.finish();
+    if (!json.ok()) {
+        return;
+    }
+    const QString text = QString::fromUtf8(json.text);
+    SpUtils &preferences = SpUtils::instance();
+    if (preferences.getString(counterKey()) != text) {
+        preferences.setString(counterKey(), text);
+    }
+}
+
+// ---- quotes --------------------------------------------------------------------------
+
+void PriceAlertDataManager::onQuote(const MarketData &quote)
+{
+    if (m_alertSymbols.isEmpty() || quote.type != MarketDataType::L1 || !quote.symbol) {
+        return;
+    }
+    const QString &symbol = quote.symbol->sym;
+    if (!m_alertSymbols.contains(symbol)) {
+        return;
+    }
+    const auto previous = m_lastQuotes.constFind(symbol);
+    if (previous != m_lastQuotes.constEnd()) {
+        checkPrice(symbol, quote, *previous);
+    }
+    m_lastQuotes.insert(symbol, quote);
+}
+
+void PriceAlertDataManager::checkPrice(const QString &symbol, const MarketData &quote,
+                                       const MarketData &previous)
+{
+    const std::optional<double> ask = best(quote.asks);
+    const std::optional<double> bid = best(quote.bids);
+    if (!ask || !bid) {
+        return;
+    }
+    // A side fires only against a previous price of its own: the first
+    // appearance of a side is a baseline, not a crossing from 0.
+    const std::optional<double> previousAsk = best(previous.asks);
+    const std::optional<double> previousBid = best(previous.bids);
+    // Copies: a toast may run code that changes the list.
+    const PriceAlertList alerts = m_alerts;
+    for (const PriceAlertPtr &alert : alerts) {
+        if (!alert->open || alert->symName != symbol) {
+            continue;
+        }
+        const bool onBid = alert->quotes == PriceAlertQuotes::bid;
+        const double now = onBid ? *bid : *ask;
+        const std::optional<double> previousSide = onBid ? previousBid : previousAsk;
+        if (!previousSide) {
+            continue;
+        }
+        const double before = *previousSide;
+        const double p = alert->price;
+        // Comparisons with NaN are false, so a NaN never fires.
+        const bool fires = alert->compare == PriceAlertCompare::greater ? (now > p && before <= p)
+                                                                        : (now < p && before >= p);
+        if (!fires) {
+            continue;
+        }
+        ++alert->counter;
+        Q_EMIT counterChanged(alert->id, alert->counter);
+        ToastUtilsDesktop::show(alert->firedText());
+    }
+}
+
+void PriceAlertDataManager::rebuildSymbolIndex()
+{
+    m_alertSymbols.clear();
+    for (const PriceAlertPtr &alert : std::as_const(m_alerts)) {
+        ++m_alertSymbols[alert->symName];
+    }
+    // Quotes of symbols that lost their last alert are not kept.
+    for (auto it = m_lastQuotes.begin(); it != m_lastQuotes.end();) {
+        it = m_alertSymbols.contains(it.key()) ? std::next(it) : m_lastQuotes.erase(it);
+    }
+}
+
+// ---- defaults and search -------------------------------------------------------------
+
+QString PriceAlertDataManager::defaultSymbol()
+{
+    const QList<TradeListModelPtr> &tabs = TradeManager::instance().tradeLists;
+    qsizetype first = 0;
+    while (first < tabs.size() && tabs.at(first) && tabs.at(first)->index() == 0) {
+        ++first;
+    }
+    const QString euro = QStringLiteral("EUR/USD");
+    for (qsizetype i = first; i < tabs.size(); ++i) {
+        if (tabs.at(i) && tabs.at(i)->symbolNamed(euro)) {
+            return euro;
+        }
+    }
+    if (first < tabs.size() && tabs.at(first) && !tabs.at(first)->symbols.isEmpty() &&
+        tabs.at(first)->symbols.constFirst()) {
+        return tabs.at(first)->symbols.constFirst()->name();
+    }
+    return {};
+}
+
+bool PriceAlertDataManager::searchResult(const PriceAlertModel &alert, const QString &search)
+{
+    return search.isEmpty() || alert.symName.toLower().contains(search.toLower());
+}
+
+// ---- teardown ------------------------------------------------------------------------
+
+void PriceAlertDataManager::clear()
+{
+    if (m_cleared) {
+        return;
+    }
+    saveCounter();
+    m_cleared = true;
+    m_alerts.clear();
+    m_alertSymbols.clear();
+    m_lastQuotes.clear();
+    m_pending.clear();
+    QuoteHub::instance().off(m_listenerKey);
+    AppStateUtils::instance().removeOnBackgroundListener(m_listenerKey);
+    ViewModelRegistry::instance().removeInstance(tag, this);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "business/alerts/price_alert_model.h"
+#include "business/main/global_data_manager_item.h"
+#include "business/settings/modules/price_alert_setup_interface.h"
+#include "zendra_mds/business/market_data.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The signed-in account's price alerts: the list kept in the back office's
+// account preference record, the trigger counters kept on this computer,
+// and the check of every live quote against the open alerts. One instance
+// per sign-in, held by GlobalDataManager under "_PriceAlertDataManager".
+//
+// The list changes in memory only after the back office accepted the save
+// that carries the change. One save is on its way at a time; changes asked
+// for meanwhile go together in the next save, built from the list as it will
+// stand once the earlier one is accepted.
+class PriceAlertDataManager : public GlobalDataManagerItem, public PriceAlertSetupInterface
+{
+    Q_OBJECT
+public:
+    static inline const QString tag = QStringLiteral("_PriceAlertDataManager");
+
+    explicit PriceAlertDataManager(QObject *parent = nullptr);
+    ~PriceAlertDataManager() override;
+
+    // The manager GlobalDataManager holds (made on first use), or nullptr.
+    static std::shared_ptr<PriceAlertDataManager> current();
+
+    const PriceAlertList &alerts() const { return m_alerts; }
+    bool isLoaded() const { return m_loaded; }
+    // A save is on its way to the back office.
+    bool isSaving() const { return m_saving; }
+
+    void create(const QString &symName, PriceAlertQuotes quotes, PriceAlertCompare compare, double price,
+                std::function<void()> completion = {});
+    void edit(const QString &id, const QString &symName, PriceAlertQuotes quotes, PriceAlertCompare compare,
+              double price, std::function<void()> completion = {});
+    void deleteByModel(const PriceAlertPtr &alert);
+    // Switches the alert on or off.
+    void updateByModel(const PriceAlertPtr &alert);
+    // Reloads the list from the back office (loading overlay when asked).
+    void requestData(bool isShowDialog = false);
+    void setupPriceAlertFromData(const QString &encoded) override;
+
+    // Alert id -> counter as stored; empty when absent or unreadable.
+    QHash<QString, qint64> getCounterMap() const;
+    // Writes the counters of the current list when they changed.
+    void saveCounter();
+
+    // The symbol proposed for a new alert: "EUR/USD" when a market-watch tab
+    // other than the favourites holds it, else the first symbol of the first
+    // such tab, else "".
+    static QString defaultSymbol();
+    // The search of the Price alerts page: the symbol name contains the text, case ignored.
+    static bool searchResult(const PriceAlertModel &alert, const QString &search);
+
+    // Compares one quote with the open alerts of its symbol (the quote hub
+    // calls it; tests call it directly).
+    void onQuote(const MarketData &quote);
+
+    void clear() override;
+
+Q_SIGNALS:
+    // The list, an alert's open flag or the loaded flag changed.
+    void changed();
+    // An alert fired: its counter went up.
+    void counterChanged(const QString &id, qint64 counter);
+
+private:
+    using Change = std::function<void(PriceAlertList &)>;
+    struct Pending
+    {
+        Change change;
+        std::function<void()> onSaved;
+    };
+
+    void submit(Change change, std::function<void()> onSaved);
+    void sendNext();
+    void onSaveAnswered(bool accepted, std::vector<Pending> batch);
+    void checkPrice(const QString &symbol, const MarketData &quote, const MarketData &previous);
+    void rebuildSymbolIndex();
+    QString counterKey() const;
+
+    PriceAlertList m_alerts;
+    // Alerts per symbol name: the quote path asks only this.
+    QHash<QString, int> m_alertSymbols;
+    QHash<QString, MarketData> m_lastQuotes;
+    bool m_loaded = false;
+    bool m_saving = false;
+    bool m_cleared = false;
+    std::vector<Pending> m_pending;
+    QString m_listenerKey;
+};

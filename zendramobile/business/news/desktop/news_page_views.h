@@ -1,0 +1,118 @@
+#pragma once
+
+#include "business/news/news_data_manager.h"
+
+#include <QTextBrowser>
+#include <QWidget>
+
+#include <memory>
+
+class LoadingIndicator;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The rich text of an open news item: Qt's own rich-text engine, which runs
+// no script. It loads no resource at all (no local file, no picture of the
+// text), and a link opens only an http or https address in the browser.
+class NewsTextBrowser : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit NewsTextBrowser(QWidget *parent = nullptr);
+
+    QVariant loadResource(int type, const QUrl &name) override;
+    QSize sizeHint() const override;
+    // Every resource the text asked for (tests).
+    int resourceRequests() const { return m_requests; }
+
+private:
+    int m_requests = 0;
+};
+
+// One news item: the headline line with its date and time, and while open
+// the picture and the text under it.
+class NewsItemWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManager> manager, QWidget *parent = nullptr);
+
+    const NewsModelPtr &item() const { return m_item; }
+    QWidget *headlineLine() const { return m_line; }
+    NewsTextBrowser *text() const { return m_text; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    NewsModelPtr m_item;
+    std::weak_ptr<NewsDataManager> m_manager;
+    QWidget *m_line = nullptr;
+    NewsTextBrowser *m_text = nullptr;
+};
+
+// The News tab: the headlines, newest first; asks again when shown an hour
+// after the last request.
+class NewsPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 1030;
+
+    explicit NewsPageView(QWidget *parent = nullptr);
+    ~NewsPageView() override;
+
+    const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
+    QList<NewsItemWidget *> rows() const;
+    bool showsLoading() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void retranslate();
+    void applyTheme();
+
+    std::shared_ptr<NewsDataManager> m_manager;
+    QLabel *m_title = nullptr;
+    QLabel *m_dateTitle = nullptr;
+    QLabel *m_timeTitle = nullptr;
+    QWidget *m_rowsBox = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    LoadingIndicator *m_loading = nullptr;
+};
+
+// The Economic calendar tab: the coming events, one row per day that opens
+// to the day's other events; asks again when shown 12 hours after the last request.
+class EconomicCalendarPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 1030;
+
+    explicit EconomicCalendarPageView(QWidget *parent = nullptr);
+    ~EconomicCalendarPageView() override;
+
+    const std::shared_ptr<EconomicCalendarDataManager> &manager() const { return m_manager; }
+    // The rows shown: group rows and event rows, top to bottom.
+    QList<QWidget *> rows() const;
+    bool showsLoading() const;
+    QScrollArea *sideways() const { return m_sideways; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void retranslate();
+    void applyTheme();
+
+    std::shared_ptr<EconomicCalendarDataManager> m_manager;
+    QScrollArea *m_sideways = nullptr;
+    QList<QLabel *> m_titles;
+    QWidget *m_rowsBox = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    LoadingIndicator *m_loading = nullptr;
+};

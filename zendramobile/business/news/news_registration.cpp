@@ -1,0 +1,13 @@
+#include "business/news/news_registration.h"
+
+#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/news/desktop/news_page_views.h"
+
+void NewsRegistration::install()
+{
+    BookPanelPageMakers::set(BookPanelTitleType::news,
+                             [](QWidget *parent) -> QWidget * { return new NewsPageView(parent); });
+    BookPanelPageMakers::set(BookPanelTitleType::economic, [](QWidget *parent) -> QWidget * {
+        return new EconomicCalendarPageView(parent);
+    });
+}
