@@ -5,6 +5,7 @@
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/main/main_window_registration.h"
+#include "business/market_watch/market_watch_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
@@ -25,6 +26,7 @@ void AppEntry::start(StartupOptions options)
     BooksRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
+    MarketWatchRegistration::install();
     MarketWatchLink::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install();
