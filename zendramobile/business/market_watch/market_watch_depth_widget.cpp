@@ -62,7 +62,8 @@ void MarketWatchDepthWidget::bindController()
     }
     m_controller = controller;
     if (m_controller) {
-        connect(m_controller, &MarketController::marketChanged, this, &MarketWatchDepthWidget::onMarketChanged);
+        connect(m_controller, &MarketController::marketChanged, this,
+                &MarketWatchDepthWidget::onMarketChanged);
     }
     onMarketChanged();
 }

@@ -14,14 +14,16 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
-MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller, bool favoritesPage,
-                                         QWidget *parent)
+MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller,
+                                         bool favoritesPage, QWidget *parent)
     : QListView(parent)
     , m_controller(std::move(controller))
     , m_favoritesPage(favoritesPage)
     , m_rows(new MarketWatchRowsModel(this))
     , m_delegate(new MarketWatchRowDelegate(
-          [this] { return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight; },
+          [this] {
+              return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
+          },
           this))
     , m_singleTap(new AppTimer(this))
 {
@@ -42,7 +44,8 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     CustomScrollBarTheme::apply(this);
     m_singleTap->setSingleShot(true);
     connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
-    connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(), qOverload<>(&QWidget::update));
+    connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
+            qOverload<>(&QWidget::update));
     if (m_controller && !favoritesPage) {
         connect(m_controller.get(), &TradeViewModelDesktop::scrollRequested, this,
                 [this](int offset) { verticalScrollBar()->setValue(offset); });

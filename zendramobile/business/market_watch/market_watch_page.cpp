@@ -28,7 +28,8 @@ const std::array<QString, 2> kTabTitleKeys{QStringLiteral("market_watch_trade_ti
 
 std::shared_ptr<TradeViewModelDesktop> marketWatchController()
 {
-    return std::dynamic_pointer_cast<TradeViewModelDesktop>(GlobalDataManager::instance().tradeViewModelDesktop());
+    return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        GlobalDataManager::instance().tradeViewModelDesktop());
 }
 
 QLabel *plainLabel(QWidget *parent)
@@ -99,7 +100,8 @@ void MarketWatchTabBar::paintEvent(QPaintEvent *)
     for (int index = 0; index < 2; ++index) {
         const QRect box = tabRect(index);
         const bool selected = index == m_selected;
-        const TextStyle style = (selected ? theme.textTheme.titleSmall : theme.textTheme.labelSmall).value_or(TextStyle{});
+        const TextStyle style =
+            (selected ? theme.textTheme.titleSmall : theme.textTheme.labelSmall).value_or(TextStyle{});
         painter.setFont(style.font(font()));
         painter.setPen(style.colorOr(theme.iconColor));
         painter.drawText(box.adjusted(0, 0, 0, -2), Qt::AlignCenter, titleOf(index));
@@ -125,7 +127,8 @@ void MarketWatchTabBar::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- edit header -------------------------------------------------------------------------
 
-MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent)
+MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
 {
@@ -148,14 +151,19 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
     auto *entryRow = new QHBoxLayout(entry);
     entryRow->setContentsMargins(0, 0, 0, 0);
     entryRow->setSpacing(6);
-    auto *searchIcon = new HoverImageWidget({DesktopImages::marketSearch(), 18, 18, true, std::nullopt, [this] { openSearch(); }}, entry);
+    auto *searchIcon = new HoverImageWidget({DesktopImages::marketSearch(), 18, 18, true, std::nullopt,
+                                             [this] {
+                                                 openSearch();
+                                             }},
+                                            entry);
     entryRow->addWidget(searchIcon);
     m_searchText = plainLabel(entry);
     entryRow->addWidget(m_searchText);
     m_searchEntry = entry;
     normal->addWidget(entry);
     normal->addStretch(1);
-    m_editIcon = new HoverImageWidget({DesktopImages::marketEdit(), 20, 20, false, std::nullopt, [this] {
+    m_editIcon = new HoverImageWidget({DesktopImages::marketEdit(), 20, 20, false, std::nullopt,
+                                       [this] {
                                            if (m_controller) {
                                                m_controller->startDeleteMode();
                                            }
@@ -163,16 +171,18 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
                                       m_normal);
     m_editIcon->setObjectName(QStringLiteral("marketWatchEditIcon"));
     normal->addWidget(m_editIcon);
-    m_settingsIcon = new HoverImageWidget({DesktopImages::marketSetup(), 20, 20, false, std::nullopt, [this] {
-                                               const auto &make = TitleBarHooks::instance().makeSettingsPage;
-                                               if (!make) {
-                                                   return;
-                                               }
-                                               if (OverlayLayer *layer = OverlayLayer::open(this, make())) {
-                                                   layer->setObjectName(QStringLiteral("marketWatchSettingsLayer"));
-                                               }
-                                           }},
-                                          m_normal);
+    m_settingsIcon =
+        new HoverImageWidget({DesktopImages::marketSetup(), 20, 20, false, std::nullopt,
+                              [this] {
+                                  const auto &make = TitleBarHooks::instance().makeSettingsPage;
+                                  if (!make) {
+                                      return;
+                                  }
+                                  if (OverlayLayer *layer = OverlayLayer::open(this, make())) {
+                                      layer->setObjectName(QStringLiteral("marketWatchSettingsLayer"));
+                                  }
+                              }},
+                             m_normal);
     m_settingsIcon->setObjectName(QStringLiteral("marketWatchSettingsIcon"));
     normal->addWidget(m_settingsIcon);
     stack->addWidget(m_normal);
@@ -191,7 +201,8 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
         }
     });
     search->addWidget(m_field, 1);
-    m_closeIcon = new HoverImageWidget({DesktopImages::commonClose(), 18, 18, false, std::nullopt, [this] {
+    m_closeIcon = new HoverImageWidget({DesktopImages::commonClose(), 18, 18, false, std::nullopt,
+                                        [this] {
                                             m_searchOpen = false;
                                             if (m_controller) {
                                                 m_controller->cancelSearchMode();
@@ -224,7 +235,8 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
     stack->addWidget(m_delete);
 
     connect(&Message::instance(), &Message::languageChanged, this, &MarketWatchEditHeader::retranslate);
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &MarketWatchEditHeader::retranslate);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &MarketWatchEditHeader::retranslate);
     retranslate();
     reload();
 }
@@ -337,7 +349,8 @@ void MarketWatchListPage::resizeEvent(QResizeEvent *event)
     centreSpinner(m_spinner, m_list);
 }
 
-MarketWatchFavoritePage::MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent)
+MarketWatchFavoritePage::MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller,
+                                                 QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
     , m_list(new MarketWatchListView(m_controller, true, this))

@@ -55,7 +55,8 @@ public:
     static constexpr int kHeight = 56;
     enum class Content { normal, search, delete_ };
 
-    explicit MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent = nullptr);
+    explicit MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller,
+                                   QWidget *parent = nullptr);
 
     Content content() const { return m_content; }
     QLineEdit *searchField() const { return m_field; }
@@ -99,7 +100,8 @@ class MarketWatchListPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent = nullptr);
+    explicit MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller,
+                                 QWidget *parent = nullptr);
 
     MarketWatchEditHeader *header() const { return m_header; }
     MarketWatchListView *list() const { return m_list; }
@@ -121,7 +123,8 @@ class MarketWatchFavoritePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent = nullptr);
+    explicit MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller,
+                                     QWidget *parent = nullptr);
 
     MarketWatchListView *list() const { return m_list; }
     LoadingIndicator *spinner() const { return m_spinner; }

@@ -32,8 +32,8 @@ MarketWatchRowLayout MarketWatchRowLayout::symbolRow(const QRectF &rect, bool ac
         end = rect.right() - kTrailingGap;
     }
     if (action) {
-        layout.action = QRectF(end - kActionIconSize, centre - kActionIconSize / 2, kActionIconSize,
-                               kActionIconSize);
+        layout.action =
+            QRectF(end - kActionIconSize, centre - kActionIconSize / 2, kActionIconSize, kActionIconSize);
         end -= kActionIconSize + 6;
     }
     const double column = std::max(0.0, (end - x) / 2);
@@ -115,7 +115,8 @@ void MarketWatchPainting::paintGroupImage(QPainter &painter, const QRectF &box, 
     const QRectF bottomEnd(rtl ? box.left() : box.right() - smallSize, box.bottom() - smallSize, smallSize,
                            smallSize);
     const QColor shadow = CurrentTheme::data().shadowColor;
-    for (const auto &[rect, url] : {std::pair{topStart, image.firstUrl}, std::pair{bottomEnd, image.secondUrl}}) {
+    for (const auto &[rect, url] :
+         {std::pair{topStart, image.firstUrl}, std::pair{bottomEnd, image.secondUrl}}) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         painter.drawEllipse(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
@@ -199,8 +200,8 @@ void MarketWatchRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
 }
 
-void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect, const TradeListModelAbstract &tab,
-                                      bool hovered, bool rtl) const
+void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect,
+                                      const TradeListModelAbstract &tab, bool hovered, bool rtl) const
 {
     const ThemeData &theme = CurrentTheme::data();
     painter.fillRect(rect, hovered ? theme.hoverColor : theme.cardColor);
@@ -209,7 +210,8 @@ void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect, con
     painter.setPen(style.colorOr(theme.iconColor));
     const QRectF arrow = MarketWatchRowLayout::tabArrow(rect, rtl);
     const double pad = MarketWatchRowLayout::kStartPadding;
-    const QRectF text = rect.adjusted(rtl ? arrow.width() + 2 * pad : pad, 0, rtl ? -pad : -arrow.width() - 2 * pad, 0);
+    const QRectF text =
+        rect.adjusted(rtl ? arrow.width() + 2 * pad : pad, 0, rtl ? -pad : -arrow.width() - 2 * pad, 0);
     painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                      painter.fontMetrics().elidedText(tab.titleForWeb(), Qt::ElideRight, int(text.width())));
     AssetImage::paint(painter, arrow,
@@ -234,8 +236,9 @@ void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, 
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
     painter.setFont(nameStyle.font(painter.font()));
     painter.setPen(nameStyle.colorOr(theme.iconColor));
-    painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(symbol.name(), Qt::ElideRight, int(layout.name.width())));
+    painter.drawText(
+        layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(symbol.name(), Qt::ElideRight, int(layout.name.width())));
 
     AssetImage::paint(painter, layout.arrow, symbol.bidPrice().iconName());
 

@@ -101,7 +101,8 @@ public:
     bool showsAdd(const SymbolModel &symbol) const;
     bool showsGap(const SymbolModel &symbol) const;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -48,18 +48,20 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     const std::weak_ptr<TradeViewModelDesktop> controllerRef = m_controller;
     const auto icon = [this](const QString &objectName, const QString &path, bool mirror,
                              std::function<void()> onTap) {
-        auto *widget = new HoverImageWidget({path, kIconSize, kIconSize, mirror, std::nullopt, std::move(onTap)}, this);
+        auto *widget =
+            new HoverImageWidget({path, kIconSize, kIconSize, mirror, std::nullopt, std::move(onTap)}, this);
         widget->setObjectName(objectName);
         widget->setFixedSize(kIconSize, kIconSize);
         m_icons.append(widget);
         return widget;
     };
     if (m_symbol && !m_symbol->isUsed() && addAllowed) {
-        icon(QStringLiteral("detailAddSymbol"), DesktopImages::marketAddSymbolIcon(), false, [controllerRef, name] {
-            if (const auto controller = controllerRef.lock()) {
-                controller->addSymbolModel(name);
-            }
-        });
+        icon(QStringLiteral("detailAddSymbol"), DesktopImages::marketAddSymbolIcon(), false,
+             [controllerRef, name] {
+                 if (const auto controller = controllerRef.lock()) {
+                     controller->addSymbolModel(name);
+                 }
+             });
     }
     icon(QStringLiteral("detailPlaceOrder"), DesktopImages::marketPlaceIcon(), false, [this, name] {
         if (Global::validDelayButtonCanClick() && !Global::globalPermissionIfViewOnly()) {
@@ -78,9 +80,11 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, qOverload<>(&QWidget::update));
     }
     if (m_controller) {
-        connect(m_controller.get(), &TradeViewModelDesktop::updated, this, &MarketWatchDetailHeader::refreshFavorite);
+        connect(m_controller.get(), &TradeViewModelDesktop::updated, this,
+                &MarketWatchDetailHeader::refreshFavorite);
     }
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &MarketWatchDetailHeader::refreshFavorite);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &MarketWatchDetailHeader::refreshFavorite);
 }
 
 MarketWatchDetailHeader::~MarketWatchDetailHeader() = default;
@@ -123,7 +127,9 @@ void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
     if (!m_symbol) {
         return;
     }
-    const auto at = [&](const QRectF &logical) { return RtlGeometry::rect(rtl, width(), logical); };
+    const auto at = [&](const QRectF &logical) {
+        return RtlGeometry::rect(rtl, width(), logical);
+    };
     const QRectF image = at(QRectF(kPadding, (kFirstLine - 20) / 2.0 + 2, 20, 20));
     MarketWatchPainting::paintGroupImage(painter, image, m_symbol->image(), 14, rtl);
 
@@ -131,8 +137,9 @@ void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
     painter.setFont(nameStyle.font(font()));
     painter.setPen(nameStyle.colorOr(theme.iconColor));
     const QRectF nameBox = at(QRectF(kPadding + 26, 2, 120, kFirstLine));
-    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeading,
-                     painter.fontMetrics().elidedText(m_symbol->name(), Qt::ElideRight, int(nameBox.width())));
+    painter.drawText(
+        nameBox, Qt::AlignVCenter | Qt::AlignLeading,
+        painter.fontMetrics().elidedText(m_symbol->name(), Qt::ElideRight, int(nameBox.width())));
 
     if (showsChange()) {
         TextStyle change;
@@ -146,7 +153,8 @@ void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
     const TextStyle small = theme.textTheme.labelSmall.value_or(TextStyle{});
     painter.setFont(small.font(font()));
     painter.setPen(small.colorOr(theme.iconColor));
-    const QRectF second = at(QRectF(kPadding + 26, kFirstLine, width() - 2 * kPadding - 26, kHeight - kFirstLine - 4));
+    const QRectF second =
+        at(QRectF(kPadding + 26, kFirstLine, width() - 2 * kPadding - 26, kHeight - kFirstLine - 4));
     const QString lowHigh = m_symbol->lowText() + QStringLiteral("    ") + m_symbol->highText();
     painter.drawText(second, Qt::AlignVCenter | Qt::AlignLeading, lowHigh);
 }
@@ -199,7 +207,8 @@ void MarketWatchDetailHeader::mouseReleaseEvent(QMouseEvent *event)
     }
     if (rect().contains(event->position().toPoint()) && m_onTap) {
         // The row goes away with the tap: run it after this event.
-        QMetaObject::invokeMethod(this, [onTap = m_onTap] { onTap(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [onTap = m_onTap] { onTap(); }, Qt::QueuedConnection);
     }
 }
 
@@ -225,7 +234,9 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     args.showDivider = false;
     args.buySellTitles = true;
     args.bottomPadding = 10;
-    args.onTap = [this](TradingType side) { onPriceTap(side); };
+    args.onTap = [this](TradingType side) {
+        onPriceTap(side);
+    };
     m_prices = new PlaceOrdersViewWidget(m_symbol, std::move(args), this);
 
     if (AppConfigs::instance().enableL2) {
@@ -240,8 +251,9 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
         m_depthArea->setObjectName(QStringLiteral("marketWatchDepthPlaceholder"));
     }
     if (m_lotsModel) {
-        new MarketLotsEditorWidget(m_symbol, m_lotsModel.get(),
-                                   [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; }, this);
+        new MarketLotsEditorWidget(
+            m_symbol, m_lotsModel.get(), [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; },
+            this);
     }
     relayout();
 }

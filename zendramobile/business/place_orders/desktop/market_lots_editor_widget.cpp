@@ -50,6 +50,7 @@ public:
     void setText(const QString &text)
     {
         m_text = text;
+        setAccessibleName(text);
         const QFontMetrics metrics(font());
         resize(metrics.horizontalAdvance(m_text) + 16, kHintAbove);
         update();
@@ -74,7 +75,8 @@ private:
 
 } // namespace
 
-MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symbol, LotsQtyEditorDataModel *model,
+MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symbol,
+                                               LotsQtyEditorDataModel *model,
                                                std::function<void(MarketLotsEditorWidget *)> onStateReady,
                                                QWidget *parent)
     : QWidget(parent)
@@ -90,9 +92,18 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     args.fieldMaxWidth = kFieldWidth;
     args.arrowSize = 25;
     args.inputSize = 16;
-    args.onTap = [this] { toggleLotList(); };
-    args.onFocus = [this] { hideLotListStatus(); };
-    args.onEditDone = [this] { refreshHint(); };
+    args.onTap = [this] {
+        toggleLotList();
+    };
+    args.onFocus = [this] {
+        hideLotListStatus();
+    };
+    // Leaving the field (or a size cut to its decimals) ends the reminder.
+    args.onEditDone = [this] {
+        if (m_bubble) {
+            m_bubble->hide();
+        }
+    };
     m_editor = new LotsEditorCommonWidget(std::move(args), this);
     m_editor->setFixedWidth(kFieldWidth);
     // After the editor's own handler has read the edit into the model.
@@ -121,7 +132,8 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     if (m_symbol) {
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, &MarketLotsEditorWidget::refreshSpread);
     }
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &MarketLotsEditorWidget::applyTheme);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &MarketLotsEditorWidget::applyTheme);
     fillList();
     applyTheme();
     refreshSpread();
