@@ -8,11 +8,13 @@
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/global_data_manager.h"
+#include "business/market_watch/market_watch_depth_widget.h"
 #include "business/market_watch/market_watch_list_view.h"
 #include "business/market_watch/market_watch_page.h"
 #include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
@@ -27,6 +29,7 @@
 #include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/widgets/common_hover_button.h"
+#include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
 #include "support/app/sim_app_fixture.h"
 
@@ -103,6 +106,7 @@ class TestMarketWatchSim : public QObject
         // The back office answers at the broker's host, as after a sign-in through the page.
         UserInfo &user = Session::instance().userInfo();
         user.hostUrl = m_app->sim().host();
+        user.boSignedIn = true;
         AF::PostArgs signIn;
         signIn.params = QVariantMap{{QStringLiteral("login"), kLogin},
                                     {QStringLiteral("password"), SimAppFixture::kPassword}};
@@ -293,6 +297,48 @@ private Q_SLOTS:
         clickAt(list, gbp.center());
         QTRY_COMPARE(list->detailCell() ? list->detailCell()->symbol()->name() : QString(), kGbpUsd);
         QVERIFY(!symbolMap().value(kEurUsd)->isExpanded());
+    }
+
+    void depthAndSymbolDetail()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        MarketWatchSymbolDetailCell *cell = list->detailCell();
+
+        // The opened row subscribes its depth; the book fills the two columns.
+        MarketWatchDepthWidget *depth = cell->depthView();
+        QVERIFY(depth);
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        m_app->sim().setPrice(kEurUsd, 1.10001, 1.10021);
+        m_app->sim().pushDepthNow(kEurUsd);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().marketController()->market().bids.isEmpty(),
+                                 10000);
+        const Market &book = TradeManager::instance().marketController()->market();
+        QCOMPARE(depth->height(),
+                 MarketWatchDepthWidget::columnHeight(int(book.bids.size()), int(book.asks.size())) + 1);
+        // Rebuilding the list on the same symbol object keeps the view and asks nothing again.
+        const qint64 stamp = depth->timeStamp();
+        controller()->collectionSymbolModel(kGbpUsd);
+        QCOMPARE(list->detailCell(), cell);
+        QCOMPARE(cell->depthView()->timeStamp(), stamp);
+
+        // The detail icon opens the symbol's trading conditions from the back office.
+        HoverImageWidget *info =
+            cell->header()->findChild<HoverImageWidget *>(QStringLiteral("detailSymbolInfo"));
+        QVERIFY(info);
+        QTest::mouseClick(info, Qt::LeftButton);
+        SymbolDetailWidget *detail = nullptr;
+        QTRY_VERIFY((detail = m_navigator->findChild<SymbolDetailWidget *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isLoaded(), 10000);
+        QCOMPARE(detail->infoRows().first().second, kEurUsd);
+        QCOMPARE(detail->infoRows().at(1).second, QStringLiteral("5"));
+        QCOMPARE(detail->swapRows().size(), 5);
+        QCOMPARE(detail->tradeRows().size(), 5);
+        QCOMPARE(detail->tradeRows().first().second, QStringLiteral("00:00:00 - \n22:00:00"));
+        QCOMPARE(detail->requestCount(), 1);
+        detail->closeWindow();
+        QTRY_VERIFY(!m_navigator->findChild<SymbolDetailWidget *>());
     }
 };
 

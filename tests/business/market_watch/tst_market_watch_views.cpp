@@ -6,6 +6,8 @@
 #include "business/market_watch/market_watch_depth_widget.h"
 #include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/symbol_detail_data.h"
+#include "business/market_watch/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
@@ -13,6 +15,8 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/widgets/loading_indicator.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
@@ -220,6 +224,109 @@ private Q_SLOTS:
         QCOMPARE(lots->input, std::optional<double>(preset.value));
         QCOMPARE(lots->unit, preset.unit);
         QVERIFY(!field->text().isEmpty());
+    }
+
+    void detailValues()
+    {
+        using namespace SymbolDetailData;
+        QCOMPARE(quantityText(qint64(100000)), QStringLiteral("100,000"));
+        QCOMPARE(quantityText(QStringLiteral("lots")), QStringLiteral("0"));
+        QCOMPARE(roundedText(3.14159, 2), QStringLiteral("3.14"));
+        QCOMPARE(roundedText(qint64(5), 2), QStringLiteral("5"));
+        QCOMPARE(roundedText(2.5, 2), QStringLiteral("2.5"));
+        QCOMPARE(roundedText(2.999, 2), QStringLiteral("3.0"));
+        QCOMPARE(valueText(QStringLiteral("1,000.5")), QStringLiteral("1000.5"));
+        QCOMPARE(valueText(QVariant()), QString());
+
+        QVariantMap settings{{QStringLiteral("Swap_Mode"), QStringLiteral("By Interest")},
+                             {QStringLiteral("Swap_Long"), 1.5},
+                             {QStringLiteral("Swap_Cost_Value_CCY"), QStringLiteral("USD")},
+                             {QStringLiteral("Initial_Margin"), 3.14159}};
+        SymbolDetailPairs rows = infoRows(QStringLiteral("EUR/USD"), settings, 2);
+        QCOMPARE(rows.size(), 13);
+        QCOMPARE(rows.at(0).second, QStringLiteral("EUR/USD"));
+        QCOMPARE(rows.at(6).first, Message::text(QStringLiteral("position_limit")) + QStringLiteral("(USD)"));
+        QCOMPARE(rows.at(7).second, QStringLiteral("3.14%"));
+        QCOMPARE(rows.at(11).second, QStringLiteral("1.5%"));
+        settings.insert(QStringLiteral("Swap_Mode"), QStringLiteral("Points"));
+        rows = infoRows(QStringLiteral("EUR/USD"), settings, 2);
+        QCOMPARE(rows.at(11).second, QStringLiteral("1.5 USD"));
+
+        QCOMPARE(percentShown(QStringLiteral("1.5%"), true), QStringLiteral("%1.5"));
+        QCOMPARE(percentShown(QStringLiteral("%1.5"), false), QStringLiteral("1.5%"));
+        QCOMPARE(percentShown(QStringLiteral("1.5%"), false), QStringLiteral("1.5%"));
+        QCOMPARE(dayLabelOfCode(QStringLiteral("7")), QString());
+        QCOMPARE(dayLabelOfName(QStringLiteral("Mon")), QString());
+        QCOMPARE(dayLabelOfName(QStringLiteral("MONDAY")),
+                 Message::text(QStringLiteral("week_monday_short")));
+    }
+
+    void detailSchedules()
+    {
+        using namespace SymbolDetailData;
+        const auto day = [](int code, const QString &dest, int from, int to, const QString &last = {}) {
+            QVariantMap item{{QStringLiteral("Day"), qint64(code)}, {QStringLiteral("DEST"), dest}};
+            for (int hour = 0; hour < 24; ++hour) {
+                item.insert(QString::number(hour), hour >= from && hour < to ? QStringLiteral("00:00-59:59")
+                                                                             : QStringLiteral("00:00-00:00"));
+            }
+            if (!last.isEmpty()) {
+                item.insert(QString::number(to), last);
+            }
+            return QVariant(item);
+        };
+        const QString eur = QStringLiteral("EUR/USD");
+        SymbolDetailPairs rows = tradeScheduleRows({day(1, eur, 0, 24)}, eur);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first, Message::text(QStringLiteral("week_monday_short")));
+        QCOMPARE(rows.first().second, QStringLiteral("00:00:00 - \n24:00:00"));
+        rows = tradeScheduleRows({day(2, eur, 8, 12, QStringLiteral("00:00-30:00"))}, eur);
+        QCOMPARE(rows.first().second, QStringLiteral("08:00:00 - \n12:30:00"));
+        // Items of another symbol only: nothing, so the system schedule is asked.
+        QVERIFY(tradeScheduleRows({day(1, QStringLiteral("GBP/USD"), 0, 24)}, eur).isEmpty());
+
+        const QVariantList system{
+            QVariantMap{{QStringLiteral("Day"), QStringLiteral("Tuesday")},
+                        {QStringLiteral("Schedule"),
+                         QVariantList{QStringLiteral("00:00-12:00"), QStringLiteral("13:00-23:59")}}}};
+        rows = systemScheduleRows(system);
+        QCOMPARE(rows.first().first, Message::text(QStringLiteral("week_tuesday_short")));
+        QCOMPARE(rows.first().second, QStringLiteral("00:00 - \n12:00,\n13:00-23:59"));
+        const QVariantMap answer{
+            {QStringLiteral("responseData"),
+             QStringLiteral("{\"TradingSchedule\":[{\"Day\":\"Sunday\",\"Schedule\":[]}]}")}};
+        QCOMPARE(systemScheduleItems(answer).size(), 1);
+        QVERIFY(systemScheduleItems(QVariantMap{{QStringLiteral("responseData"), QStringLiteral("{")}})
+                    .isEmpty());
+
+        // More than seven columns scroll instead of running out of the window.
+        SymbolDetailPairs eight;
+        for (int i = 0; i < 8; ++i) {
+            eight.append({QString::number(i), QStringLiteral("x")});
+        }
+        QVERIFY(SymbolDetailWeekWidget(QStringLiteral("t"), eight).scrolls());
+        eight.removeLast();
+        QVERIFY(!SymbolDetailWeekWidget(QStringLiteral("t"), eight).scrolls());
+    }
+
+    void detailWindowWithoutBackOffice()
+    {
+        // The back-office sign-in failed: the window shows its empty tables
+        // instead of a spinner that never ends.
+        Session::instance().userInfo().boSignedIn = false;
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"));
+        QVERIFY(failed.isLoaded());
+        QVERIFY(failed.spinner()->isHidden());
+        QCOMPARE(failed.requestCount(), 0);
+        // Still waiting for it: the spinner turns.
+        Session::instance().userInfo().boSignedIn.reset();
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"));
+        QVERIFY(!waiting.isLoaded());
+        // MT gateway without a record of the name: empty tables at once.
+        AppConfigs::instance().serverVersion = 5;
+        SymbolDetailWidget mt(QStringLiteral("NOPE"));
+        QVERIFY(mt.isLoaded());
+        QVERIFY(mt.infoRows().isEmpty());
     }
 };
 

@@ -4,15 +4,26 @@
 #include "business/main/desktop/data/main_data_model.h"
 #include "business/main/desktop/data_manager/main_data_manager.h"
 #include "business/main/global_data_manager.h"
+#include "business/market_watch/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "common/widgets/overlay_layer.h"
 
+#include <QPointer>
+
 void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol)
 {
     if (OverlayLayer *layer = OverlayLayer::open(context, new PlaceOrderEntryWidget(symbol))) {
         layer->setObjectName(QStringLiteral("marketWatchPlaceOrderLayer"));
+    }
+}
+
+void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol)
+{
+    const QPointer<QWidget> host = OverlayLayer::hostFor(context);
+    if (OverlayLayer *layer = OverlayLayer::open(context, new SymbolDetailWidget(symbol, host))) {
+        layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }
 

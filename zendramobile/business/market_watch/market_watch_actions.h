@@ -11,6 +11,8 @@ class QWidget;
 namespace MarketWatchActions {
 // The order-entry panel for the symbol, over the window that holds `context`.
 void openOrderEntry(QWidget *context, const QString &symbol);
+// The symbol-detail window for the symbol, over the window that holds `context`.
+void openSymbolDetail(QWidget *context, const QString &symbol);
 // Shows the symbol on the main chart.
 void addToChart(const QString &symbol);
 // A market order of the editor's size (0 without an editor) through the

@@ -75,6 +75,8 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
             controller->collectionSymbolModel(name);
         }
     });
+    icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true,
+         [this, name] { MarketWatchActions::openSymbolDetail(this, name); });
     refreshFavorite();
     if (m_symbol) {
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, qOverload<>(&QWidget::update));

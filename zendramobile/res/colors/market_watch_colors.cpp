@@ -33,3 +33,8 @@ QColor MarketWatchColors::depthLevel(bool dark, int level)
     }
     return argbColor(dark, kDark.at(level - 1), kLight.at(level - 1));
 }
+
+QColor SymbolDetailColors::oddRow(bool dark)
+{
+    return argbColor(dark, 0xFF111111, 0xFFE4E4EB);
+}

@@ -17,3 +17,11 @@ public:
     // transparent from the sixth on.
     static QColor depthLevel(bool dark, int level);
 };
+
+// Colours of the symbol-detail window.
+class SymbolDetailColors
+{
+public:
+    // The tint of every second row of the info table.
+    static QColor oddRow(bool dark);
+};
