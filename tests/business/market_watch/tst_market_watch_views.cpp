@@ -9,6 +9,7 @@
 #include "business/market_watch/symbol_detail_data.h"
 #include "business/market_watch/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/desktop/lots_minimum_hint.h"
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
@@ -205,13 +206,13 @@ private Q_SLOTS:
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QVERIFY(editor->hintBubble()->isVisible());
+        auto *bubble = qobject_cast<LotsMinimumHintBubble *>(editor->hintBubble());
+        QVERIFY(bubble && bubble->isVisible());
         QCOMPARE(lots->minLots, 0.01);
-        QCOMPARE(editor->hintBubble()->accessibleName(), QStringLiteral("Lots must be larger than 0.01"));
-        QCOMPARE(editor->hintBubble()->y(), editor->y() - 35);
+        QCOMPARE(bubble->text(), QStringLiteral("Lots must be larger than 0.01"));
         // Leaving the field hides the bubble.
         field->clearFocus();
-        QTRY_VERIFY(!editor->hintBubble()->isVisible());
+        QTRY_VERIFY(!bubble->isVisible());
 
         // The arrow opens the preset list; a preset becomes the input.
         editor->toggleLotList();

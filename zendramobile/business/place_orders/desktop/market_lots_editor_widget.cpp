@@ -3,8 +3,6 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/number_format.h"
 #include "common/widgets/custom_scroll_bar_theme.h"
 #include "res/current_theme.h"
 
@@ -12,68 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
-
-namespace {
-
-constexpr int kHintArrow = 10;
-constexpr int kHintBefore = 30;
-constexpr int kHintAbove = 35;
-
-// The outline of the minimum bubble: a box with a downward arrow in the
-// middle of its lower edge.
-QPainterPath lotsAlertPath(double w, double h)
-{
-    QPainterPath path;
-    path.moveTo(w / 2 - 10, h - kHintArrow);
-    path.lineTo(w / 2, h);
-    path.lineTo(w / 2 + 10, h - kHintArrow);
-    path.lineTo(w, h - kHintArrow);
-    path.lineTo(w, 0);
-    path.lineTo(0, 0);
-    path.lineTo(0, h - kHintArrow);
-    path.closeSubpath();
-    return path;
-}
-
-class LotsAlertBubble : public QWidget
-{
-public:
-    explicit LotsAlertBubble(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("lotsHintBubble"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setText(const QString &text)
-    {
-        m_text = text;
-        setAccessibleName(text);
-        const QFontMetrics metrics(font());
-        resize(metrics.horizontalAdvance(m_text) + 16, kHintAbove);
-        update();
-    }
-    const QString &text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ThemeData &theme = CurrentTheme::data();
-        painter.fillPath(lotsAlertPath(width(), height()), theme.dividerColor);
-        const TextStyle style = theme.textTheme.labelSmall.value_or(TextStyle{});
-        painter.setPen(style.colorOr(theme.iconColor));
-        painter.drawText(QRectF(0, 0, width(), height() - kHintArrow), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
-
-} // namespace
 
 MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symbol,
                                                LotsQtyEditorDataModel *model,
@@ -98,16 +34,8 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     args.onFocus = [this] {
         hideLotListStatus();
     };
-    // Leaving the field (or a size cut to its decimals) ends the reminder.
-    args.onEditDone = [this] {
-        if (m_bubble) {
-            m_bubble->hide();
-        }
-    };
     m_editor = new LotsEditorCommonWidget(std::move(args), this);
     m_editor->setFixedWidth(kFieldWidth);
-    // After the editor's own handler has read the edit into the model.
-    connect(m_editor->field(), &QLineEdit::textEdited, this, [this] { refreshHint(); });
 
     m_spread = new QLabel(this);
     m_spread->setObjectName(QStringLiteral("marketLotsSpread"));
@@ -124,11 +52,6 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { choosePreset(m_list->row(item)); });
 
-    if (parent) {
-        auto *bubble = new LotsAlertBubble(parent);
-        bubble->hide();
-        m_bubble = bubble;
-    }
     if (m_symbol) {
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, &MarketLotsEditorWidget::refreshSpread);
     }
@@ -147,9 +70,11 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     }
 }
 
-MarketLotsEditorWidget::~MarketLotsEditorWidget()
+MarketLotsEditorWidget::~MarketLotsEditorWidget() = default;
+
+QWidget *MarketLotsEditorWidget::hintBubble() const
 {
-    delete m_bubble;
+    return m_editor->hintBubble();
 }
 
 QSize MarketLotsEditorWidget::sizeHint() const
@@ -190,9 +115,7 @@ void MarketLotsEditorWidget::choosePreset(int index)
     if (!m_model || index < 0 || index >= m_model->selectorList.size()) {
         return;
     }
-    const UnitSelector preset = m_model->selectorList.at(index).second;
-    m_editor->showValue(preset.value, preset.unit);
-    refreshHint();
+    m_editor->applyPreset(m_model->selectorList.at(index).second);
 }
 
 void MarketLotsEditorWidget::fillList()
@@ -219,28 +142,6 @@ void MarketLotsEditorWidget::refreshSpread()
     }
 }
 
-void MarketLotsEditorWidget::refreshHint()
-{
-    auto *bubble = static_cast<LotsAlertBubble *>(m_bubble.data());
-    if (!bubble) {
-        return;
-    }
-    const bool shown = m_editor->hintShown() && m_model;
-    if (!shown) {
-        bubble->hide();
-        return;
-    }
-    const double minimum = m_model->isLots ? m_model->minLots : m_model->minQty;
-    bubble->setText(Message::text(QStringLiteral("lots_less_hint"), {NumberFormat::shortest(minimum)}));
-    const QPoint fieldTopLeft = m_editor->mapTo(parentWidget(), QPoint(0, 0));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? fieldTopLeft.x() + m_editor->width() + kHintBefore - bubble->width()
-                      : fieldTopLeft.x() - kHintBefore;
-    bubble->move(x, fieldTopLeft.y() - kHintAbove);
-    bubble->show();
-    bubble->raise();
-}
-
 void MarketLotsEditorWidget::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
@@ -254,12 +155,4 @@ void MarketLotsEditorWidget::applyTheme()
     listPalette.setColor(QPalette::Base, theme.cardColor);
     listPalette.setColor(QPalette::Highlight, theme.hoverColor);
     m_list->setPalette(listPalette);
-}
-
-void MarketLotsEditorWidget::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    if (m_bubble && m_bubble->isVisible()) {
-        refreshHint();
-    }
 }

@@ -15,7 +15,8 @@ class SymbolModel;
 // The lots editor of an opened market-watch row: the size field (market mode,
 // 96 px wide, 32 high) with the symbol's live spread under it, a list of
 // preset sizes that drops from the arrow, and a bubble above the field that
-// reminds of the minimum while the entered lots are below it. The owner keeps
+// reminds of the minimum while the entered lots are below it (the shared
+// field's own, in market mode). The owner keeps
 // the model; the editor hands itself over through onStateReady so that the
 // owner can close the preset list when a price button is pressed.
 class MarketLotsEditorWidget : public QWidget
@@ -37,8 +38,8 @@ public:
     LotsEditorCommonWidget *editor() const { return m_editor; }
     QListWidget *presetList() const { return m_list; }
     QLabel *spreadLabel() const { return m_spread; }
-    // The minimum bubble (a sibling over the owner), shown while the hint is wanted.
-    QWidget *hintBubble() const { return m_bubble; }
+    // The minimum bubble of the field (none until it was first wanted).
+    QWidget *hintBubble() const;
 
     bool lotListShown() const;
     // Opens or closes the preset list.
@@ -49,12 +50,8 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void moveEvent(QMoveEvent *event) override;
-
 private:
     void refreshSpread();
-    void refreshHint();
     void fillList();
     void applyTheme();
 
@@ -63,5 +60,4 @@ private:
     LotsEditorCommonWidget *m_editor = nullptr;
     QLabel *m_spread = nullptr;
     QListWidget *m_list = nullptr;
-    QPointer<QWidget> m_bubble;
 };
