@@ -25,12 +25,14 @@
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
+#include "common/languages/message_utils.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/widgets/common_hover_button.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
+#include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
 
 #include <QJsonArray>
@@ -339,6 +341,29 @@ private Q_SLOTS:
         QCOMPARE(detail->requestCount(), 1);
         detail->closeWindow();
         QTRY_VERIFY(!m_navigator->findChild<SymbolDetailWidget *>());
+    }
+
+    // Not a check: with MW_SCREENSHOT_DIR set, saves the panel in the dark
+    // and light theme and in Arabic, to look at by eye.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("MW_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("MW_SCREENSHOT_DIR is not set");
+        }
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        m_app->sim().pushDepthNow(kEurUsd);
+        QTest::qWait(500);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_dark.png"));
+        CurrentTheme::instance().show(false);
+        QTest::qWait(200);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_light.png"));
+        CurrentTheme::instance().show(true);
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        QTest::qWait(300);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_arabic.png"));
     }
 };
 
