@@ -447,6 +447,14 @@ void MarketWatchPage::resizeEvent(QResizeEvent *event)
     placeContent();
 }
 
+void MarketWatchPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeContent();
+    }
+}
+
 void MarketWatchPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

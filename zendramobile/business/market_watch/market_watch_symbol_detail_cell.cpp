@@ -119,6 +119,15 @@ void MarketWatchDetailHeader::resizeEvent(QResizeEvent *event)
     placeIcons();
 }
 
+void MarketWatchDetailHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeIcons();
+        update();
+    }
+}
+
 void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -296,6 +305,15 @@ void MarketWatchSymbolDetailCell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void MarketWatchSymbolDetailCell::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LanguageChange) {
+        // The price buttons rebuild themselves; the editor stays over them.
+        QMetaObject::invokeMethod(this, &MarketWatchSymbolDetailCell::relayout, Qt::QueuedConnection);
+    }
 }
 
 void MarketWatchSymbolDetailCell::paintEvent(QPaintEvent *)
