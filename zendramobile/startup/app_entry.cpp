@@ -7,6 +7,7 @@
 #include "business/chart/chart_registration.h"
 #include "business/history/history_registration.h"
 #include "business/main/main_window_registration.h"
+#include "business/market_watch/market_watch_registration.h"
 #include "business/news/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
@@ -31,6 +32,7 @@ void AppEntry::start(StartupOptions options)
     NewsRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
+    MarketWatchRegistration::install();
     MarketWatchLink::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install();

@@ -133,6 +133,8 @@ void SimBroker::setPrice(const QString &sym, double bid, double ask)
 {
     m_feed.setPrice(sym, bid, ask);
     m_trading->publishQuotes({sym});
+    // The book moves with the price: sessions that follow its depth see it at once.
+    m_trading->publishDepth({sym});
 }
 
 void SimBroker::pushDepthNow(const QString &sym)

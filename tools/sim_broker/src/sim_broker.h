@@ -72,7 +72,8 @@ public:
     }
     // Steps one symbol (all symbols when empty) and pushes at once.
     void pushQuoteNow(const QString &sym = {});
-    // Puts a symbol at a price and pushes it (working orders may fill).
+    // Puts a symbol at a price and pushes it, the quote and, to the sessions
+    // that follow its depth, the book (working orders may fill).
     void setPrice(const QString &sym, double bid, double ask);
     void pushDepthNow(const QString &sym);
 

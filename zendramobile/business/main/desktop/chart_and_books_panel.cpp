@@ -33,8 +33,13 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
     , m_model(GlobalDataManager::instance().chartAndBooksPanelModel())
 {
     setObjectName(QStringLiteral("chartAndBooksPanel"));
-    m_market = new PanelPlaceholderView([] { return QStringLiteral("market_watch_trade_title"); }, this);
-    m_market->setObjectName(QStringLiteral("marketWatchPlaceholder"));
+    if (const auto &makeMarketWatch = marketWatchViewMaker()) {
+        m_market = makeMarketWatch(this);
+    }
+    if (!m_market) {
+        m_market = new PanelPlaceholderView([] { return QStringLiteral("market_watch_trade_title"); }, this);
+        m_market->setObjectName(QStringLiteral("marketWatchPlaceholder"));
+    }
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
     const auto mainManager = GlobalDataManager::instance().mainDataManager();
@@ -79,6 +84,12 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
 }
 
 std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::booksViewMaker()
+{
+    static std::function<QWidget *(QWidget *)> maker;
+    return maker;
+}
+
+std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::marketWatchViewMaker()
 {
     static std::function<QWidget *(QWidget *)> maker;
     return maker;

@@ -33,6 +33,9 @@ public:
     // The maker of the book panel, installed by the books at start-up;
     // without one the books' place shows its title.
     static std::function<QWidget *(QWidget *parent)> &booksViewMaker();
+    // The maker of the market-watch panel, installed by the market watch at
+    // start-up; without one the market watch's place shows its title.
+    static std::function<QWidget *(QWidget *parent)> &marketWatchViewMaker();
 
     const std::shared_ptr<ChartAndBooksPanelModel> &model() const { return m_model; }
 

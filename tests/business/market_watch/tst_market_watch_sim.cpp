@@ -1,0 +1,371 @@
+// The market-watch panel against the simulated broker over TLS: rows from the
+// server's dictionary and the account's list, quotes that repaint without
+// rebuilding, search finding hidden symbols, adding and deleting symbols
+// through the back office, the favourites page, a double click opening the
+// order entry, and a market order from the opened row's BUY button.
+#include "../common/recording_trade_notice_presenter.h"
+
+#include "business/common/back_office/af_url.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/main/global_data_manager.h"
+#include "business/market_watch/market_watch_depth_widget.h"
+#include "business/market_watch/market_watch_list_view.h"
+#include "business/market_watch/market_watch_page.h"
+#include "business/market_watch/market_watch_row_painter.h"
+#include "business/market_watch/market_watch_rows_model.h"
+#include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/symbol_detail_widget.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/desktop/market_lots_editor_widget.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/place_orders/place_orders_registration.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_registration.h"
+#include "common/languages/message_utils.h"
+#include "common/network/af.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/hover_image_widget.h"
+#include "common/widgets/loading_indicator.h"
+#include "res/current_theme.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kEurUsd = QStringLiteral("EUR/USD");
+const QString kGbpUsd = QStringLiteral("GBP/USD");
+const QString kGold = QStringLiteral("XAUUSD");
+const QString kLogin = QStringLiteral("10001");
+
+QStringList rowNames(const MarketWatchListView *list)
+{
+    QStringList names;
+    const MarketWatchRowsModel *rows = list->rowsModel();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        names << rows->index(row).data().toString();
+    }
+    return names;
+}
+
+int rowNamed(const MarketWatchListView *list, const QString &name)
+{
+    return int(rowNames(list).indexOf(name));
+}
+
+QStringList jsonNames(const QJsonValue &value)
+{
+    QStringList names;
+    for (const QJsonValue &name : value.toArray()) {
+        names << name.toString();
+    }
+    return names;
+}
+
+void clickAt(MarketWatchListView *list, const QPoint &at)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TestMarketWatchSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimAppFixture> m_app;
+    std::unique_ptr<PageNavigator> m_navigator;
+    QPointer<MarketWatchPage> m_page;
+
+    static std::shared_ptr<TradeViewModelDesktop> controller()
+    {
+        return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+    }
+
+    QJsonObject storedList() const { return m_app->sim().symbolLists().symbolList(kLogin).toObject(); }
+
+    // The panel in a window, signed in to the account whose back-office list
+    // shows EUR/USD and GBP/USD with EUR/USD as the favourite.
+    bool openPanel()
+    {
+        const QJsonObject list{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
+                               {"fav_symbol_list", QJsonArray{kEurUsd}}};
+        m_app->sim().symbolLists().setSymbolList(kLogin, list);
+        // The back office answers at the broker's host, as after a sign-in through the page.
+        UserInfo &user = Session::instance().userInfo();
+        user.hostUrl = m_app->sim().host();
+        user.boSignedIn = true;
+        AF::PostArgs signIn;
+        signIn.params = QVariantMap{{QStringLiteral("login"), kLogin},
+                                    {QStringLiteral("password"), SimAppFixture::kPassword}};
+        const HttpResponse answer = QCoro::waitFor(AF::post(AFUrl::loginBO(user.hostUrl), std::move(signIn)));
+        user.boToken = answer.data.toMap()
+                           .value(QStringLiteral("data"))
+                           .toMap()
+                           .value(QStringLiteral("token"))
+                           .toString();
+        if (user.boToken.isEmpty()) {
+            qWarning() << "no back-office token";
+            return false;
+        }
+        if (!m_app->setupClient(kLogin)) {
+            return false;
+        }
+        TradeRegistration::install();
+        PlaceOrdersRegistration::install();
+        m_navigator = std::make_unique<PageNavigator>();
+        PageNavigator::setAppNavigator(m_navigator.get());
+        auto *host = new QWidget;
+        m_page = new MarketWatchPage(host);
+        m_page->setGeometry(0, 0, 400, 900);
+        m_navigator->push(host);
+        m_navigator->resize(1200, 900);
+        m_navigator->show();
+        if (!QTest::qWaitForWindowExposed(m_navigator.get()) || !m_app->login(kLogin)) {
+            return false;
+        }
+        const auto lists = controller();
+        if (!lists) {
+            return false;
+        }
+        // The back office's own list, as the sign-in reads it.
+        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
+        const bool shown = QTest::qWaitFor(
+            [this] {
+                const QStringList names = rowNames(m_page->listPage()->list());
+                return names.contains(kEurUsd) && names.contains(kGbpUsd);
+            },
+            10000);
+        if (!shown) {
+            qWarning() << "rows:" << rowNames(m_page->listPage()->list());
+        }
+        return shown;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<SimAppFixture>();
+        QVERIFY(m_app->start());
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
+        m_app.reset();
+    }
+
+    void rowsQuotesSearchAndEdits()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QVERIFY(!m_page->listPage()->spinner()->isVisible());
+        // Tab headers and symbols from the dictionary, the selected symbol opened.
+        const QStringList names = rowNames(list);
+        QCOMPARE(names.first(), QStringLiteral("FX"));
+        QVERIFY(names.indexOf(kEurUsd) < names.indexOf(kGbpUsd));
+        QVERIFY2(!names.contains(kGold), qPrintable(names.join(u',')));
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        QCOMPARE(list->detailCell()->symbol()->name(), kEurUsd);
+        QVERIFY(list->detailCell()->lotsEditor());
+
+        // A quote repaints the row's prices; nothing is rebuilt.
+        const qsizetype widgets = list->viewport()->findChildren<QWidget *>().size();
+        QSignalSpy priceRows(list->rowsModel(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(list->rowsModel(), &QAbstractItemModel::modelReset);
+        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        m_app->sim().setPrice(kGbpUsd, 1.30001, 1.30019);
+        QTRY_COMPARE_WITH_TIMEOUT(gbp->bidPrice().priceText(), QStringLiteral("1.30001"), 10000);
+        QTRY_VERIFY(!priceRows.isEmpty());
+        const int gbpRow = rowNamed(list, kGbpUsd);
+        QVERIFY(std::any_of(priceRows.cbegin(), priceRows.cend(), [gbpRow](const QList<QVariant> &args) {
+            return args.at(0).toModelIndex().row() <= gbpRow && args.at(1).toModelIndex().row() >= gbpRow;
+        }));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(list->viewport()->findChildren<QWidget *>().size(), widgets);
+
+        // Opening the search shows the field; the list stays until a character is typed.
+        MarketWatchEditHeader *header = m_page->listPage()->header();
+        QTest::mouseClick(header->searchEntry(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::search);
+        QCOMPARE(rowNames(list), names);
+        QTest::keyClicks(header->searchField(), QStringLiteral("xau"));
+        QTRY_VERIFY(rowNames(list).contains(kGold));
+        QVERIFY(!rowNames(list).contains(kEurUsd));
+        QVERIFY(rowNames(list).contains(QStringLiteral("FX")));
+        // Deleting every character leaves search mode with the whole list back.
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(header->searchField(), Qt::Key_Backspace);
+        }
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
+        QCOMPARE(rowNames(list), names);
+
+        // A hidden symbol found by search is added through the back office.
+        QTest::mouseClick(header->searchEntry(), Qt::LeftButton);
+        QTest::keyClicks(header->searchField(), QStringLiteral("XAU"));
+        QTRY_VERIFY(rowNamed(list, kGold) >= 0);
+        const QRect add = list->actionRect(rowNamed(list, kGold));
+        QVERIFY(!add.isEmpty());
+        clickAt(list, add.center());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            jsonNames(storedList().value("default_symbol_list").toObject().value("3Metals")).contains(kGold),
+            10000);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
+        QTRY_VERIFY(rowNamed(list, kGold) >= 0);
+        QVERIFY(symbolMap().value(kGold)->isUsed());
+
+        // Delete mode: a tap opens nothing; the delete icon removes the symbol
+        // once the back office stored the list.
+        QTest::mouseClick(header->editIcon(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::delete_);
+        QVERIFY(!list->detailCell());
+        const SymbolModelPtr selected = controller()->selectedSymbol();
+        list->tapRow(rowNamed(list, kGbpUsd));
+        QCOMPARE(controller()->selectedSymbol(), selected);
+        const QRect remove = list->actionRect(rowNamed(list, kGbpUsd));
+        QVERIFY(!remove.isEmpty());
+        clickAt(list, remove.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!rowNames(list).contains(kGbpUsd), 10000);
+        QVERIFY(
+            !jsonNames(storedList().value("default_symbol_list").toObject().value("3FX")).contains(kGbpUsd));
+        QTest::mouseClick(header->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
+        QTRY_VERIFY(list->detailCell());
+
+        // The favourites page lists the favourites without add icons; the
+        // trade list keeps its place meanwhile.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const int scrolled = list->verticalScrollBar()->value();
+        QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(1).center());
+        QCOMPARE(m_page->selectedIndex(), 1);
+        MarketWatchListView *favorites = m_page->favoritePage()->list();
+        QTRY_COMPARE(rowNames(favorites), QStringList{kEurUsd});
+        QVERIFY(favorites->actionRect(0).isEmpty());
+        QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(0).center());
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+    }
+
+    void orderFromTheOpenedRowAndDoubleClick()
+    {
+        QVERIFY(openPanel());
+        const auto presenter = RecordingTradeNoticePresenter::install();
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        MarketWatchSymbolDetailCell *cell = list->detailCell();
+        LotsQtyEditorDataModel *lots = cell->lotsModel();
+        QVERIFY(lots);
+        QLineEdit *field = cell->lotsEditor()->editor()->field();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, lots->isLots ? QStringLiteral("0.1") : QStringLiteral("10k"));
+        QCOMPARE(lots->inputRealVolume(), 10000.0);
+
+        // BUY with confirmation off: the order goes out and its message comes back.
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        QTest::qWait(2100); // the application-wide press guard of the sign-in
+        QTest::mouseClick(cell->priceButtons()->rightTile(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter->tradeMessages.isEmpty(), 10000);
+        QVERIFY2(presenter->tradeMessages.first().contains(QStringLiteral("Buy 10,000 EUR/USD")),
+                 qPrintable(presenter->tradeMessages.first()));
+
+        // A double click on a closed row opens the order entry for its symbol.
+        const QRect gbp = list->visualRect(list->rowsModel()->index(rowNamed(list, kGbpUsd)));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, gbp.center());
+        PlaceOrderEntryWidget *entry = nullptr;
+        QTRY_VERIFY((entry = m_navigator->findChild<PlaceOrderEntryWidget *>()) != nullptr);
+        entry->closePanel();
+        // The double click opened nothing in the list.
+        QCOMPARE(controller()->selectedSymbol()->name(), kEurUsd);
+
+        // A single click opens the row, closing the one opened before.
+        clickAt(list, gbp.center());
+        QTRY_COMPARE(list->detailCell() ? list->detailCell()->symbol()->name() : QString(), kGbpUsd);
+        QVERIFY(!symbolMap().value(kEurUsd)->isExpanded());
+    }
+
+    void depthAndSymbolDetail()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        MarketWatchSymbolDetailCell *cell = list->detailCell();
+
+        // The opened row subscribes its depth; the book fills the two columns.
+        MarketWatchDepthWidget *depth = cell->depthView();
+        QVERIFY(depth);
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        m_app->sim().setPrice(kEurUsd, 1.10001, 1.10021);
+        m_app->sim().pushDepthNow(kEurUsd);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().marketController()->market().bids.isEmpty(),
+                                 10000);
+        const Market &book = TradeManager::instance().marketController()->market();
+        QCOMPARE(depth->height(),
+                 MarketWatchDepthWidget::columnHeight(int(book.bids.size()), int(book.asks.size())) + 1);
+        // Rebuilding the list on the same symbol object keeps the view and asks nothing again.
+        const qint64 stamp = depth->timeStamp();
+        controller()->collectionSymbolModel(kGbpUsd);
+        QCOMPARE(list->detailCell(), cell);
+        QCOMPARE(cell->depthView()->timeStamp(), stamp);
+
+        // The detail icon opens the symbol's trading conditions from the back office.
+        HoverImageWidget *info =
+            cell->header()->findChild<HoverImageWidget *>(QStringLiteral("detailSymbolInfo"));
+        QVERIFY(info);
+        QTest::mouseClick(info, Qt::LeftButton);
+        SymbolDetailWidget *detail = nullptr;
+        QTRY_VERIFY((detail = m_navigator->findChild<SymbolDetailWidget *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isLoaded(), 10000);
+        QCOMPARE(detail->infoRows().first().second, kEurUsd);
+        QCOMPARE(detail->infoRows().at(1).second, QStringLiteral("5"));
+        QCOMPARE(detail->swapRows().size(), 5);
+        QCOMPARE(detail->tradeRows().size(), 5);
+        QCOMPARE(detail->tradeRows().first().second, QStringLiteral("00:00:00 - \n22:00:00"));
+        QCOMPARE(detail->requestCount(), 1);
+        detail->closeWindow();
+        QTRY_VERIFY(!m_navigator->findChild<SymbolDetailWidget *>());
+    }
+
+    // Not a check: with MW_SCREENSHOT_DIR set, saves the panel in the dark
+    // and light theme and in Arabic, to look at by eye.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("MW_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("MW_SCREENSHOT_DIR is not set");
+        }
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        m_app->sim().pushDepthNow(kEurUsd);
+        QTest::qWait(500);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_dark.png"));
+        CurrentTheme::instance().show(false);
+        QTest::qWait(200);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_light.png"));
+        CurrentTheme::instance().show(true);
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        QTest::qWait(300);
+        m_page->grab().save(folder + QStringLiteral("/market_watch_arabic.png"));
+    }
+};
+
+QTEST_MAIN(TestMarketWatchSim)
+#include "tst_market_watch_sim.moc"

@@ -1,0 +1,335 @@
+// The market-watch views offscreen, without a server: where the parts of a
+// row stand, the trend colour of the change, the depth view's tints and
+// heights, the opened row's parts by server kind and level-2 switch, and the
+// market lots editor's minimum bubble and presets.
+#include "app/global/app_configs.h"
+#include "business/market_watch/market_watch_depth_widget.h"
+#include "business/market_watch/market_watch_row_painter.h"
+#include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/symbol_detail_data.h"
+#include "business/market_watch/symbol_detail_widget.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/desktop/lots_minimum_hint.h"
+#include "business/place_orders/desktop/market_lots_editor_widget.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/widgets/loading_indicator.h"
+#include "res/colors/market_watch_colors.h"
+#include "res/current_theme.h"
+#include "support/test_env.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+namespace {
+
+SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, int pip = 4)
+{
+    auto symbol = std::make_shared<Symbol>();
+    symbol->sym = name;
+    symbol->secType = type;
+    symbol->baseCCY = name.section(QLatin1Char('/'), 0, 0);
+    symbol->termCCY = name.section(QLatin1Char('/'), -1);
+    symbol->dec = 5;
+    symbol->pip = pip;
+    symbol->lotSize = 100000;
+    symbol->minQty = 1000;
+    symbol->maxQty = 10000000;
+    symbol->qtyDec = 0;
+    symbol->bodBid = bodBid;
+    SymbolModelPtr model = SymbolModel::fromSym(symbol);
+    symbolMap().insert(name, model);
+    return model;
+}
+
+void quote(const SymbolModelPtr &model, double bid, double ask)
+{
+    MarketData data;
+    data.type = MarketDataType::L1;
+    data.symbol = model->symbol();
+    data.bids.append({bid, 1000000, {}});
+    data.asks.append({ask, 1000000, {}});
+    model->update(data);
+    model->updateMarketDataForDesktop();
+}
+
+QList<DepthModel> side(const QStringList &prices)
+{
+    QList<DepthModel> rows;
+    for (const QString &price : prices) {
+        rows.append({price, QStringLiteral("1K"), QString(), 1000});
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestMarketWatchViews : public QObject
+{
+    Q_OBJECT
+
+    IsolatedTestEnvironment m_env;
+
+private Q_SLOTS:
+    void init()
+    {
+        CurrentTheme::instance().show(true);
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        AppConfigs::instance().serverVersion = 0;
+        AppConfigs::instance().enableL2 = true;
+        symbolMap().clear();
+    }
+
+    void cleanup()
+    {
+        AppConfigs::resetForTest();
+        symbolMap().clear();
+    }
+
+    void rowLayout()
+    {
+        const QRectF row(0, 0, 378, 38);
+        const MarketWatchRowLayout plain = MarketWatchRowLayout::symbolRow(row, false, false);
+        QVERIFY(plain.action.isEmpty());
+        QCOMPARE(plain.bid.width(), plain.ask.width());
+        QCOMPARE(plain.ask.right(), 378.0 - MarketWatchRowLayout::kStartPadding);
+        QCOMPARE(plain.name.width(), MarketWatchRowLayout::kNameWidth);
+        // Delete mode: the icon at the end before the trailing gap; the price columns give way.
+        const MarketWatchRowLayout edit = MarketWatchRowLayout::symbolRow(row, true, true);
+        QCOMPARE(edit.action.right(), 378.0 - MarketWatchRowLayout::kTrailingGap);
+        QVERIFY(edit.ask.right() < edit.action.left());
+        QCOMPARE(edit.bid.width(), edit.ask.width());
+        QVERIFY(edit.bid.width() < plain.bid.width());
+    }
+
+    void trendColour_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("pip");
+        QTest::addColumn<double>("bid");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("up") << int(SecurityType::FOR) << 4 << 1.10100 << "up";
+        QTest::newRow("down") << int(SecurityType::FOR) << 4 << 1.09900 << "down";
+        QTest::newRow("exactly zero") << int(SecurityType::FOR) << 4 << 1.10000 << "zero";
+        QTest::newRow("crypto up whatever its pips") << int(SecurityType::Crypto) << -8 << 1.10001 << "up";
+        QTest::newRow("no bid price") << int(SecurityType::FOR) << 4 << 0.0 << "zero";
+    }
+
+    void trendColour()
+    {
+        QFETCH(int, type);
+        QFETCH(int, pip);
+        QFETCH(double, bid);
+        QFETCH(QString, colour);
+        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
+        if (bid > 0) {
+            quote(model, bid, bid + 0.0001);
+        }
+        for (const bool dark : {true, false}) {
+            const QColor expected = colour == QLatin1String("up")     ? MarketWatchColors::trendUp()
+                                    : colour == QLatin1String("down") ? MarketWatchColors::trendDown()
+                                                                      : MarketWatchColors::trendZero(dark);
+            QCOMPARE(MarketWatchPainting::trendColor(*model, dark), expected);
+        }
+    }
+
+    void depthHeightsAndTints()
+    {
+        QCOMPARE(MarketWatchDepthWidget::columnHeight(0, 0), MarketWatchDepthWidget::kEmptyHeight);
+        QCOMPARE(MarketWatchDepthWidget::columnHeight(3, 3), MarketWatchDepthWidget::kEmptyHeight);
+        // The longer side counts.
+        QCOMPARE(MarketWatchDepthWidget::columnHeight(1, 5), 5 * MarketWatchDepthWidget::kRowHeight);
+
+        const QList<QColor> seven = MarketWatchDepthWidget::levelColors(
+            side({"1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7"}), true);
+        for (int level = 1; level <= 5; ++level) {
+            QCOMPARE(seven.at(level - 1), MarketWatchColors::depthLevel(true, level));
+        }
+        QCOMPARE(seven.at(5).alpha(), 0);
+        QCOMPARE(seven.at(6).alpha(), 0);
+        // Equal price texts share one tint; the next price takes the next level.
+        const QList<QColor> shared = MarketWatchDepthWidget::levelColors(side({"1.1", "1.1", "1.2"}), false);
+        QCOMPARE(shared.at(0), shared.at(1));
+        QCOMPARE(shared.at(2), MarketWatchColors::depthLevel(false, 2));
+    }
+
+    void openedRowByServerAndLevel2()
+    {
+        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        {
+            MarketWatchSymbolDetailCell cell(model, true, nullptr);
+            cell.resize(378, cell.sizeHint().height());
+            QVERIFY(cell.header()->showsChange());
+            QVERIFY(cell.depthView());
+            QVERIFY(cell.lotsEditor());
+            QCOMPARE(cell.priceButtons()->leftTile()->geometry().left(), 0);
+        }
+        AppConfigs::instance().serverVersion = 5;
+        AppConfigs::instance().enableL2 = false;
+        MarketWatchSymbolDetailCell cell(model, true, nullptr);
+        cell.resize(378, cell.sizeHint().height());
+        QVERIFY(!cell.header()->showsChange());
+        QVERIFY(!cell.depthView());
+        QCOMPARE(cell.depthArea()->height(), MarketWatchSymbolDetailCell::kDepthAreaHeight);
+
+        // Without the server record: no lots editor, and nothing to open it with.
+        MarketWatchSymbolDetailCell bare(std::make_shared<SymbolModel>(), true, nullptr);
+        QVERIFY(!bare.lotsEditor());
+        QVERIFY(!bare.lotsModel());
+    }
+
+    void lotsEditorHintAndPresets()
+    {
+        // On the MT gateway the editor works in lots.
+        AppConfigs::instance().serverVersion = 5;
+        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        QWidget owner;
+        owner.resize(378, 300);
+        const std::unique_ptr<LotsQtyEditorDataModel> lots =
+            LotsQtyEditorDataModel::fromSym(*model->symbol());
+        MarketLotsEditorWidget *handedOver = nullptr;
+        auto *editor = new MarketLotsEditorWidget(
+            model, lots.get(), [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
+        editor->move(140, 75);
+        QCOMPARE(handedOver, editor);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QVERIFY(LotsEditorCommonWidget::tradeByLot());
+
+        QLineEdit *field = editor->editor()->field();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        auto *bubble = qobject_cast<LotsMinimumHintBubble *>(editor->hintBubble());
+        QVERIFY(bubble && bubble->isVisible());
+        QCOMPARE(lots->minLots, 0.01);
+        QCOMPARE(bubble->text(), QStringLiteral("Lots must be larger than 0.01"));
+        // Leaving the field hides the bubble.
+        field->clearFocus();
+        QTRY_VERIFY(!bubble->isVisible());
+
+        // The arrow opens the preset list; a preset becomes the input.
+        editor->toggleLotList();
+        QVERIFY(editor->lotListShown());
+        QVERIFY(editor->presetList()->count() > 0);
+        QCOMPARE(editor->height(), MarketLotsEditorWidget::kBoxHeight);
+        const UnitSelector preset = lots->selectorList.at(1).second;
+        editor->choosePreset(1);
+        QVERIFY(!editor->lotListShown());
+        QCOMPARE(lots->input, std::optional<double>(preset.value));
+        QCOMPARE(lots->unit, preset.unit);
+        QVERIFY(!field->text().isEmpty());
+    }
+
+    void detailValues()
+    {
+        using namespace SymbolDetailData;
+        QCOMPARE(quantityText(qint64(100000)), QStringLiteral("100,000"));
+        QCOMPARE(quantityText(QStringLiteral("lots")), QStringLiteral("0"));
+        QCOMPARE(roundedText(3.14159, 2), QStringLiteral("3.14"));
+        QCOMPARE(roundedText(qint64(5), 2), QStringLiteral("5"));
+        QCOMPARE(roundedText(2.5, 2), QStringLiteral("2.5"));
+        QCOMPARE(roundedText(2.999, 2), QStringLiteral("3.0"));
+        QCOMPARE(valueText(QStringLiteral("1,000.5")), QStringLiteral("1000.5"));
+        QCOMPARE(valueText(QVariant()), QString());
+
+        QVariantMap settings{{QStringLiteral("Swap_Mode"), QStringLiteral("By Interest")},
+                             {QStringLiteral("Swap_Long"), 1.5},
+                             {QStringLiteral("Swap_Cost_Value_CCY"), QStringLiteral("USD")},
+                             {QStringLiteral("Initial_Margin"), 3.14159}};
+        SymbolDetailPairs rows = infoRows(QStringLiteral("EUR/USD"), settings, 2);
+        QCOMPARE(rows.size(), 13);
+        QCOMPARE(rows.at(0).second, QStringLiteral("EUR/USD"));
+        QCOMPARE(rows.at(6).first, Message::text(QStringLiteral("position_limit")) + QStringLiteral("(USD)"));
+        QCOMPARE(rows.at(7).second, QStringLiteral("3.14%"));
+        QCOMPARE(rows.at(11).second, QStringLiteral("1.5%"));
+        settings.insert(QStringLiteral("Swap_Mode"), QStringLiteral("Points"));
+        rows = infoRows(QStringLiteral("EUR/USD"), settings, 2);
+        QCOMPARE(rows.at(11).second, QStringLiteral("1.5 USD"));
+
+        QCOMPARE(percentShown(QStringLiteral("1.5%"), true), QStringLiteral("%1.5"));
+        QCOMPARE(percentShown(QStringLiteral("%1.5"), false), QStringLiteral("1.5%"));
+        QCOMPARE(percentShown(QStringLiteral("1.5%"), false), QStringLiteral("1.5%"));
+        QCOMPARE(dayLabelOfCode(QStringLiteral("7")), QString());
+        QCOMPARE(dayLabelOfName(QStringLiteral("Mon")), QString());
+        QCOMPARE(dayLabelOfName(QStringLiteral("MONDAY")),
+                 Message::text(QStringLiteral("week_monday_short")));
+    }
+
+    void detailSchedules()
+    {
+        using namespace SymbolDetailData;
+        const auto day = [](int code, const QString &dest, int from, int to, const QString &last = {}) {
+            QVariantMap item{{QStringLiteral("Day"), qint64(code)}, {QStringLiteral("DEST"), dest}};
+            for (int hour = 0; hour < 24; ++hour) {
+                item.insert(QString::number(hour), hour >= from && hour < to ? QStringLiteral("00:00-59:59")
+                                                                             : QStringLiteral("00:00-00:00"));
+            }
+            if (!last.isEmpty()) {
+                item.insert(QString::number(to), last);
+            }
+            return QVariant(item);
+        };
+        const QString eur = QStringLiteral("EUR/USD");
+        SymbolDetailPairs rows = tradeScheduleRows({day(1, eur, 0, 24)}, eur);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first, Message::text(QStringLiteral("week_monday_short")));
+        QCOMPARE(rows.first().second, QStringLiteral("00:00:00 - \n24:00:00"));
+        rows = tradeScheduleRows({day(2, eur, 8, 12, QStringLiteral("00:00-30:00"))}, eur);
+        QCOMPARE(rows.first().second, QStringLiteral("08:00:00 - \n12:30:00"));
+        // Items of another symbol only: nothing, so the system schedule is asked.
+        QVERIFY(tradeScheduleRows({day(1, QStringLiteral("GBP/USD"), 0, 24)}, eur).isEmpty());
+
+        const QVariantList system{
+            QVariantMap{{QStringLiteral("Day"), QStringLiteral("Tuesday")},
+                        {QStringLiteral("Schedule"),
+                         QVariantList{QStringLiteral("00:00-12:00"), QStringLiteral("13:00-23:59")}}}};
+        rows = systemScheduleRows(system);
+        QCOMPARE(rows.first().first, Message::text(QStringLiteral("week_tuesday_short")));
+        QCOMPARE(rows.first().second, QStringLiteral("00:00 - \n12:00,\n13:00-23:59"));
+        const QVariantMap answer{
+            {QStringLiteral("responseData"),
+             QStringLiteral("{\"TradingSchedule\":[{\"Day\":\"Sunday\",\"Schedule\":[]}]}")}};
+        QCOMPARE(systemScheduleItems(answer).size(), 1);
+        QVERIFY(systemScheduleItems(QVariantMap{{QStringLiteral("responseData"), QStringLiteral("{")}})
+                    .isEmpty());
+
+        // More than seven columns scroll instead of running out of the window.
+        SymbolDetailPairs eight;
+        for (int i = 0; i < 8; ++i) {
+            eight.append({QString::number(i), QStringLiteral("x")});
+        }
+        QVERIFY(SymbolDetailWeekWidget(QStringLiteral("t"), eight).scrolls());
+        eight.removeLast();
+        QVERIFY(!SymbolDetailWeekWidget(QStringLiteral("t"), eight).scrolls());
+    }
+
+    void detailWindowWithoutBackOffice()
+    {
+        // The back-office sign-in failed: the window shows its empty tables
+        // instead of a spinner that never ends.
+        Session::instance().userInfo().boSignedIn = false;
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"));
+        QVERIFY(failed.isLoaded());
+        QVERIFY(failed.spinner()->isHidden());
+        QCOMPARE(failed.requestCount(), 0);
+        // Still waiting for it: the spinner turns.
+        Session::instance().userInfo().boSignedIn.reset();
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"));
+        QVERIFY(!waiting.isLoaded());
+        // MT gateway without a record of the name: empty tables at once.
+        AppConfigs::instance().serverVersion = 5;
+        SymbolDetailWidget mt(QStringLiteral("NOPE"));
+        QVERIFY(mt.isLoaded());
+        QVERIFY(mt.infoRows().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMarketWatchViews)
+#include "tst_market_watch_views.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "business/place_orders/data/place_orders_item_model.h"
+
+#include <QString>
+
+class LotsQtyEditorDataModel;
+class QWidget;
+
+// What the market-watch rows open and send.
+namespace MarketWatchActions {
+// The order-entry panel for the symbol, over the window that holds `context`.
+void openOrderEntry(QWidget *context, const QString &symbol);
+// The symbol-detail window for the symbol, over the window that holds `context`.
+void openSymbolDetail(QWidget *context, const QString &symbol);
+// Shows the symbol on the main chart.
+void addToChart(const QString &symbol);
+// A market order of the editor's size (0 without an editor) through the
+// order command, confirmed first when the order-confirm setting is on.
+void placeMarketOrder(const QString &symbol, TradingType side, const LotsQtyEditorDataModel *lots);
+} // namespace MarketWatchActions

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "business/trade/data/market_controller.h"
+#include "business/trade/data/symbol_model.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+// The level-2 book of one symbol inside its opened market-watch row: bids at
+// the start, asks at the end, always left to right, so that the two price
+// columns meet in the middle. The first five distinct prices of a side are
+// tinted from strong to faint. The view asks the trade manager for the one
+// depth subscription when it is made (once per symbol object: a row rebuilt
+// on the same object is not asked again) and renews a stale one after the
+// program was in the background for a minute or more. While the subscription
+// belongs to another symbol it shows an empty area 200 px high.
+class MarketWatchDepthWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kEmptyHeight = 200;
+    static constexpr int kRowHeight = 22;
+    static constexpr int kShortBookRows = 3;
+    // A book older than this at a return from the background is asked for again.
+    static constexpr int kStaleSeconds = 10;
+
+    explicit MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, QWidget *parent = nullptr);
+    ~MarketWatchDepthWidget() override;
+
+    // The subscription time stamp: fixed at creation, the symbol object's serial.
+    qint64 timeStamp() const { return m_timeStamp; }
+    // Whether the subscription is this view's symbol.
+    bool showsBook() const;
+    // Height of the two columns for a book of these sides.
+    static int columnHeight(int bidRows, int askRows);
+    // The tint of each row of a side: level colours for the first five
+    // distinct price texts in list order, equal prices sharing one.
+    static QList<QColor> levelColors(const QList<DepthModel> &side, bool dark);
+
+    // The listener of a return from the background (public for tests).
+    void onReturnFromBackground(int minutes);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // The wanted height changed (the book grew past three rows or shrank).
+    void heightChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void bindController();
+    void onMarketChanged();
+    QString name() const;
+
+    std::shared_ptr<SymbolModel> m_symbol;
+    qint64 m_timeStamp;
+    QString m_listenerKey;
+    QPointer<MarketController> m_controller;
+    int m_height = kEmptyHeight;
+};

@@ -1,0 +1,315 @@
+#include "business/market_watch/market_watch_list_view.h"
+
+#include "business/main/desktop/chart_books_panel_symbol_drag.h"
+#include "business/market_watch/market_watch_actions.h"
+#include "business/market_watch/market_watch_row_painter.h"
+#include "business/market_watch/market_watch_rows_model.h"
+#include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "common/utils/app_clock.h"
+#include "common/widgets/custom_scroll_bar_theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+
+MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller,
+                                         bool favoritesPage, QWidget *parent)
+    : QListView(parent)
+    , m_controller(std::move(controller))
+    , m_favoritesPage(favoritesPage)
+    , m_rows(new MarketWatchRowsModel(this))
+    , m_delegate(new MarketWatchRowDelegate(
+          [this] {
+              return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
+          },
+          this))
+    , m_singleTap(new AppTimer(this))
+{
+    setObjectName(favoritesPage ? QStringLiteral("marketWatchFavoriteList")
+                                : QStringLiteral("marketWatchTradeList"));
+    m_delegate->state().favoritesPage = favoritesPage;
+    setModel(m_rows);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    CustomScrollBarTheme::apply(this);
+    m_singleTap->setSingleShot(true);
+    connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
+    connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
+            qOverload<>(&QWidget::update));
+    if (m_controller && !favoritesPage) {
+        connect(m_controller.get(), &TradeViewModelDesktop::scrollRequested, this,
+                [this](int offset) { verticalScrollBar()->setValue(offset); });
+    }
+    reload();
+}
+
+MarketWatchListView::~MarketWatchListView() = default;
+
+void MarketWatchListView::reload()
+{
+    m_singleTap->stop();
+    m_pendingTapRow = -1;
+    QList<std::shared_ptr<TradeSymbolInterface>> rows;
+    bool deleteMode = false;
+    if (m_controller) {
+        if (m_favoritesPage) {
+            if (const TradeListModelPtr favorites = m_controller->favoriteListModel()) {
+                for (const SymbolModelPtr &symbol : std::as_const(favorites->symbols)) {
+                    rows.append(symbol);
+                }
+            }
+        } else {
+            deleteMode = m_controller->editMode() == TradeEditMode::delete_;
+            for (const auto &row : m_controller->currentTradeList()) {
+                if (m_controller->searchResult(*row)) {
+                    rows.append(row);
+                }
+            }
+        }
+    }
+    m_delegate->state().deleteMode = deleteMode;
+    m_delegate->state().hoveredRow = -1;
+    // The opened row first, so the row heights are right when the list lays out.
+    SymbolModelPtr expanded;
+    if (!deleteMode) {
+        for (const auto &row : std::as_const(rows)) {
+            if (!row->isTab() && static_cast<const SymbolModel &>(*row).isExpanded()) {
+                expanded = std::static_pointer_cast<SymbolModel>(row);
+                break;
+            }
+        }
+    }
+    if (expanded != m_detailSymbol || (expanded && !m_detail)) {
+        delete m_detail;
+        m_detailSymbol = expanded;
+        if (expanded) {
+            m_detail = new MarketWatchSymbolDetailCell(expanded, !m_favoritesPage, m_controller, viewport());
+            m_detail->setHeaderTap([this, weak = std::weak_ptr<SymbolModel>(expanded)] {
+                if (const SymbolModelPtr symbol = weak.lock(); symbol && m_controller) {
+                    m_controller->closeSymbol(symbol);
+                }
+            });
+            connect(m_detail, &MarketWatchSymbolDetailCell::heightChanged, this, [this] {
+                doItemsLayout();
+                placeDetail();
+            });
+        }
+    }
+    m_rows->setRows(std::move(rows));
+    doItemsLayout();
+    placeDetail();
+}
+
+// ---- taps ----------------------------------------------------------------------------------
+
+void MarketWatchListView::tapRow(int row)
+{
+    if (!m_controller) {
+        return;
+    }
+    if (const TradeListModelPtr tab = m_rows->tabAt(row)) {
+        m_controller->updateListModel(tab);
+        return;
+    }
+    const SymbolModelPtr symbol = m_rows->symbolAt(row);
+    if (symbol && !m_delegate->state().deleteMode && symbol->symbol()) {
+        m_controller->openSymbol(symbol);
+    }
+}
+
+void MarketWatchListView::doubleTapRow(int row)
+{
+    if (const SymbolModelPtr symbol = m_rows->symbolAt(row)) {
+        MarketWatchActions::openOrderEntry(this, symbol->name());
+    }
+}
+
+void MarketWatchListView::tapAction(int row)
+{
+    const SymbolModelPtr symbol = m_rows->symbolAt(row);
+    if (!symbol || !m_controller) {
+        return;
+    }
+    if (m_delegate->showsDelete()) {
+        if (!symbol->isRemoving()) {
+            m_controller->removeSymbolModel(symbol->name());
+        }
+    } else if (m_delegate->showsAdd(*symbol)) {
+        m_controller->addSymbolModel(symbol->name());
+    }
+}
+
+QRect MarketWatchListView::actionRect(int row) const
+{
+    const SymbolModelPtr symbol = m_rows->symbolAt(row);
+    if (!symbol || m_delegate->showsExpanded(*symbol)) {
+        return {};
+    }
+    const bool action = m_delegate->showsDelete() || m_delegate->showsAdd(*symbol);
+    if (!action) {
+        return {};
+    }
+    const QRect rect = visualRect(m_rows->index(row));
+    return MarketWatchRowLayout::symbolRow(rect, true, m_delegate->showsGap(*symbol))
+        .action.adjusted(-4, -4, 4, 4)
+        .toAlignedRect();
+}
+
+void MarketWatchListView::runPendingTap()
+{
+    const int row = m_pendingTapRow;
+    m_pendingTapRow = -1;
+    tapRow(row);
+}
+
+// ---- pointer -------------------------------------------------------------------------------
+
+QPointF MarketWatchListView::windowPosition(const QPoint &viewportPosition) const
+{
+    return viewport()->mapTo(window(), viewportPosition);
+}
+
+void MarketWatchListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    m_pressAt = event->position().toPoint();
+    m_pressRow = indexAt(*m_pressAt).row();
+    event->accept();
+}
+
+void MarketWatchListView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (m_pressAt && (event->buttons() & Qt::LeftButton)) {
+        if (!m_drag && (at - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            const SymbolModelPtr symbol = m_rows->symbolAt(m_pressRow);
+            if (symbol) {
+                m_drag = std::make_unique<DragSymbolToChartGesture>(true, symbol->name());
+                m_drag->onPanStart(windowPosition(*m_pressAt));
+            }
+        }
+        if (m_drag) {
+            m_drag->onPanUpdate(windowPosition(at));
+        }
+    }
+    setHoveredRow(indexAt(at).row());
+    event->accept();
+}
+
+void MarketWatchListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressAt) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    m_pressAt.reset();
+    if (m_drag) {
+        const std::unique_ptr<DragSymbolToChartGesture> drag = std::move(m_drag);
+        drag->onPanEnd(windowPosition(at), layoutDirection() == Qt::RightToLeft);
+        return;
+    }
+    const int row = indexAt(at).row();
+    if (row < 0 || row != m_pressRow) {
+        return;
+    }
+    if (actionRect(row).contains(at)) {
+        tapAction(row);
+        return;
+    }
+    if (m_rows->tabAt(row)) {
+        tapRow(row);
+        return;
+    }
+    // A symbol row waits for a possible second click: a double click only
+    // opens the order entry.
+    m_pendingTapRow = row;
+    m_singleTap->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void MarketWatchListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int row = indexAt(event->position().toPoint()).row();
+    if (!m_rows->symbolAt(row) || actionRect(row).contains(event->position().toPoint())) {
+        // A tab header or an icon counts the second click as a tap of its own.
+        mousePressEvent(event);
+        return;
+    }
+    m_singleTap->stop();
+    m_pendingTapRow = -1;
+    m_pressAt.reset();
+    doubleTapRow(row);
+}
+
+void MarketWatchListView::leaveEvent(QEvent *event)
+{
+    setHoveredRow(-1);
+    QListView::leaveEvent(event);
+}
+
+void MarketWatchListView::setHoveredRow(int row)
+{
+    int &hovered = m_delegate->state().hoveredRow;
+    if (hovered == row) {
+        return;
+    }
+    const int previous = hovered;
+    hovered = row;
+    for (const int changed : {previous, row}) {
+        if (changed >= 0) {
+            viewport()->update(visualRect(m_rows->index(changed)));
+        }
+    }
+    setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+// ---- the opened row ----------------------------------------------------------------------
+
+void MarketWatchListView::placeDetail()
+{
+    if (!m_detail) {
+        return;
+    }
+    const int row = m_detailSymbol ? m_rows->rowOf(m_detailSymbol.get()) : -1;
+    if (row < 0) {
+        m_detail->hide();
+        return;
+    }
+    const QRect rect = visualRect(m_rows->index(row));
+    m_detail->setGeometry(rect.left(), rect.top(), viewport()->width(), m_detail->sizeHint().height());
+    m_detail->show();
+}
+
+void MarketWatchListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeDetail();
+}
+
+void MarketWatchListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeDetail();
+}
+
+void MarketWatchListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    placeDetail();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/trade/data/symbol_model.h"
+
+#include <QListView>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppTimer;
+class DragSymbolToChartGesture;
+class MarketWatchRowDelegate;
+class MarketWatchRowsModel;
+class TradeViewModelDesktop;
+
+// One page of market-watch rows: the trade list (tab headers and symbols) or
+// the favourites. Closed rows are painted by MarketWatchRowDelegate; the one
+// opened symbol is a MarketWatchSymbolDetailCell laid over its row's place
+// and kept while the same symbol object stays opened. A quote repaints only
+// the changed rows' prices and arrows.
+//
+// Pointer: a tap on a tab header folds it; a tap on a closed symbol opens it
+// (not in delete mode, and only with its server record); a double tap opens
+// the order-entry panel for the symbol in every mode; the delete and add icons
+// remove or add the symbol; dragging a row onto the chart shows it there.
+class MarketWatchListView : public QListView
+{
+    Q_OBJECT
+public:
+    MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller, bool favoritesPage,
+                        QWidget *parent = nullptr);
+    ~MarketWatchListView() override;
+
+    MarketWatchRowsModel *rowsModel() const { return m_rows; }
+    MarketWatchRowDelegate *rowDelegate() const { return m_delegate; }
+    MarketWatchSymbolDetailCell *detailCell() const { return m_detail; }
+    bool favoritesPage() const { return m_favoritesPage; }
+
+    // Takes the controller's rows and mode again (its notification).
+    void reload();
+
+    // What a tap and a double tap on a row do (the pointer handlers call these).
+    void tapRow(int row);
+    void doubleTapRow(int row);
+    // The delete or add icon of a row.
+    void tapAction(int row);
+    // The icon of a symbol row, in viewport coordinates (empty without one).
+    QRect actionRect(int row) const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeDetail();
+    void setHoveredRow(int row);
+    void runPendingTap();
+    QPointF windowPosition(const QPoint &viewportPosition) const;
+
+    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    bool m_favoritesPage;
+    MarketWatchRowsModel *m_rows;
+    MarketWatchRowDelegate *m_delegate;
+    QPointer<MarketWatchSymbolDetailCell> m_detail;
+    SymbolModelPtr m_detailSymbol;
+    AppTimer *m_singleTap;
+    int m_pendingTapRow = -1;
+    // The press that may become a tap or a drag.
+    std::optional<QPoint> m_pressAt;
+    int m_pressRow = -1;
+    std::unique_ptr<DragSymbolToChartGesture> m_drag;
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class SymbolImage;
+class SymbolModel;
+class TradeListModelAbstract;
+class QPainter;
+
+// Where the parts of a market-watch row stand. Symbol rows are always laid
+// out left to right (prices read the same in every language); tab rows follow
+// the layout direction.
+struct MarketWatchRowLayout
+{
+    static constexpr int kTabRowHeight = 30;
+    static constexpr int kSymbolRowHeight = 38;
+    static constexpr double kStartPadding = 10;
+    static constexpr double kImageSize = 20;
+    static constexpr double kNameWidth = 130;
+    static constexpr double kArrowSize = 12;
+    static constexpr double kActionIconSize = 20;
+    static constexpr double kTrailingGap = 15;
+
+    // A symbol row of `rect`: with a delete or add icon when `action`, with
+    // the trailing gap when `gap`.
+    QRectF image;
+    QRectF name;
+    QRectF arrow;
+    QRectF bid;
+    QRectF ask;
+    QRectF action; // empty without an icon
+
+    static MarketWatchRowLayout symbolRow(const QRectF &rect, bool action, bool gap);
+    // The arrow image of a tab row.
+    static QRectF tabArrow(const QRectF &rect, bool rtl);
+};
+
+// The round symbol icons of the back office, fetched once per address and
+// kept for the run. loaded() tells the views to repaint.
+class SymbolIconCache : public QObject
+{
+    Q_OBJECT
+public:
+    static SymbolIconCache &instance();
+
+    // The icon, or a null image while it loads or when it cannot be had.
+    QImage image(const QString &url);
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    QHash<QString, QImage> m_images;
+    QSet<QString> m_pending;
+};
+
+// Paints the parts of the rows that the list and the opened row share.
+namespace MarketWatchPainting {
+// The symbol's icon: one round picture of `size`, or two round pictures of
+// `smallSize` at the top-start and bottom-end corners; the brand's round
+// icon stands in while a picture loads.
+void paintGroupImage(QPainter &painter, const QRectF &box, const SymbolImage &image, double smallSize,
+                     bool rtl);
+// The colour of the change text: the trend of the change bid against the
+// reference price (plain for crypto, in pips otherwise).
+QColor trendColor(const SymbolModel &symbol, bool dark);
+} // namespace MarketWatchPainting
+
+// Paints tab rows and closed symbol rows; the opened row is a widget of its
+// own that the list lays over the row's place, whose height `expandedHeight`
+// answers.
+class MarketWatchRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    struct State
+    {
+        bool deleteMode = false;
+        bool favoritesPage = false;
+        int hoveredRow = -1;
+        int pressedAction = -1;
+    };
+
+    explicit MarketWatchRowDelegate(std::function<int()> expandedHeight, QObject *parent = nullptr);
+
+    State &state() { return m_state; }
+    const State &state() const { return m_state; }
+
+    // Whether a symbol row shows its opened form.
+    bool showsExpanded(const SymbolModel &symbol) const;
+    // Whether a symbol row shows the delete icon, the add icon, the trailing gap.
+    bool showsDelete() const { return m_state.deleteMode; }
+    bool showsAdd(const SymbolModel &symbol) const;
+    bool showsGap(const SymbolModel &symbol) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    void paintTab(QPainter &painter, const QRectF &rect, const TradeListModelAbstract &tab, bool hovered,
+                  bool rtl) const;
+    void paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol, bool hovered) const;
+
+    std::function<int()> m_expandedHeight;
+    State m_state;
+};

@@ -1,0 +1,140 @@
+#include "business/market_watch/market_watch_rows_model.h"
+
+#include "common/models/repaint_throttle.h"
+
+#include <algorithm>
+
+namespace {
+
+// Beyond this many changed rows one range covers them all.
+constexpr int kSingleRowSignals = 16;
+
+} // namespace
+
+MarketWatchRowsModel::MarketWatchRowsModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_throttle(new RepaintThrottle([this] { flush(); }, this))
+{}
+
+MarketWatchRowsModel::~MarketWatchRowsModel() = default;
+
+int MarketWatchRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MarketWatchRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const std::shared_ptr<TradeSymbolInterface> &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (row->isTab()) {
+            return static_cast<const TradeListModelAbstract &>(*row).titleForWeb();
+        }
+        return static_cast<const SymbolModel &>(*row).name();
+    case IsTabRole:
+        return row->isTab();
+    case SerialRole:
+        return row->serial();
+    default:
+        return {};
+    }
+}
+
+void MarketWatchRowsModel::setRows(QList<std::shared_ptr<TradeSymbolInterface>> rows)
+{
+    for (auto it = m_rowOf.cbegin(); it != m_rowOf.cend(); ++it) {
+        disconnect(it.key(), nullptr, this, nullptr);
+    }
+    m_rowOf.clear();
+    m_dirty.clear();
+    m_throttle->cancel();
+    const bool sameCount = rows.size() == m_rows.size();
+    if (!sameCount) {
+        beginResetModel();
+    }
+    m_rows = std::move(rows);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!m_rows.at(row)->isTab()) {
+            watch(std::static_pointer_cast<SymbolModel>(m_rows.at(row)), row);
+        }
+    }
+    if (!sameCount) {
+        endResetModel();
+    } else if (!m_rows.isEmpty()) {
+        // Same number of rows: the views keep their scroll position and lay
+        // the rows out again (an opened row changes its height).
+        Q_EMIT layoutAboutToBeChanged();
+        Q_EMIT layoutChanged();
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+}
+
+void MarketWatchRowsModel::watch(const SymbolModelPtr &symbol, int row)
+{
+    const SymbolModel *raw = symbol.get();
+    if (m_rowOf.contains(raw)) {
+        return; // one symbol listed twice keeps its first row
+    }
+    m_rowOf.insert(raw, row);
+    connect(raw, &SymbolModel::textsChanged, this, [this, row] { markDirty(row); });
+    connect(raw, &SymbolModel::isRemovingChanged, this, [this, row] {
+        const QModelIndex at = index(row);
+        Q_EMIT dataChanged(at, at);
+    });
+}
+
+TradeListModelPtr MarketWatchRowsModel::tabAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || !m_rows.at(row)->isTab()) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<TradeListModelAbstract>(m_rows.at(row));
+}
+
+SymbolModelPtr MarketWatchRowsModel::symbolAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row)->isTab()) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<SymbolModel>(m_rows.at(row));
+}
+
+int MarketWatchRowsModel::rowOf(const SymbolModel *symbol) const
+{
+    return m_rowOf.value(symbol, -1);
+}
+
+void MarketWatchRowsModel::markDirty(int row)
+{
+    m_dirty.insert(row);
+    m_throttle->request();
+}
+
+void MarketWatchRowsModel::flushPriceChanges()
+{
+    m_throttle->cancel();
+    flush();
+}
+
+void MarketWatchRowsModel::flush()
+{
+    if (m_dirty.isEmpty()) {
+        return;
+    }
+    static const QList<int> kPriceRoles{Qt::DisplayRole};
+    if (m_dirty.size() <= kSingleRowSignals) {
+        for (const int row : std::as_const(m_dirty)) {
+            const QModelIndex at = index(row);
+            Q_EMIT dataChanged(at, at, kPriceRoles);
+        }
+    } else {
+        const auto [low, high] = std::minmax_element(m_dirty.cbegin(), m_dirty.cend());
+        Q_EMIT dataChanged(index(*low), index(*high), kPriceRoles);
+    }
+    m_dirty.clear();
+}

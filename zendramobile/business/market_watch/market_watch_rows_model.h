@@ -1,0 +1,62 @@
+#pragma once
+
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data/trade_list_model.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+class RepaintThrottle;
+
+// The rows of one market-watch page: tab headers and symbols, as the
+// market-watch controller lists them. A quote changes a symbol's texts in
+// place; the model then tells its views that the row's prices changed, at
+// most once per frame for all rows together, so a burst of quotes repaints
+// the visible rows once and never rebuilds anything. A new row list comes
+// only with a notification of the controller (setRows).
+class MarketWatchRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        // Whether the row is a tab header.
+        IsTabRole = Qt::UserRole + 1,
+        // The row's serial (unique for the run).
+        SerialRole,
+    };
+
+    explicit MarketWatchRowsModel(QObject *parent = nullptr);
+    ~MarketWatchRowsModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Replaces the rows. Rows that stay in place keep their views' state.
+    void setRows(QList<std::shared_ptr<TradeSymbolInterface>> rows);
+    const QList<std::shared_ptr<TradeSymbolInterface>> &rows() const { return m_rows; }
+
+    // The tab or symbol of a row (nullptr when the row is the other kind or out of range).
+    TradeListModelPtr tabAt(int row) const;
+    SymbolModelPtr symbolAt(int row) const;
+    // The row of a symbol object, or -1.
+    int rowOf(const SymbolModel *symbol) const;
+
+    // Repaints owed to quotes are sent now (tests, a view about to be shown).
+    void flushPriceChanges();
+    // Rows whose prices changed and whose repaint is still owed.
+    int pendingPriceRows() const { return int(m_dirty.size()); }
+
+private:
+    void watch(const SymbolModelPtr &symbol, int row);
+    void markDirty(int row);
+    void flush();
+
+    QList<std::shared_ptr<TradeSymbolInterface>> m_rows;
+    QHash<const SymbolModel *, int> m_rowOf;
+    QSet<int> m_dirty;
+    RepaintThrottle *m_throttle;
+};
