@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "business/asset/asset_registration.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/history/history_registration.h"
@@ -25,6 +26,7 @@ void AppEntry::start(StartupOptions options)
     SettingsRegistration::install();
     BooksRegistration::install();
     HistoryRegistration::install();
+    AssetRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchLink::install();
