@@ -1,6 +1,7 @@
 #include "business/asset/asset_registration.h"
 
 #include "business/asset/account_page_data_manager.h"
+#include "business/asset/bo_users_entity.h"
 #include "business/asset/desktop/account_header_info_widget.h"
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/setting_panel_view.h"
@@ -10,6 +11,7 @@
 
 void AssetRegistration::install()
 {
+    BoUsersEntity::registerJsonConverters();
     GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [] {
         auto manager = std::make_shared<AccountPageDataManager>();
         manager->onInit();
