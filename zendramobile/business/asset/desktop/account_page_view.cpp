@@ -333,7 +333,15 @@ AccountPageView::AccountPageView(QWidget *parent)
         }
     });
 
-    m_columns << new AccountItemWidget(m_manager->summaryCells(), m_summaryButton, m_content)
+    // The button sits at the start in the page's direction whatever its own
+    // (the statement button is laid out mirrored to put its arrow last).
+    auto *buttonSlot = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttonSlot);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(m_summaryButton);
+    buttonRow->addStretch(1);
+
+    m_columns << new AccountItemWidget(m_manager->summaryCells(), buttonSlot, m_content)
               << new AccountItemWidget(m_manager->marginCells(), m_gauge, m_content)
               << new AccountItemWidget(m_manager->profitLossCells(), m_switchSlot, m_content)
               << new AccountItemWidget(m_manager->statisticsCells(), nullptr, m_content);
