@@ -3,6 +3,7 @@
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
 #include "business/alerts/alerts_registration.h"
+#include "business/asset/asset_registration.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/history/history_registration.h"
@@ -30,6 +31,7 @@ void AppEntry::start(StartupOptions options)
     HistoryRegistration::install();
     AlertsRegistration::install();
     NewsRegistration::install();
+    AssetRegistration::install();
     PlaceOrdersRegistration::install();
     TradeRegistration::install();
     MarketWatchRegistration::install();

@@ -21,6 +21,7 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     m_backOffice = std::make_unique<SimBackOffice>(m_scenario, m_faults, logger, this);
     m_symbolLists = std::make_unique<SimSymbolLists>(m_scenario, *m_backOffice);
     m_closedTickets = std::make_unique<SimClosedTickets>(*m_backOffice);
+    m_userRecords = std::make_unique<SimUserRecords>(m_scenario, *m_backOffice);
 
     serveWebTrader(m_http);
     connect(&m_feed, &SimQuoteFeed::ticked, this, &SimBroker::tick);

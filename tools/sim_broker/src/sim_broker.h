@@ -9,6 +9,7 @@
 #include "sim_symbol_lists.h"
 #include "sim_trading_engine.h"
 #include "sim_trading_server.h"
+#include "sim_user_records.h"
 
 #include <QObject>
 
@@ -59,6 +60,7 @@ public:
     SimBackOffice &backOffice() { return *m_backOffice; }
     SimSymbolLists &symbolLists() { return *m_symbolLists; }
     SimClosedTickets &closedTickets() { return *m_closedTickets; }
+    SimUserRecords &userRecords() { return *m_userRecords; }
     SimQuoteFeed &feed() { return m_feed; }
     // What clients may send: for connections accepted from now on, on every port.
     void setHttpLimits(const SimHttpLimits &limits);
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<SimBackOffice> m_backOffice;
     std::unique_ptr<SimSymbolLists> m_symbolLists;
     std::unique_ptr<SimClosedTickets> m_closedTickets;
+    std::unique_ptr<SimUserRecords> m_userRecords;
     quint16 m_port = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -95,6 +95,7 @@ void AssetViewModel::subscribe()
 void AssetViewModel::unsubscribe()
 {
     businessEventBus().off(m_busKey);
+    QuoteHub::instance().off(m_busKey);
     AssetAccountInfo::availableSecList().clear();
 }
 

@@ -149,8 +149,18 @@ bool HttpLogInterceptor::isSensitiveName(const QString &name)
                                        QStringLiteral("signature"), QStringLiteral("cookie")};
     static const QStringList exact{QStringLiteral("tok"), QStringLiteral("pin"),
                                    QStringLiteral("authorization")};
+    // The personal members of the back office's user record: identity,
+    // birthday, address and contact never reach the log.
+    static const QStringList personal{
+        QStringLiteral("firstname"),      QStringLiteral("middlename"),  QStringLiteral("lastname"),
+        QStringLiteral("birthday"),       QStringLiteral("ssn"),         QStringLiteral("nfa_id"),
+        QStringLiteral("phone"),          QStringLiteral("email"),       QStringLiteral("street"),
+        QStringLiteral("city"),           QStringLiteral("state"),       QStringLiteral("zip"),
+        QStringLiteral("country"),        QStringLiteral("nationality"), QStringLiteral("idtype_p"),
+        QStringLiteral("issuecountry_p"), QStringLiteral("idtype_s"),    QStringLiteral("idno_s"),
+        QStringLiteral("issuecountry_s")};
     const QString lower = name.toLower();
-    if (exact.contains(lower) || lower.endsWith(QLatin1String("pin"))) {
+    if (exact.contains(lower) || personal.contains(lower) || lower.endsWith(QLatin1String("pin"))) {
         return true;
     }
     for (const QString &part : contained) {

@@ -1,0 +1,144 @@
+// Renders the Account tab, the title-bar strips and the commission tabs onto
+// PNG files:
+//     xvfb-run build/tests/business/asset/gallery/account_page_gallery /tmp/account_page
+#include "../../../common/mds/business_msg_handler/fake_business_client_port.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_header_info_widget.h"
+#include "business/asset/desktop/account_label.h"
+#include "business/asset/desktop/account_page_view.h"
+#include "business/asset/desktop/commission_rate_views.h"
+#include "business/main/global_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
+#include "res/themes_utils_desktop.h"
+#include "support/gallery_main.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *widget, const QString &file)
+{
+    widget->show();
+    QCoreApplication::processEvents();
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+    }
+}
+
+AccountInfoPtr sampleAccount()
+{
+    auto info = std::make_shared<AccountInfo>();
+    info->login = QStringLiteral("10001");
+    info->value.bal = 100000;
+    info->value.clsPL = 1520.75;
+    info->value.commission = -42.5;
+    info->value.numTickets = 7;
+    info->value.margin = {2500, 5000, 10000};
+    AcctValueCalculated &calc = info->calculated;
+    calc.unrealizedPL = -823.4;
+    calc.equity = 99176.6;
+    calc.freeMargin = 89176.6;
+    calc.totalPL = 654.85;
+    calc.leverage = 100;
+    calc.buyingPower = 8917660;
+    calc.marginLevel = 9.9176;
+    calc.positionValue = 412000;
+    calc.marginRatio = 0.2407;
+    calc.positionValueBySecType.insert(QStringLiteral("FOR"), 350000);
+    calc.positionValueBySecType.insert(QStringLiteral("Metals"), 62000);
+    return info;
+}
+
+void renderAll(const QString &folder, bool dark, bool arabic)
+{
+    AppConfigs::instance().isDark = dark;
+    CurrentTheme::instance().show(dark);
+    ThemesUtilsDesktop::configLoadingByTheme();
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    AppUtils::instance().setLanguage(language);
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    AppConfigs::instance().directionMode = arabic ? DirectionMode::dRTL : DirectionMode::dLTR;
+    UserInfo &user = Session::instance().userInfo();
+    user.account = QStringLiteral("10001");
+    user.defaultAccount = QStringLiteral("10001");
+    const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
+                         (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+
+    auto port = std::make_shared<FakeBusinessClientPort>();
+    port->accounts[user.account] = sampleAccount();
+    GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [port] {
+        auto made = std::make_shared<AccountPageDataManager>(port);
+        made->onInit();
+        return made;
+    });
+    const auto manager = AccountPageDataManager::current();
+    // The title bar's strip outlives the tabs made below.
+    GlobalDataManager::instance().keepPageManagers = true;
+    manager->_updateSecTypeList({SecurityType::FOR, SecurityType::Metals, SecurityType::CFD});
+    manager->updateAccountHeaderInfo();
+    for (const int width : {1200, 600}) {
+        QWidget frame;
+        auto *column = new QVBoxLayout(&frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AccountPageView(&frame));
+        frame.resize(width, 300);
+        save(&frame, folder + QStringLiteral("/account_page_%1_").arg(width) + look + QStringLiteral(".png"));
+    }
+    {
+        AccountHeaderInfoWidget strip(manager);
+        strip.resize(900, 40);
+        save(&strip, folder + QStringLiteral("/account_strip_") + look + QStringLiteral(".png"));
+    }
+    QList<AccountRateSymbolModel> rows(3);
+    rows[0].symbol = QStringLiteral("US30");
+    rows[0].perUnitFee = QStringLiteral("1,500");
+    rows[0].baseUsdAmount = QStringLiteral("100,000");
+    rows[0].assettype = QStringLiteral("7");
+    rows[0].subType = QStringLiteral("1");
+    rows[0].mode = Message::text(QStringLiteral("by_value"));
+    rows[0].minCommission = QStringLiteral("2");
+    rows[0].useDealtCcy = true;
+    rows[0].isExpanded = true;
+    rows[1].symbol = QStringLiteral("AAPL");
+    rows[1].perUnitFee = QStringLiteral("0.01");
+    rows[1].baseUsdAmount = QStringLiteral("1");
+    rows[2].symbol = QStringLiteral("BTC/USD");
+    rows[2].perUnitFee = QStringLiteral("3");
+    rows[2].baseUsdAmount = QStringLiteral("100,000");
+    AccountRateSymbolModel account;
+    account.symbol = Message::text(QStringLiteral("by_share"));
+    account.perUnitFee = QStringLiteral("0.5");
+    account.baseUsdAmount = QStringLiteral("2,500");
+    account.minCommission = QStringLiteral("1.5");
+    account.useDealtCcy = true;
+    {
+        CommissionRateOtherWidget tab(account, &rows);
+        tab.resize(520, 400);
+        save(&tab, folder + QStringLiteral("/commission_tab_") + look + QStringLiteral(".png"));
+    }
+    AppUtils::instance().clearGlobalData();
+    GlobalDataManager::resetFactoriesForTest();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return Gallery::run(argc, argv, QStringLiteral("account_page_gallery"), Gallery::allLooks(),
+                        [](const QString &folder, bool dark, bool arabic) {
+                            static bool ready = false;
+                            if (!ready) {
+                                ready = true;
+                                QCoro::waitFor(SpUtils::instance().init());
+                            }
+                            renderAll(folder, dark, arabic);
+                        });
+}

@@ -1,0 +1,427 @@
+// The account page: the cells' texts and colours, the margin gauge, the
+// 30 ms refresh with its trailing run, quotes that refresh the Account tab
+// only while it shows, the class visibility of the statistics, the summary
+// header switch, and the Account tab's layout at narrow and wide panels.
+#include "../../common/mds/business_msg_handler/fake_business_client_port.h"
+#include "app/global/app_configs.h"
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_label.h"
+#include "business/asset/desktop/account_page_view.h"
+#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/global_data_manager.h"
+#include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/widgets/common_radio_widget.h"
+#include "support/app/app_state_reset.h"
+#include "support/session_store_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kAccount = QStringLiteral("50001");
+const QColor kRed = QColor::fromRgba(0xFFFF0000);
+const QColor kGreen = QColor::fromRgba(0xFF18B004);
+
+class FakeMenuSettings final : public GlobalDataManagerItem, public MenuSettingsViewModelInterface
+{
+public:
+    void clear() override {}
+    void chooseLanguage(int, std::function<void()>) override {}
+    void chooseThemeAction(bool) override {}
+    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override
+    {
+        SettingsPreEntityDesktop entity;
+        const auto &desktop = SettingsDataManagerDesktop::instance();
+        entity.showSummaryHeader =
+            desktop.showSummaryHeaderOrDefault() ? QStringLiteral("1") : QStringLiteral("0");
+        return entity;
+    }
+    void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()>) override
+    {
+        saved << entity.showSummaryHeader.value_or(QString());
+    }
+    void logout(QWidget *, bool) override {}
+
+    QStringList saved;
+};
+
+QString valueOf(const QList<AccountCellDataObj *> &cells, int index)
+{
+    return cells.at(index)->value();
+}
+
+} // namespace
+
+class TestAccountPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionStoreFixture> m_store;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<FakeBusinessClientPort> m_port;
+    std::shared_ptr<FakeMenuSettings> m_settings;
+    AccountInfoPtr m_account;
+
+    std::shared_ptr<AccountPageDataManager> manager() { return AccountPageDataManager::current(); }
+
+    // Equity 500 over a position value of 20,000: the gauge's ratio 0.025.
+    void setValues(double equity, double floating)
+    {
+        AcctValueCalculated &calc = m_account->calculated;
+        calc.equity = equity;
+        calc.unrealizedPL = floating;
+        calc.freeMargin = equity;
+        calc.totalPL = floating;
+        calc.positionValue = 20000;
+        calc.marginRatio = equity / 20000;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        UserInfo &user = Session::instance().userInfo();
+        user.account = kAccount;
+        user.defaultAccount = kAccount;
+        m_port = std::make_shared<FakeBusinessClientPort>();
+        m_account = std::make_shared<AccountInfo>();
+        m_account->login = kAccount;
+        m_account->setting.settlCurrency = QStringLiteral("EUR");
+        m_port->accounts[kAccount] = m_account;
+        m_settings = std::make_shared<FakeMenuSettings>();
+        GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel,
+                                      [held = m_settings] { return held; });
+        GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [port = m_port] {
+            auto made = std::make_shared<AccountPageDataManager>(port);
+            made->onInit();
+            return made;
+        });
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        GlobalDataManager::resetFactoriesForTest();
+        BookPanelPageMakers::clear();
+        SystemUtils::setUrlOpener(nullptr);
+        AccountPageView::setCommissionOpener(nullptr);
+        resetApplicationState();
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    // ---- values ------------------------------------------------------------------------
+
+    void valueTexts()
+    {
+        Session::instance().acctValueDecimals = 3;
+        setValues(1234567.891, -0.0004);
+        m_account->calculated.leverage = 0;
+        m_account->calculated.buyingPower = 0;
+        m_account->value.numTickets = 12;
+        const auto page = manager();
+        QVERIFY(page);
+        // The account held at start-up is written at once.
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("1,234,567.891"));
+        // No margin rate: no leverage and no buying power.
+        QCOMPARE(valueOf(page->summaryCells(), 1), QStringLiteral("0.000"));
+        QCOMPARE(valueOf(page->summaryCells(), 2), QStringLiteral("0:1"));
+        // A required margin of 0 leaves no margin level.
+        QCOMPARE(valueOf(page->marginCells(), 4), QStringLiteral("%"));
+        // A loss too small to show keeps the colour of its exact value.
+        AccountCellDataObj *floating = page->profitLossCells().at(0);
+        QCOMPARE(floating->value(), QStringLiteral("0.000"));
+        QCOMPARE(floating->color(), std::optional<QColor>(kRed));
+        QCOMPARE(valueOf(page->statisticsCells(), 0), QStringLiteral("20,000.000"));
+        QCOMPARE(valueOf(page->statisticsCells(), 1), QStringLiteral("0.000"));
+        QCOMPARE(valueOf(page->statisticsCells(), 6), QStringLiteral("12"));
+        QCOMPARE(page->availableMarginText(), QStringLiteral("1,234,567.891"));
+        // Equity-only cells have no colour of their own.
+        QCOMPARE(page->summaryCells().at(0)->color(), std::nullopt);
+        QCOMPARE(page->accountCurrency(), QStringLiteral("EUR"));
+    }
+
+    void gauge_data()
+    {
+        QTest::addColumn<double>("equity");
+        QTest::addColumn<double>("positionValue");
+        QTest::addColumn<double>("fill");
+        QTest::addColumn<QColor>("colour");
+        QTest::addRow("ratio 0.025: a fifth in red") << 500.0 << 20000.0 << 0.2 << kRed;
+        QTest::addRow("no position: empty") << 500.0 << 0.0 << 0.0 << QColor(0x00, 0x80, 0x00);
+        QTest::addRow("ratio above 1 is held to 1") << 50000.0 << 20000.0 << 1.0 << QColor(0x00, 0x80, 0x00);
+    }
+
+    void gauge()
+    {
+        QFETCH(double, equity);
+        QFETCH(double, positionValue);
+        setValues(equity, 0);
+        m_account->calculated.marginRatio = positionValue > 0 ? equity / positionValue : 0;
+        const auto page = manager();
+        QTEST(page->marginGaugeFill(), "fill");
+        QTEST(page->marginGaugeColor().value_or(QColor()), "colour");
+    }
+
+    void withoutAccount()
+    {
+        m_port->clientHeld = false;
+        const auto page = manager();
+        QCOMPARE(valueOf(page->summaryCells(), 0), QString());
+        QCOMPARE(page->availableMarginText(), QStringLiteral("0.00"));
+        QCOMPARE(page->marginGaugeFill(), 1.0);
+        QCOMPARE(page->accountCurrency(), QStringLiteral("USD"));
+        // A call without an account changes nothing, not even the classes.
+        page->onAccountUpdate(nullptr, QList<SecurityType>{SecurityType::Crypto}, false);
+        QVERIFY(!page->statisticsCells().at(5)->isVisible());
+    }
+
+    // ---- refresh -------------------------------------------------------------------------
+
+    void trailingRunKeepsTheLatestValues()
+    {
+        setValues(100, 1);
+        const auto page = manager();
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
+        // A burst within 30 ms: nothing now, the last values when the interval ends.
+        m_clock->advance(5);
+        setValues(200, 2);
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        m_clock->advance(5);
+        setValues(300, -3);
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
+        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("300.00"));
+        QCOMPARE(page->profitLossCells().at(0)->color(), std::optional<QColor>(kRed));
+        // Nothing waits any more.
+        setValues(400, 4);
+        m_clock->advance(100);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("300.00"));
+    }
+
+    void quotesRefreshTheTabOnlyWhileItShows()
+    {
+        SettingsDataManagerDesktop::instance().showSummaryHeader = true;
+        setValues(100, 1);
+        const auto page = manager();
+        QVERIFY(page->showSummaryHeader());
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::history;
+        m_clock->advance(100);
+        setValues(150, 5);
+        page->onAccountUpdate(m_account, std::nullopt, true);
+        QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("150.00"));
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
+        // The Account tab showing catches up at once.
+        AccountPageView view;
+        view.resize(1200, 300);
+        view.show();
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("150.00"));
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::account;
+        m_clock->advance(100);
+        setValues(175, 5);
+        page->onAccountUpdate(m_account, std::nullopt, true);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("175.00"));
+        // A non-quote event folded into a quote's trailing run still refreshes the tab.
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::history;
+        setValues(180, 5);
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        page->onAccountUpdate(m_account, std::nullopt, true);
+        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("180.00"));
+    }
+
+    void classesShowTheirCells_data()
+    {
+        QTest::addColumn<QList<SecurityType>>("classes");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("no crypto hides crypto")
+            << QList<SecurityType>{SecurityType::FOR, SecurityType::Metals, SecurityType::CFD,
+                                   SecurityType::Stock}
+            << QStringLiteral("FX,Metal,CFD,Stock");
+        QTest::addRow("stocks without metals")
+            << QList<SecurityType>{SecurityType::Stock} << QStringLiteral("Stock");
+        QTest::addRow("crypto shows once listed")
+            << QList<SecurityType>{SecurityType::Crypto, SecurityType::FOR} << QStringLiteral("FX,Crypto");
+    }
+
+    void classesShowTheirCells()
+    {
+        QFETCH(QList<SecurityType>, classes);
+        const auto page = manager();
+        // Right after a quote: the run waits, the classes apply at once.
+        page->onAccountUpdate(m_account, std::nullopt, true);
+        page->onAccountUpdate(m_account, classes, false);
+        QStringList shown;
+        const QStringList names{QStringLiteral("FX"), QStringLiteral("Metal"), QStringLiteral("CFD"),
+                                QStringLiteral("Stock"), QStringLiteral("Crypto")};
+        for (int i = 1; i <= 5; ++i) {
+            if (page->statisticsCells().at(i)->isVisible()) {
+                shown << names.at(i - 1);
+            }
+        }
+        QTEST(shown.join(QLatin1Char(',')), "shown");
+        QVERIFY(page->statisticsCells().at(0)->isVisible());
+        QVERIFY(page->statisticsCells().at(6)->isVisible());
+    }
+
+    void summaryHeaderSwitch()
+    {
+        SettingsDataManagerDesktop::instance().showSummaryHeader = false;
+        setValues(100, 1);
+        const auto page = manager();
+        int flagChanges = 0;
+        page->addHeaderFlagsListener(QStringLiteral("test"), [&flagChanges] { ++flagChanges; });
+        // Off: quotes leave the header alone.
+        GlobalDataManager::instance().bookTabType = BookPanelTitleType::account;
+        page->onAccountUpdate(m_account, std::nullopt, true);
+        QCOMPARE(valueOf(page->headerCells(), 1), QString());
+        // On: the header is written at once from the held account.
+        page->toggleSummaryHeader();
+        QVERIFY(page->showSummaryHeader());
+        QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
+        QCOMPARE(SettingsDataManagerDesktop::instance().showSummaryHeader, std::optional<bool>(true));
+        QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
+        QCOMPARE(flagChanges, 1);
+        page->toggleSummaryHeader();
+        QVERIFY(!page->showSummaryHeader());
+        QCOMPARE(m_settings->saved, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+        m_clock->advance(100);
+        setValues(999, 1);
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
+    }
+
+    void clearLetsGo()
+    {
+        const auto page = manager();
+        QPointer<AccountCellDataObj> cell = page->summaryCells().at(0);
+        GlobalDataManager::instance().releaseAccountPageDataManager();
+        QVERIFY(cell.isNull());
+        QVERIFY(page->summaryCells().isEmpty());
+        QVERIFY(!page->accountInfo());
+        // Later calls find nothing to write.
+        page->onAccountUpdate(m_account, std::nullopt, false);
+        m_clock->advance(100);
+        page->updateAccountDataInfo();
+        // A new manager is made on the next use.
+        QVERIFY(manager() != page);
+    }
+
+    // ---- the Account tab -------------------------------------------------------------------
+
+    void layout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("columnHeight");
+        QTest::addRow("600 wide") << QSize(600, 300) << 230 << true << 300 - 35 - 8;
+        QTest::addRow("1,200 wide") << QSize(1200, 300) << 300 << false << 300 - 35;
+        QTest::addRow("200 high lays out as 260") << QSize(1200, 200) << 300 << false << 225;
+    }
+
+    void layout()
+    {
+        QFETCH(QSize, size);
+        AccountPageView view;
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTEST(view.columnWidth(), "columnWidth");
+        QTEST(view.scrollsSideways(), "scrolls");
+        QTEST(view.columnHeight(), "columnHeight");
+        QFETCH(bool, scrolls);
+        QCOMPARE(view.scrollArea()->horizontalScrollBar()->isVisible(), scrolls);
+        QCOMPARE(view.columns().size(), 4);
+        QCOMPARE(view.columns().at(0)->width(), view.columnWidth());
+        QCOMPARE(view.titles().at(0)->text(), QStringLiteral("SUMMARY"));
+    }
+
+    void rightToLeftLegends()
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        AccountPageView view;
+        view.resize(1200, 300);
+        view.show();
+        QCOMPARE(view.gauge()->zeroPercentLabel()->text(), QStringLiteral("%0"));
+        QCOMPARE(view.gauge()->fullPercentLabel()->text(), QStringLiteral("%100.00"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AccountPageView ltr;
+        QCOMPARE(ltr.gauge()->zeroPercentLabel()->text(), QStringLiteral("0%"));
+        QCOMPARE(ltr.gauge()->fullPercentLabel()->text(), QStringLiteral("100.00%"));
+    }
+
+    void summaryButtonFollowsTheMode()
+    {
+        QStringList opened;
+        SystemUtils::setUrlOpener([&opened](const QUrl &url) {
+            opened << url.toString();
+            return true;
+        });
+        int commissionDialogs = 0;
+        AccountPageView::setCommissionOpener([&commissionDialogs](QWidget *) { ++commissionDialogs; });
+        Session::instance().userInfo().hostUrl = QStringLiteral("demo.zendra.test");
+        Session::instance().setSvrAddress(QStringLiteral("wss://trade.zendra.test"));
+
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        {
+            AccountPageView view;
+            QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
+            view.summaryButton()->click();
+            QCOMPARE(commissionDialogs, 1);
+            QVERIFY(opened.isEmpty());
+        }
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        AccountPageView view;
+        QCOMPARE(view.summaryButton()->text(), QStringLiteral("Account Statement"));
+        view.summaryButton()->click();
+        QCOMPARE(commissionDialogs, 1);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().startsWith(QStringLiteral("https://")));
+    }
+
+    void switchRowTogglesTheHeader()
+    {
+        SettingsDataManagerDesktop::instance().showSummaryHeader = false;
+        AccountPageView view;
+        view.resize(1200, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CommonRadioWidget *row = view.summaryHeaderSwitch();
+        QVERIFY(!row->isSelected());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QTRY_VERIFY(manager()->showSummaryHeader());
+        QVERIFY(view.summaryHeaderSwitch()->isSelected());
+        QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
+    }
+
+    void disposalReleasesTheManager()
+    {
+        const auto page = manager();
+        delete new AccountPageView;
+        QVERIFY(page->summaryCells().isEmpty());
+        // Kept while the chart is full screen.
+        const auto next = manager();
+        GlobalDataManager::instance().keepPageManagers = true;
+        delete new AccountPageView;
+        QVERIFY(!next->summaryCells().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAccountPage)
+#include "tst_account_page.moc"

@@ -1,0 +1,236 @@
+// The account page against the simulated broker over TLS: the Account tab
+// and the title-bar strip filled from the server's account values, the
+// commission-rates dialog with both back-office lists, a failing commission
+// list, and the summary-header switch saved to the back office.
+#include "app/global/app_configs.h"
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/asset_registration.h"
+#include "business/asset/commission_rates_loader.h"
+#include "business/asset/desktop/account_header_info_widget.h"
+#include "business/asset/desktop/account_label.h"
+#include "business/asset/desktop/account_page_view.h"
+#include "business/asset/desktop/commission_rate_views.h"
+#include "business/asset/desktop/setting_panel_view.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/main/global_data_manager.h"
+#include "business/settings/settings_registration.h"
+#include "business/sign/modules/sign_in_helper.h"
+#include "common/storage/session.h"
+#include "common/widgets/common_radio_widget.h"
+#include "common/widgets/overlay_layer.h"
+#include "support/app/sim_app_fixture.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPositionAccount = QStringLiteral("10001");
+const QString kTicketAccount = QStringLiteral("10002");
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+} // namespace
+
+class TestAccountPageSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimAppFixture> m_app;
+
+    bool signIn(const QString &account, int serverVersion = 0)
+    {
+        if (!m_app->start()) {
+            return false;
+        }
+        user().hostUrl = m_app->sim().host();
+        Session::instance().setSvrAddress(m_app->sim().tradingAddress());
+        if (!m_app->signIn(account, serverVersion)) {
+            return false;
+        }
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+        user().boToken = result.token();
+        user().boSignedIn = result.value;
+        return result.value;
+    }
+
+    static QString cellText(const QList<AccountCellDataObj *> &cells, int index)
+    {
+        return cells.value(index) ? cells.at(index)->value() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<SimAppFixture>();
+        SettingsRegistration::install();
+        AssetRegistration::install();
+    }
+
+    void cleanup()
+    {
+        AppUtils::instance().clearGlobalData();
+        m_app.reset();
+        GlobalDataManager::resetFactoriesForTest();
+    }
+
+    void accountTabShowsTheServerValues()
+    {
+        QVERIFY(signIn(kPositionAccount));
+        const auto page = AccountPageDataManager::current();
+        QVERIFY(page);
+        AccountPageView view;
+        view.resize(1200, 300);
+        view.show();
+        // The demo account's balance of 100,000 with no position yet.
+        QTRY_COMPARE(cellText(page->summaryCells(), 0), QStringLiteral("100,000.00"));
+        QCOMPARE(cellText(page->marginCells(), 1), QStringLiteral("100,000.00"));
+        QCOMPARE(page->availableMarginText(), QStringLiteral("100,000.00"));
+        QCOMPARE(view.gauge()->currencyLabel()->text(), QStringLiteral("USD"));
+        // The symbol list said which classes the account trades.
+        QTRY_VERIFY(page->statisticsCells().at(1)->isVisible());
+
+        // The own server's title-bar strip, while the switch is on.
+        QVERIFY(page->showSummaryHeader());
+        std::unique_ptr<QWidget> strip(TitleBarHooks::instance().makeAccountStrip(false, page));
+        auto *header = qobject_cast<AccountHeaderInfoWidget *>(strip.get());
+        QVERIFY(header);
+        page->updateAccountHeaderInfo();
+        QCOMPARE(header->values().at(1)->text(), QStringLiteral("100,000.00"));
+        QCOMPARE(header->labels().at(3)->text(), QStringLiteral("Available Margin"));
+    }
+
+    void mtStripShowsTheBalance()
+    {
+        QVERIFY(signIn(QStringLiteral("50001"), 5));
+        const auto page = AccountPageDataManager::current();
+        QTRY_VERIFY(page->accountInfo());
+        std::unique_ptr<QWidget> strip(TitleBarHooks::instance().makeAccountStrip(true, page));
+        auto *mt = qobject_cast<AccountMTHeaderInfoWidget *>(strip.get());
+        QVERIFY(mt);
+        QCOMPARE(mt->labels().size(), 6);
+        QCOMPARE(mt->labels().at(0)->text(), QStringLiteral("Balance"));
+        QTRY_VERIFY(mt->values().at(0)->text().endsWith(QStringLiteral(" USD")));
+        QCOMPARE(page->headerCells().size(), 5);
+    }
+
+    void commissionDialogShowsBothLists()
+    {
+        QVERIFY(signIn(kTicketAccount));
+        QWidget window;
+        window.resize(1400, 900);
+        auto *view = new AccountPageView(&window);
+        view->resize(1200, 300);
+        window.show();
+        QCOMPARE(view->summaryButton()->text(), QStringLiteral("Commission Rates"));
+        view->summaryButton()->click();
+        auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
+        QVERIFY(layer);
+        auto *panel = qobject_cast<SettingPanelView *>(layer->content());
+        QVERIFY(panel);
+        QVERIFY(panel->spinner()->isVisible());
+        QTRY_VERIFY(panel->loader()->loaded());
+        QVERIFY(!panel->spinner()->isVisible());
+
+        CommissionRatesLoader *loader = panel->loader();
+        QCOMPARE(loader->accountRows().size(), 2);
+        QCOMPARE(loader->accountRows().at(0).symbol, QStringLiteral("Calculate by Value"));
+        QCOMPARE(loader->accountRows().at(0).perUnitValue(), QStringLiteral("3/100,000"));
+        // The ticket account's record charges by share in the dealt currency.
+        QCOMPARE(loader->accountRows().at(1).symbol, QStringLiteral("By Share"));
+        QCOMPARE(loader->accountRows().at(1).perUnitValue(), QStringLiteral("0.5/2,500"));
+        QCOMPARE(loader->accountRows().at(1).useDealtCcy, std::optional<bool>(true));
+        QStringList fx;
+        for (const AccountRateSymbolModel &row : loader->fxRows()) {
+            fx << row.symbol + QLatin1Char(':') + row.assetTypeName();
+        }
+        QCOMPARE(fx, (QStringList{QStringLiteral("EUR/USD:FX"), QStringLiteral("GBP/USD:FX"),
+                                  QStringLiteral("XAU/USD:Metals")}));
+        QStringList others;
+        for (const AccountRateSymbolModel &row : loader->otherRows()) {
+            others << row.symbol + QLatin1Char(':') + row.assetTypeName();
+        }
+        QCOMPARE(others, (QStringList{QStringLiteral("US30:CFD Indices"), QStringLiteral("AAPL:Stock"),
+                                      QStringLiteral("BTC/USD:Crypto Spot")}));
+
+        // The FX tab first, the other tab on its menu entry.
+        QVERIFY(panel->content()->accountView());
+        QCOMPARE(panel->content()->rowWidgets().size(), 3);
+        panel->menuButtons().at(1)->click();
+        QCOMPARE(panel->selectedTab(), 1);
+        QCOMPARE(panel->content()->rowWidgets().size(), 3);
+        QCOMPARE(panel->content()->accountView()->lines().at(1), QStringLiteral("By Share|0.5/2,500"));
+
+        // CANCEL closes the dialog.
+        auto *cancel = panel->findChild<QPushButton *>(QStringLiteral("commissionRatesCancel"));
+        QVERIFY(cancel);
+        QPointer<OverlayLayer> guard(layer);
+        cancel->click();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void failedCommissionListLeavesOnlyTheAccountRates()
+    {
+        QVERIFY(signIn(kTicketAccount));
+        m_app->sim().faults().answerHttpStatus(
+            QStringLiteral("bo"), QStringLiteral("/v1/users/symbolcommissiongroupsetting/account"), 404);
+        QWidget window;
+        window.resize(1400, 900);
+        window.show();
+        SettingPanelView::showCommissionDialog(&window);
+        auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
+        QVERIFY(layer);
+        auto *panel = qobject_cast<SettingPanelView *>(layer->content());
+        QTRY_VERIFY(panel->loader()->loaded());
+        QVERIFY(!panel->spinner()->isVisible());
+        QCOMPARE(panel->loader()->accountRows().size(), 2);
+        QVERIFY(panel->loader()->fxRows().isEmpty());
+        QVERIFY(panel->loader()->otherRows().isEmpty());
+    }
+
+    void summaryHeaderSwitchReachesTheBackOffice()
+    {
+        QVERIFY(signIn(kPositionAccount));
+        // The account's preferences fetched and applied first, as after a sign-in.
+        bool fetched = false;
+        settingsChangedEventBus().on<QString>(QStringLiteral("test"), this, [&fetched](const QString &event) {
+            fetched = fetched || event == SettingsEvent::settingsFetchedFromServer;
+        });
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        QTRY_VERIFY(fetched);
+        settingsChangedEventBus().off(QStringLiteral("test"));
+        const auto page = AccountPageDataManager::current();
+        QVERIFY(page->showSummaryHeader());
+        AccountPageView view;
+        view.resize(1200, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CommonRadioWidget *row = view.summaryHeaderSwitch();
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QVERIFY(!page->showSummaryHeader());
+        QTRY_COMPARE(m_app->sim()
+                         .backOffice()
+                         .accountPreference(kPositionAccount)
+                         .value(QStringLiteral("showSummaryHeader"))
+                         .toString(),
+                     QStringLiteral("0"));
+        // Back on (from the manager: a second tap this soon would read as a double tap).
+        page->toggleSummaryHeader();
+        QTRY_COMPARE(m_app->sim()
+                         .backOffice()
+                         .accountPreference(kPositionAccount)
+                         .value(QStringLiteral("showSummaryHeader"))
+                         .toString(),
+                     QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestAccountPageSim)
+#include "tst_account_page_sim.moc"

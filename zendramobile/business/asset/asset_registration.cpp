@@ -1,0 +1,32 @@
+#include "business/asset/asset_registration.h"
+
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/bo_users_entity.h"
+#include "business/asset/desktop/account_header_info_widget.h"
+#include "business/asset/desktop/account_page_view.h"
+#include "business/asset/desktop/setting_panel_view.h"
+#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/main/desktop/title_bar_hooks.h"
+#include "business/main/global_data_manager.h"
+
+void AssetRegistration::install()
+{
+    BoUsersEntity::registerJsonConverters();
+    GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [] {
+        auto manager = std::make_shared<AccountPageDataManager>();
+        manager->onInit();
+        return manager;
+    });
+    BookPanelPageMakers::set(BookPanelTitleType::account,
+                             [](QWidget *parent) -> QWidget * { return new AccountPageView(parent); });
+    AccountPageView::setCommissionOpener(
+        [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });
+    TitleBarHooks::instance().makeAccountStrip =
+        [](bool mt, std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
+        auto manager = std::dynamic_pointer_cast<AccountPageDataManager>(item);
+        if (mt) {
+            return new AccountMTHeaderInfoWidget(std::move(manager));
+        }
+        return new AccountHeaderInfoWidget(std::move(manager));
+    };
+}

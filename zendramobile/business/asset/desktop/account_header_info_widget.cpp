@@ -1,0 +1,265 @@
+#include "business/asset/desktop/account_header_info_widget.h"
+
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_label.h"
+#include "business/books/book_common_function_desktop.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_client_port.h"
+#include "common/mds/business_event_bus.h"
+#include "common/storage/session.h"
+#include "common/utils/number_format.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kLabelGap = 4;
+constexpr int kHeaderGroupGap = 62;
+constexpr int kMtGroupGap = 15;
+constexpr int kMtLabelGap = 6;
+
+double textWidth(const AccountLabel *label)
+{
+    return QFontMetricsF(label->font()).horizontalAdvance(label->text());
+}
+
+} // namespace
+
+// ---- AccountStripRow ------------------------------------------------------------------------
+
+AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
+    : QWidget(parent)
+    , m_scroll(new QScrollArea(this))
+    , m_groups(new QWidget)
+    , m_groupRow(new QHBoxLayout(m_groups))
+    , m_back(new QToolButton(this))
+    , m_forward(new QToolButton(this))
+    , m_groupGap(groupGap)
+{
+    m_groupRow->setContentsMargins(0, 0, 0, 0);
+    m_groupRow->setSpacing(0);
+    m_groups->setAutoFillBackground(false);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(m_groups);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    for (QToolButton *arrow : {m_back, m_forward}) {
+        arrow->setAutoRaise(true);
+        arrow->setArrowType(arrow == m_back ? Qt::LeftArrow : Qt::RightArrow);
+        arrow->setFixedSize(16, 20);
+        arrow->hide();
+    }
+    connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, kEndRoom, 0);
+    row->setSpacing(0);
+    row->addWidget(m_scroll, 1);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+}
+
+void AccountStripRow::addGroup(AccountLabel *label, int labelGap, AccountLabel *value)
+{
+    if (m_groupRow->count() > 0) {
+        m_groupRow->addSpacing(m_groupGap);
+    } else {
+        m_groupRow->addStretch(1);
+    }
+    label->setParent(m_groups);
+    value->setParent(m_groups);
+    m_groupRow->addWidget(label);
+    m_groupRow->addSpacing(labelGap);
+    m_groupRow->addWidget(value);
+}
+
+bool AccountStripRow::arrowsShown() const
+{
+    return !m_back->isHidden();
+}
+
+void AccountStripRow::setArrowsWanted(bool wanted)
+{
+    m_back->setHidden(!wanted);
+    m_forward->setHidden(!wanted);
+}
+
+void AccountStripRow::step(int direction)
+{
+    // The arrows point the way the content moves on screen.
+    const int sign = layoutDirection() == Qt::RightToLeft ? -direction : direction;
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    bar->setValue(bar->value() + sign * kScrollStep);
+}
+
+// ---- AccountHeaderInfoWidget ------------------------------------------------------------------
+
+AccountHeaderInfoWidget::AccountHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_manager(std::move(manager))
+    , m_row(new AccountStripRow(kHeaderGroupGap, this))
+{
+    setObjectName(QStringLiteral("accountHeaderStrip"));
+    auto *column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_row);
+    const QList<AccountCellDataObj *> cells =
+        m_manager ? m_manager->headerCells().mid(0, 4) : QList<AccountCellDataObj *>();
+    for (AccountCellDataObj *cell : cells) {
+        auto *label = new AccountLabel(AccountLabel::Role::label);
+        auto *value = new AccountLabel(AccountLabel::Role::headerValue);
+        m_cells << cell;
+        m_labels << label;
+        m_values << value;
+        m_row->addGroup(label, kLabelGap, value);
+        connect(cell, &AccountCellDataObj::changed, this, &AccountHeaderInfoWidget::refresh);
+    }
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountHeaderInfoWidget::retranslate);
+    retranslate();
+    refresh();
+}
+
+void AccountHeaderInfoWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateArrows();
+}
+
+void AccountHeaderInfoWidget::retranslate()
+{
+    m_titleWidth = 0;
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (m_cells.at(i)) {
+            m_labels.at(i)->setText(Message::text(m_cells.at(i)->titleKey()));
+        }
+        m_titleWidth += textWidth(m_labels.at(i));
+    }
+    updateArrows();
+}
+
+void AccountHeaderInfoWidget::refresh()
+{
+    m_valueWidth = 0;
+    for (int i = 0; i < m_values.size(); ++i) {
+        const AccountCellDataObj *cell = m_cells.at(i);
+        AccountLabel *value = m_values.at(i);
+        value->setText(cell ? cell->value() : QString());
+        // Only the floating P&L carries its sign colour here.
+        value->setTextColor(i == 0 && cell ? cell->color() : std::nullopt);
+        m_valueWidth += textWidth(value);
+    }
+    updateArrows();
+}
+
+void AccountHeaderInfoWidget::updateArrows()
+{
+    const double available = width();
+    m_row->setArrowsWanted(m_titleWidth + kFixedRoom + m_valueWidth > available &&
+                           available >= kMinArrowWidth);
+}
+
+// ---- AccountMTHeaderInfoWidget ----------------------------------------------------------------
+
+AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_manager(std::move(manager))
+    , m_busKey(QStringLiteral("AccountMTHeaderInfoWidget@") + QString::number(quintptr(this), 16))
+{
+    setObjectName(QStringLiteral("accountMtHeaderStrip"));
+    auto *row = new AccountStripRow(kMtGroupGap, this);
+    auto *column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(row);
+    const QList<AccountCellDataObj *> header =
+        m_manager ? m_manager->headerCells() : QList<AccountCellDataObj *>();
+    // Groups 2 to 6: equity, required, available, margin level, open P&L.
+    m_cells << nullptr;
+    for (int index : {1, 2, 3, 4, 0}) {
+        m_cells << (index < header.size() ? header.at(index) : nullptr);
+    }
+    for (int i = 0; i < m_cells.size(); ++i) {
+        auto *label = new AccountLabel(AccountLabel::Role::label);
+        auto *value = new AccountLabel(AccountLabel::Role::headerValue);
+        m_labels << label;
+        m_values << value;
+        row->addGroup(label, kMtLabelGap, value);
+        if (m_cells.at(i)) {
+            connect(m_cells.at(i), &AccountCellDataObj::changed, this, &AccountMTHeaderInfoWidget::refresh);
+        }
+    }
+    takeAccountInfo();
+    if (m_manager && !m_manager->accountInfo()) {
+        // Nothing to show yet: follow the account until it arrives.
+        businessEventBus().on<AccountInfoPtr>(m_busKey, this,
+                                              [self = QPointer(this)](const AccountInfoPtr &) {
+                                                  if (self) {
+                                                      self->takeAccountInfo();
+                                                      self->refresh();
+                                                  }
+                                              });
+    }
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountMTHeaderInfoWidget::retranslate);
+    retranslate();
+    refresh();
+}
+
+AccountMTHeaderInfoWidget::~AccountMTHeaderInfoWidget()
+{
+    businessEventBus().off(m_busKey);
+}
+
+void AccountMTHeaderInfoWidget::takeAccountInfo()
+{
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    m_ownInfo =
+        port && port->hasClient() ? port->accountInfo(Session::instance().userInfo().account) : nullptr;
+}
+
+void AccountMTHeaderInfoWidget::retranslate()
+{
+    static const QStringList labelKeys{QStringLiteral("balance"),
+                                       QString(),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("wallet_value_margin_level"),
+                                       QString()};
+    for (int i = 0; i < m_labels.size(); ++i) {
+        QString key = labelKeys.at(i);
+        if (key.isEmpty() && m_cells.at(i)) {
+            key = m_cells.at(i)->titleKey();
+        }
+        m_labels.at(i)->setText(Message::text(key));
+    }
+}
+
+void AccountMTHeaderInfoWidget::refresh()
+{
+    const AccountInfoPtr held = m_manager ? m_manager->accountInfo() : nullptr;
+    const auto colour = [](double amount) {
+        return BookCommonFunctionDesktop::judgePriceColor(amount, false);
+    };
+    const double balance = held ? held->value.bal : 0;
+    const QString currency = m_ownInfo ? m_ownInfo->setting.settlCurrency : QStringLiteral("USD");
+    m_values.at(0)->setText(NumberFormat::shortest(balance) + QLatin1Char(' ') + currency);
+    m_values.at(0)->setTextColor(colour(balance));
+    for (int i = 1; i < m_values.size(); ++i) {
+        const AccountCellDataObj *cell = m_cells.at(i);
+        m_values.at(i)->setText(cell ? cell->value() : QString());
+    }
+    m_values.at(1)->setTextColor(colour(held ? held->calculated.equity : 0));
+    m_values.at(2)->setTextColor(colour(held ? held->value.margin.required : 0));
+    m_values.at(3)->setTextColor(m_cells.at(3) ? m_cells.at(3)->color() : std::nullopt);
+    // The margin level in the sign colour the manager gave its cell.
+    m_values.at(4)->setTextColor(m_cells.at(4) ? m_cells.at(4)->color() : std::nullopt);
+    m_values.at(5)->setTextColor(colour(held ? held->calculated.unrealizedPL : 0));
+}

@@ -1,0 +1,470 @@
+#include "business/asset/desktop/account_page_view.h"
+
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_label.h"
+#include "business/books/book_common_function_desktop.h"
+#include "business/common/back_office/af_url.h"
+#include "business/main/global_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/system_utils.h"
+#include "common/utils/string_utils.h"
+#include "common/widgets/common_radio_widget.h"
+#include "common/widgets/hover_bubble_widget.h"
+#include "res/asset_image.h"
+#include "res/current_theme.h"
+#include "res/desktop_images.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kColumnPadding = 16;
+constexpr int kRowGap = 6;
+
+AccountPageView::CommissionOpener &commissionOpener()
+{
+    static AccountPageView::CommissionOpener opener;
+    return opener;
+}
+
+// The bar of the margin gauge.
+class GaugeBar : public QWidget
+{
+public:
+    explicit GaugeBar(AccountProgressWidget *gauge)
+        : QWidget(gauge)
+        , m_gauge(gauge)
+    {
+        setFixedHeight(AccountProgressWidget::kBarHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const double fill = m_gauge->barFill();
+        if (fill == 0) {
+            painter.fillRect(rect(), m_gauge->barColor());
+            return;
+        }
+        painter.fillRect(rect(), CurrentTheme::data().dividerColor);
+        const int filled = int(std::lround(width() * fill));
+        QRect part(0, 0, filled, height());
+        if (layoutDirection() == Qt::RightToLeft) {
+            part.moveRight(width() - 1);
+        }
+        painter.fillRect(part, m_gauge->barColor());
+    }
+
+private:
+    AccountProgressWidget *m_gauge;
+};
+
+// Holds the titles and columns and draws the lines between them.
+class PageContent : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    int columnWidth = 0;
+    int columnCount = 4;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor line = CurrentTheme::data().dividerColor;
+        painter.fillRect(QRect(0, AccountPageView::kTitleRowHeight - 1, width(), 1), line);
+        for (int i = 1; i < columnCount; ++i) {
+            const int start = i * columnWidth;
+            const int x = layoutDirection() == Qt::RightToLeft ? width() - start - 1 : start;
+            painter.fillRect(QRect(x, AccountPageView::kTitleRowHeight, 1, height()), line);
+        }
+    }
+};
+
+QString buttonStyle()
+{
+    const ThemeData &theme = CurrentTheme::data();
+    return QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                          "border-radius: 4px; padding: 0 12px; font-size: 13px; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(theme.colorScheme.secondary.name(), theme.dividerColor.name(), theme.hoverColor.name());
+}
+
+} // namespace
+
+// ---- AccountCellRow -------------------------------------------------------------------
+
+AccountCellRow::AccountCellRow(AccountCellDataObj *cell, QWidget *parent)
+    : QWidget(parent)
+    , m_cell(cell)
+    , m_label(new AccountLabel(AccountLabel::Role::label))
+    , m_value(new AccountLabel(AccountLabel::Role::value, this))
+{
+    setFixedHeight(kHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (cell && cell->titleKey() == QLatin1String("wallet_value_margin_level")) {
+        auto *bubble = new HoverBubbleWidget(
+            m_label, Message::text(QStringLiteral("account_equity_margin_bubble")), this);
+        row->addWidget(bubble);
+    } else {
+        m_label->setParent(this);
+        row->addWidget(m_label);
+    }
+    row->addStretch(1);
+    row->addWidget(m_value);
+    if (cell) {
+        connect(cell, &AccountCellDataObj::changed, this, &AccountCellRow::refresh);
+        connect(cell, &AccountCellDataObj::visibilityChanged, this, &AccountCellRow::refresh);
+    }
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountCellRow::retranslate);
+    retranslate();
+    refresh();
+}
+
+void AccountCellRow::refresh()
+{
+    if (!m_cell) {
+        hide();
+        return;
+    }
+    m_value->setText(m_cell->value());
+    m_value->setTextColor(m_cell->color());
+    setVisible(m_cell->isVisible());
+}
+
+void AccountCellRow::retranslate()
+{
+    if (!m_cell) {
+        return;
+    }
+    m_label->setText(Message::text(m_cell->titleKey()));
+    if (auto *bubble = qobject_cast<HoverBubbleWidget *>(m_label->parentWidget())) {
+        bubble->setBubbleText(Message::text(QStringLiteral("account_equity_margin_bubble")));
+    }
+}
+
+// ---- AccountItemWidget ----------------------------------------------------------------
+
+AccountItemWidget::AccountItemWidget(const QList<AccountCellDataObj *> &cells, QWidget *footer,
+                                     QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kColumnPadding, 10, kColumnPadding, 10);
+    column->setSpacing(kRowGap);
+    for (AccountCellDataObj *cell : cells) {
+        auto *row = new AccountCellRow(cell, this);
+        m_rows << row;
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    if (footer) {
+        footer->setParent(this);
+        column->addWidget(footer, 0, Qt::AlignLeading | Qt::AlignBottom);
+    }
+}
+
+// ---- AccountProgressWidget --------------------------------------------------------------
+
+AccountProgressWidget::AccountProgressWidget(std::shared_ptr<AccountPageDataManager> manager, QWidget *parent)
+    : QWidget(parent)
+    , m_manager(std::move(manager))
+    , m_currency(new AccountLabel(AccountLabel::Role::label))
+    , m_available(new AccountLabel(AccountLabel::Role::label))
+    , m_equityPercent(new AccountLabel(AccountLabel::Role::label))
+    , m_zeroPercent(new AccountLabel(AccountLabel::Role::label))
+    , m_fullPercent(new AccountLabel(AccountLabel::Role::label))
+{
+    setFixedHeight(kHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    const auto legend = [this, column](AccountLabel *start, QWidget *middle, AccountLabel *end) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        start->setParent(this);
+        row->addWidget(start);
+        row->addStretch(1);
+        middle->setParent(this);
+        row->addWidget(middle);
+        row->addStretch(1);
+        auto *endColumn = new QWidget(this);
+        auto *endRow = new QHBoxLayout(endColumn);
+        endRow->setContentsMargins(0, 0, 0, 0);
+        end->setParent(endColumn);
+        endRow->addWidget(end, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+        m_endColumns << endColumn;
+        row->addWidget(endColumn);
+        column->addLayout(row);
+    };
+    auto *zero = new AccountLabel(AccountLabel::Role::label);
+    zero->setText(QStringLiteral("0"));
+    legend(zero, new HoverBubbleWidget(m_currency, QString()), m_available);
+    m_bar = new GaugeBar(this);
+    column->addWidget(m_bar);
+    column->addSpacing(5);
+    legend(m_zeroPercent, new HoverBubbleWidget(m_equityPercent, QString()), m_fullPercent);
+
+    connect(m_manager.get(), &AccountPageDataManager::availableMarginTextChanged, this,
+            &AccountProgressWidget::refresh);
+    connect(m_manager.get(), &AccountPageDataManager::marginGaugeChanged, this,
+            &AccountProgressWidget::refresh);
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountProgressWidget::retranslate);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, m_bar, qOverload<>(&QWidget::update));
+    retranslate();
+}
+
+double AccountProgressWidget::barFill() const
+{
+    return m_manager->marginGaugeFill();
+}
+
+QColor AccountProgressWidget::barColor() const
+{
+    const std::optional<QColor> colour = m_manager->marginGaugeColor();
+    if (barFill() == 0 || !colour) {
+        return QColor::fromRgba(0xFF008000);
+    }
+    return *colour;
+}
+
+void AccountProgressWidget::refresh()
+{
+    m_currency->setText(m_manager->accountCurrency());
+    const QString available = m_manager->availableMarginText();
+    m_available->setText(available);
+    const double measured = QFontMetricsF(m_available->font()).horizontalAdvance(available);
+    const int endWidth = std::max(kMinEndWidth, int(std::ceil(measured)));
+    for (QWidget *end : std::as_const(m_endColumns)) {
+        end->setFixedWidth(endWidth);
+    }
+    m_bar->update();
+}
+
+void AccountProgressWidget::retranslate()
+{
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    m_zeroPercent->setText(
+        StringUtils::curDirectionText(QStringLiteral("0%"), QStringLiteral("%0"), direction));
+    m_fullPercent->setText(
+        StringUtils::curDirectionText(QStringLiteral("100.00%"), QStringLiteral("%100.00"), direction));
+    m_equityPercent->setText(Message::text(QStringLiteral("wallet_value_equity")) + QStringLiteral(" %"));
+    static_cast<HoverBubbleWidget *>(m_currency->parentWidget())
+        ->setBubbleText(Message::text(QStringLiteral("wallet_available_margin")));
+    static_cast<HoverBubbleWidget *>(m_equityPercent->parentWidget())
+        ->setBubbleText(Message::text(QStringLiteral("account_equity_position_bubble")));
+    refresh();
+}
+
+// ---- AccountPageView ----------------------------------------------------------------------
+
+void AccountPageView::setCommissionOpener(CommissionOpener opener)
+{
+    commissionOpener() = std::move(opener);
+}
+
+AccountPageView::AccountPageView(QWidget *parent)
+    : QWidget(parent)
+    , m_manager(AccountPageDataManager::current())
+    , m_scroll(new QScrollArea(this))
+    , m_content(new PageContent)
+{
+    setObjectName(QStringLiteral("accountPage"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidget(m_content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_scroll);
+    if (!m_manager) {
+        return;
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        auto *title = new AccountLabel(AccountLabel::Role::title, m_content);
+        title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        title->setContentsMargins(kColumnPadding, 0, kColumnPadding, 0);
+        m_titles << title;
+    }
+
+    m_commissionButton = Session::instance().executionMode() == QLatin1String("ticket");
+    m_summaryButton = new QPushButton;
+    m_summaryButton->setObjectName(QStringLiteral("accountSummaryButton"));
+    m_summaryButton->setFixedHeight(32);
+    m_summaryButton->setCursor(Qt::PointingHandCursor);
+    if (m_commissionButton) {
+        m_summaryButton->setFixedWidth(150);
+    } else {
+        m_summaryButton->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
+                                                                                 : Qt::RightToLeft);
+    }
+    connect(m_summaryButton, &QPushButton::clicked, this, &AccountPageView::onSummaryButton);
+
+    m_gauge = new AccountProgressWidget(m_manager);
+
+    m_switchSlot = new QWidget;
+    auto *slotRow = new QHBoxLayout(m_switchSlot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    connect(m_manager.get(), &AccountPageDataManager::showSummaryHeaderChanged, this, [this] {
+        if (m_summarySwitch) {
+            m_summarySwitch->setSelected(m_manager->showSummaryHeader());
+        }
+    });
+
+    // The button sits at the start in the page's direction whatever its own
+    // (the statement button is laid out mirrored to put its arrow last).
+    auto *buttonSlot = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttonSlot);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(m_summaryButton);
+    buttonRow->addStretch(1);
+
+    m_columns << new AccountItemWidget(m_manager->summaryCells(), buttonSlot, m_content)
+              << new AccountItemWidget(m_manager->marginCells(), m_gauge, m_content)
+              << new AccountItemWidget(m_manager->profitLossCells(), m_switchSlot, m_content)
+              << new AccountItemWidget(m_manager->statisticsCells(), nullptr, m_content);
+    // The gauge spans its column.
+    if (QLayout *layout = m_columns.at(1)->layout()) {
+        layout->setAlignment(m_gauge, Qt::Alignment());
+    }
+
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountPageView::retranslate);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &AccountPageView::applyTheme);
+    retranslate();
+    applyTheme();
+}
+
+AccountPageView::~AccountPageView()
+{
+    GlobalDataManager &global = GlobalDataManager::instance();
+    if (!global.keepPageManagers && m_manager &&
+        global.heldItem(GlobalDataManager::Item::accountPageDataManager) == m_manager) {
+        global.releaseAccountPageDataManager();
+    }
+}
+
+void AccountPageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void AccountPageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Quotes refresh the cells only while this tab is current: catch up now.
+    if (m_manager) {
+        m_manager->updateAccountDataInfo();
+    }
+}
+
+void AccountPageView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        layoutContent();
+    }
+}
+
+void AccountPageView::layoutContent()
+{
+    const int available = width();
+    m_columnWidth = std::max(kMinColumnWidth, available / 4);
+    const int pageHeight = std::max(kMinPageHeight, height() - kTitleRowHeight);
+    const int contentWidth = 4 * m_columnWidth;
+    m_scrollAllowance = contentWidth > available ? kScrollAllowance : 0;
+    m_columnHeight = pageHeight - m_scrollAllowance;
+    m_content->setFixedSize(contentWidth, pageHeight + kTitleRowHeight);
+    static_cast<PageContent *>(m_content)->columnWidth = m_columnWidth;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QWidget *widget, int index, int top, int height) {
+        const int start = index * m_columnWidth;
+        const int x = rtl ? contentWidth - start - m_columnWidth : start;
+        widget->setGeometry(x, top, m_columnWidth, height);
+    };
+    for (int i = 0; i < m_titles.size(); ++i) {
+        place(m_titles.at(i), i, 0, kTitleRowHeight - 1);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        place(m_columns.at(i), i, kTitleRowHeight, m_columnHeight);
+    }
+    m_scroll->setHorizontalScrollBarPolicy(m_scrollAllowance > 0 ? Qt::ScrollBarAlwaysOn
+                                                                 : Qt::ScrollBarAlwaysOff);
+    m_content->update();
+}
+
+void AccountPageView::retranslate()
+{
+    if (!m_manager) {
+        return;
+    }
+    const QList<AccountTableTitleType> &sections = m_manager->sections();
+    for (int i = 0; i < m_titles.size() && i < sections.size(); ++i) {
+        m_titles.at(i)->setText(AccountTableTitle::value(sections.at(i)));
+    }
+    if (m_commissionButton) {
+        m_summaryButton->setText(Message::text(QStringLiteral("commission_rates")));
+    } else {
+        m_summaryButton->setText(Message::text(QStringLiteral("account_statement")));
+    }
+    // The switch paints its title itself: it is made again in the new language.
+    delete m_summarySwitch;
+    m_summarySwitch =
+        new CommonRadioWidget({.title = Message::text(QStringLiteral("wallet_show_summary_header")),
+                               .selected = m_manager->showSummaryHeader(),
+                               .onChanged =
+                                   [manager = std::weak_ptr<AccountPageDataManager>(m_manager)](bool) {
+                                       if (const auto held = manager.lock()) {
+                                           held->toggleSummaryHeader();
+                                       }
+                                   }},
+                              m_switchSlot);
+    m_summarySwitch->setObjectName(QStringLiteral("accountSummaryHeaderSwitch"));
+    m_switchSlot->layout()->addWidget(m_summarySwitch);
+    layoutContent();
+}
+
+void AccountPageView::applyTheme()
+{
+    if (m_summaryButton) {
+        m_summaryButton->setStyleSheet(buttonStyle());
+        if (!m_commissionButton) {
+            m_summaryButton->setIcon(
+                QIcon(AssetImage::pixmap(DesktopImages::pageIndicatorNext(), QSize(12, 12))));
+        }
+    }
+    m_content->update();
+}
+
+void AccountPageView::onSummaryButton()
+{
+    if (m_commissionButton) {
+        if (commissionOpener()) {
+            commissionOpener()(this);
+        }
+        return;
+    }
+    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl());
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "business/asset/account_cell_data_obj.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AccountLabel;
+class AccountPageDataManager;
+class CommonRadioWidget;
+class QPushButton;
+class QScrollArea;
+
+// One labelled value, 20 high: the label at the start, the value at the end.
+// Follows its cell's text, colour and visibility.
+class AccountCellRow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 20;
+
+    explicit AccountCellRow(AccountCellDataObj *cell, QWidget *parent = nullptr);
+
+    AccountLabel *label() const { return m_label; }
+    AccountLabel *value() const { return m_value; }
+
+private:
+    void refresh();
+    void retranslate();
+
+    QPointer<AccountCellDataObj> m_cell;
+    AccountLabel *m_label;
+    AccountLabel *m_value;
+};
+
+// One section column: its cells from the top, then the footer (when given)
+// at the bottom start.
+class AccountItemWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    AccountItemWidget(const QList<AccountCellDataObj *> &cells, QWidget *footer, QWidget *parent = nullptr);
+
+    const QList<AccountCellRow *> &rows() const { return m_rows; }
+
+private:
+    QList<AccountCellRow *> m_rows;
+};
+
+// The margin gauge, 80 high: the legend "0 · currency · available margin",
+// the bar filled by the manager's gauge fill, and the legend
+// "0% · Equity % · 100.00%" (mirrored texts in right-to-left layout).
+class AccountProgressWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 80;
+    static constexpr int kBarHeight = 12;
+    static constexpr int kMinEndWidth = 50;
+
+    explicit AccountProgressWidget(std::shared_ptr<AccountPageDataManager> manager,
+                                   QWidget *parent = nullptr);
+
+    AccountLabel *currencyLabel() const { return m_currency; }
+    AccountLabel *availableLabel() const { return m_available; }
+    AccountLabel *zeroPercentLabel() const { return m_zeroPercent; }
+    AccountLabel *fullPercentLabel() const { return m_fullPercent; }
+    QWidget *bar() const { return m_bar; }
+    // The fill and colour the bar is painted with (all green when the fill is 0).
+    double barFill() const;
+    QColor barColor() const;
+
+private:
+    void refresh();
+    void retranslate();
+
+    std::shared_ptr<AccountPageDataManager> m_manager;
+    AccountLabel *m_currency;
+    AccountLabel *m_available;
+    AccountLabel *m_equityPercent;
+    AccountLabel *m_zeroPercent;
+    AccountLabel *m_fullPercent;
+    QList<QWidget *> m_endColumns;
+    QWidget *m_bar;
+};
+
+// The Account tab of the book panel: the four section titles over the four
+// section columns (summary with the commission-rates or account-statement
+// button, margin with the gauge, profit and loss with the title-bar strip
+// switch, statistics). Columns are a quarter of the width but at least 230;
+// narrower panels scroll sideways. The cells refresh whenever the tab shows.
+class AccountPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinColumnWidth = 230;
+    static constexpr int kMinPageHeight = 225;
+    static constexpr int kTitleRowHeight = 35;
+    static constexpr int kScrollAllowance = 8;
+
+    // What the commission-rates button opens (the dialog; tests replace it).
+    using CommissionOpener = std::function<void(QWidget *context)>;
+    static void setCommissionOpener(CommissionOpener opener);
+
+    explicit AccountPageView(QWidget *parent = nullptr);
+    ~AccountPageView() override;
+
+    int columnWidth() const { return m_columnWidth; }
+    int columnHeight() const { return m_columnHeight; }
+    bool scrollsSideways() const { return m_scrollAllowance > 0; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QList<AccountItemWidget *> columns() const { return m_columns; }
+    QList<AccountLabel *> titles() const { return m_titles; }
+    QPushButton *summaryButton() const { return m_summaryButton; }
+    CommonRadioWidget *summaryHeaderSwitch() const { return m_summarySwitch; }
+    AccountProgressWidget *gauge() const { return m_gauge; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void layoutContent();
+    void retranslate();
+    void applyTheme();
+    void onSummaryButton();
+
+    std::shared_ptr<AccountPageDataManager> m_manager;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QList<AccountLabel *> m_titles;
+    QList<AccountItemWidget *> m_columns;
+    QPushButton *m_summaryButton = nullptr;
+    QWidget *m_switchSlot = nullptr;
+    CommonRadioWidget *m_summarySwitch = nullptr;
+    AccountProgressWidget *m_gauge = nullptr;
+    bool m_commissionButton = false;
+    int m_columnWidth = kMinColumnWidth;
+    int m_columnHeight = 0;
+    int m_scrollAllowance = 0;
+};
