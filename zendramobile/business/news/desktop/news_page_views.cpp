@@ -126,6 +126,65 @@ void releaseManager(const std::shared_ptr<Manager> &manager, const QString &tag)
     }
 }
 
+// The page's column, inside a scroll area that scrolls sideways when the
+// page is narrower than the column's minimum width.
+struct SidewaysColumn
+{
+    QScrollArea *area;
+    QVBoxLayout *column;
+};
+
+SidewaysColumn sidewaysColumn(QWidget *page, int minWidth)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(page);
+    area->setObjectName(QStringLiteral("newsSideways"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(area);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("newsContent"));
+    content->setMinimumWidth(minWidth);
+    area->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return {area, column};
+}
+
+// The rows under the header: a vertical list whose rows go in above the
+// trailing stretch, with the loading indicator at its top.
+struct RowsList
+{
+    QWidget *box;
+    QVBoxLayout *layout;
+    LoadingIndicator *loading;
+};
+
+RowsList addRowsList(QVBoxLayout *column)
+{
+    QWidget *content = column->parentWidget();
+    auto *list = new QScrollArea(content);
+    list->setObjectName(QStringLiteral("newsList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("newsRows"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    list->setWidget(box);
+    column->addWidget(list, 1);
+    auto *loading = new LoadingIndicator(list);
+    loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
+    loading->move(kSidePadding, 10);
+    return {box, layout, loading};
+}
+
 } // namespace
 
 // ---- rich text ---------------------------------------------------------------------------
@@ -236,21 +295,8 @@ NewsPageView::NewsPageView(QWidget *parent)
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *sideways = new QScrollArea(this);
-    sideways->setObjectName(QStringLiteral("newsSideways"));
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(sideways);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("newsContent"));
-    content->setMinimumWidth(kMinWidth);
-    sideways->setWidget(content);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = sidewaysColumn(this, kMinWidth).column;
+    QWidget *content = column->parentWidget();
 
     auto *header = new QWidget(content);
     header->setFixedHeight(35);
@@ -266,22 +312,10 @@ NewsPageView::NewsPageView(QWidget *parent)
     column->addWidget(header);
     column->addWidget(divider(content));
 
-    auto *list = new QScrollArea(content);
-    list->setObjectName(QStringLiteral("newsList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowsBox = new QWidget;
-    m_rowsBox->setObjectName(QStringLiteral("newsRows"));
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
-    list->setWidget(m_rowsBox);
-    column->addWidget(list, 1);
-    m_loading = new LoadingIndicator(list);
-    m_loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
-    m_loading->move(kSidePadding, 10);
+    const RowsList rows = addRowsList(column);
+    m_rowsBox = rows.box;
+    m_rowsLayout = rows.layout;
+    m_loading = rows.loading;
 
     connect(m_manager.get(), &NewsDataManager::changed, this, &NewsPageView::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &NewsPageView::retranslate);
@@ -429,22 +463,11 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     // Header and table scroll sideways together under one bar.
-    m_sideways = new QScrollArea(this);
-    m_sideways->setObjectName(QStringLiteral("newsSideways"));
-    m_sideways->setFrameShape(QFrame::NoFrame);
-    m_sideways->setWidgetResizable(true);
-    m_sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_sideways);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("newsContent"));
-    content->setMinimumWidth(kMinWidth);
-    m_sideways->setWidget(content);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const SidewaysColumn page = sidewaysColumn(this, kMinWidth);
+    m_sideways = page.area;
+    QVBoxLayout *column = page.column;
+    QWidget *content = column->parentWidget();
 
     auto *header = new QWidget(content);
     header->setFixedHeight(35);
@@ -460,22 +483,10 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
     column->addWidget(header);
     column->addWidget(divider(content));
 
-    auto *list = new QScrollArea(content);
-    list->setObjectName(QStringLiteral("newsList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowsBox = new QWidget;
-    m_rowsBox->setObjectName(QStringLiteral("newsRows"));
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
-    list->setWidget(m_rowsBox);
-    column->addWidget(list, 1);
-    m_loading = new LoadingIndicator(list);
-    m_loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
-    m_loading->move(kSidePadding, 10);
+    const RowsList rows = addRowsList(column);
+    m_rowsBox = rows.box;
+    m_rowsLayout = rows.layout;
+    m_loading = rows.loading;
 
     connect(m_manager.get(), &EconomicCalendarDataManager::changed, this, &EconomicCalendarPageView::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &EconomicCalendarPageView::retranslate);
