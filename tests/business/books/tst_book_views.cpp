@@ -1,5 +1,7 @@
 // The book views' rules that need no server: the column widths of a book
-// table and the book panel's tab sets with the tab it opens on.
+// table, the book panel's tab sets with the tab it opens on, and the panel's
+// page-changed observers.
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/book_table_layout.h"
 
 #include <QtTest>
@@ -97,6 +99,95 @@ private Q_SLOTS:
         for (BookPanelTitleType type : types) {
             QVERIFY(!BookPanelTabs::titleKey(type).isEmpty());
         }
+    }
+
+    // Every observer hears the chosen tab, right-hand tabs included.
+    void pageChangedTabs_data()
+    {
+        using T = BookDesktopTabType;
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<BookDesktopTabType>("tab");
+        QTest::newRow("gateway, news") << 1 << "ticket" << 4 << T::news;
+        QTest::newRow("ticket mode, news") << 0 << "ticket" << 7 << T::news;
+        QTest::newRow("ticket mode, history") << 0 << "ticket" << 5 << T::history;
+        QTest::newRow("position mode, position") << 0 << "position" << 1 << T::position;
+        QTest::newRow("position mode, calendar") << 0 << "position" << 6 << T::economic;
+        QTest::newRow("past the last tab") << 0 << "position" << 7 << T::na;
+    }
+
+    void pageChangedTabs()
+    {
+        QFETCH(int, serverVersion);
+        QFETCH(QString, mode);
+        QFETCH(int, index);
+        QFETCH(BookDesktopTabType, tab);
+        BookPanelViewModel panel(serverVersion, mode);
+        QCOMPARE(panel.rightTabs(),
+                 (QList<BookDesktopTabType>{BookDesktopTabType::priceAlert, BookDesktopTabType::news,
+                                            BookDesktopTabType::economic}));
+        QList<BookDesktopTabType> heard;
+        panel.addPageChangedObserver(QStringLiteral("a"), [&](BookDesktopTabType t) { heard.append(t); });
+        panel.addPageChangedObserver(QStringLiteral("b"), [&](BookDesktopTabType t) { heard.append(t); });
+        panel.pageChangedNotify(index);
+        QCOMPARE(heard, (QList<BookDesktopTabType>{tab, tab}));
+        if (tab != BookDesktopTabType::na) {
+            QVERIFY(!bookDesktopTabTitleKey(tab).isEmpty());
+        }
+    }
+
+    void pageChangedObservers()
+    {
+        BookPanelViewModel panel(0, QStringLiteral("ticket"));
+        QStringList calls;
+        const auto record = [&](const QString &who) {
+            return [&calls, who](BookDesktopTabType) {
+                calls.append(who);
+            };
+        };
+        panel.addPageChangedObserver(QStringLiteral("first"), record(QStringLiteral("first")));
+        panel.addPageChangedObserver(QStringLiteral("second"), record(QStringLiteral("second")));
+        // Replacing keeps the place in the order.
+        panel.addPageChangedObserver(QStringLiteral("first"), record(QStringLiteral("first again")));
+        panel.pageChangedNotify(0);
+        QCOMPARE(calls, (QStringList{QStringLiteral("first again"), QStringLiteral("second")}));
+
+        calls.clear();
+        panel.removePageChangedObserver(QStringLiteral("first"));
+        QVERIFY(!panel.hasPageChangedObserver(QStringLiteral("first")));
+        panel.pageChangedNotify(0);
+        QCOMPARE(calls, QStringList{QStringLiteral("second")});
+
+        // A page that goes while others are told is not called any more.
+        calls.clear();
+        panel.addPageChangedObserver(QStringLiteral("remover"), [&](BookDesktopTabType) {
+            calls.append(QStringLiteral("remover"));
+            panel.removePageChangedObserver(QStringLiteral("last"));
+        });
+        panel.addPageChangedObserver(QStringLiteral("last"), record(QStringLiteral("last")));
+        panel.pageChangedNotify(0);
+        QCOMPARE(calls, (QStringList{QStringLiteral("second"), QStringLiteral("remover")}));
+
+        panel.clear();
+        QVERIFY(panel.mainTabs().isEmpty() && panel.rightTabs().isEmpty());
+        QVERIFY(!panel.hasPageChangedObserver(QStringLiteral("second")));
+    }
+
+    // An observer with a context goes with it.
+    void pageChangedObserverContext()
+    {
+        BookPanelViewModel panel(0, QStringLiteral("position"));
+        int calls = 0;
+        auto context = std::make_unique<QObject>();
+        panel.addPageChangedObserver(QStringLiteral("page"), context.get(),
+                                     [&](BookDesktopTabType) { ++calls; });
+        panel.pageChangedNotify(1);
+        QCOMPARE(calls, 1);
+        context.reset();
+        panel.pageChangedNotify(1);
+        QCOMPARE(calls, 1);
+        QVERIFY(!panel.hasPageChangedObserver(QStringLiteral("page")));
     }
 };
 

@@ -2,13 +2,18 @@
 // reports, the drop-down list's rules, the calendar's weekday labels, the
 // date fields, the icon button with its tip, the scroll arrows, the panel's
 // tab strip and the developer menu's gesture on a fake clock.
+#include "app/global/app_configs.h"
 #include "business/books/desktop/book_developer_menu.h"
 #include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/common_scroll_indicator.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/page_indicator_widget.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "res/current_theme.h"
 
@@ -236,6 +241,39 @@ private Q_SLOTS:
         arrows.setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(arrows.backRect().left(), 10.0);
         QCOMPARE(arrows.forwardRect().left(), 10.0 + 16 + 5);
+    }
+
+    // A page made with the panel's view model hears each chosen tab, never
+    // the first tab the panel opens on; it may leave as the panel goes.
+    void pageChangedObserversOfPanel()
+    {
+        AppConfigs::instance().serverVersion = 0;
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        QList<BookDesktopTabType> heard;
+        QPointer<BookPanelViewModel> seen;
+        BookPanelPageMakers::set(BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
+            auto *page = new QWidget(parent);
+            seen = panel;
+            panel->addPageChangedObserver(QStringLiteral("newsPage"), page,
+                                          [&](BookDesktopTabType tab) { heard.append(tab); });
+            // The page removes its observer on its way out.
+            QObject::connect(page, &QObject::destroyed, panel,
+                             [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
+            return page;
+        });
+        auto panel = std::make_unique<BookPanelMainView>();
+        QVERIFY(heard.isEmpty());
+        const int news = int(panel->titleTypes().indexOf(BookPanelTitleType::news));
+        panel->selectTab(news);
+        QCOMPARE(seen.data(), panel->viewModel());
+        QCOMPARE(heard, QList<BookDesktopTabType>{BookDesktopTabType::news});
+        panel->selectTab(0);
+        panel->selectTab(int(panel->titleTypes().indexOf(BookPanelTitleType::economic)));
+        QCOMPARE(heard, (QList<BookDesktopTabType>{BookDesktopTabType::news, BookDesktopTabType::order,
+                                                   BookDesktopTabType::economic}));
+        panel.reset();
+        BookPanelPageMakers::clear();
+        Session::instance().setExecutionMode(QStringLiteral("na"));
     }
 
     void tabStrip()

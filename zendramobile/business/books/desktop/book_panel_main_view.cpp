@@ -8,6 +8,7 @@
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/main/desktop/panel_placeholder_view.h"
@@ -52,6 +53,8 @@ protected:
 
 BookPanelMainView::BookPanelMainView(QWidget *parent)
     : QWidget(parent)
+    , m_viewModel(new BookPanelViewModel(AppConfigs::instance().serverVersion,
+                                         Session::instance().executionMode(), this))
     , m_developer(new BookDeveloperMenu(this))
     , m_stack(new QStackedWidget(this))
 {
@@ -110,7 +113,14 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
     applyTheme();
 }
 
-BookPanelMainView::~BookPanelMainView() = default;
+BookPanelMainView::~BookPanelMainView()
+{
+    // The pages go first, so that those removing their observers on the way
+    // out still find the view model.
+    delete m_stack;
+    m_pages.clear();
+    m_viewModel->clear();
+}
 
 int BookPanelMainView::currentIndex() const
 {
@@ -150,7 +160,7 @@ QWidget *BookPanelMainView::page(int index)
         }
         break;
     default:
-        made = BookPanelPageMakers::make(m_types.at(index), m_stack);
+        made = BookPanelPageMakers::make(m_types.at(index), m_stack, m_viewModel);
         break;
     }
     if (!made) {
@@ -194,6 +204,7 @@ void BookPanelMainView::selectTab(int index)
     default:
         break;
     }
+    m_viewModel->pageChangedNotify(index);
 }
 
 void BookPanelMainView::applyTheme()

@@ -8,6 +8,7 @@
 
 class BookDeveloperMenu;
 class BookPanelTabBar;
+class BookPanelViewModel;
 class HoverWidget;
 class QStackedWidget;
 
@@ -15,7 +16,8 @@ class QStackedWidget;
 // server and the execution mode) above the pages, each built when first shown
 // and then kept. The chosen tab goes to GlobalDataManager, so the book data
 // managers know which book is visible, and the chosen book refreshes its live
-// cells. The books' questions and the ticket close go through the desktop
+// cells; then the pages that listen are told the tab (BookPanelViewModel).
+// The books' questions and the ticket close go through the desktop
 // book hooks, installed with the first panel. The decoration image at the end
 // of the tab strip hides the developer menu (builds with that option only).
 class BookPanelMainView : public QWidget
@@ -28,6 +30,7 @@ public:
     const QList<BookPanelTitleType> &titleTypes() const { return m_types; }
     BookPanelTabBar *tabBar() const { return m_tabs; }
     BookDeveloperMenu *developerMenu() const { return m_developer; }
+    BookPanelViewModel *viewModel() const { return m_viewModel; }
     QWidget *decoration() const;
     int currentIndex() const;
     // The page of a tab, built on first use.
@@ -39,6 +42,7 @@ private:
     void applyTheme();
 
     QList<BookPanelTitleType> m_types;
+    BookPanelViewModel *m_viewModel;
     BookPanelTabBar *m_tabs = nullptr;
     BookDeveloperMenu *m_developer;
     HoverWidget *m_decoration = nullptr;

@@ -4,9 +4,9 @@
 
 namespace {
 
-QHash<int, BookPanelPageMakers::Maker> &makers()
+QHash<int, BookPanelPageMakers::PanelMaker> &makers()
 {
-    static QHash<int, BookPanelPageMakers::Maker> all;
+    static QHash<int, BookPanelPageMakers::PanelMaker> all;
     return all;
 }
 
@@ -14,13 +14,28 @@ QHash<int, BookPanelPageMakers::Maker> &makers()
 
 void BookPanelPageMakers::set(BookPanelTitleType type, Maker maker)
 {
+    if (!maker) {
+        makers().remove(static_cast<int>(type));
+        return;
+    }
+    makers().insert(
+        static_cast<int>(type),
+        [maker = std::move(maker)](QWidget *parent, BookPanelViewModel *) { return maker(parent); });
+}
+
+void BookPanelPageMakers::set(BookPanelTitleType type, PanelMaker maker)
+{
+    if (!maker) {
+        makers().remove(static_cast<int>(type));
+        return;
+    }
     makers().insert(static_cast<int>(type), std::move(maker));
 }
 
-QWidget *BookPanelPageMakers::make(BookPanelTitleType type, QWidget *parent)
+QWidget *BookPanelPageMakers::make(BookPanelTitleType type, QWidget *parent, BookPanelViewModel *panel)
 {
-    const Maker maker = makers().value(static_cast<int>(type));
-    return maker ? maker(parent) : nullptr;
+    const PanelMaker maker = makers().value(static_cast<int>(type));
+    return maker ? maker(parent, panel) : nullptr;
 }
 
 void BookPanelPageMakers::clear()
