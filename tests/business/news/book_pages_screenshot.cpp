@@ -16,6 +16,8 @@
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/global_data_manager.h"
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
 #include "business/sign/desktop/sign_common_input_field.h"
@@ -24,7 +26,6 @@
 #include "common/storage/master_key_store.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/window_manager.h"
-#include "res/current_theme.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/test_ca.h"
@@ -120,9 +121,15 @@ int main(int argc, char *argv[])
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
     });
     QTimer::singleShot(6500, &app, [&] {
-        CurrentTheme::instance().show(!light);
+        // Through the settings, as the title bar's switch does, so the chart's page follows too.
+        if (MenuSettingsViewModelInterface *settings =
+                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
+            settings->chooseThemeAction(!light);
+        } else {
+            std::fprintf(stderr, "no settings controller: the theme stays\n");
+        }
         if (rightToLeft) {
-            MessagesController::changeLanguage(QStringLiteral("ar"), QStringLiteral("AE"));
+            MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
         }
         if (auto alerts = PriceAlertDataManager::current()) {
             alerts->create(QStringLiteral("EUR/USD"), PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1);

@@ -8,6 +8,8 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <memory>
@@ -99,8 +101,43 @@ private Q_SLOTS:
         QCOMPARE(page->manager()->groups().constFirst().type, QStringLiteral("Non-Farm Payrolls"));
         QCOMPARE(page->manager()->groups().constFirst().actual, QStringLiteral(""));
         QCOMPARE(page->manager()->groups().constFirst().timeText, QStringLiteral("13:30"));
-        // Narrower than its table, the page scrolls sideways.
-        QVERIFY(page->sideways()->horizontalScrollBar()->maximum() > 0);
+
+        // Narrower than its table, the page shows the table's own 10-px bar
+        // under it; dragging the bar moves the table, scrolling the table
+        // moves the bar.
+        QScrollBar *table = page->sideways()->horizontalScrollBar();
+        QScrollBar *bar = page->scrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(!table->isVisible());
+        QCOMPARE(bar->height(), 10);
+        QVERIFY(bar->geometry().top() >= page->sideways()->geometry().bottom());
+        QCOMPARE(bar->maximum(), table->maximum());
+        QVERIFY(table->maximum() >= EconomicCalendarPageView::kMinWidth - 800);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = bar->value();
+        const QPoint thumb =
+            bar->style()
+                ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+                .center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+        QTest::mouseMove(bar, thumb + QPoint(60, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(60, 0));
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(table->value(), bar->value());
+        table->setValue(7);
+        QCOMPARE(bar->value(), 7);
+        table->setValue(table->maximum());
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // As wide as the table, no bar.
+        page->resize(1100, 400);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(table->value(), 0);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "common/widgets/dialog_util_desktop.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
+#include "common/widgets/sideways_page_column.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -139,22 +139,9 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent)
 {
     setObjectName(QStringLiteral("priceAlertPage"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     // Narrower than 700 the page scrolls sideways.
-    auto *sideways = new QScrollArea(this);
-    sideways->setObjectName(QStringLiteral("priceAlertSideways"));
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(sideways);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("priceAlertContent"));
-    content->setMinimumWidth(kMinWidth);
-    sideways->setWidget(content);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = SidewaysPageColumn::make(this, kMinWidth, QStringLiteral("priceAlert")).column;
+    QWidget *content = column->parentWidget();
 
     auto *header = new QWidget(content);
     header->setFixedHeight(45);
@@ -204,23 +191,11 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent)
     column->addWidget(titles);
     column->addWidget(divider(content));
 
-    auto *list = new QScrollArea(content);
-    list->setObjectName(QStringLiteral("priceAlertList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowsBox = new QWidget;
-    m_rowsBox->setObjectName(QStringLiteral("priceAlertRows"));
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
-    list->setWidget(m_rowsBox);
-    column->addWidget(list, 1);
-
-    m_loading = new LoadingIndicator(list);
-    m_loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
-    m_loading->move(kSidePadding, 10);
+    const SidewaysPageColumn::RowsList rows =
+        SidewaysPageColumn::addRowsList(column, QStringLiteral("priceAlert"), QPoint(kSidePadding, 10));
+    m_rowsBox = rows.box;
+    m_rowsLayout = rows.layout;
+    m_loading = rows.loading;
 
     if (m_manager) {
         connect(m_manager.get(), &PriceAlertDataManager::changed, this, &PriceAlertPageView::rebuildRows);

@@ -6,8 +6,10 @@
 #include "common/languages/message_utils.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/custom_network_image.h"
+#include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
+#include "common/widgets/sideways_page_column.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@ namespace {
 constexpr int kDateColumn = 115;
 constexpr int kTimeColumn = 45;
 constexpr int kSidePadding = 20;
+constexpr QPoint kLoadingAt(kSidePadding, 10);
 
 // Calendar columns; the event column takes what is left of at least 1030.
 constexpr int kCalDate = 150;
@@ -33,6 +37,7 @@ constexpr int kCalCurrency = 80;
 constexpr int kCalActual = 120;
 constexpr int kCalForecast = 120;
 constexpr int kCalPrevious = 120;
+constexpr int kScrollBarHeight = 10;
 
 QWidget *divider(QWidget *parent)
 {
@@ -124,65 +129,6 @@ void releaseManager(const std::shared_ptr<Manager> &manager, const QString &tag)
         manager->clear();
         ViewModelRegistry::instance().removeInstance(tag, manager.get());
     }
-}
-
-// The page's column, inside a scroll area that scrolls sideways when the
-// page is narrower than the column's minimum width.
-struct SidewaysColumn
-{
-    QScrollArea *area;
-    QVBoxLayout *column;
-};
-
-SidewaysColumn sidewaysColumn(QWidget *page, int minWidth)
-{
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *area = new QScrollArea(page);
-    area->setObjectName(QStringLiteral("newsSideways"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(area);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("newsContent"));
-    content->setMinimumWidth(minWidth);
-    area->setWidget(content);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return {area, column};
-}
-
-// The rows under the header: a vertical list whose rows go in above the
-// trailing stretch, with the loading indicator at its top.
-struct RowsList
-{
-    QWidget *box;
-    QVBoxLayout *layout;
-    LoadingIndicator *loading;
-};
-
-RowsList addRowsList(QVBoxLayout *column)
-{
-    QWidget *content = column->parentWidget();
-    auto *list = new QScrollArea(content);
-    list->setObjectName(QStringLiteral("newsList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("newsRows"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addStretch(1);
-    list->setWidget(box);
-    column->addWidget(list, 1);
-    auto *loading = new LoadingIndicator(list);
-    loading->setFixedSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
-    loading->move(kSidePadding, 10);
-    return {box, layout, loading};
 }
 
 } // namespace
@@ -295,7 +241,7 @@ NewsPageView::NewsPageView(QWidget *parent)
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    QVBoxLayout *column = sidewaysColumn(this, kMinWidth).column;
+    QVBoxLayout *column = SidewaysPageColumn::make(this, kMinWidth, QStringLiteral("news")).column;
     QWidget *content = column->parentWidget();
 
     auto *header = new QWidget(content);
@@ -312,7 +258,8 @@ NewsPageView::NewsPageView(QWidget *parent)
     column->addWidget(header);
     column->addWidget(divider(content));
 
-    const RowsList rows = addRowsList(column);
+    const SidewaysPageColumn::RowsList rows =
+        SidewaysPageColumn::addRowsList(column, QStringLiteral("news"), kLoadingAt);
     m_rowsBox = rows.box;
     m_rowsLayout = rows.layout;
     m_loading = rows.loading;
@@ -463,9 +410,16 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    // Header and table scroll sideways together under one bar.
-    const SidewaysColumn page = sidewaysColumn(this, kMinWidth);
+    // Header and table scroll sideways together under the table's own bar.
+    const SidewaysPageColumn::Column page = SidewaysPageColumn::make(this, kMinWidth, QStringLiteral("news"));
     m_sideways = page.area;
+    m_sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("calendarScrollBar"));
+    m_scrollBar->setFixedHeight(kScrollBarHeight);
+    m_scrollBar->hide();
+    CustomScrollBarTheme::apply(m_scrollBar);
+    layout()->addWidget(m_scrollBar);
     QVBoxLayout *column = page.column;
     QWidget *content = column->parentWidget();
 
@@ -483,10 +437,13 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
     column->addWidget(header);
     column->addWidget(divider(content));
 
-    const RowsList rows = addRowsList(column);
+    const SidewaysPageColumn::RowsList rows =
+        SidewaysPageColumn::addRowsList(column, QStringLiteral("news"), kLoadingAt);
     m_rowsBox = rows.box;
     m_rowsLayout = rows.layout;
     m_loading = rows.loading;
+
+    linkScrollBar();
 
     connect(m_manager.get(), &EconomicCalendarDataManager::changed, this, &EconomicCalendarPageView::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &EconomicCalendarPageView::retranslate);
@@ -527,6 +484,34 @@ void EconomicCalendarPageView::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         m_manager->requestIfStale(12);
     }
+}
+
+void EconomicCalendarPageView::linkScrollBar()
+{
+    QScrollBar *table = m_sideways->horizontalScrollBar();
+    connect(table, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        // The bar's track stands for the whole table, its thumb for the visible part.
+        m_scrollBar->setRange(min, max);
+        m_scrollBar->setPageStep(m_sideways->viewport()->width());
+        m_scrollBar->setSingleStep(m_sideways->horizontalScrollBar()->singleStep());
+        m_scrollBar->setVisible(max > 0);
+    });
+    connect(table, &QScrollBar::valueChanged, this, [this](int offset) {
+        if (m_barMovesTable || offset < 0) {
+            return;
+        }
+        m_tableMovesBar = true;
+        m_scrollBar->setValue(offset);
+        m_tableMovesBar = false;
+    });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int offset) {
+        if (m_tableMovesBar || offset < 0) {
+            return;
+        }
+        m_barMovesTable = true;
+        m_sideways->horizontalScrollBar()->setValue(offset);
+        m_barMovesTable = false;
+    });
 }
 
 void EconomicCalendarPageView::rebuild()

@@ -10,6 +10,7 @@
 class LoadingIndicator;
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 // The rich text of an open news item: Qt's own rich-text engine, which runs
@@ -100,6 +101,8 @@ public:
     QList<QWidget *> rows() const;
     bool showsLoading() const;
     QScrollArea *sideways() const { return m_sideways; }
+    // The table's own sideways bar, shown while the tab is narrower than the table.
+    QScrollBar *scrollBar() const { return m_scrollBar; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -108,9 +111,14 @@ private:
     void rebuild();
     void retranslate();
     void applyTheme();
+    void linkScrollBar();
 
     std::shared_ptr<EconomicCalendarDataManager> m_manager;
     QScrollArea *m_sideways = nullptr;
+    QScrollBar *m_scrollBar = nullptr;
+    // Each side ignores the move it makes the other side do.
+    bool m_barMovesTable = false;
+    bool m_tableMovesBar = false;
     QList<QLabel *> m_titles;
     QWidget *m_rowsBox = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;

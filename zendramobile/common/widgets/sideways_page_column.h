@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class LoadingIndicator;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// The body of a list page of the book panel: one column that scrolls
+// sideways when the page is narrower than the column's minimum width, and
+// under its header rows a vertical list of rows with a loading indicator.
+//
+// The parts are named after the page: prefix + "Sideways" (the sideways
+// scroll area), "Content" (the column's widget), "List" (the rows' scroll
+// area) and "Rows" (the rows' widget), so the page's style sheet reaches them.
+namespace SidewaysPageColumn {
+
+struct Column
+{
+    QScrollArea *area;
+    QVBoxLayout *column;
+};
+
+// Lays the page out as one sideways-scrolling column at least minWidth wide;
+// the caller adds its header rows to the column.
+Column make(QWidget *page, int minWidth, const QString &namePrefix);
+
+struct RowsList
+{
+    QWidget *box;
+    QVBoxLayout *layout;
+    LoadingIndicator *loading;
+};
+
+// Adds the scrolling list of rows under what the column holds so far. Rows go
+// in above the layout's trailing stretch; the indicator sits at loadingAt.
+RowsList addRowsList(QVBoxLayout *column, const QString &namePrefix, QPoint loadingAt);
+
+} // namespace SidewaysPageColumn
