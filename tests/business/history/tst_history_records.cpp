@@ -6,6 +6,7 @@
 #include "business/history/date_range_type.h"
 #include "business/history/history_page_model_desktop.h"
 #include "business/history/history_request_view_model.h"
+#include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/app_clock.h"
 #include "res/colors/book_colors.h"
@@ -294,6 +295,46 @@ private Q_SLOTS:
         QVERIFY(cellText(model, 0, T::lots) != QStringLiteral("<none>"));
     }
 
+    void dividendLotsTakeTheSymbolsDecimals()
+    {
+        auto acme = std::make_shared<Symbol>();
+        acme->sym = QStringLiteral("ACME");
+        acme->lotSize = 1;
+        acme->minimumLot = 0.01;
+        acme->minQty = 0.01;
+        acme->maxQty = 1000;
+        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme));
+        const auto movement = [](const QString &symbol) {
+            HistoryDepositWithdrawModel row;
+            row.type = QStringLiteral("Dividend");
+            row.amount = 3.5;
+            Dividend detail;
+            if (!symbol.isEmpty()) {
+                detail.setValue(2, symbol);
+            }
+            detail.setValue(10, QStringLiteral("1.23456"));
+            row.dividend = detail;
+            return row;
+        };
+
+        HistoryPageModelDesktop model;
+        model.setupTitles(true);
+        // A symbol the market watch does not know: 6 decimals.
+        model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
+        QCOMPARE(cellText(model, 0, T::lots), QStringLiteral("1.23456"));
+        // The symbol's lots decimals (2), kept for the later rows of the rebuild.
+        model.setHistoryValue({movement(QStringLiteral("OTHER")), movement(QStringLiteral("ACME")),
+                               movement(QStringLiteral("OTHER"))},
+                              {false, true});
+        QCOMPARE(cellText(model, 0, T::lots), QStringLiteral("1.23456"));
+        QCOMPARE(cellText(model, 1, T::lots), QStringLiteral("1.23"));
+        QCOMPARE(cellText(model, 2, T::lots), QStringLiteral("1.23"));
+        QCOMPARE(cellText(model, 1, T::quantity), QStringLiteral("1.23456"));
+        // A new rebuild starts without them.
+        model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
+        QCOMPARE(cellText(model, 0, T::lots), QStringLiteral("1.23456"));
+    }
+
     void commentWidensTheColumnForOneRebuild()
     {
         HistoryPageModelDesktop model;
@@ -324,22 +365,22 @@ private Q_SLOTS:
         QCOMPARE(cellText(model, 0, T::realizedPL), QStringLiteral("100.00"));
     }
 
-    void serverClockUsesWholeHours_data()
+    void serverClockUsesFullMinutes_data()
     {
         QTest::addColumn<int>("offsetMinutes");
-        QTest::addColumn<int>("hours");
-        QTest::addRow("+5:30") << 330 << 5;
-        QTest::addRow("-3:30") << -210 << -3;
-        QTest::addRow("0") << 0 << 0;
+        QTest::addColumn<QDateTime>("expected");
+        QTest::addRow("+0:30") << 30 << QDateTime(QDate(2026, 3, 10), QTime(12, 30));
+        QTest::addRow("+5:30") << 330 << QDateTime(QDate(2026, 3, 10), QTime(17, 30));
+        QTest::addRow("-3:30") << -210 << QDateTime(QDate(2026, 3, 10), QTime(8, 30));
+        QTest::addRow("+13:45 crosses midnight") << 825 << QDateTime(QDate(2026, 3, 11), QTime(1, 45));
+        QTest::addRow("0") << 0 << QDateTime(QDate(2026, 3, 10), QTime(12, 0));
     }
-    void serverClockUsesWholeHours()
+    void serverClockUsesFullMinutes()
     {
         QFETCH(int, offsetMinutes);
-        QFETCH(int, hours);
-        const QDateTime local(QDate(2026, 3, 10), QTime(12, 0));
-        const QDateTime utc = local.toUTC();
-        const QDateTime server = DateRanges::toServerClock(local, offsetMinutes);
-        const QDateTime expected = utc.addSecs(hours * 3600);
+        QFETCH(QDateTime, expected);
+        const QDateTime utcNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+        const QDateTime server = DateRanges::toServerClock(utcNoon.toLocalTime(), offsetMinutes);
         QCOMPARE(server.date(), expected.date());
         QCOMPARE(server.time(), expected.time());
     }

@@ -2,8 +2,6 @@
 
 #include <QTimeZone>
 
-#include <cstdlib>
-
 QString DateRanges::labelKey(DateRangeType range)
 {
     switch (range) {
@@ -39,9 +37,9 @@ QList<DateRangeType> DateRanges::offered()
 
 QDateTime DateRanges::toServerClock(const QDateTime &local, int offsetMinutes)
 {
-    const int hours = std::abs(offsetMinutes) / 60;
-    const QDateTime utc = local.toUTC();
+    // The whole offset, minutes included, as the status bar's server clock
+    // takes it: a server in UTC+5:30 reads 5 hours 30 minutes ahead of UTC.
+    const QDateTime moved = local.toUTC().addSecs(qint64(offsetMinutes) * 60);
     // The wall-clock reading of the server, kept as a plain local reading.
-    const QDateTime moved = utc.addSecs(qint64(offsetMinutes >= 0 ? hours : -hours) * 3600);
     return QDateTime(moved.date(), moved.time());
 }

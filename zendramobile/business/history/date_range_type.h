@@ -20,8 +20,8 @@ std::optional<DateRangeType> fromLabel(const QString &labelKey);
 QList<DateRangeType> offered();
 
 // A local date-time moved to the trading server's wall clock: taken in UTC
-// and moved by the whole hours of the server's offset (minutes; +5:30 moves
-// by 5 hours, -3:30 by -3), as the status bar's clock does.
+// and moved by the server's whole offset in minutes (+5:30 moves by 5 hours
+// 30 minutes, -3:30 by -3 hours 30), as the status bar's clock does.
 QDateTime toServerClock(const QDateTime &local, int offsetMinutes);
 
 } // namespace DateRanges

@@ -235,7 +235,7 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
 
 void HistoryPageDataManager::saveWorkbook(const QByteArray &bytes)
 {
-    QString path = savePathAsk()(QStringLiteral("Please select an output file:"), reportFileName);
+    QString path = savePathAsk()(Message::text(QStringLiteral("history_save_file_title")), reportFileName);
     if (path.isEmpty()) {
         return;
     }

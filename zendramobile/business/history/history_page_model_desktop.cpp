@@ -1,6 +1,8 @@
 #include "business/history/history_page_model_desktop.h"
 
 #include "business/common/order_common_function.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/utils/double_fit.h"
@@ -307,6 +309,12 @@ BookRow HistoryPageModelDesktop::movementCells(const HistoryDepositWithdrawModel
                                                const CellContext &context, double &commentWidth)
 {
     const std::optional<Dividend> &dividend = row.dividend;
+    // The lots editor's decimals of the dividend's symbol; they hold for the
+    // later rows of this rebuild as well.
+    const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
+    if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
+        m_lotsDecimals = LotsQtyEditorDataModel::fromSym(*model->symbol())->decimals;
+    }
     double amount = row.amount.value_or(0);
     if (amount > 0 && row.type.value_or(QString()) != QLatin1String("Deposit")) {
         amount = -amount;
