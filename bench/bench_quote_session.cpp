@@ -21,12 +21,12 @@
 #include "zendra_mds/communication/korrin_client_comm.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
-#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -58,9 +58,30 @@ struct Corpus
     bool binary = false;
     QStringList names;
     QList<QByteArray> texts;  // what the raw parse reads
-    QList<QByteArray> frames; // what goes on the wire
-    QStringList textFrames;   // the same as text, made before the run
+    QList<QByteArray> frames; // the frames' payloads
+    QByteArray wire;          // a round's frames as the server writes them
 };
+
+// One unmasked server frame, FIN set.
+QByteArray serverFrame(bool binary, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame += char(0x80 | (binary ? 0x2 : 0x1));
+    const qsizetype size = payload.size();
+    if (size < 126) {
+        frame += char(size);
+    } else if (size < 65536) {
+        frame += char(126);
+        frame += char(size >> 8);
+        frame += char(size & 0xFF);
+    } else {
+        frame += char(127);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            frame += char((quint64(size) >> shift) & 0xFF);
+        }
+    }
+    return frame + payload;
+}
 
 QByteArray endQuote(bool mt, const QString &sym)
 {
@@ -87,64 +108,109 @@ Corpus corpus(Shape shape)
         for (QByteArray &frame : frames) {
             frame = QuoteCorpus::gzip(frame);
         }
-    } else {
-        for (const QByteArray &frame : std::as_const(frames)) {
-            c.textFrames << QString::fromUtf8(frame);
-        }
+    }
+    for (const QByteArray &frame : std::as_const(frames)) {
+        c.wire += serverFrame(c.binary, frame);
     }
     c.frames = frames;
     return c;
 }
 
-// The trading server's side: sends a round of frames as fast as the socket
-// takes them and counts the acknowledgements. Lives on its own thread.
-class FeedServer : public QObject
+// The trading server's side, as cheap as a server can be so that it never
+// holds the client back: the TLS WebSocket handshake by hand, then every round
+// is written as one block of frames encoded before the run. It counts the
+// client's acknowledgements. Lives on its own thread.
+class FeedServer : public QTcpServer
 {
 public:
     std::atomic<qint64> acks{0};
 
-    quint16 listen()
-    {
-        m_server = new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::SecureMode, this);
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(TestCa::instance().serverCertificate());
-        config.setPrivateKey(TestCa::instance().serverKey());
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server->setSslConfiguration(config);
-        QObject::connect(m_server, &QWebSocketServer::newConnection, this, [this] {
-            while (QWebSocket *socket = m_server->nextPendingConnection()) {
-                socket->setParent(this);
-                m_socket = socket;
-                QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-                    if (text == QLatin1String("{\"MT\":\"Ack\"}")) {
-                        ++acks;
-                    }
-                });
-            }
-        });
-        return m_server->listen(QHostAddress::LocalHost) ? m_server->serverPort() : 0;
-    }
+    quint16 listen() { return QTcpServer::listen(QHostAddress::LocalHost) ? serverPort() : 0; }
 
     void send(const Corpus *c)
     {
-        if (!m_socket) {
+        if (m_socket && m_open) {
+            m_socket->write(c->wire);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
             return;
         }
-        if (c->binary) {
-            for (const QByteArray &frame : c->frames) {
-                m_socket->sendBinaryMessage(frame);
-            }
-        } else {
-            for (const QString &frame : c->textFrames) {
-                m_socket->sendTextMessage(frame);
-            }
-        }
-        m_socket->flush();
+        socket->setLocalCertificate(TestCa::instance().serverCertificate());
+        socket->setPrivateKey(TestCa::instance().serverKey());
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_socket = socket;
+        m_open = false;
+        m_in.clear();
+        QObject::connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        socket->startServerEncryption();
     }
 
 private:
-    QWebSocketServer *m_server = nullptr;
-    QWebSocket *m_socket = nullptr;
+    void onReadyRead(QSslSocket *socket)
+    {
+        m_in += socket->readAll();
+        if (!m_open) {
+            const qsizetype end = m_in.indexOf("\r\n\r\n");
+            if (end < 0) {
+                return;
+            }
+            QByteArray key;
+            for (const QByteArray &line : m_in.left(end).split('\n')) {
+                if (line.toLower().startsWith("sec-websocket-key:")) {
+                    key = line.mid(18).trimmed();
+                }
+            }
+            const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                               QCryptographicHash::Sha1)
+                                          .toBase64();
+            socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Accept: " +
+                          accept + "\r\n\r\n");
+            m_in.remove(0, end + 4);
+            m_open = true;
+        }
+        // The client's frames are masked and short: count the acknowledgements.
+        static const QByteArray ack = "{\"MT\":\"Ack\"}";
+        qsizetype pos = 0;
+        while (m_in.size() - pos >= 6) {
+            const auto *p = reinterpret_cast<const uchar *>(m_in.constData() + pos);
+            qsizetype length = p[1] & 0x7F;
+            qsizetype header = 6;
+            if (length == 126) {
+                if (m_in.size() - pos < 8) {
+                    break;
+                }
+                length = (p[2] << 8) | p[3];
+                header = 8;
+            } else if (length == 127) {
+                break; // never sent by the client here
+            }
+            if (m_in.size() - pos < header + length) {
+                break;
+            }
+            if (length == ack.size()) {
+                const uchar *mask = p + header - 4;
+                bool same = true;
+                for (qsizetype i = 0; i < length && same; ++i) {
+                    same = char(p[header + i] ^ mask[i & 3]) == ack[i];
+                }
+                acks += same ? 1 : 0;
+            }
+            pos += header + length;
+        }
+        m_in.remove(0, pos);
+    }
+
+    QSslSocket *m_socket = nullptr;
+    bool m_open = false;
+    QByteArray m_in;
 };
 
 struct Feed
@@ -224,6 +290,9 @@ void sessionPath(benchmark::State &state)
         state.SkipWithError("not every quote reached the application's handler");
     }
     state.SetItemsProcessed(state.iterations() * kQuotes);
+    // The acknowledgements the server had read when the run ended (delayed ones may still be due).
+    state.counters["acks/round"] =
+        double(feed.server->acks.load()) / double(std::max<qint64>(1, state.iterations()));
     state.counters["deliveries/round"] = double(deliveries) / double(std::max<qint64>(1, state.iterations()));
     client.stop();
 }

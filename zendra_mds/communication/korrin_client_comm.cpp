@@ -5,9 +5,8 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/communication/ws_channel.h"
 #include "zendra_mds/util/gzip_inflater.h"
-
-#include <QWebSocket>
 
 #include <qcoro/qcorosignal.h>
 
@@ -20,27 +19,6 @@ namespace {
 QString statusName(ConnectionStatus status)
 {
     return QString::fromLatin1(QMetaEnum::fromType<ConnectionStatus>().valueToKey(int(status)));
-}
-
-// The length of the text in UTF-8, without converting it (an acknowledgement goes out per frame).
-qint64 utf8Length(QStringView text)
-{
-    qint64 length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            length += 1;
-        } else if (unit < 0x800) {
-            length += 2;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            length += 4;
-            ++i;
-        } else {
-            length += 3;
-        }
-    }
-    return length;
 }
 
 QString boolText(bool value)
@@ -201,17 +179,17 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     reportStatus(ConnectionStatus::disconnected, ConnectionStatus::connecting,
                  QStringLiteral("opening the connection to ") + wsUrl);
 
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto *socket = new WsChannel(this);
     // Certificates are verified with the process-wide TLS settings; errors are never ignored.
     socket->setSslConfiguration(ZendraHttpOverrides::sslConfiguration());
-    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessage));
+    socket->setMaxIncomingMessageSize(kMaxIncomingMessage);
     m_wsChannel = socket;
     auto watch = std::make_unique<WsReadyWatch>();
     WsReadyWatch *w = watch.get();
-    QObject::connect(socket, &QWebSocket::connected, w, [w]() { w->settle(true, {}); });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), w,
+    QObject::connect(socket, &WsChannel::connected, w, [w]() { w->settle(true, {}); });
+    QObject::connect(socket, &WsChannel::errorOccurred, w,
                      [w, socket](QAbstractSocket::SocketError) { w->settle(false, socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::disconnected, w,
+    QObject::connect(socket, &WsChannel::disconnected, w,
                      [w]() { w->settle(false, QStringLiteral("the connection closed while opening")); });
     QObject::connect(socket, &QObject::destroyed, w,
                      [w]() { w->settle(false, QStringLiteral("the connection was dropped while opening")); });
@@ -316,7 +294,7 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
     }
     dropListener();
     bool result = false;
-    if (QWebSocket *socket = m_wsChannel) {
+    if (WsChannel *socket = m_wsChannel) {
         status = ConnectionStatus::disconnecting;
         m_wsChannel = nullptr;
         socket->close();
@@ -336,26 +314,26 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
     co_return result;
 }
 
-void KorrinClientComm::listen(QWebSocket *socket, const QString &listenerId)
+void KorrinClientComm::listen(WsChannel *socket, const QString &listenerId)
 {
     m_listenerId = listenerId;
-    m_wsSubscription << QObject::connect(
-        socket, &QWebSocket::textMessageReceived, this,
-        [this, listenerId](const QString &text) { onFrame(listenerId, text.toUtf8(), false); });
-    m_wsSubscription << QObject::connect(
-        socket, &QWebSocket::binaryMessageReceived, this,
-        [this, listenerId](const QByteArray &data) { onFrame(listenerId, data, true); });
-    m_wsSubscription << QObject::connect(socket,
-                                         QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
-                                         this, [this, listenerId, socket](QAbstractSocket::SocketError) {
+    m_listened = socket;
+    socket->setMessageSink(
+        [this, listenerId](QByteArrayView message, bool binary) { onFrame(listenerId, message, binary); });
+    m_wsSubscription << QObject::connect(socket, &WsChannel::errorOccurred, this,
+                                         [this, listenerId, socket](QAbstractSocket::SocketError) {
                                              onError(listenerId, socket->errorString());
                                          });
-    m_wsSubscription << QObject::connect(socket, &QWebSocket::disconnected, this,
+    m_wsSubscription << QObject::connect(socket, &WsChannel::disconnected, this,
                                          [this, listenerId]() { onDone(listenerId); });
 }
 
 void KorrinClientComm::dropListener()
 {
+    if (m_listened) {
+        m_listened->setMessageSink({});
+    }
+    m_listened = nullptr;
     for (const QMetaObject::Connection &connection : std::as_const(m_wsSubscription)) {
         QObject::disconnect(connection);
     }
@@ -364,14 +342,13 @@ void KorrinClientComm::dropListener()
 
 // ---- inbound -------------------------------------------------------------------
 
-std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame, bool binary,
-                                                        bool supportsGZip, QString *error,
-                                                        GzipInflater *inflater)
+std::optional<QByteArray> KorrinClientComm::decodeFrame(QByteArrayView frame, bool binary, bool supportsGZip,
+                                                        QString *error, GzipInflater *inflater)
 {
     if (!binary) {
-        return frame;
+        return frame.toByteArray();
     }
-    QByteArray bytes = frame;
+    QByteArray bytes;
     if (supportsGZip && GzipInflater::isGzip(frame)) {
         std::optional<GzipInflater> own;
         if (!inflater) {
@@ -382,6 +359,8 @@ std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame,
             return std::nullopt;
         }
         bytes = std::move(*inflated);
+    } else {
+        bytes = frame.toByteArray();
     }
     if (!simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
         bytes = QString::fromUtf8(bytes).toUtf8();
@@ -389,7 +368,7 @@ std::optional<QByteArray> KorrinClientComm::decodeFrame(const QByteArray &frame,
     return bytes;
 }
 
-void KorrinClientComm::onFrame(const QString &listenerId, const QByteArray &frame, bool binary)
+void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, bool binary)
 {
     CommListener *target = listener();
     if (listenerId != connectionId || !target) {
@@ -398,14 +377,24 @@ void KorrinClientComm::onFrame(const QString &listenerId, const QByteArray &fram
     reconnectCount = 0;
     QString error;
     try {
-        if (binary && supportsGZip && !m_inflater) {
+        if (!binary) {
+            // The channel hands text on as valid UTF-8, in place.
+            if (Statistics *counters = target->statistics()) {
+                ++counters->wsReceived;
+                counters->wsReceivedChars += frame.size();
+            }
+            target->onFrameText(frame);
+            return;
+        }
+        if (supportsGZip && !m_inflater) {
             m_inflater = std::make_unique<GzipInflater>();
         }
         const std::optional<QByteArray> text =
             decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
         if (!text) {
             printDbg(QStringLiteral("WebSkt ") + description() +
-                     QStringLiteral(" exception for processing \"") + QString::fromUtf8(frame.left(200)) +
+                     QStringLiteral(" exception for processing \"") +
+                     QString::fromUtf8(frame.first(qMin<qsizetype>(frame.size(), 200))) +
                      QStringLiteral("\" \r\n") + error);
             target->onUndecodableFrame();
             return;
@@ -593,12 +582,12 @@ CommResult KorrinClientComm::sendHeartPacket(int reconnectCountdownLimit)
 
 CommResult KorrinClientComm::sendPingMsg()
 {
-    return sendToWebsocket(QStringLiteral("{\"MT\":\"ping\"}"));
+    return sendUtf8ToWebsocket("{\"MT\":\"ping\"}");
 }
 
 CommResult KorrinClientComm::sendAckPacket()
 {
-    return sendToWebsocket(QStringLiteral("{\"MT\":\"Ack\"}"));
+    return sendUtf8ToWebsocket("{\"MT\":\"Ack\"}");
 }
 
 void KorrinClientComm::sendAckPacketAfter(int delayMs)
@@ -654,18 +643,23 @@ bool KorrinClientComm::ackTimerRunning() const
 
 CommResult KorrinClientComm::sendToWebsocket(const QString &text)
 {
+    return sendUtf8ToWebsocket(text.toUtf8());
+}
+
+CommResult KorrinClientComm::sendUtf8ToWebsocket(QByteArrayView text)
+{
     if (userLoggedOut()) {
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" warning for sink.add \"") +
-                 text + QStringLiteral("\" \r\nThe user has already logged out."));
+                 QString::fromUtf8(text) + QStringLiteral("\" \r\nThe user has already logged out."));
         return {false, QStringLiteral("Warning: This WebSkt has already logged out.")};
     }
     if (!m_wsChannel || m_wsChannel->state() != QAbstractSocket::ConnectedState) {
         return {false, QStringLiteral("not connected")};
     }
-    if (m_wsChannel->sendTextMessage(text) < utf8Length(text)) {
+    if (m_wsChannel->sendTextMessage(text) < text.size()) {
         const QString error = m_wsChannel->errorString();
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for sink.add \"") +
-                 text + QStringLiteral("\" \r\n ") + error);
+                 QString::fromUtf8(text) + QStringLiteral("\" \r\n ") + error);
         return {false, error};
     }
     if (Statistics *counters = statistics()) {

@@ -6,12 +6,12 @@
 #include "common/network/http_response.h"
 #include "zendra_mds/communication/comm_listener.h"
 #include "zendra_mds/communication/connection_status.h"
+#include "zendra_mds/communication/ws_channel.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWebSocket>
 
 #include <qcoro/qcorotask.h>
 
@@ -66,6 +66,8 @@ public:
     QCoro::Task<CommResult> reconnect();
     QCoro::Task<bool> disconnect(bool isLogOut = true, bool removeListen = true);
     CommResult sendToWebsocket(const QString &text);
+    // The same for a text already in UTF-8.
+    CommResult sendUtf8ToWebsocket(QByteArrayView text);
     CommResult sendHeartPacket(int reconnectCountdownLimit = kPongCountdownLimit);
     CommResult sendPingMsg();
     CommResult sendAckPacket();
@@ -85,12 +87,12 @@ public:
 
     // One frame of the listener that belongs to the connection `listenerId`;
     // frames of an older connection are dropped.
-    void onFrame(const QString &listenerId, const QByteArray &frame, bool binary);
+    void onFrame(const QString &listenerId, QByteArrayView frame, bool binary);
     // The frame's JSON text: binary frames are gunzipped when compression was
     // agreed and they carry the gzip magic, and bad UTF-8 is replaced. None
     // when inflating fails.
     // `inflater` is the connection's reused zlib stream (a fresh one without it).
-    static std::optional<QByteArray> decodeFrame(const QByteArray &frame, bool binary, bool supportsGZip,
+    static std::optional<QByteArray> decodeFrame(QByteArrayView frame, bool binary, bool supportsGZip,
                                                  QString *error = nullptr, GzipInflater *inflater = nullptr);
 
     // Any inbound message counts as the answer to the last ping.
@@ -114,7 +116,7 @@ public:
     bool supportsGZip = false;
     bool nonWebClient = true;
 
-    QWebSocket *channel() const { return m_wsChannel; }
+    WsChannel *channel() const { return m_wsChannel; }
     bool isOpen() const { return int(status) > int(ConnectionStatus::multipleReconnectFail); }
     bool heartbeatRunning() const;
     bool connectionCheckRunning() const;
@@ -129,7 +131,7 @@ private:
     CommListener *listener() const;
     Statistics *statistics() const;
     void onAckTimer();
-    void listen(QWebSocket *socket, const QString &listenerId);
+    void listen(WsChannel *socket, const QString &listenerId);
     void dropListener();
     void onError(const QString &listenerId, const QString &error);
     void onDone(const QString &listenerId);
@@ -149,7 +151,9 @@ private:
     CommListener *m_listener = nullptr;
     QPointer<QObject> m_listenerGuard;
     bool m_listenerGuarded = false;
-    QPointer<QWebSocket> m_wsChannel;
+    QPointer<WsChannel> m_wsChannel;
+    // The channel whose messages come to onFrame().
+    QPointer<WsChannel> m_listened;
     QString m_listenerId;
     QList<QMetaObject::Connection> m_wsSubscription;
     std::unique_ptr<AppTimer> m_connChkTimer;

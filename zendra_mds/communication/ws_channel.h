@@ -1,0 +1,98 @@
+#pragma once
+
+#include "zendra_mds/communication/ws_frame_codec.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QSslSocket;
+
+// A WebSocket client connection (ws or wss) over one QSslSocket. Every read
+// of the socket is drained in one pass: each whole message goes to the
+// message sink as a view into the read buffer, without a signal or a copy per
+// message. What is sent while a pass runs (the acknowledgements of the
+// messages just read) goes out in one write at the end of the pass; what is
+// sent at any other time goes out at once. Pings are answered, the close
+// handshake is made in both directions, and a message larger than the limit,
+// a masked or malformed frame and a text message that is not UTF-8 close the
+// connection with the matching close code.
+class WsChannel : public QObject
+{
+    Q_OBJECT
+public:
+    // A whole message: valid UTF-8 for text; the view lives until the sink returns.
+    using MessageSink = std::function<void(QByteArrayView message, bool binary)>;
+
+    explicit WsChannel(QObject *parent = nullptr);
+    ~WsChannel() override;
+
+    void setSslConfiguration(const QSslConfiguration &config) { m_sslConfiguration = config; }
+    void setMaxIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
+    void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
+
+    // Opens the connection: connected() once the opening handshake is done,
+    // errorOccurred() when it cannot be made.
+    void open(const QUrl &url);
+    // Connecting until the handshake is done, closing from the first close frame on.
+    QAbstractSocket::SocketState state() const { return m_state; }
+    // The payload's length, or -1 when the connection is not open.
+    qint64 sendTextMessage(QByteArrayView utf8);
+    qint64 sendBinaryMessage(QByteArrayView bytes);
+    // Starts the close handshake; the TCP connection ends once the close frame is written.
+    void close(int code = WsProtocol::kCloseNormal, const QString &reason = QString());
+    void abort();
+
+    // The code and reason of the close frame received, or of the one this side
+    // sent when the connection failed; 1006 for a connection lost without one.
+    int closeCode() const { return m_closeCode; }
+    QString closeReason() const { return m_closeReason; }
+    QString errorString() const;
+
+    // Bytes written to the socket so far (tests: one write per read pass).
+    qint64 writeCount() const { return m_writes; }
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+    void errorOccurred(QAbstractSocket::SocketError error);
+    // A pong frame arrived (tests).
+    void pongReceived(const QByteArray &payload);
+
+private:
+    void onSocketReady();
+    void onReadyRead();
+    void onSocketDisconnected();
+    // Reads what the buffer holds; false when this object was destroyed meanwhile.
+    bool process();
+    void failConnection(int code, const QString &reason);
+    void appendControl(WsProtocol::Opcode opcode, QByteArrayView payload);
+    qint64 queue(WsProtocol::Opcode opcode, QByteArrayView payload);
+    void flush();
+
+    QSslSocket *m_socket = nullptr;
+    QSslConfiguration m_sslConfiguration;
+    qint64 m_maxMessage = 16 * 1024 * 1024;
+    MessageSink m_sink;
+    QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
+    QUrl m_url;
+    QByteArray m_key;
+    WsProtocol::FrameReader m_reader{m_maxMessage};
+    QByteArray m_in;
+    qsizetype m_inPos = 0;
+    QByteArray m_out;
+    bool m_reading = false;
+    bool m_readAgain = false;
+    bool m_closeSent = false;
+    int m_closeCode = 0;
+    QString m_closeReason;
+    QString m_error;
+    qint64 m_writes = 0;
+    QRandomGenerator m_masks;
+};
