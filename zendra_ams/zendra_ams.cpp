@@ -97,6 +97,11 @@ std::pair<bool, bool> ZendraAMS::onOpenOrder(const QList<Order> &orders, bool is
                        order.execType == ExecType::PendingCancel) {
                 // A pending request is filed; the working orders stay as they are.
                 m_orderPool.onNewReplaceAndCancelOrder(order);
+            } else if (isRequest) {
+                // Every order of the server's list is working, whatever its
+                // last execution: one replaced or partly filled earlier
+                // reports that, and would otherwise vanish on a reload.
+                changed = m_orderPool.onNewOrder(order);
             }
             break;
         case Method::NA:

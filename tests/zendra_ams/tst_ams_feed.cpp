@@ -129,6 +129,16 @@ void TestAmsFeed::openOrderPushes()
     ams.onOpenOrder({order(kAcct, "B1", eur, Method::NEW), order(kAcct, "B2", eur, Method::PUT)}, false);
     QCOMPARE(ams.onOpenOrder({}, true), std::make_pair(true, false));
     QVERIFY(ams.orderPool().openOrders.isEmpty());
+
+    // The server's list holds working orders only: one replaced or partly
+    // filled earlier is kept by its last execution type (a reload after a
+    // reconnection lost them).
+    QCOMPARE(ams.onOpenOrder({order(kAcct, "C1", eur, Method::NEW, ExecType::Replaced),
+                              order(kAcct, "C2", eur, Method::NEW, ExecType::PartialFill),
+                              order(kAcct, "C3", eur, Method::NEW, ExecType::New)},
+                             true),
+             std::make_pair(true, false));
+    QCOMPARE(ams.orderPool().openOrders.size(), 3);
 }
 
 void TestAmsFeed::pendingCancelOfClosingOrder()

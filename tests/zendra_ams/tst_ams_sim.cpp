@@ -5,6 +5,7 @@
 
 #include "common/utils/app_clock.h"
 #include "sim_broker.h"
+#include "support/pools_vs_books.h"
 #include "support/test_ca.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
@@ -20,12 +21,6 @@ namespace {
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kEur = QStringLiteral("EUR/USD");
 const QString kDuzo = QStringLiteral("DUZO");
-
-QStringList sorted(QStringList list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
 
 } // namespace
 
@@ -62,69 +57,12 @@ class TestAmsSim : public QObject
     // The pools against the server's books; m_mismatch tells what differs.
     bool poolsMatchServer()
     {
-        const SimTradingEngine &engine = m_s.sim->engine();
-        QStringList serverOrders;
-        for (const SimOrder &order : engine.openOrders(m_s.login)) {
-            serverOrders << order.clOrdId;
-        }
-        QStringList poolOrders;
-        for (const Order &order : m_s.ams->orderPool().getAccountOrders(m_s.login)) {
-            poolOrders << order.clOrdId;
-        }
-        if (sorted(serverOrders) != sorted(poolOrders)) {
-            m_mismatch = QStringLiteral("orders: server %1, pool %2")
-                             .arg(serverOrders.join(u','), poolOrders.join(u','));
-            return false;
-        }
-
-        QStringList serverTickets;
-        for (const SimTicket &ticket : engine.openTickets(m_s.login)) {
-            serverTickets << ticket.tktId + QLatin1Char('=') + QString::number(ticket.opQty);
-        }
-        QStringList poolTickets;
-        for (const TicketPtr &ticket :
-             m_s.ams->positionPool().getAllTickets(m_s.login).value_or(QList<TicketPtr>())) {
-            poolTickets << ticket->tktId + QLatin1Char('=') + QString::number(ticket->opQty);
-        }
-        if (sorted(serverTickets) != sorted(poolTickets)) {
-            m_mismatch = QStringLiteral("tickets: server %1, pool %2")
-                             .arg(serverTickets.join(u','), poolTickets.join(u','));
-            return false;
-        }
-
-        const bool ticketMode = !serverTickets.isEmpty() || m_s.client->basicBiz()->isMt();
-        if (!ticketMode) {
-            for (const SimNetPosition &position : engine.positions(m_s.login)) {
-                const PositionPtr held = m_s.ams->positionPool().getPosition(m_s.login, position.sym);
-                const double net = position.buyQty - position.sellQty;
-                if (!held || held->signedQty != net) {
-                    m_mismatch = QStringLiteral("position %1: server %2, pool %3")
-                                     .arg(position.sym)
-                                     .arg(net)
-                                     .arg(held ? held->signedQty : qQNaN());
-                    return false;
-                }
-            }
-        }
-
-        const AccountInfoPtr info = m_s.ams->getAccountInfo(m_s.login);
-        const SimAccountValues values = engine.values(m_s.login);
-        if (!info || qAbs(info->value.bal - values.balance) > 1e-6) {
-            m_mismatch = QStringLiteral("balance: server %1, pool %2")
-                             .arg(values.balance)
-                             .arg(info ? info->value.bal : qQNaN());
-            return false;
-        }
-        // The client values at the last quote it received; the server at its own.
-        if (qAbs(info->calculated.unrealizedPL - values.unrealizedPL) > 0.01 ||
-            qAbs(info->calculated.equity - values.equity()) > 0.01) {
-            m_mismatch = QStringLiteral("unrealised: server %1, pool %2")
-                             .arg(values.unrealizedPL)
-                             .arg(info->calculated.unrealizedPL);
-            return false;
-        }
-        m_mismatch.clear();
-        return true;
+        const bool ticketMode = m_s.client->basicBiz()->isMt() ||
+                                m_s.sim->scenario().account(m_s.login)->execMode == QLatin1String("ticket");
+        const std::optional<QString> difference =
+            PoolsVsBooks::difference(*m_s.ams, m_s.sim->engine(), m_s.login, ticketMode, true);
+        m_mismatch = difference.value_or(QString());
+        return !difference;
     }
 
     bool waitForMatch()

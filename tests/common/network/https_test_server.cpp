@@ -103,6 +103,10 @@ void HttpsTestServer::answer(QSslSocket *socket, const Request &request)
     if (reply.hold) {
         return;
     }
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";

@@ -38,6 +38,8 @@ public:
         QList<QByteArray> chunks;
         // Reads the request and never answers.
         bool hold = false;
+        // Reads the request and closes the connection without an answer.
+        bool drop = false;
 
         static Reply json(const QByteArray &body, int status = 200)
         {

@@ -585,6 +585,37 @@ private Q_SLOTS:
         QCOMPARE(response.exceptionType(),
                  std::optional<HttpExceptionType>(HttpExceptionType::connectionError));
     }
+
+    // The stack sends a request again by itself when its connection drops
+    // before the answer; an order may have been carried out by then, so a
+    // post reaches the server once and fails.
+    void postIsNeverSentTwice()
+    {
+        m_server->setHandler([](const HttpsTestServer::Request &) {
+            HttpsTestServer::Reply reply;
+            reply.drop = true;
+            return reply;
+        });
+        HttpUtilsMds poster;
+        const HttpResponse response =
+            finish(poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
+                               QStringLiteral("{\"MT\":\"OrdReq\"}"), HttpResponseType::stream));
+        QCOMPARE(response.statusCode, std::nullopt);
+        QCOMPARE(response.exceptionType(),
+                 std::optional<HttpExceptionType>(HttpExceptionType::connectionError));
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().body, QByteArray("{\"MT\":\"OrdReq\"}"));
+
+        // A body that arrives whole still gets its answer.
+        m_server->setHandler([](const HttpsTestServer::Request &request) {
+            return HttpsTestServer::Reply::json(request.body);
+        });
+        const HttpResponse answered =
+            finish(poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
+                               QStringLiteral("{\"MT\":\"OrdReq\"}"), HttpResponseType::stream));
+        QCOMPARE(answered.statusCode, std::optional<int>(200));
+        QCOMPARE(m_server->requests().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpUtils)

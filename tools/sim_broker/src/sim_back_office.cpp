@@ -263,6 +263,10 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
             m_log(QStringLiteral("BO %1 refused: connection dropped").arg(path));
             exchange->abort();
             return;
+        case SimFaultRule::LoseAnswer:
+            m_log(QStringLiteral("BO %1 carried out, its answer lost").arg(path));
+            exchange->loseAnswer();
+            break;
         case SimFaultRule::ErrorCode:
             answer({fault->value, fault->text, QJsonValue()});
             return;

@@ -10,6 +10,11 @@ void SimFaults::refuse(const QString &channel, const QString &match, int count)
     m_rules.append({channel, match, SimFaultRule::Refuse, 0, {}, count});
 }
 
+void SimFaults::loseAnswer(const QString &channel, const QString &match, int count)
+{
+    m_rules.append({channel, match, SimFaultRule::LoseAnswer, 0, {}, count});
+}
+
 void SimFaults::answerError(const QString &channel, const QString &match, int code, const QString &text,
                             int count)
 {

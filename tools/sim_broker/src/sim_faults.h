@@ -10,7 +10,7 @@
 // office, matched by path after "/BOAPI"); an empty `match` matches all.
 struct SimFaultRule
 {
-    enum Action { Delay, Refuse, ErrorCode, HttpStatus };
+    enum Action { Delay, Refuse, ErrorCode, HttpStatus, LoseAnswer };
     QString channel;
     QString match;
     Action action = Delay;
@@ -26,6 +26,9 @@ public:
     void delay(const QString &channel, const QString &match, int milliseconds, int count = -1);
     // Drops the connection without an answer.
     void refuse(const QString &channel, const QString &match, int count = 1);
+    // Carries the request out, then drops the connection instead of answering
+    // (the answer is lost on its way back).
+    void loseAnswer(const QString &channel, const QString &match, int count = 1);
     // Answers the given error code: an "ErrInfo" on the trading server
     // (in the account's dialect), the body "code" on the back office.
     void answerError(const QString &channel, const QString &match, int code, const QString &text = {},

@@ -71,6 +71,10 @@ void SimHttpExchange::reply(int status, const QByteArray &body, const QByteArray
     if (m_answered) {
         return;
     }
+    if (m_loseAnswer) {
+        abort();
+        return;
+    }
     m_answered = true;
     m_status = status;
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {

@@ -41,6 +41,8 @@ public:
     {}
     void reply(int status, const QByteArray &body, const QByteArray &contentType = "application/json");
     void abort();
+    // The answer, when it comes, drops the connection instead.
+    void loseAnswer() { m_loseAnswer = true; }
     bool answered() const { return m_answered; }
     int status() const { return m_status; }
 
@@ -48,6 +50,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     int m_gzipFrom = -1;
     bool m_answered = false;
+    bool m_loseAnswer = false;
     int m_status = 0;
 };
 

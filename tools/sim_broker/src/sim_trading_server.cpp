@@ -137,6 +137,10 @@ void SimTradingServer::handleRest(const SimHttpRequest &http,
             m_log(QStringLiteral("REST %1 refused: connection dropped").arg(request.type));
             exchange->abort();
             return;
+        case SimFaultRule::LoseAnswer:
+            m_log(QStringLiteral("REST %1 carried out, its answer lost").arg(request.type));
+            exchange->loseAnswer();
+            break;
         case SimFaultRule::ErrorCode: {
             m_log(QStringLiteral("REST %1 -> injected error %2").arg(request.type).arg(fault->value));
             QJsonObject info = request.dialect->isMt() ? QJsonObject{{QStringLiteral("EC"), fault->value},

@@ -13,9 +13,54 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
+
+// The body of a request that must reach the server at most once (an order, a
+// password change). The network stack sends a request again by itself when
+// its connection drops before the answer; for these it cannot read the body a
+// second time and fails the request instead, since the server may already
+// have carried it out.
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_data.size()) - m_read);
+        if (count <= 0) {
+            return m_read >= m_data.size() ? -1 : 0;
+        }
+        std::memcpy(data, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+// Requests the protocol allows to repeat; any other is sent once.
+bool repeatable(const QString &method)
+{
+    return method == QLatin1String("GET") || method == QLatin1String("HEAD") ||
+           method == QLatin1String("PUT") || method == QLatin1String("DELETE") ||
+           method == QLatin1String("OPTIONS");
+}
 
 enum class AbortReason { none, connectTimeout, receiveTimeout, cancelled, tooLarge };
 
@@ -137,6 +182,7 @@ HttpExceptionType kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ContentReSendError:
         return HttpExceptionType::connectionError;
     default:
         return HttpExceptionType::unknown;
@@ -239,8 +285,15 @@ QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRe
         rawReply = manager->get(networkRequest);
     } else if (request.method == QLatin1String("HEAD")) {
         rawReply = manager->head(networkRequest);
-    } else {
+    } else if (repeatable(request.method)) {
         rawReply = manager->sendCustomRequest(networkRequest, request.method.toLatin1(), body);
+    } else {
+        // Streamed from the device as it is, so the stack keeps no copy to send again.
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *upload = new SendOnceBody(body);
+        rawReply = manager->sendCustomRequest(networkRequest, request.method.toLatin1(), upload);
+        upload->setParent(rawReply);
     }
     // The reply may finish inside a timer's or a cancel token's signal, and this
     // coroutine then runs on inside that emission: both objects go later.
@@ -278,6 +331,10 @@ QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRe
         QString message = reply->errorString();
         if (kind == HttpExceptionType::badCertificate && !watch.sslErrors().isEmpty()) {
             message = watch.sslErrors().join(QStringLiteral("; "));
+        } else if (reply->error() == QNetworkReply::ContentReSendError) {
+            message =
+                QStringLiteral("The connection dropped before the answer; the request may have been carried "
+                               "out and was not sent again.");
         }
         co_return failure(request, kind, message);
     }
