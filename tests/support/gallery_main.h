@@ -4,6 +4,8 @@
 // application's fonts, theme and shared views, and the output folder (the
 // first argument, else the given default). Each look is rendered in turn.
 
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/widgets/shared_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
@@ -12,8 +14,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QList>
+#include <QPixmap>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
+#include <cstdio>
 #include <functional>
 
 namespace Gallery {
@@ -28,6 +34,41 @@ struct Look
 inline QList<Look> allLooks()
 {
     return {{true, false}, {false, false}, {true, true}, {false, true}};
+}
+
+// The look's language and theme, for the views made after it.
+inline void applyLook(bool dark, bool arabic)
+{
+    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
+    Message::instance().setLocale(language.languageCode(), language.countryCode());
+    CurrentTheme::instance().show(dark);
+}
+
+inline Qt::LayoutDirection direction(bool arabic)
+{
+    return arabic ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// Lets layouts, posted events and deferred deletions run.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+}
+
+// A picture of the widget once it has settled; says which file it wrote.
+inline bool save(QWidget *widget, const QString &file)
+{
+    settle();
+    if (widget->grab().save(file)) {
+        std::printf("saved %s\n", qPrintable(file));
+        return true;
+    }
+    std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    return false;
 }
 
 using Render = std::function<void(const QString &folder, bool dark, bool arabic)>;

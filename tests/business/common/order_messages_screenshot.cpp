@@ -8,48 +8,25 @@
 //
 // Writes out_prefix + "_overlay.png", "_messages.png" and "_timeout.png".
 // Preferences, records and logs go to a temporary folder.
-#include "support/fake_key_backend.h"
+#include "support/screen_session.h"
 
-#include "app/messages_controller.h"
-#include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "common/mds/business_manager.h"
-#include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
-#include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/utils/desktop/window_manager.h"
 #include "common/widgets/loading_overlay.h"
-#include "res/current_theme.h"
-#include "sim_broker.h"
 #include "startup/app_entry.h"
-#include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"
 
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QScreen>
-#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-void type(SignCommonInputField *field, const QString &text)
-{
-    field->lineEdit()->setFocus();
-    field->lineEdit()->selectAll();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(field->lineEdit(), text);
-    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
-}
 
 bool shoot(const QString &path)
 {
@@ -58,14 +35,7 @@ bool shoot(const QString &path)
     std::printf("request pending %d, overlay %d, toasts [%s]\n",
                 OrderRequestSlot::instance().orderRequestPending(), LoadingOverlay::instance().isShowing(),
                 toasts ? qPrintable(toasts->texts().join(QLatin1Char('|'))) : "");
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    if (shot.isNull() || !shot.save(path)) {
-        std::fprintf(stderr, "screenshot failed: %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return true;
+    return ScreenSession::shoot(path);
 }
 
 // A buy limit of 1,000 EUR/USD well below the market, so it rests.
@@ -99,41 +69,19 @@ int main(int argc, char *argv[])
     ZendraApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString prefix = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_orders");
-    const bool rightToLeft = arguments.contains(QStringLiteral("--rtl"));
-    const bool light = arguments.contains(QStringLiteral("--light"));
+    const ScreenSession::Options look = ScreenSession::options(arguments);
 
-    TestCa::trustInDefaultConfiguration();
     SimBroker sim;
-    if (!sim.start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
-        std::fprintf(stderr, "the simulated broker did not start\n");
+    if (!ScreenSession::startBroker(sim)) {
         return 1;
     }
-    MasterKeyStore::setBackends(
-        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 's')),
-        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
 
     StartupOptions options;
     AppEntry::start(options);
 
     int exitCode = 0;
-    QTimer::singleShot(1000, &app, [&] {
-        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
-        if (!page) {
-            std::fprintf(stderr, "no sign-in page\n");
-            return;
-        }
-        type(page->nameField(), QStringLiteral("10001"));
-        type(page->pwdField(), QStringLiteral("SimDemo#1"));
-        type(page->hostField(), sim.host());
-        QTest::mouseClick(page->signInButton(), Qt::LeftButton);
-    });
-    // The look once the main window is up (the sign-in applies the stored one).
-    QTimer::singleShot(6500, &app, [&] {
-        CurrentTheme::instance().show(!light);
-        if (rightToLeft) {
-            MessagesController::changeLanguage(QStringLiteral("ar"), QStringLiteral("AE"));
-        }
-    });
+    QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
+    QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(look); });
     // The server takes 2 s to answer: the overlay stays up meanwhile.
     QTimer::singleShot(7000, &app, [&] {
         SettingsDataManagerDesktop::instance().sound = true;

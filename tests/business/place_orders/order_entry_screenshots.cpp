@@ -18,19 +18,6 @@
 
 namespace {
 
-void save(QWidget *widget, const QString &file)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    if (widget->grab().save(file)) {
-        std::printf("saved %s\n", qPrintable(file));
-    } else {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    }
-}
-
 void putSymbol()
 {
     auto symbol = std::make_shared<Symbol>();
@@ -53,9 +40,7 @@ void putSymbol()
 
 void render(const QString &folder, bool dark, bool arabic)
 {
-    const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
-    Message::instance().setLocale(language.languageCode(), language.countryCode());
-    CurrentTheme::instance().show(dark);
+    Gallery::applyLook(dark, arabic);
     AppConfigs::instance().serverVersion = 0;
     Session::instance().setSvrAddress(QStringLiteral("localhost"));
     Session::instance().setExecutionMode(QStringLiteral("position"));
@@ -64,7 +49,7 @@ void render(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"));
-    panel.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);
     panel.show();
     static const QStringList names = {QStringLiteral("market"), QStringLiteral("limit"),
@@ -78,7 +63,7 @@ void render(const QString &folder, bool dark, bool arabic)
         if (tab == 2) {
             panel.form(2)->options()->toggleExpanded();
         }
-        save(&panel, folder + QStringLiteral("/order_entry_") + names.at(tab) + suffix);
+        Gallery::save(&panel, folder + QStringLiteral("/order_entry_") + names.at(tab) + suffix);
     }
 }
 

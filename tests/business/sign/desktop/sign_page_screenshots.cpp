@@ -32,20 +32,6 @@
 
 namespace {
 
-bool save(QWidget *widget, const QString &file)
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    if (widget->grab().save(file)) {
-        std::printf("saved %s\n", qPrintable(file));
-        return true;
-    }
-    std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    return false;
-}
-
 // A fresh start in the theme and language: preferences, white label, version.
 void prepare(bool dark, const MultiLanguage &language)
 {
@@ -93,14 +79,14 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     page->hostField()->setText(QStringLiteral("demo.zendra.test"));
     page->onHostChanged(QStringLiteral("demo.zendra.test"));
     vm->updateAutofillUsers(QStringLiteral("100"));
-    save(&navigator, folder + QStringLiteral("/sign_page_form") + suffix);
+    Gallery::save(&navigator, folder + QStringLiteral("/sign_page_form") + suffix);
 
     // Refused: the error line, red titles.
     vm->updateAutofillUsers(QString());
     vm->setErrorShown(true);
     vm->setErrorMessage({QStringLiteral("Invalid account or password."), Qt::LeftToRight});
     Q_EMIT vm->updated();
-    save(&navigator, folder + QStringLiteral("/sign_page_error") + suffix);
+    Gallery::save(&navigator, folder + QStringLiteral("/sign_page_error") + suffix);
 
     // Signing in: the loading panel half way.
     vm->setErrorShown(false);
@@ -109,7 +95,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     vm->setProgress(0.45);
     Q_EMIT vm->updated();
     QTest::qWait(1200);
-    save(&navigator, folder + QStringLiteral("/sign_page_loading") + suffix);
+    Gallery::save(&navigator, folder + QStringLiteral("/sign_page_loading") + suffix);
     vm->setIsLoggingIn(false);
     PageNavigator::setAppNavigator(nullptr);
 }
@@ -137,8 +123,8 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     vm->setErrorMessage(
         {Message::text(QStringLiteral("bo_api_error_other"), {QStringLiteral("1001")}), std::nullopt});
     Q_EMIT vm->updated();
-    save(&navigator, folder + QStringLiteral("/sign_page_error_1280x800_") + language.shortName() +
-                         QStringLiteral(".png"));
+    Gallery::save(&navigator, folder + QStringLiteral("/sign_page_error_1280x800_") + language.shortName() +
+                                  QStringLiteral(".png"));
     PageNavigator::setAppNavigator(nullptr);
 }
 

@@ -20,10 +20,7 @@ namespace {
 void save(QWidget *widget, const QString &file)
 {
     widget->show();
-    QCoreApplication::processEvents();
-    if (widget->grab().save(file)) {
-        std::printf("saved %s\n", qPrintable(file));
-    }
+    Gallery::save(widget, file);
 }
 
 void renderAll(const QString &folder, bool dark, bool arabic)

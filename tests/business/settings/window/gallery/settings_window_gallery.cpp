@@ -23,15 +23,6 @@
 
 namespace {
 
-void save(QWidget *widget, const QString &file)
-{
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
-    if (widget->grab().save(file)) {
-        std::printf("saved %s\n", qPrintable(file));
-    }
-}
-
 void installMarketWatch()
 {
     MarketWatchPort &port = MarketWatchPort::instance();
@@ -85,8 +76,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
         if (auto *languagePanel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel())) {
             languagePanel->dropDown()->toggle();
         }
-        save(&host,
-             folder + QStringLiteral("/settings_") + name + QLatin1Char('_') + look + QStringLiteral(".png"));
+        Gallery::save(&host, folder + QStringLiteral("/settings_") + name + QLatin1Char('_') + look +
+                                 QStringLiteral(".png"));
     }
     {
         QWidget host;
@@ -94,7 +85,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
         auto *popup = new SettingsResetPasswordPopup(&host, &host);
         popup->resize(host.size());
         host.show();
-        save(&host, folder + QStringLiteral("/settings_reset_popup_") + look + QStringLiteral(".png"));
+        Gallery::save(&host,
+                      folder + QStringLiteral("/settings_reset_popup_") + look + QStringLiteral(".png"));
     }
 }
 

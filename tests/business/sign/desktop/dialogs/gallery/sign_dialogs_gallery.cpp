@@ -35,24 +35,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void save(QWidget *widget, const QString &file)
-{
-    settle();
-    if (widget->grab().save(file)) {
-        std::printf("saved %s\n", qPrintable(file));
-    } else {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    }
-}
-
 void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
@@ -72,37 +54,37 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     navigator->resize(1280, 800);
     PageNavigator::setAppNavigator(navigator.get());
     navigator->show();
-    settle();
+    Gallery::settle();
 
     CertificateCheckDialog *dialog = CertificateCheckDialog::open(
         page,
         {.confirmText = Message::text(QStringLiteral("certificate_password_input_OK")), .autoClose = false});
     QTest::keyClicks(dialog->passwordField()->lineEdit(), QStringLiteral("secret"));
-    save(navigator.get(), folder + QStringLiteral("/certificate_dialog") + suffix);
+    Gallery::save(navigator.get(), folder + QStringLiteral("/certificate_dialog") + suffix);
     dialog->setShowPassword(true);
-    save(navigator.get(), folder + QStringLiteral("/certificate_dialog_shown") + suffix);
+    Gallery::save(navigator.get(), folder + QStringLiteral("/certificate_dialog_shown") + suffix);
     dialog->dismiss();
-    settle();
+    Gallery::settle();
 
     auto *codePage =
         new SecurityTFACodePage([](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
     navigator->push(codePage);
-    settle();
+    Gallery::settle();
     QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
-    save(navigator.get(), folder + QStringLiteral("/two_factor_page") + suffix);
+    Gallery::save(navigator.get(), folder + QStringLiteral("/two_factor_page") + suffix);
     navigator->pop();
-    settle();
+    Gallery::settle();
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPageDesktop(
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
-    save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
+    Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
     forgot->viewModel()->setErrorMessage(
         {QStringLiteral("The login is not registered for a self-service reset."), Qt::LeftToRight});
-    save(navigator.get(), folder + QStringLiteral("/forgot_password_error") + suffix);
+    Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password_error") + suffix);
     navigator->pop();
-    settle();
+    Gallery::settle();
     PageNavigator::setAppNavigator(nullptr);
 }
 
