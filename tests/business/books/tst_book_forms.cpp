@@ -1,9 +1,12 @@
 // The data side of the books' operation forms: the modify-order and
 // modify-ticket view models with their fields filled from the order or
-// ticket, the close forms' start, and the ticket close's amount checks.
+// ticket, the close forms' start, the ticket and position closes' amount
+// checks and questions, and the operation panels' tabs, heights and buttons.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "business/books/data_manager/order_operate_data_manager.h"
+#include "business/books/desktop/book_operate_panels.h"
+#include "business/books/model/order_operate_panel_tabs.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
@@ -285,6 +288,164 @@ private Q_SLOTS:
                 QCOMPARE(text, toast);
             }
         }
+    }
+
+    // A close of a position (position execution mode): the same amount rules
+    // as a ticket's; with no amount the trader is asked for one instead of a
+    // close going out for nothing.
+    void positionCloseChecks_data()
+    {
+        QTest::addColumn<double>("open");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("no amount: the input prompt, nothing sent")
+            << 100'000.0 << "" << false << "Please input quantity."
+            << "";
+        QTest::addRow("zero: the input prompt") << 100'000.0 << "0" << false << "Please input quantity."
+                                                << "";
+        QTest::addRow("the whole short position, off the step") << 150'000.0 << "1.5" << true << ""
+                                                                << "";
+        QTest::addRow("part of the position, off the step") << 200'000.0 << "1.5" << false << ""
+                                                            << "<step>";
+        QTest::addRow("below the minimum") << 100'000.0 << "0.1" << false << ""
+                                           << "<min>";
+    }
+
+    void positionCloseChecks()
+    {
+        QFETCH(double, open);
+        QFETCH(QString, amount);
+        QFETCH(bool, asked);
+        QFETCH(QString, box);
+        QFETCH(QString, toast);
+        // Position execution mode trades by quantity.
+        setMode(QStringLiteral("position"));
+        PositionPool pool;
+        const SymbolPtr eur = eurUsd();
+        eur->minQty = 20'000;
+        eur->minimumLot = 0.2;
+        OrderOperateManager manager;
+        manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
+        int closed = 0;
+        const bool sent = manager._closePositionWithInputs(nullptr, QStringLiteral("Close?"), fields(amount),
+                                                           std::nullopt, std::nullopt, [&] { ++closed; });
+        QCOMPARE(sent, asked);
+        QCOMPARE(m_hooks->questions.size(), asked ? 1 : 0);
+        // Closed only on a success answer, which no server gives here.
+        QCOMPARE(closed, 0);
+        QCOMPARE(m_presenter->messageBoxes, box.isEmpty() ? QStringList() : QStringList{box});
+        if (!toast.isEmpty()) {
+            QCOMPARE(m_presenter->toasts.size(), 1);
+            const QString text = m_presenter->toasts.first().text;
+            QCOMPARE(text.contains(QStringLiteral("must be a multiple")), toast == QLatin1String("<step>"));
+        }
+        // A position without its symbol record is not closed.
+        manager.position->symbol = nullptr;
+        QVERIFY(!manager._closePositionWithInputs(nullptr, QStringLiteral("Close?"),
+                                                  fields(QStringLiteral("1")), std::nullopt, std::nullopt));
+    }
+
+    void closeQuestions()
+    {
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        const SymbolPtr eur = eurUsd();
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
+        BookCloseFormWidget form(*held, nullptr, {});
+        QCOMPARE(form.quantityItem()->text, QStringLiteral("1.0"));
+        QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
+        QCOMPARE(form.question(TradingType::sell),
+                 QStringLiteral("Sell 1 Lot 100,000 EUR/USD at market price?"));
+        // Slippage 0: a limit close at the bid for a buy ticket.
+        form.slippageItem()->text = QStringLiteral("0");
+        QCOMPARE(form.question(TradingType::sell),
+                 QStringLiteral("Sell limit 1 Lot 100,000 EUR/USD at price 1.08?"));
+        // The buy tile of a buy ticket's close cannot be pressed.
+        QVERIFY(!form.press(TradingType::buy));
+        QVERIFY(m_hooks->questions.isEmpty());
+
+        QCOMPARE(BookCloseTexts::sizeText(2, 200'000, true), QStringLiteral("2 Lots 200,000"));
+        QCOMPARE(BookCloseTexts::sizeText(2, 200'000, false), QStringLiteral("200,000"));
+        QCOMPARE(BookCloseTexts::positionCloseQuestion(QStringLiteral("EUR/USD"), TradingType::buy,
+                                                       QStringLiteral("200,000"), QStringLiteral("1.08020"),
+                                                       2.0),
+                 QStringLiteral("Buy 200,000 EUR/USD at price 1.08020 slippage at 2.0 pips?"));
+    }
+
+    // The order panel opens on the tab of the order's type, a threshold order
+    // on a threshold tab that exists in either execution mode; the MT
+    // gateway has the one tab of the order's type.
+    void orderPanelTabs_data()
+    {
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<OrderType>("type");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("title");
+        QTest::addRow("limit") << 0 << "ticket" << OrderType::limit << 3 << 1 << "behavior_type_limit";
+        QTest::addRow("stop") << 0 << "ticket" << OrderType::stop << 3 << 2 << "behavior_type_stop";
+        QTest::addRow("threshold, ticket mode")
+            << 0 << "ticket" << OrderType::threshold << 4 << 3 << "behavior_type_threshold";
+        QTest::addRow("threshold, position mode")
+            << 0 << "position" << OrderType::threshold << 4 << 3 << "behavior_type_threshold";
+        QTest::addRow("MT, limit") << 5 << "ticket" << OrderType::limit << 1 << 0 << "behavior_type_limit";
+    }
+
+    void orderPanelTabs()
+    {
+        QFETCH(int, serverVersion);
+        QFETCH(QString, mode);
+        QFETCH(OrderType, type);
+        QFETCH(int, tabs);
+        QFETCH(int, selected);
+        QFETCH(QString, title);
+        AppConfigs::instance().serverVersion = serverVersion;
+        setMode(mode);
+        const SymbolPtr eur = eurUsd();
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
+        working.px2 = 1.06;
+        OrderOperatePanelWidget panel(working, OrderOperatePanelTabs::startIndex(working));
+        QCOMPARE(panel.tabCount(), tabs);
+        QCOMPARE(panel.selectedIndex(), selected);
+        QCOMPARE(panel.titles().at(selected), title);
+        OrderModifyFormWidget *form = panel.currentForm();
+        QVERIFY(form);
+        QCOMPARE(form->formType(), type);
+        // A buy order's form: only the BUY side can be pressed.
+        QCOMPARE(form->buttonState(), PlaceOrderButtonDisableType::left);
+        QVERIFY(!form->press(OrderSide::sell));
+        QVERIFY(panel.contentHeight() > 0);
+        QCOMPARE(panel.panel()->height(), int(panel.contentHeight() + BookOperatePanelFrame::kChromeHeight));
+    }
+
+    // The ticket panel: 442 px on its modify tab without stop-loss and
+    // take-profit, 20 more for each, 317 on its close tab.
+    void ticketPanelHeights()
+    {
+        const SymbolPtr eur = eurUsd();
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
+        TicketOperatePanelWidget panel(*plain, 0);
+        QCOMPARE(panel.contentHeight(), 442.0);
+        QVERIFY(panel.modifyForm());
+        QCOMPARE(panel.modifyForm()->buttonTitle(*plain),
+                 QStringLiteral("Modify Ticket#8 SELL 1 Lot EUR/USD"));
+        panel.selectTab(1);
+        QCOMPARE(panel.contentHeight(), 317.0);
+        QVERIFY(panel.closeForm());
+        QCOMPARE(panel.closeForm()->buttonState(), PlaceOrderButtonDisableType::left);
+
+        const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
+        both->sl = 1.05;
+        both->tp = 1.10;
+        TicketOperatePanelWidget second(*both, 0);
+        QCOMPARE(second.contentHeight(), 482.0);
+        // The stop-loss and take-profit fit a buy: the modify button is usable.
+        QTRY_VERIFY(second.modifyForm()->modifyEnabled());
     }
 };
 

@@ -2,20 +2,25 @@
 // tab it opens on, the tables filled from the server's lists, quotes that
 // repaint cells without resetting the tables, a header click that sorts, and
 // cancel, close and the close list (all, profitable, losing) from the views
-// with the server's answers back in the tables.
+// with the server's answers back in the tables, and the operation panels
+// (an order's modify, a ticket's modify and part close, a position's close)
+// answered by the server's execution reports.
 #include "app/global/app_configs.h"
 #include "books_sim_steps.h"
 #include "business/books/books_registration.h"
+#include "business/books/data_manager/order_operate_data_manager.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_action_widgets.h"
+#include "business/books/desktop/book_operate_panels.h"
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
 #include "business/books/model/book_table_model.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
@@ -24,6 +29,8 @@
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -114,6 +121,32 @@ class TestBookViewsSim : public QObject
         const int index = int(m_panel->titleTypes().indexOf(type));
         m_panel->selectTab(index);
         return qobject_cast<Page *>(m_panel->page(index));
+    }
+
+    // The action cell of a row of a book's table.
+    template<class Cell>
+    Cell *cellOf(BookTableView *table, int row)
+    {
+        return qobject_cast<Cell *>(table->indexWidget(table->model()->index(row, table->actionSection())));
+    }
+
+    // A trading button after the application's 2 s click gate has opened.
+    void tapTrading(HoverImageTipWidget *button)
+    {
+        m_clock->advance(2000);
+        button->tap();
+    }
+
+    double ticketStopLoss(const QString &tktId) const
+    {
+        const TicketPtr held = ams()->positionPool().getTicket(m_account, tktId);
+        return !held ? 0 : held->ticketSummary ? held->ticketSummary->SL : held->sl;
+    }
+
+    double ticketQuantity(const QString &tktId) const
+    {
+        const TicketPtr held = ams()->positionPool().getTicket(m_account, tktId);
+        return held ? held->opQty : 0;
     }
 
     int openPositions() const
@@ -270,10 +303,18 @@ private Q_SLOTS:
         QVERIFY(tickets->closeSelectedButton()->isEnabled());
         QVERIFY(table->selectionModel()->isRowSelected(0, {}));
 
-        // The close link: the close question, then the ticket closed in full.
+        // The close link: the ticket's panel on its close tab with the whole
+        // ticket proposed; its SELL tile asks, closes and the panel goes.
         const QString closed = table->model()->index(0, ticketSection).data().toString();
         table->triggerAction(0);
-        QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close ticket %1?").arg(closed));
+        auto *panel = qobject_cast<TicketOperatePanelWidget *>(m_hooks->lastPanel());
+        QVERIFY(panel);
+        QCOMPARE(panel->selectedIndex(), 1);
+        QVERIFY(panel->closeForm()->press(TradingType::sell));
+        QVERIFY2(m_hooks->questions.last().startsWith(QStringLiteral("Sell ")) &&
+                     m_hooks->questions.last().endsWith(QStringLiteral(" at market price?")),
+                 qPrintable(m_hooks->questions.last()));
+        QTRY_VERIFY(!m_hooks->lastPanel());
         QVERIFY(waitRows(table, 1));
         QVERIFY(table->model()->index(0, ticketSection).data().toString() != closed);
         QVERIFY(waitIdle());
@@ -313,6 +354,123 @@ private Q_SLOTS:
         positions->closeRow(withTickets);
         QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to close all open ")));
         QVERIFY(waitRows(tickets->table(), 0));
+    }
+
+    // Ticket mode: a working order moved through its panel's limit tab, a
+    // ticket's stop-loss and take-profit set through its modify tab and a
+    // part of it closed through its close tab; each change comes back in the
+    // server's execution report.
+    void operationPanels()
+    {
+        QVERIFY(signIn(kTicketAccount, QStringLiteral("ticket")));
+        QVERIFY(setPrice(kEur, 1.0850, 1.0852));
+        QVERIFY(placeLimit(OrderSide::buy, kEur, 1000, 1.06));
+        auto *orders = pageOf<OrderPageView>(BookPanelTitleType::order);
+        QVERIFY(orders);
+        QVERIFY(waitRows(orders->table(), 1));
+        auto *orderCell = cellOf<OrderActionWidget>(orders->table(), 0);
+        QVERIFY(orderCell);
+        tapTrading(orderCell->modifyButton());
+        auto *orderPanel = qobject_cast<OrderOperatePanelWidget *>(m_hooks->lastPanel());
+        QVERIFY(orderPanel);
+        QCOMPARE(orderPanel->titles().at(orderPanel->selectedIndex()), QStringLiteral("behavior_type_limit"));
+        OrderModifyFormWidget *form = orderPanel->currentForm();
+        QCOMPARE(form->item(PlaceOrdersItemType::limitPrice)->text, QStringLiteral("1.06000"));
+        form->priceRow()->stepper()->toSetValue(1.065);
+        QTRY_COMPARE(form->buttonState(), PlaceOrderButtonDisableType::left);
+        int messages = int(m_presenter->tradeMessages.size());
+        QVERIFY(form->press(OrderSide::buy));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<SimOrder> working = m_sim->engine().openOrders(m_account);
+                return working.size() == 1 && qFuzzyCompare(working.first().px, 1.065);
+            }(),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
+        // The modify panel goes once the answer is in.
+        QTRY_VERIFY(!m_hooks->lastPanel());
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(orders->table()->model()->rowCount() == 1, 10000);
+
+        QVERIFY(market(OrderSide::buy, kEur, 3000));
+        auto *tickets = pageOf<TicketPageView>(BookPanelTitleType::ticket);
+        QVERIFY(waitRows(tickets->table(), 1));
+        tapTrading(cellOf<TicketActionWidget>(tickets->table(), 0)->middleButton());
+        auto *ticketPanel = qobject_cast<TicketOperatePanelWidget *>(m_hooks->lastPanel());
+        QVERIFY(ticketPanel);
+        QCOMPARE(ticketPanel->selectedIndex(), 0);
+        QCOMPARE(ticketPanel->contentHeight(), 442.0);
+        TicketModifyWidget *modify = ticketPanel->modifyForm();
+        const QString tktId = modify->manager()->ticket().tktId;
+        OrderSlTpDoneWidget *section = modify->slTpSection();
+        section->slRow()->toggleRadio();
+        section->slRow()->stepper()->toSetValue(1.07);
+        section->tpRow()->toggleRadio();
+        section->tpRow()->stepper()->toSetValue(1.10);
+        QTRY_VERIFY(modify->modifyEnabled());
+        // Both price lines are shown now.
+        QCOMPARE(ticketPanel->contentHeight(), 482.0);
+        messages = int(m_presenter->tradeMessages.size());
+        QVERIFY(modify->press());
+        QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(ticketStopLoss(tktId), 1.07), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
+        QTRY_VERIFY(!m_hooks->lastPanel());
+        QVERIFY(waitIdle());
+
+        // A third of it closed from the close tab.
+        QVERIFY(waitRows(tickets->table(), 1));
+        tapTrading(cellOf<TicketActionWidget>(tickets->table(), 0)->closeButton());
+        ticketPanel = qobject_cast<TicketOperatePanelWidget *>(m_hooks->lastPanel());
+        QVERIFY(ticketPanel);
+        QCOMPARE(ticketPanel->selectedIndex(), 1);
+        BookCloseFormWidget *close = ticketPanel->closeForm();
+        QCOMPARE(close->quantityItem()->text, QStringLiteral("0.03"));
+        close->quantityItem()->text = QStringLiteral("0.01");
+        messages = int(m_presenter->tradeMessages.size());
+        QVERIFY(close->press(TradingType::sell));
+        QVERIFY2(m_hooks->questions.last().startsWith(QStringLiteral("Sell ")),
+                 qPrintable(m_hooks->questions.last()));
+        QTRY_VERIFY(!m_hooks->lastPanel());
+        QTRY_COMPARE_WITH_TIMEOUT(ticketQuantity(tktId), 2000.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
+        QVERIFY(waitIdle());
+    }
+
+    // Position mode: the row's close opens the close panel; without an
+    // amount the trader is asked for one and nothing is sent; a part closes
+    // and the panel goes on the server's success.
+    void positionClosePanel()
+    {
+        QVERIFY(signIn(kPositionAccount, QStringLiteral("position")));
+        auto *positions = qobject_cast<PositionPageView *>(m_panel->page(1));
+        QVERIFY(positions);
+        QVERIFY(setPrice(kEur, 1.0850, 1.0852));
+        QVERIFY(market(OrderSide::buy, kEur, 3000));
+        QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!positions->actionViews().isEmpty() &&
+                                     positions->actionViews().first()->closeButton()->isEnabled(),
+                                 10000);
+        tapTrading(positions->actionViews().first()->closeButton());
+        auto *panel = qobject_cast<PositionOperatePanelWidget *>(m_hooks->lastPanel());
+        QVERIFY(panel);
+        QCOMPARE(panel->contentHeight(), PositionOperatePanelWidget::kContentHeight);
+        BookCloseFormWidget *close = panel->closeForm();
+        QCOMPARE(close->buttonState(), PlaceOrderButtonDisableType::right);
+
+        close->quantityItem()->text = QString();
+        const int asked = int(m_hooks->questions.size());
+        QVERIFY(!close->press(TradingType::sell));
+        QCOMPARE(m_presenter->messageBoxes.last(), QStringLiteral("Please input quantity."));
+        QCOMPARE(m_hooks->questions.size(), asked);
+        QVERIFY(m_hooks->lastPanel());
+
+        close->quantityItem()->text = QStringLiteral("0.01");
+        QVERIFY(close->press(TradingType::sell));
+        QCOMPARE(m_hooks->questions.last(), QStringLiteral("Sell 1,000 EUR/USD at market price?"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_hooks->lastPanel(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty, 2000.0,
+                                  10000);
+        QVERIFY(waitIdle());
     }
 };
 

@@ -1,7 +1,6 @@
 #include "business/books/desktop/desktop_book_action_hooks.h"
 
-#include "business/books/modules/order_operate_manager.h"
-#include "common/languages/message_utils.h"
+#include "business/books/desktop/book_operate_panels.h"
 #include "common/widgets/dialog_util_desktop.h"
 
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
@@ -13,14 +12,19 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
-    if (tab != 1) {
-        return;
+    m_last = BookOperatePanelFrame::open(context, new TicketOperatePanelWidget(ticket, tab));
+}
+
+void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
+{
+    if (position) {
+        m_last = BookOperatePanelFrame::open(context, new PositionOperatePanelWidget(position));
     }
-    OrderOperateManager operation;
-    operation.ticket = ticket;
-    const QString question = Message::text(QStringLiteral("close_ticket_tip"), {ticket.tktId});
-    BookActionHooks::confirm(
-        context, question, [operation] { operation._closeTicket(std::nullopt, std::nullopt, std::nullopt); });
+}
+
+void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
+{
+    m_last = BookOperatePanelFrame::open(context, new OrderOperatePanelWidget(order, tab));
 }
 
 void DesktopBookActionHooks::installOnce()

@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -407,6 +408,72 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
         if (closePanel) {
             closePanel();
         }
+    });
+    return true;
+}
+
+bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QString &question,
+                                                   const PlaceOrdersItems &items,
+                                                   std::optional<double> slippage,
+                                                   std::optional<double> limitPrice,
+                                                   std::function<void()> onSuccess) const
+{
+    if (!position || !position->symbol) {
+        return false;
+    }
+    const SymbolPtr symbol = position->symbol;
+    const double whole = std::abs(position->qty);
+    double lots = 0;
+    for (const PlaceOrdersItemPtr &item : items) {
+        if (item && item->itemType == PlaceOrdersItemType::quantity) {
+            lots = OrderEntryChecks::round14(item->doubleValue());
+        }
+    }
+    const double units = DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(symbol->lotSize),
+                                              SymbolUtils::calSizeMaxDecimalBySymbol(symbol));
+    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    // Without an amount a close would go out for nothing (or be read as
+    // the whole position): the trader is asked for one, as for a ticket.
+    if (units <= 0) {
+        OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
+            byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
+        return false;
+    }
+    const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*symbol);
+    editor->input = byLots ? lots : units;
+    editor->updateInput();
+    std::optional<QString> refusal = editor->lessThanMinInputTip();
+    if (!refusal) {
+        refusal = editor->moreThanMaxInputTip();
+    }
+    if (!refusal && units != whole) {
+        refusal = editor->inputNotMultipleOfTip();
+    }
+    if (refusal) {
+        OrderEntryChecks::toast(*refusal);
+        return false;
+    }
+    const QString account = currentAccount();
+    const PositionPtr held = position;
+    BookActionHooks::confirm(context, question, [account, held, units, slippage, limitPrice, onSuccess] {
+        if (!held->symbol) {
+            return;
+        }
+        const SymbolPtr sym = held->symbol;
+        const CloseOptions options{units, slippage, limitPrice};
+        OrderRequestSlot &slot = OrderRequestSlot::instance();
+        QCoro::connect(slot.send([account, sym, options]() -> QCoro::Task<std::optional<BizApiRet3>> {
+            ZendraAMS *facade = ams();
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->closePosition(account, sym, options);
+        }),
+                       &slot, [onSuccess](const std::optional<BizApiRet3> &answer) {
+                           if (answer && answer->success && onSuccess) {
+                               onSuccess();
+                           }
+                       });
     });
     return true;
 }

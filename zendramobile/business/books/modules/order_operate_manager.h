@@ -62,6 +62,18 @@ public:
     // reported in one message box (ticket id and text).
     void closeTickets() const;
 
+    // ---- one position (position execution mode) ----------------------------------------
+    // The position close form's send: checks the amount (in lots) of the
+    // quantity item (none entered: the trader is asked for one; closing the
+    // whole position is never refused for its step), asks `question`, then
+    // closes that amount of the held position (at market, or as a limit at
+    // limitPrice with the slippage). onSuccess runs when the server accepted
+    // the close; on a failure the form stays. False when refused or there is
+    // nothing to close.
+    bool _closePositionWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
+                                  std::optional<double> slippage, std::optional<double> limitPrice,
+                                  std::function<void()> onSuccess = {}) const;
+
     // ---- one ticket --------------------------------------------------------------------
     // The ticket close form's send: checks the amount (in lots) of the
     // quantity item and reads the slippage item, asks `question`, then closes
