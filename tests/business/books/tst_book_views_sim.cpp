@@ -21,6 +21,7 @@
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
+#include "business/books/desktop/position_summary_widget.h"
 #include "business/books/model/book_table_model.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
@@ -39,6 +40,7 @@
 #include "common/mds/business_msg_handler.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/string_utils.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
@@ -447,6 +449,27 @@ private Q_SLOTS:
         QVERIFY(setPrice(kEur, 1.0850, 1.0852));
         QVERIFY(market(OrderSide::buy, kEur, 3000));
         QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 1, 10000);
+
+        // The summary strip above the book follows the account's figures.
+        PositionSummaryWidget *summary = positions->summary();
+        QCOMPARE(summary->height(), PositionSummaryWidget::kHeight);
+        QCOMPARE(summary->titleText(0), QStringLiteral("NET POSITION VALUE"));
+        QVERIFY(setPrice(kEur, 1.0950, 1.0952));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                const PositionSummaryWidget::Values values = PositionSummaryWidget::valuesOf(m_account);
+                return values.openPL > 0 &&
+                       summary->valueText(1) == StringUtils::getDecimalPrice(2, values.openPL) &&
+                       summary->valueText(0) == StringUtils::getDecimalPrice(2, values.netPositionValue);
+            },
+            10000));
+        // Too narrow for its figures: the arrows show.
+        m_panel->resize(500, 400);
+        QTRY_VERIFY(summary->arrowsShown());
+        m_panel->resize(1800, 400);
+        QTRY_VERIFY(!summary->arrowsShown());
+
         QTRY_VERIFY_WITH_TIMEOUT(!positions->actionViews().isEmpty() &&
                                      positions->actionViews().first()->closeButton()->isEnabled(),
                                  10000);

@@ -9,6 +9,7 @@
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
+#include "business/books/desktop/position_summary_widget.h"
 #include "business/books/model/book_table_model.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
@@ -274,6 +275,7 @@ PositionPageView::PositionPageView(QWidget *parent)
     , m_manager(
           std::dynamic_pointer_cast<PositionPageDataManager>(GlobalDataManager::instance().positionManager()))
     , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
+    , m_summary(new PositionSummaryWidget(this))
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_header(new BookHeaderRowWidget(m_content))
@@ -284,6 +286,7 @@ PositionPageView::PositionPageView(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(m_summary);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
     m_scroll->setWidget(m_content);
@@ -360,11 +363,13 @@ void PositionPageView::rebuild()
         item->show();
         m_rows.append(item);
     }
+    m_summary->refresh();
     relayout();
 }
 
 void PositionPageView::onRefreshed()
 {
+    m_summary->refresh();
     for (PositionItemWidget *row : m_rows) {
         row->refresh();
     }

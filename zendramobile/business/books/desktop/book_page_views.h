@@ -18,6 +18,7 @@ class HoverImageTipWidget;
 class OverlayLayer;
 class PositionActionWidget;
 class PositionItemWidget;
+class PositionSummaryWidget;
 class QScrollArea;
 class TicketPageDataManager;
 
@@ -117,6 +118,7 @@ public:
     const QList<PositionItemWidget *> &rowViews() const { return m_rows; }
     const QList<PositionActionWidget *> &actionViews() const { return m_actions; }
     BookHeaderRowWidget *header() const { return m_header; }
+    PositionSummaryWidget *summary() const { return m_summary; }
     QWidget *content() const { return m_content; }
     // The height of the opened row's tickets (0 when none is open).
     int subTableHeight() const;
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<PositionPageDataManager> m_manager;
     QString m_shape;
     bool m_ticketMode;
+    PositionSummaryWidget *m_summary;
     QScrollArea *m_scroll;
     QWidget *m_content;
     BookHeaderRowWidget *m_header;

@@ -1,0 +1,224 @@
+#include "business/books/desktop/position_summary_widget.h"
+
+#include "business/books/book_common_function_desktop.h"
+#include "business/books/desktop/common_scroll_indicator.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "common/languages/language_utils.h"
+#include "common/languages/message_utils.h"
+#include "common/mds/business_event_bus.h"
+#include "common/mds/business_manager.h"
+#include "common/utils/string_utils.h"
+#include "res/current_theme.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+int g_summaries = 0;
+
+TextStyle summaryStyle(bool bold)
+{
+    const ThemeData &theme = CurrentTheme::data();
+    TextStyle style = theme.textTheme.bodyMedium.value_or(TextStyle{});
+    style.fontSize = 14;
+    if (bold) {
+        style = style.withFontWeight(700);
+    }
+    return style;
+}
+
+void applyLabelStyle(QLabel *label, const TextStyle &style, const QColor &color)
+{
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+PositionSummaryWidget::PositionSummaryWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_busKey(QStringLiteral("PositionSummaryWidget#%1").arg(++g_summaries))
+    , m_scroll(new QScrollArea(this))
+    , m_row(new QWidget)
+    , m_title(new QLabel(m_row))
+{
+    setObjectName(QStringLiteral("positionSummary"));
+    setFixedHeight(kHeight);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 1);
+    outer->setSpacing(0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_row->setAutoFillBackground(false);
+    m_scroll->setWidget(m_row);
+    outer->addWidget(m_scroll, 1);
+    m_arrows = new CommonScrollIndicator(m_scroll->horizontalScrollBar(), kArrowStep, kArrowEndInset, this);
+    outer->addWidget(m_arrows);
+
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(15, 0, 0, 0);
+    row->setSpacing(0);
+    m_title->setObjectName(QStringLiteral("summaryTitle"));
+    row->addWidget(m_title);
+    row->addSpacing(175);
+    for (int i = 0; i < 4; ++i) {
+        auto *title = new QLabel(m_row);
+        auto *value = new QLabel(m_row);
+        value->setObjectName(QStringLiteral("summaryValue%1").arg(i));
+        row->addWidget(title);
+        row->addSpacing(8);
+        row->addWidget(value);
+        row->addSpacing(64);
+        m_titles.append(title);
+        m_values.append(value);
+    }
+    row->addStretch(1);
+
+    retranslate();
+    for (int i = 0; i < 4; ++i) {
+        m_values.at(i)->setText(StringUtils::getDecimalPrice(2, 0));
+    }
+    applyStyles();
+    refresh();
+    businessEventBus().on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { refresh(); });
+    connect(&Message::instance(), &Message::languageChanged, this, [this] {
+        retranslate();
+        relayout();
+    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
+        applyStyles();
+        update();
+    });
+}
+
+PositionSummaryWidget::~PositionSummaryWidget()
+{
+    businessEventBus().off<AccountInfoPtr>(m_busKey);
+}
+
+const std::array<QString, 4> &PositionSummaryWidget::titleKeys()
+{
+    static const std::array<QString, 4> keys{
+        QStringLiteral("net_position_size"), QStringLiteral("wallet_value_open_p&l"),
+        QStringLiteral("wallet_value_close_p&l"), QStringLiteral("order_profit")};
+    return keys;
+}
+
+PositionSummaryWidget::Values PositionSummaryWidget::valuesOf(const QString &account)
+{
+    Values values;
+    ZendraAMS *ams = OrderOperateManager::ams();
+    if (!ams) {
+        return values;
+    }
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(ams->positionPool(), account)) {
+        values.netPositionValue += position->openValue + position->unrealizedPL;
+        values.openPL += position->unrealizedPL;
+    }
+    double commission = 0;
+    if (const AccountInfoPtr info = ams->getAccountInfo(account)) {
+        values.closedPL = info->value.clsPL;
+        commission = info->value.commission;
+    }
+    values.pl = values.closedPL + values.openPL + commission;
+    return values;
+}
+
+void PositionSummaryWidget::refresh()
+{
+    const Values values = valuesOf(OrderOperateManager::currentAccount());
+    const std::array<double, 4> figures{values.netPositionValue, values.openPL, values.closedPL, values.pl};
+    bool widthChanged = false;
+    for (int i = 0; i < 4; ++i) {
+        const QString text = StringUtils::getDecimalPrice(2, figures.at(i));
+        QLabel *label = m_values.at(i);
+        if (label->text() != text) {
+            widthChanged = widthChanged || text.size() != label->text().size();
+            label->setText(text);
+        }
+        if (figures.at(i) != m_shown.at(i)) {
+            m_shown[i] = figures.at(i);
+            applyLabelStyle(label, summaryStyle(false),
+                            BookCommonFunctionDesktop::judgePriceColor(figures.at(i)));
+        }
+    }
+    if (widthChanged) {
+        relayout();
+    }
+}
+
+QString PositionSummaryWidget::valueText(int index) const
+{
+    return index >= 0 && index < m_values.size() ? m_values.at(index)->text() : QString();
+}
+
+QString PositionSummaryWidget::titleText(int index) const
+{
+    return index >= 0 && index < m_titles.size() ? m_titles.at(index)->text() : QString();
+}
+
+void PositionSummaryWidget::retranslate()
+{
+    m_title->setText(Message::text(QStringLiteral("wallet_subtitle_summary")));
+    for (int i = 0; i < 4; ++i) {
+        m_titles.at(i)->setText(LanguageUtils::upperEngLan(titleKeys().at(i)));
+    }
+}
+
+void PositionSummaryWidget::applyStyles()
+{
+    const QColor text = CurrentTheme::data().palette().color(QPalette::WindowText);
+    applyLabelStyle(m_title, summaryStyle(true), text);
+    for (QLabel *title : std::as_const(m_titles)) {
+        applyLabelStyle(title, summaryStyle(false), text);
+    }
+    for (int i = 0; i < 4; ++i) {
+        applyLabelStyle(m_values.at(i), summaryStyle(false),
+                        BookCommonFunctionDesktop::judgePriceColor(m_shown.at(i)));
+    }
+    relayout();
+}
+
+double PositionSummaryWidget::contentWidth() const
+{
+    double width = kSpacing + m_title->fontMetrics().horizontalAdvance(m_title->text());
+    for (int i = 0; i < 4; ++i) {
+        width += m_titles.at(i)->fontMetrics().horizontalAdvance(m_titles.at(i)->text());
+        width += m_values.at(i)->fontMetrics().horizontalAdvance(m_values.at(i)->text());
+    }
+    return width;
+}
+
+bool PositionSummaryWidget::arrowsShown() const
+{
+    return !m_arrows->isHidden();
+}
+
+void PositionSummaryWidget::relayout()
+{
+    const double needed = contentWidth();
+    m_row->setMinimumWidth(int(std::ceil(needed)));
+    m_arrows->setVisible(needed > width());
+}
+
+void PositionSummaryWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PositionSummaryWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), CurrentTheme::data().dividerColor);
+}
