@@ -253,9 +253,11 @@ private Q_SLOTS:
         // Three selected, the first close to arrive refused.
         QVERIFY(market(OrderSide::buy, kEur, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 3, 10000);
-        // Every ticket list clears the selection: let the lists of the fill pass.
+        // Every ticket list clears the selection. The lists come in the
+        // server's order on the one WebSocket, so once the book lists the
+        // fill, later lists list the same tickets; the selection and the
+        // close below run in one turn of the event loop, before any of them.
         QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
-        QTest::qWait(500);
         for (int row = 1; row <= 3; ++row) {
             model->selectWidgetAction(row);
         }
@@ -420,9 +422,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getTicket(kMtAccount, tp.id)->tp == 1.1, 10000);
         QVERIFY(waitIdle());
 
-        // The ticket list that follows the change cleared the selection: all three again.
+        // The ticket list that follows the change cleared the selection: all
+        // three again, in one turn with the close (see ticketModeMergeAndCloseSelected).
         QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
-        QTest::qWait(500);
         tickets->selectWidgetAction(0);
         QCOMPARE(tickets->selectFlags(), (QList<bool>{true, true, true}));
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OrdReq"), 134,
