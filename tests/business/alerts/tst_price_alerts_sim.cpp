@@ -6,6 +6,7 @@
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/main/global_data_manager.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/settings/settings_registration.h"
@@ -37,6 +38,13 @@ constexpr int kWaitMs = 15'000;
 UserInfo &user()
 {
     return Session::instance().userInfo();
+}
+
+// Tells the panel's pages that the trader chose this tab.
+void choose(BookPanelViewModel &panel, BookDesktopTabType tab)
+{
+    const int main = int(panel.mainTabs().indexOf(tab));
+    panel.pageChangedNotify(main >= 0 ? main : int(panel.mainTabs().size() + panel.rightTabs().indexOf(tab)));
 }
 
 } // namespace
@@ -130,11 +138,13 @@ private Q_SLOTS:
         QVERIFY(manager);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
 
-        auto *page = new PriceAlertPageView(m_window);
+        BookPanelViewModel panel(0, QStringLiteral("position"));
+        auto *page = new PriceAlertPageView(m_window, &panel);
         page->resize(m_window->size());
         m_navigator->show();
         page->show();
-        // Showing the page reloads the list, with the indicator until it arrives.
+        // Choosing the tab reloads the list, with the indicator until it arrives.
+        choose(panel, BookDesktopTabType::priceAlert);
         QVERIFY(page->showsLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!page->showsLoading(), kWaitMs);
         QCOMPARE(page->rows().size(), 1);
@@ -197,6 +207,18 @@ private Q_SLOTS:
         QCOMPARE(manager->alerts().at(1)->counter, 3);
         QTRY_COMPARE(page->rows().at(1)->alert()->condition(), QStringLiteral("Ask < 1.5"));
 
+        // Choosing another tab writes the counters on this computer, and
+        // nothing to the back office; coming back reloads the list.
+        const int savesBeforeTabs = saves();
+        QVERIFY(!manager->getCounterMap().contains(editedId));
+        choose(panel, BookDesktopTabType::news);
+        QTRY_COMPARE(manager->getCounterMap().value(editedId), 3);
+        choose(panel, BookDesktopTabType::priceAlert);
+        QVERIFY(page->showsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->showsLoading(), kWaitMs);
+        QCOMPARE(page->rows().size(), 2);
+        QCOMPARE(saves(), savesBeforeTabs);
+
         // Switch the first off from its state button.
         tap(page->rows().at(0)->stateButton());
         QTRY_VERIFY_WITH_TIMEOUT(!manager->alerts().at(0)->open, kWaitMs);
@@ -217,6 +239,11 @@ private Q_SLOTS:
         QCOMPARE(m_app->sim().backOffice().accountPreference(kAccount).value(u"price_alert").toString(),
                  QStringLiteral("W10="));
         QTRY_COMPARE(page->rows().size(), 0);
+
+        // The page's observer goes with it: choosing the tab reloads nothing.
+        delete page;
+        choose(panel, BookDesktopTabType::priceAlert);
+        QVERIFY(manager->isLoaded());
     }
 
     // Changes asked for while a save is on its way go out together next,

@@ -1,6 +1,7 @@
 // News and the economic calendar without a server: the body scanner, the
 // times read, the burst settle and de-duplication of pushed news, the
 // calendar's day groups, and when either asks again, on a manual clock.
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/news_model.h"
@@ -31,6 +32,13 @@ QVariantMap calendarEvent(const QString &type, const QDateTime &date, bool withA
         map.insert(QStringLiteral("actual"), QStringLiteral("1.1%"));
     }
     return map;
+}
+
+// The position of a tab among all tabs of the panel, as the panel tells it.
+int tabIndex(const BookPanelViewModel &panel, BookDesktopTabType tab)
+{
+    const int main = int(panel.mainTabs().indexOf(tab));
+    return main >= 0 ? main : int(panel.mainTabs().size() + panel.rightTabs().indexOf(tab));
 }
 
 } // namespace
@@ -276,6 +284,56 @@ private Q_SLOTS:
         m_clock->advance(3'600'000LL);
         manager.requestIfStale(12);
         QVERIFY(*manager.requestTime() > asked);
+    }
+
+    // The pages ask again only when the panel says their own tab was chosen:
+    // not before the first answer or time-out, at once while the list is
+    // empty, otherwise once the hours have passed since the last request.
+    void pagesAskAgainWhenTheirTabIsChosen()
+    {
+        BookPanelViewModel panel(0, QStringLiteral("position"));
+        const auto choose = [&](BookDesktopTabType tab) {
+            panel.pageChangedNotify(tabIndex(panel, tab));
+        };
+        const auto scenario = [&](EconomicNewsBaseManager *manager, BookDesktopTabType own,
+                                  BookDesktopTabType other, int hours, const std::function<void()> &fill) {
+            // Started once the current frame is drawn; no client here, so only the time is kept.
+            QTRY_VERIFY(manager->requestTime());
+            m_clock->advance(1);
+            choose(own);
+            QCOMPARE(*manager->requestTime(), now().addMSecs(-1));
+            m_clock->advance(EconomicNewsBaseManager::kTimeoutMs);
+            QVERIFY(manager->isLoaded());
+            choose(own);
+            QCOMPARE(*manager->requestTime(), now());
+            fill();
+            QVERIFY(!manager->isEmpty());
+            const QDateTime asked = *manager->requestTime();
+            m_clock->advance(now().msecsTo(asked.addSecs(hours * 3600 - 60)));
+            choose(own);
+            QCOMPARE(*manager->requestTime(), asked);
+            m_clock->advance(60'000);
+            choose(other);
+            QCOMPARE(*manager->requestTime(), asked);
+            choose(own);
+            QCOMPARE(*manager->requestTime(), now());
+        };
+
+        NewsPageView news(nullptr, &panel);
+        scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
+            news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
+            m_clock->advance(NewsDataManager::kSettleMs);
+        });
+        QVERIFY(news.manager()->isEmpty()); // the new request emptied the list
+
+        EconomicCalendarPageView calendar(nullptr, &panel);
+        scenario(calendar.manager().get(), BookDesktopTabType::economic, BookDesktopTabType::news, 12, [&] {
+            calendar.manager()->onAnswer(
+                BizApiRet3{true,
+                           {},
+                           {{QStringLiteral("Calendar"),
+                             QVariantList{calendarEvent(QStringLiteral("e"), now().addDays(2))}}}});
+        });
     }
 
     // The rich text loads nothing: neither pictures of the text nor local files.

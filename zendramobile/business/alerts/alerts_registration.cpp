@@ -10,5 +10,7 @@ void AlertsRegistration::install()
     GlobalDataManager::setFactory(GlobalDataManager::Item::priceAlertViewModel,
                                   [] { return std::make_shared<PriceAlertDataManager>(); });
     BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
-                             [](QWidget *parent) -> QWidget * { return new PriceAlertPageView(parent); });
+                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new PriceAlertPageView(parent, panel);
+                             });
 }

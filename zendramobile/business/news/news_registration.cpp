@@ -6,8 +6,11 @@
 void NewsRegistration::install()
 {
     BookPanelPageMakers::set(BookPanelTitleType::news,
-                             [](QWidget *parent) -> QWidget * { return new NewsPageView(parent); });
-    BookPanelPageMakers::set(BookPanelTitleType::economic, [](QWidget *parent) -> QWidget * {
-        return new EconomicCalendarPageView(parent);
-    });
+                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new NewsPageView(parent, panel);
+                             });
+    BookPanelPageMakers::set(BookPanelTitleType::economic,
+                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new EconomicCalendarPageView(parent, panel);
+                             });
 }

@@ -2,6 +2,8 @@
 
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/books/desktop/book_panel_view_model.h"
+#include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/number_format.h"
 #include "common/widgets/common_hover_button.h"
@@ -17,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,9 +134,11 @@ void PriceAlertsItemWidget::refreshCounter()
 
 // ---- the page --------------------------------------------------------------------------
 
-PriceAlertPageView::PriceAlertPageView(QWidget *parent)
+PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_manager(PriceAlertDataManager::current())
+    , m_panel(panel)
+    , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("priceAlertPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -197,6 +200,18 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent)
     m_rowsLayout = rows.layout;
     m_loading = rows.loading;
 
+    if (m_panel) {
+        m_panel->addPageChangedObserver(m_observerName, this, [this](BookDesktopTabType tab) {
+            if (!m_manager) {
+                return;
+            }
+            if (tab == BookDesktopTabType::priceAlert) {
+                m_manager->requestData(false);
+            } else {
+                m_manager->saveCounter();
+            }
+        });
+    }
     if (m_manager) {
         connect(m_manager.get(), &PriceAlertDataManager::changed, this, &PriceAlertPageView::rebuildRows);
         connect(m_manager.get(), &PriceAlertDataManager::counterChanged, this,
@@ -219,7 +234,12 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent)
     rebuildRows();
 }
 
-PriceAlertPageView::~PriceAlertPageView() = default;
+PriceAlertPageView::~PriceAlertPageView()
+{
+    if (m_panel && !GlobalDataManager::instance().keepPageManagers) {
+        m_panel->removePageChangedObserver(m_observerName);
+    }
+}
 
 QList<PriceAlertsItemWidget *> PriceAlertPageView::rows() const
 {
@@ -229,23 +249,6 @@ QList<PriceAlertsItemWidget *> PriceAlertPageView::rows() const
 bool PriceAlertPageView::showsLoading() const
 {
     return !m_loading->isHidden();
-}
-
-void PriceAlertPageView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The window coming back from the task bar is no page change.
-    if (!event->spontaneous() && m_manager) {
-        m_manager->requestData(false);
-    }
-}
-
-void PriceAlertPageView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous() && m_manager) {
-        m_manager->saveCounter();
-    }
 }
 
 void PriceAlertPageView::rebuildRows()

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class BookPanelViewModel;
 class CommonHoverButton;
 class HoverImageWidget;
 class LoadingIndicator;
@@ -43,15 +44,16 @@ private:
 };
 
 // The Price alerts page of the book panel: a search field and the create
-// button over the alert list of PriceAlertDataManager. Showing the page
-// reloads the list from the back office; leaving it writes the counters.
+// button over the alert list of PriceAlertDataManager. Choosing its tab
+// reloads the list from the back office; choosing another tab writes the
+// counters (told by the book panel's view model).
 class PriceAlertPageView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 700;
 
-    explicit PriceAlertPageView(QWidget *parent = nullptr);
+    explicit PriceAlertPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~PriceAlertPageView() override;
 
     QLineEdit *searchField() const { return m_search; }
@@ -60,16 +62,14 @@ public:
     bool showsLoading() const;
     const std::shared_ptr<PriceAlertDataManager> &manager() const { return m_manager; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void rebuildRows();
     void retranslate();
     void applyTheme();
 
     std::shared_ptr<PriceAlertDataManager> m_manager;
+    QPointer<BookPanelViewModel> m_panel;
+    QString m_observerName;
     QLineEdit *m_search = nullptr;
     CommonHoverButton *m_create = nullptr;
     QLabel *m_symbolTitle = nullptr;

@@ -1,6 +1,7 @@
 #include "business/news/desktop/news_page_views.h"
 
 #include "app/global/white_label_images.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +106,14 @@ QString pageStyle()
                           "QWidget#calendarGroup:hover { background: %5; }")
         .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.secondary.name(),
              theme.iconColor.name(), theme.hoverColor.name());
+}
+
+// The name of a page's page-changed observer: the page's own identity.
+QString observerName(const QObject *page)
+{
+    return QStringLiteral("%1@%2")
+        .arg(QString::fromLatin1(page->metaObject()->className()))
+        .arg(quintptr(page), 0, 16);
 }
 
 // The manager of the tag, or a new one registered under it and started
@@ -235,7 +243,7 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 
 // ---- news page -----------------------------------------------------------------------------
 
-NewsPageView::NewsPageView(QWidget *parent)
+NewsPageView::NewsPageView(QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_manager(managerFor<NewsDataManager>(NewsDataManager::tag))
 {
@@ -264,6 +272,13 @@ NewsPageView::NewsPageView(QWidget *parent)
     m_rowsLayout = rows.layout;
     m_loading = rows.loading;
 
+    if (panel) {
+        panel->addPageChangedObserver(observerName(this), this, [this](BookDesktopTabType tab) {
+            if (tab == BookDesktopTabType::news) {
+                m_manager->requestIfStale(1);
+            }
+        });
+    }
     connect(m_manager.get(), &NewsDataManager::changed, this, &NewsPageView::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &NewsPageView::retranslate);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
@@ -288,14 +303,6 @@ QList<NewsItemWidget *> NewsPageView::rows() const
 bool NewsPageView::showsLoading() const
 {
     return !m_loading->isHidden();
-}
-
-void NewsPageView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) {
-        m_manager->requestIfStale(1);
-    }
 }
 
 void NewsPageView::rebuild()
@@ -404,7 +411,7 @@ private:
 
 } // namespace
 
-EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
+EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_manager(managerFor<EconomicCalendarDataManager>(EconomicCalendarDataManager::tag))
 {
@@ -444,6 +451,13 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent)
     m_loading = rows.loading;
 
     linkScrollBar();
+    if (panel) {
+        panel->addPageChangedObserver(observerName(this), this, [this](BookDesktopTabType tab) {
+            if (tab == BookDesktopTabType::economic) {
+                m_manager->requestIfStale(12);
+            }
+        });
+    }
 
     connect(m_manager.get(), &EconomicCalendarDataManager::changed, this, &EconomicCalendarPageView::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &EconomicCalendarPageView::retranslate);
@@ -476,14 +490,6 @@ QList<QWidget *> EconomicCalendarPageView::rows() const
 bool EconomicCalendarPageView::showsLoading() const
 {
     return !m_loading->isHidden();
-}
-
-void EconomicCalendarPageView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) {
-        m_manager->requestIfStale(12);
-    }
 }
 
 void EconomicCalendarPageView::linkScrollBar()

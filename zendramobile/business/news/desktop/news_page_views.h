@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BookPanelViewModel;
 class LoadingIndicator;
 class QLabel;
 class QScrollArea;
@@ -53,23 +54,20 @@ private:
     NewsTextBrowser *m_text = nullptr;
 };
 
-// The News tab: the headlines, newest first; asks again when shown an hour
-// after the last request.
+// The News tab: the headlines, newest first; asks again when its tab is
+// chosen an hour after the last request (told by the book panel's view model).
 class NewsPageView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 1030;
 
-    explicit NewsPageView(QWidget *parent = nullptr);
+    explicit NewsPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
     QList<NewsItemWidget *> rows() const;
     bool showsLoading() const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
@@ -86,14 +84,15 @@ private:
 };
 
 // The Economic calendar tab: the coming events, one row per day that opens
-// to the day's other events; asks again when shown 12 hours after the last request.
+// to the day's other events; asks again when its tab is chosen 12 hours after
+// the last request.
 class EconomicCalendarPageView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 1030;
 
-    explicit EconomicCalendarPageView(QWidget *parent = nullptr);
+    explicit EconomicCalendarPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~EconomicCalendarPageView() override;
 
     const std::shared_ptr<EconomicCalendarDataManager> &manager() const { return m_manager; }
@@ -103,9 +102,6 @@ public:
     QScrollArea *sideways() const { return m_sideways; }
     // The table's own sideways bar, shown while the tab is narrower than the table.
     QScrollBar *scrollBar() const { return m_scrollBar; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
