@@ -11,6 +11,7 @@
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
 #include "common/widgets/sideways_page_column.h"
+#include "common/widgets/start_aligned_label.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
@@ -76,18 +77,18 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                         }},
                                    symbolCell);
     m_state->setObjectName(QStringLiteral("priceAlertState"));
-    auto *name = new QLabel(m_alert->symName, symbolCell);
+    auto *name = new StartAlignedLabel(m_alert->symName, symbolCell);
     name->setObjectName(QStringLiteral("priceAlertText"));
     symbolLine->addWidget(m_state);
     symbolLine->addWidget(name, 1);
     line->addWidget(symbolCell);
 
-    auto *condition = new QLabel(m_alert->condition(), this);
+    auto *condition = new StartAlignedLabel(m_alert->condition(), this);
     condition->setObjectName(QStringLiteral("priceAlertText"));
     condition->setFixedWidth(kConditionColumn);
     line->addWidget(condition);
 
-    m_counter = new QLabel(this);
+    m_counter = new StartAlignedLabel({}, this);
     m_counter->setObjectName(QStringLiteral("priceAlertText"));
     line->addWidget(m_counter, 1);
 
@@ -180,11 +181,11 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
     auto *titleLine = new QHBoxLayout(titles);
     titleLine->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     titleLine->setSpacing(0);
-    m_symbolTitle = new QLabel(titles);
+    m_symbolTitle = new StartAlignedLabel({}, titles);
     m_symbolTitle->setFixedWidth(kSymbolColumn);
-    m_conditionTitle = new QLabel(titles);
+    m_conditionTitle = new StartAlignedLabel({}, titles);
     m_conditionTitle->setFixedWidth(kConditionColumn);
-    m_counterTitle = new QLabel(titles);
+    m_counterTitle = new StartAlignedLabel({}, titles);
     for (QLabel *title : {m_symbolTitle, m_conditionTitle, m_counterTitle}) {
         title->setObjectName(QStringLiteral("priceAlertTitle"));
     }

@@ -11,6 +11,7 @@
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
 #include "common/widgets/sideways_page_column.h"
+#include "common/widgets/start_aligned_label.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
@@ -49,11 +50,11 @@ QWidget *divider(QWidget *parent)
 }
 
 // One line of text cut with an ellipsis at the end.
-class ElidedLabel : public QLabel
+class ElidedLabel : public StartAlignedLabel
 {
 public:
     ElidedLabel(const QString &text, QWidget *parent)
-        : QLabel(parent)
+        : StartAlignedLabel({}, parent)
         , m_full(text)
     {
         setMinimumWidth(1);
@@ -63,7 +64,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        QLabel::resizeEvent(event);
+        StartAlignedLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
 
@@ -84,7 +85,7 @@ QLabel *cell(const QString &text, int width, QWidget *parent,
 
 QLabel *titleCell(int width, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new StartAlignedLabel({}, parent);
     label->setObjectName(QStringLiteral("newsTitle"));
     if (width > 0) {
         label->setFixedWidth(width);
