@@ -14,7 +14,6 @@
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 
-#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,20 +182,40 @@ private Q_SLOTS:
         QVERIFY(settled(before));
 
         before = m_app->sim().closedTickets().requestCount();
-        m_page->chooseRange(3); // Custom: the date inputs, no request
-        QVERIFY(!m_page->startEdit()->isHidden());
+        // Custom from the range list: the date inputs with today, no request.
+        m_page->show();
+        m_page->toggleRangeList();
+        QCOMPARE(m_page->openPopup(), int(HistoryPageView::rangeList));
+        auto *ranges = qobject_cast<BookExpandListWidget *>(m_page->popupView());
+        QVERIFY(ranges);
+        QCOMPARE(ranges->shownItems(), (QStringList{"order_time_menu_today", "order_time_menu_last_week",
+                                                    "order_time_menu_last_month", "order_history_custom"}));
+        ranges->chooseShown(3);
+        QCOMPARE(m_page->openPopup(), -1);
+        QVERIFY(!m_page->dateInputs()->isHidden());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(m_page->dateInputs()->startField()->text(), today.toString("MM/dd/yyyy"));
         QTest::qWait(50);
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
 
-        const QDate today = QDate::currentDate();
-        m_page->startEdit()->setDate(today.addDays(-1));
-        m_page->endEdit()->setDate(today.addDays(-3));
+        // Dates come from the calendar opened by a tap on their field.
+        const auto pick = [this](TimeSelectType field, const QDate &date) {
+            m_page->dateInputs()->tapField(field);
+            auto *calendar = qobject_cast<CalendarSelectionView *>(m_page->popupView());
+            QVERIFY(calendar);
+            calendar->chooseDay(date);
+            QCOMPARE(m_page->openPopup(), -1);
+        };
+        pick(TimeSelectType::start, today.addDays(-1));
+        pick(TimeSelectType::end, today.addDays(-3));
+        QCOMPARE(m_page->dateInputs()->endField()->text(), today.addDays(-3).toString("MM/dd/yyyy"));
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
         m_page->search();
         QCOMPARE(m_platformToasts, QStringList{Message::text("order_history_time_select_limit")});
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
 
-        m_page->startEdit()->setDate(today.addDays(-10));
-        m_page->endEdit()->setDate(today.addDays(-2));
+        pick(TimeSelectType::start, today.addDays(-10));
+        pick(TimeSelectType::end, today.addDays(-2));
         m_page->search();
         QVERIFY(settled(before));
         const QUrlQuery query = m_app->sim().closedTickets().lastQuery();
@@ -206,9 +225,22 @@ private Q_SLOTS:
                  today.addDays(-2).toString("yyyy/MM/dd") + " 23:59:59");
         QCOMPARE(request().rows().size(), std::min<qsizetype>(20, expected().records.size()));
 
-        // The symbol typed in the field filters the next search.
-        QTest::keyClicks(m_page->symbolField(), QStringLiteral("xau"));
+        // The symbol typed in the field opens the list of matching names and
+        // filters the next search; picking a name asks nothing.
+        QTest::keyClicks(m_page->symbolField(), QStringLiteral("xa"));
+        QCOMPARE(m_page->openPopup(), int(HistoryPageView::symbolList));
+        auto *names = qobject_cast<BookExpandListWidget *>(m_page->popupView());
+        QVERIFY(names);
+        QVERIFY(!names->shownItems().isEmpty());
+        for (const QString &name : names->shownItems()) {
+            QVERIFY2(name.contains(QStringLiteral("XA"), Qt::CaseInsensitive), qPrintable(name));
+        }
         before = m_app->sim().closedTickets().requestCount();
+        names->chooseShown(int(names->shownItems().indexOf(QStringLiteral("XAUUSD"))));
+        QCOMPARE(m_page->symbolField()->text(), QStringLiteral("XAUUSD"));
+        QCOMPARE(m_page->openPopup(), -1);
+        QTest::qWait(50);
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
         m_page->search();
         QVERIFY(settled(before));
         QVERIFY(!request().rows().isEmpty());

@@ -15,7 +15,6 @@
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
@@ -193,8 +192,13 @@ private Q_SLOTS:
 
         // Custom shows the dates and asks nothing; a date change asks nothing; Search asks.
         page.chooseRange(3);
-        QVERIFY(!page.startEdit()->isHidden());
-        page.startEdit()->setDate(QDate(2026, 3, 1));
+        QVERIFY(!page.dateInputs()->isHidden());
+        page.dateInputs()->tapField(TimeSelectType::start);
+        auto *calendar = qobject_cast<CalendarSelectionView *>(page.popupView());
+        QVERIFY(calendar);
+        calendar->chooseDay(QDate(2026, 3, 1));
+        QCOMPARE(page.openPopup(), -1);
+        QCOMPARE(page.dateInputs()->startField()->text(), QStringLiteral("03/01/2026"));
         QCOMPARE(m_sent.size(), 1);
         page.search();
         QCOMPARE(m_sent.size(), 2);
@@ -220,6 +224,60 @@ private Q_SLOTS:
         QVERIFY(!manager.filter().amount);
         page.chooseValue(QStringLiteral("sell"));
         QCOMPARE(column(manager, BookTableTitleType::event), QStringList{"Enter"});
+    }
+
+    // The bar's pop-ups are the books' lists: each opens below its button,
+    // shows its choices translated and closes on a choice or a press beside it.
+    void filterPopups()
+    {
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        MessagePageView page;
+        page.resize(1200, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int sent = int(m_sent.size());
+
+        page.toggleKindList();
+        auto *kinds = qobject_cast<BookExpandListWidget *>(page.popupView());
+        QVERIFY(kinds);
+        QCOMPARE(kinds->shownItems().size(), 5);
+        QCOMPARE(kinds->shownItems().first(), QStringLiteral("event"));
+        QVERIFY(page.kindButton()->isExpanded());
+        // Below its button, at the bar's bottom edge.
+        QCOMPARE(kinds->geometry().top(), 44);
+        page.toggleKindList();
+        QCOMPARE(page.openPopup(), -1);
+        QVERIFY(!page.kindButton()->isExpanded());
+
+        // The side values (the list shows their keys translated); choosing one filters.
+        page.chooseKind(1);
+        page.toggleValueList();
+        auto *sides = qobject_cast<BookExpandListWidget *>(page.popupView());
+        QVERIFY(sides);
+        QCOMPARE(sides->shownItems(), (QStringList{Message::text("all"), "buy", "sell"}));
+        sides->chooseShown(2);
+        QCOMPARE(page.openPopup(), -1);
+        QCOMPARE(page.manager()->filter().side, std::optional<HistoryOrderSide>(HistoryOrderSide::sell));
+        QCOMPARE(page.valueButton()->isHidden(), false);
+
+        // The symbol values come with a search row.
+        page.chooseKind(3);
+        page.toggleValueList();
+        auto *names = qobject_cast<BookExpandListWidget *>(page.popupView());
+        QVERIFY(names && names->searchField());
+
+        // Opening another list closes the one open; the range list never offers All Time.
+        page.toggleRangeList();
+        QCOMPARE(page.openPopup(), int(MessagePageView::rangeList));
+        auto *ranges = qobject_cast<BookExpandListWidget *>(page.popupView());
+        QVERIFY(ranges);
+        QCOMPARE(ranges->shownItems().size(), 4);
+        QVERIFY(!ranges->shownItems().contains(QStringLiteral("order_time_menu_all_time")));
+
+        // A press beside the list closes it and asks nothing.
+        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, QPoint(600, 300));
+        QCOMPARE(page.openPopup(), -1);
+        QCOMPARE(int(m_sent.size()), sent);
     }
 
     void loadMoreOnlyAfterAFullPage()

@@ -1,35 +1,36 @@
 #include "business/history/history_page_view.h"
 
 #include "app/global/app_utils.h"
-#include "business/books/book_common_function_desktop.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/history/filter_popup_host.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_table.h"
 #include "business/main/global_data_manager.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
+#include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/string_utils.h"
+#include "common/widgets/loading_indicator.h"
 #include "res/current_theme.h"
 
-#include <QCompleter>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStringListModel>
-#include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kFilterBarHeight = 45;
 constexpr int kBottomBarHeight = 40;
+// Tops of the pop-ups: the lists below the range button, the symbol list and
+// the calendar below the fields.
+constexpr int kListTop = 44;
+constexpr int kFieldPopupTop = 36;
 
 QString money(const std::optional<double> &value)
 {
@@ -38,19 +39,16 @@ QString money(const std::optional<double> &value)
 
 } // namespace
 
-HistoryPageView::HistoryPageView(QWidget *parent)
+HistoryPageView::HistoryPageView(QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_manager(std::make_shared<HistoryPageDataManager>())
+    , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
-    , m_range(new QToolButton)
-    , m_start(new QDateEdit)
-    , m_end(new QDateEdit)
-    , m_symbol(new QLineEdit)
     , m_search(new QPushButton)
     , m_download(new QPushButton)
     , m_pager(new PageIndicatorWidget([this](int, int index) { m_manager->searchAction(index + 1); }))
     , m_totals(new QLabel)
-    , m_busy(new QProgressBar(this))
+    , m_busy(new LoadingIndicator(this))
     , m_filterBar(new QWidget)
     , m_bottomBar(new QWidget)
 {
@@ -61,72 +59,56 @@ HistoryPageView::HistoryPageView(QWidget *parent)
     column->setSpacing(0);
 
     m_filterBar->setObjectName(QStringLiteral("historyFilterBar"));
+    m_filterBar->setAttribute(Qt::WA_StyledBackground);
     m_filterBar->setFixedHeight(kFilterBarHeight);
     auto *bar = new QHBoxLayout(m_filterBar);
     bar->setContentsMargins(8, 0, 8, 0);
-    bar->setSpacing(8);
+    bar->setSpacing(0);
+    m_range = new BookExpandClickWidget(QString(), false, [this](bool) { toggleRangeList(); });
     m_range->setObjectName(QStringLiteral("historyRange"));
-    m_range->setPopupMode(QToolButton::InstantPopup);
-    m_range->setMinimumWidth(120);
-    auto *menu = new QMenu(m_range);
-    const QList<DateRangeType> ranges = DateRanges::offered();
-    for (int i = 0; i < ranges.size(); ++i) {
-        QAction *action = menu->addAction(QString());
-        action->setData(i);
-        connect(action, &QAction::triggered, this, [this, i] { chooseRange(i); });
-    }
-    m_range->setMenu(menu);
     bar->addWidget(m_range);
-    for (QDateEdit *edit : {m_start, m_end}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        edit->setFixedHeight(28);
-        bar->addWidget(edit);
-    }
-    m_start->setObjectName(QStringLiteral("historyStartDate"));
-    m_end->setObjectName(QStringLiteral("historyEndDate"));
-    connect(m_start, &QDateEdit::dateChanged, this, [this](QDate date) {
-        m_manager->viewModel()->calendarTarget = TimeSelectType::start;
-        m_manager->viewModel()->startDate = QDateTime(date, QTime(0, 0, 0));
-    });
-    connect(m_end, &QDateEdit::dateChanged, this, [this](QDate date) {
-        m_manager->viewModel()->calendarTarget = TimeSelectType::end;
-        m_manager->viewModel()->endDate = QDateTime(date, QTime(23, 59, 59));
-    });
+    bar->addSpacing(32);
+    m_dates = new TimeRangeInputWidget(
+        [this](std::optional<QDateTime>, TimeSelectType target) { openCalendar(target); });
+    m_dates->setObjectName(QStringLiteral("historyDates"));
+    bar->addWidget(m_dates);
 
+    m_symbolBox = new QWidget;
+    m_symbolBox->setObjectName(QStringLiteral("historySymbolBox"));
+    m_symbolBox->setAttribute(Qt::WA_StyledBackground);
+    m_symbolBox->setFixedSize(120, 28);
+    auto *box = new QHBoxLayout(m_symbolBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    FilterSearchArgs symbolArgs;
+    symbolArgs.hintText = InputTipUtils::enterHintText();
+    symbolArgs.onChanged = [this](const QString &text) {
+        onSymbolEdited(text);
+    };
+    symbolArgs.onTap = [this] {
+        toggleSymbolList();
+    };
+    m_symbol = new FilterSearchCommon(std::move(symbolArgs));
     m_symbol->setObjectName(QStringLiteral("historySymbol"));
-    m_symbol->setFixedSize(120, 28);
     m_symbol->setText(m_manager->getHistorySymbolName());
-    auto *names = new QStringListModel(m_manager->viewModel()->filteredSymbolNames(), m_symbol);
-    auto *completer = new QCompleter(names, m_symbol);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    m_symbol->setCompleter(completer);
-    connect(m_symbol, &QLineEdit::textEdited, this, [this, names](const QString &text) {
-        HistoryPageModelDesktop &model = *m_manager->viewModel();
-        if (text.isEmpty()) {
-            model.initFilterSymbols();
-        } else {
-            model.filterSymbolsByInput(text);
-        }
-        names->setStringList(MsgHistoryDataManager::symbols());
-        m_manager->historyViewModel()->symbol = text;
-    });
-    connect(completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &name) {
-        m_manager->historyViewModel()->symbol = name;
-        m_manager->viewModel()->filterSymbolsByInput(name);
-        m_manager->viewModel()->pickedSymbol = name;
-    });
-    bar->addSpacing(24);
-    bar->addWidget(m_symbol);
-    bar->addSpacing(4);
+    box->addWidget(m_symbol);
+    bar->addSpacing(32);
+    bar->addWidget(m_symbolBox);
+    bar->addSpacing(32 + 4);
     m_search->setObjectName(QStringLiteral("historySearch"));
-    m_search->setFixedHeight(28);
+    m_search->setFixedSize(96, 34);
+    m_search->setCursor(Qt::PointingHandCursor);
     connect(m_search, &QPushButton::clicked, this, &HistoryPageView::search);
     bar->addWidget(m_search);
     bar->addStretch(1);
-    column->addWidget(m_filterBar);
+    auto *barScroll = new QScrollArea;
+    barScroll->setObjectName(QStringLiteral("historyFilterScroll"));
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setWidgetResizable(true);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    barScroll->setFixedHeight(kFilterBarHeight);
+    barScroll->setWidget(m_filterBar);
+    column->addWidget(barScroll);
 
     m_tableHolder->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_tableHolder, 1);
@@ -136,7 +118,8 @@ HistoryPageView::HistoryPageView(QWidget *parent)
     auto *bottom = new QHBoxLayout(m_bottomBar);
     bottom->setContentsMargins(8, 0, 8, 0);
     m_download->setObjectName(QStringLiteral("historyDownload"));
-    m_download->setFixedHeight(30);
+    m_download->setFixedSize(96, 30);
+    m_download->setCursor(Qt::PointingHandCursor);
     connect(m_download, &QPushButton::clicked, this,
             [this] { m_manager->downLoadHistoryDataToExcelByRequest(); });
     bottom->addWidget(m_download);
@@ -148,10 +131,11 @@ HistoryPageView::HistoryPageView(QWidget *parent)
     column->addWidget(m_bottomBar);
 
     m_busy->setObjectName(QStringLiteral("historyBusy"));
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(60, 6);
+    m_busy->resize(m_busy->sizeHint());
 
+    m_popups->onClosed = [this](int) {
+        m_range->setExpanded(false);
+    };
     connect(m_manager.get(), &HistoryPageDataManager::changed, this, &HistoryPageView::refresh);
     connect(m_manager.get(), &HistoryPageDataManager::downloadStateChanged, this, &HistoryPageView::refresh);
     connect(m_manager.get(), &HistoryPageDataManager::toastRequested, this,
@@ -160,6 +144,19 @@ HistoryPageView::HistoryPageView(QWidget *parent)
             [](const QString &text) { UIUtils::showPlatformToast(text); });
     connect(&Message::instance(), &Message::languageChanged, this, &HistoryPageView::retranslate);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &HistoryPageView::applyTheme);
+    if (panel) {
+        // The page searches again each time its tab is chosen after it was
+        // left (ticket mode); the first showing has just asked.
+        panel->addPageChangedObserver(
+            QStringLiteral("HistoryPageView"), this, [this](BookDesktopTabType tab) {
+                if (tab != BookDesktopTabType::history) {
+                    m_searchWhenChosen = true;
+                } else if (m_searchWhenChosen &&
+                           Session::instance().executionMode() == QLatin1String("ticket")) {
+                    exposedSearchAction();
+                }
+            });
+    }
 
     rebuildTable();
     applyTheme();
@@ -223,18 +220,14 @@ void HistoryPageView::refresh()
     const HistoryPageModelDesktop &model = *m_manager->viewModel();
     const HistoryRequestViewModel &request = *m_manager->historyViewModel();
     const bool custom = model.selectTimeCustom();
-    m_start->setVisible(custom);
-    m_end->setVisible(custom);
+    m_dates->setVisible(custom);
     if (custom) {
-        const QSignalBlocker blockStart(m_start);
-        const QSignalBlocker blockEnd(m_end);
-        if (model.startDate) {
-            m_start->setDate(model.startDate->date());
-        }
-        if (model.endDate) {
-            m_end->setDate(model.endDate->date());
-        }
+        m_dates->setDates(model.startDate, model.endDate);
+    } else if (m_popups->isOpen(calendarPopup)) {
+        m_popups->close();
     }
+    m_range->setTitle(Message::text(model.rangeLabel));
+    m_range->setExpanded(m_popups->isOpen(rangeList));
     m_download->setVisible(!HistoryPageDataManager::isMtServer());
     m_download->setEnabled(m_manager->downloadStateText() != HistoryPageDataManager::loadingState);
     m_download->setText(Message::text(m_manager->downloadStateText()));
@@ -281,6 +274,7 @@ QString HistoryPageView::totalsText() const
 
 void HistoryPageView::search()
 {
+    m_popups->close();
     // The pager starts again on its first page until the reply comes; a
     // failed search shows the paging it had.
     m_restartPager = true;
@@ -289,6 +283,115 @@ void HistoryPageView::search()
         m_table->scrollToTop();
     }
     refresh();
+}
+
+void HistoryPageView::toggleRangeList()
+{
+    if (m_popups->isOpen(rangeList)) {
+        m_popups->close();
+        return;
+    }
+    QStringList labels;
+    for (DateRangeType range : DateRanges::offered()) {
+        labels.append(DateRanges::labelKey(range));
+    }
+    BookExpandListWidgetArgs args;
+    args.items = labels;
+    args.currentValue = m_manager->viewModel()->rangeLabel;
+    args.width = 120;
+    args.onSelected = [this](int index, const QString &) {
+        m_popups->close();
+        chooseRange(index);
+    };
+    auto *list = new BookExpandListWidget(std::move(args));
+    list->setObjectName(QStringLiteral("historyRangeList"));
+    m_popups->open(rangeList, list, m_range, kListTop);
+    m_range->setExpanded(true);
+}
+
+QWidget *HistoryPageView::symbolListView()
+{
+    BookExpandListWidgetArgs args;
+    args.items = m_manager->viewModel()->filteredSymbolNames();
+    args.currentValue = m_symbol->text();
+    args.width = 100;
+    args.onSelected = [this](int, const QString &name) {
+        chooseSymbol(name);
+    };
+    auto *list = new BookExpandListWidget(std::move(args));
+    list->setObjectName(QStringLiteral("historySymbolList"));
+    return list;
+}
+
+void HistoryPageView::toggleSymbolList()
+{
+    if (m_popups->isOpen(symbolList)) {
+        m_popups->close();
+        return;
+    }
+    m_popups->open(symbolList, symbolListView(), m_symbolBox, kFieldPopupTop);
+}
+
+void HistoryPageView::onSymbolEdited(const QString &text)
+{
+    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    if (text.isEmpty()) {
+        model.initFilterSymbols();
+    } else {
+        model.filterSymbolsByInput(text);
+    }
+    m_manager->historyViewModel()->symbol = text;
+    if (m_popups->isOpen(symbolList)) {
+        m_popups->replace(symbolListView());
+    } else {
+        m_popups->open(symbolList, symbolListView(), m_symbolBox, kFieldPopupTop);
+    }
+}
+
+void HistoryPageView::chooseSymbol(const QString &name)
+{
+    m_symbol->setText(name);
+    m_manager->historyViewModel()->symbol = name;
+    m_manager->viewModel()->filterSymbolsByInput(name);
+    m_manager->viewModel()->pickedSymbol = name;
+    // Nothing is asked until Search.
+    m_popups->close();
+}
+
+void HistoryPageView::openCalendar(TimeSelectType target)
+{
+    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    if (!model.selectTimeCustom()) {
+        return;
+    }
+    model.calendarTarget = target;
+    const std::optional<QDateTime> &shown = target == TimeSelectType::start ? model.startDate : model.endDate;
+    auto *calendar = new CalendarSelectionView(shown ? std::optional<QDate>(shown->date()) : std::nullopt,
+                                               [this](const QDate &date) { chooseDate(date); });
+    calendar->setObjectName(QStringLiteral("historyCalendar"));
+    m_popups->open(calendarPopup, calendar, m_dates, kFieldPopupTop);
+}
+
+void HistoryPageView::chooseDate(const QDate &date)
+{
+    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    if (model.calendarTarget == TimeSelectType::start) {
+        model.startDate = QDateTime(date, QTime(0, 0, 0));
+    } else {
+        model.endDate = QDateTime(date, QTime(23, 59, 59));
+    }
+    m_popups->close();
+    refresh();
+}
+
+int HistoryPageView::openPopup() const
+{
+    return m_popups->openId();
+}
+
+QWidget *HistoryPageView::popupView() const
+{
+    return m_popups->content();
 }
 
 void HistoryPageView::chooseRange(int rangeIndex)
@@ -304,7 +407,7 @@ void HistoryPageView::chooseRange(int rangeIndex)
         m_manager->historyViewModel()->currentPage = 1;
         m_manager->historyViewModel()->queryDataByDate(false, range, std::nullopt, std::nullopt, 1);
     }
-    retranslate();
+    refresh();
 }
 
 void HistoryPageView::exposedSearchAction()
@@ -314,27 +417,30 @@ void HistoryPageView::exposedSearchAction()
 
 void HistoryPageView::retranslate()
 {
-    m_range->setText(Message::text(m_manager->viewModel()->rangeLabel));
-    const QList<QAction *> actions = m_range->menu()->actions();
-    const QList<DateRangeType> ranges = DateRanges::offered();
-    for (int i = 0; i < actions.size() && i < ranges.size(); ++i) {
-        actions.at(i)->setText(Message::text(DateRanges::labelKey(ranges.at(i))));
-    }
     m_symbol->setPlaceholderText(InputTipUtils::enterHintText());
     m_search->setText(Message::text(QStringLiteral("search")));
+    // Lists show the texts of the language they were opened in.
+    m_popups->close();
     refresh();
 }
 
 void HistoryPageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
-    setStyleSheet(QStringLiteral("QWidget#historyPage { background: %1; }"
-                                 "QWidget#historyFilterBar { border-bottom: 1px solid %2; }"
-                                 "QLabel#historyTotals { color: %3; font-size: 14px; }"
-                                 "QLineEdit#historySymbol { background: %4; color: %3; border: none; "
-                                 "border-radius: 4px; padding: 0 6px; }")
-                      .arg(theme.scaffoldColor.name(), theme.dividerColor.name(),
-                           theme.colorScheme.onSurface.name(), theme.cardColor.name()));
+    setStyleSheet(
+        QStringLiteral("QWidget#historyPage, QWidget#historyFilterBar, QScrollArea#historyFilterScroll "
+                       "{ background: %1; }"
+                       "QScrollArea#historyFilterScroll { border: none; border-bottom: 1px solid %2; }"
+                       "QLabel#historyTotals { color: %3; font-size: 14px; }"
+                       "QWidget#historySymbolBox { background: %4; border-radius: 2px; }"
+                       "QPushButton#historySearch, QPushButton#historyDownload { background: %4; "
+                       "color: %3; border: none; border-radius: 2px; font-size: 14px; }"
+                       "QPushButton#historySearch:hover, QPushButton#historyDownload:hover "
+                       "{ background: %5; }"
+                       "QPushButton#historyDownload:disabled { color: %6; }")
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.onSurface.name(),
+                 theme.cardColor.name(), theme.hoverColor.name(), theme.disabledColor.name()));
+    m_popups->close();
 }
 
 void HistoryPageView::resizeEvent(QResizeEvent *event)

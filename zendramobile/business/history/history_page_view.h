@@ -1,30 +1,38 @@
 #pragma once
 
+#include "business/books/desktop/book_filter_widgets.h"
+
 #include <QWidget>
 
 #include <memory>
 
+class BookExpandClickWidget;
+class BookPanelViewModel;
+class FilterPopupHost;
+class FilterSearchCommon;
 class HistoryPageDataManager;
 class HistoryTableModel;
 class HistoryTableView;
 class PageIndicatorWidget;
-class QDateEdit;
-class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
+class TimeRangeInputWidget;
 
 // The History tab: a filter bar (range, custom dates, symbol, Search), the
 // history table, and a bottom bar with the workbook download (own server),
-// the pager and the totals of the range.
+// the pager and the totals of the range. The range list, the symbol list and
+// the calendar are the books' shared pop-ups, opened below their buttons.
 class HistoryPageView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HistoryPageView(QWidget *parent = nullptr);
+    // The pop-ups of the filter bar.
+    enum Popup { rangeList, symbolList, calendarPopup };
+
+    // panel: the book panel's view model; with it the page searches again
+    // each time its tab is chosen (ticket mode).
+    explicit HistoryPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }
@@ -33,17 +41,25 @@ public:
     // Chooses a range of the range list.
     void chooseRange(int rangeIndex);
     void exposedSearchAction();
+    // The bar's buttons and pop-ups.
+    void toggleRangeList();
+    void toggleSymbolList();
+    void openCalendar(TimeSelectType target);
+    void chooseSymbol(const QString &name);
+    void chooseDate(const QDate &date);
+    // The pop-up open now (-1 none) and its view.
+    int openPopup() const;
+    QWidget *popupView() const;
 
     HistoryTableView *table() const { return m_table; }
-    QToolButton *rangeButton() const { return m_range; }
-    QDateEdit *startEdit() const { return m_start; }
-    QDateEdit *endEdit() const { return m_end; }
-    QLineEdit *symbolField() const { return m_symbol; }
+    BookExpandClickWidget *rangeButton() const { return m_range; }
+    TimeRangeInputWidget *dateInputs() const { return m_dates; }
+    FilterSearchCommon *symbolField() const { return m_symbol; }
     QPushButton *searchButton() const { return m_search; }
     QPushButton *downloadButton() const { return m_download; }
     PageIndicatorWidget *pager() const { return m_pager; }
     QLabel *totalsLabel() const { return m_totals; }
-    QProgressBar *busyIndicator() const { return m_busy; }
+    QWidget *busyIndicator() const { return m_busy; }
 
     // The totals line for the request's totals ("Total: Profit/Loss: ...").
     QString totalsText() const;
@@ -56,23 +72,28 @@ private:
     void refresh();
     void retranslate();
     void applyTheme();
+    void onSymbolEdited(const QString &text);
+    QWidget *symbolListView();
 
     std::shared_ptr<HistoryPageDataManager> m_manager;
+    FilterPopupHost *m_popups;
     QVBoxLayout *m_tableHolder;
     HistoryTableModel *m_model = nullptr;
     HistoryTableView *m_table = nullptr;
-    QToolButton *m_range;
-    QDateEdit *m_start;
-    QDateEdit *m_end;
-    QLineEdit *m_symbol;
+    BookExpandClickWidget *m_range;
+    TimeRangeInputWidget *m_dates;
+    QWidget *m_symbolBox;
+    FilterSearchCommon *m_symbol;
     QPushButton *m_search;
     QPushButton *m_download;
     PageIndicatorWidget *m_pager;
     QLabel *m_totals;
-    QProgressBar *m_busy;
+    QWidget *m_busy;
     QWidget *m_filterBar;
     QWidget *m_bottomBar;
     bool m_lotsColumn = false;
     // A search is under way: the pager shows one page until it ends.
     bool m_restartPager = false;
+    // The tab was left since the page was made: choosing it again searches.
+    bool m_searchWhenChosen = false;
 };

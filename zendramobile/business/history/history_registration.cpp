@@ -18,7 +18,9 @@ void HistoryRegistration::install()
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
     BookPanelPageMakers::set(BookPanelTitleType::history,
-                             [](QWidget *parent) -> QWidget * { return new HistoryPageView(parent); });
+                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new HistoryPageView(parent, panel);
+                             });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [](QWidget *parent) -> QWidget * { return new MessagePageView(parent); });
     HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {

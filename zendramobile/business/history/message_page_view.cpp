@@ -1,26 +1,28 @@
 #include "business/history/message_page_view.h"
 
 #include "business/common/view_model_registry.h"
+#include "business/history/filter_popup_host.h"
 #include "business/history/history_table.h"
 #include "business/history/message_page_data_manager.h"
 #include "business/main/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
+#include "common/widgets/loading_indicator.h"
 #include "res/current_theme.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kFilterBarHeight = 45;
+// Tops of the pop-ups: the lists below their buttons, the symbol list (with
+// its search row) and the calendar a little higher.
+constexpr int kListTop = 44;
+constexpr int kFieldPopupTop = 36;
 const QList<MessageFilterType> kKinds{MessageFilterType::event, MessageFilterType::side,
                                       MessageFilterType::amount, MessageFilterType::symbol,
                                       MessageFilterType::price};
@@ -41,14 +43,9 @@ std::shared_ptr<MessagePageDataManager> findOrMake()
 MessagePageView::MessagePageView(QWidget *parent)
     : QWidget(parent)
     , m_manager(findOrMake())
-    , m_kind(new QToolButton)
-    , m_valueBox(new QLineEdit)
-    , m_value(new QToolButton)
-    , m_range(new QToolButton)
-    , m_start(new QDateEdit)
-    , m_end(new QDateEdit)
+    , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)
-    , m_busy(new QProgressBar(this))
+    , m_busy(new LoadingIndicator(this))
 {
     setObjectName(QStringLiteral("messagePage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -58,24 +55,25 @@ MessagePageView::MessagePageView(QWidget *parent)
 
     auto *barWidget = new QWidget;
     barWidget->setObjectName(QStringLiteral("messageFilterBar"));
+    barWidget->setAttribute(Qt::WA_StyledBackground);
     barWidget->setFixedHeight(kFilterBarHeight);
     auto *bar = new QHBoxLayout(barWidget);
     bar->setContentsMargins(8, 0, 8, 0);
-    bar->setSpacing(8);
+    bar->setSpacing(12);
 
+    m_kind = new BookExpandClickWidget(QString(), false, [this](bool) { toggleKindList(); });
     m_kind->setObjectName(QStringLiteral("messageFilterKind"));
-    m_kind->setPopupMode(QToolButton::InstantPopup);
-    m_kind->setMinimumWidth(120);
-    auto *kinds = new QMenu(m_kind);
-    for (int i = 0; i < kKinds.size(); ++i) {
-        connect(kinds->addAction(QString()), &QAction::triggered, this, [this, i] { chooseKind(i); });
-    }
-    m_kind->setMenu(kinds);
     bar->addWidget(m_kind);
 
-    m_valueBox->setObjectName(QStringLiteral("messageValueBox"));
-    m_valueBox->setFixedSize(104, 28);
-    connect(m_valueBox, &QLineEdit::textEdited, this, [this](const QString &text) {
+    m_valueBoxFrame = new QWidget;
+    m_valueBoxFrame->setObjectName(QStringLiteral("messageValueBoxFrame"));
+    m_valueBoxFrame->setAttribute(Qt::WA_StyledBackground);
+    m_valueBoxFrame->setFixedSize(104, 28);
+    auto *frame = new QHBoxLayout(m_valueBoxFrame);
+    frame->setContentsMargins(0, 0, 0, 0);
+    FilterSearchArgs boxArgs;
+    boxArgs.hintText = Message::text(QStringLiteral("enter"));
+    boxArgs.onChanged = [this](const QString &text) {
         MessagePageDataManager::Filter filter;
         if (m_manager->filterKind == MessageFilterType::amount) {
             filter.amount = text;
@@ -83,47 +81,39 @@ MessagePageView::MessagePageView(QWidget *parent)
             filter.price = text;
         }
         m_manager->queryDataBy(filter);
-    });
-    bar->addWidget(m_valueBox);
+    };
+    m_valueBox = new FilterSearchCommon(std::move(boxArgs));
+    m_valueBox->setObjectName(QStringLiteral("messageValueBox"));
+    frame->addWidget(m_valueBox);
+    bar->addWidget(m_valueBoxFrame);
 
+    m_value = new BookExpandClickWidget(QString(), false, [this](bool) { toggleValueList(); });
     m_value->setObjectName(QStringLiteral("messageFilterValue"));
-    m_value->setPopupMode(QToolButton::InstantPopup);
-    m_value->setMinimumWidth(100);
-    m_value->setMenu(new QMenu(m_value));
-    connect(m_value->menu(), &QMenu::aboutToShow, this, &MessagePageView::fillValueMenu);
     bar->addWidget(m_value);
 
+    m_range = new BookExpandClickWidget(QString(), false, [this](bool) { toggleRangeList(); });
     m_range->setObjectName(QStringLiteral("messageRange"));
-    m_range->setPopupMode(QToolButton::InstantPopup);
-    m_range->setMinimumWidth(120);
-    auto *ranges = new QMenu(m_range);
-    for (int i = 0; i < DateRanges::offered().size(); ++i) {
-        connect(ranges->addAction(QString()), &QAction::triggered, this, [this, i] { chooseRange(i); });
-    }
-    m_range->setMenu(ranges);
     bar->addWidget(m_range);
 
-    for (QDateEdit *edit : {m_start, m_end}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        edit->setFixedHeight(28);
-        bar->addWidget(edit);
-    }
-    connect(m_start, &QDateEdit::dateChanged, this, [this](QDate date) {
-        m_manager->calendarTarget = TimeSelectType::start;
-        m_manager->startDate = QDateTime(date, QTime(0, 0));
-    });
-    connect(m_end, &QDateEdit::dateChanged, this, [this](QDate date) {
-        m_manager->calendarTarget = TimeSelectType::end;
-        m_manager->endDate = QDateTime(date, QTime(0, 0));
-    });
-    bar->addSpacing(4);
+    m_dates = new TimeRangeInputWidget(
+        [this](std::optional<QDateTime>, TimeSelectType target) { openCalendar(target); });
+    m_dates->setObjectName(QStringLiteral("messageDates"));
+    bar->addWidget(m_dates);
     m_search->setObjectName(QStringLiteral("messageSearch"));
-    m_search->setFixedHeight(28);
+    m_search->setFixedSize(96, 34);
+    m_search->setCursor(Qt::PointingHandCursor);
     connect(m_search, &QPushButton::clicked, this, &MessagePageView::search);
+    bar->addSpacing(4 - 12);
     bar->addWidget(m_search);
     bar->addStretch(1);
-    column->addWidget(barWidget);
+    auto *barScroll = new QScrollArea;
+    barScroll->setObjectName(QStringLiteral("messageFilterScroll"));
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setWidgetResizable(true);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setFixedHeight(kFilterBarHeight);
+    barScroll->setWidget(barWidget);
+    column->addWidget(barScroll);
 
     const std::weak_ptr<MessagePageDataManager> weak = m_manager;
     m_model = new HistoryTableModel(
@@ -153,9 +143,10 @@ MessagePageView::MessagePageView(QWidget *parent)
     });
 
     m_busy->setObjectName(QStringLiteral("messageBusy"));
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(60, 6);
+    m_busy->resize(m_busy->sizeHint());
+    m_popups->onClosed = [this](int) {
+        syncButtons();
+    };
 
     connect(m_manager.get(), &MessagePageDataManager::changed, this, &MessagePageView::refresh);
     connect(&Message::instance(), &Message::languageChanged, this, &MessagePageView::retranslate);
@@ -177,6 +168,7 @@ void MessagePageView::chooseKind(int kindIndex)
     if (kindIndex < 0 || kindIndex >= kKinds.size()) {
         return;
     }
+    m_popups->close();
     const MessageFilterType kind = kKinds.at(kindIndex);
     if (kind == m_manager->filterKind) {
         return;
@@ -211,6 +203,7 @@ void MessagePageView::chooseKind(int kindIndex)
 
 void MessagePageView::chooseValue(const QString &value)
 {
+    m_popups->close();
     m_manager->filterValue = value;
     MessagePageDataManager::Filter filter;
     switch (m_manager->filterKind) {
@@ -238,6 +231,7 @@ void MessagePageView::chooseRange(int rangeIndex)
     if (rangeIndex < 0 || rangeIndex >= ranges.size()) {
         return;
     }
+    m_popups->close();
     const DateRangeType range = ranges.at(rangeIndex);
     if (range == DateRangeType::custom) {
         // The dates stay as they are until the trader picks others and searches.
@@ -253,6 +247,7 @@ void MessagePageView::chooseRange(int rangeIndex)
 
 void MessagePageView::search()
 {
+    m_popups->close();
     m_manager->queryByDate();
     m_table->scrollToTop();
 }
@@ -262,18 +257,110 @@ void MessagePageView::onScrolledToEnd()
     m_manager->loadMore();
 }
 
-void MessagePageView::fillValueMenu()
+void MessagePageView::toggleKindList()
 {
-    QMenu *menu = m_value->menu();
-    menu->clear();
-    const QStringList values = m_manager->middleExpandListValue();
-    const bool side = m_manager->filterKind == MessageFilterType::side;
-    for (const QString &value : values) {
-        // The side list holds text keys after its first entry.
-        const QString shown = side && value != values.first() ? Message::text(value) : value;
-        QAction *action = menu->addAction(shown);
-        connect(action, &QAction::triggered, this, [this, value] { chooseValue(value); });
+    if (m_popups->isOpen(kindList)) {
+        m_popups->close();
+        return;
     }
+    BookExpandListWidgetArgs args;
+    for (MessageFilterType kind : kKinds) {
+        args.items.append(MessagePageDataManager::filterKey(kind));
+    }
+    args.currentValue = MessagePageDataManager::filterKey(m_manager->filterKind);
+    args.width = 120;
+    args.onSelected = [this](int index, const QString &) {
+        chooseKind(index);
+    };
+    auto *list = new BookExpandListWidget(std::move(args));
+    list->setObjectName(QStringLiteral("messageKindList"));
+    m_popups->open(kindList, list, m_kind, kListTop);
+    syncButtons();
+}
+
+void MessagePageView::toggleValueList()
+{
+    if (m_popups->isOpen(valueList)) {
+        m_popups->close();
+        return;
+    }
+    const bool symbol = m_manager->filterKind == MessageFilterType::symbol;
+    BookExpandListWidgetArgs args;
+    args.items = m_manager->middleExpandListValue();
+    args.currentValue = m_manager->middleExpandInitValue();
+    args.showSearch = symbol;
+    args.width = symbol ? 120 : 100;
+    args.onSelected = [this](int, const QString &value) {
+        chooseValue(value);
+    };
+    auto *list = new BookExpandListWidget(std::move(args));
+    list->setObjectName(QStringLiteral("messageValueList"));
+    m_popups->open(valueList, list, m_value, symbol ? kFieldPopupTop : kListTop);
+    syncButtons();
+}
+
+void MessagePageView::toggleRangeList()
+{
+    if (m_popups->isOpen(rangeList)) {
+        m_popups->close();
+        return;
+    }
+    BookExpandListWidgetArgs args;
+    for (DateRangeType range : DateRanges::offered()) {
+        args.items.append(DateRanges::labelKey(range));
+    }
+    args.currentValue = m_manager->rangeLabel;
+    args.width = 120;
+    args.onSelected = [this](int index, const QString &) {
+        chooseRange(index);
+    };
+    auto *list = new BookExpandListWidget(std::move(args));
+    list->setObjectName(QStringLiteral("messageRangeList"));
+    m_popups->open(rangeList, list, m_range, kListTop);
+    syncButtons();
+}
+
+void MessagePageView::openCalendar(TimeSelectType target)
+{
+    if (!m_manager->selectTimeCustom()) {
+        return;
+    }
+    m_manager->calendarTarget = target;
+    const std::optional<QDateTime> &shown =
+        target == TimeSelectType::start ? m_manager->startDate : m_manager->endDate;
+    auto *calendar = new CalendarSelectionView(shown ? std::optional<QDate>(shown->date()) : std::nullopt,
+                                               [this](const QDate &date) { chooseDate(date); });
+    calendar->setObjectName(QStringLiteral("messageCalendar"));
+    m_popups->open(calendarPopup, calendar, m_dates, kFieldPopupTop);
+}
+
+void MessagePageView::chooseDate(const QDate &date)
+{
+    // Nothing is asked until Search.
+    if (m_manager->calendarTarget == TimeSelectType::start) {
+        m_manager->startDate = QDateTime(date, QTime(0, 0));
+    } else {
+        m_manager->endDate = QDateTime(date, QTime(0, 0));
+    }
+    m_popups->close();
+    refresh();
+}
+
+int MessagePageView::openPopup() const
+{
+    return m_popups->openId();
+}
+
+QWidget *MessagePageView::popupView() const
+{
+    return m_popups->content();
+}
+
+void MessagePageView::syncButtons()
+{
+    m_kind->setExpanded(m_popups->isOpen(kindList));
+    m_value->setExpanded(m_popups->isOpen(valueList));
+    m_range->setExpanded(m_popups->isOpen(rangeList));
 }
 
 void MessagePageView::refresh()
@@ -281,58 +368,49 @@ void MessagePageView::refresh()
     m_model->rebuilt();
     m_table->applyOwnWidths();
     const bool custom = m_manager->selectTimeCustom();
-    m_start->setVisible(custom);
-    m_end->setVisible(custom);
+    m_dates->setVisible(custom);
     m_search->setVisible(custom);
     if (custom) {
-        const QSignalBlocker blockStart(m_start);
-        const QSignalBlocker blockEnd(m_end);
-        if (m_manager->startDate) {
-            m_start->setDate(m_manager->startDate->date());
-        }
-        if (m_manager->endDate) {
-            m_end->setDate(m_manager->endDate->date());
-        }
+        m_dates->setDates(m_manager->startDate, m_manager->endDate);
+    } else if (m_popups->isOpen(calendarPopup)) {
+        m_popups->close();
     }
     const MessageFilterType kind = m_manager->filterKind;
-    m_valueBox->setVisible(kind == MessageFilterType::amount || kind == MessageFilterType::price);
+    m_valueBoxFrame->setVisible(kind == MessageFilterType::amount || kind == MessageFilterType::price);
     m_value->setVisible(m_manager->showMiddleExpand());
+    m_kind->setTitle(Message::text(MessagePageDataManager::filterKey(kind)));
+    const QString value = m_manager->middleExpandInitValue();
+    // The side list holds text keys after its first, translated entry.
+    m_value->setTitle(kind == MessageFilterType::side ? Message::text(value) : value);
+    m_range->setTitle(Message::text(m_manager->rangeLabel));
+    syncButtons();
     m_busy->setVisible(!m_manager->loaded());
     m_busy->raise();
 }
 
 void MessagePageView::retranslate()
 {
-    m_kind->setText(Message::text(MessagePageDataManager::filterKey(m_manager->filterKind)));
-    const QList<QAction *> kinds = m_kind->menu()->actions();
-    for (int i = 0; i < kinds.size() && i < kKinds.size(); ++i) {
-        kinds.at(i)->setText(Message::text(MessagePageDataManager::filterKey(kKinds.at(i))));
-    }
-    const QString value = m_manager->middleExpandInitValue();
-    m_value->setText(m_manager->filterKind == MessageFilterType::side &&
-                             value != Message::text(QStringLiteral("all"))
-                         ? Message::text(value)
-                         : value);
-    m_range->setText(Message::text(m_manager->rangeLabel));
-    const QList<QAction *> ranges = m_range->menu()->actions();
-    const QList<DateRangeType> offered = DateRanges::offered();
-    for (int i = 0; i < ranges.size() && i < offered.size(); ++i) {
-        ranges.at(i)->setText(Message::text(DateRanges::labelKey(offered.at(i))));
-    }
     m_valueBox->setPlaceholderText(Message::text(QStringLiteral("enter")));
     m_search->setText(Message::text(QStringLiteral("search")));
+    // Lists show the texts of the language they were opened in.
+    m_popups->close();
     refresh();
 }
 
 void MessagePageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
-    setStyleSheet(QStringLiteral("QWidget#messagePage { background: %1; }"
-                                 "QWidget#messageFilterBar { border-bottom: 1px solid %2; }"
-                                 "QLineEdit#messageValueBox { background: %3; color: %4; border: none; "
-                                 "border-radius: 4px; padding: 0 6px; }")
-                      .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.cardColor.name(),
-                           theme.colorScheme.onSurface.name()));
+    setStyleSheet(
+        QStringLiteral("QWidget#messagePage, QWidget#messageFilterBar, QScrollArea#messageFilterScroll "
+                       "{ background: %1; }"
+                       "QScrollArea#messageFilterScroll { border: none; border-bottom: 1px solid %2; }"
+                       "QWidget#messageValueBoxFrame { background: %3; border-radius: 2px; }"
+                       "QPushButton#messageSearch { background: %3; color: %4; border: none; "
+                       "border-radius: 2px; font-size: 14px; }"
+                       "QPushButton#messageSearch:hover { background: %5; }")
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.cardColor.name(),
+                 theme.colorScheme.onSurface.name(), theme.hoverColor.name()));
+    m_popups->close();
 }
 
 void MessagePageView::resizeEvent(QResizeEvent *event)

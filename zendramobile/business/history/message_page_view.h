@@ -1,46 +1,59 @@
 #pragma once
 
+#include "business/books/desktop/book_filter_widgets.h"
+
 #include <QWidget>
 
 #include <memory>
 
+class BookExpandClickWidget;
+class FilterPopupHost;
+class FilterSearchCommon;
 class HistoryTableModel;
 class HistoryTableView;
 class MessagePageDataManager;
-class QDateEdit;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QToolButton;
+class TimeRangeInputWidget;
 
 // The Messages tab: a filter bar (filter kind, its value, range, custom
 // dates, Search) above the table of the current account's trade messages;
-// scrolling to the end of the table asks for the next page.
+// scrolling to the end of the table asks for the next page. The lists and
+// the calendar are the books' shared pop-ups, opened below their buttons.
 class MessagePageView final : public QWidget
 {
     Q_OBJECT
 public:
+    enum Popup { kindList, valueList, rangeList, calendarPopup };
+
     explicit MessagePageView(QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }
     HistoryTableView *table() const { return m_table; }
-    QToolButton *kindButton() const { return m_kind; }
-    QToolButton *valueButton() const { return m_value; }
-    QLineEdit *valueBox() const { return m_valueBox; }
-    QToolButton *rangeButton() const { return m_range; }
-    QDateEdit *startEdit() const { return m_start; }
-    QDateEdit *endEdit() const { return m_end; }
+    BookExpandClickWidget *kindButton() const { return m_kind; }
+    BookExpandClickWidget *valueButton() const { return m_value; }
+    FilterSearchCommon *valueBox() const { return m_valueBox; }
+    BookExpandClickWidget *rangeButton() const { return m_range; }
+    TimeRangeInputWidget *dateInputs() const { return m_dates; }
     QPushButton *searchButton() const { return m_search; }
-    QProgressBar *busyIndicator() const { return m_busy; }
+    QWidget *busyIndicator() const { return m_busy; }
 
-    // What the lists' choices do.
+    // The buttons of the bar: each opens or closes its pop-up.
+    void toggleKindList();
+    void toggleValueList();
+    void toggleRangeList();
+    void openCalendar(TimeSelectType target);
+    // What the pop-ups' choices do.
     void chooseKind(int kindIndex);
     void chooseValue(const QString &value);
     void chooseRange(int rangeIndex);
+    void chooseDate(const QDate &date);
     void search();
     // The table reached its end.
     void onScrolledToEnd();
+    // The pop-up open now (-1 none) and its view.
+    int openPopup() const;
+    QWidget *popupView() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -49,17 +62,18 @@ private:
     void refresh();
     void retranslate();
     void applyTheme();
-    void fillValueMenu();
+    void syncButtons();
 
     std::shared_ptr<MessagePageDataManager> m_manager;
+    FilterPopupHost *m_popups;
     HistoryTableModel *m_model;
     HistoryTableView *m_table;
-    QToolButton *m_kind;
-    QLineEdit *m_valueBox;
-    QToolButton *m_value;
-    QToolButton *m_range;
-    QDateEdit *m_start;
-    QDateEdit *m_end;
+    BookExpandClickWidget *m_kind;
+    QWidget *m_valueBoxFrame;
+    FilterSearchCommon *m_valueBox;
+    BookExpandClickWidget *m_value;
+    BookExpandClickWidget *m_range;
+    TimeRangeInputWidget *m_dates;
     QPushButton *m_search;
-    QProgressBar *m_busy;
+    QWidget *m_busy;
 };
