@@ -11,6 +11,7 @@
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/utils/string_utils.h"
+#include "res/current_theme.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 
@@ -380,6 +381,73 @@ private Q_SLOTS:
         QVERIFY2(
             text.startsWith(Message::text("total_info_title") + ": " + Message::text("order_close_profit")),
             qPrintable(text));
+    }
+
+    // Not a check: with HISTORY_SCREENSHOT_DIR set, saves the History tab
+    // (own server with its range list and with the custom calendar, MT) in
+    // the dark and light theme and in Arabic, to look at by eye.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("mt");
+        QTest::addRow("own server") << false;
+        QTest::addRow("MT") << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, mt);
+        const QString folder = qEnvironmentVariable("HISTORY_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("HISTORY_SCREENSHOT_DIR is not set");
+        }
+        QVERIFY(signIn(mt ? kMtAccount : kAccount, mt ? 5 : 0));
+        if (mt) {
+            m_app->sim().deposit(kMtAccount, 100);
+            m_app->sim().withdraw(kMtAccount, 50);
+        }
+        // The application's theme, as the terminal shows it.
+        CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
+        AppConfigs::instance().isDark = true;
+        CurrentTheme::instance().show(true);
+        openPage();
+        m_page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!request().isLoading(), 10000);
+        const int before = m_app->sim().closedTickets().requestCount();
+        m_page->chooseRange(2);
+        if (!mt) {
+            QVERIFY(settled(before));
+        }
+        QTest::qWait(300);
+        const QString server = mt ? QStringLiteral("mt") : QStringLiteral("own");
+        const auto shoot = [&](const QString &look) {
+            m_page->grab().save(folder + QStringLiteral("/history_%1_%2.png").arg(server, look));
+            if (mt) {
+                return;
+            }
+            m_page->toggleRangeList();
+            QTest::qWait(100);
+            m_page->grab().save(folder + QStringLiteral("/history_%1_%2_ranges.png").arg(server, look));
+            m_page->toggleRangeList();
+            m_page->chooseRange(3);
+            m_page->dateInputs()->tapField(TimeSelectType::start);
+            QTest::qWait(100);
+            m_page->grab().save(folder + QStringLiteral("/history_%1_%2_custom.png").arg(server, look));
+            m_page->search();
+            m_page->chooseRange(2);
+            QTest::qWait(500);
+        };
+        shoot(QStringLiteral("dark"));
+        AppConfigs::instance().isDark = false;
+        CurrentTheme::instance().show(false);
+        QTest::qWait(200);
+        shoot(QStringLiteral("light"));
+        AppConfigs::instance().isDark = true;
+        CurrentTheme::instance().show(true);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        QTest::qWait(300);
+        shoot(QStringLiteral("arabic"));
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "business/history/message_page_view.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
+#include "res/current_theme.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
 
@@ -293,6 +294,45 @@ private Q_SLOTS:
         // The last answer held fewer than 50 reports.
         page.onScrolledToEnd();
         QCOMPARE(m_sent.size(), sent);
+    }
+
+    // Not a check: with HISTORY_SCREENSHOT_DIR set, saves the Messages tab
+    // with its event list open in the dark and light theme and in Arabic.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("HISTORY_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("HISTORY_SCREENSHOT_DIR is not set");
+        }
+        // The application's theme, as the terminal shows it.
+        CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
+        AppConfigs::instance().isDark = true;
+        CurrentTheme::instance().show(true);
+        MessagePageView page;
+        page.resize(1200, 400);
+        page.show();
+        page.chooseRange(3);
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        page.manager()->queryDataBy();
+        const auto shoot = [&](const QString &look) {
+            QTest::qWait(200);
+            page.grab().save(folder + QStringLiteral("/messages_%1.png").arg(look));
+            page.toggleValueList();
+            QTest::qWait(100);
+            page.grab().save(folder + QStringLiteral("/messages_%1_events.png").arg(look));
+            page.toggleValueList();
+        };
+        shoot(QStringLiteral("dark"));
+        AppConfigs::instance().isDark = false;
+        CurrentTheme::instance().show(false);
+        shoot(QStringLiteral("light"));
+        AppConfigs::instance().isDark = true;
+        CurrentTheme::instance().show(true);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        shoot(QStringLiteral("arabic"));
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };
 

@@ -29,7 +29,8 @@ void FilterPopupHost::open(int id, QWidget *content, QWidget *anchor, int top)
     m_top = top;
     m_content = content;
     content->setParent(window);
-    content->setAttribute(Qt::WA_StyledBackground);
+    // Opaque over the page: views without a fill of their own take the window colour.
+    content->setAutoFillBackground(true);
     content->adjustSize();
     place();
     content->show();
@@ -46,6 +47,7 @@ void FilterPopupHost::replace(QWidget *content)
     delete m_content;
     m_content = content;
     content->setParent(m_page->window());
+    content->setAutoFillBackground(true);
     content->adjustSize();
     place();
     content->show();

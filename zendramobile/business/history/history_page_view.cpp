@@ -199,6 +199,10 @@ void HistoryPageView::rebuildTable()
                 return QVariantList();
             }
             const SlTpParts &parts = held->cells().at(row).slTp;
+            if (parts.sl.isEmpty() && parts.tp.isEmpty()) {
+                // Money movements and MT deals have no SL/TP.
+                return QVariantList();
+            }
             return QVariantList{parts.sl, parts.slColor ? QVariant(*parts.slColor) : QVariant(), parts.tp,
                                 parts.tpColor ? QVariant(*parts.tpColor) : QVariant()};
         },
@@ -427,6 +431,7 @@ void HistoryPageView::retranslate()
 void HistoryPageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
+    const QColor text = theme.primaryTextTheme.displayMedium.value_or(TextStyle()).colorOr(Qt::white);
     setStyleSheet(
         QStringLiteral("QWidget#historyPage, QWidget#historyFilterBar, QScrollArea#historyFilterScroll "
                        "{ background: %1; }"
@@ -438,8 +443,12 @@ void HistoryPageView::applyTheme()
                        "QPushButton#historySearch:hover, QPushButton#historyDownload:hover "
                        "{ background: %5; }"
                        "QPushButton#historyDownload:disabled { color: %6; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.colorScheme.onSurface.name(),
-                 theme.cardColor.name(), theme.hoverColor.name(), theme.disabledColor.name()));
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), text.name(), theme.cardColor.name(),
+                 theme.hoverColor.name(), theme.disabledColor.name()));
+    // The date fields take their fill when they are made; give them the new one.
+    for (FilterSearchCommon *field : {m_dates->startField(), m_dates->endField()}) {
+        field->setStyleSheet(QStringLiteral("background: %1;").arg(theme.cardColor.name()));
+    }
     m_popups->close();
 }
 

@@ -68,7 +68,8 @@ public:
             return;
         }
         QStyledItemDelegate::paint(painter, option, QModelIndex());
-        const QColor plain = CurrentTheme::data().colorScheme.onSurface;
+        // Unmarked parts in the table's own text colour.
+        const QColor plain = option.palette.color(QPalette::Text);
         const std::array<std::pair<QString, QColor>, 3> pieces{{
             {parts.at(0).toString(), parts.at(1).isValid() ? parts.at(1).value<QColor>() : plain},
             {QStringLiteral("/"), plain},

@@ -400,6 +400,7 @@ void MessagePageView::retranslate()
 void MessagePageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
+    const QColor text = theme.primaryTextTheme.displayMedium.value_or(TextStyle()).colorOr(Qt::white);
     setStyleSheet(
         QStringLiteral("QWidget#messagePage, QWidget#messageFilterBar, QScrollArea#messageFilterScroll "
                        "{ background: %1; }"
@@ -408,8 +409,12 @@ void MessagePageView::applyTheme()
                        "QPushButton#messageSearch { background: %3; color: %4; border: none; "
                        "border-radius: 2px; font-size: 14px; }"
                        "QPushButton#messageSearch:hover { background: %5; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.cardColor.name(),
-                 theme.colorScheme.onSurface.name(), theme.hoverColor.name()));
+            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.cardColor.name(), text.name(),
+                 theme.hoverColor.name()));
+    // The date fields take their fill when they are made; give them the new one.
+    for (FilterSearchCommon *field : {m_dates->startField(), m_dates->endField()}) {
+        field->setStyleSheet(QStringLiteral("background: %1;").arg(theme.cardColor.name()));
+    }
     m_popups->close();
 }
 
