@@ -3,6 +3,7 @@
 // the symbol filter, every failure path keeping what was shown, the workbook
 // download saved byte for byte; the MT path with its locally summed totals.
 #include "app/global/app_configs.h"
+#include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_page_view.h"
@@ -66,9 +67,9 @@ class TestHistorySim : public QObject
         return result.value;
     }
 
-    void openPage()
+    void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>();
+        m_page = std::make_unique<HistoryPageView>(nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -248,6 +249,29 @@ private Q_SLOTS:
         for (const HistoryRow &row : request().rows()) {
             QCOMPARE(std::get<MessageHistoryModel>(row).symbol, QStringLiteral("XAUUSD"));
         }
+    }
+
+    // Chosen again after another tab, the page searches again; its first
+    // showing asks once.
+    void searchesAgainWhenChosen()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        BookPanelViewModel panel(0, QStringLiteral("ticket"));
+        const int history = int(panel.mainTabs().indexOf(BookDesktopTabType::history));
+        const int orders = int(panel.mainTabs().indexOf(BookDesktopTabType::order));
+        QVERIFY(history >= 0 && orders >= 0);
+        int before = m_app->sim().closedTickets().requestCount();
+        openPage(&panel);
+        panel.pageChangedNotify(history);
+        QVERIFY(settled(before));
+        QTest::qWait(100);
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before + 1);
+        panel.pageChangedNotify(orders);
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before + 1);
+        before = m_app->sim().closedTickets().requestCount();
+        panel.pageChangedNotify(history);
+        QVERIFY(settled(before));
+        QCOMPARE(m_app->sim().closedTickets().requestCount(), before + 1);
     }
 
     // Each failure keeps the rows, totals and paging shown before.
