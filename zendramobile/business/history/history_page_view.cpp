@@ -165,6 +165,9 @@ HistoryPageView::HistoryPageView(QWidget *parent, BookPanelViewModel *panel)
 
 HistoryPageView::~HistoryPageView()
 {
+    // The pop-up goes with the page; its buttons are not told.
+    m_popups->onClosed = nullptr;
+    m_popups->close();
     if (!GlobalDataManager::instance().keepPageManagers) {
         m_manager->clear();
     }

@@ -157,6 +157,9 @@ MessagePageView::MessagePageView(QWidget *parent)
 
 MessagePageView::~MessagePageView()
 {
+    // The pop-up goes with the page; its buttons are not told.
+    m_popups->onClosed = nullptr;
+    m_popups->close();
     if (!GlobalDataManager::instance().keepPageManagers) {
         m_manager->clear();
         ViewModelRegistry::instance().removeInstance(MessagePageDataManager::tag, m_manager.get());
