@@ -307,11 +307,21 @@ private:
             command(modifyNewest(0.0002), QStringLiteral("modify order"));
         }
         if (m_ticketMode && !tickets().isEmpty()) {
-            const bool drop = i % 3 == 2;
-            command(ams()->modifyTicket(m_login, tickets().last()->tktId,
-                                        drop ? StopLoss{} : StopLoss{kBid - 0.02},
-                                        drop ? TakeProfit{} : TakeProfit{kBid + 0.02}),
-                    QStringLiteral("modify ticket"));
+            // Every third cycle the stops set before are dropped again.
+            const QList<TicketPtr> open = tickets();
+            const bool stillOpen = std::any_of(open.cbegin(), open.cend(), [this](const TicketPtr &t) {
+                return t->tktId == m_protectedTicket;
+            });
+            if (i % 3 == 2 && stillOpen) {
+                command(ams()->modifyTicket(m_login, m_protectedTicket, StopLoss{}, TakeProfit{}),
+                        QStringLiteral("drop ticket stops"));
+                m_protectedTicket.clear();
+            } else if (i % 3 != 2) {
+                m_protectedTicket = tickets().last()->tktId;
+                command(ams()->modifyTicket(m_login, m_protectedTicket, StopLoss{kBid - 0.02},
+                                            TakeProfit{kBid + 0.02}),
+                        QStringLiteral("modify ticket"));
+            }
         }
         partialClose();
         if (i % 2 == 1 && !workingOrders().isEmpty()) {
@@ -396,8 +406,14 @@ private:
     void fullClose()
     {
         if (m_ticketMode) {
-            if (tickets().size() > 3) {
-                command(ams()->closeTicket(m_login, tickets().first()->tktId), QStringLiteral("full close"));
+            while (tickets().size() > 3) {
+                const QString oldest = tickets().first()->tktId;
+                if (!command(ams()->closeTicket(m_login, oldest), QStringLiteral("full close"))) {
+                    return;
+                }
+                // Gone from the pool once the server's report arrives.
+                QTest::qWaitFor([&] { return tickets().isEmpty() || tickets().first()->tktId != oldest; },
+                                kMatchWaitMs);
             }
             return;
         }
@@ -543,6 +559,8 @@ private:
     bool m_ticketMode = false;
     SymbolPtr m_symbol;
     int m_inFlight = 0;
+    // The ticket whose stops the last cycle set.
+    QString m_protectedTicket;
     QStringList m_acknowledgedOrders;
     Figures m_figures;
 };

@@ -701,7 +701,8 @@
         y: box.top + (pixel && isFinite(pixel.y) ? pixel.y : -1) };
     }) : [];
     return JSON.stringify({ symbol: state.symbol, bars: state.raw.length, lastTime: last ? last.timestamp : 0,
-      lastClose: last ? last.close : 0, timezone: state.timezone, orders: orders });
+      lastClose: last ? last.close : 0, timezone: state.timezone, theme: state.theme, lang: state.lang,
+      orders: orders });
   };
 
   // Reports a failed call to the program's log through the console channel.

@@ -165,6 +165,11 @@ bool Global::validDelayButtonCanClick()
     return canClick;
 }
 
+bool Global::delayButtonReady()
+{
+    return state().buttonCanClick;
+}
+
 bool Global::globalPermissionIfViewOnly()
 {
     Session &session = Session::instance();

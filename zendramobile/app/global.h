@@ -55,6 +55,8 @@ public:
     // The application-wide two-second button lock: answers whether a press may
     // act, and locks presses for 2 s from every call.
     static bool validDelayButtonCanClick();
+    // Whether a press would pass now, without taking the lock.
+    static bool delayButtonReady();
     // Run before every trading action: answers true when the action must stop
     // (view-only account, or trading switched off, which the trader is offered
     // to switch on again).

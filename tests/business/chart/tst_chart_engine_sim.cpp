@@ -9,6 +9,7 @@
 // with the reason; every later failure fails it.
 #include "support/fake_key_backend.h"
 
+#include "app/global.h"
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -281,7 +282,8 @@ private Q_SLOTS:
         QCOMPARE(strip->pos(), QPoint(62, 104));
         QVERIFY(panel->foldArrow()->isVisible());
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        QTest::qWait(2100); // the application's two-second press guard
+        // A press within two seconds of the last one is refused: until the guard is free.
+        QTRY_VERIFY_WITH_TIMEOUT(Global::delayButtonReady(), 5000);
         QTest::mouseClick(strip->buttons()->rightTile(), Qt::LeftButton, {}, QPoint(20, 60));
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -310,20 +312,34 @@ private Q_SLOTS:
         MenuSettingsViewModelInterface *settings =
             MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
         QVERIFY(settings);
-        const auto shoot = [&](const QString &name) {
-            QTest::qWait(4000);
+        ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
+        QVERIFY(panel);
+        QWebEngineView *view = panel->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        // Once the page draws its bars in the look asked for.
+        const auto shoot = [&](const QString &name, const QString &theme, const QString &lang) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QJsonObject shown = describe(view);
+                    return shown.value(QStringLiteral("theme")).toString() == theme &&
+                           shown.value(QStringLiteral("lang")).toString() == lang &&
+                           shown.value(QStringLiteral("bars")).toInt() > 0;
+                }(),
+                20000);
             QScreen *screen = QGuiApplication::primaryScreen();
             QVERIFY(screen);
             QVERIFY(screen->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png")));
         };
-        shoot(QStringLiteral("chart_dark"));
+        const QString dark = QStringLiteral("dark");
+        const QString english = QStringLiteral("en_US");
+        shoot(QStringLiteral("chart_dark"), dark, english);
         settings->chooseThemeAction(false);
         mainModel()->onThemeModeChanged();
-        shoot(QStringLiteral("chart_light"));
+        shoot(QStringLiteral("chart_light"), QStringLiteral("light"), english);
         settings->chooseThemeAction(true);
         mainModel()->onThemeModeChanged();
         MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
-        shoot(QStringLiteral("chart_arabic"));
+        shoot(QStringLiteral("chart_arabic"), dark, QStringLiteral("ar_AE"));
         MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
     }
 };

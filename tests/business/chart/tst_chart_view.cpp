@@ -192,7 +192,12 @@ private Q_SLOTS:
         model.detector().lastPushTime = now;
         businessEventBus().fire(WSMsgType(event));
         QTRY_COMPARE(m_hosts.size(), hosts);
-        QTest::qWait(20);
+        // What the rebuild fired in reply has been delivered (the bus hands
+        // such events over a turn later): still no further page.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         QCOMPARE(m_hosts.size(), hosts);
         if (hosts == 2) {
             QVERIFY(model.identityKey() != key);
