@@ -559,6 +559,21 @@ private Q_SLOTS:
         QCOMPARE(updates.count(), 2);
     }
 
+    // Settings applied before the main window made its model (at sign-in)
+    // show the strip, folded as chosen, from the start.
+    void buySellButtonsFollowSettingsAtStart()
+    {
+        SettingsDataManagerDesktop::instance().showBSBtnOnChart = true;
+        SettingsDataManagerDesktop::instance().expandBSBtnOnChart = false;
+        makeManager(kEur, {kEur}, 0);
+        QVERIFY(model().showBSBtnOnChartBySettings());
+        QVERIFY(!model().showBSBtnOnChartByUsersSelf());
+        SettingsDataManagerDesktop::instance().expandBSBtnOnChart = true;
+        m_manager.reset();
+        makeManager(kEur, {kEur}, 0);
+        QVERIFY(model().showBSBtnOnChart());
+    }
+
     void foldChoiceTakesEffectOnceSaved()
     {
         makeManager(kEur, {kEur}, 0);

@@ -65,6 +65,10 @@ MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
         // Only the small order-entry charts hide the page's settings button.
         m_chart->setHideSettingsButton(false);
     }
+    // The account's settings arrive with the sign-in, before the main window
+    // makes this model: the buy and sell strip follows them from the start.
+    m_showBSBtnOnChartBySettings = settings().showBSBtnOnChartOrDefault();
+    m_showBSBtnOnChartByUsersSelf = settings().expandBSBtnOnChartOrDefault();
     settingsChangedEventBus().on<QString>(listenerKey(), this, [this](const QString &event) {
         if (event == SettingsEvent::settingsChartValueChanged) {
             onChartSettingsChanged();
