@@ -15,6 +15,8 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/common_radio_widget.h"
+#include "res/asset_image.h"
+#include "res/desktop_images.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
 
@@ -393,6 +395,35 @@ private Q_SLOTS:
         QCOMPARE(commissionDialogs, 1);
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().startsWith(QStringLiteral("https://")));
+    }
+
+    // The statement button's arrow comes after its text in reading order and
+    // points onward: mirrored in Arabic, also when the language changes later.
+    void summaryArrowFollowsTheDirection()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        const QImage onward = AssetImage::pixmap(DesktopImages::pageIndicatorNext(), QSize(12, 12))
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto arrow = [](const AccountPageView &view) {
+            return view.summaryButton()
+                ->icon()
+                .pixmap(QSize(12, 12))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        AccountPageView view;
+        QCOMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(arrow(view), onward);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(arrow(view), onward.mirrored(true, false));
+        AccountPageView arabic;
+        QCOMPARE(arabic.summaryButton()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(arrow(arabic), onward.mirrored(true, false));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(arrow(view), onward);
     }
 
     void switchRowTogglesTheHeader()

@@ -316,9 +316,6 @@ AccountPageView::AccountPageView(QWidget *parent)
     m_summaryButton->setCursor(Qt::PointingHandCursor);
     if (m_commissionButton) {
         m_summaryButton->setFixedWidth(150);
-    } else {
-        m_summaryButton->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
-                                                                                 : Qt::RightToLeft);
     }
     connect(m_summaryButton, &QPushButton::clicked, this, &AccountPageView::onSummaryButton);
 
@@ -384,6 +381,7 @@ void AccountPageView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
+        applySummaryArrow();
         layoutContent();
     }
 }
@@ -450,12 +448,26 @@ void AccountPageView::applyTheme()
 {
     if (m_summaryButton) {
         m_summaryButton->setStyleSheet(buttonStyle());
-        if (!m_commissionButton) {
-            m_summaryButton->setIcon(
-                QIcon(AssetImage::pixmap(DesktopImages::pageIndicatorNext(), QSize(12, 12))));
-        }
+        applySummaryArrow();
     }
     m_content->update();
+}
+
+// The statement button shows its arrow after the text in reading order,
+// pointing onward: the button is laid out against the page's direction (its
+// icon comes first), and in a right-to-left page the arrow points left.
+void AccountPageView::applySummaryArrow()
+{
+    if (!m_summaryButton || m_commissionButton) {
+        return;
+    }
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    m_summaryButton->setLayoutDirection(rightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    QPixmap arrow = AssetImage::pixmap(DesktopImages::pageIndicatorNext(), QSize(12, 12));
+    if (rightToLeft) {
+        arrow = QPixmap::fromImage(arrow.toImage().mirrored(true, false));
+    }
+    m_summaryButton->setIcon(QIcon(arrow));
 }
 
 void AccountPageView::onSummaryButton()

@@ -128,6 +128,7 @@ private:
     void layoutContent();
     void retranslate();
     void applyTheme();
+    void applySummaryArrow();
     void onSummaryButton();
 
     std::shared_ptr<AccountPageDataManager> m_manager;
