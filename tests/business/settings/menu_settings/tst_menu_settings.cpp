@@ -680,6 +680,41 @@ private Q_SLOTS:
         QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
     }
 
+    // The trader turns "Show Summary on Header" off while the record is on its
+    // way: the answer (with the switch on) applies everything else, the
+    // trader's switch stays off and is saved with the record.
+    void traderChangeDuringTheFetchWins()
+    {
+        signInToBackOffice();
+        m_sim->backOffice().setAccountPreference(
+            kAccount, {{u"timeZone"_s, u"CET"_s}, {u"showSummaryHeader"_s, u"1"_s}});
+        m_sim->faults().delay(u"bo"_s, u"/v1/users/accountPreference"_s, 300, 1);
+        SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+        const auto settings = controller(); // the old process fetches at once
+        const auto toggle = [&](bool on) {
+            // As the account page's switch does: the setting, then the record.
+            desktop.showSummaryHeader = on;
+            settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), [] {});
+        };
+        toggle(false);
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
+        QCOMPARE(desktop.showSummaryHeader, std::optional(false));
+        QCOMPARE(desktop.timeZone, std::optional(u"CET"_s));
+        QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.value("showSummaryHeader"_L1).toString(), u"0"_s);
+        QCOMPARE(stored.value("timeZone"_L1).toString(), u"CET"_s);
+
+        // Applied already: a later answer that still has the switch off
+        // while the trader turned it on meanwhile.
+        const QVariantMap late = stored.toVariantMap();
+        toggle(true);
+        settings->setAccountPreferenceFromData(late, [] {});
+        QCOMPARE(desktop.showSummaryHeader, std::optional(true));
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 3, 15000);
+        stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.value("showSummaryHeader"_L1).toString(), u"1"_s);
+    }
+
     // Old process, the first fetch refused: a save asks for the record again
     // and goes out once it is applied.
     void refusedFetchIsAskedAgainBySave()

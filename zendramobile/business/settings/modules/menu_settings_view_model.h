@@ -139,6 +139,7 @@ Q_SIGNALS:
 protected:
     // This session's record is applied: held saves go out now.
     void markApplied();
+    bool applied() const { return m_applied; }
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;

@@ -50,6 +50,7 @@ void MenuSettingsViewModelCommon::onInit()
     if (!m_cancelToken) {
         m_cancelToken = CancelToken::create();
     }
+    m_baseline = getCurrentSettingsPreEntity();
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
                                           [this](const AccountInfoPtr &info) { onAccountInfo(info); });
 
@@ -108,6 +109,7 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
                                                        CancelTokenPtr cancelToken, bool isShowDialog)
 {
     m_fetching = true;
+    m_baseline = getCurrentSettingsPreEntity();
     getAccountPreferenceRequest(
         [this, callBack = std::move(callBack)](const PreferenceAnswer &answer) {
             m_fetching = false;
@@ -123,9 +125,43 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
 void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap &json,
                                                                std::function<void()> callBack)
 {
-    const SettingsPreEntityDesktop entity = json.isEmpty() ? SettingsPreEntityDesktop::getDefaultEntity()
-                                                           : SettingsPreEntityDesktop::fromJson(json);
+    SettingsPreEntityDesktop entity = json.isEmpty() ? SettingsPreEntityDesktop::getDefaultEntity()
+                                                     : SettingsPreEntityDesktop::fromJson(json);
+    // A switch the trader turned while the record was on its way keeps the
+    // trader's value, and the record with it is saved (a save held until now
+    // goes out with it anyway).
+    const bool wasApplied = applied();
+    const bool traderChanged = keepTraderChanges(entity);
     setAccountPreForEach(entity, std::move(callBack));
+    m_baseline = getCurrentSettingsPreEntity();
+    if (traderChanged && wasApplied) {
+        setAccountPreference(*m_baseline, [] {});
+    }
+}
+
+bool MenuSettingsViewModelCommon::keepTraderChanges(SettingsPreEntityDesktop &record) const
+{
+    if (!m_baseline) {
+        return false;
+    }
+    const SettingsPreEntity::Members now = getCurrentSettingsPreEntity().members();
+    const SettingsPreEntity::Members before = m_baseline->members();
+    QVariantMap merged;
+    for (const auto &[key, value] : record.members()) {
+        merged.insert(key, value ? QVariant(*value) : QVariant());
+    }
+    bool changed = false;
+    for (qsizetype i = 0; i < now.size() && i < before.size(); ++i) {
+        if (now.at(i).second != before.at(i).second) {
+            const SettingsPreEntity::Field &value = now.at(i).second;
+            merged.insert(now.at(i).first, value ? QVariant(*value) : QVariant());
+            changed = true;
+        }
+    }
+    if (changed) {
+        record = SettingsPreEntityDesktop::fromJson(merged);
+    }
+    return changed;
 }
 
 void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDesktop &entity,

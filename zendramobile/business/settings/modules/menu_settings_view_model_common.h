@@ -4,6 +4,8 @@
 
 #include "zendra_mds/business/account_info.h"
 
+#include <optional>
+
 // The account-preference controller the desktop terminal runs: the shared
 // controller plus the desktop keys (SettingsDataManagerDesktop), the
 // announcement on the settings bus after each apply, and the chart's theme
@@ -67,6 +69,13 @@ private:
     // notify, then the price alerts from the applied text.
     void afterApply();
 
+    // Puts what the trader changed since m_baseline over a record about to
+    // be applied; answers whether there was any such change.
+    bool keepTraderChanges(SettingsPreEntityDesktop &record) const;
+
     bool m_appliedFromAccountInfo = false;
     bool m_fetching = false;
+    // The settings when the record being applied was asked for (the start,
+    // a fetch, or the last apply).
+    std::optional<SettingsPreEntityDesktop> m_baseline;
 };
