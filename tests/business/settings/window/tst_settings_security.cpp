@@ -377,6 +377,35 @@ private Q_SLOTS:
         QVERIFY(!ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
             SecurityChangePasswordViewModel::kTag));
     }
+    // While the change runs the loading overlay is up and the popup stands
+    // above it: visible, and the trader can still close it.
+    void popupStaysAboveTheOverlayDuringTheChange()
+    {
+        m_f = std::make_unique<Fixture>();
+        QVERIFY(m_f->start(true));
+        user().password = SimAppFixture::kPassword;
+        m_f->app->sim().faults().delay(u"bo"_s, u"/v1/password"_s, 3000, 1);
+        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QPointer<SettingsResetPasswordPopup> popup;
+        QTRY_VERIFY((popup = m_f->navigator->findChild<SettingsResetPasswordPopup *>()));
+        popup->currentField()->setText(SimAppFixture::kPassword);
+        popup->viewModel()->setCurrentPwd(SimAppFixture::kPassword);
+        popup->viewModel()->setNewPwd(u"Changed#22"_s);
+        popup->viewModel()->setConfirmPwd(u"Changed#22"_s);
+        popup->confirm();
+        QTRY_VERIFY(LoadingOverlay::instance().isShowing());
+        LoadingOverlay::instance().finishAnimation();
+        QWidget *close = popup->closeIcon();
+        const QPoint centre = close->mapTo(m_f->navigator.get(), close->rect().center());
+        QWidget *hit = m_f->navigator->childAt(centre);
+        QVERIFY(hit && (hit == close || close->isAncestorOf(hit)));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!popup);
+        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+    }
+
     // Confirm on the own server: the password changes on the back office,
     // the terminal signs in again with it, the popup closes and the alert
     // stands over the settings window; a second tap within 2 s starts nothing.

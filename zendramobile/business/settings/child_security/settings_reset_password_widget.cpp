@@ -104,6 +104,11 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, this, [this](bool on) {
         if (on) {
             LoadingOverlay::instance().show(this);
+            // The change runs with the popup above the overlay: the trader
+            // can still see it and close it.
+            if (OverlayLayer *layer = ownLayer()) {
+                layer->raise();
+            }
         } else {
             LoadingOverlay::instance().dismiss();
         }
@@ -301,14 +306,22 @@ void SettingsResetPasswordPopup::cancel()
     }
 }
 
+OverlayLayer *SettingsResetPasswordPopup::ownLayer() const
+{
+    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (auto *layer = qobject_cast<OverlayLayer *>(holder)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
 void SettingsResetPasswordPopup::closePopup()
 {
     m_closed = true;
-    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
-        if (auto *layer = qobject_cast<OverlayLayer *>(holder)) {
-            layer->close();
-            return;
-        }
+    if (OverlayLayer *layer = ownLayer()) {
+        layer->close();
+        return;
     }
     hide();
     deleteLater();

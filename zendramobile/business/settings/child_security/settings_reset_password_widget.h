@@ -73,6 +73,8 @@ private:
     QWidget *_passwordWidget(int field, const QString &hint);
     void refreshFields();
     void closePopup();
+    // The layer the popup stands on, none before it is opened.
+    OverlayLayer *ownLayer() const;
 
     QPointer<QWidget> m_panelContext;
     std::shared_ptr<SecurityChangePasswordViewModel> m_viewModel;
