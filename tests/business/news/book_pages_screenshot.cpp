@@ -8,60 +8,24 @@
 //
 // Writes out_prefix + "_alerts.png", "_alert_dialog.png", "_news.png" and
 // "_calendar.png". Preferences, records and logs go to a temporary folder.
-#include "support/fake_key_backend.h"
+#include "support/screen_session.h"
 
-#include "app/messages_controller.h"
-#include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
-#include "business/main/desktop/menu_settings_view_model_interface.h"
-#include "business/main/global_data_manager.h"
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "common/storage/master_key_store.h"
-#include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/window_manager.h"
-#include "sim_broker.h"
 #include "startup/app_entry.h"
-#include "support/test_ca.h"
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QScreen>
-#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-void type(SignCommonInputField *field, const QString &text)
-{
-    field->lineEdit()->setFocus();
-    field->lineEdit()->selectAll();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(field->lineEdit(), text);
-    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
-}
-
-bool shoot(const QString &path)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    if (shot.isNull() || !shot.save(path)) {
-        std::fprintf(stderr, "screenshot failed: %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("saved %s\n", qPrintable(path));
-    return true;
-}
 
 BookPanelMainView *panel()
 {
@@ -92,53 +56,29 @@ int main(int argc, char *argv[])
     ZendraApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString prefix = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_books");
-    const bool rightToLeft = arguments.contains(QStringLiteral("--rtl"));
-    const bool light = arguments.contains(QStringLiteral("--light"));
+    const ScreenSession::Options look = ScreenSession::options(arguments);
 
-    TestCa::trustInDefaultConfiguration();
     SimBroker sim;
-    if (!sim.start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
-        std::fprintf(stderr, "the simulated broker did not start\n");
+    if (!ScreenSession::startBroker(sim)) {
         return 1;
     }
-    MasterKeyStore::setBackends(
-        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 's')),
-        std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
 
     StartupOptions options;
     AppEntry::start(options);
 
     int exitCode = 0;
-    QTimer::singleShot(1000, &app, [&] {
-        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
-        if (!page) {
-            std::fprintf(stderr, "no sign-in page\n");
-            return;
-        }
-        type(page->nameField(), QStringLiteral("10001"));
-        type(page->pwdField(), QStringLiteral("SimDemo#1"));
-        type(page->hostField(), sim.host());
-        QTest::mouseClick(page->signInButton(), Qt::LeftButton);
-    });
+    QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
     QTimer::singleShot(6500, &app, [&] {
-        // Through the settings, as the title bar's switch does, so the chart's page follows too.
-        if (MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
-            settings->chooseThemeAction(!light);
-        } else {
-            std::fprintf(stderr, "no settings controller: the theme stays\n");
-        }
-        if (rightToLeft) {
-            MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
-        }
+        ScreenSession::applyLook(look);
         if (auto alerts = PriceAlertDataManager::current()) {
             alerts->create(QStringLiteral("EUR/USD"), PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1);
             alerts->create(QStringLiteral("GBP/USD"), PriceAlertQuotes::ask, PriceAlertCompare::less, 1.25);
         }
         showTab(BookPanelTitleType::priceAlert);
     });
-    QTimer::singleShot(9000, &app,
-                       [&] { exitCode |= shoot(prefix + QStringLiteral("_alerts.png")) ? 0 : 1; });
+    QTimer::singleShot(9000, &app, [&] {
+        exitCode |= ScreenSession::shoot(prefix + QStringLiteral("_alerts.png")) ? 0 : 1;
+    });
     QTimer::singleShot(9500, &app, [&] {
         BookPanelMainView *books = panel();
         if (books) {
@@ -146,7 +86,7 @@ int main(int argc, char *argv[])
         }
     });
     QTimer::singleShot(11000, &app, [&] {
-        exitCode |= shoot(prefix + QStringLiteral("_alert_dialog.png")) ? 0 : 1;
+        exitCode |= ScreenSession::shoot(prefix + QStringLiteral("_alert_dialog.png")) ? 0 : 1;
         if (PriceAlertAddWidget *dialog = PriceAlertAddWidget::current()) {
             dialog->close();
         }
@@ -171,11 +111,11 @@ int main(int argc, char *argv[])
         }
     });
     QTimer::singleShot(18000, &app, [&] {
-        exitCode |= shoot(prefix + QStringLiteral("_news.png")) ? 0 : 1;
+        exitCode |= ScreenSession::shoot(prefix + QStringLiteral("_news.png")) ? 0 : 1;
         showTab(BookPanelTitleType::economic);
     });
     QTimer::singleShot(21000, &app, [&] {
-        exitCode |= shoot(prefix + QStringLiteral("_calendar.png")) ? 0 : 1;
+        exitCode |= ScreenSession::shoot(prefix + QStringLiteral("_calendar.png")) ? 0 : 1;
         WindowManager::instance().close();
     });
     const int loopCode = app.exec();
