@@ -219,6 +219,23 @@ private Q_SLOTS:
         QCOMPARE(page->rows().size(), 2);
         QCOMPARE(saves(), savesBeforeTabs);
 
+        // A refused edit and a refused switch change nothing, in memory or on the page.
+        m_app->sim().faults().answerError(QStringLiteral("bo"), QStringLiteral("/v1/users/accountPreference"),
+                                          5, QStringLiteral("Param is invalid."), 2);
+        bool edited = false;
+        manager->edit(editedId, kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 9.0,
+                      [&edited] { edited = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isSaving(), kWaitMs);
+        manager->updateByModel(manager->alerts().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isSaving(), kWaitMs);
+        QVERIFY(!edited);
+        QCOMPARE(manager->alerts().at(1)->price, 1.5);
+        QCOMPARE(manager->alerts().at(1)->quotes, PriceAlertQuotes::ask);
+        QVERIFY(manager->alerts().at(0)->open);
+        QCOMPARE(stored().at(1)->price, 1.5);
+        QVERIFY(stored().at(0)->open);
+        QCOMPARE(page->rows().at(1)->alert()->condition(), QStringLiteral("Ask < 1.5"));
+
         // Switch the first off from its state button.
         tap(page->rows().at(0)->stateButton());
         QTRY_VERIFY_WITH_TIMEOUT(!manager->alerts().at(0)->open, kWaitMs);

@@ -324,7 +324,12 @@ private Q_SLOTS:
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);
         });
-        QVERIFY(news.manager()->isEmpty()); // the new request emptied the list
+        // The new request emptied the list without telling the page: its row
+        // still shows the old item, and a tap on it only redraws the page.
+        QVERIFY(news.manager()->isEmpty());
+        QCOMPARE(news.rows().size(), 1);
+        QTest::mouseClick(news.rows().constFirst()->headlineLine(), Qt::LeftButton);
+        QTRY_COMPARE(news.rows().size(), 0);
 
         EconomicCalendarPageView calendar(nullptr, &panel);
         scenario(calendar.manager().get(), BookDesktopTabType::economic, BookDesktopTabType::news, 12, [&] {
