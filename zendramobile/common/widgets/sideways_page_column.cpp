@@ -1,5 +1,6 @@
 #include "common/widgets/sideways_page_column.h"
 
+#include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/loading_indicator.h"
 
 #include <QScrollArea>
@@ -17,6 +18,7 @@ Column make(QWidget *page, int minWidth, const QString &namePrefix)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CustomScrollBarTheme::apply(area);
     outer->addWidget(area);
     auto *content = new QWidget;
     content->setObjectName(namePrefix + QStringLiteral("Content"));
@@ -36,6 +38,7 @@ RowsList addRowsList(QVBoxLayout *column, const QString &namePrefix, QPoint load
     list->setFrameShape(QFrame::NoFrame);
     list->setWidgetResizable(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CustomScrollBarTheme::apply(list);
     auto *box = new QWidget;
     box->setObjectName(namePrefix + QStringLiteral("Rows"));
     auto *layout = new QVBoxLayout(box);

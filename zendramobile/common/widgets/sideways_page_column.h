@@ -11,6 +11,7 @@ class QWidget;
 // The body of a list page of the book panel: one column that scrolls
 // sideways when the page is narrower than the column's minimum width, and
 // under its header rows a vertical list of rows with a loading indicator.
+// Both scroll bars have the application's look.
 //
 // The parts are named after the page: prefix + "Sideways" (the sideways
 // scroll area), "Content" (the column's widget), "List" (the rows' scroll
