@@ -6,6 +6,7 @@
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/main/global_data_manager.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
@@ -261,6 +262,34 @@ private Q_SLOTS:
         delete page;
         choose(panel, BookDesktopTabType::priceAlert);
         QVERIFY(manager->isLoaded());
+    }
+
+    // In the book panel: the page made for the tab reloads the list when the
+    // trader chooses it, and writes the counters when another tab is chosen.
+    void bookPanelTabsReloadAndSaveCounters()
+    {
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded(), kWaitMs);
+        QVERIFY(manager->alerts().isEmpty());
+        m_app->sim().backOffice().setAccountPreference(
+            kAccount, QJsonObject{{QStringLiteral("price_alert"),
+                                   PriceAlertCodec::encode({std::make_shared<PriceAlertModel>(PriceAlertModel{
+                                       .id = QStringLiteral("5"), .symName = kEur, .price = 1.1})})}});
+        BookPanelMainView books;
+        books.resize(1000, 400);
+        books.show();
+        const int alertsTab = int(books.titleTypes().indexOf(BookPanelTitleType::priceAlert));
+        const int newsTab = int(books.titleTypes().indexOf(BookPanelTitleType::news));
+        QVERIFY(alertsTab >= 0 && newsTab >= 0);
+        books.selectTab(alertsTab);
+        auto *page = qobject_cast<PriceAlertPageView *>(books.page(alertsTab));
+        QVERIFY(page);
+        QVERIFY(page->showsLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(page->rows().size(), 1, kWaitMs);
+        manager->alerts().constFirst()->counter = 4;
+        books.selectTab(newsTab);
+        QTRY_COMPARE(manager->getCounterMap().value(QStringLiteral("5")), 4);
     }
 
     // Changes asked for while a save is on its way go out together next,
