@@ -5,6 +5,7 @@
 #include "../../common/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
 #include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_header_info_widget.h"
 #include "business/asset/desktop/account_label.h"
 #include "business/asset/desktop/account_page_view.h"
 #include "business/books/desktop/book_panel_page_makers.h"
@@ -16,11 +17,13 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/common_radio_widget.h"
 #include "res/asset_image.h"
+#include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -424,6 +427,29 @@ private Q_SLOTS:
         QApplication::setLayoutDirection(Qt::LeftToRight);
         QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(arrow(view), onward);
+    }
+
+    // The title bar's strip lets the bar's own colour through, also after
+    // the theme changed while it was shown.
+    void stripFollowsTheTheme()
+    {
+        CurrentTheme::instance().show(true);
+        QWidget bar;
+        bar.setAutoFillBackground(true);
+        QPalette palette = bar.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        bar.setPalette(palette);
+        auto *row = new QHBoxLayout(&bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new AccountHeaderInfoWidget(manager()));
+        bar.resize(1400, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.grab().toImage().pixelColor(5, 20), QColor(Qt::red));
+        CurrentTheme::instance().show(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.grab().toImage().pixelColor(5, 20), QColor(Qt::red));
+        CurrentTheme::instance().show(true);
     }
 
     void switchRowTogglesTheHeader()

@@ -42,9 +42,11 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
 {
     m_groupRow->setContentsMargins(0, 0, 0, 0);
     m_groupRow->setSpacing(0);
-    m_groups->setAutoFillBackground(false);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(m_groups);
+    // After setWidget, which turns it on: the bar's own colour shows through
+    // in every theme (a filled row kept the colour of the theme it was made in).
+    m_groups->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
