@@ -129,7 +129,7 @@ class TestBookViewsSim : public QObject
     template<class Cell>
     Cell *cellOf(BookTableView *table, int row)
     {
-        return qobject_cast<Cell *>(table->indexWidget(table->model()->index(row, table->actionSection())));
+        return qobject_cast<Cell *>(table->actionWidget(row));
     }
 
     // A trading button after the application's 2 s click gate has opened.
@@ -261,13 +261,15 @@ private Q_SLOTS:
         QVERIFY(waitRows(table, 2));
         QVERIFY(table->actionSection() >= 0);
         // Each row's cell: chart, modify and close.
-        auto *cell = qobject_cast<TicketActionWidget *>(
-            table->indexWidget(table->model()->index(0, table->actionSection())));
+        auto *cell = qobject_cast<TicketActionWidget *>(table->actionWidget(0));
         QVERIFY(cell);
         QCOMPARE(cell->closeButton()->objectName(), QStringLiteral("ticketClose"));
-        // Too narrow for the columns: they keep their widths and the table scrolls.
+        // Too narrow for the columns: they keep their widths and the table
+        // scrolls; the action column stays at the end edge, in view.
         QVERIFY(table->layoutNow().scrolls);
         QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(table->actionColumn()->geometry().right(), table->viewport()->geometry().right());
+        QVERIFY(cell->isVisibleTo(table));
         // Wide enough: the columns stretch to fill the view.
         m_panel->resize(1800, 400);
         QTRY_COMPARE(table->layoutNow().rowWidth, double(table->viewport()->width()));
@@ -327,8 +329,7 @@ private Q_SLOTS:
         QVERIFY(orders);
         QCOMPARE(GlobalDataManager::instance().bookTabIndex, 0);
         QVERIFY(waitRows(orders->table(), 1));
-        QVERIFY(qobject_cast<OrderActionWidget *>(orders->table()->indexWidget(
-            orders->table()->model()->index(0, orders->table()->actionSection()))));
+        QVERIFY(qobject_cast<OrderActionWidget *>(orders->table()->actionWidget(0)));
         orders->table()->triggerAction(0);
         QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to cancel order ")));
         QVERIFY(waitRows(orders->table(), 0));

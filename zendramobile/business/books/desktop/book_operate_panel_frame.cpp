@@ -32,7 +32,7 @@ BookOperatePanelFrame::BookOperatePanelFrame(QStringList titles, int selected,
     m_frame->setObjectName(QStringLiteral("bookOperatePanelFrame"));
     m_frame->installEventFilter(this);
     auto *column = new QVBoxLayout(m_frame);
-    column->setContentsMargins(6, 6, 6, 6);
+    column->setContentsMargins(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
     column->setSpacing(0);
 
     auto *tabRow = new QWidget(m_frame);

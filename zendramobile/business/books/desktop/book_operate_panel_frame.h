@@ -25,6 +25,7 @@ public:
     static constexpr double kPanelWidth = 400;
     static constexpr double kTabRowHeight = 48;
     static constexpr double kChromeHeight = 62;
+    static constexpr int kFrameMargin = 6;
 
     // titles: text keys. onTabChanged runs after a tapped tab was selected.
     BookOperatePanelFrame(QStringList titles, int selected, std::function<void(int)> onTabChanged,

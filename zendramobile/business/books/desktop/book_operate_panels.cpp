@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,7 +182,8 @@ void OrderModifyFormWidget::build(double marginRate)
         };
     }
     m_lots = new OrderLotAndSlippageWidget(lots);
-    column->addWidget(scrollFor(m_lots, this), 1);
+    m_scroll = scrollFor(m_lots, this);
+    column->addWidget(m_scroll, 1);
 
     const auto priceRow = [this, symbol](const QString &key, PlaceOrdersItemType type) {
         StepperOperateRowArgs row;
@@ -311,6 +313,11 @@ void OrderModifyFormWidget::build(double marginRate)
     }
 }
 
+int OrderModifyFormWidget::naturalHeight() const
+{
+    return layout()->sizeHint().height() - m_scroll->sizeHint().height() + m_lots->sizeHint().height();
+}
+
 void OrderModifyFormWidget::setButtonState(PlaceOrderButtonDisableType state)
 {
     if (state == m_buttons) {
@@ -374,6 +381,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *content = new QWidget;
+    m_content = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -455,6 +463,8 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
 
     CommonHoverButtonArgs button;
     button.title = buttonTitle(ticket);
+    // As wide as the panel's page, within the margins of 8.
+    button.width = BookOperatePanelFrame::kPanelWidth - 2 * BookOperatePanelFrame::kFrameMargin - 16;
     button.height = 44;
     button.onTap = [this] {
         press();
@@ -485,6 +495,11 @@ QString TicketModifyWidget::buttonTitle(const Ticket &ticket)
            OrderCommonFunction::getTicketTag(ticket.side) + u' ' +
            OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty) + u' ' +
            TicketOperateDataManager::symbolNameOf(ticket);
+}
+
+int TicketModifyWidget::naturalHeight() const
+{
+    return m_content->sizeHint().height();
 }
 
 bool TicketModifyWidget::modifyEnabled() const
@@ -680,8 +695,15 @@ void BookCloseFormWidget::build()
     m_prices = new PlaceOrdersViewWidget(tileModel(symbol), buttons);
     m_prices->setObjectName(QStringLiteral("closeButtons"));
     m_lots->addChild(m_prices);
-    column->addWidget(scrollFor(m_lots, m_body), 1);
+    m_scroll = scrollFor(m_lots, m_body);
+    column->addWidget(m_scroll, 1);
     layout()->addWidget(m_body);
+}
+
+int BookCloseFormWidget::naturalHeight() const
+{
+    return m_body->layout()->sizeHint().height() - m_scroll->sizeHint().height() +
+           m_lots->sizeHint().height();
 }
 
 QString BookCloseFormWidget::question(TradingType pressed) const
@@ -831,7 +853,10 @@ OrderModifyFormWidget *OrderOperatePanelWidget::currentForm() const
 
 double OrderOperatePanelWidget::contentHeight() const
 {
-    return m_heights.value(selectedIndex()).height(nativeServer());
+    // The tab's height, or what its rows need when they need more.
+    const double height = m_heights.value(selectedIndex()).height(nativeServer());
+    const OrderModifyFormWidget *shown = currentForm();
+    return shown ? std::max(height, double(shown->naturalHeight())) : height;
 }
 
 void OrderOperatePanelWidget::showTab(int index)
@@ -879,7 +904,11 @@ TicketOperatePanelWidget::~TicketOperatePanelWidget() = default;
 
 double TicketOperatePanelWidget::contentHeight() const
 {
-    return m_height.height(selectedIndex());
+    // The tab's height, or what its rows need when they need more.
+    const double height = m_height.height(selectedIndex());
+    const int natural = selectedIndex() == 0 ? (m_modify ? m_modify->naturalHeight() : 0)
+                                             : (m_close ? m_close->naturalHeight() : 0);
+    return std::max(height, double(natural));
 }
 
 void TicketOperatePanelWidget::showTab(int index)
@@ -921,5 +950,5 @@ PositionOperatePanelWidget::PositionOperatePanelWidget(PositionPtr position, QWi
         }
     });
     setPage(0, m_close);
-    setContentHeight(kContentHeight);
+    setContentHeight(std::max(kContentHeight, double(m_close->naturalHeight())));
 }

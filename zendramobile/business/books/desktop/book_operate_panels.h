@@ -61,6 +61,8 @@ public:
     // A press of the side's button: checks and sends (false when refused
     // or the side cannot be pressed).
     bool press(OrderSide side);
+    // The height the form's rows need as they stand.
+    int naturalHeight() const;
 
 private:
     void build(double marginRate);
@@ -77,6 +79,7 @@ private:
     PlaceOrderButtonDisableType m_buttons = PlaceOrderButtonDisableType::all;
     OrderSide m_slTpSide = OrderSide::na;
     double m_marginRate = 0;
+    class QScrollArea *m_scroll = nullptr;
     OrderLotAndSlippageWidget *m_lots = nullptr;
     OrderSlTpDoneWidget *m_slTp = nullptr;
     OrderOptionsWidget *m_options = nullptr;
@@ -108,6 +111,7 @@ public:
     static QString buttonTitle(const Ticket &ticket);
     // The modify button: checks and sends (false when refused).
     bool press();
+    int naturalHeight() const;
 
 private:
     void setButtonState(PlaceOrderButtonDisableType state);
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<TicketOperateDataManager> m_manager;
     QHash<PlaceOrdersItemType, PlaceOrdersItemPtr> m_placeOrderMap;
     PlaceOrderButtonDisableType m_buttons = PlaceOrderButtonDisableType::na;
+    QWidget *m_content = nullptr;
     OrderSlTpDoneWidget *m_slTp = nullptr;
     CommonHoverButton *m_modify = nullptr;
 };
@@ -158,6 +163,7 @@ public:
     // A press of the tile of a side: checks, asks and closes (false when
     // refused or the side cannot be pressed).
     bool press(TradingType pressed);
+    int naturalHeight() const;
 
 private:
     void build();
@@ -175,6 +181,7 @@ private:
     PlaceOrderButtonDisableType m_buttons = PlaceOrderButtonDisableType::all;
     QString m_listenerKey;
     QWidget *m_body = nullptr;
+    class QScrollArea *m_scroll = nullptr;
     OrderLotAndSlippageWidget *m_lots = nullptr;
     PlaceOrdersViewWidget *m_prices = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -105,6 +106,31 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     if (const int section = actionSection(); section >= 0) {
         setItemDelegateForColumn(section, new BookActionDelegate(this));
+        m_actions = new QTableView(this);
+        m_actions->setObjectName(QStringLiteral("bookTableActions"));
+        m_actions->setModel(QTableView::model());
+        m_actions->setSelectionModel(selectionModel());
+        m_actions->setItemDelegateForColumn(section, new BookActionDelegate(this));
+        m_actions->setShowGrid(false);
+        m_actions->setFrameShape(QFrame::NoFrame);
+        m_actions->setFocusPolicy(Qt::NoFocus);
+        m_actions->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_actions->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_actions->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_actions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_actions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_actions->verticalHeader()->hide();
+        m_actions->verticalHeader()->setDefaultSectionSize(kRowHeight);
+        m_actions->verticalHeader()->setMinimumSectionSize(kRowHeight);
+        m_actions->horizontalHeader()->setFixedHeight(kHeaderHeight);
+        m_actions->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_actions->horizontalHeader()->setHighlightSections(false);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, m_actions->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(m_actions->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+                &QScrollBar::setValue);
+        placeActionColumn();
     }
 
     m_empty->setObjectName(QStringLiteral("bookTableEmpty"));
@@ -121,6 +147,7 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         updateEmptyState();
         updateSortMarker();
+        placeActionColumn();
         refreshActionWidgets();
     });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookTableView::applyTheme);
@@ -178,8 +205,47 @@ void BookTableView::refreshActionWidgets()
     if (!m_makeAction || section < 0) {
         return;
     }
+    QTableView *holder = m_actions ? m_actions : this;
     for (int row = 0; row < model()->rowCount(); ++row) {
-        setIndexWidget(model()->index(row, section), m_makeAction(row, viewport()));
+        holder->setIndexWidget(model()->index(row, section), m_makeAction(row, holder->viewport()));
+    }
+}
+
+QWidget *BookTableView::actionWidget(int row) const
+{
+    const int section = actionSection();
+    if (section < 0) {
+        return nullptr;
+    }
+    const QTableView *holder = m_actions ? m_actions : this;
+    return holder->indexWidget(model()->index(row, section));
+}
+
+void BookTableView::placeActionColumn()
+{
+    if (!m_actions) {
+        return;
+    }
+    const int section = actionSection();
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        m_actions->setColumnHidden(column, column != section);
+    }
+    const int width = columnWidth(section);
+    m_actions->setColumnWidth(section, width);
+    const QRect body = viewport()->geometry();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? body.left() : body.right() + 1 - width;
+    const int top = horizontalHeader()->isVisible() ? horizontalHeader()->geometry().top() : body.top();
+    m_actions->setGeometry(x, top, width, body.bottom() + 1 - top);
+    m_actions->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_actions->raise();
+}
+
+void BookTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (m_actions && dy != 0) {
+        m_actions->verticalScrollBar()->setValue(verticalScrollBar()->value());
     }
 }
 
@@ -224,6 +290,7 @@ void BookTableView::applyWidths()
         }
         horizontalHeader()->resizeSection(section, qRound(width));
     }
+    placeActionColumn();
 }
 
 void BookTableView::resizeEvent(QResizeEvent *event)
@@ -231,19 +298,29 @@ void BookTableView::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     applyWidths();
     m_empty->setGeometry(viewport()->geometry());
+    placeActionColumn();
 }
 
 void BookTableView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
-    setStyleSheet(
-        QStringLiteral("QTableView#bookTable { background: %1; color: %2; border: none; "
+    // Cells without a colour of their own are in the secondary colour, titles
+    // in the primary body style's.
+    const QColor cells = theme.colorScheme.secondary;
+    const QColor titles = theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(cells);
+    const QString sheet =
+        QStringLiteral("QTableView { background: %1; color: %2; border: none; "
                        "selection-background-color: %3; selection-color: %2; }"
-                       "QTableView#bookTable::item { border-bottom: 1px solid %4; padding-left: 4px; }"
-                       "QHeaderView::section { background: %1; color: %2; border: none; "
+                       "QTableView::item { border-bottom: 1px solid %4; padding-left: 4px; }"
+                       "QHeaderView::section { background: %1; color: %5; border: none; "
                        "border-bottom: 1px solid %4; padding-left: 4px; }")
-            .arg(theme.scaffoldColor.name(), theme.colorScheme.onSurface.name(),
-                 theme.colorScheme.secondaryContainer.name(), theme.dividerColor.name()));
+            .arg(theme.scaffoldColor.name(), cells.name(QColor::HexArgb),
+                 theme.colorScheme.secondaryContainer.name(), theme.dividerColor.name(),
+                 titles.name(QColor::HexArgb));
+    setStyleSheet(sheet);
+    if (m_actions) {
+        m_actions->setStyleSheet(sheet);
+    }
 }
 
 void BookTableView::updateEmptyState()

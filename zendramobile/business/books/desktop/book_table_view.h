@@ -15,7 +15,9 @@ class QLabel;
 // A header click runs the book's sort cycle (the book sorts its rows; the view
 // only shows the marker); quote refreshes reach the view as dataChanged of the
 // live cells, so nothing is rebuilt per tick. The action column (when the
-// table has one) paints its link text and reports a click on it.
+// table has one) paints its link text and reports a click on it; a second
+// view of that one column stays at the end edge over the rows, so the row
+// buttons are at hand however far the columns are scrolled.
 class BookTableView : public QTableView
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ public:
     void triggerAction(int row);
     // The section of the action column, -1 without one.
     int actionSection() const;
+    // The action view of a row (setActionWidgets), or nullptr.
+    QWidget *actionWidget(int row) const;
+    // The action column held at the end edge while the rows scroll sideways.
+    QTableView *actionColumn() const { return m_actions; }
 
     // Lays the columns out again for the current width.
     void applyWidths();
@@ -50,9 +56,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
     void applyTheme();
     void updateEmptyState();
+    void placeActionColumn();
 
     BookTableModel *m_model;
     BookTableLayout m_layout;
@@ -62,4 +71,5 @@ private:
     std::function<void(int)> m_onAction;
     std::function<QWidget *(int, QWidget *)> m_makeAction;
     QLabel *m_empty;
+    QTableView *m_actions = nullptr;
 };
