@@ -21,9 +21,22 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
+
+// A cell's text at the start edge. A number keeps its own direction in
+// Arabic (the minus stays in front); words follow the layout.
+void drawCellText(QPainter &painter, const QRectF &rect, const QString &text, bool rtl)
+{
+    QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    const bool number =
+        !text.isEmpty() && (text.front().isDigit() || text.front() == u'-' || text.front() == u'+');
+    option.setTextDirection(rtl && !number ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(rect, text, option);
+}
 
 bool ticketMode()
 {
@@ -295,9 +308,9 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
         const DataCellTypeObj &cell = cells->at(i);
         painter.setPen(cell.color.value_or(plain));
         const double w = m_widths.at(i);
-        painter.drawText(RtlGeometry::rect(this, QRectF(x, 0, w - 4, height())),
-                         Qt::AlignVCenter | Qt::AlignLeading,
-                         painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(w - 4)));
+        drawCellText(painter, RtlGeometry::rect(this, QRectF(x, 0, w - 4, height())),
+                     painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(w - 4)),
+                     RtlGeometry::isRtl(this));
         x += w;
     }
 }

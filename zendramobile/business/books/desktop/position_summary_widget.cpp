@@ -75,6 +75,8 @@ PositionSummaryWidget::PositionSummaryWidget(QWidget *parent)
         auto *title = new QLabel(m_row);
         auto *value = new QLabel(m_row);
         value->setObjectName(QStringLiteral("summaryValue%1").arg(i));
+        // A number keeps its own direction in Arabic: the minus stays in front.
+        value->setLayoutDirection(Qt::LeftToRight);
         row->addWidget(title);
         row->addSpacing(8);
         row->addWidget(value);
@@ -177,7 +179,10 @@ void PositionSummaryWidget::retranslate()
 
 void PositionSummaryWidget::applyStyles()
 {
-    const QColor text = CurrentTheme::data().palette().color(QPalette::WindowText);
+    const ThemeData &theme = CurrentTheme::data();
+    // The titles as the books' column titles.
+    const QColor text =
+        theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary);
     applyLabelStyle(m_title, summaryStyle(true), text);
     for (QLabel *title : std::as_const(m_titles)) {
         applyLabelStyle(title, summaryStyle(false), text);
