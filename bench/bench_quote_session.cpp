@@ -8,7 +8,10 @@
 // server runs on a thread of its own. Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=$PWD/build-bench bash scripts/build --target
 //   bench_quote_session build-bench/bench/bench_quote_session --benchmark_min_time=1
-// The share of the whole path is sessionPath / rawParse of the same shape.
+// The share of the whole path is the "share" counters: a round of the raw
+// reference runs after every round of the session, and share(wall) and
+// share(cpu) are the reference's time over the session's (the client thread's
+// CPU time for the latter). rawParse beside it gives the reference's own rate.
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "raw_parse.h"
@@ -33,6 +36,8 @@
 #include <simdjson.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -129,8 +134,14 @@ public:
 
     void send(const Corpus *c)
     {
-        if (m_socket && m_open) {
-            m_socket->write(c->wire);
+        if (!m_socket || !m_open) {
+            return;
+        }
+        // Streamed as a server streams: the client reads the first frames while later ones are encrypted.
+        constexpr qsizetype kChunk = 64 * 1024;
+        for (qsizetype pos = 0; pos < c->wire.size(); pos += kChunk) {
+            m_socket->write(c->wire.constData() + pos, qMin(kChunk, c->wire.size() - pos));
+            m_socket->flush();
         }
     }
 
@@ -236,6 +247,34 @@ struct Feed
     }
 };
 
+// Wall-clock and this thread's CPU time, summed over the rounds it was started and stopped for.
+struct RoundClock
+{
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+
+    static double threadCpu()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+    void start()
+    {
+        m_wall = std::chrono::steady_clock::now();
+        m_cpu = threadCpu();
+    }
+    void stop()
+    {
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
+        cpuSeconds += threadCpu() - m_cpu;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu = 0;
+};
+
 void sessionPath(benchmark::State &state)
 {
     const Corpus c = corpus(Shape(state.range(0)));
@@ -274,15 +313,32 @@ void sessionPath(benchmark::State &state)
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
 
+    // The raw reference runs between the rounds, so both meet the same load of
+    // the machine; their time is kept apart from the session's.
+    RawParse::Round raw(c.binary ? c.frames : c.texts, c.binary);
+    RoundClock sessionClock;
+    RoundClock rawClock;
     const qint64 postedBefore = hub.postedCount();
     for (auto _ : state) {
+        sessionClock.start();
         QMetaObject::invokeMethod(feed.server, [server = feed.server, corpus = &c] { server->send(corpus); });
         watchdog.start(60000);
         if (loop.exec() != 0) {
             state.SkipWithError("the round did not arrive");
             break;
         }
+        sessionClock.stop();
+        state.PauseTiming();
+        rawClock.start();
+        if (!raw.run()) {
+            state.SkipWithError("the raw reference failed");
+        }
+        rawClock.stop();
+        state.ResumeTiming();
     }
+    // The session's share of the raw rate, on the wall clock and in the client thread's CPU time.
+    state.counters["share(wall)"] = rawClock.wallSeconds / std::max(1e-9, sessionClock.wallSeconds);
+    state.counters["share(cpu)"] = rawClock.cpuSeconds / std::max(1e-9, sessionClock.cpuSeconds);
     watchdog.stop();
     hub.off(QStringLiteral("bench"));
     const qint64 posted = hub.postedCount() - postedBefore;

@@ -64,4 +64,57 @@ inline void inflateAndParse(benchmark::State &state, const QList<QByteArray> &fr
     state.SetItemsProcessed(state.iterations() * itemsPerRound);
 }
 
+// One round of the reference at a time, for a benchmark that alternates it
+// with the path it measures: a bare parse of every text, or for compressed
+// frames an inflate (one reused stream) and a parse.
+class Round
+{
+public:
+    Round(const QList<QByteArray> &frames, bool inflate)
+        : m_frames(frames)
+        , m_inflate(inflate)
+    {
+        inflateInit2(&m_stream, 15 + 16);
+    }
+    ~Round() { inflateEnd(&m_stream); }
+    Round(const Round &) = delete;
+    Round &operator=(const Round &) = delete;
+
+    // False when a frame does not inflate or parse.
+    bool run()
+    {
+        for (const QByteArray &frame : m_frames) {
+            const char *text = frame.constData();
+            size_t length = size_t(frame.size());
+            if (m_inflate) {
+                inflateReset(&m_stream);
+                m_text.resize(size_t(frame.size()) * 20 + simdjson::SIMDJSON_PADDING);
+                m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(frame.constData()));
+                m_stream.avail_in = uInt(frame.size());
+                m_stream.next_out = reinterpret_cast<Bytef *>(m_text.data());
+                m_stream.avail_out = uInt(m_text.size() - simdjson::SIMDJSON_PADDING);
+                if (inflate(&m_stream, Z_FINISH) != Z_STREAM_END) {
+                    return false;
+                }
+                text = m_text.data();
+                length = size_t(m_stream.total_out);
+            }
+            simdjson::dom::element element;
+            // Copied into the parser's padded buffer, as the client's reader does.
+            if (m_parser.parse(text, length, true).get(element)) {
+                return false;
+            }
+            benchmark::DoNotOptimize(element);
+        }
+        return true;
+    }
+
+private:
+    QList<QByteArray> m_frames;
+    bool m_inflate;
+    simdjson::dom::parser m_parser;
+    z_stream m_stream{};
+    std::string m_text;
+};
+
 } // namespace RawParse

@@ -60,6 +60,16 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck)
     m_followUps.clear();
     handleParsed(text, handling, 0);
 
+    if (!m_followUps.empty()) {
+        runFollowUps();
+    }
+    if (handling.ackWanted) {
+        acknowledge(handling.ackDelay);
+    }
+}
+
+void BasicBizHandler::runFollowUps()
+{
     // The frame's nested texts, in frame order. Work that one of them leaves
     // behind runs before the rest of the queue.
     std::deque<FollowUp> queue;
@@ -78,9 +88,6 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck)
         }
         Handling inner;
         handleParsed(next.text, inner, next.depth);
-    }
-    if (handling.ackWanted) {
-        acknowledge(handling.ackDelay);
     }
 }
 

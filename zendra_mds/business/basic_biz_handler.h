@@ -129,6 +129,8 @@ protected:
     };
 
     void handleParsed(QByteArrayView text, Handling &handling, int depth);
+    // Handles what the frame's batches and compressed messages left for the parser.
+    void runFollowUps();
     void handleObject(const JsonObject &message, Handling &handling, int depth);
     void handleBatch(const JsonArray &items, int depth);
     void route(std::string_view type, const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo,
