@@ -226,6 +226,22 @@ void TstMarketRecords::dictionaryLookupByBytes()
     QCOMPARE(dict.findSymByUtf8Name(""), nullptr);
     dict.clear();
     QCOMPARE(dict.findSymByUtf8Name("GOLD"), nullptr);
+
+    // Many names, short and long, through the index's growth: each is found after the last is added.
+    QByteArray list = R"({"CfgSymAry":[)";
+    for (int i = 0; i < 700; ++i) {
+        list += (i ? "," : "") + QByteArray(R"({"sym":"S)") + QByteArray::number(i) +
+                (i % 3 ? "/USD" : "/A.LONG.NAME.OF.A.CONTRACT") + R"(","secType":5})";
+    }
+    JsonDocument many(list + "]}");
+    loadNativeSymbols(many.object(), dict);
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray name = "S" + QByteArray::number(i) + (i % 3 ? "/USD" : "/A.LONG.NAME.OF.A.CONTRACT");
+        const SymbolPtr found =
+            dict.findSymByUtf8Name(std::string_view(name.constData(), size_t(name.size())));
+        QVERIFY2(found && found->sym == QString::fromUtf8(name), name.constData());
+    }
+    QCOMPARE(dict.findSymByUtf8Name("S700/USD"), nullptr);
 }
 
 void TstMarketRecords::mtSymbolList_data()

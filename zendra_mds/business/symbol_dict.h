@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // The symbols of one trading-server session, by name and by full name, both
 // in the order the server listed them. A later symbol with an equal key
@@ -38,22 +38,28 @@ public:
     void clear();
 
 private:
-    struct Utf8Hash
+    // FNV-1a: names are a few bytes, where it beats the library's hash.
+    static quint64 utf8Hash(std::string_view text)
     {
-        using is_transparent = void;
-        // FNV-1a: names are a few bytes, where it beats the library's hash.
-        size_t operator()(std::string_view text) const noexcept
-        {
-            quint64 hash = 14695981039346656037ull;
-            for (const char ch : text) {
-                hash = (hash ^ uchar(ch)) * 1099511628211ull;
-            }
-            return size_t(hash);
+        quint64 hash = 14695981039346656037ull;
+        for (const char ch : text) {
+            hash = (hash ^ uchar(ch)) * 1099511628211ull;
         }
-    };
+        return hash ^ (hash >> 32);
+    }
+    void insertUtf8(std::string name, const SymbolPtr &symbol);
 
     OrderedMap<QString, SymbolPtr> m_byName;
     OrderedMap<QString, SymbolPtr> m_byFullName;
-    // The same entries as m_byName, keyed by the UTF-8 bytes of the name.
-    std::unordered_map<std::string, SymbolPtr, Utf8Hash, std::equal_to<>> m_byUtf8Name;
+    // The same entries as m_byName, keyed by the UTF-8 bytes of the name: one
+    // array, open addressing, at most half full, so the quote path's lookup
+    // reads one entry (or a neighbour) and short names sit inside it.
+    struct Utf8Entry
+    {
+        quint64 hash = 0;
+        std::string name;
+        SymbolPtr symbol; // none: a free entry
+    };
+    std::vector<Utf8Entry> m_byUtf8Name;
+    size_t m_utf8Count = 0;
 };

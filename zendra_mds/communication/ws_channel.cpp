@@ -38,6 +38,11 @@ WsChannel::~WsChannel()
     m_socket->abort();
 }
 
+void WsChannel::setMessageSink(MessageSink sink)
+{
+    m_sink = sink ? std::make_shared<const MessageSink>(std::move(sink)) : nullptr;
+}
+
 QString WsChannel::errorString() const
 {
     return m_error.isEmpty() ? m_socket->errorString() : m_error;
@@ -147,6 +152,8 @@ bool WsChannel::process()
             return false;
         }
     }
+    // The sink of this pass, held while it runs.
+    std::shared_ptr<const MessageSink> sink;
     while (m_state == QAbstractSocket::ConnectedState || m_state == QAbstractSocket::ClosingState) {
         FrameReader::Step step = m_reader.next(QByteArrayView(m_in).sliced(m_inPos));
         if (step.kind == FrameReader::Step::NeedMore) {
@@ -161,7 +168,10 @@ bool WsChannel::process()
             }
             // Once closing, what still arrives is read but not handed on.
             if (m_sink && m_state == QAbstractSocket::ConnectedState) {
-                m_sink(step.payload, step.binary);
+                if (sink != m_sink) {
+                    sink = m_sink;
+                }
+                (*sink)(step.payload, step.binary);
                 if (!self) {
                     return false;
                 }

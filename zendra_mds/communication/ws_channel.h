@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QSslSocket;
 
@@ -35,7 +36,9 @@ public:
 
     void setSslConfiguration(const QSslConfiguration &config) { m_sslConfiguration = config; }
     void setMaxIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
-    void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
+    // May be replaced or cleared from inside the sink itself; a sink that
+    // ends the channel closes it or deletes it later, never at once.
+    void setMessageSink(MessageSink sink);
 
     // Opens the connection: connected() once the opening handshake is done,
     // errorOccurred() when it cannot be made.
@@ -79,7 +82,8 @@ private:
     QSslSocket *m_socket = nullptr;
     QSslConfiguration m_sslConfiguration;
     qint64 m_maxMessage = 16 * 1024 * 1024;
-    MessageSink m_sink;
+    // Shared, so a sink replaced while it runs lives until it returns.
+    std::shared_ptr<const MessageSink> m_sink;
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
     QUrl m_url;
     QByteArray m_key;

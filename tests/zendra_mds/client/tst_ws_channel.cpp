@@ -216,6 +216,7 @@ private Q_SLOTS:
     void channelClosesOnProtocolFaults_data();
     void channelClosesOnProtocolFaults();
     void closeHandshakeBothWays();
+    void sinkMayLeaveFromInside();
     void refusedHandshakeIsAnError();
     void talksToQtServerOverTls();
 };
@@ -519,6 +520,36 @@ void TestWsChannel::closeHandshakeBothWays()
         QTRY_COMPARE(disconnected.size(), 1);
         QCOMPARE(client.channel.closeCode(), int(kCloseAbnormal));
     }
+}
+
+void TestWsChannel::sinkMayLeaveFromInside()
+{
+    RawPeer peer;
+    Client client;
+    QVERIFY(client.open(peer.url()));
+    // A sink that clears itself keeps running to its end on what it captured.
+    const QString tag(QStringLiteral("captured by the sink, long enough to live on the heap"));
+    QStringList heard;
+    client.channel.setMessageSink([&heard, &client, tag](QByteArrayView message, bool) {
+        client.channel.setMessageSink({});
+        heard << tag + QString::fromUtf8(message);
+    });
+    peer.write(text("1") + text("2"));
+    QTest::qWait(50);
+    QCOMPARE(heard, QStringList{tag + QStringLiteral("1")});
+
+    // A sink that closes its channel: nothing more of the read is handed on.
+    RawPeer second;
+    Client closing;
+    QVERIFY(closing.open(second.url()));
+    int calls = 0;
+    closing.channel.setMessageSink([&calls, &closing](QByteArrayView, bool) {
+        ++calls;
+        closing.channel.close();
+    });
+    second.write(text("1") + text("2"));
+    QTRY_COMPARE(closing.channel.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(calls, 1);
 }
 
 void TestWsChannel::refusedHandshakeIsAnError()

@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QuoteHub *&hubInstance()
@@ -67,15 +70,13 @@ void QuoteHub::post(const MarketData &data)
         return;
     }
     ++m_posted;
-    const std::pair<const Symbol *, bool> slotKey{data.symbol.get(), data.type == MarketDataType::L2};
-    auto found = m_slotOf.constFind(slotKey);
-    int index = 0;
-    if (found == m_slotOf.cend()) {
+    // Records are aligned, so the low bit of the address is free for the kind.
+    const quintptr slotKey = quintptr(data.symbol.get()) | (data.type == MarketDataType::L2 ? 1 : 0);
+    int index = slotOf(slotKey);
+    if (index < 0) {
         index = int(m_slots.size());
         m_slots.emplace_back();
-        m_slotOf.insert(slotKey, index);
-    } else {
-        index = *found;
+        addSlot(slotKey, index);
     }
     Slot &slot = m_slots[size_t(index)];
     if (slot.dirty) {
@@ -91,6 +92,50 @@ void QuoteHub::post(const MarketData &data)
         m_scheduled = true;
         QMetaObject::invokeMethod(this, &QuoteHub::flush, Qt::QueuedConnection);
     }
+}
+
+namespace {
+
+size_t keyHash(quintptr key)
+{
+    return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 20);
+}
+
+} // namespace
+
+int QuoteHub::slotOf(quintptr key) const
+{
+    if (m_slotOf.empty()) {
+        return -1;
+    }
+    const size_t mask = m_slotOf.size() - 1;
+    for (size_t i = keyHash(key) & mask;; i = (i + 1) & mask) {
+        if (m_slotOf[i].key == key) {
+            return m_slotOf[i].index;
+        }
+        if (m_slotOf[i].key == 0) {
+            return -1;
+        }
+    }
+}
+
+void QuoteHub::addSlot(quintptr key, int index)
+{
+    if (m_slots.size() * 2 > m_slotOf.size()) {
+        std::vector<SlotKey> old =
+            std::exchange(m_slotOf, std::vector<SlotKey>(std::max<size_t>(64, m_slotOf.size() * 2)));
+        for (const SlotKey &entry : old) {
+            if (entry.key) {
+                addSlot(entry.key, entry.index);
+            }
+        }
+    }
+    const size_t mask = m_slotOf.size() - 1;
+    size_t i = keyHash(key) & mask;
+    while (m_slotOf[i].key != 0) {
+        i = (i + 1) & mask;
+    }
+    m_slotOf[i] = {key, index};
 }
 
 void QuoteHub::flush()

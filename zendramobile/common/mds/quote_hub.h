@@ -2,7 +2,6 @@
 
 #include "zendra_mds/business/market_data.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,9 +71,20 @@ private:
 
     void deliver(const MarketData &data);
 
-    // One slot per symbol record and kind (level 1, depth); a slot keeps its
-    // symbol record alive, so a key is never reused for another symbol.
-    QHash<std::pair<const Symbol *, bool>, int> m_slotOf;
+    // The slot of a symbol record and kind (level 1, depth), -1 when it has none.
+    int slotOf(quintptr key) const;
+    void addSlot(quintptr key, int index);
+
+    // One slot per symbol record and kind; a slot keeps its symbol record
+    // alive, so a key is never reused for another symbol. The keys (record
+    // address, low bit: depth) are found in one array by open addressing, at
+    // most half full, so a quote's lookup reads one entry or a neighbour.
+    struct SlotKey
+    {
+        quintptr key = 0; // 0: free
+        int index = 0;
+    };
+    std::vector<SlotKey> m_slotOf;
     std::vector<Slot> m_slots;
     // Slots with something new, in the order their first update of the turn came.
     std::vector<int> m_dirty;

@@ -70,6 +70,41 @@ private Q_SLOTS:
         QCOMPARE(heard.size(), 1);
     }
 
+    void manySymbolsKeepTheirOwnSlots()
+    {
+        // Enough symbols, quotes and depth, to grow the slot index several times.
+        std::vector<SymbolPtr> symbols;
+        for (int i = 0; i < 600; ++i) {
+            symbols.push_back(makeSymbol(QStringLiteral("S%1").arg(i)));
+        }
+        QHash<QString, double> latest;
+        int depthHeard = 0;
+        QObject context;
+        hub().on(QStringLiteral("all"), &context, [&](const MarketData &data) {
+            if (data.type == MarketDataType::L2) {
+                ++depthHeard;
+                QCOMPARE(data.bids.first().p, 7.0);
+            } else {
+                latest.insert(data.symbol->sym, data.bids.first().p);
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 600; ++i) {
+                hub().post(quote(symbols[size_t(i)], i + round * 1000));
+                if (i % 2 == 0) {
+                    hub().post(quote(symbols[size_t(i)], 7.0, MarketDataType::L2));
+                }
+            }
+        }
+        QCOMPARE(hub().pendingSymbols(), 900);
+        QCoreApplication::processEvents();
+        QCOMPARE(latest.size(), 600);
+        for (int i = 0; i < 600; ++i) {
+            QCOMPARE(latest.value(QStringLiteral("S%1").arg(i)), double(i + 2000));
+        }
+        QCOMPARE(depthHeard, 300);
+    }
+
     void dayValuesAreKeptAndSymbolListenersFiltered()
     {
         const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"));
