@@ -13,23 +13,6 @@ QuoteHub *&hubInstance()
     return hub;
 }
 
-// A later update without a day value keeps the one an earlier update of the turn had.
-void carryDayValues(const MarketData &earlier, MarketData &later)
-{
-    if (!later.h) {
-        later.h = earlier.h;
-    }
-    if (!later.l) {
-        later.l = earlier.l;
-    }
-    if (!later.o) {
-        later.o = earlier.o;
-    }
-    if (!later.c) {
-        later.c = earlier.c;
-    }
-}
-
 } // namespace
 
 QuoteHub &QuoteHub::instance()
@@ -80,9 +63,17 @@ void QuoteHub::post(const MarketData &data)
     }
     Slot &slot = m_slots[size_t(index)];
     if (slot.dirty) {
-        MarketData earlier = std::move(slot.latest);
-        slot.latest = data;
-        carryDayValues(earlier, slot.latest);
+        // Only the day values of the earlier update are needed, not a copy of it.
+        MarketData &latest = slot.latest;
+        const std::optional<double> h = latest.h;
+        const std::optional<double> l = latest.l;
+        const std::optional<double> o = latest.o;
+        const std::optional<double> c = latest.c;
+        latest = data;
+        latest.h = latest.h ? latest.h : h;
+        latest.l = latest.l ? latest.l : l;
+        latest.o = latest.o ? latest.o : o;
+        latest.c = latest.c ? latest.c : c;
     } else {
         slot.latest = data;
         slot.dirty = true;
