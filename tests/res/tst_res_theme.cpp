@@ -223,6 +223,36 @@ private Q_SLOTS:
         }
     }
 
+    // Every colour a view writes text in is opaque in both themes; the
+    // transparent roles (on surface, on secondary, tertiary, ...) are never
+    // a text colour.
+    void textColoursAreOpaque()
+    {
+        for (const ThemeData &theme : {ThemesUtilsDesktop::darkTheme(), ThemesUtilsDesktop::lightTheme()}) {
+            for (const TextThemeData *texts : {&theme.textTheme, &theme.primaryTextTheme}) {
+                for (const std::optional<TextStyle> &role :
+                     {texts->displayLarge, texts->displayMedium, texts->displaySmall, texts->headlineLarge,
+                      texts->headlineMedium, texts->headlineSmall, texts->titleLarge, texts->titleMedium,
+                      texts->titleSmall, texts->bodyLarge, texts->bodyMedium, texts->bodySmall,
+                      texts->labelLarge, texts->labelMedium, texts->labelSmall}) {
+                    if (role) {
+                        QVERIFY(role->color);
+                        QCOMPARE(role->color->alpha(), 255);
+                    }
+                }
+            }
+            for (const QColor &color : {theme.primaryColor, theme.iconColor, theme.colorScheme.primary,
+                                        theme.colorScheme.secondary, theme.colorScheme.error}) {
+                QCOMPARE(color.alpha(), 255);
+            }
+            const QPalette palette = theme.palette();
+            for (const QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
+                QCOMPARE(palette.color(QPalette::Active, role).alpha(), 255);
+            }
+        }
+    }
+
     void primaryTextThemeLeavesTwoRolesUnset()
     {
         for (const ThemeData &theme : {ThemesUtilsDesktop::darkTheme(), ThemesUtilsDesktop::lightTheme()}) {

@@ -139,6 +139,29 @@ private Q_SLOTS:
         QCOMPARE(list.shownItems(), (QStringList{QStringLiteral("EURUSD"), QStringLiteral("EURJPY")}));
     }
 
+    // Items are text keys by default; plain lists (symbol names) show and
+    // search their items as they are, even a name that is also a text key.
+    void expandListPlainItems_data()
+    {
+        QTest::addColumn<bool>("textKeys");
+        QTest::addColumn<QStringList>("matchingUnderscore");
+        QTest::addRow("text keys") << true << QStringList();
+        QTest::addRow("plain texts") << false << QStringList{QStringLiteral("no_data")};
+    }
+
+    void expandListPlainItems()
+    {
+        QFETCH(bool, textKeys);
+        QFETCH(QStringList, matchingUnderscore);
+        BookExpandListWidgetArgs args;
+        args.items = {QStringLiteral("no_data"), QStringLiteral("EURUSD")};
+        args.itemsAreTextKeys = textKeys;
+        args.showSearch = true;
+        BookExpandListWidget list(args);
+        QTest::keyClicks(list.searchField(), QStringLiteral("_"));
+        QCOMPARE(list.shownItems(), matchingUnderscore);
+    }
+
     void calendar()
     {
         QCOMPARE(CalendarSelectionView::weekdayLabel(QLocale(QLocale::English), 1), QStringLiteral("Mo"));
@@ -184,6 +207,16 @@ private Q_SLOTS:
         QCOMPARE(taps.at(1).second, TimeSelectType::start);
         QCOMPARE(taps.at(1).first->date(), QDate(2026, 1, 2));
         QVERIFY(!taps.at(2).first.has_value());
+
+        // The fields follow a change of theme.
+        for (const bool dark : {false, true}) {
+            CurrentTheme::instance().show(dark);
+            for (const FilterSearchCommon *field : {range.startField(), range.endField()}) {
+                QCOMPARE(field->palette().color(QPalette::Base), CurrentTheme::data().cardColor);
+                QVERIFY(field->styleSheet().contains(CurrentTheme::data().cardColor.name(QColor::HexArgb),
+                                                     Qt::CaseInsensitive));
+            }
+        }
     }
 
     void iconButton()

@@ -14,6 +14,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/string_utils.h"
+#include "common/widgets/left_to_right_cells.h"
 #include "common/widgets/loading_indicator.h"
 #include "res/current_theme.h"
 
@@ -250,7 +251,7 @@ void HistoryPageView::refresh()
         m_pager->setData(m_restartPager ? pageSize : int(page->total.value_or(0)), pageSize,
                          m_restartPager ? 0 : request.currentPage - 1);
     }
-    m_totals->setText(totalsText());
+    m_totals->setText(LeftToRightText::isolateNumbers(totalsText()));
     m_busy->setVisible(request.isLoading());
     m_busy->raise();
 }
@@ -320,6 +321,7 @@ QWidget *HistoryPageView::symbolListView()
 {
     BookExpandListWidgetArgs args;
     args.items = m_manager->viewModel()->filteredSymbolNames();
+    args.itemsAreTextKeys = false;
     args.currentValue = m_symbol->text();
     args.width = 100;
     args.onSelected = [this](int, const QString &name) {

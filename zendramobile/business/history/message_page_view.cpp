@@ -290,6 +290,7 @@ void MessagePageView::toggleValueList()
     const bool symbol = m_manager->filterKind == MessageFilterType::symbol;
     BookExpandListWidgetArgs args;
     args.items = m_manager->middleExpandListValue();
+    args.itemsAreTextKeys = m_manager->filterKind != MessageFilterType::symbol;
     args.currentValue = m_manager->middleExpandInitValue();
     args.showSearch = symbol;
     args.width = symbol ? 120 : 100;

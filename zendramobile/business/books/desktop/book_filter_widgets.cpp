@@ -302,7 +302,7 @@ void BookExpandListWidget::fill(const QString &filter)
     // Searching matches the translated texts the trader sees.
     QStringList shownTexts;
     for (const QString &item : m_args.items) {
-        shownTexts.append(Message::text(item));
+        shownTexts.append(m_args.itemsAreTextKeys ? Message::text(item) : item);
     }
     m_shown = matching(shownTexts, filter);
     const TextStyle style = orDefault(m_args.textStyle, CurrentTheme::data().textTheme.displayMedium);
@@ -491,10 +491,6 @@ TimeRangeInputWidget::TimeRangeInputWidget(
         auto *made = new FilterSearchCommon(std::move(args), this);
         made->setFixedSize(104, 28);
         made->setAutoFillBackground(true);
-        QPalette colors = made->palette();
-        colors.setColor(QPalette::Base, CurrentTheme::data().cardColor);
-        made->setPalette(colors);
-        made->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(CurrentTheme::data().cardColor)));
         return made;
     };
     m_start = field(TimeSelectType::start);
@@ -508,6 +504,20 @@ TimeRangeInputWidget::TimeRangeInputWidget(
     row->addSpacing(4);
     row->addWidget(m_end);
     m_start->clearFocus();
+    applyFieldColors();
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &TimeRangeInputWidget::applyFieldColors);
+}
+
+void TimeRangeInputWidget::applyFieldColors()
+{
+    const QColor field = CurrentTheme::data().cardColor;
+    for (FilterSearchCommon *made : {m_start, m_end}) {
+        QPalette colors = made->palette();
+        colors.setColor(QPalette::Base, field);
+        made->setPalette(colors);
+        made->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(field)));
+    }
 }
 
 void TimeRangeInputWidget::setDates(std::optional<QDateTime> start, std::optional<QDateTime> end)

@@ -79,7 +79,7 @@ private:
 };
 
 // The drop-down list of a filter or an input: one 30 px row per item (its
-// text translated), at most 142 px of rows with a scroll bar beyond, the
+// text translated, or shown as it is for plain items), at most 142 px of rows with a scroll bar beyond, the
 // current value marked, an optional search row on top.
 //
 // Use: BookExpandListWidgetArgs{items, current value, onSelected(index in
@@ -88,6 +88,10 @@ private:
 struct BookExpandListWidgetArgs
 {
     QStringList items;
+    // Items are text keys shown in the current language; lists of symbol
+    // names and other plain texts turn this off so a name that happens to be
+    // a text key is shown as it is.
+    bool itemsAreTextKeys = true;
     std::optional<TextStyle> textStyle;
     QString currentValue;
     std::function<void(int, const QString &)> onSelected;
@@ -192,6 +196,9 @@ public:
     void tapField(TimeSelectType type);
 
 private:
+    // The fields in the card colour of the theme on show.
+    void applyFieldColors();
+
     std::function<void(std::optional<QDateTime>, TimeSelectType)> m_onTap;
     FilterSearchCommon *m_start;
     FilterSearchCommon *m_end;

@@ -2,6 +2,7 @@
 
 #include "business/books/model/book_table_model.h"
 #include "common/languages/message_utils.h"
+#include "common/widgets/left_to_right_cells.h"
 #include "res/current_theme.h"
 
 #include <QHeaderView>
@@ -126,6 +127,8 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
+    // Amounts, prices and times keep their minus and their order in Arabic.
+    setItemDelegate(new LeftToRightCellDelegate(this));
     if (const int section = actionSection(); section >= 0) {
         setItemDelegateForColumn(section, new BookActionDelegate(this));
         m_actions = new QTableView(this);
