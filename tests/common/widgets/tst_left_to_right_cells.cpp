@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -99,20 +100,40 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("\u0627\u0644\u0631\u0628\u062d: -12.00");
         const auto minusLeftOfDigits = [](const QString &shown) {
+            // The minus in red, everything else in black; in the right
+            // reading the minus is the leftmost ink.
             QTextLayout layout(shown);
             QTextOption option;
             option.setTextDirection(Qt::RightToLeft);
             layout.setTextOption(option);
+            QTextCharFormat red;
+            red.setForeground(Qt::red);
+            const int minus = int(shown.indexOf(QLatin1Char('-')));
+            layout.setFormats({QTextLayout::FormatRange{minus, 1, red}});
             layout.beginLayout();
             QTextLine line = layout.createLine();
-            line.setLineWidth(400);
+            line.setLineWidth(300);
             layout.endLayout();
-            const int minus = int(shown.indexOf(QLatin1Char('-')));
-            // Both characters lie in a left-to-right run once isolated: the
-            // cursor before the minus is left of the cursor before the "1".
-            const qreal minusX = line.cursorToX(minus);
-            const qreal digitX = line.cursorToX(minus + 1);
-            return minusX < digitX;
+            QImage image(300, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.setPen(Qt::black);
+                layout.draw(&painter, QPointF(0, 5));
+            }
+            int lastRed = -1;
+            int firstBlack = image.width();
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100) {
+                        lastRed = x;
+                    } else if (qGray(pixel.rgb()) < 100) {
+                        firstBlack = std::min(firstBlack, x);
+                    }
+                }
+            }
+            return lastRed >= 0 && lastRed <= firstBlack;
         };
         QVERIFY(!minusLeftOfDigits(text));
         QVERIFY(minusLeftOfDigits(LeftToRightText::isolateNumbers(text)));
