@@ -167,6 +167,32 @@ private Q_SLOTS:
                  paintCell(plain, Qt::LeftToRight, Qt::AlignTrailing, text));
     }
 
+    // Rows that paint their own cells: a number at the start edge of a
+    // right-to-left row paints like a left-to-right text at the right.
+    void drawCellText()
+    {
+        const auto draw = [](Qt::LayoutDirection direction, Qt::Alignment alignment, const QString &text,
+                             bool shared) {
+            QImage image(160, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            painter.setLayoutDirection(direction);
+            if (shared) {
+                LeftToRightText::drawCellText(painter, QRectF(0, 0, 160, 30), alignment | Qt::AlignVCenter,
+                                              text);
+            } else {
+                painter.drawText(QRectF(0, 0, 160, 30), int(alignment | Qt::AlignVCenter), text);
+            }
+            return image;
+        };
+        const QString amount = QStringLiteral("-4.50");
+        const QImage reference = draw(Qt::LeftToRight, Qt::AlignRight, amount, false);
+        QCOMPARE(draw(Qt::RightToLeft, Qt::AlignLeading, amount, true), reference);
+        QVERIFY(draw(Qt::RightToLeft, Qt::AlignLeading, amount, false) != reference);
+        QCOMPARE(draw(Qt::LeftToRight, Qt::AlignTrailing, amount, true), reference);
+    }
+
     void optionDirectionAndSide_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("tableDirection");

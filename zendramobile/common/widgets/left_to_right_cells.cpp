@@ -1,5 +1,6 @@
 #include "common/widgets/left_to_right_cells.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
 
@@ -43,10 +44,31 @@ QString LeftToRightText::isolateNumbers(const QString &text)
     return result;
 }
 
+void LeftToRightText::drawCellText(QPainter &painter, const QRectF &box, Qt::Alignment alignment,
+                                   const QString &text)
+{
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::RightToLeft) {
+        painter.drawText(box, int(alignment), text);
+        return;
+    }
+    if (!readsLeftToRight(text)) {
+        painter.drawText(box, int(alignment), isolateNumbers(text));
+        return;
+    }
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawText(box, int(QStyle::visualAlignment(Qt::RightToLeft, alignment)), text);
+    painter.setLayoutDirection(direction);
+}
+
 void LeftToRightCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (option->direction != Qt::RightToLeft || !LeftToRightText::readsLeftToRight(option->text)) {
+    if (option->direction != Qt::RightToLeft) {
+        return;
+    }
+    if (!LeftToRightText::readsLeftToRight(option->text)) {
+        option->text = LeftToRightText::isolateNumbers(option->text);
         return;
     }
     // Fix the side first (leading and trailing turn into right and left),

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QStringView>
 #include <QStyledItemDelegate>
+
+class QPainter;
 
 // Numbers, prices, amounts, times and Latin names read left to right in
 // every language. Laid out in a right-to-left paragraph, the bidi rules move
@@ -21,13 +24,19 @@ bool readsLeftToRight(QStringView text);
 // the plain text for anything copied, stored or compared.
 QString isolateNumbers(const QString &text);
 
+// Draws a one-line cell text into the box by the painter's layout direction:
+// a text without right-to-left letters left to right (on the side the
+// alignment gives in that direction), numbers inside an Arabic text
+// isolated.
+void drawCellText(QPainter &painter, const QRectF &box, Qt::Alignment alignment, const QString &text);
+
 } // namespace LeftToRightText
 
 // The cell delegate of the terminal's tables: a cell text without
 // right-to-left letters is laid out left to right, while it keeps the side of
 // the cell the table's layout direction gives it (a number on the trailing
 // edge stays at the left in Arabic). Texts with Arabic letters keep the
-// table's direction. Only the painting changes: the model's texts (copied,
+// table's direction, with their numbers isolated. Only the painting changes: the model's texts (copied,
 // exported, compared) stay as they are.
 class LeftToRightCellDelegate : public QStyledItemDelegate
 {

@@ -78,27 +78,6 @@ private:
     BookTableView *m_table;
 };
 
-// The cells: a number keeps its own direction in Arabic (the minus stays in
-// front), still at the start edge; words follow the layout.
-class BookCellDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString &text = option->text;
-        const bool number =
-            !text.isEmpty() && (text.front().isDigit() || text.front() == u'-' || text.front() == u'+');
-        if (option->direction == Qt::RightToLeft && number) {
-            option->direction = Qt::LeftToRight;
-            option->displayAlignment = Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute;
-        }
-    }
-};
-
 } // namespace
 
 BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
@@ -108,7 +87,6 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
 {
     setObjectName(QStringLiteral("bookTable"));
     setModel(new BookHeaderProxy(model, this));
-    setItemDelegate(new BookCellDelegate(this));
     setSortingEnabled(false);
     setShowGrid(false);
     setWordWrap(false);

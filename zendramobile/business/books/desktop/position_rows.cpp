@@ -13,6 +13,7 @@
 #include "common/storage/session.h"
 #include "common/utils/string_utils.h"
 #include "common/widgets/common_radio_widget.h"
+#include "common/widgets/left_to_right_cells.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/rtl_geometry.h"
 #include "res/asset_image.h"
@@ -21,22 +22,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
-
-// A cell's text at the start edge. A number keeps its own direction in
-// Arabic (the minus stays in front); words follow the layout.
-void drawCellText(QPainter &painter, const QRectF &rect, const QString &text, bool rtl)
-{
-    QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-    const bool number =
-        !text.isEmpty() && (text.front().isDigit() || text.front() == u'-' || text.front() == u'+');
-    option.setTextDirection(rtl && !number ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(rect, text, option);
-}
 
 bool ticketMode()
 {
@@ -308,9 +296,10 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
         const DataCellTypeObj &cell = cells->at(i);
         painter.setPen(cell.color.value_or(plain));
         const double w = m_widths.at(i);
-        drawCellText(painter, RtlGeometry::rect(this, QRectF(x, 0, w - 4, height())),
-                     painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(w - 4)),
-                     RtlGeometry::isRtl(this));
+        LeftToRightText::drawCellText(
+            painter, RtlGeometry::rect(this, QRectF(x, 0, w - 4, height())),
+            Qt::AlignVCenter | Qt::AlignLeading,
+            painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(w - 4)));
         x += w;
     }
 }
