@@ -478,6 +478,39 @@ private Q_SLOTS:
         delete new AccountPageView;
         QVERIFY(!next->summaryCells().isEmpty());
     }
+
+    void titleBarStripFollowsTheTheme()
+    {
+        // The title bar paints under the strip, which shows it through in
+        // every theme it is switched to while it shows.
+        const QPalette appPalette = QApplication::palette();
+        const QFont appFont = QApplication::font();
+        CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
+        CurrentTheme::instance().show(true);
+        const QColor under(0xC0, 0x30, 0xA0);
+        QWidget bar;
+        QPalette barColours = bar.palette();
+        barColours.setColor(QPalette::Window, under);
+        bar.setPalette(barColours);
+        bar.setAutoFillBackground(true);
+        auto *strip = new AccountHeaderInfoWidget(manager(), &bar);
+        bar.resize(900, 40);
+        strip->resize(bar.size());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        for (const bool dark : {false, true, false}) {
+            CurrentTheme::instance().show(dark);
+            QCoreApplication::processEvents();
+            const QImage shot = bar.grab().toImage();
+            // Left of the groups, which stand at the end.
+            QCOMPARE(shot.pixelColor(5, 20), under);
+            const AccountLabel fresh(AccountLabel::Role::label);
+            QCOMPARE(strip->labels().at(1)->textColor(), fresh.textColor());
+        }
+        CurrentTheme::instance().attachTo(nullptr);
+        QApplication::setPalette(appPalette);
+        QApplication::setFont(appFont);
+    }
 };
 
 QTEST_MAIN(TestAccountPage)

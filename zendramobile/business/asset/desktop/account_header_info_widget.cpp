@@ -51,8 +51,12 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    // The title bar shows through; no style sheet here, under one the parts
+    // keep the palette they were polished with when the theme changes.
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // After setWidget(), which turns the filling on.
+    m_groups->setAutoFillBackground(false);
     for (QToolButton *arrow : {m_back, m_forward}) {
         arrow->setAutoRaise(true);
         arrow->setArrowType(arrow == m_back ? Qt::LeftArrow : Qt::RightArrow);

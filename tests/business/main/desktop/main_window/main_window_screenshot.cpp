@@ -4,8 +4,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" \
 //       build/tests/business/main/desktop/main_window/main_window_screenshot out.png [account] [--rtl]
-//       [--light]
+//       [--light] [--switch]
 //
+// With --switch the program starts in the other theme and the look is
+// switched at run time, as the title bar's theme menu does.
 // Preferences, records and logs go to a temporary folder.
 #include "support/screen_session.h"
 
@@ -42,8 +44,9 @@ int main(int argc, char *argv[])
         if (step == StartupStep::preferences) {
             SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(sim.host()),
                                               {QStringLiteral("EUR/USD"), QStringLiteral("XAU/USD")});
-            // The sign-in page already in the look.
-            SpUtils::instance().setBool(PreferenceKeys::theme, !look.light);
+            // The sign-in page already in the look, or in the other one to switch.
+            const bool switched = arguments.contains(QStringLiteral("--switch"));
+            SpUtils::instance().setBool(PreferenceKeys::theme, switched ? look.light : !look.light);
         }
     };
     AppEntry::start(options);
