@@ -1,6 +1,7 @@
 // The News and Economic calendar pages against the simulated trading
 // server: the subscription, a burst of pushed news shown once with a repeated
-// item dropped, an item opened, and the calendar's coming events by day.
+// item dropped, an item opened, the rows' vertical bar at the visible edge of
+// a narrow page, and the calendar's coming events by day.
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
 #include "common/languages/message_utils.h"
@@ -87,6 +88,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!item->isCollapsed);
         QTRY_VERIFY(page->rows().size() == 4 && page->rows().at(2)->text());
         QVERIFY(page->rows().at(2)->text()->toPlainText().contains(QStringLiteral("Body")));
+    }
+
+    void rowsBarStaysAtVisibleEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void rowsBarStaysAtVisibleEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        // Narrower than its column and shorter than its rows.
+        auto *page = new NewsPageView(m_window.get());
+        page->setLayoutDirection(direction);
+        page->resize(500, 160);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(simLines(QStringLiteral("SubsNews")) >= 1, kWaitMs);
+        for (int i = 0; i < 8; ++i) {
+            m_app->sim().pushNews(QStringLiteral("e%1").arg(i), QStringLiteral("Headline %1").arg(i),
+                                  QStringLiteral("<p>Body %1</p>").arg(i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(page->rows().size(), 8, kWaitMs);
+
+        auto *sideways = page->findChild<QScrollArea *>(QStringLiteral("newsSideways"));
+        auto *list = page->findChild<QScrollArea *>(QStringLiteral("newsList"));
+        auto *bar = page->findChild<QScrollBar *>(QStringLiteral("newsRowsBar"));
+        QVERIFY(sideways && list && bar);
+        QVERIFY(sideways->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        const auto atVisibleEdge = [&] {
+            const QRect seen = sideways->viewport()->geometry();
+            const QRect at = bar->geometry();
+            const bool edge =
+                direction == Qt::LeftToRight ? at.right() == seen.right() : at.left() == seen.left();
+            return bar->isVisible() && seen.contains(at) && edge && at.height() > 0;
+        };
+        // Wherever the page stands sideways.
+        for (const int offset : {0, sideways->horizontalScrollBar()->maximum() / 2,
+                                 sideways->horizontalScrollBar()->maximum()}) {
+            sideways->horizontalScrollBar()->setValue(offset);
+            QTRY_VERIFY(atVisibleEdge());
+        }
+
+        // The bar moves the rows and follows them.
+        QScrollBar *own = list->verticalScrollBar();
+        QCOMPARE(bar->maximum(), own->maximum());
+        bar->setValue(bar->maximum());
+        QCOMPARE(own->value(), own->maximum());
+        own->setValue(0);
+        QCOMPARE(bar->value(), 0);
+
+        // Tall enough for every row: no bar.
+        page->resize(500, 900);
+        QTRY_VERIFY(!bar->isVisible());
     }
 
     void calendarByDay()

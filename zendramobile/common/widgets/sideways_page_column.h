@@ -5,6 +5,7 @@
 
 class LoadingIndicator;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class QWidget;
 
@@ -13,9 +14,13 @@ class QWidget;
 // under its header rows a vertical list of rows with a loading indicator.
 // Both scroll bars have the application's look.
 //
+// The rows' vertical bar stays at the visible end edge of the page (left in
+// right-to-left layouts) whatever the sideways offset, over the rows' height.
+//
 // The parts are named after the page: prefix + "Sideways" (the sideways
 // scroll area), "Content" (the column's widget), "List" (the rows' scroll
-// area) and "Rows" (the rows' widget), so the page's style sheet reaches them.
+// area), "Rows" (the rows' widget) and "RowsBar" (the rows' vertical bar), so
+// the page's style sheet reaches them.
 namespace SidewaysPageColumn {
 
 struct Column
@@ -33,9 +38,11 @@ struct RowsList
     QWidget *box;
     QVBoxLayout *layout;
     LoadingIndicator *loading;
+    QScrollBar *bar;
 };
 
-// Adds the scrolling list of rows under what the column holds so far. Rows go
+// Adds the scrolling list of rows under what the column holds so far (the
+// column must be one that make() gave). Rows go
 // in above the layout's trailing stretch; the indicator sits at loadingAt.
 RowsList addRowsList(QVBoxLayout *column, const QString &namePrefix, QPoint loadingAt);
 
