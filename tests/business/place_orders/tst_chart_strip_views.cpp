@@ -20,6 +20,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,6 +147,19 @@ private Q_SLOTS:
         QCOMPARE(bubble->text(), QStringLiteral("Lots must be larger than 0.01"));
         // 30 before the field's start and 35 above its top, over the window.
         QCOMPARE(bubble->geometry().topLeft(), QPoint(150 - 30, 80 - 35));
+        // The text is drawn in a visible colour: inside the box some pixels
+        // differ from its fill.
+        const QImage picture = bubble->grab().toImage();
+        const QRgb fill = CurrentTheme::data().dividerColor.rgb();
+        bool inked = false;
+        const int boxHeight =
+            picture.height() - LotsMinimumHintBubble::kArrowHeight * picture.devicePixelRatio();
+        for (int y = 4; y < boxHeight - 4 && !inked; ++y) {
+            for (int x = 4; x < picture.width() - 4 && !inked; ++x) {
+                inked = picture.pixel(x, y) != fill;
+            }
+        }
+        QVERIFY(inked);
         QTest::keyClicks(editor->field(), QStringLiteral("0.001"));
         QCOMPARE(editor->field()->text(), QStringLiteral("0.00")); // two decimals at 0.01 lots
         QVERIFY(bubble->isVisible());
@@ -250,7 +264,12 @@ private Q_SLOTS:
         const QColor light = chart->editor()->field()->palette().color(QPalette::Text);
         QCOMPARE(light, CurrentTheme::data().palette().color(QPalette::Text));
         QVERIFY(light != dark);
+        // The preset list's text is opaque in either theme.
+        const auto *list = chart->findChild<QListWidget *>();
+        QVERIFY(list);
+        QCOMPARE(list->palette().color(QPalette::Text).alpha(), 255);
         CurrentTheme::instance().show(true);
+        QCOMPARE(list->palette().color(QPalette::Text).alpha(), 255);
     }
 
     void chartEditorMirrorsItsListInArabic()

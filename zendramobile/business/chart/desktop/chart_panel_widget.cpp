@@ -111,7 +111,9 @@ void ChartPanelWidget::refresh()
     const ThemeData &theme = CurrentTheme::data();
     QPalette palette = m_placeholder->palette();
     palette.setColor(QPalette::Window, theme.scaffoldColor);
-    palette.setColor(QPalette::WindowText, theme.colorScheme.onSurface);
+    palette.setColor(
+        QPalette::WindowText,
+        theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary));
     m_placeholder->setPalette(palette);
     m_loading->setPalette(palette);
 

@@ -170,11 +170,14 @@ void ChartLotsEditorWidget::updatePointerArea()
 void ChartLotsEditorWidget::applyThemeColors()
 {
     const ThemeData &theme = CurrentTheme::data();
+    // The scheme's on-surface colour is transparent; list text takes the body style's.
+    const QColor text =
+        theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary);
     QPalette palette = m_list->palette();
     palette.setColor(QPalette::Base, theme.cardColor);
-    palette.setColor(QPalette::Text, theme.colorScheme.onSurface);
+    palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Highlight, theme.hoverColor);
-    palette.setColor(QPalette::HighlightedText, theme.colorScheme.onSurface);
+    palette.setColor(QPalette::HighlightedText, text);
     m_list->setPalette(palette);
 }
 

@@ -106,6 +106,7 @@ void LotsMinimumHintBubble::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &theme = CurrentTheme::data();
     painter.fillPath(lotsAlertPath(width(), height()), theme.dividerColor);
-    painter.setPen(theme.colorScheme.onSurface);
+    painter.setPen(
+        theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary));
     painter.drawText(QRect(0, 0, width(), height() - kArrowHeight), Qt::AlignCenter, m_text);
 }
