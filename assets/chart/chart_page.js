@@ -700,9 +700,33 @@
       return { orderId: String(order.orderId), price: Number(order.price), x: box.left + box.width / 2,
         y: box.top + (pixel && isFinite(pixel.y) ? pixel.y : -1) };
     }) : [];
+    const pixelOf = function (price) {
+      const pixel = chart.convertToPixel({ timestamp: lastTime(), value: Number(price) },
+        { paneId: 'candle_pane', absolute: true });
+      return box.top + (pixel && isFinite(pixel.y) ? pixel.y : -1);
+    };
+    const tickets = chart ? state.tickets.map(function (ticket) {
+      const sl = Number(ticket.sl) || 0;
+      const tp = Number(ticket.tp) || 0;
+      return { ticketId: String(ticket.ticketId), price: Number(ticket.price), sl: sl, tp: tp,
+        x: box.left + box.width / 2, y: pixelOf(ticket.price), slY: sl > 0 ? pixelOf(sl) : -1,
+        tpY: tp > 0 ? pixelOf(tp) : -1 };
+    }) : [];
+    // The prices at the top and at the bottom of the candles' pane (the axis is linear).
+    let top = 0;
+    let bottom = 0;
+    if (chart && last) {
+      const y1 = pixelOf(last.close);
+      const y2 = pixelOf(last.close * 1.001);
+      const slope = (y2 - y1) / (last.close * 0.001);
+      if (slope !== 0 && isFinite(slope)) {
+        top = last.close + (box.top - y1) / slope;
+        bottom = last.close + (box.top + box.height - y1) / slope;
+      }
+    }
     return JSON.stringify({ symbol: state.symbol, bars: state.raw.length, lastTime: last ? last.timestamp : 0,
       lastClose: last ? last.close : 0, timezone: state.timezone, theme: state.theme, lang: state.lang,
-      orders: orders });
+      orders: orders, tickets: tickets, top: top, bottom: bottom, height: box.height });
   };
 
   // Reports a failed call to the program's log through the console channel.

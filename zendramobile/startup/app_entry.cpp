@@ -17,6 +17,7 @@
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
+#include "common/widgets/loading_overlay.h"
 #include "startup/market_watch_link.h"
 
 void AppEntry::start(StartupOptions options)
@@ -49,6 +50,7 @@ void AppEntry::shutDown()
     // copies of the password they hold.
     SignInHelper::shutDown();
     ZendraApp::dispose();
+    LoadingOverlay::release();
     Global::shutDown();
     AppErrorHooks::uninstallToolkitHook();
 }

@@ -21,6 +21,7 @@
 #include "common/utils/desktop/trading_client_link.h"
 #include "common/utils/desktop/window_manager.h"
 #include "common/utils/log_utils.h"
+#include "common/widgets/loading_overlay.h"
 #include "res/current_theme.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
@@ -308,6 +309,8 @@ private Q_SLOTS:
         QVERIFY(box && box->isOpen());
         QVERIFY(DatabaseManager::isOpen());
         const QString logFile = Log::filePath();
+        // The loading overlay of a request still on its way at the close.
+        LoadingOverlay::instance().show();
         QTimer::singleShot(0, [] { WindowManager::instance().close(); });
         // A close that does not end the loop fails here instead of hanging.
         QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
@@ -325,6 +328,9 @@ private Q_SLOTS:
         // The record store is closed with its boxes, so nothing is left half-written.
         QVERIFY(!box->isOpen());
         QVERIFY(!DatabaseManager::isOpen());
+        // Nothing of the overlay is left for the exit handlers, which run
+        // after the application object is gone.
+        QVERIFY(!LoadingOverlay::exists());
     }
 };
 

@@ -21,6 +21,28 @@ SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     m_backOffice = std::make_unique<SimBackOffice>(m_scenario, m_faults, logger, this);
     m_symbolLists = std::make_unique<SimSymbolLists>(m_scenario, *m_backOffice);
     m_closedTickets = std::make_unique<SimClosedTickets>(*m_backOffice);
+    // The report lists every part of a trade the engine closed, newest first.
+    m_closedTickets->setTradeSource([this](const QString &login) {
+        QJsonArray records;
+        const QList<SimDeal> deals = m_engine.deals(login);
+        for (auto it = deals.crbegin(); it != deals.crend(); ++it) {
+            if (it->entry != 1 || it->sym.isEmpty()) {
+                continue;
+            }
+            records.append(SimClosedTickets::tradeRecord({.login = login,
+                                                          .ticket = QString::number(it->position),
+                                                          .clOrdId = QString::number(it->deal),
+                                                          .symbol = it->sym,
+                                                          .buy = it->cmd == 1,
+                                                          .quantity = it->qty,
+                                                          .openPrice = it->openPrice,
+                                                          .closePrice = it->price,
+                                                          .profit = it->profit,
+                                                          .opened = it->openTime,
+                                                          .closed = it->time}));
+        }
+        return records;
+    });
     m_userRecords = std::make_unique<SimUserRecords>(m_scenario, *m_backOffice);
 
     serveWebTrader(m_http);

@@ -53,7 +53,55 @@ QJsonArray SimClosedTickets::records(const QString &login)
     if (!m_records.contains(login)) {
         m_records.insert(login, sampleRecords(login, QDateTime::currentDateTime()));
     }
-    return m_records.value(login);
+    if (!m_trades) {
+        return m_records.value(login);
+    }
+    QJsonArray all = m_trades(login);
+    for (const QJsonValue &record : m_records.value(login)) {
+        all.append(record);
+    }
+    return all;
+}
+
+QJsonObject SimClosedTickets::tradeRecord(const Trade &trade)
+{
+    const QDateTime opened = trade.opened.toLocalTime();
+    const QDateTime closed = trade.closed.toLocalTime();
+    const double pl = std::round(trade.profit * 100) / 100;
+    return QJsonObject{
+        {QStringLiteral("SettlementDate"), closed.toString(QStringLiteral("yyyy/MM/dd"))},
+        {QStringLiteral("TicketNO"), trade.ticket},
+        {QStringLiteral("Account"), trade.login},
+        {QStringLiteral("OpenDate"), opened.toString(QStringLiteral("yyyy/MM/dd"))},
+        {QStringLiteral("OpenTime"), opened.toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("ClOrderID"), trade.clOrdId},
+        {QStringLiteral("Side"), trade.buy ? QStringLiteral("B") : QStringLiteral("S")},
+        {QStringLiteral("Quantity"), trade.quantity},
+        {QStringLiteral("Symbol"), trade.symbol},
+        {QStringLiteral("OpenPrice"), trade.openPrice},
+        {QStringLiteral("OpenConversionRate"), 1.0},
+        {QStringLiteral("AvgOpenPrice"), trade.openPrice},
+        {QStringLiteral("AvgOpenConversionRate"), 1.0},
+        {QStringLiteral("SL"), 0.0},
+        {QStringLiteral("TP"), 0.0},
+        {QStringLiteral("LastUpdatedDate"), closed.toString(QStringLiteral("yyyy/MM/dd"))},
+        {QStringLiteral("LastUpdateTime"), closed.toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("LastMarketPrice"), trade.closePrice},
+        {QStringLiteral("LastConversionRate"), 1.0},
+        {QStringLiteral("OpenPL"), 0.0},
+        {QStringLiteral("QuantityClosed"), trade.quantity},
+        {QStringLiteral("AvgClosePrice"), trade.closePrice},
+        {QStringLiteral("AvgCloseConversionRate"), 1.0},
+        {QStringLiteral("ClosedPL"), pl},
+        {QStringLiteral("PL"), pl},
+        {QStringLiteral("Commission"), 0.0},
+        {QStringLiteral("Swap"), 0.0},
+        {QStringLiteral("SwapClose"), 0.0},
+        {QStringLiteral("comment"), QStringLiteral("")},
+        {QStringLiteral("syscomment"), QStringLiteral("")},
+        {QStringLiteral("DateTime"), closed.toString(kTimeFormat)},
+        {QStringLiteral("recordType"), QStringLiteral("Ticket")},
+    };
 }
 
 QJsonArray SimClosedTickets::sampleRecords(const QString &login, const QDateTime &now)

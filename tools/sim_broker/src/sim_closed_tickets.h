@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 // The back office's closed-trades report: "ClosedTickets" answers one page of
@@ -23,7 +24,28 @@ public:
     // The records of a login, each a "list" element; "DateTime" is
     // "yyyy/MM/dd HH:mm:ss" and decides the range.
     void setRecords(const QString &login, const QJsonArray &records);
+    // The trades closed on the trading server, newest first, put before the
+    // records above (the broker hands its engine's closes in).
+    using TradeSource = std::function<QJsonArray(const QString &login)>;
+    void setTradeSource(TradeSource source) { m_trades = std::move(source); }
     QJsonArray records(const QString &login);
+
+    // One closed trade as a "Ticket" record; times are the server's (UTC).
+    struct Trade
+    {
+        QString login;
+        QString ticket;
+        QString clOrdId;
+        QString symbol;
+        bool buy = true;
+        double quantity = 0; // closed
+        double openPrice = 0;
+        double closePrice = 0;
+        double profit = 0;
+        QDateTime opened;
+        QDateTime closed;
+    };
+    static QJsonObject tradeRecord(const Trade &trade);
     // The made-up records of a login, around `now`.
     static QJsonArray sampleRecords(const QString &login, const QDateTime &now);
 
@@ -48,6 +70,7 @@ private:
     SimBackOffice::Answer closedTicketsExcel(const SimBackOffice::Call &call);
 
     QHash<QString, QJsonArray> m_records;
+    TradeSource m_trades;
     QByteArray m_lastWorkbook;
     QUrlQuery m_lastQuery;
     int m_requests = 0;

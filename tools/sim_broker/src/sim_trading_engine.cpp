@@ -555,6 +555,7 @@ void SimTradingEngine::fill(const SimAccount &account, SimOrder order, double pr
         net.sym = order.sym;
         double realized = 0;
         double closedQty = 0;
+        const double heldAvg = order.side == 1 ? net.sellAvg : net.buyAvg;
         if (order.side == 1) {
             closedQty = qMin(qty, net.sellQty);
             realized = (net.sellAvg - price) * closedQty / divisor;
@@ -590,6 +591,22 @@ void SimTradingEngine::fill(const SimAccount &account, SimOrder order, double pr
         st.closedPL += realized;
         event.actionType = closedQty > 0 ? 1 : 0;
         event.positions.append(net);
+        if (closedQty > 0) {
+            // The closing part as a deal out, for the closed-trades report.
+            SimDeal deal;
+            deal.deal = ++m_lastDeal;
+            deal.position = order.id;
+            deal.acct = account.login;
+            deal.sym = order.sym;
+            deal.cmd = order.side == 1 ? 0 : 1;
+            deal.entry = 1;
+            deal.qty = closedQty;
+            deal.price = price;
+            deal.openPrice = heldAvg;
+            deal.profit = realized;
+            deal.time = deal.openTime = now;
+            st.deals.append(deal);
+        }
     }
     events.append(event);
     remember(event);

@@ -92,6 +92,11 @@ void SimTradingServer::installRoutes()
                 set.remove(name);
             }
         }
+        s.m_log(QStringLiteral("Quotes login=%1 %2 level %3: %4")
+                    .arg(r.session->login,
+                         subType == 1 ? QStringLiteral("subscribe") : QStringLiteral("unsubscribe"))
+                    .arg(quoteType)
+                    .arg(names.join(QLatin1Char(','))));
         s.ok(r);
         // A new subscriber gets the current price at once, as a snapshot.
         const SimSession session = *r.session;

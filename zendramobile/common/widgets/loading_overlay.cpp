@@ -50,9 +50,14 @@ LoadingOverlay &LoadingOverlay::instance()
     return *holder();
 }
 
-void LoadingOverlay::resetForTest()
+void LoadingOverlay::release()
 {
     holder().reset();
+}
+
+bool LoadingOverlay::exists()
+{
+    return bool(holder());
 }
 
 LoadingOverlay::LoadingOverlay()

@@ -30,7 +30,11 @@ public:
     static constexpr Qt::Alignment kAlignment = Qt::AlignCenter;
 
     static LoadingOverlay &instance();
-    static void resetForTest();
+    // Drops the overlay. Shut-down calls it while the application object
+    // still lives: the overlay's objects must not outlive it.
+    static void release();
+    static bool exists();
+    static void resetForTest() { release(); }
 
     // Shows the overlay on the host of the context (the application's page
     // navigator when none is given); showing it again changes nothing.
