@@ -23,10 +23,14 @@
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/books/desktop/book_action_widgets.h"
+#include "business/books/desktop/book_operate_panels.h"
 #include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/order_request_slot.h"
@@ -177,6 +181,7 @@ QString confirmOpenBox()
         return {};
     }
     const QString text = box->message();
+    qInfo().noquote() << "confirmed:" << text;
     click(box->confirmButton());
     return text;
 }
@@ -497,10 +502,13 @@ private Q_SLOTS:
         m_sim->addAccount(ticketLinked);
         m_sim->scenario().account(u"10002"_s)->linkedLogins = QStringList{ticketLinked.login};
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        // Each account's market-watch list, as the back office keeps it and the
+        // trading server's account information carries it.
         for (const QString &login : {u"10001"_s, u"10002"_s, u"50001"_s}) {
-            m_sim->symbolLists().setSymbolList(
-                login, QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEur, kGbp}}}},
-                                   {"fav_symbol_list", QJsonArray{kEur}}});
+            const QJsonObject list{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEur, kGbp}}}},
+                                   {"fav_symbol_list", QJsonArray{kEur}}};
+            m_sim->symbolLists().setSymbolList(login, list);
+            m_sim->scenario().account(login)->profile.insert(u"symbolListJson"_s, list);
         }
         m_sim->setPrice(kEur, 1.08500, 1.08520);
         m_sim->setPrice(kGbp, 1.26500, 1.26520);
@@ -834,36 +842,60 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(orders->table()->model()->rowCount(), 0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
 
-        // ---- closed in part, then in full ------------------------------------------------
-        const SymbolPtr eur = ams()->findSymbolByName(kEur);
-        std::optional<std::optional<BizApiRet3>> partial;
-        if (ticketMode) {
-            partial =
-                QCoro::waitFor(ams()->closeTicket(account, tktId, CloseOptions{.closeQuantity = 4000.0}));
-        } else {
-            partial =
-                QCoro::waitFor(ams()->closePosition(account, eur, CloseOptions{.closeQuantity = 4000.0}));
+        // ---- closed in part, then in full, from the book's close panel --------------------
+        // The row's close button opens the panel with the whole holding
+        // proposed; a size typed in and SELL close that much after the question.
+        const auto closeFromPanel = [&](const QString &size) {
+            BookCloseFormWidget *form = nullptr;
+            QVERIFY(buttonsOpen());
+            if (ticketMode) {
+                auto *tickets = bookPage<TicketPageView>(BookPanelTitleType::ticket);
+                QVERIFY(tickets);
+                QTRY_COMPARE_WITH_TIMEOUT(tickets->table()->model()->rowCount(), 1, kWait);
+                BookTableView *table = tickets->table();
+                auto *cell = qobject_cast<TicketActionWidget *>(
+                    table->indexWidget(table->model()->index(0, table->actionSection())));
+                QVERIFY(cell);
+                click(cell->closeButton());
+                TicketOperatePanelWidget *panel = nullptr;
+                QTRY_VERIFY((panel = mainPage()->window()->findChild<TicketOperatePanelWidget *>()) !=
+                            nullptr);
+                form = panel->closeForm();
+            } else {
+                auto *positions = bookPage<PositionPageView>(BookPanelTitleType::position);
+                QVERIFY(positions);
+                QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 1, kWait);
+                QTRY_VERIFY(!positions->actionViews().isEmpty() &&
+                            positions->actionViews().first()->closeButton()->isEnabled());
+                click(positions->actionViews().first()->closeButton());
+                PositionOperatePanelWidget *panel = nullptr;
+                QTRY_VERIFY((panel = mainPage()->window()->findChild<PositionOperatePanelWidget *>()) !=
+                            nullptr);
+                form = panel->closeForm();
+            }
+            QVERIFY(form);
+            if (!size.isEmpty()) {
+                retype(form->lotsRow()->lotsEditor()->field(), size);
+            }
+            QVERIFY(buttonsOpen());
+            click(form->priceButtons()->leftTile());
+            const QString asked = confirmOpenBox();
+            QVERIFY2(asked.startsWith(u"Sell "_s) && asked.endsWith(u" at market price?"_s),
+                     qPrintable(asked));
+            QTRY_VERIFY_WITH_TIMEOUT(!mainPage()->window()->findChild<BookCloseFormWidget *>(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        };
+        closeFromPanel(byLots ? u"0.04"_s : u"4k"_s);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QVERIFY(partial && *partial && (*partial)->success);
         QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 6000.0, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
-
-        if (ticketMode) {
-            // The ticket row's close link, confirmed.
-            auto *tickets = bookPage<TicketPageView>(BookPanelTitleType::ticket);
-            QTRY_COMPARE_WITH_TIMEOUT(tickets->table()->model()->rowCount(), 1, kWait);
-            tickets->table()->triggerAction(0);
-            QVERIFY(confirmOpenBox().startsWith(u"Are you sure to close "_s));
-        } else {
-            // The positions page's row close is the tickets' close; a net
-            // position closes through the facade.
-            auto *positions = bookPage<PositionPageView>(BookPanelTitleType::position);
-            QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 1, kWait);
-            const std::optional<BizApiRet3> closed = QCoro::waitFor(ams()->closePosition(account, eur));
-            QVERIFY(closed && closed->success);
+        closeFromPanel({});
+        if (QTest::currentTestFailed()) {
+            return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 0.0, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
 
         // ---- history and messages, where the account's book panel has the tab ---------------

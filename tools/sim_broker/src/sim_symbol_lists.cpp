@@ -43,7 +43,7 @@ SimSymbolLists::SimSymbolLists(SimScenario &scenario, SimBackOffice &backOffice)
         if (!mayRead(call.login, account)) {
             return SimBackOffice::Answer{403, QStringLiteral("Forbidden."), QJsonValue()};
         }
-        setSymbolList(account, call.body);
+        m_lists.insert(account, call.body);
         return SimBackOffice::Answer{0, QStringLiteral("success"), QJsonValue()};
     });
 
@@ -208,16 +208,4 @@ QByteArray SimSymbolLists::iconPng(const QString &name, int size)
     header[9] = 6; // RGBA
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
            chunk("IEND", QByteArray());
-}
-
-void SimSymbolLists::setSymbolList(const QString &login, const QJsonValue &data)
-{
-    m_lists.insert(login, data);
-    if (SimAccount *account = m_scenario.account(login)) {
-        if (data.isObject()) {
-            account->profile.insert(QStringLiteral("symbolListJson"), data);
-        } else {
-            account->profile.remove(QStringLiteral("symbolListJson"));
-        }
-    }
 }

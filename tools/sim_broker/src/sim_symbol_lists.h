@@ -30,9 +30,7 @@ public:
     // The stored "data" of a login; an invalid value when none was stored.
     QJsonValue symbolList(const QString &login) const { return m_lists.value(login); }
     bool hasSymbolList(const QString &login) const { return m_lists.contains(login); }
-    // Stores the list; the trading server's account information then carries
-    // it in its profile as "symbolListJson", as the broker's one store would.
-    void setSymbolList(const QString &login, const QJsonValue &data);
+    void setSymbolList(const QString &login, const QJsonValue &data) { m_lists.insert(login, data); }
     // Requests answered so far, by method ("GET", "PUT").
     int requestCount(const QString &method) const { return m_requests.value(method); }
     void resetCounts() { m_requests.clear(); }
