@@ -86,6 +86,7 @@
 #include "common/widgets/overlay_layer.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
+#include "support/pools_vs_books.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "zendra_ams/zendra_ams.h"
@@ -102,7 +103,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -289,57 +289,13 @@ class TestTradingDay : public QObject
         return 0;
     }
 
-    // The terminal's pools and the server's books hold the same working
-    // orders, open tickets and net positions of the account.
+    // What differs between the terminal's pools and the server's books of the
+    // current account (working orders, open tickets, net positions, balance).
     QString poolsDiffer() const
     {
-        std::set<QString> clientOrders;
-        std::set<QString> serverOrders;
-        for (const Order &order : ams()->orderPool().getAccountOrders(m_account)) {
-            clientOrders.insert(order.clOrdId);
-        }
-        for (const SimOrder &order : m_sim->engine().openOrders(m_account)) {
-            serverOrders.insert(order.clOrdId);
-        }
-        if (clientOrders != serverOrders) {
-            return u"orders differ: client %1, server %2"_s.arg(clientOrders.size()).arg(serverOrders.size());
-        }
-        std::set<QString> clientTickets;
-        std::set<QString> serverTickets;
-        if (const auto tickets = ams()->positionPool().getAllTickets(m_account)) {
-            for (const TicketPtr &ticket : *tickets) {
-                if (ticket->opQty > 0) {
-                    clientTickets.insert(ticket->tktId + u':' + QString::number(ticket->opQty));
-                }
-            }
-        }
-        for (const SimTicket &ticket : m_sim->engine().openTickets(m_account)) {
-            serverTickets.insert(ticket.tktId + u':' + QString::number(ticket.opQty));
-        }
-        if (clientTickets != serverTickets) {
-            return u"tickets differ: client %1, server %2"_s.arg(clientTickets.size())
-                .arg(serverTickets.size());
-        }
-        if (!m_ticketMode) {
-            std::set<QString> clientPositions;
-            std::set<QString> serverPositions;
-            for (const PositionPtr &position : ams()->positionPool().getAllPositions(m_account)) {
-                if (position->qty > 0) {
-                    clientPositions.insert(position->sym + u':' + QString::number(position->signedQty));
-                }
-            }
-            for (const SimNetPosition &position : m_sim->engine().positions(m_account)) {
-                const double net = position.buyQty - position.sellQty;
-                if (net != 0) {
-                    serverPositions.insert(position.sym + u':' + QString::number(net));
-                }
-            }
-            if (clientPositions != serverPositions) {
-                return u"positions differ: client %1, server %2"_s.arg(clientPositions.size())
-                    .arg(serverPositions.size());
-            }
-        }
-        return {};
+        const bool ticketMode = m_sim->scenario().account(m_account)->ticketMode();
+        return PoolsVsBooks::difference(*ams(), m_sim->engine(), m_account, ticketMode, false)
+            .value_or(QString());
     }
 
     // ---- the chart page --------------------------------------------------------
