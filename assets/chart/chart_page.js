@@ -689,8 +689,9 @@
   };
 
   // What the page shows, as JSON text, for the program's diagnostics and its
-  // end-to-end checks: the symbol, the bars, the zone, and where each order's
-  // line stands in the page (CSS pixels from the page's top left corner).
+  // end-to-end checks: the symbol, the bars, the zone, where each order's line
+  // and each ticket's lines stand in the page (CSS pixels from the page's top
+  // left corner), and the prices at the top and the bottom of the chart.
   window.describeChart = function () {
     const last = state.raw.length ? state.raw[state.raw.length - 1] : null;
     const box = document.getElementById('chart').getBoundingClientRect();
