@@ -809,8 +809,7 @@ private Q_SLOTS:
                 QVERIFY(tickets);
                 QTRY_COMPARE_WITH_TIMEOUT(tickets->table()->model()->rowCount(), 1, kWait);
                 BookTableView *table = tickets->table();
-                auto *cell = qobject_cast<TicketActionWidget *>(
-                    table->indexWidget(table->model()->index(0, table->actionSection())));
+                auto *cell = qobject_cast<TicketActionWidget *>(table->actionWidget(0));
                 QVERIFY(cell);
                 click(cell->closeButton());
                 TicketOperatePanelWidget *panel = nullptr;
