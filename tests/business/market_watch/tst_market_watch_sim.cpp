@@ -5,6 +5,7 @@
 // order entry, and a market order from the opened row's BUY button.
 #include "../common/recording_trade_notice_presenter.h"
 
+#include "app/messages_controller.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/global_data_manager.h"
@@ -26,6 +27,7 @@
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
 #include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
@@ -37,6 +39,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -341,6 +344,99 @@ private Q_SLOTS:
         QCOMPARE(detail->requestCount(), 1);
         detail->closeWindow();
         QTRY_VERIFY(!m_navigator->findChild<SymbolDetailWidget *>());
+    }
+
+    // A language switch while signed in, with a row open: the row keeps its
+    // lots text and the spread under it, painted over the price buttons, and
+    // the buttons' titles follow the language.
+    void liveLanguageSwitchKeepsTheOpenedRowTexts()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        MarketWatchSymbolDetailCell *cell = list->detailCell();
+        QTRY_VERIFY(!cell->lotsEditor()->spreadLabel()->text().isEmpty());
+        const QString lotsText = cell->lotsEditor()->editor()->field()->text();
+        QVERIFY(!lotsText.isEmpty());
+
+        MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+        QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
+        QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
+        QTest::qWait(50); // the row lays itself out again on the next turn
+
+        QTRY_VERIFY(list->detailCell());
+        cell = list->detailCell();
+        MarketLotsEditorWidget *editor = cell->lotsEditor();
+        QVERIFY(editor);
+        QLineEdit *field = editor->editor()->field();
+        QLabel *spread = editor->spreadLabel();
+        QVERIFY(field->isVisible());
+        QVERIFY(spread->isVisible());
+        QCOMPARE(field->text(), lotsText);
+        QCOMPARE(spread->text(), cell->symbol()->spreadText());
+        QVERIFY(!spread->text().isEmpty());
+        // Over the middle of the price buttons and inside the row.
+        QVERIFY(cell->rect().contains(editor->geometry()));
+        QVERIFY(cell->priceButtons()->geometry().intersects(editor->geometry()));
+        QCOMPARE(cell->children().last(), editor);
+        // Something is painted where the spread stands, and the field holds its text.
+        const QImage shot = cell->grab().toImage();
+        const QRect spreadArea(editor->mapTo(cell, spread->geometry().topLeft()), spread->size());
+        const QColor background = shot.pixelColor(spreadArea.topLeft());
+        bool painted = false;
+        for (int y = spreadArea.top(); y <= spreadArea.bottom() && !painted; ++y) {
+            for (int x = spreadArea.left(); x <= spreadArea.right() && !painted; ++x) {
+                painted = shot.pixelColor(x, y) != background;
+            }
+        }
+        QVERIFY2(painted, "the spread is not painted");
+        QCOMPARE(cell->priceButtons()->leftTile()->title(), Message::text(QStringLiteral("sell")));
+        QCOMPARE(cell->priceButtons()->rightTile()->title(), Message::text(QStringLiteral("buy")));
+        QVERIFY(cell->priceButtons()->leftTile()->title() != QStringLiteral("SELL"));
+    }
+
+    // The delete icon's spinner turns while a removal runs, and only while
+    // the list is on screen; nothing runs once it ends, is hidden or the
+    // delete mode is left.
+    void removalSpinnerTurnsOnlyWhileShown()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        MarketWatchEditHeader *header = m_page->listPage()->header();
+        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        QVERIFY(gbp);
+        gbp->setIsRemoving(true);
+        QVERIFY2(!list->spinnerRunning(), "no spinner outside delete mode");
+        gbp->setIsRemoving(false);
+
+        QTest::mouseClick(header->editIcon(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::delete_);
+        QVERIFY(!list->spinnerRunning());
+        gbp->setIsRemoving(true);
+        QVERIFY(list->spinnerRunning());
+        const int angle = list->rowDelegate()->state().spinnerAngle;
+        QTRY_VERIFY(list->rowDelegate()->state().spinnerAngle != angle);
+
+        // The favourites page hides the trade list; the whole panel hidden too.
+        QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(1).center());
+        QVERIFY(!list->isVisible());
+        QVERIFY(!list->spinnerRunning());
+        QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(0).center());
+        QVERIFY(list->spinnerRunning());
+        m_page->hide();
+        QVERIFY(!list->spinnerRunning());
+        m_page->show();
+        QVERIFY(list->spinnerRunning());
+
+        // The removal ends; a second one stops when the delete mode is left.
+        gbp->setIsRemoving(false);
+        QVERIFY(!list->spinnerRunning());
+        gbp->setIsRemoving(true);
+        QVERIFY(list->spinnerRunning());
+        QTest::mouseClick(header->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
+        QVERIFY(!list->spinnerRunning());
+        gbp->setIsRemoving(false);
     }
 
     // Not a check: with MW_SCREENSHOT_DIR set, saves the panel in the dark

@@ -13,6 +13,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QVariantAnimation>
+
+namespace {
+
+// One turn of the removal spinner.
+constexpr int kSpinnerTurnMs = 1000;
+
+} // namespace
 
 MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller,
                                          bool favoritesPage, QWidget *parent)
@@ -44,6 +52,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     CustomScrollBarTheme::apply(this);
     m_singleTap->setSingleShot(true);
     connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
+    connect(m_rows, &MarketWatchRowsModel::removingRowsChanged, this, &MarketWatchListView::updateSpinner);
     connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
             qOverload<>(&QWidget::update));
     if (m_controller && !favoritesPage) {
@@ -108,6 +117,7 @@ void MarketWatchListView::reload()
     m_rows->setRows(std::move(rows));
     doItemsLayout();
     placeDetail();
+    updateSpinner();
 }
 
 // ---- taps ----------------------------------------------------------------------------------
@@ -277,6 +287,52 @@ void MarketWatchListView::setHoveredRow(int row)
         }
     }
     setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+// ---- the removal spinner -------------------------------------------------------------------
+
+bool MarketWatchListView::spinnerRunning() const
+{
+    return m_spin && m_spin->state() == QAbstractAnimation::Running;
+}
+
+void MarketWatchListView::updateSpinner()
+{
+    const bool wanted = isVisible() && m_delegate->showsDelete() && !m_rows->removingRows().isEmpty();
+    if (wanted == spinnerRunning()) {
+        return;
+    }
+    if (!wanted) {
+        m_spin->stop();
+        return;
+    }
+    if (!m_spin) {
+        m_spin = new QVariantAnimation(this);
+        m_spin->setStartValue(0);
+        m_spin->setEndValue(360);
+        m_spin->setDuration(kSpinnerTurnMs);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_delegate->state().spinnerAngle = value.toInt();
+            // Only the spinning icons repaint.
+            for (const int row : m_rows->removingRows()) {
+                viewport()->update(actionRect(row));
+            }
+        });
+    }
+    m_spin->start();
+}
+
+void MarketWatchListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    updateSpinner();
+}
+
+void MarketWatchListView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    updateSpinner();
 }
 
 // ---- the opened row ----------------------------------------------------------------------

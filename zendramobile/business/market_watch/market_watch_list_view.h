@@ -15,6 +15,7 @@ class AppTimer;
 class DragSymbolToChartGesture;
 class MarketWatchRowDelegate;
 class MarketWatchRowsModel;
+class QVariantAnimation;
 class TradeViewModelDesktop;
 
 // One page of market-watch rows: the trade list (tab headers and symbols) or
@@ -50,6 +51,9 @@ public:
     void tapAction(int row);
     // The icon of a symbol row, in viewport coordinates (empty without one).
     QRect actionRect(int row) const;
+    // Whether the removal spinner turns: only in delete mode, while a removal
+    // runs and the list is on screen.
+    bool spinnerRunning() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -57,12 +61,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeDetail();
+    // Starts or stops the removal spinner as the rows, the mode and the visibility want.
+    void updateSpinner();
     void setHoveredRow(int row);
     void runPendingTap();
     QPointF windowPosition(const QPoint &viewportPosition) const;
@@ -74,6 +82,8 @@ private:
     QPointer<MarketWatchSymbolDetailCell> m_detail;
     SymbolModelPtr m_detailSymbol;
     AppTimer *m_singleTap;
+    // Made on the first removal; runs only while a spinner is on screen.
+    QVariantAnimation *m_spin = nullptr;
     int m_pendingTapRow = -1;
     // The press that may become a tap or a drag.
     std::optional<QPoint> m_pressAt;

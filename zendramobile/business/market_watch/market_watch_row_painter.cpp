@@ -260,7 +260,8 @@ void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, 
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(MarketWatchColors::tabAccent(theme.isDark()), 2));
-            painter.drawArc(layout.action.adjusted(2, 2, -2, -2), 90 * 16, -270 * 16);
+            painter.drawArc(layout.action.adjusted(2, 2, -2, -2), (90 - m_state.spinnerAngle) * 16,
+                            -270 * 16);
             painter.restore();
         }
     } else if (showsAdd(symbol)) {

@@ -87,6 +87,8 @@ public:
         bool favoritesPage = false;
         int hoveredRow = -1;
         int pressedAction = -1;
+        // Where the removal spinner's arc starts, in degrees (it turns while a removal runs).
+        int spinnerAngle = 0;
     };
 
     explicit MarketWatchRowDelegate(std::function<int()> expandedHeight, QObject *parent = nullptr);

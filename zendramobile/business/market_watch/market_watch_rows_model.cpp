@@ -52,6 +52,8 @@ void MarketWatchRowsModel::setRows(QList<std::shared_ptr<TradeSymbolInterface>> 
     }
     m_rowOf.clear();
     m_dirty.clear();
+    const bool wasRemoving = !m_removing.isEmpty();
+    m_removing.clear();
     m_throttle->cancel();
     const bool sameCount = rows.size() == m_rows.size();
     if (!sameCount) {
@@ -72,6 +74,9 @@ void MarketWatchRowsModel::setRows(QList<std::shared_ptr<TradeSymbolInterface>> 
         Q_EMIT layoutChanged();
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     }
+    if (wasRemoving || !m_removing.isEmpty()) {
+        Q_EMIT removingRowsChanged();
+    }
 }
 
 void MarketWatchRowsModel::watch(const SymbolModelPtr &symbol, int row)
@@ -82,9 +87,21 @@ void MarketWatchRowsModel::watch(const SymbolModelPtr &symbol, int row)
     }
     m_rowOf.insert(raw, row);
     connect(raw, &SymbolModel::textsChanged, this, [this, row] { markDirty(row); });
-    connect(raw, &SymbolModel::isRemovingChanged, this, [this, row] {
+    if (raw->isRemoving()) {
+        m_removing.insert(row);
+    }
+    connect(raw, &SymbolModel::isRemovingChanged, this, [this, row](bool removing) {
         const QModelIndex at = index(row);
         Q_EMIT dataChanged(at, at);
+        if (m_removing.contains(row) == removing) {
+            return;
+        }
+        if (removing) {
+            m_removing.insert(row);
+        } else {
+            m_removing.remove(row);
+        }
+        Q_EMIT removingRowsChanged();
     });
 }
 

@@ -49,6 +49,12 @@ public:
     void flushPriceChanges();
     // Rows whose prices changed and whose repaint is still owed.
     int pendingPriceRows() const { return int(m_dirty.size()); }
+    // The symbol rows whose removal is under way.
+    const QSet<int> &removingRows() const { return m_removing; }
+
+Q_SIGNALS:
+    // A symbol's removal started or ended, or the rows changed.
+    void removingRowsChanged();
 
 private:
     void watch(const SymbolModelPtr &symbol, int row);
@@ -58,5 +64,6 @@ private:
     QList<std::shared_ptr<TradeSymbolInterface>> m_rows;
     QHash<const SymbolModel *, int> m_rowOf;
     QSet<int> m_dirty;
+    QSet<int> m_removing;
     RepaintThrottle *m_throttle;
 };

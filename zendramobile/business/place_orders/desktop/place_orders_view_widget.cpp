@@ -109,6 +109,14 @@ void PlaceOrdersButtonWidget::setSymbolModel(const std::shared_ptr<SymbolModel> 
     update();
 }
 
+void PlaceOrdersButtonWidget::setTitle(const QString &title)
+{
+    if (m_title != title) {
+        m_title = title;
+        update();
+    }
+}
+
 void PlaceOrdersButtonWidget::setSetting(const PlaceOrderButtonSettingModel &setting)
 {
     m_setting = setting;
@@ -325,17 +333,17 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
     row->setSpacing(0);
     // SELL stays on the left in every language.
     setLayoutDirection(Qt::LeftToRight);
-    const QString sell = Message::text(m_args.buySellTitles ? QStringLiteral("sell") : QStringLiteral("bid"));
-    const QString buy = Message::text(m_args.buySellTitles ? QStringLiteral("buy") : QStringLiteral("ask"));
     if (m_args.pathMode == MarketCustomPathMode::chart) {
-        m_left = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::left, sell, this);
-        m_right = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::right, buy, this);
+        m_left = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::left, QString(), this);
+        m_right = new PlaceOrdersButtonWidgetForChart(PlaceOrdersButtonPosition::right, QString(), this);
     } else {
-        m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, sell, m_args.bottomPadding,
+        m_left = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::left, QString(), m_args.bottomPadding,
                                              m_args.pathMode, this);
-        m_right = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::right, buy, m_args.bottomPadding,
-                                              m_args.pathMode, this);
+        m_right = new PlaceOrdersButtonWidget(PlaceOrdersButtonPosition::right, QString(),
+                                              m_args.bottomPadding, m_args.pathMode, this);
     }
+    retitle();
+    connect(&Message::instance(), &Message::languageChanged, this, &PlaceOrdersViewWidget::retitle);
     m_left->setObjectName(QStringLiteral("priceTileSell"));
     m_right->setObjectName(QStringLiteral("priceTileBuy"));
     m_left->setOnTap([this] {
@@ -452,6 +460,12 @@ void PlaceOrdersViewWidget::applySettings(bool force)
     m_left->setSetting(m_leftSet);
     m_right->setSetting(m_rightSet);
     update();
+}
+
+void PlaceOrdersViewWidget::retitle()
+{
+    m_left->setTitle(Message::text(m_args.buySellTitles ? QStringLiteral("sell") : QStringLiteral("bid")));
+    m_right->setTitle(Message::text(m_args.buySellTitles ? QStringLiteral("buy") : QStringLiteral("ask")));
 }
 
 QString PlaceOrdersViewWidget::spreadText() const

@@ -55,6 +55,8 @@ public:
     void setSetting(const PlaceOrderButtonSettingModel &setting);
     const PlaceOrderButtonSettingModel &setting() const { return m_setting; }
     QString priceText() const;
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title);
     bool canPress() const { return m_setting.canClick && !m_setting.isDisabled; }
 
 protected:
@@ -130,6 +132,8 @@ protected:
 
 private:
     void applySettings(bool force);
+    // The two titles in the language on show.
+    void retitle();
     void refreshSpread();
     void applyThemeColors();
 
