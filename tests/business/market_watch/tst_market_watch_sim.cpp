@@ -30,11 +30,14 @@
 #include "common/languages/multi_language.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
+#include "common/utils/app_clock.h"
+#include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/widgets/common_hover_button.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
 #include "res/current_theme.h"
+#include "sim_json.h"
 #include "support/app/sim_app_fixture.h"
 
 #include <QJsonArray>
@@ -78,6 +81,28 @@ QStringList jsonNames(const QJsonValue &value)
     return names;
 }
 
+// Counts the depth subscriptions (and their ends) of one symbol that reach the server.
+struct DepthRequests
+{
+    int subscribed = 0;
+    int unsubscribed = 0;
+
+    void tap(const QByteArray &body, const QString &name)
+    {
+        const std::optional<QJsonObject> message = SimJson::parseObject(body);
+        if (!message || message->value(QLatin1String("MT")).toString() != QLatin1String("QReq")) {
+            return;
+        }
+        const std::optional<QJsonObject> request =
+            SimJson::objectOrText(message->value(QLatin1String("QReq")));
+        if (!request || request->value(QLatin1String("quote_type")).toInt() != 2 ||
+            !request->value(QLatin1String("sym")).toArray().contains(name)) {
+            return;
+        }
+        ++(request->value(QLatin1String("sub_type")).toInt() == 1 ? subscribed : unsubscribed);
+    }
+};
+
 void clickAt(MarketWatchListView *list, const QPoint &at)
 {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -89,6 +114,8 @@ class TestMarketWatchSim : public QObject
 {
     Q_OBJECT
 
+    // Outlives the application, whose timers may be armed on it.
+    std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
     std::unique_ptr<PageNavigator> m_navigator;
     QPointer<MarketWatchPage> m_page;
@@ -172,6 +199,8 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         m_app.reset();
+        AppClock::install(nullptr);
+        m_clock.reset();
     }
 
     void rowsQuotesSearchAndEdits()
@@ -437,6 +466,78 @@ private Q_SLOTS:
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
         QVERIFY(!list->spinnerRunning());
         gbp->setIsRemoving(false);
+    }
+
+    // The opened row's depth after the program was in the background: under a
+    // minute nothing happens; after two minutes with a book older than 10 s
+    // the server sees the depth subscription ended and made again.
+    void depthSubscribedAgainAfterTheBackground()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->depthView());
+        MarketWatchDepthWidget *depth = list->detailCell()->depthView();
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().marketController()->market().time.has_value(),
+                                 10000);
+        const QDateTime bookTime = *TradeManager::instance().marketController()->market().time;
+        const auto serverFollowsDepth = [this] {
+            const QList<SimSession> sessions = m_app->sim().tradingServer().sessions();
+            return std::any_of(sessions.cbegin(), sessions.cend(), [](const SimSession &session) {
+                return session.login == kLogin && session.level2.contains(kEurUsd);
+            });
+        };
+
+        auto requests = std::make_shared<DepthRequests>();
+        m_app->sim().tradingServer().setRequestTap(
+            [requests](const QByteArray &body) { requests->tap(body, kEurUsd); });
+        // Wall-clock time moves by jumps, so the connection's own timers stay put.
+        m_clock = std::make_unique<ManualClock>(bookTime.toMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
+        AppStateUtils &state = AppStateUtils::instance();
+        const auto awayFor = [&](qint64 msecs) {
+            state.onAppForegroundChanged(false);
+            m_clock->setCurrentMSecsSinceEpoch(m_clock->currentMSecsSinceEpoch() + msecs);
+            state.onAppForegroundChanged(true);
+        };
+        // The pause between ending and making the subscription runs on the clock.
+        const auto subscribedAgain = [&](int times) {
+            m_clock->advance(TradeManager::kResubscribePauseMs / 4);
+            return requests->subscribed >= times;
+        };
+
+        // 40 s away (the book is 40 s old by then): nothing is asked.
+        awayFor(40 * 1000);
+        // Two minutes away: the stale book is asked for again, once.
+        awayFor(2 * 60 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedAgain(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        QCOMPARE(requests->subscribed, 1);
+        // Each depth view of the row (the trade list's and the hidden
+        // favourites page's) renews it once; the 40 s return renewed nothing.
+        const int views = int(m_page->findChildren<MarketWatchDepthWidget *>().size());
+        QVERIFY(views >= 1);
+        QCOMPARE(requests->unsubscribed, views);
+        QVERIFY(serverFollowsDepth());
+
+        // The new book is stamped on arrival; 10 s later it still counts as fresh, 11 s later not.
+        MarketController *controller = TradeManager::instance().marketController();
+        const auto newBook = [&] {
+            m_clock->advance(50); // the depth throttle runs on the clock
+            return controller->market().time && *controller->market().time > bookTime;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newBook(), 10000);
+        const qint64 arrived = controller->market().time->toMSecsSinceEpoch();
+        m_clock->setCurrentMSecsSinceEpoch(arrived + 10 * 1000);
+        depth->onReturnFromBackground(2);
+        m_clock->setCurrentMSecsSinceEpoch(arrived + 11 * 1000);
+        depth->onReturnFromBackground(2);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedAgain(2), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        QCOMPARE(requests->unsubscribed, views + 1);
+        QCOMPARE(requests->subscribed, 2);
+        QVERIFY(serverFollowsDepth());
+        QCOMPARE(list->detailCell()->depthView(), depth);
     }
 
     // Not a check: with MW_SCREENSHOT_DIR set, saves the panel in the dark
