@@ -1,3 +1,4 @@
+#include "common/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/font_family_renamer.h"
 #include "res/text_styles_desktop.h"
@@ -165,6 +166,32 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QVERIFY(FontFamilyRenamer::rename(data, QStringLiteral("Anything")).isEmpty());
         QVERIFY(FontFamilyRenamer::familyNames(data).isEmpty());
+    }
+
+    // The 19 MB CJK collection is registered only when a language needs it
+    // (while an installed face draws Chinese and Japanese, as here); the
+    // other faces are there from the start.
+    void cjkFaceWaitsForItsLanguage()
+    {
+        for (const QString &family : AppFonts::familyNames()) {
+            if (family != AppFonts::notoSansScRegular) {
+                QVERIFY2(AppFonts::isRegistered(family), qPrintable(family));
+            }
+        }
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        if (chinese.isEmpty()) {
+            QVERIFY(AppFonts::isRegistered(AppFonts::notoSansScRegular));
+            QSKIP("no installed face draws Chinese: the shipped one is registered from the start");
+        }
+        QVERIFY(!AppFonts::isRegistered(AppFonts::notoSansScRegular));
+        Message::instance().setLocale(QStringLiteral("ja"), QStringLiteral("JP"));
+        QVERIFY(AppFonts::isRegistered(AppFonts::notoSansScRegular));
+        QFont font(AppFonts::notoSansScRegular);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK SC"));
+        Message::resetForTest();
+        // Registered once, it stays.
+        QVERIFY(AppFonts::isRegistered(AppFonts::notoSansScRegular));
+        QCOMPARE(AppFonts::registerApplicationFonts(), QStringList());
     }
 };
 

@@ -1,5 +1,5 @@
 // The simulated broker as its own process, for the run command:
-//   sim_broker_server --cert cert.pem --key key.pem [--port 18443] [--scenario file.json]
+//   sim_broker_server --cert cert.pem --key key.pem [--port 18443] [--scenario file.json] [--symbols 1000]
 #include "sim_broker.h"
 #include "sim_news_desk.h"
 
@@ -42,8 +42,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption scenarioOption(QStringLiteral("scenario"),
                                             QStringLiteral("JSON scenario (default: the shipped demo)"),
                                             QStringLiteral("file"));
+    const QCommandLineOption symbolsOption(
+        QStringLiteral("symbols"),
+        QStringLiteral("Generated forex pairs fill the dictionary up to this count"),
+        QStringLiteral("count"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log nothing but errors"));
-    parser.addOptions({certOption, keyOption, portOption, scenarioOption, quietOption});
+    parser.addOptions({certOption, keyOption, portOption, scenarioOption, symbolsOption, quietOption});
     parser.process(app);
 
     if (!parser.isSet(quietOption)) {
@@ -76,6 +80,15 @@ int main(int argc, char *argv[])
             return 2;
         }
         scenario = *loaded;
+    }
+    if (parser.isSet(symbolsOption)) {
+        bool countOk = false;
+        const int count = parser.value(symbolsOption).toInt(&countOk);
+        if (!countOk || count < 0 || count > 100000) {
+            err << "sim_broker_server: bad --symbols (0 to 100000)\n";
+            return 2;
+        }
+        scenario.fillSymbols(count);
     }
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);

@@ -23,11 +23,19 @@ public:
     static inline const QString notoSansThaiRegular = QStringLiteral("Noto_Sans_Thai_Regular");
     static inline const QString notoSansArabicRegular = QStringLiteral("Noto_Sans_Arabic_Regular");
 
-    // Registers every shipped face with QFontDatabase under its design name.
-    // Call once at start-up after the QApplication exists (calling again does
-    // nothing more). Answers the design names that could not be registered;
-    // each is logged and falls back to the system's font of the same face.
+    // Registers the shipped faces with QFontDatabase under their design
+    // names. Call at start-up after the QApplication exists (calling again
+    // registers nothing twice). The faces are used where they stand in the
+    // program, without a copy. The CJK collection waits until a language or a
+    // glyph needs it: the language on show (followed from then on) draws with
+    // it, or no installed face draws Chinese or Japanese; until then the
+    // system's face of its name stands in. Answers the design names that could
+    // not be registered; each is logged and falls back to the system's font of
+    // the same face.
     static QStringList registerApplicationFonts();
+    // Registers one shipped face now (true when it is, or already was).
+    static bool registerFamily(const QString &familyName);
+    static bool isRegistered(const QString &familyName);
 
     // Every design name, in the design's order.
     static QStringList familyNames();

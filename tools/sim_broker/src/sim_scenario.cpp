@@ -223,6 +223,22 @@ void SimScenario::addAccount(const SimAccount &account)
     accounts.append(account);
 }
 
+void SimScenario::fillSymbols(int count)
+{
+    for (int serial = 1; symbols.size() < count; ++serial) {
+        SimSymbol symbol;
+        symbol.name = QStringLiteral("FX%1/USD").arg(serial, 4, 10, QLatin1Char('0'));
+        if (this->symbol(symbol.name)) {
+            continue;
+        }
+        symbol.price = 1.0 + (serial % 997) / 1000.0;
+        symbol.spread = 0.00015;
+        symbol.volatility = 0.00005;
+        symbol.mtPath = QStringLiteral("Forex\\Generated\\") + symbol.name;
+        symbols.append(symbol);
+    }
+}
+
 void SimScenario::addSymbol(const SimSymbol &symbol)
 {
     for (SimSymbol &s : symbols) {

@@ -50,4 +50,7 @@ public:
         return (account.enable2FA || hostRequires2FA) && !secondFactorConfirmed.contains(account.login);
     }
     void addSymbol(const SimSymbol &symbol);
+    // Adds generated forex pairs ("FX0001/USD", ...) until the scenario lists
+    // `count` symbols: a large dictionary for load and memory runs.
+    void fillSymbols(int count);
 };
