@@ -265,6 +265,29 @@ private Q_SLOTS:
         manager.onQuote(quote(QStringLiteral("USD/JPY"), 1.0, 1.1));
         QCOMPARE(fired.size(), 4);
     }
+
+    // While the depth of a symbol is open the server sends only books; their
+    // best levels are compared like a level-1 quote's.
+    void depthBooksAreQuotes()
+    {
+        PriceAlertDataManager manager;
+        manager.setupPriceAlertFromData(PriceAlertCodec::encode(
+            {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
+        QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
+        auto book = [](double bestBid, double bestAsk) {
+            MarketData data = quote(kEur, bestBid, bestAsk);
+            data.type = MarketDataType::L2;
+            data.bids.append(MDEntry{bestBid - 0.01, 5, {}});
+            data.asks.append(MDEntry{bestAsk + 0.01, 5, {}});
+            return data;
+        };
+        manager.onQuote(book(1.1, 1.2));
+        manager.onQuote(book(1.0, 1.05));
+        QCOMPARE(fired.size(), 1);
+        manager.onQuote(quote(kEur, 1.1, 1.2));
+        manager.onQuote(book(1.0, 1.05));
+        QCOMPARE(manager.alerts().at(0)->counter, 2);
+    }
 };
 
 QTEST_MAIN(TestPriceAlerts)

@@ -355,7 +355,9 @@ void PriceAlertDataManager::saveCounter()
 
 void PriceAlertDataManager::onQuote(const MarketData &quote)
 {
-    if (m_alertSymbols.isEmpty() || quote.type != MarketDataType::L1 || !quote.symbol) {
+    // A depth book counts as a quote too: while the market watch shows a
+    // symbol's depth the server sends only books for it, best levels first.
+    if (m_alertSymbols.isEmpty() || quote.type == MarketDataType::na || !quote.symbol) {
         return;
     }
     const QString &symbol = quote.symbol->sym;
