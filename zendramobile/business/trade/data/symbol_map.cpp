@@ -17,6 +17,8 @@ void SymbolMap::clear()
 
 SymbolMap &symbolMap()
 {
-    static SymbolMap map;
-    return map;
+    // Never destroyed: the main window's data, held by a process-wide object
+    // made before this map, still clears it while the program exits.
+    static SymbolMap *const map = new SymbolMap;
+    return *map;
 }
