@@ -11,6 +11,7 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "common/widgets/hover_image_widget.h"
+#include "common/widgets/left_to_right_cells.h"
 #include "common/widgets/rtl_geometry.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
@@ -158,7 +159,9 @@ void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
         change.fontFamily = AppFonts::robotoMedium;
         painter.setFont(change.font(font()));
         painter.setPen(MarketWatchPainting::trendColor(*m_symbol, theme.isDark()));
-        painter.drawText(QRectF(0, 2, width(), kFirstLine), Qt::AlignCenter, m_symbol->changeText());
+        // Left to right in Arabic too, so a fall reads "-0.8".
+        LeftToRightText::drawCellText(painter, QRectF(0, 2, width(), kFirstLine), Qt::AlignCenter,
+                                      m_symbol->changeText());
     }
 
     const TextStyle small = theme.textTheme.labelSmall.value_or(TextStyle{});
