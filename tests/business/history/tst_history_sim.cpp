@@ -15,6 +15,7 @@
 #include "res/current_theme.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
+#include "support/settle.h"
 
 #include <QFile>
 #include <QLabel>
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->dateInputs()->isHidden());
         const QDate today = QDate::currentDate();
         QCOMPARE(m_page->dateInputs()->startField()->text(), today.toString("MM/dd/yyyy"));
-        QTest::qWait(50);
+        letAnswersArrive();
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
 
         // Dates come from the calendar opened by a tap on their field.
@@ -241,7 +242,7 @@ private Q_SLOTS:
         names->chooseShown(int(names->shownItems().indexOf(QStringLiteral("XAUUSD"))));
         QCOMPARE(m_page->symbolField()->text(), QStringLiteral("XAUUSD"));
         QCOMPARE(m_page->openPopup(), -1);
-        QTest::qWait(50);
+        letAnswersArrive();
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before);
         m_page->search();
         QVERIFY(settled(before));
@@ -264,7 +265,7 @@ private Q_SLOTS:
         openPage(&panel);
         panel.pageChangedNotify(history);
         QVERIFY(settled(before));
-        QTest::qWait(100);
+        letAnswersArrive(); // no second request follows
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before + 1);
         panel.pageChangedNotify(orders);
         QCOMPARE(m_app->sim().closedTickets().requestCount(), before + 1);
