@@ -6,6 +6,7 @@
 #include "business/history/date_range_type.h"
 #include "business/history/history_page_model_desktop.h"
 #include "business/history/history_request_view_model.h"
+#include "business/history/history_table.h"
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/app_clock.h"
@@ -14,6 +15,9 @@
 #include "support/session_store_fixture.h"
 #include "zendra_mds/business/mt_trade_record.h"
 
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +50,27 @@ Ticket deal(MtDealAction action, double closedPL, const QString &sym = QString()
              : action == MtDealAction::sell ? OrderSide::sell
                                             : OrderSide::na;
     return t;
+}
+
+// The leftmost and rightmost columns holding ink of a colour (red or blue);
+// {-1, -1} when none does.
+std::pair<int, int> inkColumns(const QImage &image, Qt::GlobalColor color)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool red = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+            const bool blue = pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100;
+            if ((color == Qt::red && red) || (color == Qt::blue && blue)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 QString cellText(const HistoryPageModelDesktop &model, int row, T type)
@@ -348,6 +373,55 @@ private Q_SLOTS:
         QVERIFY(model.columnWidths().at(comment) > HistoryPageModelDesktop::kMinCommentWidth);
         model.setHistoryValue({trade(HistoryOrderSide::buy, 1, 0, 0)}, {false, true});
         QCOMPARE(model.columnWidths().at(comment), HistoryPageModelDesktop::kMinCommentWidth);
+    }
+
+    // The SL/TP cell reads "sl/tp" in every language: in a right-to-left
+    // table it moves to the cell's start (right) edge, its parts keep their
+    // order (it once read "tp/sl" in Arabic).
+    void slTpCellReadsLeftToRightInRightToLeftTables()
+    {
+        BookRow cells;
+        const ColumnTable columns = HistoryTableModel::historyColumns(false);
+        for (const ColumnSpec &column : columns) {
+            cells.append(DataCellTypeObj{100, T(column.id), QString(), std::nullopt});
+        }
+        HistoryTableModel model(
+            columns, [] { return 1; }, [&cells](int) { return &cells; },
+            [](int) {
+                return QVariantList{QStringLiteral("1.1000"), QColor(Qt::red), QStringLiteral("1.3000"),
+                                    QColor(Qt::blue)};
+            });
+        HistoryTableView view(&model, {});
+        const int section = model.sectionOf(T::slTp);
+        QVERIFY(section >= 0);
+        QAbstractItemDelegate *delegate = view.itemDelegateForColumn(section);
+        QVERIFY(delegate);
+        const auto paint = [&](Qt::LayoutDirection direction) {
+            view.setLayoutDirection(direction);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.rect = QRect(0, 0, 200, 30);
+            QImage image(option.rect.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            delegate->paint(&painter, option, model.index(0, section));
+            return image;
+        };
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const QImage image = paint(direction);
+            const auto [slFirst, slLast] = inkColumns(image, Qt::red);
+            const auto [tpFirst, tpLast] = inkColumns(image, Qt::blue);
+            QVERIFY(slFirst >= 0 && tpFirst >= 0);
+            QVERIFY2(slLast < tpFirst, "the stop loss stands left of the take profit");
+            if (direction == Qt::RightToLeft) {
+                // The mirror of the left-to-right cell's 4 px start margin.
+                QVERIFY(tpLast > image.width() - 12 && tpLast < image.width() - 4);
+                QVERIFY(slFirst > image.width() / 2);
+            } else {
+                QVERIFY(slFirst >= 4 && slFirst < 12);
+            }
+        }
     }
 
     void mtBalanceDealCells()

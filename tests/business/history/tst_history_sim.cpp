@@ -391,6 +391,42 @@ private Q_SLOTS:
         QVERIFY(m_page->downloadButton()->isEnabled());
     }
 
+    // The bottom bar mirrors with the layout: the download button at the
+    // start edge, the totals 8 px before the end edge (the left in Arabic),
+    // their Arabic words read right to left with the amounts isolated.
+    void totalsStandAtTheEndEdge()
+    {
+        QVERIFY(signIn(kAccount, 0));
+        const int before = m_app->sim().closedTickets().requestCount();
+        openPage();
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QVERIFY(settled(before));
+        const auto placed = [this](QWidget *widget) {
+            return QRect(widget->mapTo(m_page.get(), QPoint(0, 0)), widget->size());
+        };
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QApplication::setLayoutDirection(direction);
+            Message::instance().setLocale(direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"),
+                                          direction == Qt::RightToLeft ? QStringLiteral("AE") : QStringLiteral("US"));
+            QTRY_COMPARE(m_page->totalsLabel()->layoutDirection(), direction);
+            const int width = m_page->width();
+            if (direction == Qt::RightToLeft) {
+                QTRY_COMPARE(placed(m_page->totalsLabel()).left(), 8);
+                QTRY_COMPARE(placed(m_page->downloadButton()).right(), width - 1 - 8);
+                QVERIFY(m_page->totalsLabel()->text().contains(QChar(0x2066)));
+            } else {
+                QTRY_COMPARE(placed(m_page->totalsLabel()).right(), width - 1 - 8);
+                QTRY_COMPARE(placed(m_page->downloadButton()).left(), 8);
+            }
+            const QRect totals = placed(m_page->totalsLabel());
+            QVERIFY(!totals.intersects(placed(m_page->downloadButton())));
+            QVERIFY(!totals.intersects(placed(m_page->pager())));
+        }
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
     void mtHistoryWithLocalTotals()
     {
         QVERIFY(signIn(kMtAccount, 5));

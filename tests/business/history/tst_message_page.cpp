@@ -182,6 +182,79 @@ private Q_SLOTS:
                  (QStringList{Message::text("all"), QStringLiteral("buy"), QStringLiteral("sell")}));
     }
 
+    // Every event the page can name has its text in each of the nine tables;
+    // only the letter X stands as it is.
+    void eventNamesHaveTheirTexts()
+    {
+        using E = TradeEventType;
+        QList<E> named = MessagePageDataManager::offeredEvents();
+        named << E::modify << E::modifyConfirmed << E::modifyRejected;
+        for (const auto &[shortName, table] : Message::keys()) {
+            const QString language = shortName.section(QLatin1Char('_'), 0, 0);
+            const QString country = shortName.section(QLatin1Char('_'), 1);
+            for (E event : std::as_const(named)) {
+                const QString key = MessagePageDataManager::eventTextKey(event);
+                const QString text = Message::textIn(key, language, country);
+                QVERIFY2(event == E::x ? text == QStringLiteral("X") : text != key,
+                         qPrintable(shortName + QStringLiteral(": ") + key));
+            }
+        }
+        // The action words the same way, in Arabic.
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        using A = TicketActionType;
+        for (A action : {A::open, A::close, A::modify, A::liquidation, A::aggregation}) {
+            const QString text = MessagePageDataManager::actionText(action);
+            QVERIFY2(!text.isEmpty() && !text.startsWith(QStringLiteral("message_")) &&
+                         text != ticketActionText(action),
+                     qPrintable(ticketActionText(action)));
+        }
+        QCOMPARE(MessagePageDataManager::actionText(A::na), QString());
+    }
+
+    // The event names read in the trader's language: the filter's button and
+    // list and the event column, again after a language switch; the filter
+    // still parses the names it keeps. "All Events" once stayed English in Arabic.
+    void eventNamesFollowTheLanguage()
+    {
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        MessagePageView page;
+        page.resize(1200, 400);
+        MessagePageDataManager &manager = *page.manager();
+        TradeMessageManager::instance()->reset(sample(), kLogin);
+        manager.queryDataBy();
+        const QString allEvents = Message::text(QStringLiteral("message_event_all_events"));
+        QVERIFY(allEvents != QStringLiteral("All Events"));
+        QCOMPARE(page.valueButton()->title(), allEvents);
+        QCOMPARE(column(manager, BookTableTitleType::event).first(),
+                 Message::text(QStringLiteral("message_event_filled")));
+        QCOMPARE(column(manager, BookTableTitleType::event).at(3), Message::text(QStringLiteral("deposit")));
+        const TicketActionType action = sample().first()->actionType();
+        QCOMPARE(column(manager, BookTableTitleType::action).first(), MessagePageDataManager::actionText(action));
+        QVERIFY(action == TicketActionType::na || column(manager, BookTableTitleType::action).first() !=
+                                                      ticketActionText(action));
+
+        page.toggleValueList();
+        auto *events = qobject_cast<BookExpandListWidget *>(page.popupView());
+        QVERIFY(events);
+        QCOMPARE(events->shownItems().first(), QStringLiteral("message_event_all_events"));
+        QCOMPARE(events->shownItems().at(6), QStringLiteral("X"));
+        events->chooseShown(2);
+        QCOMPARE(manager.filter().tradeType, std::optional<TradeEventType>(TradeEventType::filled));
+        QCOMPARE(manager.filterValue, QStringLiteral("Filled"));
+        QCOMPARE(page.valueButton()->title(), Message::text(QStringLiteral("message_event_filled")));
+
+        // The side filter's "All" is a translated text too.
+        page.chooseKind(1);
+        QCOMPARE(page.valueButton()->title(), Message::text(QStringLiteral("all")));
+
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QCOMPARE(page.valueButton()->title(), QStringLiteral("All"));
+        page.chooseKind(0);
+        QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
+        QCOMPARE(column(manager, BookTableTitleType::event),
+                 (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
+    }
+
     void pageRequestsAndFilters()
     {
         TradeMessageManager::instance()->reset(sample(), kLogin);

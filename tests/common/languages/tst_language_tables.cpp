@@ -31,7 +31,7 @@ const QStringList &documentedKeys()
     return keys;
 }
 
-constexpr qsizetype kKeyCount = 904;
+constexpr qsizetype kKeyCount = 921;
 
 const QSet<QString> kNamedPlaceholders{
     QStringLiteral("type"),     QStringLiteral("lots"),      QStringLiteral("symbol"),

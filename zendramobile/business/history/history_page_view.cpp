@@ -4,6 +4,7 @@
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/history/filter_bar_page.h"
 #include "business/history/filter_popup_host.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_table.h"
@@ -426,10 +427,7 @@ void HistoryPageView::exposedSearchAction()
 
 void HistoryPageView::retranslate()
 {
-    m_symbol->setPlaceholderText(InputTipUtils::enterHintText());
-    m_search->setText(Message::text(QStringLiteral("search")));
-    // Lists show the texts of the language they were opened in.
-    m_popups->close();
+    FilterBarPage::retranslate(m_search, m_symbol, InputTipUtils::enterHintText(), m_popups);
     refresh();
 }
 
@@ -437,28 +435,18 @@ void HistoryPageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
     const QColor text = theme.primaryTextTheme.displayMedium.value_or(TextStyle()).colorOr(Qt::white);
-    setStyleSheet(
-        QStringLiteral("QWidget#historyPage, QWidget#historyFilterBar, QScrollArea#historyFilterScroll "
-                       "{ background: %1; }"
-                       "QScrollArea#historyFilterScroll { border: none; border-bottom: 1px solid %2; }"
-                       "QLabel#historyTotals { color: %3; font-size: 14px; }"
-                       "QWidget#historySymbolBox { background: %4; border-radius: 2px; }"
-                       "QPushButton#historySearch, QPushButton#historyDownload { background: %4; "
-                       "color: %3; border: none; border-radius: 2px; font-size: 14px; }"
-                       "QPushButton#historySearch:hover, QPushButton#historyDownload:hover "
-                       "{ background: %5; }"
-                       "QPushButton#historyDownload:disabled { color: %6; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), text.name(), theme.cardColor.name(),
-                 theme.hoverColor.name(), theme.disabledColor.name()));
-    // The date fields take their fill when they are made; give them the new one.
-    for (FilterSearchCommon *field : {m_dates->startField(), m_dates->endField()}) {
-        field->setStyleSheet(QStringLiteral("background: %1;").arg(theme.cardColor.name()));
-    }
-    m_popups->close();
+    FilterBarPage::applyTheme(
+        this,
+        {QStringLiteral("historyPage"), QStringLiteral("historyFilterBar"), QStringLiteral("historyFilterScroll"),
+         QStringLiteral("historySymbolBox"), {QStringLiteral("historySearch"), QStringLiteral("historyDownload")}},
+        m_dates, m_popups,
+        QStringLiteral("QLabel#historyTotals { color: %1; font-size: 14px; }"
+                       "QPushButton#historyDownload:disabled { color: %2; }")
+            .arg(text.name(), theme.disabledColor.name()));
 }
 
 void HistoryPageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_busy->move((width() - m_busy->width()) / 2, (height() - m_busy->height()) / 2);
+    FilterBarPage::centreBusy(m_busy);
 }

@@ -77,15 +77,22 @@ public:
         }};
         painter->save();
         painter->setFont(option.font);
+        // "sl/tp" reads left to right in every language: a right-to-left
+        // table only moves it to the cell's start edge.
+        painter->setLayoutDirection(Qt::LeftToRight);
         const QFontMetrics metrics(option.font);
-        const bool rtl = option.direction == Qt::RightToLeft;
-        int x = rtl ? option.rect.right() - 4 : option.rect.left() + 4;
+        int total = 0;
+        for (const auto &piece : pieces) {
+            total += metrics.horizontalAdvance(piece.first);
+        }
+        int x = option.direction == Qt::RightToLeft ? option.rect.right() + 1 - 4 - total
+                                                    : option.rect.left() + 4;
         for (const auto &[text, color] : pieces) {
             const int width = metrics.horizontalAdvance(text);
             painter->setPen(color);
-            const QRect box(rtl ? x - width : x, option.rect.top(), width, option.rect.height());
-            painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
-            x += rtl ? -width : width;
+            const QRect box(x, option.rect.top(), width, option.rect.height());
+            painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, text);
+            x += width;
         }
         painter->restore();
     }

@@ -106,6 +106,8 @@ void MessagePageDataManager::onReady()
     });
     const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
     manager->addObserver(this, [this](bool) { queryDataBy(); });
+    connect(&Message::instance(), &Message::languageChanged, this, &MessagePageDataManager::retranslate,
+            Qt::UniqueConnection);
     manager->setup();
     firstPageRequest();
 }
@@ -228,16 +230,41 @@ void MessagePageDataManager::queryDataBy(std::optional<Filter> filter)
     if (filter) {
         m_filter = *filter;
     }
+    updateData(filteredMessages());
+}
+
+QList<TradeMessagePtr> MessagePageDataManager::filteredMessages() const
+{
     QList<TradeMessagePtr> kept;
     for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(login())) {
         if (message && passes(*message, m_filter)) {
             kept.append(message);
         }
     }
-    updateData(kept);
+    return kept;
 }
 
 void MessagePageDataManager::updateData(const QList<TradeMessagePtr> &messages)
+{
+    buildRows(messages);
+    setLoaded(true);
+}
+
+void MessagePageDataManager::retranslate()
+{
+    if (!m_ready) {
+        return;
+    }
+    // The shown "All" of the side filter is a translated text.
+    if (filterKind == MessageFilterType::side && m_filter.side.value_or(HistoryOrderSide::all) == HistoryOrderSide::all) {
+        filterValue = Message::text(QStringLiteral("all"));
+    }
+    // The event names are translated texts; a page still loading stays so.
+    buildRows(filteredMessages());
+    Q_EMIT changed();
+}
+
+void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
 {
     m_rows.clear();
     double messageWidth = kMinMessageWidth;
@@ -271,10 +298,10 @@ void MessagePageDataManager::updateData(const QList<TradeMessagePtr> &messages)
                 }
                 break;
             case T::action:
-                cell = ticketActionText(message->actionType());
+                cell = actionText(message->actionType());
                 break;
             case T::event:
-                cell = eventName(message->tradeEventType());
+                cell = eventText(message->tradeEventType());
                 break;
             case T::message:
                 cell = text;
@@ -300,7 +327,6 @@ void MessagePageDataManager::updateData(const QList<TradeMessagePtr> &messages)
     for (double width : std::as_const(m_columnWidths)) {
         m_tableWidth += width;
     }
-    setLoaded(true);
 }
 
 bool MessagePageDataManager::selectTimeCustom() const
@@ -448,4 +474,72 @@ QString MessagePageDataManager::eventName(TradeEventType event)
         return QStringLiteral("NA");
     }
     return QStringLiteral("NA");
+}
+
+QString MessagePageDataManager::eventTextKey(TradeEventType event)
+{
+    using E = TradeEventType;
+    switch (event) {
+    case E::distributed:
+        return QStringLiteral("message_event_distributed");
+    case E::allocated:
+        return QStringLiteral("message_event_allocated");
+    case E::dividend:
+        return QStringLiteral("dividend");
+    case E::deposit:
+        return QStringLiteral("deposit");
+    case E::withdrawal:
+        return QStringLiteral("withdrawal");
+    case E::filled:
+        return QStringLiteral("message_event_filled");
+    case E::enter:
+        return QStringLiteral("message_event_enter");
+    case E::rejectEnter:
+        return QStringLiteral("message_event_reject_enter");
+    case E::cancel:
+        return QStringLiteral("message_event_cancel");
+    case E::rejectCancel:
+        return QStringLiteral("message_event_reject_cancel");
+    case E::replace:
+        return QStringLiteral("message_event_replace");
+    case E::rejectReplace:
+        return QStringLiteral("message_event_reject_replace");
+    case E::modify:
+        return QStringLiteral("message_event_modify");
+    case E::modifyConfirmed:
+        return QStringLiteral("message_event_modify_confirmed");
+    case E::modifyRejected:
+        return QStringLiteral("message_event_modify_rejected");
+    case E::allEvent:
+        return QStringLiteral("message_event_all_events");
+    case E::x:
+    case E::na:
+        break;
+    }
+    // No table holds these; looked up, they show as they stand.
+    return eventName(event);
+}
+
+QString MessagePageDataManager::actionText(TicketActionType action)
+{
+    switch (action) {
+    case TicketActionType::na:
+        return {};
+    case TicketActionType::open:
+        return Message::text(QStringLiteral("message_action_open"));
+    case TicketActionType::close:
+        return Message::text(QStringLiteral("message_action_close"));
+    case TicketActionType::modify:
+        return Message::text(QStringLiteral("message_event_modify"));
+    case TicketActionType::liquidation:
+        return Message::text(QStringLiteral("message_action_liquidation"));
+    case TicketActionType::aggregation:
+        return Message::text(QStringLiteral("message_action_aggregation"));
+    }
+    return ticketActionText(action);
+}
+
+QString MessagePageDataManager::eventText(TradeEventType event)
+{
+    return Message::text(eventTextKey(event));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/books/model/book_table_types.h"
+#include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_message/trade_event_type.h"
 #include "business/common/trade_message/trade_message_interface.h"
 #include "business/history/history_records.h"
@@ -59,8 +60,15 @@ public:
 
     // The kind's text key ("event", "order_side", "amount", ...).
     static QString filterKey(MessageFilterType kind);
-    // "Reject Enter", "All Events", ...
+    // "Reject Enter", "All Events", ...: the value the filter keeps and parses.
     static QString eventName(TradeEventType event);
+    // The language-table key of an event's name; "X" and "NA", which are
+    // shown as they stand, are their own keys.
+    static QString eventTextKey(TradeEventType event);
+    // The name of an event in the current language.
+    static QString eventText(TradeEventType event);
+    // The action word of a ticket in the current language; empty for none.
+    static QString actionText(TicketActionType action);
     // The events the event filter offers, in its order.
     static QList<TradeEventType> offeredEvents();
     // Whether a message passes the filter.
@@ -79,6 +87,9 @@ public:
 private:
     void firstPageRequest();
     void updateData(const QList<TradeMessagePtr> &messages);
+    QList<TradeMessagePtr> filteredMessages() const;
+    void buildRows(const QList<TradeMessagePtr> &messages);
+    void retranslate();
     void setLoaded(bool loaded);
 
     QString m_key;

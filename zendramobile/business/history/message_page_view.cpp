@@ -1,6 +1,7 @@
 #include "business/history/message_page_view.h"
 
 #include "business/common/view_model_registry.h"
+#include "business/history/filter_bar_page.h"
 #include "business/history/filter_popup_host.h"
 #include "business/history/history_table.h"
 #include "business/history/message_page_data_manager.h"
@@ -10,11 +11,14 @@
 #include "common/widgets/loading_indicator.h"
 #include "res/current_theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +30,21 @@ constexpr int kFieldPopupTop = 36;
 const QList<MessageFilterType> kKinds{MessageFilterType::event, MessageFilterType::side,
                                       MessageFilterType::amount, MessageFilterType::symbol,
                                       MessageFilterType::price};
+
+// A list as wide as its longest text needs, never narrower than least:
+// translated event names run longer than the English ones. The room beside
+// the text holds the row's start padding and the list's scroll bar.
+int listWidthFor(const QStringList &textKeys, int least)
+{
+    constexpr int kRoomBesideText = 36;
+    const QFontMetrics metrics(
+        CurrentTheme::data().textTheme.displayMedium.value_or(TextStyle()).font(QFont()));
+    int widest = 0;
+    for (const QString &key : textKeys) {
+        widest = std::max(widest, metrics.horizontalAdvance(Message::text(key)));
+    }
+    return std::max(least, widest + kRoomBesideText);
+}
 
 std::shared_ptr<MessagePageDataManager> findOrMake()
 {
@@ -288,14 +307,26 @@ void MessagePageView::toggleValueList()
         return;
     }
     const bool symbol = m_manager->filterKind == MessageFilterType::symbol;
+    const QStringList values = m_manager->middleExpandListValue();
     BookExpandListWidgetArgs args;
-    args.items = m_manager->middleExpandListValue();
-    args.itemsAreTextKeys = m_manager->filterKind != MessageFilterType::symbol;
+    args.items = values;
+    args.itemsAreTextKeys = !symbol;
     args.currentValue = m_manager->middleExpandInitValue();
+    if (m_manager->filterKind == MessageFilterType::event) {
+        // The list shows the events' names in the current language; the
+        // filter keeps and parses the English ones.
+        args.items.clear();
+        for (TradeEventType event : MessagePageDataManager::offeredEvents()) {
+            args.items.append(MessagePageDataManager::eventTextKey(event));
+        }
+        args.currentValue = MessagePageDataManager::eventTextKey(tradeEventTypeFrom(args.currentValue));
+    }
     args.showSearch = symbol;
-    args.width = symbol ? 120 : 100;
-    args.onSelected = [this](int, const QString &value) {
-        chooseValue(value);
+    args.width = symbol ? 120 : listWidthFor(args.items, 100);
+    args.onSelected = [this, values](int index, const QString &) {
+        if (index >= 0 && index < values.size()) {
+            chooseValue(values.at(index));
+        }
     };
     auto *list = new BookExpandListWidget(std::move(args));
     list->setObjectName(QStringLiteral("messageValueList"));
@@ -384,8 +415,12 @@ void MessagePageView::refresh()
     m_value->setVisible(m_manager->showMiddleExpand());
     m_kind->setTitle(Message::text(MessagePageDataManager::filterKey(kind)));
     const QString value = m_manager->middleExpandInitValue();
-    // The side list holds text keys after its first, translated entry.
-    m_value->setTitle(kind == MessageFilterType::side ? Message::text(value) : value);
+    if (kind == MessageFilterType::event) {
+        m_value->setTitle(MessagePageDataManager::eventText(tradeEventTypeFrom(value)));
+    } else {
+        // The side list holds text keys after its first, translated entry.
+        m_value->setTitle(kind == MessageFilterType::side ? Message::text(value) : value);
+    }
     m_range->setTitle(Message::text(m_manager->rangeLabel));
     syncButtons();
     m_busy->setVisible(!m_manager->loaded());
@@ -394,36 +429,21 @@ void MessagePageView::refresh()
 
 void MessagePageView::retranslate()
 {
-    m_valueBox->setPlaceholderText(Message::text(QStringLiteral("enter")));
-    m_search->setText(Message::text(QStringLiteral("search")));
-    // Lists show the texts of the language they were opened in.
-    m_popups->close();
+    FilterBarPage::retranslate(m_search, m_valueBox, Message::text(QStringLiteral("enter")), m_popups);
     refresh();
 }
 
 void MessagePageView::applyTheme()
 {
-    const ThemeData &theme = CurrentTheme::data();
-    const QColor text = theme.primaryTextTheme.displayMedium.value_or(TextStyle()).colorOr(Qt::white);
-    setStyleSheet(
-        QStringLiteral("QWidget#messagePage, QWidget#messageFilterBar, QScrollArea#messageFilterScroll "
-                       "{ background: %1; }"
-                       "QScrollArea#messageFilterScroll { border: none; border-bottom: 1px solid %2; }"
-                       "QWidget#messageValueBoxFrame { background: %3; border-radius: 2px; }"
-                       "QPushButton#messageSearch { background: %3; color: %4; border: none; "
-                       "border-radius: 2px; font-size: 14px; }"
-                       "QPushButton#messageSearch:hover { background: %5; }")
-            .arg(theme.scaffoldColor.name(), theme.dividerColor.name(), theme.cardColor.name(), text.name(),
-                 theme.hoverColor.name()));
-    // The date fields take their fill when they are made; give them the new one.
-    for (FilterSearchCommon *field : {m_dates->startField(), m_dates->endField()}) {
-        field->setStyleSheet(QStringLiteral("background: %1;").arg(theme.cardColor.name()));
-    }
-    m_popups->close();
+    FilterBarPage::applyTheme(this,
+                              {QStringLiteral("messagePage"), QStringLiteral("messageFilterBar"),
+                               QStringLiteral("messageFilterScroll"), QStringLiteral("messageValueBoxFrame"),
+                               {QStringLiteral("messageSearch")}},
+                              m_dates, m_popups);
 }
 
 void MessagePageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_busy->move((width() - m_busy->width()) / 2, (height() - m_busy->height()) / 2);
+    FilterBarPage::centreBusy(m_busy);
 }

@@ -184,4 +184,18 @@ RowsList addRowsList(QVBoxLayout *column, const QString &namePrefix, QPoint load
     return {box, layout, loading, bar};
 }
 
+void clearRows(QVBoxLayout *rows)
+{
+    for (int i = rows->count() - 1; i >= 0; --i) {
+        QWidget *row = rows->itemAt(i)->widget();
+        if (!row) {
+            continue;
+        }
+        rows->removeWidget(row);
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+}
+
 } // namespace SidewaysPageColumn

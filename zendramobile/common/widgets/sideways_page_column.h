@@ -46,4 +46,9 @@ struct RowsList
 // in above the layout's trailing stretch; the indicator sits at loadingAt.
 RowsList addRowsList(QVBoxLayout *column, const QString &namePrefix, QPoint loadingAt);
 
+// Takes every row out of the rows' layout at once (so the list can be
+// refilled in the same turn) and deletes each once its own events are over:
+// the row pressed may be what asked for the rebuild.
+void clearRows(QVBoxLayout *rows);
+
 } // namespace SidewaysPageColumn

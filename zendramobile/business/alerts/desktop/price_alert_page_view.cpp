@@ -254,12 +254,7 @@ bool PriceAlertPageView::showsLoading() const
 
 void PriceAlertPageView::rebuildRows()
 {
-    for (PriceAlertsItemWidget *row : rows()) {
-        // Out of the list at once; deleted once its own events are over.
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
+    SidewaysPageColumn::clearRows(m_rowsLayout);
     m_rowById.clear();
     if (!m_manager) {
         m_loading->hide();

@@ -65,6 +65,7 @@ public:
                           QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    QString title() const { return m_title; }
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
     QSize sizeHint() const override;

@@ -308,12 +308,7 @@ bool NewsPageView::showsLoading() const
 
 void NewsPageView::rebuild()
 {
-    for (NewsItemWidget *row : rows()) {
-        // Out of the list at once; deleted once its own events are over.
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
+    SidewaysPageColumn::clearRows(m_rowsLayout);
     int at = 0;
     if (m_manager->isLoaded()) {
         for (const NewsModelPtr &item : m_manager->items()) {
@@ -523,12 +518,7 @@ void EconomicCalendarPageView::linkScrollBar()
 
 void EconomicCalendarPageView::rebuild()
 {
-    for (QWidget *row : rows()) {
-        m_rowsLayout->removeWidget(row);
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
+    SidewaysPageColumn::clearRows(m_rowsLayout);
     int at = 0;
     if (m_manager->isLoaded()) {
         for (const EconomicCalendarDataManager::Row &row : m_manager->models()) {
