@@ -407,8 +407,9 @@ private Q_SLOTS:
         };
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             QApplication::setLayoutDirection(direction);
-            Message::instance().setLocale(direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"),
-                                          direction == Qt::RightToLeft ? QStringLiteral("AE") : QStringLiteral("US"));
+            Message::instance().setLocale(
+                direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"),
+                direction == Qt::RightToLeft ? QStringLiteral("AE") : QStringLiteral("US"));
             QTRY_COMPARE(m_page->totalsLabel()->layoutDirection(), direction);
             const int width = m_page->width();
             if (direction == Qt::RightToLeft) {

@@ -229,9 +229,10 @@ private Q_SLOTS:
                  Message::text(QStringLiteral("message_event_filled")));
         QCOMPARE(column(manager, BookTableTitleType::event).at(3), Message::text(QStringLiteral("deposit")));
         const TicketActionType action = sample().first()->actionType();
-        QCOMPARE(column(manager, BookTableTitleType::action).first(), MessagePageDataManager::actionText(action));
-        QVERIFY(action == TicketActionType::na || column(manager, BookTableTitleType::action).first() !=
-                                                      ticketActionText(action));
+        QCOMPARE(column(manager, BookTableTitleType::action).first(),
+                 MessagePageDataManager::actionText(action));
+        QVERIFY(action == TicketActionType::na ||
+                column(manager, BookTableTitleType::action).first() != ticketActionText(action));
 
         page.toggleValueList();
         auto *events = qobject_cast<BookExpandListWidget *>(page.popupView());

@@ -28,8 +28,8 @@ void applyTheme(QWidget *page, const Names &names, TimeRangeInputWidget *dates, 
                  theme.dividerColor.name(), theme.cardColor.name()) +
         QStringLiteral("%1 { background: %3; color: %4; border: none; border-radius: 2px; font-size: 14px; }"
                        "%2 { background: %5; }")
-            .arg(buttons.join(QStringLiteral(", ")), hovered.join(QStringLiteral(", ")), theme.cardColor.name(),
-                 text.name(), theme.hoverColor.name()) +
+            .arg(buttons.join(QStringLiteral(", ")), hovered.join(QStringLiteral(", ")),
+                 theme.cardColor.name(), text.name(), theme.hoverColor.name()) +
         extraRules);
     // The date fields take their fill when they are made; give them the new one.
     for (FilterSearchCommon *field : {dates->startField(), dates->endField()}) {

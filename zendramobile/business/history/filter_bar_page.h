@@ -34,7 +34,8 @@ void applyTheme(QWidget *page, const Names &names, TimeRangeInputWidget *dates, 
 
 // The bar's texts in the current language; the open pop-up closes, since
 // lists show the texts of the language they were opened in.
-void retranslate(QPushButton *search, FilterSearchCommon *field, const QString &hint, FilterPopupHost *popups);
+void retranslate(QPushButton *search, FilterSearchCommon *field, const QString &hint,
+                 FilterPopupHost *popups);
 
 // Keeps the busy indicator in the centre of its page.
 void centreBusy(QWidget *busy);

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,45 @@ bool isMovement(const TradeMessageInterface &message)
 {
     const TradeEventType event = message.tradeEventType();
     return event == TradeEventType::deposit || event == TradeEventType::withdrawal;
+}
+
+// Each event's name on this page and the key of its translation.
+struct EventTexts
+{
+    TradeEventType event;
+    const char *name;
+    const char *key;
+};
+
+constexpr std::array kEventTexts{
+    EventTexts{TradeEventType::distributed, "Distributed", "message_event_distributed"},
+    EventTexts{TradeEventType::allocated, "Allocated", "message_event_allocated"},
+    EventTexts{TradeEventType::dividend, "Dividend", "dividend"},
+    EventTexts{TradeEventType::deposit, "Deposit", "deposit"},
+    EventTexts{TradeEventType::withdrawal, "Withdrawal", "withdrawal"},
+    EventTexts{TradeEventType::filled, "Filled", "message_event_filled"},
+    EventTexts{TradeEventType::enter, "Enter", "message_event_enter"},
+    EventTexts{TradeEventType::rejectEnter, "Reject Enter", "message_event_reject_enter"},
+    EventTexts{TradeEventType::cancel, "Cancel", "message_event_cancel"},
+    EventTexts{TradeEventType::rejectCancel, "Reject Cancel", "message_event_reject_cancel"},
+    EventTexts{TradeEventType::x, "X", nullptr},
+    EventTexts{TradeEventType::replace, "Replace", "message_event_replace"},
+    EventTexts{TradeEventType::rejectReplace, "Reject Replace", "message_event_reject_replace"},
+    EventTexts{TradeEventType::modify, "Modify", "message_event_modify"},
+    EventTexts{TradeEventType::modifyConfirmed, "Modify Confirmed", "message_event_modify_confirmed"},
+    EventTexts{TradeEventType::modifyRejected, "Modify Rejected", "message_event_modify_rejected"},
+    EventTexts{TradeEventType::allEvent, "All Events", "message_event_all_events"},
+    EventTexts{TradeEventType::na, "NA", nullptr},
+};
+
+const EventTexts &eventTexts(TradeEventType event)
+{
+    for (const EventTexts &texts : kEventTexts) {
+        if (texts.event == event) {
+            return texts;
+        }
+    }
+    return kEventTexts.back();
 }
 
 double textWidth(const QString &text)
@@ -256,7 +296,8 @@ void MessagePageDataManager::retranslate()
         return;
     }
     // The shown "All" of the side filter is a translated text.
-    if (filterKind == MessageFilterType::side && m_filter.side.value_or(HistoryOrderSide::all) == HistoryOrderSide::all) {
+    if (filterKind == MessageFilterType::side &&
+        m_filter.side.value_or(HistoryOrderSide::all) == HistoryOrderSide::all) {
         filterValue = Message::text(QStringLiteral("all"));
     }
     // The event names are translated texts; a page still loading stays so.
@@ -434,90 +475,14 @@ QList<TradeEventType> MessagePageDataManager::offeredEvents()
 
 QString MessagePageDataManager::eventName(TradeEventType event)
 {
-    using E = TradeEventType;
-    switch (event) {
-    case E::distributed:
-        return QStringLiteral("Distributed");
-    case E::allocated:
-        return QStringLiteral("Allocated");
-    case E::dividend:
-        return QStringLiteral("Dividend");
-    case E::deposit:
-        return QStringLiteral("Deposit");
-    case E::withdrawal:
-        return QStringLiteral("Withdrawal");
-    case E::filled:
-        return QStringLiteral("Filled");
-    case E::enter:
-        return QStringLiteral("Enter");
-    case E::rejectEnter:
-        return QStringLiteral("Reject Enter");
-    case E::cancel:
-        return QStringLiteral("Cancel");
-    case E::rejectCancel:
-        return QStringLiteral("Reject Cancel");
-    case E::x:
-        return QStringLiteral("X");
-    case E::replace:
-        return QStringLiteral("Replace");
-    case E::rejectReplace:
-        return QStringLiteral("Reject Replace");
-    case E::modify:
-        return QStringLiteral("Modify");
-    case E::modifyConfirmed:
-        return QStringLiteral("Modify Confirmed");
-    case E::modifyRejected:
-        return QStringLiteral("Modify Rejected");
-    case E::allEvent:
-        return QStringLiteral("All Events");
-    case E::na:
-        return QStringLiteral("NA");
-    }
-    return QStringLiteral("NA");
+    return QLatin1String(eventTexts(event).name);
 }
 
 QString MessagePageDataManager::eventTextKey(TradeEventType event)
 {
-    using E = TradeEventType;
-    switch (event) {
-    case E::distributed:
-        return QStringLiteral("message_event_distributed");
-    case E::allocated:
-        return QStringLiteral("message_event_allocated");
-    case E::dividend:
-        return QStringLiteral("dividend");
-    case E::deposit:
-        return QStringLiteral("deposit");
-    case E::withdrawal:
-        return QStringLiteral("withdrawal");
-    case E::filled:
-        return QStringLiteral("message_event_filled");
-    case E::enter:
-        return QStringLiteral("message_event_enter");
-    case E::rejectEnter:
-        return QStringLiteral("message_event_reject_enter");
-    case E::cancel:
-        return QStringLiteral("message_event_cancel");
-    case E::rejectCancel:
-        return QStringLiteral("message_event_reject_cancel");
-    case E::replace:
-        return QStringLiteral("message_event_replace");
-    case E::rejectReplace:
-        return QStringLiteral("message_event_reject_replace");
-    case E::modify:
-        return QStringLiteral("message_event_modify");
-    case E::modifyConfirmed:
-        return QStringLiteral("message_event_modify_confirmed");
-    case E::modifyRejected:
-        return QStringLiteral("message_event_modify_rejected");
-    case E::allEvent:
-        return QStringLiteral("message_event_all_events");
-    case E::x:
-    case E::na:
-        break;
-    }
-    // No table holds these; looked up, they show as they stand.
-    return eventName(event);
+    const EventTexts &texts = eventTexts(event);
+    // No table holds "X" and "NA"; looked up, they show as they stand.
+    return QLatin1String(texts.key ? texts.key : texts.name);
 }
 
 QString MessagePageDataManager::actionText(TicketActionType action)
