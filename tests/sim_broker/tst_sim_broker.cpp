@@ -316,16 +316,28 @@ private Q_SLOTS:
             QVERIFY(
                 fill.value(QLatin1String("AcctVal")).toObject().value(QLatin1String("rqdMrgn")).toDouble() >
                 0);
-            if (execMode == QLatin1String("position")) {
-                const QJsonArray positions = fill.value(QLatin1String("PositionAry")).toArray();
-                QCOMPARE(positions.size(), 4);
-                QCOMPARE(positions.at(0).toObject().value(QLatin1String("qty")).toDouble(), 10000.0);
-            } else {
+            // Both modes state the symbol's net position (in ticket mode its
+            // tickets netted): the open buy part holds the filled quantity.
+            const QJsonArray positions = fill.value(QLatin1String("PositionAry")).toArray();
+            QCOMPARE(positions.size(), 4);
+            QCOMPARE(positions.at(0).toObject().value(QLatin1String("type")).toInt(), 1);
+            QCOMPARE(positions.at(0).toObject().value(QLatin1String("qty")).toDouble(), 10000.0);
+            if (execMode == QLatin1String("ticket")) {
                 const QJsonObject ticket = fill.value(QLatin1String("TicketAry")).toArray().at(0).toObject();
                 QCOMPARE(ticket.value(QLatin1String("opQty")).toDouble(), 10000.0);
                 QCOMPARE(ticket.value(QLatin1String("tktId")).toString(),
                          report.value(QLatin1String("tktId")).toString());
+                QCOMPARE(positions.at(0).toObject().value(QLatin1String("openAvgPx")).toDouble(),
+                         ticket.value(QLatin1String("opPx")).toDouble());
             }
+            QVERIFY(!client
+                         .request(QStringLiteral("NetPosReq"),
+                                  {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
+                         .contains(QLatin1String("ErrInfo")));
+            const QJsonArray held =
+                client.waitFor(QStringLiteral("NetPosReq")).value(QLatin1String("PositionAry")).toArray();
+            QCOMPARE(held.size(), 4);
+            QCOMPARE(held.at(0).toObject().value(QLatin1String("qty")).toDouble(), 10000.0);
         }
         // Every frame that asked for an acknowledgement got one.
         QTRY_COMPARE(m_sim->counters(account).acksReceived, m_sim->counters(account).acksExpected);

@@ -300,6 +300,33 @@ private Q_SLOTS:
             10000);
     }
 
+    // In Arabic the page's toolbars mirror but the chart's canvases keep
+    // drawing left to right: a legend's "Open: " with its colon after the
+    // label, dates and times in their own order.
+    void arabicChartDrawsLeftToRight()
+    {
+        ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
+        QVERIFY(panel);
+        QWebEngineView *view = panel->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
+                                  QStringLiteral("ar_AE"), 20000);
+        QCOMPARE(evaluate(view, QStringLiteral("document.documentElement.dir")), QStringLiteral("rtl"));
+        QCOMPARE(evaluate(view, QStringLiteral("getComputedStyle(document.getElementById('toolbar')).direction")),
+                 QStringLiteral("rtl"));
+        const QString canvases = evaluate(
+            view, QStringLiteral("Array.from(document.querySelectorAll('#chart canvas'))"
+                                 ".map(function (c) { return getComputedStyle(c).direction; }).join(',')"));
+        QVERIFY(!canvases.isEmpty());
+        for (const QString &direction : canvases.split(u',')) {
+            QCOMPARE(direction, QStringLiteral("ltr"));
+        }
+        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
+                                  QStringLiteral("en_US"), 20000);
+    }
+
     // Not a check: with ZENDRA_CHART_SCREENSHOTS set to a folder (and a real
     // display, e.g. Xvfb with QT_QPA_PLATFORM=xcb), saves the screen with the
     // live chart, its lines and the strip in the dark and light theme and in Arabic.

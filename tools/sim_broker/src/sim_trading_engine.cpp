@@ -549,6 +549,10 @@ void SimTradingEngine::fill(const SimAccount &account, SimOrder order, double pr
                 remember(guardEvent);
             }
         }
+        if (!account.isMt()) {
+            // The own server reports the symbol's netted tickets beside them.
+            event.positions.append(netOfTickets(account.login, st, order.sym));
+        }
     } else {
         SimNetPosition &net = st.positions[order.sym];
         net.acct = account.login;
@@ -859,7 +863,64 @@ QList<SimTicket> SimTradingEngine::closedTickets(const QString &login) const
 QList<SimNetPosition> SimTradingEngine::positions(const QString &login) const
 {
     const AccountState *st = findState(login);
-    return st ? st->positions.values() : QList<SimNetPosition>{};
+    if (!st) {
+        return {};
+    }
+    const SimAccount *account = m_scenario.account(login);
+    if (!account || !account->ticketMode() || account->isMt()) {
+        return st->positions.values();
+    }
+    QStringList symbols;
+    for (const SimTicket &t : st->tickets) {
+        if (!symbols.contains(t.sym)) {
+            symbols.append(t.sym);
+        }
+    }
+    for (const SimTicket &t : st->closed) {
+        if (!symbols.contains(t.sym)) {
+            symbols.append(t.sym);
+        }
+    }
+    QList<SimNetPosition> nets;
+    for (const QString &sym : std::as_const(symbols)) {
+        nets.append(netOfTickets(login, *st, sym));
+    }
+    return nets;
+}
+
+SimNetPosition SimTradingEngine::netOfTickets(const QString &login, const AccountState &st, const QString &sym)
+{
+    SimNetPosition net;
+    net.acct = login;
+    net.sym = sym;
+    const auto add = [&net, &sym](const SimTicket &t) {
+        if (t.sym != sym) {
+            return;
+        }
+        if (t.side == 1) {
+            net.buyAvg = weighted(net.buyAvg, net.buyQty, t.opPx, t.opQty);
+            net.buyQty += t.opQty;
+            net.buyTraded += t.opQty + t.clsQty;
+            // A buy ticket is closed by selling.
+            net.closeSellAvg = weighted(net.closeSellAvg, net.closeSellQty, t.clsPx, t.clsQty);
+            net.closeSellQty += t.clsQty;
+            net.closeSellPL += t.clsPL;
+        } else {
+            net.sellAvg = weighted(net.sellAvg, net.sellQty, t.opPx, t.opQty);
+            net.sellQty += t.opQty;
+            net.sellTraded += t.opQty + t.clsQty;
+            net.closeBuyAvg = weighted(net.closeBuyAvg, net.closeBuyQty, t.clsPx, t.clsQty);
+            net.closeBuyQty += t.clsQty;
+            net.closeBuyPL += t.clsPL;
+        }
+    };
+    for (const SimTicket &t : st.tickets) {
+        add(t);
+    }
+    for (const SimTicket &t : st.closed) {
+        add(t);
+    }
+    return net;
 }
 
 QList<SimEvent> SimTradingEngine::history(const QString &login) const

@@ -49,6 +49,8 @@ public:
     QList<SimOrder> openOrders(const QString &login) const;
     QList<SimTicket> openTickets(const QString &login) const;
     QList<SimTicket> closedTickets(const QString &login) const;
+    // The net positions of an account; a native account in ticket mode nets
+    // its tickets per symbol, as the server reports it beside the tickets.
     QList<SimNetPosition> positions(const QString &login) const;
     QList<SimEvent> history(const QString &login) const;
     QList<SimDeal> deals(const QString &login) const;
@@ -90,6 +92,9 @@ private:
               const QString &comment = QStringLiteral("Filled"));
     void closeTicketPart(const SimAccount &account, AccountState &st, SimTicket &ticket, double qty,
                          double price, SimEvent &event);
+    // The tickets of one symbol netted: open quantities by side, closed parts
+    // by the side that closed them.
+    static SimNetPosition netOfTickets(const QString &login, const AccountState &st, const QString &sym);
     void cancelClosingOrders(const QString &login, const QString &tktId, QList<SimEvent> &events);
     SimEvent reportEvent(const QString &login, const SimExecReport &report, const SimOrder &order,
                          const QString &method);

@@ -13,19 +13,11 @@
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
 #include "common/utils/number_format.h"
-#include "common/widgets/hover_image_widget.h"
-#include "common/widgets/overlay_layer.h"
-#include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
-#include "res/desktop_images.h"
-#include "res/zd_color_desktop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -419,19 +411,19 @@ void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
 // ---- PlaceOrderEntryWidget ---------------------------------------------------------------------
 
 PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, QWidget *parent)
-    : QWidget(parent)
+    : MovableTabPanel(QStringLiteral("placeOrderPanel"), QStringLiteral("placeOrderClose"), parent)
 {
     setObjectName(QStringLiteral("placeOrderEntry"));
-    m_titles = {QStringLiteral("behavior_type_market"), QStringLiteral("behavior_type_limit"),
-                QStringLiteral("behavior_type_stop")};
+    QStringList titles = {QStringLiteral("behavior_type_market"), QStringLiteral("behavior_type_limit"),
+                          QStringLiteral("behavior_type_stop")};
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
     m_manager = std::make_unique<TradeDetailDataManager>(symbol);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
-        m_titles.append(QStringLiteral("behavior_type_threshold"));
+        titles.append(QStringLiteral("behavior_type_threshold"));
     }
-    for (int i = 0; i < m_titles.size(); ++i) {
+    for (int i = 0; i < titles.size(); ++i) {
         PlaceOrderViewHeightModel height;
         height.orderType = types.at(i);
         height.slTpOpen = true;
@@ -450,23 +442,7 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, QWidget *par
             }
         }
     });
-
-    m_frame = new QWidget(this);
-    m_frame->setObjectName(QStringLiteral("placeOrderPanel"));
-    m_frame->installEventFilter(this);
-    auto *frameColumn = new QVBoxLayout(m_frame);
-    frameColumn->setContentsMargins(6, 6, 6, 6);
-    frameColumn->setSpacing(0);
-    buildTabRow();
-    frameColumn->addWidget(m_tabRow);
-    frameColumn->addWidget(OrderEntryViews::separator(m_frame));
-    auto *line2 = OrderEntryViews::separator(m_frame);
-    frameColumn->addWidget(line2);
-    m_pages = new QStackedWidget(m_frame);
-    for (int i = 0; i < m_titles.size(); ++i) {
-        m_pages->addWidget(new QWidget(m_pages));
-    }
-    frameColumn->addWidget(m_pages, 1);
+    setTabs(titles, 0);
     selectTab(0);
 }
 
@@ -484,65 +460,6 @@ PlaceOrderEntryWidget::~PlaceOrderEntryWidget()
     }
 }
 
-void PlaceOrderEntryWidget::buildTabRow()
-{
-    m_tabRow = new QWidget(m_frame);
-    m_tabRow->setFixedHeight(int(kTabRowHeight));
-    auto *row = new QHBoxLayout(m_tabRow);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(16);
-    for (int i = 0; i < m_titles.size(); ++i) {
-        auto *tab = new HoverWidget(m_tabRow);
-        tab->setObjectName(m_titles.at(i));
-        tab->setCursor(Qt::PointingHandCursor);
-        auto *column = new QVBoxLayout(tab);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addStretch(1);
-        auto *label = OrderEntryViews::label(Message::text(m_titles.at(i)), TextStyle{}, tab);
-        label->setAlignment(Qt::AlignCenter);
-        column->addWidget(label);
-        column->addSpacing(8);
-        auto *underline = new QWidget(tab);
-        underline->setFixedHeight(4);
-        underline->setAutoFillBackground(true);
-        column->addWidget(underline);
-        tab->setOnTap([this, i] { selectTab(i); });
-        m_tabLabels.append(label);
-        m_tabUnderlines.append(underline);
-        row->addWidget(tab);
-    }
-    row->addStretch(1);
-    auto *close = new HoverImageWidget({DesktopImages::commonClose(), 20, 20, false, std::nullopt,
-                                        [this] {
-                                            closePanel();
-                                        }},
-                                       m_tabRow);
-    close->setObjectName(QStringLiteral("placeOrderClose"));
-    row->addWidget(close);
-}
-
-void PlaceOrderEntryWidget::refreshTabRow()
-{
-    const ThemeData &theme = CurrentTheme::data();
-    for (int i = 0; i < m_tabLabels.size(); ++i) {
-        const bool selected = i == m_selected;
-        TextStyle style = selected ? theme.primaryTextTheme.displayLarge.value_or(TextStyle{})
-                                   : theme.primaryTextTheme.labelLarge.value_or(TextStyle{})
-                                         .withColor(ZDColorDesktop::otherSecondTextColor());
-        style.fontSize = 15;
-        style.fontFamily = QStringLiteral("Roboto_Regular");
-        QLabel *label = m_tabLabels.at(i);
-        label->setFont(style.font(font()));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, style.colorOr(theme.palette().color(QPalette::WindowText)));
-        label->setPalette(palette);
-        QPalette line = m_tabUnderlines.at(i)->palette();
-        line.setColor(QPalette::Window, selected ? theme.primaryColor : QColor(Qt::transparent));
-        m_tabUnderlines.at(i)->setPalette(line);
-    }
-}
-
 PlaceOrderFormWidget *PlaceOrderEntryWidget::form(int index) const
 {
     return index >= 0 && index < m_forms.size() ? m_forms.at(index).data() : nullptr;
@@ -550,7 +467,7 @@ PlaceOrderFormWidget *PlaceOrderEntryWidget::form(int index) const
 
 void PlaceOrderEntryWidget::selectTab(int index)
 {
-    if (index < 0 || index >= m_titles.size()) {
+    if (index < 0 || index >= tabCount()) {
         return;
     }
     PlaceOrdersDataModel &table = m_manager->dataManager()->placeOrdersDataModel();
@@ -561,7 +478,6 @@ void PlaceOrderEntryWidget::selectTab(int index)
     if (table.orderType != m_heights.at(index).orderType) {
         table.orderType = m_heights.at(index).orderType;
     }
-    m_selected = index;
     if (!m_forms.at(index)) {
         static const QList<PlaceOrderFormKind> kinds = {PlaceOrderFormKind::market, PlaceOrderFormKind::limit,
                                                         PlaceOrderFormKind::stop,
@@ -579,14 +495,10 @@ void PlaceOrderEntryWidget::selectTab(int index)
         args.marginRate = kinds.at(index) == PlaceOrderFormKind::threshold ? 0 : m_settings->initialMargin();
         auto *form = new PlaceOrderFormWidget(kinds.at(index), args);
         form->setObjectName(QStringLiteral("placeOrderForm%1").arg(index));
-        QWidget *placeholder = m_pages->widget(index);
-        m_pages->insertWidget(index, form);
-        m_pages->removeWidget(placeholder);
-        placeholder->deleteLater();
         m_forms[index] = form;
+        setPage(index, form);
     }
-    m_pages->setCurrentIndex(index);
-    refreshTabRow();
+    MovableTabPanel::selectTab(index);
     relayout();
 }
 
@@ -608,131 +520,10 @@ void PlaceOrderEntryWidget::onSymbolChanged(const QString &symbol)
 
 double PlaceOrderEntryWidget::contentHeight() const
 {
-    return std::max(0.0, m_heights.at(m_selected).height(nativeServer()));
+    return std::max(0.0, m_heights.at(selectedIndex()).height(nativeServer()));
 }
 
 void PlaceOrderEntryWidget::relayout()
 {
-    const double panelHeight = contentHeight() + 62;
-    if (!m_placed && isVisible() && width() > 0) {
-        m_position = QPointF((width() - kPanelWidth) / 2, 56);
-        m_placed = true;
-    }
-    m_frame->setFixedSize(int(kPanelWidth), int(panelHeight));
-    panBy(QPointF(0, 0));
-    update();
-}
-
-void PlaceOrderEntryWidget::panBy(const QPointF &delta)
-{
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double maxX = std::max(0.0, width() - kPanelWidth);
-    const double maxY = std::max(0.0, height() - double(m_frame->height()));
-    m_position.setX(std::clamp(m_position.x() + (rtl ? -delta.x() : delta.x()), 0.0, maxX));
-    m_position.setY(std::clamp(m_position.y() + delta.y(), 0.0, maxY));
-    const double x = rtl ? width() - kPanelWidth - m_position.x() : m_position.x();
-    m_frame->move(QPoint(int(std::max(0.0, x)), int(m_position.y())));
-    update();
-}
-
-void PlaceOrderEntryWidget::flash()
-{
-    if (m_highlight) {
-        return;
-    }
-    m_highlight = true;
-    update();
-    QTimer::singleShot(50, this, [this] {
-        m_highlight = false;
-        update();
-    });
-}
-
-void PlaceOrderEntryWidget::closePanel()
-{
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (auto *layer = qobject_cast<OverlayLayer *>(widget)) {
-            layer->close();
-            return;
-        }
-    }
-    deleteLater();
-}
-
-void PlaceOrderEntryWidget::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (!m_frame->geometry().contains(event->position().toPoint())) {
-        flash();
-    }
-}
-
-void PlaceOrderEntryWidget::showEvent(QShowEvent *)
-{
-    if (!m_placed) {
-        relayout();
-    }
-}
-
-void PlaceOrderEntryWidget::resizeEvent(QResizeEvent *)
-{
-    if (!m_placed) {
-        relayout();
-        return;
-    }
-    // Pulled back when the window got smaller.
-    m_position.setX(std::min(m_position.x(), std::max(0.0, width() - 120.0)));
-    m_position.setY(std::min(m_position.y(), std::max(0.0, height() - 120.0)));
-    panBy(QPointF(0, 0));
-}
-
-bool PlaceOrderEntryWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_frame) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            m_dragFrom = mouse->globalPosition();
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_dragFrom) {
-                const QPointF delta = mouse->globalPosition() - *m_dragFrom;
-                m_dragFrom = mouse->globalPosition();
-                panBy(delta);
-            }
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            m_dragFrom.reset();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void PlaceOrderEntryWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeData &theme = CurrentTheme::data();
-    const QRectF outer = QRectF(m_frame->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.save();
-    painter.setOpacity(m_highlight ? 1.0 : 0.6);
-    QPen border(m_highlight ? theme.primaryColor : PlaceOrderColors::panelFrame(theme.isDark()), 5);
-    painter.setPen(border);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(outer.adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
-    painter.restore();
-    const QRectF inner = QRectF(m_frame->geometry()).adjusted(5, 5, -5, -5);
-    painter.fillRect(inner, theme.scaffoldColor);
-    QColor line = theme.shadowColor;
-    if (m_highlight) {
-        line = QColor(255 - line.red(), 255 - line.green(), 255 - line.blue(), line.alpha());
-    }
-    painter.setPen(QPen(line, 1));
-    painter.drawRect(inner);
+    setContentHeight(contentHeight());
 }

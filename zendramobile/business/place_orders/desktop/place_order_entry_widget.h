@@ -4,6 +4,7 @@
 #include "business/place_orders/data/place_order_view_height_model.h"
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
+#include "common/widgets/movable_tab_panel.h"
 
 #include <QHash>
 #include <QList>
@@ -92,63 +93,29 @@ private:
     OrderMarginValueTip *m_marginTip = nullptr;
 };
 
-// The order-entry panel: a 400-px movable frame over the window with a tab
-// per order type (Market, Limit, Stop, and Threshold in position execution
-// mode) and one form per tab. It fills the overlay it is shown in; a press
-// beside the panel flashes its frame instead of closing it.
-class PlaceOrderEntryWidget : public QWidget
+// The order-entry panel: the movable tab panel with a tab per order type
+// (Market, Limit, Stop, and Threshold in position execution mode) and one
+// form per tab, made when its tab is first shown.
+class PlaceOrderEntryWidget : public MovableTabPanel
 {
     Q_OBJECT
 public:
-    static constexpr double kPanelWidth = 400;
-    static constexpr double kTabRowHeight = 48;
-
     explicit PlaceOrderEntryWidget(const QString &symbol, QWidget *parent = nullptr);
     ~PlaceOrderEntryWidget() override;
 
     TradeDetailDataManager *manager() const { return m_manager.get(); }
-    int selectedTab() const { return m_selected; }
-    int tabCount() const { return int(m_titles.size()); }
-    void selectTab(int index);
+    int selectedTab() const { return selectedIndex(); }
+    void selectTab(int index) override;
     void onSymbolChanged(const QString &symbol);
     // The form of a tab; nullptr until the tab was first shown.
     PlaceOrderFormWidget *form(int index) const;
-    QWidget *panel() const { return m_frame; }
     double contentHeight() const;
-    bool isHighlighted() const { return m_highlight; }
-    QPointF panelPosition() const { return m_position; }
-    // Moves the panel by a drag distance, kept inside the area.
-    void panBy(const QPointF &delta);
-    // A press outside the panel: the frame flashes for 50 ms.
-    void flash();
-    // Closes the overlay that shows the panel.
-    void closePanel();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
-    void buildTabRow();
-    void refreshTabRow();
 
     std::unique_ptr<TradeDetailDataManager> m_manager;
     std::unique_ptr<SymbolSettingsDataManager> m_settings;
     QList<PlaceOrderViewHeightModel> m_heights;
-    QStringList m_titles;
-    int m_selected = 0;
     QList<QPointer<PlaceOrderFormWidget>> m_forms;
-    QWidget *m_frame = nullptr;
-    QWidget *m_tabRow = nullptr;
-    QList<QLabel *> m_tabLabels;
-    QList<QWidget *> m_tabUnderlines;
-    QStackedWidget *m_pages = nullptr;
-    QPointF m_position;
-    bool m_placed = false;
-    bool m_highlight = false;
-    std::optional<QPointF> m_dragFrom;
 };
