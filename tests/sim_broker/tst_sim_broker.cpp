@@ -330,10 +330,11 @@ private Q_SLOTS:
                 QCOMPARE(positions.at(0).toObject().value(QLatin1String("openAvgPx")).toDouble(),
                          ticket.value(QLatin1String("opPx")).toDouble());
             }
-            QVERIFY(!client
-                         .request(QStringLiteral("NetPosReq"),
-                                  {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
-                         .contains(QLatin1String("ErrInfo")));
+            QVERIFY(
+                !client
+                     .request(QStringLiteral("NetPosReq"),
+                              {{QStringLiteral("UserInfo"), QJsonObject{{QStringLiteral("login"), login}}}})
+                     .contains(QLatin1String("ErrInfo")));
             const QJsonArray held =
                 client.waitFor(QStringLiteral("NetPosReq")).value(QLatin1String("PositionAry")).toArray();
             QCOMPARE(held.size(), 4);

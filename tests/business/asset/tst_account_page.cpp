@@ -452,6 +452,54 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
     }
 
+    void stripStartsAtItsStartEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // A title-bar strip a little too narrow for its groups starts at its
+    // start edge, and the room it keeps at its end
+    // scrolls with the groups, so the last value (the available margin) still
+    // reads whole. The room once stood outside the scrolling row, on the
+    // right also in Arabic, and the value showed as ".00".
+    void stripStartsAtItsStartEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget bar;
+        bar.setLayoutDirection(direction);
+        auto *row = new QHBoxLayout(&bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *strip = new AccountHeaderInfoWidget(manager());
+        row->addWidget(strip);
+        auto *scroll = strip->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const int natural = scroll->widget()->minimumSizeHint().width();
+        bar.resize(natural - 20, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+
+        const auto inStrip = [strip](QWidget *label) {
+            return QRect(label->mapTo(strip, QPoint(0, 0)), label->size());
+        };
+        const QRect first = inStrip(strip->labels().first());
+        if (direction == Qt::LeftToRight) {
+            QCOMPARE(first.left(), 0);
+        } else {
+            QCOMPARE(first.right(), strip->width() - 1);
+        }
+        const QRect last = inStrip(strip->values().last());
+        const QRect shown(scroll->viewport()->mapTo(strip, QPoint(0, 0)), scroll->viewport()->size());
+        QVERIFY2(shown.contains(last), qPrintable(QStringLiteral("value %1..%2, shown %3..%4")
+                                                      .arg(last.left())
+                                                      .arg(last.right())
+                                                      .arg(shown.left())
+                                                      .arg(shown.right())));
+    }
+
     void switchRowTogglesTheHeader()
     {
         SettingsDataManagerDesktop::instance().showSummaryHeader = false;

@@ -25,6 +25,7 @@
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -106,6 +107,49 @@ private Q_SLOTS:
         QCOMPARE(g.columns, (QList<double>{300 * factor, 200 * factor, 300 * factor}));
         QCOMPARE(g.rowWidth, rowWidth);
         QCOMPARE(g.subTableWidth, subWidth);
+    }
+
+    void closeColumnFollowsTheScrollBar_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // More rows than the page shows: the vertical scroll bar that comes with
+    // them narrows the table area after the first layout. The close column
+    // stays whole at the end edge and the header's last title ends before it
+    // (the column once kept its place and covered the title's end, its own
+    // buttons cut by the scroll bar).
+    void closeColumnFollowsTheScrollBar()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        PositionPageView *page = ticketModePage();
+        const std::unique_ptr<PositionPageView> owner(page);
+        page->setLayoutDirection(direction);
+        page->resize(1400, 130);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QWidget *viewport = page->content()->parentWidget();
+        auto *scroll = qobject_cast<QScrollArea *>(viewport->parentWidget());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QWidget *column = page->closeButton()->parentWidget();
+        const QRect header = page->header()->geometry();
+        if (direction == Qt::LeftToRight) {
+            QTRY_COMPARE(column->x() + column->width(), viewport->width());
+            QCOMPARE(header.x() + header.width(), column->x());
+        } else {
+            QCOMPARE(column->x(), 0);
+            QCOMPARE(header.x(), column->width());
+            QCOMPARE(header.x() + header.width(), viewport->width());
+        }
+        for (PositionActionWidget *action : page->actionViews()) {
+            const QRect button(action->closeButton()->mapTo(viewport, QPoint(0, 0)),
+                               action->closeButton()->size());
+            QVERIFY(viewport->rect().left() <= button.left() && button.right() <= viewport->rect().right());
+        }
     }
 
     // A position of three tickets in ticket mode: the row opens into a

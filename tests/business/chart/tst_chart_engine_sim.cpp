@@ -313,8 +313,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("ar_AE"), 20000);
         QCOMPARE(evaluate(view, QStringLiteral("document.documentElement.dir")), QStringLiteral("rtl"));
-        QCOMPARE(evaluate(view, QStringLiteral("getComputedStyle(document.getElementById('toolbar')).direction")),
-                 QStringLiteral("rtl"));
+        QCOMPARE(
+            evaluate(view, QStringLiteral("getComputedStyle(document.getElementById('toolbar')).direction")),
+            QStringLiteral("rtl"));
         const QString canvases = evaluate(
             view, QStringLiteral("Array.from(document.querySelectorAll('#chart canvas'))"
                                  ".map(function (c) { return getComputedStyle(c).direction; }).join(',')"));

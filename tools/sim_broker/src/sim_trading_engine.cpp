@@ -888,7 +888,8 @@ QList<SimNetPosition> SimTradingEngine::positions(const QString &login) const
     return nets;
 }
 
-SimNetPosition SimTradingEngine::netOfTickets(const QString &login, const AccountState &st, const QString &sym)
+SimNetPosition SimTradingEngine::netOfTickets(const QString &login, const AccountState &st,
+                                              const QString &sym)
 {
     SimNetPosition net;
     net.acct = login;

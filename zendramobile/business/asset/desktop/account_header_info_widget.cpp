@@ -42,6 +42,11 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
 {
     m_groupRow->setContentsMargins(0, 0, 0, 0);
     m_groupRow->setSpacing(0);
+    // The groups stand at the end; the room at the end edge scrolls with
+    // them, so a row slightly too wide still shows its last value whole at
+    // the start position (and right to left the room is on the left).
+    m_groupRow->addStretch(1);
+    m_groupRow->addSpacing(kEndRoom);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(m_groups);
     // After setWidget, which turns it on: the bar's own colour shows through
@@ -66,7 +71,7 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
     connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
     connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, kEndRoom, 0);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_scroll, 1);
     row->addWidget(m_back);
@@ -75,16 +80,16 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
 
 void AccountStripRow::addGroup(AccountLabel *label, int labelGap, AccountLabel *value)
 {
-    if (m_groupRow->count() > 0) {
-        m_groupRow->addSpacing(m_groupGap);
-    } else {
-        m_groupRow->addStretch(1);
+    // Before the end room.
+    int at = m_groupRow->count() - 1;
+    if (at > 1) {
+        m_groupRow->insertSpacing(at++, m_groupGap);
     }
     label->setParent(m_groups);
     value->setParent(m_groups);
-    m_groupRow->addWidget(label);
-    m_groupRow->addSpacing(labelGap);
-    m_groupRow->addWidget(value);
+    m_groupRow->insertWidget(at++, label);
+    m_groupRow->insertSpacing(at++, labelGap);
+    m_groupRow->insertWidget(at, value);
 }
 
 bool AccountStripRow::arrowsShown() const

@@ -15,9 +15,9 @@ class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
 
-// A row of label-and-value groups for the title bar, aligned to the end,
-// scrolling sideways; a pair of arrows steps it by 150 when the groups do
-// not fit.
+// A row of label-and-value groups for the title bar, aligned to the end and
+// keeping 64 free at its end edge, scrolling sideways from its start edge; a
+// pair of arrows steps it by 150 when the groups do not fit.
 class AccountStripRow : public QWidget
 {
     Q_OBJECT

@@ -4,7 +4,8 @@
 
 BookOperatePanelFrame::BookOperatePanelFrame(QStringList titles, int selected,
                                              std::function<void(int)> onTabChanged, QWidget *parent)
-    : MovableTabPanel(QStringLiteral("bookOperatePanelFrame"), QStringLiteral("bookOperatePanelClose"), parent)
+    : MovableTabPanel(QStringLiteral("bookOperatePanelFrame"), QStringLiteral("bookOperatePanelClose"),
+                      parent)
     , m_onTabChanged(std::move(onTabChanged))
 {
     setObjectName(QStringLiteral("bookOperatePanel"));

@@ -292,6 +292,9 @@ PositionPageView::PositionPageView(QWidget *parent)
     m_scroll->setWidget(m_content);
     column->addWidget(m_scroll, 1);
     m_actionColumn->setObjectName(QStringLiteral("positionActions"));
+    // The table area narrows when its vertical scroll bar comes with more
+    // rows: the widths and the close column at the end edge follow it.
+    m_scroll->viewport()->installEventFilter(this);
     // The close buttons stay at the end edge while the rows scroll sideways.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { m_actionColumn->move(m_actionColumn->x(), -value); });
@@ -419,6 +422,14 @@ void PositionPageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+bool PositionPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PositionPageView::relayout()
