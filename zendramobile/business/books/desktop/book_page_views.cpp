@@ -426,7 +426,8 @@ void PositionPageView::resizeEvent(QResizeEvent *event)
 
 bool PositionPageView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+        m_scroll->viewport()->width() != m_laidOutWidth) {
         relayout();
     }
     return QWidget::eventFilter(watched, event);
@@ -460,6 +461,7 @@ void PositionPageView::relayout()
     m_header->setGeometry(x(0, geometry.rowWidth), 0, qCeil(geometry.rowWidth), BookHeaderRowWidget::kHeight);
     m_closeAll->setDisabledButton(m_manager->isPositionCloseButtonDisabled());
     const int viewportWidth = m_scroll->viewport()->width();
+    m_laidOutWidth = viewportWidth;
     const int columnX = rtl ? 0 : viewportWidth - PositionActionWidget::kWidth;
     m_closeAll->move((PositionActionWidget::kWidth - m_closeAll->width()) / 2,
                      (BookHeaderRowWidget::kHeight - m_closeAll->height()) / 2);

@@ -135,6 +135,8 @@ private:
 
     std::shared_ptr<PositionPageDataManager> m_manager;
     QString m_shape;
+    // The width of the table area at the last layout.
+    int m_laidOutWidth = -1;
     bool m_ticketMode;
     PositionSummaryWidget *m_summary;
     QScrollArea *m_scroll;
