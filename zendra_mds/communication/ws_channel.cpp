@@ -1,7 +1,9 @@
 #include "zendra_mds/communication/ws_channel.h"
 
+#include "zendra_mds/communication/tls_client.h"
+
 #include <QPointer>
-#include <QSslSocket>
+#include <QTcpSocket>
 
 #include <simdjson.h>
 
@@ -10,9 +12,17 @@
 
 using namespace WsProtocol;
 
+namespace {
+
+// What one read takes at most before its messages are handed on: small
+// enough to stay in the cache, large enough for a TLS record and more.
+constexpr qsizetype kReadPiece = 32 * 1024;
+
+} // namespace
+
 WsChannel::WsChannel(QObject *parent)
     : QObject(parent)
-    , m_socket(new QSslSocket(this))
+    , m_socket(new QTcpSocket(this))
 {
     // Masking keys come from a generator seeded from the system's entropy once per connection.
     std::array<quint32, 8> seed{};
@@ -20,15 +30,10 @@ WsChannel::WsChannel(QObject *parent)
     std::seed_seq sequence(seed.begin(), seed.end());
     m_masks.seed(sequence);
 
-    connect(m_socket, &QSslSocket::connected, this, [this] {
-        if (m_url.scheme().compare(QLatin1String("wss"), Qt::CaseInsensitive) != 0) {
-            onSocketReady();
-        }
-    });
-    connect(m_socket, &QSslSocket::encrypted, this, &WsChannel::onSocketReady);
-    connect(m_socket, &QSslSocket::readyRead, this, &WsChannel::onReadyRead);
-    connect(m_socket, &QSslSocket::disconnected, this, &WsChannel::onSocketDisconnected);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &WsChannel::errorOccurred);
+    connect(m_socket, &QTcpSocket::connected, this, &WsChannel::onSocketConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &WsChannel::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &WsChannel::onSocketDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &WsChannel::errorOccurred);
 }
 
 WsChannel::~WsChannel()
@@ -62,6 +67,7 @@ void WsChannel::open(const QUrl &url)
     m_closeCode = 0;
     m_closeReason.clear();
     m_error.clear();
+    m_tls.reset();
     std::array<quint32, 4> key{};
     QRandomGenerator::system()->fillRange(key.data(), qsizetype(key.size()));
     m_key = QByteArray(reinterpret_cast<const char *>(key.data()), sizeof(key)).toBase64();
@@ -76,12 +82,48 @@ void WsChannel::open(const QUrl &url)
         return;
     }
     m_state = QAbstractSocket::ConnectingState;
-    const bool secure = scheme == QLatin1String("wss");
-    if (secure) {
-        m_socket->setSslConfiguration(m_sslConfiguration);
-        m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
-    } else {
-        m_socket->connectToHost(url.host(), quint16(url.port(80)));
+    m_secure = scheme == QLatin1String("wss");
+    m_socket->connectToHost(url.host(), quint16(url.port(m_secure ? 443 : 80)));
+}
+
+void WsChannel::onSocketConnected()
+{
+    if (m_state != QAbstractSocket::ConnectingState) {
+        return;
+    }
+    if (!m_secure) {
+        onSocketReady();
+        return;
+    }
+    m_tls = std::make_unique<TlsClient>(m_socket);
+    if (!m_tls->begin(m_url.host(), m_sslConfiguration)) {
+        failTls();
+    }
+}
+
+bool WsChannel::advanceTls()
+{
+    if (m_tls->state() != TlsClient::State::Handshaking) {
+        return true;
+    }
+    const TlsClient::State state = m_tls->handshake();
+    if (state == TlsClient::State::Failed) {
+        failTls();
+        return false;
+    }
+    if (state == TlsClient::State::Open) {
+        onSocketReady();
+    }
+    return true;
+}
+
+void WsChannel::failTls()
+{
+    QPointer<WsChannel> self(this);
+    m_error = m_tls->errorString();
+    Q_EMIT errorOccurred(m_tls->error());
+    if (self) {
+        abort();
     }
 }
 
@@ -90,9 +132,51 @@ void WsChannel::onSocketReady()
     if (m_state != QAbstractSocket::ConnectingState) {
         return;
     }
-    const QByteArray request = handshakeRequest(m_url, m_key);
-    m_socket->write(request);
+    writeToSocket(handshakeRequest(m_url, m_key));
+}
+
+qint64 WsChannel::readSome(char *into, qint64 max)
+{
+    if (m_tls) {
+        return m_tls->read(into, max);
+    }
+    return m_socket->read(into, max);
+}
+
+void WsChannel::writeToSocket(QByteArrayView bytes)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    if (!m_secure) {
+        m_socket->write(bytes.data(), bytes.size());
+        ++m_writes;
+        return;
+    }
+    // Nothing goes out in the clear on a secure connection.
+    if (!m_tls) {
+        return;
+    }
     ++m_writes;
+    if (!m_tls->write(bytes.data(), bytes.size()) && m_tls->state() == TlsClient::State::Failed) {
+        // Reported from the event loop: this may run inside a read pass or a caller's send.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_state != QAbstractSocket::UnconnectedState) {
+                    failTls();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void WsChannel::endTransport()
+{
+    if (m_tls) {
+        m_tls->shutdown();
+    }
+    m_socket->disconnectFromHost();
 }
 
 void WsChannel::onReadyRead()
@@ -103,29 +187,44 @@ void WsChannel::onReadyRead()
         return;
     }
     QPointer<WsChannel> self(this);
+    if (m_tls && !advanceTls()) {
+        return;
+    }
+    if (m_secure && (!m_tls || m_tls->state() == TlsClient::State::Handshaking)) {
+        return;
+    }
     m_reading = true;
     do {
         m_readAgain = false;
-        const qint64 available = m_socket->bytesAvailable();
-        if (available > 0) {
+        // A piece at a time, each read straight into the frame buffer and its messages handed on at once.
+        for (;;) {
             const qsizetype used = m_in.size();
-            const qsizetype needed = used + qsizetype(available);
-            if (m_in.capacity() < needed) {
-                m_in.reserve(qMax(needed, 2 * m_in.capacity()));
+            if (m_in.capacity() < used + kReadPiece) {
+                m_in.reserve(qMax(used + kReadPiece, 2 * m_in.capacity()));
             }
-            m_in.resize(needed);
-            const qint64 got = m_socket->read(m_in.data() + used, available);
+            m_in.resize(used + kReadPiece);
+            const qint64 got = readSome(m_in.data() + used, kReadPiece);
             m_in.resize(used + qsizetype(qMax<qint64>(0, got)));
-        }
-        if (!process()) {
-            return;
-        }
-        if (!self) {
-            return;
+            if (got <= 0) {
+                break;
+            }
+            m_received += got;
+            if (!process()) {
+                return;
+            }
+            if (!self) {
+                return;
+            }
+            if (m_state == QAbstractSocket::UnconnectedState) {
+                break;
+            }
         }
     } while (m_readAgain && m_state != QAbstractSocket::UnconnectedState);
     m_reading = false;
     flush();
+    if (m_tls && m_tls->state() == TlsClient::State::Failed && m_state != QAbstractSocket::UnconnectedState) {
+        failTls();
+    }
 }
 
 bool WsChannel::process()
@@ -197,7 +296,7 @@ bool WsChannel::process()
             }
             m_state = QAbstractSocket::ClosingState;
             flush();
-            m_socket->disconnectFromHost();
+            endTransport();
             break;
         case FrameReader::Step::Failed:
             failConnection(step.closeCode, step.error);
@@ -233,7 +332,7 @@ void WsChannel::failConnection(int code, const QString &reason)
     }
     m_state = QAbstractSocket::ClosingState;
     flush();
-    m_socket->disconnectFromHost();
+    endTransport();
 }
 
 void WsChannel::appendControl(Opcode opcode, QByteArrayView payload)
@@ -271,10 +370,7 @@ void WsChannel::flush()
     if (m_out.isEmpty()) {
         return;
     }
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
-        m_socket->write(m_out.constData(), m_out.size());
-        ++m_writes;
-    }
+    writeToSocket(m_out);
     m_out.resize(0);
 }
 
@@ -293,7 +389,7 @@ void WsChannel::close(int code, const QString &reason)
     m_closeSent = true;
     m_state = QAbstractSocket::ClosingState;
     flush();
-    m_socket->disconnectFromHost();
+    endTransport();
 }
 
 void WsChannel::abort()

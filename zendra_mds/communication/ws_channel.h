@@ -13,14 +13,16 @@
 #include <functional>
 #include <memory>
 
-class QSslSocket;
+class QTcpSocket;
+class TlsClient;
 
-// A WebSocket client connection (ws or wss) over one QSslSocket. Every read
-// of the socket is drained in one pass: each whole message goes to the
-// message sink as a view into the read buffer, without a signal or a copy per
-// message. What is sent while a pass runs (the acknowledgements of the
-// messages just read) goes out in one write at the end of the pass; what is
-// sent at any other time goes out at once. Pings are answered, the close
+// A WebSocket client connection (ws or wss) over one QTcpSocket, with TLS on
+// OpenSSL for wss (see TlsClient). Every read of the socket is drained in one
+// pass, a piece at a time straight into the frame buffer: each whole message
+// goes to the message sink as a view into that buffer, without a signal or a
+// copy per message. What is sent while a pass runs (the acknowledgements of
+// the messages just read) goes out in one write at the end of the pass; what
+// is sent at any other time goes out at once. Pings are answered, the close
 // handshake is made in both directions, and a message larger than the limit,
 // a masked or malformed frame and a text message that is not UTF-8 close the
 // connection with the matching close code.
@@ -60,6 +62,8 @@ public:
 
     // Bytes written to the socket so far (tests: one write per read pass).
     qint64 writeCount() const { return m_writes; }
+    // Bytes read from the connection so far, after TLS (tests: a piece has arrived).
+    qint64 bytesReceived() const { return m_received; }
 
 Q_SIGNALS:
     void connected();
@@ -78,8 +82,21 @@ private:
     void appendControl(WsProtocol::Opcode opcode, QByteArrayView payload);
     qint64 queue(WsProtocol::Opcode opcode, QByteArrayView payload);
     void flush();
+    // The TCP connection is made: the TLS handshake, or the WebSocket's, begins.
+    void onSocketConnected();
+    // Moves the TLS handshake on; false when it failed (reported, and this object may be gone).
+    bool advanceTls();
+    // What the socket (through TLS for wss) holds, into `into`: the count, 0 for nothing now, -1 at the end.
+    qint64 readSome(char *into, qint64 max);
+    void writeToSocket(QByteArrayView bytes);
+    // Reports a TLS failure and ends the connection.
+    void failTls();
+    // Ends the session (TLS close_notify first) and the TCP connection after what was written.
+    void endTransport();
 
-    QSslSocket *m_socket = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    std::unique_ptr<TlsClient> m_tls;
+    bool m_secure = false;
     QSslConfiguration m_sslConfiguration;
     qint64 m_maxMessage = 16 * 1024 * 1024;
     // Shared, so a sink replaced while it runs lives until it returns.
@@ -98,5 +115,6 @@ private:
     QString m_closeReason;
     QString m_error;
     qint64 m_writes = 0;
+    qint64 m_received = 0;
     QRandomGenerator m_masks;
 };

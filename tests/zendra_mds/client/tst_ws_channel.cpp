@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -219,6 +220,8 @@ private Q_SLOTS:
     void sinkMayLeaveFromInside();
     void refusedHandshakeIsAnError();
     void talksToQtServerOverTls();
+    void tlsChecksTheServerAsQtDoes_data();
+    void tlsChecksTheServerAsQtDoes();
 };
 
 void TestWsChannel::readerReadsFramesSplitAnywhere()
@@ -396,12 +399,19 @@ void TestWsChannel::channelDeliversMessagesAcrossReads()
     // Split in a header, in a payload, and a fragmented message across writes.
     const QByteArray bytes =
         text("{\"n\":1}") + frame(0x82, QByteArray(200, 'b')) + frame(0x01, "{\"n\":") + frame(0x80, "3}");
-    peer.write(bytes.left(1));
-    QTest::qWait(20);
-    peer.write(bytes.mid(1, 60));
-    QTest::qWait(20);
-    peer.write(bytes.mid(61, 160));
-    QTest::qWait(20);
+    // Each piece is read before the next is written, so every cut reaches the reader.
+    const qint64 before = client.channel.bytesReceived();
+    struct Piece
+    {
+        qsizetype from;
+        qsizetype length;
+        qsizetype messages; // whole messages once the piece is in
+    };
+    for (const Piece piece : {Piece{0, 1, 0}, Piece{1, 60, 1}, Piece{61, 160, 2}}) {
+        peer.write(bytes.mid(piece.from, piece.length));
+        QTRY_COMPARE(client.channel.bytesReceived() - before, piece.from + piece.length);
+        QCOMPARE(client.messages.size(), piece.messages);
+    }
     peer.write(bytes.mid(221));
     QTRY_COMPARE(client.messages.size(), 3);
     QCOMPARE(client.messages[0], qMakePair(QByteArray("{\"n\":1}"), false));
@@ -534,8 +544,18 @@ void TestWsChannel::sinkMayLeaveFromInside()
         client.channel.setMessageSink({});
         heard << tag + QString::fromUtf8(message);
     });
+    const qint64 before = client.channel.bytesReceived();
     peer.write(text("1") + text("2"));
-    QTest::qWait(50);
+    // Both were read (and so handed on or dropped in their pass); a marker
+    // after them, heard by a new sink, shows that the second went to nobody.
+    QTRY_COMPARE(client.channel.bytesReceived() - before, 6);
+    QCOMPARE(heard, QStringList{tag + QStringLiteral("1")});
+    client.channel.setMessageSink([&client](QByteArrayView message, bool binary) {
+        client.messages.append({message.toByteArray(), binary});
+    });
+    peer.write(text("3"));
+    QTRY_COMPARE(client.messages.size(), 1);
+    QCOMPARE(client.messages[0].first, QByteArray("3"));
     QCOMPARE(heard, QStringList{tag + QStringLiteral("1")});
 
     // A sink that closes its channel: nothing more of the read is handed on.
@@ -620,6 +640,76 @@ void TestWsChannel::talksToQtServerOverTls()
     untrusting.channel.open(QUrl(QStringLiteral("wss://localhost:%1/").arg(server.serverPort())));
     QTRY_VERIFY(!errors.isEmpty());
     QCOMPARE(untrusting.channel.state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestWsChannel::tlsChecksTheServerAsQtDoes_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("serverProtocol");
+    QTest::addColumn<int>("clientProtocol");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("opens");
+    const int secure = int(QSsl::SecureProtocols);
+    QTest::newRow("trusted, by name") << "localhost" << secure << secure << true << true;
+    QTest::newRow("trusted, by address") << "127.0.0.1" << secure << secure << true << true;
+    QTest::newRow("CA not trusted") << "localhost" << secure << secure << false << false;
+    // The whole of 127/8 is this machine, but the certificate names 127.0.0.1 only.
+    QTest::newRow("address the certificate does not name") << "127.0.0.2" << secure << secure << true << false;
+    QTest::newRow("version at the configured minimum")
+        << "localhost" << int(QSsl::TlsV1_2) << int(QSsl::TlsV1_2OrLater) << true << true;
+    QTest::newRow("version below the configured minimum")
+        << "localhost" << int(QSsl::TlsV1_2) << int(QSsl::TlsV1_3OrLater) << true << false;
+}
+
+void TestWsChannel::tlsChecksTheServerAsQtDoes()
+{
+    QFETCH(QString, address);
+    QFETCH(int, serverProtocol);
+    QFETCH(int, clientProtocol);
+    QFETCH(bool, trusted);
+    QFETCH(bool, opens);
+    QWebSocketServer server(QStringLiteral("tls"), QWebSocketServer::SecureMode);
+    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
+    serverConfig.setLocalCertificate(TestCa::instance().serverCertificate());
+    serverConfig.setPrivateKey(TestCa::instance().serverKey());
+    serverConfig.setProtocol(QSsl::SslProtocol(serverProtocol));
+    server.setSslConfiguration(serverConfig);
+    QVERIFY(server.listen(QHostAddress(address == QLatin1String("localhost") ? QStringLiteral("127.0.0.1")
+                                                                             : address)));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::SslProtocol(clientProtocol));
+    if (!trusted) {
+        config.setCaCertificates({});
+    }
+
+    // What Qt's own TLS socket makes of the same server with the same settings.
+    QSslSocket reference;
+    reference.setSslConfiguration(config);
+    QSignalSpy referenceErrors(&reference, &QSslSocket::errorOccurred);
+    QSignalSpy encrypted(&reference, &QSslSocket::encrypted);
+    reference.connectToHostEncrypted(address, server.serverPort());
+    QTRY_VERIFY(!encrypted.isEmpty() || !referenceErrors.isEmpty());
+    QCOMPARE(encrypted.size(), opens ? 1 : 0);
+    reference.abort();
+
+    Client client;
+    client.channel.setSslConfiguration(config);
+    QSignalSpy errors(&client.channel, &WsChannel::errorOccurred);
+    QSignalSpy connected(&client.channel, &WsChannel::connected);
+    QSignalSpy disconnected(&client.channel, &WsChannel::disconnected);
+    client.channel.open(QUrl(QStringLiteral("wss://%1:%2/").arg(address).arg(server.serverPort())));
+    if (opens) {
+        QTRY_COMPARE(connected.size(), 1);
+        QCOMPARE(errors.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors[0][0].value<QAbstractSocket::SocketError>(),
+             referenceErrors[0][0].value<QAbstractSocket::SocketError>());
+    QCOMPARE(client.channel.errorString(), reference.errorString());
+    QCOMPARE(connected.size(), 0);
+    QCOMPARE(disconnected.size(), 1);
+    QCOMPARE(client.channel.state(), QAbstractSocket::UnconnectedState);
 }
 
 QTEST_GUILESS_MAIN(TestWsChannel)

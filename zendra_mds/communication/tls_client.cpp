@@ -1,0 +1,364 @@
+#include "zendra_mds/communication/tls_client.h"
+
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslCipher>
+#include <QSslError>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+// OpenSSL's transport: the socket itself. A read that finds nothing asks
+// OpenSSL to try again later (the next readyRead); writes go to the socket's
+// own write buffer.
+struct TlsSocketBio
+{
+    static int read(BIO *bio, char *into, int size)
+    {
+        BIO_clear_retry_flags(bio);
+        auto *tls = static_cast<TlsClient *>(BIO_get_data(bio));
+        const qint64 got = size > 0 ? tls->m_socket->read(into, size) : 0;
+        if (got > 0) {
+            return int(got);
+        }
+        if (got < 0) {
+            tls->m_socketClosed = true;
+        }
+        BIO_set_retry_read(bio);
+        return -1;
+    }
+
+    static int write(BIO *bio, const char *bytes, int size)
+    {
+        BIO_clear_retry_flags(bio);
+        auto *tls = static_cast<TlsClient *>(BIO_get_data(bio));
+        const qint64 put = tls->m_socket->write(bytes, size);
+        return put < 0 ? -1 : int(put);
+    }
+
+    static long control(BIO *, int command, long, void *)
+    {
+        // Writes are handed to the socket at once: there is nothing to flush.
+        return command == BIO_CTRL_FLUSH ? 1 : 0;
+    }
+
+    static int create(BIO *bio)
+    {
+        BIO_set_init(bio, 1);
+        return 1;
+    }
+
+    static int destroy(BIO *) { return 1; }
+
+    static BIO_METHOD *method()
+    {
+        static BIO_METHOD *const made = [] {
+            BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "QTcpSocket");
+            BIO_meth_set_read(m, &TlsSocketBio::read);
+            BIO_meth_set_write(m, &TlsSocketBio::write);
+            BIO_meth_set_ctrl(m, &TlsSocketBio::control);
+            BIO_meth_set_create(m, &TlsSocketBio::create);
+            BIO_meth_set_destroy(m, &TlsSocketBio::destroy);
+            return m;
+        }();
+        return made;
+    }
+};
+
+namespace {
+
+// The verification error as Qt names it, so the text reads as a QSslSocket's would.
+QSslError::SslError sslErrorOf(long code)
+{
+    switch (code) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        return QSslError::UnableToGetIssuerCertificate;
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+        return QSslError::UnableToDecryptCertificateSignature;
+    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+        return QSslError::UnableToDecodeIssuerPublicKey;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return QSslError::CertificateSignatureFailed;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QSslError::CertificateNotYetValid;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QSslError::CertificateExpired;
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+        return QSslError::InvalidNotBeforeField;
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+        return QSslError::InvalidNotAfterField;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        return QSslError::SelfSignedCertificate;
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return QSslError::SelfSignedCertificateInChain;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        return QSslError::UnableToGetLocalIssuerCertificate;
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return QSslError::UnableToVerifyFirstCertificate;
+    case X509_V_ERR_CERT_REVOKED:
+        return QSslError::CertificateRevoked;
+    case X509_V_ERR_INVALID_CA:
+        return QSslError::InvalidCaCertificate;
+    case X509_V_ERR_PATH_LENGTH_EXCEEDED:
+        return QSslError::PathLengthExceeded;
+    case X509_V_ERR_INVALID_PURPOSE:
+        return QSslError::InvalidPurpose;
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return QSslError::CertificateUntrusted;
+    case X509_V_ERR_CERT_REJECTED:
+        return QSslError::CertificateRejected;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return QSslError::HostNameMismatch;
+    default:
+        return QSslError::UnspecifiedError;
+    }
+}
+
+// A configuration that was never given its own CA list also trusts the
+// system's store, which QSslSocket loads on demand. Setting the list (even to
+// itself) ends that, and the flag takes part in the comparison.
+bool trustsSystemStore(const QSslConfiguration &config)
+{
+    QSslConfiguration probe = config;
+    probe.setCaCertificates(probe.caCertificates());
+    return !(probe == config);
+}
+
+// The protocol range of the configuration: false when it names none a client can offer.
+bool versionRange(QSsl::SslProtocol protocol, int *lowest, int *highest)
+{
+    switch (protocol) {
+    case QSsl::TlsV1_2:
+        *lowest = *highest = TLS1_2_VERSION;
+        return true;
+    case QSsl::TlsV1_2OrLater:
+    case QSsl::SecureProtocols:
+        *lowest = TLS1_2_VERSION;
+        return true;
+    case QSsl::TlsV1_3:
+        *lowest = *highest = TLS1_3_VERSION;
+        return true;
+    case QSsl::TlsV1_3OrLater:
+        *lowest = TLS1_3_VERSION;
+        return true;
+    case QSsl::AnyProtocol:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TlsClient::TlsClient(QTcpSocket *socket)
+    : m_socket(socket)
+{}
+
+TlsClient::~TlsClient()
+{
+    SSL_free(m_ssl);
+    SSL_CTX_free(m_context);
+}
+
+void TlsClient::fail(QAbstractSocket::SocketError error, const QString &text)
+{
+    m_state = State::Failed;
+    m_error = error;
+    m_errorString = text;
+}
+
+void TlsClient::failFromOpenSsl(const QString &prefix)
+{
+    QStringList reasons;
+    while (const unsigned long code = ERR_get_error()) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof(text));
+        reasons << QString::fromLatin1(text);
+    }
+    if (reasons.isEmpty()) {
+        reasons << QStringLiteral("the connection broke");
+    }
+    fail(m_state == State::Handshaking ? QAbstractSocket::SslHandshakeFailedError
+                                       : QAbstractSocket::SslInternalError,
+         prefix + reasons.join(QStringLiteral(", ")));
+}
+
+void TlsClient::failHandshake()
+{
+    const long verified = SSL_get_verify_result(m_ssl);
+    if (verified == X509_V_OK) {
+        failFromOpenSsl(QStringLiteral("Error during SSL handshake: "));
+        return;
+    }
+    ERR_clear_error();
+    QSslCertificate certificate;
+    if (X509 *peer = SSL_get0_peer_certificate(m_ssl)) {
+        unsigned char *der = nullptr;
+        const int length = i2d_X509(peer, &der);
+        if (length > 0) {
+            certificate = QSslCertificate(QByteArray(reinterpret_cast<const char *>(der), length), QSsl::Der);
+        }
+        OPENSSL_free(der);
+    }
+    fail(QAbstractSocket::SslHandshakeFailedError, QSslError(sslErrorOf(verified), certificate).errorString());
+}
+
+bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
+{
+    ERR_clear_error();
+    m_context = SSL_CTX_new(TLS_client_method());
+    if (!m_context) {
+        failFromOpenSsl(QStringLiteral("Error creating SSL context: "));
+        return false;
+    }
+    int lowest = 0;
+    int highest = 0;
+    if (!versionRange(config.protocol(), &lowest, &highest)) {
+        fail(QAbstractSocket::SslInvalidUserDataError,
+             QStringLiteral("The configuration asks for a TLS version this connection does not offer"));
+        return false;
+    }
+    SSL_CTX_set_min_proto_version(m_context, lowest);
+    SSL_CTX_set_max_proto_version(m_context, highest);
+
+    const QList<QSslCipher> ciphers = config.ciphers();
+    if (!ciphers.isEmpty()) {
+        QByteArray names;
+        for (const QSslCipher &cipher : ciphers) {
+            if (!names.isEmpty()) {
+                names += ':';
+            }
+            names += cipher.name().toLatin1();
+        }
+        if (SSL_CTX_set_cipher_list(m_context, names.constData()) != 1) {
+            failFromOpenSsl(QStringLiteral("Invalid or empty cipher list: "));
+            return false;
+        }
+    }
+
+    // The peer is always verified; a failed check ends the handshake.
+    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+    if (config.peerVerifyDepth() > 0) {
+        SSL_CTX_set_verify_depth(m_context, config.peerVerifyDepth());
+    }
+    X509_STORE *store = SSL_CTX_get_cert_store(m_context);
+    for (const QSslCertificate &authority : config.caCertificates()) {
+        const QByteArray der = authority.toDer();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
+            X509_STORE_add_cert(store, certificate);
+            X509_free(certificate);
+        }
+    }
+    if (trustsSystemStore(config)) {
+        SSL_CTX_set_default_verify_paths(m_context);
+    }
+    ERR_clear_error();
+
+    m_ssl = SSL_new(m_context);
+    BIO *bio = m_ssl ? BIO_new(TlsSocketBio::method()) : nullptr;
+    if (!bio) {
+        failFromOpenSsl(QStringLiteral("Error creating SSL session: "));
+        return false;
+    }
+    BIO_set_data(bio, this);
+    SSL_set_bio(m_ssl, bio, bio);
+    // Whole records, and whatever follows them, are read in one call.
+    SSL_set_read_ahead(m_ssl, 1);
+
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        const QByteArray text = address.toString().toLatin1();
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), text.constData());
+    } else {
+        const QByteArray name = QUrl::toAce(host);
+        if (name.isEmpty() || SSL_set_tlsext_host_name(m_ssl, name.constData()) != 1 ||
+            SSL_set1_host(m_ssl, name.constData()) != 1) {
+            fail(QAbstractSocket::SslInvalidUserDataError,
+                 QStringLiteral("The host name cannot be verified: ") + host);
+            return false;
+        }
+        SSL_set_hostflags(m_ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    }
+    SSL_set_connect_state(m_ssl);
+    m_state = State::Handshaking;
+    return handshake() != State::Failed;
+}
+
+TlsClient::State TlsClient::handshake()
+{
+    if (m_state != State::Handshaking) {
+        return m_state;
+    }
+    ERR_clear_error();
+    const int done = SSL_do_handshake(m_ssl);
+    if (done == 1) {
+        if (SSL_get_verify_result(m_ssl) != X509_V_OK || !SSL_get0_peer_certificate(m_ssl)) {
+            failHandshake();
+            return m_state;
+        }
+        m_state = State::Open;
+        return m_state;
+    }
+    const int error = SSL_get_error(m_ssl, done);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        return m_state;
+    }
+    failHandshake();
+    return m_state;
+}
+
+qint64 TlsClient::read(char *into, qint64 max)
+{
+    if (m_state != State::Open) {
+        return -1;
+    }
+    ERR_clear_error();
+    size_t got = 0;
+    const int done = SSL_read_ex(m_ssl, into, size_t(max), &got);
+    if (done == 1) {
+        return qint64(got);
+    }
+    switch (SSL_get_error(m_ssl, done)) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        return 0;
+    case SSL_ERROR_ZERO_RETURN:
+        m_state = State::Closed;
+        return -1;
+    default:
+        failFromOpenSsl(QStringLiteral("Error while reading: "));
+        return -1;
+    }
+}
+
+bool TlsClient::write(const char *bytes, qint64 size)
+{
+    while (m_state == State::Open && size > 0) {
+        ERR_clear_error();
+        size_t put = 0;
+        if (SSL_write_ex(m_ssl, bytes, size_t(size), &put) != 1) {
+            failFromOpenSsl(QStringLiteral("Unable to write data: "));
+            return false;
+        }
+        bytes += put;
+        size -= qint64(put);
+    }
+    return m_state == State::Open;
+}
+
+void TlsClient::shutdown()
+{
+    if (m_state == State::Open) {
+        ERR_clear_error();
+        SSL_shutdown(m_ssl);
+        ERR_clear_error();
+        m_state = State::Closed;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QSslConfiguration>
+#include <QString>
+
+class QTcpSocket;
+struct ssl_st;
+struct ssl_ctx_st;
+
+// The client side of TLS over a connected QTcpSocket, on OpenSSL. OpenSSL
+// reads the socket itself and decrypts straight into the caller's buffer, and
+// writes its records straight into the socket: no buffer of its own between
+// the socket and the reader.
+//
+// The peer is always verified: its chain against the configuration's CA
+// certificates (and the system's store where the configuration loads it on
+// demand, as the default configuration does) and its certificate against the
+// host name or address. The configuration's protocol versions, ciphers and
+// verification depth are applied as a QSslSocket applies them.
+class TlsClient
+{
+public:
+    enum class State { Idle, Handshaking, Open, Closed, Failed };
+
+    explicit TlsClient(QTcpSocket *socket);
+    ~TlsClient();
+    TlsClient(const TlsClient &) = delete;
+    TlsClient &operator=(const TlsClient &) = delete;
+
+    // Applies `config` and sends the first handshake message to `host`, whose
+    // certificate must name it. False (Failed, with the error) when the
+    // settings cannot be applied.
+    bool begin(const QString &host, const QSslConfiguration &config);
+    // Goes on with the handshake on what the socket holds: Open once done,
+    // Failed with the error when the peer is refused or the handshake breaks.
+    State handshake();
+    State state() const { return m_state; }
+
+    // Decrypted bytes into `into`: their count, 0 when nothing more can be read
+    // now, -1 when the peer ended the session or the connection failed
+    // (state() tells which).
+    qint64 read(char *into, qint64 max);
+    // Encrypts all of `bytes` onto the socket; false when the session failed.
+    bool write(const char *bytes, qint64 size);
+    // Sends the end of the session (close_notify).
+    void shutdown();
+
+    // The socket error to report and its text, as QSslSocket words them.
+    QAbstractSocket::SocketError error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+    // The socket itself reported that the connection ended while OpenSSL read it.
+    bool socketClosed() const { return m_socketClosed; }
+
+private:
+    void fail(QAbstractSocket::SocketError error, const QString &text);
+    void failFromOpenSsl(const QString &prefix);
+    void failHandshake();
+
+    QTcpSocket *m_socket;
+    ssl_ctx_st *m_context = nullptr;
+    ssl_st *m_ssl = nullptr;
+    State m_state = State::Idle;
+    QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
+    QString m_errorString;
+    bool m_socketClosed = false;
+
+    friend struct TlsSocketBio;
+};
