@@ -213,7 +213,8 @@ void PositionPool::onQuote(const SymbolPtr &symbol, double bid, double ask)
     if (!symbol) {
         return;
     }
-    positionsByAccount.forEach([&](const QString &, const QList<PositionPtr> &list) {
+    // Read through the const view: walking the lists must not copy or allocate on every quote.
+    std::as_const(positionsByAccount).forEach([&](const QString &, const QList<PositionPtr> &list) {
         for (const PositionPtr &position : list) {
             if (position->symbol == symbol) {
                 position->onQuote(bid, ask);

@@ -17,6 +17,8 @@ namespace {
 // What one read takes at most before its messages are handed on: small
 // enough to stay in the cache, large enough for a TLS record and more.
 constexpr qsizetype kReadPiece = 32 * 1024;
+// A pass that goes on reading writes what it has to send after this much.
+constexpr qint64 kFlushEvery = 256 * 1024;
 
 } // namespace
 
@@ -151,6 +153,8 @@ void WsChannel::writeToSocket(QByteArrayView bytes)
     if (!m_secure) {
         m_socket->write(bytes.data(), bytes.size());
         ++m_writes;
+        // Onto the wire now: a read pass may keep the event loop busy for a while.
+        m_socket->flush();
         return;
     }
     // Nothing goes out in the clear on a secure connection.
@@ -158,7 +162,9 @@ void WsChannel::writeToSocket(QByteArrayView bytes)
         return;
     }
     ++m_writes;
-    if (!m_tls->write(bytes.data(), bytes.size()) && m_tls->state() == TlsClient::State::Failed) {
+    const bool written = m_tls->write(bytes.data(), bytes.size());
+    m_socket->flush();
+    if (!written && m_tls->state() == TlsClient::State::Failed) {
         // Reported from the event loop: this may run inside a read pass or a caller's send.
         QMetaObject::invokeMethod(
             this,
@@ -194,6 +200,7 @@ void WsChannel::onReadyRead()
         return;
     }
     m_reading = true;
+    qint64 readSinceFlush = 0;
     do {
         m_readAgain = false;
         // A piece at a time, each read straight into the frame buffer and its messages handed on at once.
@@ -217,6 +224,13 @@ void WsChannel::onReadyRead()
             }
             if (m_state == QAbstractSocket::UnconnectedState) {
                 break;
+            }
+            // Under a steady stream a pass may last long: what it has to send
+            // (acknowledgements) goes out every so often, not only at its end.
+            readSinceFlush += got;
+            if (readSinceFlush >= kFlushEvery) {
+                flush();
+                readSinceFlush = 0;
             }
         }
     } while (m_readAgain && m_state != QAbstractSocket::UnconnectedState);

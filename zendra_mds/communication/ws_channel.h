@@ -21,8 +21,9 @@ class TlsClient;
 // pass, a piece at a time straight into the frame buffer: each whole message
 // goes to the message sink as a view into that buffer, without a signal or a
 // copy per message. What is sent while a pass runs (the acknowledgements of
-// the messages just read) goes out in one write at the end of the pass; what
-// is sent at any other time goes out at once. Pings are answered, the close
+// the messages just read) goes out in one write at its end, or every 256 KB
+// read while a steady stream keeps it going; what is sent at any other time
+// goes out at once. Pings are answered, the close
 // handshake is made in both directions, and a message larger than the limit,
 // a masked or malformed frame and a text message that is not UTF-8 close the
 // connection with the matching close code.

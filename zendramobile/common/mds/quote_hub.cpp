@@ -63,19 +63,9 @@ void QuoteHub::post(const MarketData &data)
     }
     Slot &slot = m_slots[size_t(index)];
     if (slot.dirty) {
-        // Only the day values of the earlier update are needed, not a copy of it.
-        MarketData &latest = slot.latest;
-        const std::optional<double> h = latest.h;
-        const std::optional<double> l = latest.l;
-        const std::optional<double> o = latest.o;
-        const std::optional<double> c = latest.c;
-        latest = data;
-        latest.h = latest.h ? latest.h : h;
-        latest.l = latest.l ? latest.l : l;
-        latest.o = latest.o ? latest.o : o;
-        latest.c = latest.c ? latest.c : c;
+        keep(slot, data, true);
     } else {
-        slot.latest = data;
+        keep(slot, data, false);
         slot.dirty = true;
         m_dirty.push_back(index);
     }
@@ -83,6 +73,97 @@ void QuoteHub::post(const MarketData &data)
         m_scheduled = true;
         QMetaObject::invokeMethod(this, &QuoteHub::flush, Qt::QueuedConnection);
     }
+}
+
+namespace {
+
+// A level-1 quote of one plain price a side: what the compact form of a slot holds.
+bool plainQuote(const MarketData &data)
+{
+    const auto plain = [](const MDEntries &side) {
+        return side.isEmpty() || (side.size() == 1 && side.first().s == 0 && side.first().m.isNull());
+    };
+    return data.type == MarketDataType::L1 && plain(data.bids) && plain(data.asks);
+}
+
+} // namespace
+
+void QuoteHub::keep(Slot &slot, const MarketData &data, bool merge)
+{
+    const std::optional<double> given[4] = {data.h, data.l, data.o, data.c};
+    // The day values of the earlier update of this turn, for those the new one leaves out.
+    double day[4];
+    quint8 held = 0;
+    if (merge && slot.whole) {
+        const std::optional<double> earlier[4] = {slot.full->h, slot.full->l, slot.full->o, slot.full->c};
+        for (int i = 0; i < 4; ++i) {
+            held |= earlier[i] ? quint8(1 << i) : 0;
+            day[i] = earlier[i].value_or(0);
+        }
+    } else if (merge) {
+        held = slot.dayHeld;
+        std::copy(std::begin(slot.day), std::end(slot.day), std::begin(day));
+    }
+    // Held by the slot, so its address (the slot's key) is never another symbol's.
+    if (slot.symbol != data.symbol) {
+        slot.symbol = data.symbol;
+    }
+    if (!plainQuote(data)) {
+        if (!slot.full) {
+            slot.full = std::make_unique<MarketData>(data);
+        } else {
+            *slot.full = data;
+        }
+        slot.whole = true;
+        std::optional<double> *values[4] = {&slot.full->h, &slot.full->l, &slot.full->o, &slot.full->c};
+        for (int i = 0; i < 4; ++i) {
+            if (!given[i] && (held & (1 << i))) {
+                *values[i] = day[i];
+            }
+        }
+        return;
+    }
+    slot.whole = false;
+    slot.stMs = data.stMs;
+    slot.rtMs = data.rtMs;
+    slot.hasBid = !data.bids.isEmpty();
+    slot.bid = slot.hasBid ? data.bids.first().p : 0;
+    slot.hasAsk = !data.asks.isEmpty();
+    slot.ask = slot.hasAsk ? data.asks.first().p : 0;
+    slot.dayHeld = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (given[i]) {
+            slot.day[i] = *given[i];
+            slot.dayHeld |= quint8(1 << i);
+        } else if (held & (1 << i)) {
+            slot.day[i] = day[i];
+            slot.dayHeld |= quint8(1 << i);
+        }
+    }
+}
+
+MarketData QuoteHub::takeLatest(Slot &slot)
+{
+    if (slot.whole) {
+        return std::move(*slot.full);
+    }
+    MarketData data(slot.rtMs);
+    data.type = MarketDataType::L1;
+    data.symbol = slot.symbol;
+    data.stMs = slot.stMs;
+    if (slot.hasBid) {
+        data.bids.append(MDEntry{slot.bid, 0, QString()});
+    }
+    if (slot.hasAsk) {
+        data.asks.append(MDEntry{slot.ask, 0, QString()});
+    }
+    std::optional<double> *values[4] = {&data.h, &data.l, &data.o, &data.c};
+    for (int i = 0; i < 4; ++i) {
+        if (slot.dayHeld & (1 << i)) {
+            *values[i] = slot.day[i];
+        }
+    }
+    return data;
 }
 
 namespace {
@@ -143,8 +224,8 @@ void QuoteHub::flush()
         }
         Slot &slot = m_slots[size_t(index)];
         slot.dirty = false;
-        // Moved out: a listener that posts for the same symbol fills the slot anew.
-        const MarketData data = std::move(slot.latest);
+        // Taken out: a listener that posts for the same symbol fills the slot anew.
+        const MarketData data = takeLatest(slot);
         deliver(data);
     }
 }

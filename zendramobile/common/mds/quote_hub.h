@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The quotes and depth updates of the trading connection, handed to the
@@ -63,13 +64,31 @@ private:
         bool hasContext = false;
         Listener listener;
     };
+    // The latest update of a slot. A level-1 quote with one plain price a
+    // side (what the trading server sends) is kept in these few fields, so
+    // the slots of a thousand symbols stay small enough for the cache;
+    // anything else is kept whole in `full`.
     struct Slot
     {
-        MarketData latest;
+        SymbolPtr symbol;
+        qint64 stMs = 0;
+        qint64 rtMs = 0;
+        double bid = 0;
+        double ask = 0;
+        double day[4] = {}; // h, l, o, c
+        quint8 dayHeld = 0; // a bit per value of `day`
+        bool hasBid = false;
+        bool hasAsk = false;
         bool dirty = false;
+        // Set while the latest update is kept whole.
+        bool whole = false;
+        std::unique_ptr<MarketData> full;
     };
 
     void deliver(const MarketData &data);
+    // Keeps `data` in the slot; `merge` keeps day values it leaves out.
+    static void keep(Slot &slot, const MarketData &data, bool merge);
+    static MarketData takeLatest(Slot &slot);
 
     // The slot of a symbol record and kind (level 1, depth), -1 when it has none.
     int slotOf(quintptr key) const;
