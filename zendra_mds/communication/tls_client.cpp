@@ -206,7 +206,8 @@ void TlsClient::failHandshake()
         }
         OPENSSL_free(der);
     }
-    fail(QAbstractSocket::SslHandshakeFailedError, QSslError(sslErrorOf(verified), certificate).errorString());
+    fail(QAbstractSocket::SslHandshakeFailedError,
+         QSslError(sslErrorOf(verified), certificate).errorString());
 }
 
 bool TlsClient::begin(const QString &host, const QSslConfiguration &config)

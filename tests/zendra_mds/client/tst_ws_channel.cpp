@@ -654,7 +654,8 @@ void TestWsChannel::tlsChecksTheServerAsQtDoes_data()
     QTest::newRow("trusted, by address") << "127.0.0.1" << secure << secure << true << true;
     QTest::newRow("CA not trusted") << "localhost" << secure << secure << false << false;
     // The whole of 127/8 is this machine, but the certificate names 127.0.0.1 only.
-    QTest::newRow("address the certificate does not name") << "127.0.0.2" << secure << secure << true << false;
+    QTest::newRow("address the certificate does not name")
+        << "127.0.0.2" << secure << secure << true << false;
     QTest::newRow("version at the configured minimum")
         << "localhost" << int(QSsl::TlsV1_2) << int(QSsl::TlsV1_2OrLater) << true << true;
     QTest::newRow("version below the configured minimum")
@@ -674,8 +675,8 @@ void TestWsChannel::tlsChecksTheServerAsQtDoes()
     serverConfig.setPrivateKey(TestCa::instance().serverKey());
     serverConfig.setProtocol(QSsl::SslProtocol(serverProtocol));
     server.setSslConfiguration(serverConfig);
-    QVERIFY(server.listen(QHostAddress(address == QLatin1String("localhost") ? QStringLiteral("127.0.0.1")
-                                                                             : address)));
+    QVERIFY(server.listen(
+        QHostAddress(address == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : address)));
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setProtocol(QSsl::SslProtocol(clientProtocol));
     if (!trusted) {
