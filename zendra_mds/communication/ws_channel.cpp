@@ -154,7 +154,9 @@ void WsChannel::writeToSocket(QByteArrayView bytes)
         m_socket->write(bytes.data(), bytes.size());
         ++m_writes;
         // Onto the wire now: a read pass may keep the event loop busy for a while.
-        m_socket->flush();
+        if (m_reading) {
+            m_socket->flush();
+        }
         return;
     }
     // Nothing goes out in the clear on a secure connection.
@@ -163,7 +165,9 @@ void WsChannel::writeToSocket(QByteArrayView bytes)
     }
     ++m_writes;
     const bool written = m_tls->write(bytes.data(), bytes.size());
-    m_socket->flush();
+    if (m_reading) {
+        m_socket->flush();
+    }
     if (!written && m_tls->state() == TlsClient::State::Failed) {
         // Reported from the event loop: this may run inside a read pass or a caller's send.
         QMetaObject::invokeMethod(
@@ -353,7 +357,7 @@ void WsChannel::appendControl(Opcode opcode, QByteArrayView payload)
 {
     appendFrame(m_out, opcode, payload, m_masks.generate());
     if (!m_reading) {
-        flush();
+        flushLater();
     }
 }
 
@@ -364,9 +368,24 @@ qint64 WsChannel::queue(Opcode opcode, QByteArrayView payload)
     }
     appendFrame(m_out, opcode, payload, m_masks.generate());
     if (!m_reading) {
-        flush();
+        flushLater();
     }
     return payload.size();
+}
+
+void WsChannel::flushLater()
+{
+    if (m_flushScheduled) {
+        return;
+    }
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushScheduled = false;
+            flush();
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 WsChannel::sendTextMessage(QByteArrayView utf8)

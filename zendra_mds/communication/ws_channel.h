@@ -23,7 +23,8 @@ class TlsClient;
 // copy per message. What is sent while a pass runs (the acknowledgements of
 // the messages just read) goes out in one write at its end, or every 256 KB
 // read while a steady stream keeps it going; what is sent at any other time
-// goes out at once. Pings are answered, the close
+// goes out in one write at the end of the event loop's turn, with whatever
+// else the turn sends (a close goes out at once). Pings are answered, the close
 // handshake is made in both directions, and a message larger than the limit,
 // a masked or malformed frame and a text message that is not UTF-8 close the
 // connection with the matching close code.
@@ -83,6 +84,8 @@ private:
     void appendControl(WsProtocol::Opcode opcode, QByteArrayView payload);
     qint64 queue(WsProtocol::Opcode opcode, QByteArrayView payload);
     void flush();
+    // Flushes at the end of this turn of the event loop (once, however much is sent meanwhile).
+    void flushLater();
     // The TCP connection is made: the TLS handshake, or the WebSocket's, begins.
     void onSocketConnected();
     // Moves the TLS handshake on; false when it failed (reported, and this object may be gone).
@@ -111,6 +114,7 @@ private:
     QByteArray m_out;
     bool m_reading = false;
     bool m_readAgain = false;
+    bool m_flushScheduled = false;
     bool m_closeSent = false;
     int m_closeCode = 0;
     QString m_closeReason;

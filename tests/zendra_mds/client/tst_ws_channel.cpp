@@ -450,10 +450,17 @@ void TestWsChannel::channelAnswersPingAndWritesOncePerRead()
     QVERIFY2(client.channel.writeCount() - writesBefore < 20,
              qPrintable(QString::number(client.channel.writeCount() - writesBefore)));
 
-    // Outside a read, a message goes out at once.
+    // Outside a read, what one turn sends (acknowledgements falling due
+    // together) goes out in one write at the end of the turn.
+    const qint64 writesOutside = client.channel.writeCount();
     QCOMPARE(client.channel.sendTextMessage("{\"MT\":\"ping\"}"), 13);
-    QTRY_COMPARE(peer.frames.size(), 202);
+    for (int i = 0; i < 50; ++i) {
+        client.channel.sendTextMessage("{\"MT\":\"Ack\"}");
+    }
+    QTRY_COMPARE(peer.frames.size(), 252);
     QCOMPARE(peer.frames[201].payload, QByteArray("{\"MT\":\"ping\"}"));
+    QCOMPARE(peer.frames[251].payload, QByteArray("{\"MT\":\"Ack\"}"));
+    QCOMPARE(client.channel.writeCount() - writesOutside, 1);
 }
 
 void TestWsChannel::channelClosesOnProtocolFaults_data()
