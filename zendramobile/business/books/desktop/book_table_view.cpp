@@ -1,5 +1,6 @@
 #include "business/books/desktop/book_table_view.h"
 
+#include "business/books/desktop/book_symbol_drag.h"
 #include "business/books/model/book_table_model.h"
 #include "common/languages/message_utils.h"
 #include "common/widgets/left_to_right_cells.h"
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace {
 
@@ -250,6 +253,34 @@ void BookTableView::scrollContentsBy(int dx, int dy)
     if (m_actions && dy != 0) {
         m_actions->verticalScrollBar()->setValue(verticalScrollBar()->value());
     }
+}
+
+void BookTableView::setSymbolDrag(bool enabled)
+{
+    if (enabled == (m_symbolDrag != nullptr)) {
+        return;
+    }
+    if (!enabled) {
+        delete std::exchange(m_symbolDrag, nullptr);
+        return;
+    }
+    m_symbolDrag = new BookSymbolDrag(viewport(), [this](QPoint at) -> std::optional<QString> {
+        const DataCellTypeObj *symbol = m_model->cell(indexAt(at).row(), BookTableTitleType::symbol);
+        return symbol ? std::optional<QString>(symbol->text) : std::nullopt;
+    });
+    m_symbolDrag->onStarted = [this] {
+        // The press selected (or toggled) the row; a drag is no click.
+        selectionModel()->select(m_selectionAtPress, QItemSelectionModel::ClearAndSelect);
+        setState(NoState);
+    };
+}
+
+void BookTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_symbolDrag) {
+        m_selectionAtPress = selectionModel()->selection();
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void BookTableView::triggerAction(int row)

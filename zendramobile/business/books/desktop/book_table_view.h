@@ -2,10 +2,12 @@
 
 #include "business/books/desktop/book_table_layout.h"
 
+#include <QItemSelection>
 #include <QTableView>
 
 #include <functional>
 
+class BookSymbolDrag;
 class BookTableModel;
 class QLabel;
 
@@ -49,12 +51,19 @@ public:
     // The action column held at the end edge while the rows scroll sideways.
     QTableView *actionColumn() const { return m_actions; }
 
+    // Rows may be dragged onto the chart with the symbol their symbol cell
+    // shows (off at first; a row without that cell starts no drag). A click
+    // still selects; a drag leaves the selection as it was before the press.
+    void setSymbolDrag(bool enabled);
+    BookSymbolDrag *symbolDrag() const { return m_symbolDrag; }
+
     // Lays the columns out again for the current width.
     void applyWidths();
     void updateSortMarker();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
     void scrollContentsBy(int dx, int dy) override;
 
@@ -72,4 +81,6 @@ private:
     std::function<QWidget *(int, QWidget *)> m_makeAction;
     QLabel *m_empty;
     QTableView *m_actions = nullptr;
+    BookSymbolDrag *m_symbolDrag = nullptr;
+    QItemSelection m_selectionAtPress;
 };

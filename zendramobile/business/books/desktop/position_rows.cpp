@@ -3,6 +3,7 @@
 #include "app/global.h"
 #include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/desktop/book_symbol_drag.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
@@ -327,6 +328,19 @@ PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModelDesktop>
         if (onTap) {
             onTap();
         }
+    });
+    // The whole row can be dragged onto the chart with the symbol it shows.
+    new BookSymbolDrag(m_rowView, [weak, row](QPoint) -> std::optional<QString> {
+        const auto model = weak.lock();
+        if (!model || row >= model->rows().size()) {
+            return std::nullopt;
+        }
+        for (const DataCellTypeObj &cell : model->rows().at(row).rowValues) {
+            if (cell.type == BookTableTitleType::symbol) {
+                return cell.text;
+            }
+        }
+        return std::nullopt;
     });
     m_actions.bind(m_selection);
     m_selection->tickets = rowTickets();
