@@ -1,7 +1,8 @@
 // The account page against the simulated broker over TLS: the Account tab
 // and the title-bar strip filled from the server's account values, the
 // commission-rates dialog with both back-office lists, a failing commission
-// list, and the summary-header switch saved to the back office.
+// list, the summary-header switch saved to the back office, and the MT
+// account line under the tickets table.
 #include "app/global/app_configs.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/asset_registration.h"
@@ -11,6 +12,10 @@
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/commission_rate_views.h"
 #include "business/asset/desktop/setting_panel_view.h"
+#include "business/asset/desktop/ticket_account_strip.h"
+#include "business/books/books_registration.h"
+#include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_table_view.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
@@ -119,6 +124,53 @@ private Q_SLOTS:
         QCOMPARE(mt->labels().at(0)->text(), QStringLiteral("Balance"));
         QTRY_VERIFY(mt->values().at(0)->text().endsWith(QStringLiteral(" USD")));
         QCOMPARE(page->headerCells().size(), 5);
+    }
+
+    // On an MT gateway the tickets page ends with the account's line under
+    // its table, which follows the account page's cells; on the own server
+    // the page has no such line.
+    void ticketsPageAccountStrip()
+    {
+        BooksRegistration::install();
+        QVERIFY(signIn(QStringLiteral("50001"), 5));
+        const auto page = AccountPageDataManager::current();
+        QTRY_VERIFY(page->accountInfo());
+        page->updateAccountHeaderInfo();
+        const QList<AccountCellDataObj *> &cells = page->headerCells();
+        QCOMPARE(cells.size(), 5);
+        QCOMPARE(cells.at(1)->value(), QStringLiteral("100,000.00"));
+
+        TicketPageView tickets;
+        tickets.resize(1200, 300);
+        tickets.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tickets));
+        auto *strip = tickets.findChild<TicketAccountStripWidget *>();
+        QVERIFY(strip);
+        QCOMPARE(strip->height(), TicketAccountStripWidget::kHeight);
+        QCOMPARE(strip->geometry().bottom(), tickets.height() - 1);
+        QVERIFY(tickets.table()->geometry().bottom() < strip->geometry().top());
+        QCOMPARE(strip->startText(), QStringLiteral("Balance: 100000.0 USD  Equity: 100,000.00  Margin: %1  "
+                                                    "Available Margin: %2  Margin Level: %3")
+                                         .arg(cells.at(2)->value(), cells.at(3)->value(), cells.at(4)->value()));
+        QCOMPARE(strip->profitLabel()->text(), QStringLiteral("Open P&L: "));
+        QCOMPARE(strip->profitValue()->text(), cells.at(0)->value());
+
+        // The line follows the cells, the P&L in its cell's colour.
+        const QColor loss(Qt::red);
+        cells.at(0)->setValue(QStringLiteral("-12.50"), loss);
+        cells.at(1)->setValue(QStringLiteral("99,987.50"));
+        QCOMPARE(strip->profitValue()->text(), QStringLiteral("-12.50"));
+        QCOMPARE(strip->profitValue()->textColor(), loss);
+        QVERIFY(strip->startText().contains(QStringLiteral("  Equity: 99,987.50  ")));
+    }
+
+    void ownServerTicketsPageHasNoAccountStrip()
+    {
+        BooksRegistration::install();
+        QVERIFY(signIn(kTicketAccount));
+        QVERIFY(AccountPageDataManager::current());
+        TicketPageView tickets;
+        QVERIFY(!tickets.findChild<TicketAccountStripWidget *>());
     }
 
     void commissionDialogShowsBothLists()

@@ -5,6 +5,7 @@
 #include "business/asset/desktop/account_header_info_widget.h"
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/setting_panel_view.h"
+#include "business/asset/desktop/ticket_account_strip.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/global_data_manager.h"
@@ -19,6 +20,9 @@ void AssetRegistration::install()
     });
     BookPanelPageMakers::set(BookPanelTitleType::account,
                              [](QWidget *parent) -> QWidget * { return new AccountPageView(parent); });
+    BookPanelPageMakers::setTicketAccountStrip([](QWidget *parent) -> QWidget * {
+        return new TicketAccountStripWidget(AccountPageDataManager::current(), parent);
+    });
     AccountPageView::setCommissionOpener(
         [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });
     TitleBarHooks::instance().makeAccountStrip =

@@ -178,34 +178,20 @@ void AccountHeaderInfoWidget::updateArrows()
                            available >= kMinArrowWidth);
 }
 
-// ---- AccountMTHeaderInfoWidget ----------------------------------------------------------------
+// ---- AccountMTValues ---------------------------------------------------------------------------
 
-AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
-                                                     QWidget *parent)
-    : QWidget(parent)
+AccountMTValues::AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, QObject *parent)
+    : QObject(parent)
     , m_manager(std::move(manager))
-    , m_busKey(QStringLiteral("AccountMTHeaderInfoWidget@") + QString::number(quintptr(this), 16))
+    , m_busKey(QStringLiteral("AccountMTValues@") + QString::number(quintptr(this), 16))
 {
-    setObjectName(QStringLiteral("accountMtHeaderStrip"));
-    auto *row = new AccountStripRow(kMtGroupGap, this);
-    auto *column = new QHBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(row);
     const QList<AccountCellDataObj *> header =
         m_manager ? m_manager->headerCells() : QList<AccountCellDataObj *>();
-    // Groups 2 to 6: equity, required, available, margin level, open P&L.
-    m_cells << nullptr;
-    for (int index : {1, 2, 3, 4, 0}) {
-        m_cells << (index < header.size() ? header.at(index) : nullptr);
-    }
-    for (int i = 0; i < m_cells.size(); ++i) {
-        auto *label = new AccountLabel(AccountLabel::Role::label);
-        auto *value = new AccountLabel(AccountLabel::Role::headerValue);
-        m_labels << label;
-        m_values << value;
-        row->addGroup(label, kMtLabelGap, value);
-        if (m_cells.at(i)) {
-            connect(m_cells.at(i), &AccountCellDataObj::changed, this, &AccountMTHeaderInfoWidget::refresh);
+    for (int index = 0; index <= int(Cell::marginLevel); ++index) {
+        AccountCellDataObj *one = index < header.size() ? header.at(index) : nullptr;
+        m_cells << one;
+        if (one) {
+            connect(one, &AccountCellDataObj::changed, this, &AccountMTValues::changed);
         }
     }
     takeAccountInfo();
@@ -215,25 +201,70 @@ AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPage
                                               [self = QPointer(this)](const AccountInfoPtr &) {
                                                   if (self) {
                                                       self->takeAccountInfo();
-                                                      self->refresh();
+                                                      Q_EMIT self->changed();
                                                   }
                                               });
     }
-    connect(&Message::instance(), &Message::languageChanged, this, &AccountMTHeaderInfoWidget::retranslate);
-    retranslate();
-    refresh();
 }
 
-AccountMTHeaderInfoWidget::~AccountMTHeaderInfoWidget()
+AccountMTValues::~AccountMTValues()
 {
     businessEventBus().off(m_busKey);
 }
 
-void AccountMTHeaderInfoWidget::takeAccountInfo()
+void AccountMTValues::takeAccountInfo()
 {
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
     m_ownInfo =
         port && port->hasClient() ? port->accountInfo(Session::instance().userInfo().account) : nullptr;
+}
+
+AccountInfoPtr AccountMTValues::held() const
+{
+    return m_manager ? m_manager->accountInfo() : nullptr;
+}
+
+QString AccountMTValues::balanceText() const
+{
+    const AccountInfoPtr account = held();
+    const QString currency = m_ownInfo ? m_ownInfo->setting.settlCurrency : QStringLiteral("USD");
+    return NumberFormat::shortest(account ? account->value.bal : 0) + QLatin1Char(' ') + currency;
+}
+
+AccountCellDataObj *AccountMTValues::cell(Cell which) const
+{
+    return m_cells.value(int(which));
+}
+
+// ---- AccountMTHeaderInfoWidget ----------------------------------------------------------------
+
+AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_source(new AccountMTValues(std::move(manager), this))
+{
+    setObjectName(QStringLiteral("accountMtHeaderStrip"));
+    auto *row = new AccountStripRow(kMtGroupGap, this);
+    auto *column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(row);
+    // Groups 2 to 6: equity, required, available, margin level, open P&L.
+    using Cell = AccountMTValues::Cell;
+    m_cells << nullptr;
+    for (Cell which : {Cell::equity, Cell::required, Cell::available, Cell::marginLevel, Cell::openPL}) {
+        m_cells << m_source->cell(which);
+    }
+    for (int i = 0; i < m_cells.size(); ++i) {
+        auto *label = new AccountLabel(AccountLabel::Role::label);
+        auto *value = new AccountLabel(AccountLabel::Role::headerValue);
+        m_labels << label;
+        m_values << value;
+        row->addGroup(label, kMtLabelGap, value);
+    }
+    connect(m_source, &AccountMTValues::changed, this, &AccountMTHeaderInfoWidget::refresh);
+    connect(&Message::instance(), &Message::languageChanged, this, &AccountMTHeaderInfoWidget::retranslate);
+    retranslate();
+    refresh();
 }
 
 void AccountMTHeaderInfoWidget::retranslate()
@@ -255,14 +286,12 @@ void AccountMTHeaderInfoWidget::retranslate()
 
 void AccountMTHeaderInfoWidget::refresh()
 {
-    const AccountInfoPtr held = m_manager ? m_manager->accountInfo() : nullptr;
+    const AccountInfoPtr held = m_source->held();
     const auto colour = [](double amount) {
         return BookCommonFunctionDesktop::judgePriceColor(amount, false);
     };
-    const double balance = held ? held->value.bal : 0;
-    const QString currency = m_ownInfo ? m_ownInfo->setting.settlCurrency : QStringLiteral("USD");
-    m_values.at(0)->setText(NumberFormat::shortest(balance) + QLatin1Char(' ') + currency);
-    m_values.at(0)->setTextColor(colour(balance));
+    m_values.at(0)->setText(m_source->balanceText());
+    m_values.at(0)->setTextColor(colour(held ? held->value.bal : 0));
     for (int i = 1; i < m_values.size(); ++i) {
         const AccountCellDataObj *cell = m_cells.at(i);
         m_values.at(i)->setText(cell ? cell->value() : QString());

@@ -82,6 +82,43 @@ private:
     double m_valueWidth = 0;
 };
 
+// What the MT4/MT5 account strips show (the title bar's, and the one under
+// the tickets table), read from the account page: the held account's balance
+// with the signed-in account's own currency, and the account page's header
+// cells (open P&L, equity, required margin, available margin, margin level).
+// `changed` follows each change of a cell and, while the account page held no
+// account when this was made, each account event.
+class AccountMTValues final : public QObject
+{
+    Q_OBJECT
+public:
+    // The header cells by their place in the account page's list.
+    enum class Cell { openPL, equity, required, available, marginLevel };
+
+    explicit AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, QObject *parent = nullptr);
+    ~AccountMTValues() override;
+
+    // The account page's account, or none.
+    AccountInfoPtr held() const;
+    // The balance as the shortest decimal that reads back to it, with at
+    // least one decimal and no grouping, and the currency of the account's
+    // own settings ("USD" while unknown): "1000.0 USD".
+    QString balanceText() const;
+    // A header cell, or nullptr when the account page has none.
+    AccountCellDataObj *cell(Cell which) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void takeAccountInfo();
+
+    std::shared_ptr<AccountPageDataManager> m_manager;
+    AccountInfoPtr m_ownInfo;
+    QString m_busKey;
+    QList<QPointer<AccountCellDataObj>> m_cells;
+};
+
 // The account strip of the title bar on MT4/MT5 servers: balance with the
 // account currency, equity, required margin, available margin, margin level
 // and open P&L. Shown whatever the summary-header switch says; the values of
@@ -92,20 +129,16 @@ class AccountMTHeaderInfoWidget : public QWidget
 public:
     explicit AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
                                        QWidget *parent = nullptr);
-    ~AccountMTHeaderInfoWidget() override;
 
     // Label and value of each group, in order.
     const QList<AccountLabel *> &labels() const { return m_labels; }
     const QList<AccountLabel *> &values() const { return m_values; }
 
 private:
-    void takeAccountInfo();
     void retranslate();
     void refresh();
 
-    std::shared_ptr<AccountPageDataManager> m_manager;
-    AccountInfoPtr m_ownInfo;
-    QString m_busKey;
+    AccountMTValues *m_source;
     QList<QPointer<AccountCellDataObj>> m_cells;
     QList<AccountLabel *> m_labels;
     QList<AccountLabel *> m_values;

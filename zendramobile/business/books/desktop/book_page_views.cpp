@@ -1,11 +1,13 @@
 #include "business/books/desktop/book_page_views.h"
 
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "business/books/data_manager/order_common_data_manager.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_action_widgets.h"
+#include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
@@ -214,6 +216,12 @@ TicketPageView::TicketPageView(QWidget *parent)
         }
     });
     connect(model, &QAbstractItemModel::modelReset, this, &TicketPageView::syncSelection);
+    if (AppConfigs::instance().serverVersion > 0) {
+        // MT gateways: the account's values on one line under the table.
+        if (QWidget *strip = BookPanelPageMakers::makeTicketAccountStrip(this)) {
+            layout()->addWidget(strip);
+        }
+    }
     retranslate();
     syncSelection();
 }

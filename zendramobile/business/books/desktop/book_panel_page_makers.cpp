@@ -10,6 +10,12 @@ QHash<int, BookPanelPageMakers::PanelMaker> &makers()
     return all;
 }
 
+BookPanelPageMakers::Maker &ticketAccountStrip()
+{
+    static BookPanelPageMakers::Maker maker;
+    return maker;
+}
+
 } // namespace
 
 void BookPanelPageMakers::set(BookPanelTitleType type, Maker maker)
@@ -38,7 +44,19 @@ QWidget *BookPanelPageMakers::make(BookPanelTitleType type, QWidget *parent, Boo
     return maker ? maker(parent, panel) : nullptr;
 }
 
+void BookPanelPageMakers::setTicketAccountStrip(Maker maker)
+{
+    ticketAccountStrip() = std::move(maker);
+}
+
+QWidget *BookPanelPageMakers::makeTicketAccountStrip(QWidget *parent)
+{
+    const Maker maker = ticketAccountStrip();
+    return maker ? maker(parent) : nullptr;
+}
+
 void BookPanelPageMakers::clear()
 {
     makers().clear();
+    ticketAccountStrip() = nullptr;
 }

@@ -24,6 +24,10 @@ void set(BookPanelTitleType type, Maker maker);
 void set(BookPanelTitleType type, PanelMaker maker);
 // The page of a tab, or nullptr when no feature has registered one.
 QWidget *make(BookPanelTitleType type, QWidget *parent, BookPanelViewModel *panel = nullptr);
+// The account strip under the tickets table on MT4/MT5 servers, made by the
+// feature that owns the account values; none while no maker is set.
+void setTicketAccountStrip(Maker maker);
+QWidget *makeTicketAccountStrip(QWidget *parent);
 // Forgets every maker (tests).
 void clear();
 
