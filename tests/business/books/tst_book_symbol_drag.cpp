@@ -99,8 +99,9 @@ class TestBookSymbolDrag : public QObject
             std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager());
         const SymbolPtr eur = symbol(kEur, 5, 1.1, 1.1002);
         const SymbolPtr gbp = symbol(kGbp, 5, 1.3, 1.3002);
-        tickets->viewModel()->ticketsChanged({ticket(QStringLiteral("T1"), OrderSide::buy, eur, 1000, 1.09),
-                                              ticket(QStringLiteral("T2"), OrderSide::sell, gbp, 2000, 1.31)});
+        tickets->viewModel()->ticketsChanged(
+            {ticket(QStringLiteral("T1"), OrderSide::buy, eur, 1000, 1.09),
+             ticket(QStringLiteral("T2"), OrderSide::sell, gbp, 2000, 1.31)});
         tickets->updateTicketValues();
         tickets->viewModel()->notify();
     }

@@ -435,14 +435,16 @@ void HistoryPageView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
     const QColor text = theme.primaryTextTheme.displayMedium.value_or(TextStyle()).colorOr(Qt::white);
-    FilterBarPage::applyTheme(
-        this,
-        {QStringLiteral("historyPage"), QStringLiteral("historyFilterBar"), QStringLiteral("historyFilterScroll"),
-         QStringLiteral("historySymbolBox"), {QStringLiteral("historySearch"), QStringLiteral("historyDownload")}},
-        m_dates, m_popups,
-        QStringLiteral("QLabel#historyTotals { color: %1; font-size: 14px; }"
-                       "QPushButton#historyDownload:disabled { color: %2; }")
-            .arg(text.name(), theme.disabledColor.name()));
+    FilterBarPage::applyTheme(this,
+                              {QStringLiteral("historyPage"),
+                               QStringLiteral("historyFilterBar"),
+                               QStringLiteral("historyFilterScroll"),
+                               QStringLiteral("historySymbolBox"),
+                               {QStringLiteral("historySearch"), QStringLiteral("historyDownload")}},
+                              m_dates, m_popups,
+                              QStringLiteral("QLabel#historyTotals { color: %1; font-size: 14px; }"
+                                             "QPushButton#historyDownload:disabled { color: %2; }")
+                                  .arg(text.name(), theme.disabledColor.name()));
 }
 
 void HistoryPageView::resizeEvent(QResizeEvent *event)

@@ -436,8 +436,10 @@ void MessagePageView::retranslate()
 void MessagePageView::applyTheme()
 {
     FilterBarPage::applyTheme(this,
-                              {QStringLiteral("messagePage"), QStringLiteral("messageFilterBar"),
-                               QStringLiteral("messageFilterScroll"), QStringLiteral("messageValueBoxFrame"),
+                              {QStringLiteral("messagePage"),
+                               QStringLiteral("messageFilterBar"),
+                               QStringLiteral("messageFilterScroll"),
+                               QStringLiteral("messageValueBoxFrame"),
                                {QStringLiteral("messageSearch")}},
                               m_dates, m_popups);
 }
