@@ -30,6 +30,7 @@
 #include "common/languages/multi_language.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/desktop/page_navigator.h"
@@ -41,6 +42,7 @@
 #include "support/app/sim_app_fixture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -132,6 +135,30 @@ class TestMarketWatchSim : public QObject
     // shows EUR/USD and GBP/USD with EUR/USD as the favourite.
     bool openPanel()
     {
+        if (!showPanel()) {
+            return false;
+        }
+        const auto lists = controller();
+        if (!lists) {
+            return false;
+        }
+        // The back office's own list, as the sign-in reads it.
+        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
+        const bool shown = QTest::qWaitFor(
+            [this] {
+                const QStringList names = rowNames(m_page->listPage()->list());
+                return names.contains(kEurUsd) && names.contains(kGbpUsd);
+            },
+            10000);
+        if (!shown) {
+            qWarning() << "rows:" << rowNames(m_page->listPage()->list());
+        }
+        return shown;
+    }
+
+    // Signs in and shows the panel; `beforePanel` runs once the account is set up.
+    bool showPanel(const std::function<void()> &beforePanel = {})
+    {
         const QJsonObject list{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
                                {"fav_symbol_list", QJsonArray{kEurUsd}}};
         m_app->sim().symbolLists().setSymbolList(kLogin, list);
@@ -155,6 +182,9 @@ class TestMarketWatchSim : public QObject
         if (!m_app->setupClient(kLogin)) {
             return false;
         }
+        if (beforePanel) {
+            beforePanel();
+        }
         TradeRegistration::install();
         PlaceOrdersRegistration::install();
         m_navigator = std::make_unique<PageNavigator>();
@@ -165,25 +195,7 @@ class TestMarketWatchSim : public QObject
         m_navigator->push(host);
         m_navigator->resize(1200, 900);
         m_navigator->show();
-        if (!QTest::qWaitForWindowExposed(m_navigator.get()) || !m_app->login(kLogin)) {
-            return false;
-        }
-        const auto lists = controller();
-        if (!lists) {
-            return false;
-        }
-        // The back office's own list, as the sign-in reads it.
-        QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
-        const bool shown = QTest::qWaitFor(
-            [this] {
-                const QStringList names = rowNames(m_page->listPage()->list());
-                return names.contains(kEurUsd) && names.contains(kGbpUsd);
-            },
-            10000);
-        if (!shown) {
-            qWarning() << "rows:" << rowNames(m_page->listPage()->list());
-        }
-        return shown;
+        return QTest::qWaitForWindowExposed(m_navigator.get()) && m_app->login(kLogin);
     }
 
 private Q_SLOTS:
@@ -375,6 +387,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_navigator->findChild<SymbolDetailWidget *>());
     }
 
+    // Edits made while the back office's list is still on its way: the rows
+    // come from the list stored here; the trader adds gold, makes it a
+    // favourite and removes GBP/USD. The back office's list, changed
+    // elsewhere meanwhile, then arrives: the panel and the back office end
+    // with that list plus the trader's edits.
+    void editsBeforeTheListArrivesAreKept()
+    {
+        const QString listPath = QStringLiteral("/v1/users/accountSymbolList");
+        SimBackOffice &backOffice = m_app->sim().backOffice();
+        backOffice.holdAnswers(QStringLiteral("GET"), listPath);
+        const QString usdJpy = QStringLiteral("USD/JPY");
+        const QJsonObject stored{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
+                                 {"fav_symbol_list", QJsonArray{kEurUsd}}};
+        QVERIFY(showPanel([&stored] {
+            // What the last session stored here, read at start.
+            SpUtils::instance().setString(TradeManager::getKey(),
+                                          QString::fromUtf8(QJsonDocument(stored).toJson()));
+            TradeManager::instance().resetData();
+            TradeManager::instance().symbolJson();
+        }));
+        m_app->sim().symbolLists().setSymbolList(
+            kLogin,
+            QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd, usdJpy}}}},
+                        {"fav_symbol_list", QJsonArray{kEurUsd}}});
+        QTRY_COMPARE_WITH_TIMEOUT(backOffice.heldCount(), 1, 10000);
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY_WITH_TIMEOUT(rowNames(list).contains(kGbpUsd), 10000);
+        QVERIFY(!TradeManager::instance().remoteListKnown());
+
+        const auto lists = controller();
+        lists->addSymbolModel(kGold);
+        lists->collectionSymbolModel(kGold);
+        lists->removeSymbolModel(kGbpUsd);
+        QTRY_VERIFY(rowNamed(list, kGold) >= 0);
+        // The removal waits for the back office, which has not been asked yet.
+        QVERIFY(symbolMap().value(kGbpUsd)->isRemoving());
+        QCOMPARE(m_app->sim().symbolLists().requestCount(QStringLiteral("PUT")), 0);
+
+        backOffice.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!rowNames(list).contains(kGbpUsd), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowNames(list).contains(usdJpy), 10000);
+        QVERIFY(rowNames(list).contains(kGold));
+        QVERIFY(rowNames(list).contains(kEurUsd));
+        // Two PUTs: the list with the replayed edits, then the removal.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            jsonNames(storedList().value("default_symbol_list").toObject().value("3FX")) ==
+                (QStringList{kEurUsd, usdJpy}),
+            10000);
+        QTRY_VERIFY(!TradeManager::instance().uploadInFlight());
+        QCOMPARE(m_app->sim().symbolLists().requestCount(QStringLiteral("PUT")), 2);
+        const QJsonObject kept = storedList();
+        QCOMPARE(jsonNames(kept.value("default_symbol_list").toObject().value("3Metals")),
+                 QStringList{kGold});
+        QCOMPARE(jsonNames(kept.value("fav_symbol_list")), (QStringList{kGold, kEurUsd}));
+        QCOMPARE(TradeManager::instance().symbolJson(), kept.toVariantMap());
+        QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(1).center());
+        QTRY_COMPARE(rowNames(m_page->favoritePage()->list()), (QStringList{kGold, kEurUsd}));
+    }
+
     // A language switch while signed in, with a row open: the row keeps its
     // lots text and the spread under it, painted over the price buttons, and
     // the buttons' titles follow the language.
@@ -391,9 +462,16 @@ private Q_SLOTS:
         MessagesController::changeLanguageToUse(MultiLanguage::arAE);
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
-        QTest::qWait(50); // the row lays itself out again on the next turn
-
-        QTRY_VERIFY(list->detailCell());
+        // The row lays itself out again on a later turn, with the lots editor
+        // over the rebuilt price buttons.
+        const auto laidOut = [list] {
+            MarketWatchSymbolDetailCell *opened = list->detailCell();
+            MarketLotsEditorWidget *lots = opened ? opened->lotsEditor() : nullptr;
+            return lots && opened->children().last() == lots &&
+                   opened->priceButtons()->geometry().intersects(lots->geometry()) &&
+                   opened->priceButtons()->rightTile()->title() == Message::text(QStringLiteral("buy"));
+        };
+        QTRY_VERIFY(laidOut());
         cell = list->detailCell();
         MarketLotsEditorWidget *editor = cell->lotsEditor();
         QVERIFY(editor);

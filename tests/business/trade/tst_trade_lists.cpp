@@ -359,6 +359,211 @@ private Q_SLOTS:
         QCOMPARE(SpUtils::instance().getString(TradeManager::getKey()), QString());
     }
 
+    // ---- edits made before the back office's list is known ----------------------------------
+
+    // The trader edits the list shown from the stored copy; then the back
+    // office's list arrives and gets the same edits: adds go in front unless
+    // there, removals go, an edit and its undoing cancel out. The result is
+    // shown, stored, and uploaded when it differs from the back office's.
+    void editsBeforeTheListAreReplayed_data()
+    {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<bool>("uploaded");
+
+        const QVariantMap storedEur = listJson({{"3FX", QVariantList{kEurUsd}}}, {kEurUsd});
+        QTest::addRow("an add joins the server's list in front")
+            << storedEur << QStringList{"toggle GBP/USD_3FX"}
+            << listJson({{"3FX", QVariantList{kEurUsd, "EUR/GBP"}}}, {kEurUsd})
+            << listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd, "EUR/GBP"}}}, {kEurUsd}) << true;
+        QTest::addRow("an add of a new tab makes its list")
+            << storedEur << QStringList{"toggle XAU/USD_3Metals"}
+            << listJson({{"3FX", QVariantList{"GBP/USD"}}})
+            << listJson({{"3FX", QVariantList{"GBP/USD"}}, {"3Metals", QVariantList{"XAU/USD"}}}) << true;
+        QTest::addRow("an add the server has is no duplicate")
+            << storedEur << QStringList{"toggle GBP/USD_3FX"}
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}})
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}) << false;
+        QTest::addRow("an add then its removal is nothing")
+            << storedEur << QStringList{"toggle GBP/USD_3FX", "toggle GBP/USD_3FX"}
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}})
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}) << false;
+        QTest::addRow("a removal then the add again is nothing")
+            << storedEur << QStringList{"delete EUR/USD_3FX", "toggle EUR/USD_3FX"}
+            << listJson({{"3FX", QVariantList{"GBP/USD"}}}) << listJson({{"3FX", QVariantList{"GBP/USD"}}})
+            << false;
+        QTest::addRow("a removal of a symbol the server has")
+            << storedEur << QStringList{"toggle EUR/USD_3FX"}
+            << listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd, "EUR/GBP"}}})
+            << listJson({{"3FX", QVariantList{"GBP/USD", "EUR/GBP"}}}) << true;
+        QTest::addRow("a removal of a symbol the server lacks")
+            << storedEur << QStringList{"delete EUR/USD_3FX"} << listJson({{"3FX", QVariantList{"GBP/USD"}}})
+            << listJson({{"3FX", QVariantList{"GBP/USD"}}}) << false;
+        QTest::addRow("favourites: one added, one removed")
+            << storedEur << QStringList{"fav GBP/USD", "fav EUR/USD"}
+            << listJson({{"3FX", QVariantList{kEurUsd}}}, {kEurUsd, "XAU/USD"})
+            << listJson({{"3FX", QVariantList{kEurUsd}}}, {"GBP/USD", "XAU/USD"}) << true;
+        QTest::addRow("the settings' whole list, as its changes")
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}})
+            << QStringList{"replace EUR/USD_3FX|XAU/USD_3Metals|US30_7"}
+            << listJson({{"3FX", QVariantList{"GBP/USD", "EUR/GBP"}}})
+            << listJson({{"3FX", QVariantList{"EUR/GBP"}},
+                         {"3Metals", QVariantList{"XAU/USD"}},
+                         {"7", QVariantList{"US30"}}})
+            << true;
+        QTest::addRow("an answer of one array, by tab key first")
+            << storedEur << QStringList{"toggle XAU/USD_3Metals"}
+            << QVariantMap{{"default_symbol_list", QVariantList{"GBP/USD", kEurUsd}},
+                           {"fav_symbol_list", QVariantList{}}}
+            << listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}, {"3Metals", QVariantList{"XAU/USD"}}})
+            << true;
+        QTest::addRow("an empty answer gets the adds alone")
+            << storedEur << QStringList{"toggle GBP/USD_3FX"} << QVariantMap()
+            << QVariantMap{{"default_symbol_list", QVariantMap{{"3FX", QVariantList{"GBP/USD"}}}}} << true;
+    }
+
+    void editsBeforeTheListAreReplayed()
+    {
+        QFETCH(QVariantMap, stored);
+        QFETCH(QStringList, edits);
+        QFETCH(QVariantMap, answer);
+        QFETCH(QVariantMap, expected);
+        QFETCH(bool, uploaded);
+
+        manager().resetJson(stored);
+        for (const QString &edit : edits) {
+            const QString verb = edit.section(u' ', 0, 0);
+            const QString item = edit.section(u' ', 1);
+            if (verb == u"toggle") {
+                manager().setSymbolArr({item});
+            } else if (verb == u"delete") {
+                manager().deleteSymbolArr({item});
+            } else if (verb == u"fav") {
+                manager().setFavoritesArr({item});
+            } else {
+                manager().updateSymbolArr(item.split(u'|'));
+            }
+            manager().uploadData();
+        }
+        QVERIFY(m_backOffice->puts.isEmpty());
+
+        const auto lists = buildLists(answer);
+        QTRY_VERIFY(manager().remoteListKnown());
+        const QVariantMap json = manager().symbolJson();
+        QCOMPARE(TradeManager::defaultLists(json), TradeManager::defaultLists(expected));
+        QCOMPARE(TradeManager::favoriteNames(json), TradeManager::favoriteNames(expected));
+        QVERIFY(manager().heldEdits().isEmpty());
+        // Shown as stored.
+        QStringList shown;
+        for (const TradeListModelPtr &tab : std::as_const(lists->usedTabs)) {
+            if (tab->secType != 0) {
+                shown.append(names(tab->symbols));
+            }
+        }
+        QStringList storedNames = TradeManager::defaultNames(json);
+        storedNames.sort();
+        shown.sort();
+        QCOMPARE(shown, storedNames);
+        QStringList favorites = names(lists->usedTabs.first()->symbols);
+        QCOMPARE(favorites, TradeManager::favoriteNames(json));
+        if (uploaded) {
+            QTRY_COMPARE(m_backOffice->puts.size(), 1);
+            QCOMPARE(m_backOffice->puts.first(), json);
+            QTRY_VERIFY(!manager().needUpload);
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(m_backOffice->puts.isEmpty());
+        }
+    }
+
+    // A removal waits for the back office; before its list is known it waits
+    // for that list too, then goes after the replayed edits.
+    void removalBeforeTheListWaitsForIt()
+    {
+        manager().resetJson(listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}));
+        manager().setSymbolArr({QStringLiteral("XAU/USD_3Metals")});
+        manager().uploadData();
+        std::optional<bool> removed;
+        const QVariantMap after = manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        manager().uploadData(after, [&removed](bool ok) { removed = ok; });
+        QCoreApplication::processEvents();
+        QVERIFY(!removed);
+        QVERIFY(m_backOffice->puts.isEmpty());
+
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{"GBP/USD", "EUR/GBP"}}}));
+        QTRY_VERIFY(removed.has_value());
+        QVERIFY(*removed);
+        QTRY_VERIFY(!manager().uploadInFlight());
+        QCOMPARE(m_backOffice->puts.size(), 2);
+        QCOMPARE(TradeManager::defaultLists(m_backOffice->puts.first()).value("3Metals"),
+                 QStringList{"XAU/USD"});
+        QCOMPARE(TradeManager::defaultLists(m_backOffice->puts.first()).value("3FX"),
+                 (QStringList{"GBP/USD", "EUR/GBP"}));
+        QCOMPARE(TradeManager::defaultLists(m_backOffice->puts.last()).value("3FX"), QStringList{"EUR/GBP"});
+        QCOMPARE(TradeManager::defaultLists(m_backOffice->puts.last()).value("3Metals"),
+                 QStringList{"XAU/USD"});
+    }
+
+    // Three failed reads: a waiting removal is told it did not happen; the
+    // edits stay held for a read that succeeds.
+    void failedReadsFailAWaitingRemoval()
+    {
+        manager().resetJson(listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}));
+        manager().setSymbolArr({QStringLiteral("XAU/USD_3Metals")});
+        std::optional<bool> removed;
+        manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
+                             [&removed](bool ok) { removed = ok; });
+        m_port->symbols = dictionary();
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        QTRY_VERIFY(removed.has_value());
+        QVERIFY(!*removed);
+        QCOMPARE(m_backOffice->gets, 3);
+        QVERIFY(m_backOffice->puts.isEmpty());
+        QCOMPARE(manager().heldEdits().size(), 1);
+        QCOMPARE(tabsOf(lists.usedTabs).value("Metals"), QStringList{"XAU/USD"});
+        QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
+
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"EUR/GBP"}}})}};
+        QCoro::waitFor(lists.getBoSymbolList());
+        QCOMPARE(tabsOf(lists.usedTabs).value("Metals"), QStringList{"XAU/USD"});
+        QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"EUR/GBP"});
+        QTRY_COMPARE(m_backOffice->puts.size(), 1);
+    }
+
+    // Held edits and uploads belong to their account: another account's list
+    // gets none of them, and until that list is read nothing is uploaded to it.
+    void heldEditsStayWithTheirAccount()
+    {
+        manager().resetJson(listJson({{"3FX", QVariantList{kEurUsd}}}));
+        manager().setSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        std::optional<bool> removed;
+        manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("EUR/USD_3FX")}),
+                             [&removed](bool ok) { removed = ok; });
+        Session::instance().userInfo().account = QStringLiteral("10002");
+        const auto lists = buildLists(listJson({{"3FX", QVariantList{"EUR/GBP"}}}));
+        QTRY_VERIFY(manager().remoteListKnown());
+        QTRY_VERIFY(removed.has_value());
+        QVERIFY(!*removed);
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{"EUR/GBP"});
+        QVERIFY(m_backOffice->puts.isEmpty());
+
+        // A switch back: the list read was another account's, so an edit now is held.
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        QVERIFY(!manager().remoteListKnown());
+        manager().setSymbolArr({QStringLiteral("US30_7")});
+        manager().uploadData();
+        QCoreApplication::processEvents();
+        QVERIFY(m_backOffice->puts.isEmpty());
+        QCOMPARE(manager().heldEdits().size(), 1);
+
+        // Sign-out drops what is held.
+        manager().clear();
+        QVERIFY(manager().heldEdits().isEmpty());
+    }
+
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;

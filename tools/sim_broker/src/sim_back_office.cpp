@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, QObject *context)
     : m_context(context)
     , m_scenario(scenario)
@@ -248,6 +250,11 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         call.login = m_tokens.value(token);
     }
     const Route route = entry->route;
+    if (!m_holdPath.isEmpty() && path == m_holdPath && request.method == m_holdMethod) {
+        m_log(QStringLiteral("BO %1 %2 held back").arg(request.method, path));
+        m_held.append([answer, route, call] { answer(route(call)); });
+        return;
+    }
     const std::optional<SimFaultRule> fault = m_faults.take(QStringLiteral("bo"), path);
     if (fault) {
         switch (fault->action) {
@@ -277,4 +284,20 @@ void SimBackOffice::handle(const SimHttpRequest &request, const std::shared_ptr<
         }
     }
     answer(route(call));
+}
+
+void SimBackOffice::holdAnswers(const QString &method, const QString &path)
+{
+    m_holdMethod = method;
+    m_holdPath = path;
+}
+
+void SimBackOffice::releaseHeld()
+{
+    m_holdMethod.clear();
+    m_holdPath.clear();
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const std::function<void()> &answer : held) {
+        answer();
+    }
 }

@@ -49,6 +49,13 @@ public:
     void addPrefixRoute(const QString &method, const QString &prefix, bool needsToken, Route route);
     void install(SimHttpServer &server);
 
+    // Holds back the answers of `method` requests to `path` (after "/BOAPI")
+    // until releaseHeld(), which answers them in order as things stand then
+    // and holds no more.
+    void holdAnswers(const QString &method, const QString &path);
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
+
     void expireTokens(const QString &login = {});
     QString lastPinCode(const QString &login) const { return m_pinCodes.value(login); }
 
@@ -82,4 +89,7 @@ private:
     QHash<QString, QString> m_pinCodes;
     QHash<QString, QJsonObject> m_preferences; // login -> preference record
     quint64 m_pinCounter = 0;
+    QString m_holdMethod;
+    QString m_holdPath;
+    QList<std::function<void()>> m_held;
 };

@@ -109,10 +109,15 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
         // The profile is the server's own copy, read with the login.
         const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
         setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
-        manager().setRemoteListKnown(true);
+        parseNetworkData(manager().symbolJsonCache(), symbols, true, true);
+    } else if (m_unbuiltServerList) {
+        // The back office answered before the dictionary came.
+        const std::optional<QVariantMap> answer = m_unbuiltServerList;
+        parseNetworkData(answer, symbols, true, true);
+    } else {
+        // Without a held list (old sign-in process) the back office's answer builds.
+        parseNetworkData(manager().symbolJsonCache(), symbols);
     }
-    // Without a held list (old sign-in process) the back office's answer builds.
-    parseNetworkData(manager().symbolJsonCache(), symbols);
     TradeCacheDataManager::saveSymbols(symbols);
 }
 
@@ -137,8 +142,8 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
         }
         if (code == 0) {
             setupBoSymbolJson(true, data.value_or(QVariantMap()));
-            manager().setRemoteListKnown(true);
-            parseNetworkData(data.value_or(QVariantMap()), manager().port().allSymbols());
+            m_unbuiltServerList = data.value_or(QVariantMap());
+            parseNetworkData(data.value_or(QVariantMap()), manager().port().allSymbols(), true, true);
             co_return;
         }
         Log::e(QStringLiteral("symbol list read failed, code ") + NumberFormat::integer(code) +
@@ -150,6 +155,7 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
     // Three failed reads: the back office's list is unknown. Show the stored
     // list (else every symbol by type) without replacing what is stored.
     manager().boSymbolListLoaded = false;
+    m_unbuiltServerList.reset();
     manager().setRemoteListKnown(false);
     parseNetworkData(manager().symbolJson(), manager().port().allSymbols(), false);
 }
@@ -210,7 +216,7 @@ QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
 }
 
 void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &jsonIn,
-                                          const QList<SymbolPtr> &symbols, bool store)
+                                          const QList<SymbolPtr> &symbols, bool store, bool fromServer)
 {
     if (!jsonIn || symbols.isEmpty()) {
         return;
@@ -225,10 +231,19 @@ void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &json
         // The back office may send the shown names as one array; it is kept by tab key.
         json = defaultMap(models, TradeManager::defaultNames(json), TradeManager::favoriteNames(json));
     }
+    if (fromServer) {
+        // What the trader changed before the server's list was known goes onto it.
+        json = manager().replayHeldEdits(json);
+    }
     if (store) {
         manager().resetJson(json);
     }
     prepareDatasource(models, json, false);
+    if (fromServer) {
+        m_unbuiltServerList.reset();
+        // Opens uploads and sends the replayed edits, now that the tabs show them.
+        manager().setRemoteListKnown(true);
+    }
 }
 
 void TradeListViewModel::prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json,

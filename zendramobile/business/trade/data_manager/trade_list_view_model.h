@@ -31,6 +31,8 @@
 // The back office's list (old sign-in process): up to three GETs. A failed
 // read never replaces the stored list: the tabs show the last stored list,
 // else every symbol by type, and nothing is uploaded until a read succeeds.
+// The edits the trader made before the server's list (the back office's or
+// the profile's) was built are replayed onto it, then uploaded.
 class TradeListViewModel : public QObject
 {
     Q_OBJECT
@@ -82,9 +84,10 @@ public:
 private:
     void setupBoSymbolJson(bool loaded, const QVariantMap &json);
     // Builds from the JSON and the dictionary; `store` false shows without
-    // replacing the stored JSON.
+    // replacing the stored JSON. `fromServer`: the JSON is the server's list,
+    // which gets the held edits and, once built, opens uploads.
     void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolPtr> &symbols,
-                          bool store = true);
+                          bool store = true, bool fromServer = false);
     static QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols);
     static void configMT(const QList<SymbolModelPtr> &models);
     void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache);
@@ -103,5 +106,7 @@ private:
     quint64 m_buildGeneration = 0;
     // Counts the back-office reads, so an answer of an older one is dropped.
     quint64 m_boAttempt = 0;
+    // The back office's list while no dictionary has come to build it.
+    std::optional<QVariantMap> m_unbuiltServerList;
     bool m_cleared = false;
 };

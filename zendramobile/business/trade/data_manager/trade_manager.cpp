@@ -242,6 +242,9 @@ void TradeManager::clear()
     m_symbolJsonCache.reset();
     m_favoritesCache.reset();
     m_remoteListKnown = false;
+    m_heldEdits.clear();
+    m_heldUploads.clear();
+    m_replayChangedList = false;
     m_uploadQueue.clear();
     if (m_marketController) {
         m_marketController->clear();

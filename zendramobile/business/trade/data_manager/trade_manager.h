@@ -34,7 +34,8 @@ class TradeClientPort;
 //   "fav_symbol_list": [names]}: the in-memory copy, the local preference,
 //   the edits of the market watch and the settings, and its upload to the
 //   back office (one PUT in flight; nothing is uploaded before the back
-//   office's own list has been read once);
+//   office's own list of the account has been read; the edits made until
+//   then are held and replayed onto that list when it arrives);
 // - the tabs in use (`tradeLists`), favourites tab first;
 // - the order-toast memory of the order result messages (one text with the
 //   same extra values is shown once within 6 s).
@@ -112,12 +113,44 @@ public:
     // GET of the account's list: (code, "data") with code -1 for an answer
     // that is not a JSON object or has no "code".
     QCoro::Task<std::pair<int, std::optional<QVariantMap>>> getData();
-    // Whether the back office's own list has been read (a GET with code 0, or
-    // the list of the account's profile). Until then nothing is uploaded, so a
-    // failed read never overwrites the stored list.
-    bool remoteListKnown() const { return m_remoteListKnown; }
+    // Whether the back office's own list of the signed-in account has been read
+    // (a GET with code 0, or the list of the account's profile). Until then
+    // nothing is uploaded, so a failed read never overwrites the stored list,
+    // and another account's list never goes to this one after a switch.
+    bool remoteListKnown() const;
+    // True: the server's list has been built; it is uploaded when the held
+    // edits replayed onto it changed it, then the held uploads go (each with
+    // its callback). False: the held uploads' callbacks get false; the held
+    // edits stay for a later read.
     void setRemoteListKnown(bool known);
     bool uploadInFlight() const { return m_uploadInFlight; }
+
+    // ---- edits before the back office's list is known ---------------------------------
+    // One name that went into or out of a tab's shown list or the favourites.
+    struct ListEdit
+    {
+        bool favorite = false;
+        QString tabKey; // empty for the favourites
+        QString name;
+        bool added = false;
+        bool operator==(const ListEdit &) const = default;
+    };
+    using ListEdits = QList<ListEdit>;
+    // What changed from `before` to `after`: the removed names, then the added
+    // ones from the last to the first, so that putting each in front in turn
+    // gives their order in `after`.
+    static ListEdits editsBetween(const QVariantMap &before, const QVariantMap &after);
+    // `json` (shown lists by tab key) with the edits made in order: an added
+    // name goes in front unless it is there, a removed one goes wherever it
+    // is; other members stay.
+    static QVariantMap withEdits(QVariantMap json, const ListEdits &edits);
+    // The edits the trader made to this account's list before it was known;
+    // an edit and its undoing cancel out.
+    const ListEdits &heldEdits() const { return m_heldEdits; }
+    // `json` (the server's list as it is built) with the held edits of this
+    // account, which are then no longer held; setRemoteListKnown(true) uploads
+    // the result when the edits changed it.
+    QVariantMap replayHeldEdits(const QVariantMap &json);
 
     // Name and key of an edit item; the key is the text after the last "_".
     static std::pair<QString, QString> splitItem(const QString &item);
@@ -148,8 +181,8 @@ public:
     static bool areMapsEqual(const std::optional<QVariantMap> &a, const std::optional<QVariantMap> &b);
     qsizetype orderLatestMessageCount() const { return m_orderLatestMessages.size(); }
 
-    // Sign-out: empties the tabs, the symbol JSON copies and the depth
-    // subscription (nothing is sent).
+    // Sign-out: empties the tabs, the symbol JSON copies, the held edits and
+    // uploads and the depth subscription (nothing is sent).
     void clear();
 
 Q_SIGNALS:
@@ -163,6 +196,8 @@ private:
     QCoro::Task<> unSubscribeMarketDataForDesktop();
     QCoro::Task<> addMarketController(QString name, QString stamp, SymbolPtr symbol);
     void markChanged();
+    void holdEdits(const ListEdits &edits);
+    void sendHeldEdits();
     void startUpload(std::optional<QVariantMap> json, std::function<void(bool)> callBack);
     QCoro::Task<> runUpload(QVariantMap json, quint64 version, std::function<void(bool)> callBack);
 
@@ -172,6 +207,20 @@ private:
     std::optional<QVariantMap> m_symbolJsonCache;
     std::optional<QStringList> m_favoritesCache;
     bool m_remoteListKnown = false;
+    // The preference key (account and host) of the list read.
+    QString m_remoteListKey;
+    ListEdits m_heldEdits;
+    QString m_heldEditsKey;
+    bool m_replayChangedList = false;
+    // Uploads asked for before the list was known that carry their own JSON
+    // or wait for an answer, kept as the edits they make.
+    struct HeldUpload
+    {
+        std::optional<ListEdits> edits;
+        std::function<void(bool)> callBack;
+        QString key;
+    };
+    QList<HeldUpload> m_heldUploads;
     // Counts the changes of the symbol JSON; an upload clears needUpload only
     // when nothing changed while it was under way.
     quint64 m_jsonVersion = 0;

@@ -10,6 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -140,8 +144,12 @@ void TradeManager::setFavoritesArr(const QStringList &names)
 
 void TradeManager::setSymbolEditJson(const QString &key, const QVariant &value)
 {
-    QVariantMap copy = symbolJson();
+    const QVariantMap before = symbolJson();
+    QVariantMap copy = before;
     copy.insert(key, value);
+    if (!remoteListKnown()) {
+        holdEdits(editsBetween(before, copy));
+    }
     setSymbolJson(copy);
     markChanged();
 }
@@ -254,11 +262,158 @@ QStringList TradeManager::defaultNames(const QVariantMap &json)
     return names;
 }
 
+// ---- edits before the back office's list is known ----------------------------------------
+
+TradeManager::ListEdits TradeManager::editsBetween(const QVariantMap &before, const QVariantMap &after)
+{
+    ListEdits edits;
+    const auto compare = [&edits](const QStringList &old, const QStringList &now, bool favorite,
+                                  const QString &tabKey) {
+        const QSet<QString> oldNames(old.cbegin(), old.cend());
+        const QSet<QString> nowNames(now.cbegin(), now.cend());
+        QSet<QString> seen;
+        for (const QString &name : old) {
+            if (!nowNames.contains(name) && !seen.contains(name)) {
+                seen.insert(name);
+                edits.append({favorite, tabKey, name, false});
+            }
+        }
+        for (auto it = now.crbegin(); it != now.crend(); ++it) {
+            if (!oldNames.contains(*it) && !seen.contains(*it)) {
+                seen.insert(*it);
+                edits.append({favorite, tabKey, *it, true});
+            }
+        }
+    };
+    const QHash<QString, QStringList> oldLists = defaultLists(before);
+    const QHash<QString, QStringList> nowLists = defaultLists(after);
+    QStringList keys = oldLists.keys();
+    for (auto it = nowLists.cbegin(); it != nowLists.cend(); ++it) {
+        if (!oldLists.contains(it.key())) {
+            keys.append(it.key());
+        }
+    }
+    keys.sort();
+    for (const QString &key : std::as_const(keys)) {
+        compare(oldLists.value(key), nowLists.value(key), false, key);
+    }
+    compare(favoriteNames(before), favoriteNames(after), true, QString());
+    return edits;
+}
+
+QVariantMap TradeManager::withEdits(QVariantMap json, const ListEdits &edits)
+{
+    QHash<QString, QStringList> lists = defaultLists(json);
+    QStringList favorites = favoriteNames(json);
+    bool listsChanged = false;
+    bool favoritesChanged = false;
+    for (const ListEdit &edit : edits) {
+        if (!edit.favorite && !edit.added && !lists.contains(edit.tabKey)) {
+            continue;
+        }
+        QStringList &list = edit.favorite ? favorites : lists[edit.tabKey];
+        const qsizetype before = list.size();
+        if (edit.added) {
+            if (!list.contains(edit.name)) {
+                list.prepend(edit.name);
+            }
+        } else {
+            list.removeAll(edit.name);
+        }
+        (edit.favorite ? favoritesChanged : listsChanged) |= list.size() != before;
+    }
+    if (listsChanged) {
+        json.insert(kDefaultSymbolList, mapOf(lists));
+    }
+    if (favoritesChanged) {
+        json.insert(kFavSymbolList, listOf(favorites));
+    }
+    return json;
+}
+
+void TradeManager::holdEdits(const ListEdits &edits)
+{
+    const QString key = getKey();
+    if (key != m_heldEditsKey) {
+        // Edits held for another account are not this one's to replay.
+        m_heldEdits.clear();
+        m_heldEditsKey = key;
+    }
+    for (const ListEdit &edit : edits) {
+        const auto same = std::find_if(m_heldEdits.begin(), m_heldEdits.end(), [&edit](const ListEdit &held) {
+            return held.favorite == edit.favorite && held.tabKey == edit.tabKey && held.name == edit.name;
+        });
+        if (same == m_heldEdits.end()) {
+            m_heldEdits.append(edit);
+            continue;
+        }
+        const bool undone = same->added != edit.added;
+        m_heldEdits.erase(same);
+        if (!undone) {
+            m_heldEdits.append(edit);
+        }
+    }
+}
+
+QVariantMap TradeManager::replayHeldEdits(const QVariantMap &json)
+{
+    const ListEdits edits = std::exchange(m_heldEdits, {});
+    if (edits.isEmpty() || m_heldEditsKey != getKey()) {
+        return json;
+    }
+    const QVariantMap replayed = withEdits(json, edits);
+    m_replayChangedList = m_replayChangedList || replayed != json;
+    return replayed;
+}
+
+void TradeManager::sendHeldEdits()
+{
+    const QString key = getKey();
+    const bool replayed = std::exchange(m_replayChangedList, false);
+    m_heldEdits.clear();
+    const QList<HeldUpload> held = std::exchange(m_heldUploads, {});
+    if (replayed) {
+        // The list as built already holds the edits; the back office gets it too.
+        markChanged();
+        uploadData();
+    }
+    for (const HeldUpload &upload : held) {
+        if (upload.key != key) {
+            if (upload.callBack) {
+                upload.callBack(false);
+            }
+            continue;
+        }
+        markChanged();
+        uploadData(upload.edits ? std::optional<QVariantMap>(withEdits(symbolJson(), *upload.edits))
+                                : std::nullopt,
+                   upload.callBack);
+    }
+}
+
 // ---- back office ---------------------------------------------------------------------
+
+bool TradeManager::remoteListKnown() const
+{
+    return m_remoteListKnown && m_remoteListKey == getKey();
+}
 
 void TradeManager::setRemoteListKnown(bool known)
 {
-    m_remoteListKnown = known;
+    if (!known) {
+        m_remoteListKnown = false;
+        // Nothing will send these now; their edits are not made.
+        const QList<HeldUpload> held = std::exchange(m_heldUploads, {});
+        for (const HeldUpload &upload : held) {
+            if (upload.callBack) {
+                upload.callBack(false);
+            }
+        }
+        return;
+    }
+    m_remoteListKnown = true;
+    m_remoteListKey = getKey();
+    sendHeldEdits();
 }
 
 QCoro::Task<std::pair<int, std::optional<QVariantMap>>> TradeManager::getData()
@@ -283,12 +438,16 @@ void TradeManager::startUpload(std::optional<QVariantMap> json, std::function<vo
     if (!needUpload) {
         return;
     }
-    if (!m_remoteListKnown) {
+    if (!remoteListKnown()) {
         // Until the back office's own list has been read, its copy is not
-        // replaced; the change stays here, marked for upload.
+        // replaced; the change stays here, marked for upload, and is replayed
+        // onto that list when it arrives. An upload of its own JSON (a removal
+        // that waits for the back office) waits with it.
         Log::d(QStringLiteral("symbol list kept locally until the back office's list has been read"));
-        if (callBack) {
-            callBack(false);
+        if (json || callBack) {
+            m_heldUploads.append(
+                {json ? std::optional<ListEdits>(editsBetween(symbolJson(), *json)) : std::nullopt,
+                 std::move(callBack), getKey()});
         }
         return;
     }
