@@ -401,6 +401,8 @@ private Q_SLOTS:
         const QJsonObject stored{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
                                  {"fav_symbol_list", QJsonArray{kEurUsd}}};
         QVERIFY(showPanel([&stored] {
+            // The main window is up: the dictionary goes to the lists as it comes.
+            Session::instance().mainPageReady = true;
             // What the last session stored here, read at start.
             SpUtils::instance().setString(TradeManager::getKey(),
                                           QString::fromUtf8(QJsonDocument(stored).toJson()));
