@@ -250,11 +250,15 @@ private Q_SLOTS:
         QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
                  (QStringList{kGbpUsd, kEurUsd}));
 
-        // The next successful read shows the back office's list again.
+        // The next successful read shows the back office's list with the
+        // change made meanwhile, and uploads it.
         QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
         QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().boSymbolListLoaded, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), (QStringList{kGbpUsd, kEurUsd}),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), QStringList{kGbpUsd}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
+                 QStringList{kGbpUsd});
         logOut();
     }
 
