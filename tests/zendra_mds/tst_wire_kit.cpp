@@ -28,6 +28,7 @@ private Q_SLOTS:
     void readerRejectsBrokenText_data();
     void readerRejectsBrokenText();
     void parserIsReusedAcrossFrames();
+    void parserGivesBackBuffersOfLargeTexts();
 
     void writerGolden();
     void writerEscapes();
@@ -203,6 +204,46 @@ void TstWireKit::parserIsReusedAcrossFrames()
     const JsonObject small = parser.parseObject(R"({"MT":"pong"})");
     QCOMPARE(small.text("MT"), QStringLiteral("pong"));
     QCOMPARE(small.size(), 1);
+}
+
+void TstWireKit::parserGivesBackBuffersOfLargeTexts()
+{
+    // A symbol list far beyond what the buffers keep between frames.
+    std::string list = R"({"MT":"SymListReq","CfgSymAry":[)";
+    for (int i = 0; list.size() <= 2 * JsonParser::kKeptCapacity; ++i) {
+        list += (i ? "," : "") + std::string(R"({"sym":"FX)") + std::to_string(i) + R"(/USD","dec":5})";
+    }
+    list += "]}";
+    const std::string quote = R"({"MT":"Q","Q":{"s":"FX7/USD","b":1.1,"a":1.2}})";
+
+    JsonParser parser;
+    // Small frames reuse one allocation.
+    QCOMPARE(parser.parseObject(quote).object("Q").text("s"), QStringLiteral("FX7/USD"));
+    const size_t small = parser.capacity();
+    QVERIFY(small > 0 && small <= JsonParser::kKeptCapacity);
+    parser.releaseLarge();
+    QCOMPARE(parser.capacity(), small);
+
+    // A large text is read whole, then its buffers go when the reader is done with it.
+    const JsonArray symbols = parser.parseObject(list).array("CfgSymAry");
+    QVERIFY(symbols.size() > 1000);
+    QCOMPARE(symbols.at(symbols.size() - 1).toObject().integer("dec"), 5);
+    QVERIFY(parser.capacity() > JsonParser::kKeptCapacity);
+    parser.releaseLarge();
+    QCOMPARE(parser.capacity(), size_t(0));
+    QCOMPARE(parser.parseObject(quote).object("Q").number("b"), 1.1);
+    QCOMPARE(parser.capacity(), small);
+
+    // Without the call, the next small frame gives them back before it is parsed.
+    parser.parseObject(list);
+    QVERIFY(parser.capacity() > JsonParser::kKeptCapacity);
+    QCOMPARE(parser.parseObject(quote).object("Q").number("a"), 1.2);
+    QCOMPARE(parser.capacity(), small);
+
+    // A broken large text leaves nothing behind either.
+    QVERIFY_THROWS_EXCEPTION(WireFormatError, parser.parse(std::string_view(list).substr(0, list.size() - 1)));
+    parser.releaseLarge();
+    QCOMPARE(parser.capacity(), size_t(0));
 }
 
 void TstWireKit::writerGolden()

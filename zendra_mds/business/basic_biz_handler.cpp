@@ -121,6 +121,8 @@ void BasicBizHandler::handleParsed(QByteArrayView text, Handling &handling, int 
     } catch (const std::exception &error) {
         reportFailure(QString::fromUtf8(error.what()), text);
     }
+    // Done with this tree: a large message (the symbol list) leaves no large buffers behind.
+    m_parser.releaseLarge();
 }
 
 void BasicBizHandler::handleBatch(const JsonArray &items, int depth)

@@ -3,6 +3,7 @@
 #include "zendra_mds/util/wire_format_error.h"
 #include "zendra_mds/util/wire_number.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -383,8 +384,19 @@ QVariantMap JsonObject::toVariantMap() const
 
 JsonParser::JsonParser() = default;
 
+void JsonParser::release()
+{
+    m_parser = simdjson::dom::parser();
+    std::vector<char>().swap(m_buffer);
+    m_capacity = 0;
+}
+
 JsonValue JsonParser::parse(std::string_view text)
 {
+    // Buffers grown by a large text are not kept for the small frames after it.
+    if (m_capacity > kKeptCapacity && text.size() <= kKeptCapacity) {
+        release();
+    }
     // simdjson reads a little past the end; copying into our own padded
     // buffer avoids a fresh allocation for every frame.
     const size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
@@ -396,6 +408,7 @@ JsonValue JsonParser::parse(std::string_view text)
     }
     std::memset(m_buffer.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
     auto result = m_parser.parse(m_buffer.data(), text.size(), false);
+    m_capacity = std::max(m_capacity, text.size());
     if (result.error()) {
         throw WireFormatError(QStringLiteral("not valid JSON: %1")
                                   .arg(QLatin1StringView(simdjson::error_message(result.error()))));

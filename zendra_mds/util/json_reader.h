@@ -422,10 +422,19 @@ private:
 };
 
 // Parses frames into DOM trees, reusing its buffers; one per dispatcher.
-// What parse() answers stays valid until the next parse().
+// What parse() answers stays valid until the next parse() or releaseLarge().
+//
+// The buffers grow to the largest text parsed; a DOM takes many times its
+// text (a symbol list of a few hundred kilobytes holds megabytes). Frames up
+// to kKeptCapacity keep reusing the same buffers; after a larger one, the
+// buffers go back to the system: at releaseLarge() (the dispatcher calls it
+// when it is done with a message) or at the next smaller frame.
 class JsonParser
 {
 public:
+    // Text length up to which the buffers stay allocated between frames.
+    static constexpr size_t kKeptCapacity = 64 * 1024;
+
     JsonParser();
     JsonParser(const JsonParser &) = delete;
     JsonParser &operator=(const JsonParser &) = delete;
@@ -435,9 +444,24 @@ public:
     // As parse(), and the root must be an object.
     JsonObject parseObject(std::string_view text);
 
+    // Frees the buffers when a text longer than kKeptCapacity made them grow;
+    // the values of the last parse are invalid afterwards. One comparison
+    // otherwise.
+    void releaseLarge()
+    {
+        if (m_capacity > kKeptCapacity) {
+            release();
+        }
+    }
+    // Text length the buffers hold now (0 before the first parse).
+    size_t capacity() const { return m_capacity; }
+
 private:
+    void release();
+
     simdjson::dom::parser m_parser;
     std::vector<char> m_buffer;
+    size_t m_capacity = 0;
 };
 
 // A parsed text that owns its parser: for tests, caches and one-off reads.

@@ -98,8 +98,12 @@ bool registerAsset(const FontAsset &asset)
         QFont::insertSubstitution(asset.name, QString::fromLatin1(asset.ownFamily));
         return true;
     }
-    const QByteArray renamed = FontFamilyRenamer::rename(data, asset.name);
-    const int id = renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed);
+    // The build names the shipped faces already; a file that still has its
+    // own name is renamed here, in a copy.
+    const QByteArray named = FontFamilyRenamer::familyNames(data).contains(asset.name)
+                                 ? data
+                                 : FontFamilyRenamer::rename(data, asset.name);
+    const int id = named.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(named);
     if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(asset.name)) {
         Log::e(QStringLiteral("Font not registered as ") + asset.name + QStringLiteral(": ") + path);
         return false;

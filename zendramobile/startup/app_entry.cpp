@@ -18,6 +18,7 @@
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
 #include "common/widgets/loading_overlay.h"
+#include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
 
 void AppEntry::start(StartupOptions options)
@@ -37,6 +38,7 @@ void AppEntry::start(StartupOptions options)
     TradeRegistration::install();
     MarketWatchRegistration::install();
     MarketWatchLink::install();
+    HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install();
     SignInPageDesktop::registerAsFirstPage();

@@ -7,7 +7,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" \
 //       build/tests/business/market_watch/main_window_memory [symbols] [--arabic] [--settle seconds]
+//       [--hold seconds]
 //
+// --hold keeps the window up that long after the report (a heap profiler
+// attached to the run can be stopped there, to see what is held at the window).
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
@@ -171,6 +174,8 @@ int main(int argc, char *argv[])
     const bool arabic = arguments.contains(QStringLiteral("--arabic"));
     const int settleAt = int(arguments.indexOf(QStringLiteral("--settle")));
     const int settleSeconds = settleAt > 0 ? std::max(1, arguments.value(settleAt + 1).toInt()) : 5;
+    const int holdAt = int(arguments.indexOf(QStringLiteral("--hold")));
+    const int holdSeconds = holdAt > 0 ? std::max(0, arguments.value(holdAt + 1).toInt()) : 0;
 
     // The broker, a process of its own, with the test CA's certificate.
     TestCa::trustInDefaultConfiguration();
@@ -244,7 +249,8 @@ int main(int argc, char *argv[])
         }
         QTimer::singleShot(settleSeconds * 1000, &app, [&] {
             report(symbols);
-            WindowManager::instance().close();
+            std::fflush(stdout);
+            QTimer::singleShot(holdSeconds * 1000, &app, [] { WindowManager::instance().close(); });
         });
     });
     poll.start(250);

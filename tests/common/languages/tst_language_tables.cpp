@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -308,6 +309,33 @@ private Q_SLOTS:
             LanguageTable::load(QStringLiteral(":/assets/i18n/xx_XX.json"), &problems);
         QCOMPARE(table.size(), 0);
         QCOMPARE(problems.size(), 1);
+    }
+
+    // A deferred table reads its file at its first use, not when it is made;
+    // copies made before that read it too, and a missing file still reads as
+    // an empty table.
+    void deferredTableReadsAtFirstUse()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("xx_XX.json"));
+        const LanguageTable table = LanguageTable::deferred(path);
+        const LanguageTable copy = table;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"cancel": "Abbrechen", "later": null})");
+        file.close();
+
+        QCOMPARE(table.textOrKey(QStringLiteral("cancel")), QStringLiteral("Abbrechen"));
+        QVERIFY(table.contains(QStringLiteral("later")));
+        QVERIFY(!table.find(QStringLiteral("later")));
+        QCOMPARE(copy.keys(), (QStringList{QStringLiteral("cancel"), QStringLiteral("later")}));
+        // Read once: a later change of the file is not seen.
+        QVERIFY(file.remove());
+        QCOMPARE(table.size(), 2);
+
+        const LanguageTable missing = LanguageTable::deferred(folder.filePath(QStringLiteral("yy.json")));
+        QCOMPARE(missing.textOrKey(QStringLiteral("cancel")), QStringLiteral("cancel"));
+        QCOMPARE(missing.size(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "business/market_watch/market_watch_rows_model.h"
 
+#include "business/trade/data/symbol_model_changes.h"
 #include "common/models/repaint_throttle.h"
 
 #include <algorithm>
@@ -14,7 +15,23 @@ constexpr int kSingleRowSignals = 16;
 MarketWatchRowsModel::MarketWatchRowsModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_throttle(new RepaintThrottle([this] { flush(); }, this))
-{}
+{
+    // One connection for all rows: a connection per symbol costs more than the row itself.
+    const SymbolModelChanges &changes = SymbolModelChanges::instance();
+    connect(&changes, &SymbolModelChanges::textsChanged, this, [this](const SymbolModel *symbol) {
+        const auto it = m_rowOf.constFind(symbol);
+        if (it != m_rowOf.cend()) {
+            markDirty(*it);
+        }
+    });
+    connect(&changes, &SymbolModelChanges::isRemovingChanged, this,
+            [this](const SymbolModel *symbol, bool removing) {
+                const auto it = m_rowOf.constFind(symbol);
+                if (it != m_rowOf.cend()) {
+                    removingChanged(*it, removing);
+                }
+            });
+}
 
 MarketWatchRowsModel::~MarketWatchRowsModel() = default;
 
@@ -47,9 +64,6 @@ QVariant MarketWatchRowsModel::data(const QModelIndex &index, int role) const
 
 void MarketWatchRowsModel::setRows(QList<std::shared_ptr<TradeSymbolInterface>> rows)
 {
-    for (auto it = m_rowOf.cbegin(); it != m_rowOf.cend(); ++it) {
-        disconnect(it.key(), nullptr, this, nullptr);
-    }
     m_rowOf.clear();
     m_dirty.clear();
     const bool wasRemoving = !m_removing.isEmpty();
@@ -86,23 +100,24 @@ void MarketWatchRowsModel::watch(const SymbolModelPtr &symbol, int row)
         return; // one symbol listed twice keeps its first row
     }
     m_rowOf.insert(raw, row);
-    connect(raw, &SymbolModel::textsChanged, this, [this, row] { markDirty(row); });
     if (raw->isRemoving()) {
         m_removing.insert(row);
     }
-    connect(raw, &SymbolModel::isRemovingChanged, this, [this, row](bool removing) {
-        const QModelIndex at = index(row);
-        Q_EMIT dataChanged(at, at);
-        if (m_removing.contains(row) == removing) {
-            return;
-        }
-        if (removing) {
-            m_removing.insert(row);
-        } else {
-            m_removing.remove(row);
-        }
-        Q_EMIT removingRowsChanged();
-    });
+}
+
+void MarketWatchRowsModel::removingChanged(int row, bool removing)
+{
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at);
+    if (m_removing.contains(row) == removing) {
+        return;
+    }
+    if (removing) {
+        m_removing.insert(row);
+    } else {
+        m_removing.remove(row);
+    }
+    Q_EMIT removingRowsChanged();
 }
 
 TradeListModelPtr MarketWatchRowsModel::tabAt(int row) const

@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void watch(const SymbolModelPtr &symbol, int row);
+    void removingChanged(int row, bool removing);
     void markDirty(int row);
     void flush();
 

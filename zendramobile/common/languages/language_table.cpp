@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -78,8 +79,24 @@ LanguageTable LanguageTable::load(const QString &path, QStringList *problems)
     return table;
 }
 
+LanguageTable LanguageTable::deferred(const QString &path)
+{
+    LanguageTable table;
+    table.m_deferredPath = path;
+    return table;
+}
+
+void LanguageTable::readDeferred() const
+{
+    LanguageTable table = load(std::exchange(m_deferredPath, QString()));
+    m_keys = std::move(table.m_keys);
+    m_held = std::move(table.m_held);
+    m_texts = std::move(table.m_texts);
+}
+
 const QString *LanguageTable::find(const QString &key) const
 {
+    read();
     const auto it = m_texts.constFind(key);
     return it == m_texts.cend() ? nullptr : &it.value();
 }

@@ -26,21 +26,39 @@ public:
     // Problems are logged and also appended to problems when given; a file that
     // cannot be read gives an empty table, so every lookup shows its key.
     static LanguageTable load(const QString &path, QStringList *problems = nullptr);
+    // The table of the data file at path, read (as load() reads it) on the
+    // first call that needs its keys or texts: a program shows one or two of
+    // its languages, so the others are never read. Tables are read on the UI
+    // thread only.
+    static LanguageTable deferred(const QString &path);
 
     // Whether the table holds the key, with or without a text.
-    bool contains(const QString &key) const { return m_held.contains(key); }
+    bool contains(const QString &key) const { return read().m_held.contains(key); }
     // The key's text, or nullptr when the table lacks the key or has no text for it.
     const QString *find(const QString &key) const;
     // The key's text, or the key itself when there is none.
     QString textOrKey(const QString &key) const;
 
     // Every key held, in the order of the data file.
-    const QStringList &keys() const { return m_keys; }
-    qsizetype size() const { return m_keys.size(); }
-    const QHash<QString, QString> &texts() const { return m_texts; }
+    const QStringList &keys() const { return read().m_keys; }
+    qsizetype size() const { return read().m_keys.size(); }
+    const QHash<QString, QString> &texts() const { return read().m_texts; }
 
 private:
-    QStringList m_keys;
-    QSet<QString> m_held;
-    QHash<QString, QString> m_texts;
+    // This table, its file read first when it was deferred.
+    const LanguageTable &read() const
+    {
+        if (!m_deferredPath.isEmpty()) {
+            readDeferred();
+        }
+        return *this;
+    }
+    void readDeferred() const;
+
+    // Filled once; a deferred table fills them on its first use.
+    mutable QStringList m_keys;
+    mutable QSet<QString> m_held;
+    mutable QHash<QString, QString> m_texts;
+    // The data file of a deferred table not read yet.
+    mutable QString m_deferredPath;
 };

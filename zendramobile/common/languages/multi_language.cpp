@@ -60,12 +60,13 @@ Qt::LayoutDirection MultiLanguage::layoutDirection() const
 
 const LanguageTable &MultiLanguage::message() const
 {
-    // All nine are read together on first use; the start-up registers them all anyway.
+    // Each table reads its file when a text of it is first asked for: the
+    // start-up registers all nine, but the program shows one or two.
     static const std::array<LanguageTable, count> tables = [] {
         std::array<LanguageTable, count> loaded;
         for (const MultiLanguage language : values()) {
-            loaded[language.index()] = LanguageTable::load(QStringLiteral(":/assets/i18n/") +
-                                                           language.shortName() + QStringLiteral(".json"));
+            loaded[language.index()] = LanguageTable::deferred(QStringLiteral(":/assets/i18n/") +
+                                                               language.shortName() + QStringLiteral(".json"));
         }
         return loaded;
     }();

@@ -2,6 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
+#include "business/trade/data/symbol_model_changes.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/number_format.h"
@@ -228,6 +229,7 @@ void SymbolModel::updateBSObs()
 {
     if (refreshPrices()) {
         Q_EMIT textsChanged();
+        Q_EMIT SymbolModelChanges::instance().textsChanged(this);
     }
 }
 
@@ -239,6 +241,7 @@ void SymbolModel::updateMarketDataForDesktop()
     changed = assign(m_highText, highPrice()) || changed;
     if (changed) {
         Q_EMIT textsChanged();
+        Q_EMIT SymbolModelChanges::instance().textsChanged(this);
     }
 }
 
@@ -262,6 +265,7 @@ void SymbolModel::setIsRemoving(bool removing)
     if (m_isRemoving != removing) {
         m_isRemoving = removing;
         Q_EMIT isRemovingChanged(removing);
+        Q_EMIT SymbolModelChanges::instance().isRemovingChanged(this, removing);
     }
 }
 
