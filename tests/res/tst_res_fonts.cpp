@@ -83,6 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, sample);
         const QByteArray shippedTable = QRawFont(resourceBytes(family), 20).fontTable("OS/2");
         QVERIFY(!shippedTable.isEmpty());
+        // Named by the build: registered as shipped, without a copy.
+        QCOMPARE(FontFamilyRenamer::familyNames(resourceBytes(family)), QStringList{family});
         for (const QFont::Weight weight : {QFont::Light, QFont::Normal}) {
             QFont font(family);
             font.setPixelSize(20);
@@ -130,7 +132,7 @@ private Q_SLOTS:
     {
         const QByteArray original = resourceBytes(AppFonts::robotoBold);
         QVERIFY(!original.isEmpty());
-        QCOMPARE(FontFamilyRenamer::familyNames(original).value(0), QStringLiteral("Roboto"));
+        QCOMPARE(FontFamilyRenamer::familyNames(original).value(0), AppFonts::robotoBold);
         const QByteArray renamed = FontFamilyRenamer::rename(original, QStringLiteral("Look Test Bold"));
         QCOMPARE(FontFamilyRenamer::familyNames(renamed), QStringList{QStringLiteral("Look Test Bold")});
         const QRawFont raw(renamed, 20);
