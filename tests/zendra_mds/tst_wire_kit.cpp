@@ -241,7 +241,8 @@ void TstWireKit::parserGivesBackBuffersOfLargeTexts()
     QCOMPARE(parser.capacity(), small);
 
     // A broken large text leaves nothing behind either.
-    QVERIFY_THROWS_EXCEPTION(WireFormatError, parser.parse(std::string_view(list).substr(0, list.size() - 1)));
+    QVERIFY_THROWS_EXCEPTION(WireFormatError,
+                             parser.parse(std::string_view(list).substr(0, list.size() - 1)));
     parser.releaseLarge();
     QCOMPARE(parser.capacity(), size_t(0));
 }

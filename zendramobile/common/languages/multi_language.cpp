@@ -65,8 +65,8 @@ const LanguageTable &MultiLanguage::message() const
     static const std::array<LanguageTable, count> tables = [] {
         std::array<LanguageTable, count> loaded;
         for (const MultiLanguage language : values()) {
-            loaded[language.index()] = LanguageTable::deferred(QStringLiteral(":/assets/i18n/") +
-                                                               language.shortName() + QStringLiteral(".json"));
+            loaded[language.index()] = LanguageTable::deferred(
+                QStringLiteral(":/assets/i18n/") + language.shortName() + QStringLiteral(".json"));
         }
         return loaded;
     }();
