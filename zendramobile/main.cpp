@@ -31,7 +31,10 @@ bool trustExtraCa(const QStringList &arguments)
         QTextStream(stderr) << "zendra: --trust-ca: no certificate in " << path << "\n";
         return false;
     }
+    // Once a list is set the system's authorities are no longer loaded on
+    // their own, so the list names them too.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslConfiguration::systemCaCertificates());
     configuration.addCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;

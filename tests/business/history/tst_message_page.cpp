@@ -182,39 +182,10 @@ private Q_SLOTS:
                  (QStringList{Message::text("all"), QStringLiteral("buy"), QStringLiteral("sell")}));
     }
 
-    // Every event the page can name has its text in each of the nine tables;
-    // only the letter X stands as it is.
-    void eventNamesHaveTheirTexts()
-    {
-        using E = TradeEventType;
-        QList<E> named = MessagePageDataManager::offeredEvents();
-        named << E::modify << E::modifyConfirmed << E::modifyRejected;
-        for (const auto &[shortName, table] : Message::keys()) {
-            const QString language = shortName.section(QLatin1Char('_'), 0, 0);
-            const QString country = shortName.section(QLatin1Char('_'), 1);
-            for (E event : std::as_const(named)) {
-                const QString key = MessagePageDataManager::eventTextKey(event);
-                const QString text = Message::textIn(key, language, country);
-                QVERIFY2(event == E::x ? text == QStringLiteral("X") : text != key,
-                         qPrintable(shortName + QStringLiteral(": ") + key));
-            }
-        }
-        // The action words the same way, in Arabic.
-        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        using A = TicketActionType;
-        for (A action : {A::open, A::close, A::modify, A::liquidation, A::aggregation}) {
-            const QString text = MessagePageDataManager::actionText(action);
-            QVERIFY2(!text.isEmpty() && !text.startsWith(QStringLiteral("message_")) &&
-                         text != ticketActionText(action),
-                     qPrintable(ticketActionText(action)));
-        }
-        QCOMPARE(MessagePageDataManager::actionText(A::na), QString());
-    }
-
-    // The event names read in the trader's language: the filter's button and
-    // list and the event column, again after a language switch; the filter
-    // still parses the names it keeps. "All Events" once stayed English in Arabic.
-    void eventNamesFollowTheLanguage()
+    // The event names and ticket action words are composed in English and
+    // never looked up, also in Arabic, where the filter kind's own title is
+    // translated; the filter still parses the names it shows.
+    void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
         MessagePageView page;
@@ -222,38 +193,26 @@ private Q_SLOTS:
         MessagePageDataManager &manager = *page.manager();
         TradeMessageManager::instance()->reset(sample(), kLogin);
         manager.queryDataBy();
-        const QString allEvents = Message::text(QStringLiteral("message_event_all_events"));
-        QVERIFY(allEvents != QStringLiteral("All Events"));
-        QCOMPARE(page.valueButton()->title(), allEvents);
-        QCOMPARE(column(manager, BookTableTitleType::event).first(),
-                 Message::text(QStringLiteral("message_event_filled")));
-        QCOMPARE(column(manager, BookTableTitleType::event).at(3), Message::text(QStringLiteral("deposit")));
+        QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
+        QCOMPARE(column(manager, BookTableTitleType::event),
+                 (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
         const TicketActionType action = sample().first()->actionType();
-        QCOMPARE(column(manager, BookTableTitleType::action).first(),
-                 MessagePageDataManager::actionText(action));
-        QVERIFY(action == TicketActionType::na ||
-                column(manager, BookTableTitleType::action).first() != ticketActionText(action));
+        QCOMPARE(column(manager, BookTableTitleType::action).first(), ticketActionText(action));
 
         page.toggleValueList();
         auto *events = qobject_cast<BookExpandListWidget *>(page.popupView());
         QVERIFY(events);
-        QCOMPARE(events->shownItems().first(), QStringLiteral("message_event_all_events"));
-        QCOMPARE(events->shownItems().at(6), QStringLiteral("X"));
+        QCOMPARE(events->shownItems().first(), QStringLiteral("All Events"));
         events->chooseShown(2);
         QCOMPARE(manager.filter().tradeType, std::optional<TradeEventType>(TradeEventType::filled));
-        QCOMPARE(manager.filterValue, QStringLiteral("Filled"));
-        QCOMPARE(page.valueButton()->title(), Message::text(QStringLiteral("message_event_filled")));
+        QCOMPARE(page.valueButton()->title(), QStringLiteral("Filled"));
 
-        // The side filter's "All" is a translated text too.
+        // The side filter's "All" is a translated text.
         page.chooseKind(1);
         QCOMPARE(page.valueButton()->title(), Message::text(QStringLiteral("all")));
-
+        QVERIFY(page.valueButton()->title() != QStringLiteral("All"));
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         QCOMPARE(page.valueButton()->title(), QStringLiteral("All"));
-        page.chooseKind(0);
-        QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
-        QCOMPARE(column(manager, BookTableTitleType::event),
-                 (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
     }
 
     void pageRequestsAndFilters()

@@ -43,33 +43,33 @@ bool isMovement(const TradeMessageInterface &message)
     return event == TradeEventType::deposit || event == TradeEventType::withdrawal;
 }
 
-// Each event's name on this page and the key of its translation.
+// Each event's name on this page: composed in English, never looked up in
+// the language tables (the filter keeps and parses these names too).
 struct EventTexts
 {
     TradeEventType event;
     const char *name;
-    const char *key;
 };
 
 constexpr std::array kEventTexts{
-    EventTexts{TradeEventType::distributed, "Distributed", "message_event_distributed"},
-    EventTexts{TradeEventType::allocated, "Allocated", "message_event_allocated"},
-    EventTexts{TradeEventType::dividend, "Dividend", "dividend"},
-    EventTexts{TradeEventType::deposit, "Deposit", "deposit"},
-    EventTexts{TradeEventType::withdrawal, "Withdrawal", "withdrawal"},
-    EventTexts{TradeEventType::filled, "Filled", "message_event_filled"},
-    EventTexts{TradeEventType::enter, "Enter", "message_event_enter"},
-    EventTexts{TradeEventType::rejectEnter, "Reject Enter", "message_event_reject_enter"},
-    EventTexts{TradeEventType::cancel, "Cancel", "message_event_cancel"},
-    EventTexts{TradeEventType::rejectCancel, "Reject Cancel", "message_event_reject_cancel"},
-    EventTexts{TradeEventType::x, "X", nullptr},
-    EventTexts{TradeEventType::replace, "Replace", "message_event_replace"},
-    EventTexts{TradeEventType::rejectReplace, "Reject Replace", "message_event_reject_replace"},
-    EventTexts{TradeEventType::modify, "Modify", "message_event_modify"},
-    EventTexts{TradeEventType::modifyConfirmed, "Modify Confirmed", "message_event_modify_confirmed"},
-    EventTexts{TradeEventType::modifyRejected, "Modify Rejected", "message_event_modify_rejected"},
-    EventTexts{TradeEventType::allEvent, "All Events", "message_event_all_events"},
-    EventTexts{TradeEventType::na, "NA", nullptr},
+    EventTexts{TradeEventType::distributed, "Distributed"},
+    EventTexts{TradeEventType::allocated, "Allocated"},
+    EventTexts{TradeEventType::dividend, "Dividend"},
+    EventTexts{TradeEventType::deposit, "Deposit"},
+    EventTexts{TradeEventType::withdrawal, "Withdrawal"},
+    EventTexts{TradeEventType::filled, "Filled"},
+    EventTexts{TradeEventType::enter, "Enter"},
+    EventTexts{TradeEventType::rejectEnter, "Reject Enter"},
+    EventTexts{TradeEventType::cancel, "Cancel"},
+    EventTexts{TradeEventType::rejectCancel, "Reject Cancel"},
+    EventTexts{TradeEventType::x, "X"},
+    EventTexts{TradeEventType::replace, "Replace"},
+    EventTexts{TradeEventType::rejectReplace, "Reject Replace"},
+    EventTexts{TradeEventType::modify, "Modify"},
+    EventTexts{TradeEventType::modifyConfirmed, "Modify Confirmed"},
+    EventTexts{TradeEventType::modifyRejected, "Modify Rejected"},
+    EventTexts{TradeEventType::allEvent, "All Events"},
+    EventTexts{TradeEventType::na, "NA"},
 };
 
 const EventTexts &eventTexts(TradeEventType event)
@@ -339,10 +339,10 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
                 }
                 break;
             case T::action:
-                cell = actionText(message->actionType());
+                cell = ticketActionText(message->actionType());
                 break;
             case T::event:
-                cell = eventText(message->tradeEventType());
+                cell = eventName(message->tradeEventType());
                 break;
             case T::message:
                 cell = text;
@@ -476,35 +476,4 @@ QList<TradeEventType> MessagePageDataManager::offeredEvents()
 QString MessagePageDataManager::eventName(TradeEventType event)
 {
     return QLatin1String(eventTexts(event).name);
-}
-
-QString MessagePageDataManager::eventTextKey(TradeEventType event)
-{
-    const EventTexts &texts = eventTexts(event);
-    // No table holds "X" and "NA"; looked up, they show as they stand.
-    return QLatin1String(texts.key ? texts.key : texts.name);
-}
-
-QString MessagePageDataManager::actionText(TicketActionType action)
-{
-    switch (action) {
-    case TicketActionType::na:
-        return {};
-    case TicketActionType::open:
-        return Message::text(QStringLiteral("message_action_open"));
-    case TicketActionType::close:
-        return Message::text(QStringLiteral("message_action_close"));
-    case TicketActionType::modify:
-        return Message::text(QStringLiteral("message_event_modify"));
-    case TicketActionType::liquidation:
-        return Message::text(QStringLiteral("message_action_liquidation"));
-    case TicketActionType::aggregation:
-        return Message::text(QStringLiteral("message_action_aggregation"));
-    }
-    return ticketActionText(action);
-}
-
-QString MessagePageDataManager::eventText(TradeEventType event)
-{
-    return Message::text(eventTextKey(event));
 }

@@ -62,13 +62,6 @@ public:
     static QString filterKey(MessageFilterType kind);
     // "Reject Enter", "All Events", ...: the value the filter keeps and parses.
     static QString eventName(TradeEventType event);
-    // The language-table key of an event's name; "X" and "NA", which are
-    // shown as they stand, are their own keys.
-    static QString eventTextKey(TradeEventType event);
-    // The name of an event in the current language.
-    static QString eventText(TradeEventType event);
-    // The action word of a ticket in the current language; empty for none.
-    static QString actionText(TicketActionType action);
     // The events the event filter offers, in its order.
     static QList<TradeEventType> offeredEvents();
     // Whether a message passes the filter.

@@ -312,15 +312,6 @@ void MessagePageView::toggleValueList()
     args.items = values;
     args.itemsAreTextKeys = !symbol;
     args.currentValue = m_manager->middleExpandInitValue();
-    if (m_manager->filterKind == MessageFilterType::event) {
-        // The list shows the events' names in the current language; the
-        // filter keeps and parses the English ones.
-        args.items.clear();
-        for (TradeEventType event : MessagePageDataManager::offeredEvents()) {
-            args.items.append(MessagePageDataManager::eventTextKey(event));
-        }
-        args.currentValue = MessagePageDataManager::eventTextKey(tradeEventTypeFrom(args.currentValue));
-    }
     args.showSearch = symbol;
     args.width = symbol ? 120 : listWidthFor(args.items, 100);
     args.onSelected = [this, values](int index, const QString &) {
@@ -415,12 +406,9 @@ void MessagePageView::refresh()
     m_value->setVisible(m_manager->showMiddleExpand());
     m_kind->setTitle(Message::text(MessagePageDataManager::filterKey(kind)));
     const QString value = m_manager->middleExpandInitValue();
-    if (kind == MessageFilterType::event) {
-        m_value->setTitle(MessagePageDataManager::eventText(tradeEventTypeFrom(value)));
-    } else {
-        // The side list holds text keys after its first, translated entry.
-        m_value->setTitle(kind == MessageFilterType::side ? Message::text(value) : value);
-    }
+    // The side list holds text keys after its first, translated entry; the
+    // event names stand in English as they are.
+    m_value->setTitle(kind == MessageFilterType::side ? Message::text(value) : value);
     m_range->setTitle(Message::text(m_manager->rangeLabel));
     syncButtons();
     m_busy->setVisible(!m_manager->loaded());
