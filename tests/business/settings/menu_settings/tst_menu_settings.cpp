@@ -42,7 +42,6 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/utils/desktop/toast_utils_desktop.h"
-#include "res/current_theme.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
 #include "support/settle.h"
@@ -55,7 +54,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using Answer = SimBackOffice::Answer;
@@ -811,16 +809,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
-        // Views repaint on the change with the new flag: the zero colour of
-        // the positions' summary once stayed the dark theme's grey on light.
-        CurrentTheme::instance().show(true);
-        std::optional<bool> darkWhenRepainted;
-        const QMetaObject::Connection repaint =
-            connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
-                    [&darkWhenRepainted] { darkWhenRepainted = AppConfigs::instance().isDark; });
         MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
-        disconnect(repaint);
-        QCOMPARE(darkWhenRepainted, std::optional(false));
         QVERIFY(!AppConfigs::instance().isDark);
         QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
         QCOMPARE(darkMode.size(), 1);

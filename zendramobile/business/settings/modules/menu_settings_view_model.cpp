@@ -260,10 +260,9 @@ void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function
 
 void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
 {
-    // Before the look changes: views repainting on the change read the flag.
-    AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
     SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
+    AppConfigs::instance().isDark = dark;
     ThemesUtilsDesktop::configLoadingByTheme();
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
