@@ -19,9 +19,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QWidget *separator(QWidget *parent)
+QWidget *MovableTabPanel::separator(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -31,8 +29,6 @@ QWidget *separator(QWidget *parent)
     line->setPalette(palette);
     return line;
 }
-
-} // namespace
 
 MovableTabPanel::MovableTabPanel(const QString &frameName, const QString &closeName, QWidget *parent)
     : QWidget(parent)

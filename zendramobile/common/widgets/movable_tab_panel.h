@@ -20,6 +20,9 @@ class MovableTabPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // A one-pixel line across the panel in the theme's divider colour.
+    static QWidget *separator(QWidget *parent);
+
     static constexpr double kPanelWidth = 400;
     static constexpr double kTabRowHeight = 48;
     static constexpr double kChromeHeight = 62;

@@ -14,6 +14,7 @@
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/list_search_widget.h"
+#include "common/widgets/movable_tab_panel.h"
 #include "common/widgets/number_text_input_formatter.h"
 #include "common/widgets/overlay_layer.h"
 #include "res/asset_image.h"
@@ -120,13 +121,7 @@ QLabel *OrderEntryViews::label(const QString &text, const TextStyle &style, QWid
 
 QWidget *OrderEntryViews::separator(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, CurrentTheme::data().dividerColor);
-    line->setPalette(palette);
-    return line;
+    return MovableTabPanel::separator(parent);
 }
 
 TextStyle OrderEntryViews::titleMedium()
