@@ -31,6 +31,7 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -193,6 +194,11 @@ private Q_SLOTS:
         QStringList messages;
         g_messages = &messages;
         const QtMessageHandler previous = qInstallMessageHandler(capture);
+        // A failed check returns early: the handler must not outlive the list.
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            g_messages = nullptr;
+        });
 
         panel->transfer();
         CertificateCheckDialog *dialog = panel->transferDialog();
@@ -216,7 +222,9 @@ private Q_SLOTS:
         QCOMPARE(transferred.first().first().toBool(), true);
         QCOMPARE(Fixture::alertText(), text("certificate_transfer_success"));
         closeAlert();
-        QVERIFY(!LoadingOverlay::instance().isShowing());
+        // The overlay is shared: a back-office call of the signed-in session
+        // may still hold it for a moment after the transfer let go.
+        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
 
         // What the server holds opens with nothing it received.
         const QJsonObject kept = m_f->app->sim().tradingServer().transferredCertificate(kAccount);
@@ -249,8 +257,6 @@ private Q_SLOTS:
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
 
-        qInstallMessageHandler(previous);
-        g_messages = nullptr;
         const QString copy = kept.value("cert_b64"_L1).toString();
         for (const QString &line : std::as_const(messages)) {
             QVERIFY2(!line.contains(copy.left(32)), qPrintable(line));
