@@ -47,12 +47,12 @@ const LoginInfo *BasicBizHandler::loginInfo() const
 
 // ---- inbound --------------------------------------------------------------
 
-void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck)
+void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 receivedMs)
 {
     if (loggedOut) {
         return;
     }
-    m_frameTimeMs = -1;
+    m_frameTimeMs = receivedMs;
     Handling handling;
     handling.ackWanted = sbAck;
     handling.textFrame = true;
@@ -93,7 +93,8 @@ void BasicBizHandler::runFollowUps()
 
 qint64 BasicBizHandler::frameTimeMs()
 {
-    // Read once per frame: every quote of a batch was received together.
+    // Read at most once per frame: every quote of a batch was received
+    // together. The transport usually gives the time its bytes were read.
     if (m_frameTimeMs < 0) {
         m_frameTimeMs = AppClock::current().currentMSecsSinceEpoch();
     }

@@ -60,10 +60,14 @@ public:
     // ---- inbound ---------------------------------------------------------
     // One frame's JSON text (UTF-8). sbAck false is for the contents of
     // batches and compressed messages, which the frame's own Ack covers.
-    void onWebsocketData(QByteArrayView text, bool sbAck = true);
+    // receivedMs below 0: the clock is read when a quote first asks for it.
+    void onWebsocketData(QByteArrayView text, bool sbAck = true, qint64 receivedMs = -1);
     // A frame that could not even be decoded to text: acknowledged all the same.
     void onUndecodableFrame() override;
-    void onFrameText(QByteArrayView text) override { onWebsocketData(text); }
+    void onFrameText(QByteArrayView text, qint64 receivedMs) override
+    {
+        onWebsocketData(text, true, receivedMs);
+    }
     bool isLoggedOut() const override { return loggedOut; }
     // This application's kind (zendra7Win) and zendra7Web: positions 8 to 10 of ClientAppType.
     bool reconnectsInBackground() const override;

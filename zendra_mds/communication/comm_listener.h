@@ -15,8 +15,10 @@ class CommListener
 public:
     virtual ~CommListener() = default;
 
-    // One frame's JSON text, to be handled and acknowledged.
-    virtual void onFrameText(QByteArrayView text) = 0;
+    // One frame's JSON text, to be handled and acknowledged. receivedMs is
+    // when its bytes were read (milliseconds since the Unix epoch), shared by
+    // the frames read together.
+    virtual void onFrameText(QByteArrayView text, qint64 receivedMs) = 0;
     // A frame that could not even be decoded to text: acknowledged all the same.
     virtual void onUndecodableFrame() = 0;
     // Every state report of the transport.

@@ -318,8 +318,9 @@ void KorrinClientComm::listen(WsChannel *socket, const QString &listenerId)
 {
     m_listenerId = listenerId;
     m_listened = socket;
-    socket->setMessageSink(
-        [this, listenerId](QByteArrayView message, bool binary) { onFrame(listenerId, message, binary); });
+    socket->setMessageSink([this, listenerId, socket](QByteArrayView message, bool binary) {
+        onFrame(listenerId, message, binary, socket->receivedMs());
+    });
     m_wsSubscription << QObject::connect(socket, &WsChannel::errorOccurred, this,
                                          [this, listenerId, socket](QAbstractSocket::SocketError) {
                                              onError(listenerId, socket->errorString());
@@ -368,7 +369,8 @@ std::optional<QByteArray> KorrinClientComm::decodeFrame(QByteArrayView frame, bo
     return bytes;
 }
 
-void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, bool binary)
+void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, bool binary,
+                               qint64 receivedMs)
 {
     CommListener *target = listener();
     if (listenerId != connectionId || !target) {
@@ -383,7 +385,7 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
                 ++counters->wsReceived;
                 counters->wsReceivedChars += frame.size();
             }
-            target->onFrameText(frame);
+            target->onFrameText(frame, receivedMs);
             return;
         }
         if (supportsGZip && !m_inflater) {
@@ -403,7 +405,7 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
             ++counters->wsReceived;
             counters->wsReceivedChars += text->size();
         }
-        target->onFrameText(*text);
+        target->onFrameText(*text, receivedMs);
     } catch (const std::exception &failure) {
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
                  QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));

@@ -86,8 +86,9 @@ public:
     void clear();
 
     // One frame of the listener that belongs to the connection `listenerId`;
-    // frames of an older connection are dropped.
-    void onFrame(const QString &listenerId, QByteArrayView frame, bool binary);
+    // frames of an older connection are dropped. receivedMs: when its bytes
+    // were read, -1 for now.
+    void onFrame(const QString &listenerId, QByteArrayView frame, bool binary, qint64 receivedMs = -1);
     // The frame's JSON text: binary frames are gunzipped when compression was
     // agreed and they carry the gzip magic, and bad UTF-8 is replaced. None
     // when inflating fails.

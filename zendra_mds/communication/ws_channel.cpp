@@ -1,5 +1,6 @@
 #include "zendra_mds/communication/ws_channel.h"
 
+#include "common/utils/app_clock.h"
 #include "zendra_mds/communication/tls_client.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 
 using namespace WsProtocol;
@@ -19,6 +21,26 @@ namespace {
 constexpr qsizetype kReadPiece = 32 * 1024;
 // A pass that goes on reading writes what it has to send after this much.
 constexpr qint64 kFlushEvery = 256 * 1024;
+
+// Whether a text message is UTF-8. Quotes are plain ASCII, which a scan of
+// eight bytes at a time settles for much less than the full check costs a
+// short message.
+bool isUtf8(QByteArrayView text)
+{
+    const char *at = text.data();
+    const qsizetype size = text.size();
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, at + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i) {
+        high |= uchar(at[i]);
+    }
+    return (high & 0x8080808080808080ull) == 0 || simdjson::validate_utf8(at, size_t(size));
+}
 
 } // namespace
 
@@ -220,6 +242,7 @@ void WsChannel::onReadyRead()
                 break;
             }
             m_received += got;
+            m_receivedMs = AppClock::current().currentMSecsSinceEpoch();
             if (!process()) {
                 return;
             }
@@ -279,7 +302,7 @@ bool WsChannel::process()
         m_inPos += step.consumed;
         switch (step.kind) {
         case FrameReader::Step::Message:
-            if (!step.binary && !simdjson::validate_utf8(step.payload.data(), size_t(step.payload.size()))) {
+            if (!step.binary && !isUtf8(step.payload)) {
                 failConnection(kCloseWrongDatatype, QStringLiteral("a text message is not UTF-8"));
                 break;
             }

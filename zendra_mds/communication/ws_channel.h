@@ -66,6 +66,10 @@ public:
     qint64 writeCount() const { return m_writes; }
     // Bytes read from the connection so far, after TLS (tests: a piece has arrived).
     qint64 bytesReceived() const { return m_received; }
+    // When the bytes of the message being handed on were read, in milliseconds
+    // since the Unix epoch: the clock is read once per piece read, so every
+    // message of a piece carries the same time. -1 before the first read.
+    qint64 receivedMs() const { return m_receivedMs; }
 
 Q_SIGNALS:
     void connected();
@@ -121,5 +125,6 @@ private:
     QString m_error;
     qint64 m_writes = 0;
     qint64 m_received = 0;
+    qint64 m_receivedMs = -1;
     QRandomGenerator m_masks;
 };

@@ -169,6 +169,14 @@ void TestClientSim::fullLogin()
     QVERIFY(m_handler->quotes.last().symbol == symbol);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->counters(account).acksReceived, m_sim->counters(account).acksExpected,
                               10000);
+
+    // A quote carries the time its bytes were read, not a time kept from an earlier read.
+    QCOMPARE(m_handler->quotes.last().rtMs, m_clock.currentMSecsSinceEpoch());
+    m_clock.setCurrentMSecsSinceEpoch(m_clock.currentMSecsSinceEpoch() + 90'000);
+    m_handler->quotes.clear();
+    m_sim->pushQuoteNow(symbol->sym);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->quotes.isEmpty(), 10000);
+    QCOMPARE(m_handler->quotes.last().rtMs, m_clock.currentMSecsSinceEpoch());
 }
 
 void TestClientSim::reconnectResubscribes()

@@ -3,11 +3,13 @@
 // the frames it writes, the opening handshake's check, and the channel
 // against a peer on loopback that writes raw frames (ws) and against Qt's own
 // server over TLS (wss).
+#include "common/utils/app_clock.h"
 #include "support/test_ca.h"
 #include "zendra_mds/communication/ws_channel.h"
 #include "zendra_mds/communication/ws_frame_codec.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -213,6 +215,7 @@ private Q_SLOTS:
     void handshakeAnswers();
 
     void channelDeliversMessagesAcrossReads();
+    void messagesCarryTheTimeTheirBytesWereRead();
     void channelAnswersPingAndWritesOncePerRead();
     void channelClosesOnProtocolFaults_data();
     void channelClosesOnProtocolFaults();
@@ -417,6 +420,35 @@ void TestWsChannel::channelDeliversMessagesAcrossReads()
     QCOMPARE(client.messages[0], qMakePair(QByteArray("{\"n\":1}"), false));
     QCOMPARE(client.messages[1], qMakePair(QByteArray(200, 'b'), true));
     QCOMPARE(client.messages[2], qMakePair(QByteArray("{\"n\":3}"), false));
+
+    // Text beyond ASCII goes through as it is.
+    const QByteArray arabic = QStringLiteral("{\"s\":\"\u0633\u0639\u0631 EUR/USD\"}").toUtf8();
+    peer.write(text(arabic));
+    QTRY_COMPARE(client.messages.size(), 4);
+    QCOMPARE(client.messages[3], qMakePair(arabic, false));
+}
+
+void TestWsChannel::messagesCarryTheTimeTheirBytesWereRead()
+{
+    ManualClock clock(1'700'000'000'000);
+    AppClock::install(&clock);
+    const auto restore = qScopeGuard([] { AppClock::install(nullptr); });
+    RawPeer peer;
+    Client client;
+    QList<qint64> stamps;
+    client.channel.setMessageSink([&client, &stamps](QByteArrayView message, bool binary) {
+        client.messages.append({message.toByteArray(), binary});
+        stamps.append(client.channel.receivedMs());
+    });
+    QCOMPARE(client.channel.receivedMs(), -1);
+    QVERIFY(client.open(peer.url()));
+    peer.write(text("{\"n\":1}") + text("{\"n\":2}"));
+    QTRY_COMPARE(client.messages.size(), 2);
+    // The wall clock jumps; no timer is due.
+    clock.setCurrentMSecsSinceEpoch(1'700'000'090'000);
+    peer.write(text("{\"n\":3}"));
+    QTRY_COMPARE(client.messages.size(), 3);
+    QCOMPARE(stamps, (QList<qint64>{1'700'000'000'000, 1'700'000'000'000, 1'700'000'090'000}));
 }
 
 void TestWsChannel::channelAnswersPingAndWritesOncePerRead()
@@ -473,6 +505,10 @@ void TestWsChannel::channelClosesOnProtocolFaults_data()
     QTest::newRow("masked frame") << masked << 1002;
     QTest::newRow("message over the limit") << frame(0x81, QByteArray(1001, 'a')) << 1009;
     QTest::newRow("text that is not UTF-8") << text("{\"a\":\"\xff\"}") << 1007;
+    QTest::newRow("a bad byte among the first eight") << text("{\"\xff\":\"abcdefgh\"}") << 1007;
+    QTest::newRow("an overlong sequence after plain words")
+        << text("{\"abcdefghijklmnop\":\"\xc0\xaf\"}") << 1007;
+    QTest::newRow("a sequence cut at the end") << text("{\"abcdefgh\":1}\xd8") << 1007;
 }
 
 void TestWsChannel::channelClosesOnProtocolFaults()
