@@ -53,8 +53,9 @@ private:
     OrderedMap<QString, SymbolPtr> m_byFullName;
     // The same entries as m_byName, keyed by the UTF-8 bytes of the name: one
     // array, open addressing, at most half full, so the quote path's lookup
-    // reads one entry (or a neighbour) and short names sit inside it.
-    struct Utf8Entry
+    // reads one entry (or a neighbour) and short names sit inside it. An
+    // entry fills one cache line, so a lookup touches one line, not two.
+    struct alignas(64) Utf8Entry
     {
         quint64 hash = 0;
         std::string name;

@@ -37,6 +37,10 @@ struct TlsSocketBio
     {
         BIO_clear_retry_flags(bio);
         auto *tls = static_cast<TlsClient *>(BIO_get_data(bio));
+        if (tls->m_gathering) {
+            tls->m_records.append(bytes, size);
+            return size;
+        }
         const qint64 put = tls->m_socket->write(bytes, size);
         return put < 0 ? -1 : int(put);
     }
@@ -341,15 +345,27 @@ qint64 TlsClient::read(char *into, qint64 max)
 
 bool TlsClient::write(const char *bytes, qint64 size)
 {
+    m_gathering = true;
     while (m_state == State::Open && size > 0) {
         ERR_clear_error();
         size_t put = 0;
         if (SSL_write_ex(m_ssl, bytes, size_t(size), &put) != 1) {
+            m_gathering = false;
+            m_records.resize(0);
             failFromOpenSsl(QStringLiteral("Unable to write data: "));
             return false;
         }
         bytes += put;
         size -= qint64(put);
+    }
+    m_gathering = false;
+    if (!m_records.isEmpty()) {
+        const qint64 put = m_socket->write(m_records.constData(), m_records.size());
+        m_records.resize(0);
+        if (put < 0) {
+            fail(m_socket->error(), m_socket->errorString());
+            return false;
+        }
     }
     return m_state == State::Open;
 }

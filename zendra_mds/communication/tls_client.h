@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -64,6 +65,10 @@ private:
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     QString m_errorString;
     bool m_socketClosed = false;
+    // While write() runs, the records OpenSSL makes are gathered here and
+    // handed to the socket in one piece: one system call for all of them.
+    bool m_gathering = false;
+    QByteArray m_records;
 
     friend struct TlsSocketBio;
 };
