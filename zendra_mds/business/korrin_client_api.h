@@ -63,7 +63,7 @@ public:
     QCoro::Task<> resetDataAndReLogin();
     void changeSessToken(const QString &token) { loginInfo.tok = token; }
     // Developer action: makes the next requests carry a wrong login.
-    void changeLoginUser() { loginInfo.account = QStringLiteral("698"); }
+    void changeLoginUser() { loginInfo.account = QStringLiteral("123"); }
     QString getCurrentUser() const;
     void setSupportsGZip(bool supportsGZip);
     bool reLoginTimerRunning() const;
