@@ -378,7 +378,7 @@ void WsChannel::failConnection(int code, const QString &reason)
 
 void WsChannel::appendControl(Opcode opcode, QByteArrayView payload)
 {
-    appendFrame(m_out, opcode, payload, m_masks.generate());
+    appendFrame(m_out, opcode, payload, nextMask());
     if (!m_reading) {
         flushLater();
     }
@@ -389,11 +389,20 @@ qint64 WsChannel::queue(Opcode opcode, QByteArrayView payload)
     if (m_state != QAbstractSocket::ConnectedState) {
         return -1;
     }
-    appendFrame(m_out, opcode, payload, m_masks.generate());
+    appendFrame(m_out, opcode, payload, nextMask());
     if (!m_reading) {
         flushLater();
     }
     return payload.size();
+}
+
+quint32 WsChannel::nextMask()
+{
+    if (m_nextMask == m_maskBatch.size()) {
+        m_masks.fillRange(m_maskBatch.data(), qsizetype(m_maskBatch.size()));
+        m_nextMask = 0;
+    }
+    return m_maskBatch[m_nextMask++];
 }
 
 void WsChannel::flushLater()

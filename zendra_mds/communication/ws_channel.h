@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -96,6 +97,7 @@ private:
     bool advanceTls();
     // What the socket (through TLS for wss) holds, into `into`: the count, 0 for nothing now, -1 at the end.
     qint64 readSome(char *into, qint64 max);
+    quint32 nextMask();
     void writeToSocket(QByteArrayView bytes);
     // Reports a TLS failure and ends the connection.
     void failTls();
@@ -127,4 +129,8 @@ private:
     qint64 m_received = 0;
     qint64 m_receivedMs = -1;
     QRandomGenerator m_masks;
+    // Masking keys drawn from m_masks a batch at a time; m_nextMask is the
+    // next unused one (the batch's size: none left).
+    std::array<quint32, 64> m_maskBatch{};
+    size_t m_nextMask = 64;
 };

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -54,12 +55,33 @@ void QuoteHub::post(const MarketData &data)
     }
     ++m_posted;
     // Records are aligned, so the low bit of the address is free for the kind.
-    const quintptr slotKey = quintptr(data.symbol.get()) | (data.type == MarketDataType::L2 ? 1 : 0);
-    int index = slotOf(slotKey);
+    const bool depth = data.type == MarketDataType::L2;
+    const int place = data.symbol->index;
+    // Dictionaries hold thousands of symbols; a larger place goes without a hint.
+    constexpr int kHintedPlaces = 1 << 16;
+    const size_t hintAt =
+        place >= 0 && place < kHintedPlaces ? size_t(place) * 2 + (depth ? 1 : 0) : SIZE_MAX;
+    int index = -1;
+    if (hintAt < m_slotHint.size()) {
+        const int hinted = m_slotHint[hintAt] - 1;
+        if (hinted >= 0 && m_slots[size_t(hinted)].symbol == data.symbol) {
+            index = hinted;
+        }
+    }
     if (index < 0) {
-        index = int(m_slots.size());
-        m_slots.emplace_back();
-        addSlot(slotKey, index);
+        const quintptr slotKey = quintptr(data.symbol.get()) | (depth ? 1 : 0);
+        index = slotOf(slotKey);
+        if (index < 0) {
+            index = int(m_slots.size());
+            m_slots.emplace_back();
+            addSlot(slotKey, index);
+        }
+        if (hintAt != SIZE_MAX) {
+            if (hintAt >= m_slotHint.size()) {
+                m_slotHint.resize(std::max(hintAt + 1, m_slotHint.size() * 2));
+            }
+            m_slotHint[hintAt] = index + 1;
+        }
     }
     Slot &slot = m_slots[size_t(index)];
     if (slot.dirty) {
@@ -249,5 +271,6 @@ void QuoteHub::clearPending()
 {
     m_dirty.clear();
     m_slotOf.clear();
+    m_slotHint.clear();
     m_slots.clear();
 }

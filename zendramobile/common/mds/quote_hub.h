@@ -105,6 +105,11 @@ private:
     };
     std::vector<SlotKey> m_slotOf;
     std::vector<Slot> m_slots;
+    // A hint in front of that array, by the record's place in its dictionary
+    // (twice, plus one for depth): slot index + 1, 0 for none. It is small
+    // enough to stay in the cache while frames stream through, and is
+    // trusted only when the slot holds the very record.
+    std::vector<int> m_slotHint;
     // Slots with something new, in the order their first update of the turn came.
     std::vector<int> m_dirty;
     QList<Subscription> m_subscriptions;

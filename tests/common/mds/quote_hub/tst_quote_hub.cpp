@@ -9,10 +9,12 @@
 
 namespace {
 
-SymbolPtr makeSymbol(const QString &name)
+// `place`: the record's place in its dictionary (-1: none).
+SymbolPtr makeSymbol(const QString &name, int place = -1)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = name;
+    symbol->index = place;
     return symbol;
 }
 
@@ -75,7 +77,7 @@ private Q_SLOTS:
         // Enough symbols, quotes and depth, to grow the slot index several times.
         std::vector<SymbolPtr> symbols;
         for (int i = 0; i < 600; ++i) {
-            symbols.push_back(makeSymbol(QStringLiteral("S%1").arg(i)));
+            symbols.push_back(makeSymbol(QStringLiteral("S%1").arg(i), i));
         }
         QHash<QString, double> latest;
         int depthHeard = 0;
@@ -103,6 +105,35 @@ private Q_SLOTS:
             QCOMPARE(latest.value(QStringLiteral("S%1").arg(i)), double(i + 2000));
         }
         QCOMPARE(depthHeard, 300);
+    }
+
+    void recordsOfTwoDictionariesAtOnePlace()
+    {
+        // After a reconnect a new dictionary puts other records at the same
+        // places while quotes for the old ones may still be on their way.
+        const SymbolPtr oldEur = makeSymbol(QStringLiteral("EUR/USD"), 0);
+        const SymbolPtr oldGbp = makeSymbol(QStringLiteral("GBP/USD"), 1);
+        const SymbolPtr newGbp = makeSymbol(QStringLiteral("GBP/USD"), 0);
+        const SymbolPtr newEur = makeSymbol(QStringLiteral("EUR/USD"), 1);
+        QHash<const Symbol *, double> latest;
+        int deliveries = 0;
+        QObject context;
+        hub().on(QStringLiteral("all"), &context, [&](const MarketData &data) {
+            ++deliveries;
+            latest.insert(data.symbol.get(), data.bids.first().p);
+        });
+        for (const auto &[symbol, bid] : std::initializer_list<std::pair<SymbolPtr, double>>{
+                 {oldEur, 1.1}, {newGbp, 1.3}, {oldEur, 1.11}, {newGbp, 1.31}, {oldGbp, 1.2},
+                 {newEur, 1.4}, {oldEur, 1.12}, {newEur, 1.41}}) {
+            hub().post(quote(symbol, bid));
+        }
+        QCOMPARE(hub().pendingSymbols(), 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(deliveries, 4);
+        QCOMPARE(latest.value(oldEur.get()), 1.12);
+        QCOMPARE(latest.value(oldGbp.get()), 1.2);
+        QCOMPARE(latest.value(newGbp.get()), 1.31);
+        QCOMPARE(latest.value(newEur.get()), 1.41);
     }
 
     void dayValuesAreKeptAndSymbolListenersFiltered()
