@@ -122,9 +122,15 @@ private Q_SLOTS:
             ++deliveries;
             latest.insert(data.symbol.get(), data.bids.first().p);
         });
-        for (const auto &[symbol, bid] : std::initializer_list<std::pair<SymbolPtr, double>>{
-                 {oldEur, 1.1}, {newGbp, 1.3}, {oldEur, 1.11}, {newGbp, 1.31}, {oldGbp, 1.2},
-                 {newEur, 1.4}, {oldEur, 1.12}, {newEur, 1.41}}) {
+        for (const auto &[symbol, bid] :
+             std::initializer_list<std::pair<SymbolPtr, double>>{{oldEur, 1.1},
+                                                                 {newGbp, 1.3},
+                                                                 {oldEur, 1.11},
+                                                                 {newGbp, 1.31},
+                                                                 {oldGbp, 1.2},
+                                                                 {newEur, 1.4},
+                                                                 {oldEur, 1.12},
+                                                                 {newEur, 1.41}}) {
             hub().post(quote(symbol, bid));
         }
         QCOMPARE(hub().pendingSymbols(), 4);
