@@ -17,6 +17,7 @@
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "res/colors/book_colors.h"
+#include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
@@ -533,8 +534,12 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, grey);
         QFETCH(QColor, colour);
-        AppConfigs::instance().isDark = dark;
+        // The theme on show decides, not the stored preference.
+        AppConfigs::instance().isDark = !dark;
+        CurrentTheme::instance().show(dark);
         QCOMPARE(BookCommonFunctionDesktop::judgePriceColor(amount, grey), colour);
+        CurrentTheme::instance().show(true);
+        AppConfigs::instance().isDark = true;
     }
 
     void panelHeights_data()

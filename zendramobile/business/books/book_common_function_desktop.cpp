@@ -1,9 +1,9 @@
 #include "business/books/book_common_function_desktop.h"
 
-#include "app/global/app_configs.h"
 #include "common/languages/language_utils.h"
 #include "common/utils/desktop/system_utils.h"
 #include "res/colors/book_colors.h"
+#include "res/current_theme.h"
 
 QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNormal)
 {
@@ -13,7 +13,9 @@ QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNorm
     if (amount > 0) {
         return BookColors::amountAbove();
     }
-    const bool dark = AppConfigs::instance().isDark;
+    // The theme on show: views recolour while it changes, before the stored
+    // preference follows.
+    const bool dark = CurrentTheme::isDark();
     return isGrayNormal ? BookColors::amountZeroGrey(dark) : BookColors::amountZeroPlain(dark);
 }
 
