@@ -12,9 +12,11 @@
 #include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_filter_widgets.h"
 #include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
+#include "business/books/desktop/position_summary_widget.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -25,6 +27,7 @@
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -307,6 +310,55 @@ private Q_SLOTS:
         // A taller table shows all that fit.
         page.resize(1200, 2000);
         QTRY_COMPARE(page.table()->model()->rowCount(), 35);
+    }
+
+    // The summary strip above the positions book in the panel, switched at
+    // run time as the title bar does it: the look first, the stored
+    // preference after. Its figures at 0 and its titles take the colours of
+    // the theme on show, as in a panel started in that theme (they once kept
+    // the dark theme's grey after a switch to light).
+    void summaryFollowsThemeSwitch()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        const auto colours = [](const BookPanelMainView &panel) {
+            const auto *summary = panel.findChild<PositionSummaryWidget *>();
+            QStringList shown;
+            if (!summary) {
+                return shown;
+            }
+            const QList<QLabel *> labels = summary->findChildren<QLabel *>();
+            for (const QLabel *label : labels) {
+                if (!label->text().isEmpty()) {
+                    shown << label->text() + u'=' + label->palette().color(QPalette::WindowText).name();
+                }
+            }
+            return shown;
+        };
+        const auto started = [&colours](bool dark) {
+            CurrentTheme::instance().show(dark);
+            AppConfigs::instance().isDark = dark;
+            BookPanelMainView panel;
+            panel.resize(1400, 300);
+            panel.show();
+            return QTest::qWaitForWindowExposed(&panel) ? colours(panel) : QStringList();
+        };
+        const QStringList darkStart = started(true);
+        const QStringList lightStart = started(false);
+        QVERIFY(darkStart.contains(QStringLiteral("0.00=#b8b8b8")));
+        QVERIFY(lightStart.contains(QStringLiteral("0.00=#505059")));
+        QVERIFY(lightStart.contains(QStringLiteral("Summary=#9797a6")));
+
+        CurrentTheme::instance().show(true);
+        AppConfigs::instance().isDark = true;
+        BookPanelMainView panel;
+        panel.resize(1400, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        for (const bool dark : {false, true, false}) {
+            CurrentTheme::instance().show(dark);
+            QCOMPARE(colours(panel), dark ? darkStart : lightStart);
+            AppConfigs::instance().isDark = dark;
+        }
     }
 
     void tradedTitle()

@@ -12,14 +12,12 @@
 #include "business/books/desktop/common_scroll_indicator.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/page_indicator_widget.h"
-#include "business/books/desktop/position_summary_widget.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "res/current_theme.h"
 
 #include <QCalendarWidget>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -276,37 +274,6 @@ private Q_SLOTS:
         arrows.setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(arrows.backRect().left(), 10.0);
         QCOMPARE(arrows.forwardRect().left(), 10.0 + 16 + 5);
-    }
-
-    // The positions' summary strip shows its figures at 0 in the grey of the
-    // theme on show. A run-time switch changes the look first and the stored
-    // preference after it; the strip recolours on the look's change alone,
-    // matching a strip made in that theme from the start.
-    void summaryZeroFollowsThemeSwitch()
-    {
-        const auto colours = [](const PositionSummaryWidget &summary) {
-            QList<QColor> shown;
-            for (int i = 0; i < 4; ++i) {
-                const auto *value = summary.findChild<QLabel *>(QStringLiteral("summaryValue%1").arg(i));
-                shown.append(value ? value->palette().color(QPalette::WindowText) : QColor());
-            }
-            return shown;
-        };
-        const QColor darkGrey = QColor::fromRgba(0xFFB8B8B8);
-        const QColor lightGrey = QColor::fromRgba(0xFF505059);
-
-        AppConfigs::instance().isDark = true;
-        PositionSummaryWidget summary;
-        QCOMPARE(summary.valueText(0), QStringLiteral("0.00"));
-        QCOMPARE(colours(summary), QList<QColor>(4, darkGrey));
-        for (const bool dark : {false, true, false}) {
-            CurrentTheme::instance().show(dark);
-            QCOMPARE(colours(summary), QList<QColor>(4, dark ? darkGrey : lightGrey));
-            AppConfigs::instance().isDark = dark;
-        }
-        const PositionSummaryWidget lightStart;
-        QCOMPARE(colours(lightStart), colours(summary));
-        AppConfigs::instance().isDark = true;
     }
 
     // A page made with the panel's view model hears each chosen tab, never

@@ -60,6 +60,10 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
 {
     setObjectName(QStringLiteral("bookPanel"));
     setAttribute(Qt::WA_StyledBackground);
+    // Heard before any page's own handler: replacing the panel's style sheet
+    // polishes every widget inside again, which puts back the palette each
+    // one had at its last polish. Pages recolouring after it keep their colours.
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
     DesktopBookActionHooks::installOnce();
 
     const QString mode = Session::instance().executionMode();
@@ -109,7 +113,6 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
     column->addWidget(m_stack, 1);
 
     m_stack->setCurrentWidget(page(first));
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
     applyTheme();
 }
 
