@@ -289,6 +289,8 @@ private Q_SLOTS:
     void displayChangesWaitForThePage();
     void serverZoneKnownBeforeThePageIsReadyGoesOnReady();
     void readyHidesTheSettingsButtonOfSmallCharts();
+    void readyInEitherOrderCatchesUp_data();
+    void readyInEitherOrderCatchesUp();
     void bigChartResetsTheHistorySettings();
     void scriptErrorsAreLogged();
     void pageUrlFollowsTheApplication();
@@ -987,6 +989,40 @@ void TestChartDataModel::readyHidesTheSettingsButtonOfSmallCharts()
     send(QStringLiteral("CHART_READY"));
     QCOMPARE(m_page->lastArguments(QStringLiteral("changeElementVisible")),
              (QStringList{ChartDataModel::kSettingsButtonSelector, QStringLiteral("off")}));
+}
+
+void TestChartDataModel::readyInEitherOrderCatchesUp_data()
+{
+    QTest::addColumn<bool>("loadedLast");
+    QTest::newRow("the page reports ready last") << false;
+    QTest::newRow("the load finishes last") << true;
+}
+
+// A language chosen while a small chart's page loads: once the page has both
+// loaded and reported ready, whichever comes last, it gets the language and
+// its settings button is hidden, each once. (With the load finishing last the
+// language once waited for a later history that might never come.)
+void TestChartDataModel::readyInEitherOrderCatchesUp()
+{
+    QFETCH(bool, loadedLast);
+    model().setHideSettingsButton(true);
+    AppConfigs::instance().language = MultiLanguage::arAE;
+    model().updateChartLanguage(AppConfigs::instance().language);
+    if (loadedLast) {
+        send(QStringLiteral("CHART_READY"));
+    } else {
+        model().setWrapperLoaded(true);
+    }
+    QVERIFY(m_page->functions().isEmpty());
+    if (loadedLast) {
+        model().setWrapperLoaded(true);
+    } else {
+        send(QStringLiteral("CHART_READY"));
+    }
+    QCOMPARE(m_page->functions(),
+             (QStringList{QStringLiteral("changeElementVisible"), QStringLiteral("changeLang")}));
+    QCOMPARE(m_page->lastArguments(QStringLiteral("changeLang")), QStringList{QStringLiteral("ar_AE")});
+    QCOMPARE(model().chartConfig().language, MultiLanguage(MultiLanguage::arAE));
 }
 
 void TestChartDataModel::bigChartResetsTheHistorySettings()

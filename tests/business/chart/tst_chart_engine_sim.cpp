@@ -30,6 +30,7 @@
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
 #include "business/trade/data_manager/trade_manager.h"
+#include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
@@ -326,6 +327,41 @@ private Q_SLOTS:
         MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("en_US"), 20000);
+    }
+
+    // A language chosen while the chart's page cannot take it yet reaches the
+    // page once it can, whichever of the page's load and its ready report
+    // comes last: on a rebuilt page, and with the load reported last.
+    void languageChosenWhileThePageLoadsFollowsOnceReady()
+    {
+        const std::shared_ptr<MainDataModel> model = mainModel();
+        QVERIFY(model);
+        auto *chart = dynamic_cast<ChartDataModel *>(model->chartDataModel());
+        QVERIFY(chart);
+        ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
+        QVERIFY(panel);
+        const auto shown = [panel](const QString &script) {
+            QWebEngineView *view = panel->findChild<QWebEngineView *>();
+            return view ? evaluate(view, script) : QString();
+        };
+        const QString language = QStringLiteral("window.describeChart && JSON.parse(describeChart()).lang");
+        const QString direction = QStringLiteral("document.documentElement.dir");
+        QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("en_US"), 20000);
+
+        businessEventBus().fire(WSMsgType::rebuildChart);
+        QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
+        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        QTRY_VERIFY_WITH_TIMEOUT(chart->chartReady() && chart->wrapperLoaded(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("ar_AE"), 20000);
+        QCOMPARE(shown(direction), QStringLiteral("rtl"));
+
+        // The host's load report after the page's ready report.
+        chart->setWrapperLoaded(false);
+        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        QCOMPARE(chart->chartConfig().language, MultiLanguage(MultiLanguage::arAE));
+        chart->setWrapperLoaded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("en_US"), 20000);
+        QCOMPARE(shown(direction), QStringLiteral("ltr"));
     }
 
     // Not a check: with ZENDRA_CHART_SCREENSHOTS set to a folder (and a real

@@ -144,7 +144,7 @@ void ChartDataModel::setWrapperLoaded(bool loaded)
     m_wrapperLoaded = loaded;
     Q_EMIT pageStateChanged();
     if (loaded) {
-        onPageReadyChanged(false);
+        onPageReadyChanged();
     }
 }
 
@@ -156,26 +156,27 @@ void ChartDataModel::setChartReady(bool ready)
     m_chartReady = ready;
     Q_EMIT pageStateChanged();
     if (ready) {
-        onPageReadyChanged(true);
+        onPageReadyChanged();
     }
 }
 
-void ChartDataModel::onPageReadyChanged(bool chartReadyTurnedTrue)
+void ChartDataModel::onPageReadyChanged()
 {
     _setSymbol();
-    if (chartReadyTurnedTrue && m_hideSettingsButton && pageReady()) {
+    // The page can take calls once it has both loaded and reported ready,
+    // whichever of the two comes last; each comes once per page.
+    if (!pageReady()) {
+        return;
+    }
+    if (m_hideSettingsButton) {
         runJavaScript(ChartPageScript::guarded(QStringLiteral("changeElementVisible"),
                                                QStringList{kSettingsButtonSelector, QStringLiteral("off")}));
     }
-    if (pageReady()) {
-        // Theme, time zone and language changes that came before the page
-        // could take them (the server's zone arrives with the account) go now.
-        if (chartReadyTurnedTrue) {
-            updateChartUI();
-        }
-        if (const auto &changeLoading = ChartLinks::instance().changeChartLoadingStates) {
-            changeLoading(false);
-        }
+    // Theme, time zone and language changes that came before the page could
+    // take them (the server's zone arrives with the account) go now.
+    updateChartUI();
+    if (const auto &changeLoading = ChartLinks::instance().changeChartLoadingStates) {
+        changeLoading(false);
     }
 }
 

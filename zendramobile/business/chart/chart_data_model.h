@@ -197,7 +197,8 @@ private:
     void _setSymbol(bool hasMore = true);
     QByteArray symbolProps(bool hasMore) const;
     void _pushChartData();
-    void onPageReadyChanged(bool chartReadyTurnedTrue);
+    // wrapperLoaded or chartReady turned true.
+    void onPageReadyChanged();
 
     // Page messages (chart_page_messages.cpp).
     void dispatchMessage(const QString &key, const JsonObject &message, const QString &text);
