@@ -142,6 +142,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Session::instance().isNewLoginProcess = false;
         TradeManager::resetForTest();
         symbolMap().clear();
         businessEventBus().resetForTest();
@@ -244,6 +245,38 @@ private Q_SLOTS:
         // Nothing changed: nothing is sent.
         manager().uploadData();
         QCOMPARE(m_backOffice->puts.size(), 2);
+    }
+
+    // A removal asked for while a PUT is under way, queued behind a change
+    // whose upload then clears the mark: the removal still goes (its callback
+    // learns the answer), made onto the list as it is then, so a change asked
+    // for after it is not undone.
+    void queuedRemovalGoesAfterAnUploadThatClearedTheMark()
+    {
+        manager().setRemoteListKnown(true);
+        manager().resetJson(listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}));
+        m_backOffice->holdPuts = true;
+        manager().setSymbolArr({QStringLiteral("XAU/USD_3Metals")});
+        manager().uploadData();
+        QVERIFY(manager().uploadInFlight());
+        manager().setFavoritesArr({kEurUsd});
+        std::optional<bool> removed;
+        manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
+                             [&removed](bool ok) { removed = ok; });
+        manager().setSymbolArr({QStringLiteral("US30_3CFD")});
+        manager().uploadData();
+        QCOMPARE(m_backOffice->puts.size(), 1);
+
+        m_backOffice->holdPuts = false;
+        m_backOffice->release();
+        QTRY_VERIFY(removed.has_value());
+        QVERIFY(*removed);
+        QTRY_VERIFY(!manager().uploadInFlight());
+        const QVariantMap last = m_backOffice->puts.last();
+        QCOMPARE(TradeManager::defaultLists(last).value("3FX"), QStringList{kEurUsd});
+        QCOMPARE(TradeManager::defaultLists(last).value("3Metals"), QStringList{"XAU/USD"});
+        QCOMPARE(TradeManager::defaultLists(last).value("3CFD"), QStringList{"US30"});
+        QCOMPARE(TradeManager::favoriteNames(last), QStringList{kEurUsd});
     }
 
     void failedRemoveUploadKeepsStoredJson()
@@ -586,6 +619,65 @@ private Q_SLOTS:
         QVERIFY(symbolMap().isEmpty());
         QVERIFY(!lists.usedTabs.isEmpty());
         Session::instance().isNewLoginProcess = false;
+    }
+
+    // New sign-in process: the first dictionary shows the profile's list. A
+    // later one of the same account (a re-login) keeps the list as the trader
+    // edited it since, shown against the new dictionary, and sends nothing.
+    // After an account switch, and in a new sign-in, the profile counts again.
+    void laterDictionaryKeepsTheEditedList()
+    {
+        Session::instance().isNewLoginProcess = true;
+        m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
+        auto lists = std::make_unique<TradeListViewModel>(nullptr);
+        lists->start();
+        lists->onSymbolList(dictionary());
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
+        QVERIFY(manager().remoteListKnown());
+
+        manager().setSymbolArr({QStringLiteral("XAU/USD_3Metals")});
+        manager().deleteSymbolArr({QStringLiteral("GBP/USD_3FX")});
+        manager().setFavoritesArr({QStringLiteral("XAU/USD")});
+        QTRY_VERIFY(!manager().needUpload);
+        const QVariantMap edited = manager().symbolJson();
+        QCOMPARE(m_backOffice->puts.size(), 1);
+
+        // The re-login's dictionary lacks GBP/USD and EUR/GBP; US30 is new.
+        QList<SymbolPtr> again = dictionary();
+        again.removeAt(4);
+        again.removeAt(1);
+        lists->onSymbolList(again);
+        QCOMPARE(tabsOf(lists->usedTabs), (QMap<QString, QStringList>{{"Favorites", {"XAU/USD", kEurUsd}},
+                                                                      {"Forex", {kEurUsd}},
+                                                                      {"Metals", {"XAU/USD"}},
+                                                                      {"CFD", {}}}));
+        QCOMPARE(manager().symbolJson(), edited);
+        QCOMPARE(manager().favoritesArr(), (QStringList{"XAU/USD", kEurUsd}));
+        QVERIFY(symbolMap().value("XAU/USD")->isUsed());
+        QVERIFY(!symbolMap().contains("GBP/USD"));
+        QCOMPARE(m_port->category(EssentialSymbolType::market), (QStringList{kEurUsd, "XAU/USD"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_backOffice->puts.size(), 1);
+        QVERIFY(!manager().needUpload);
+
+        // An account switch: the next dictionary shows that account's profile.
+        Session::instance().userInfo().account = QStringLiteral("10002");
+        m_port->profileJson = listJson({{"3FX", QVariantList{"EUR/GBP"}}});
+        lists->onSymbolList(dictionary());
+        QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{"EUR/GBP"});
+        QVERIFY(manager().remoteListKnown());
+
+        // Sign-out, then a new sign-in: its first dictionary shows the profile.
+        lists->clear();
+        lists.reset();
+        manager().clear();
+        Session::instance().userInfo().account = QStringLiteral("10001");
+        m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
+        TradeListViewModel next(nullptr);
+        next.start();
+        next.onSymbolList(dictionary());
+        QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
+        QCOMPARE(TradeManager::defaultLists(manager().symbolJson()).value("3FX"), QStringList{"GBP/USD"});
     }
 
     void lateCacheResultDoesNotReplaceFresherTabs()

@@ -2,7 +2,8 @@
 // the sign-in page as a trader does: the lists built from the dictionary and
 // the back office's list, the level-1 and depth subscriptions reaching the
 // server, quotes and depth reaching the models, uploads that never overtake
-// one another, and failed back-office reads that keep the stored list.
+// one another, failed back-office reads that keep the stored list, and a
+// re-login that keeps the edits made since the sign-in.
 #include "../main/desktop/main_window/main_window_fixture.h"
 #include "support/fake_key_backend.h"
 
@@ -19,15 +20,18 @@
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
+#include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"
 #include "common/network/af.h"
 #include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "zendra_mds/business/korrin_client_api.h"
 
 #include <QApplication>
 #include <QImage>
@@ -259,6 +263,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
         QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
                  QStringList{kGbpUsd});
+        logOut();
+    }
+
+    // The session is lost and the terminal logs in again, so a second symbol
+    // dictionary arrives. The list the trader edited since the sign-in (and
+    // the back office stored) stays as it is; the profile read with the
+    // sign-in no longer applies.
+    void reLoginKeepsTheEditsOfTheSession()
+    {
+        const QString login = QStringLiteral("10001");
+        const QString gold = QStringLiteral("XAUUSD");
+        const QJsonObject atSignIn{
+            {"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
+            {"fav_symbol_list", QJsonArray{kEurUsd}}};
+        m_sim->scenario().account(login)->profile.insert(QStringLiteral("symbolListJson"), atSignIn);
+        m_sim->symbolLists().setSymbolList(login, atSignIn);
+        QVERIFY(signIn(login));
+        QVERIFY(Session::instance().isNewLoginProcess);
+        // The tabs from the dictionary and the profile (not those drawn from the cache).
+        QTRY_VERIFY_WITH_TIMEOUT(controller() && TradeManager::instance().remoteListKnown() &&
+                                     names(controller()->useSymbolModels()) ==
+                                         (QStringList{kEurUsd, kGbpUsd}),
+                                 10000);
+        const std::shared_ptr<TradeViewModelDesktop> lists = controller();
+
+        lists->addSymbolModel(gold);
+        lists->collectionSymbolModel(gold);
+        lists->removeSymbolModel(kGbpUsd);
+        QTRY_VERIFY_WITH_TIMEOUT(!names(lists->useSymbolModels()).contains(kGbpUsd), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        const QJsonObject edited = m_sim->symbolLists().symbolList(login).toObject();
+        QCOMPARE(jsonNames(edited.value("default_symbol_list").toObject().value("3FX")),
+                 QStringList{kEurUsd});
+        QCOMPARE(jsonNames(edited.value("default_symbol_list").toObject().value("3Metals")),
+                 QStringList{gold});
+        QCOMPARE(jsonNames(edited.value("fav_symbol_list")), (QStringList{gold, kEurUsd}));
+
+        // Shared, as the listener may outlive this function when a check fails.
+        const auto dictionaries = std::make_shared<int>(0);
+        const QString busKey = QStringLiteral("reLoginKeepsTheEditsOfTheSession");
+        businessEventBus().on<QList<SymbolPtr>>(
+            busKey, this,
+            [dictionaries](const QList<SymbolPtr> &symbols) { *dictionaries += symbols.isEmpty() ? 0 : 1; });
+        m_sim->symbolLists().resetCounts();
+        m_sim->expireSessions(login);
+        QCoro::connect(BusinessManager::instance().client()->api()->queryOpenOrders(login), this,
+                       [](const BizApiRet3 &) {});
+        QTRY_COMPARE_WITH_TIMEOUT(*dictionaries, 1, 10000);
+        businessEventBus().off(busKey);
+        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 10000);
+
+        // The rows, the favourites and the lists kept here and at the back office hold the edits.
+        const QStringList shown = names(lists->useSymbolModels());
+        QVERIFY2(shown.contains(gold) && shown.contains(kEurUsd) && !shown.contains(kGbpUsd),
+                 qPrintable(shown.join(u',')));
+        QCOMPARE(names(lists->favoriteListModel()->symbols), (QStringList{gold, kEurUsd}));
+        QVERIFY(symbolMap().value(gold)->isUsed());
+        QVERIFY(!symbolMap().value(kGbpUsd)->isUsed());
+        QCOMPARE(TradeManager::instance().symbolJson(), edited.toVariantMap());
+        QCOMPARE(m_sim->symbolLists().symbolList(login).toObject(), edited);
+        // The quotes of the shown symbols are subscribed on the new session.
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, false).contains(gold), 10000);
+
+        // Edits go on from the kept list.
+        lists->removeSymbolModel(gold);
+        QTRY_VERIFY_WITH_TIMEOUT(!names(lists->useSymbolModels()).contains(gold), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        const QJsonObject after = m_sim->symbolLists().symbolList(login).toObject();
+        QCOMPARE(jsonNames(after.value("default_symbol_list").toObject().value("3FX")), QStringList{kEurUsd});
+        QVERIFY(jsonNames(after.value("default_symbol_list").toObject().value("3Metals")).isEmpty());
         logOut();
     }
 

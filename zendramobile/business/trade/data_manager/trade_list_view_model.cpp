@@ -105,11 +105,20 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
         }
         return;
     }
-    if (Session::instance().isNewLoginProcess) {
+    const QString account = TradeManager::getKey();
+    if (Session::instance().isNewLoginProcess && account == m_profileListAccount &&
+        manager().remoteListKnown()) {
+        // A later dictionary of the same account (a re-login): the profile
+        // still holds the list read at sign-in, while the held list carries
+        // the trader's edits since, which the uploads keep in step with the
+        // back office. Only the symbols are new.
+        parseNetworkData(manager().symbolJson(), symbols);
+    } else if (Session::instance().isNewLoginProcess) {
         // The profile is the server's own copy, read with the login.
         const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
         setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
         parseNetworkData(manager().symbolJsonCache(), symbols, true, true);
+        m_profileListAccount = account;
     } else if (m_unbuiltServerList) {
         // The back office answered before the dictionary came.
         const std::optional<QVariantMap> answer = m_unbuiltServerList;

@@ -33,6 +33,10 @@
 // else every symbol by type, and nothing is uploaded until a read succeeds.
 // The edits the trader made before the server's list (the back office's or
 // the profile's) was built are replayed onto it, then uploaded.
+//
+// New sign-in process: the first dictionary after the sign-in or an account
+// switch builds from the account's profile list; a later one of the same
+// account (after a re-login) keeps the list as the trader left it.
 class TradeListViewModel : public QObject
 {
     Q_OBJECT
@@ -108,5 +112,8 @@ private:
     quint64 m_boAttempt = 0;
     // The back office's list while no dictionary has come to build it.
     std::optional<QVariantMap> m_unbuiltServerList;
+    // New sign-in process: the account (preference key) whose profile list
+    // the tabs were built from; a later dictionary of it keeps the held list.
+    QString m_profileListAccount;
     bool m_cleared = false;
 };

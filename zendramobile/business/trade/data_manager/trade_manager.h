@@ -107,7 +107,9 @@ public:
     QVariantMap symbolDictAfterDeleteSymbolArr(const QStringList &items);
     // Sends the JSON (`aSymbolJson`, else the held one) when it has changes.
     // `callBack` gets whether the back office stored it; it is not called
-    // when there was nothing to send.
+    // when there was nothing to send. One asked for while a PUT is under way
+    // goes after its answer; one with its own JSON then goes as its changes
+    // made onto the held JSON of that moment.
     void uploadData(std::optional<QVariantMap> aSymbolJson = std::nullopt,
                     std::function<void(bool)> callBack = nullptr);
     // GET of the account's list: (code, "data") with code -1 for an answer
@@ -199,6 +201,13 @@ private:
     void holdEdits(const ListEdits &edits);
     void sendHeldEdits();
     void startUpload(std::optional<QVariantMap> json, std::function<void(bool)> callBack);
+    struct QueuedUpload
+    {
+        // The changes of an upload that carries its own JSON; none: the held JSON.
+        std::optional<ListEdits> edits;
+        std::function<void(bool)> callBack;
+    };
+    void startQueuedUpload(QueuedUpload upload);
     QCoro::Task<> runUpload(QVariantMap json, quint64 version, std::function<void(bool)> callBack);
 
     std::shared_ptr<TradeClientPort> m_port;
@@ -225,11 +234,6 @@ private:
     // when nothing changed while it was under way.
     quint64 m_jsonVersion = 0;
     bool m_uploadInFlight = false;
-    struct QueuedUpload
-    {
-        std::optional<QVariantMap> json;
-        std::function<void(bool)> callBack;
-    };
     QList<QueuedUpload> m_uploadQueue;
 
     QPointer<MarketController> m_marketController;

@@ -426,11 +426,27 @@ QCoro::Task<std::pair<int, std::optional<QVariantMap>>> TradeManager::getData()
 void TradeManager::uploadData(std::optional<QVariantMap> aSymbolJson, std::function<void(bool)> callBack)
 {
     if (m_uploadInFlight) {
-        // One PUT at a time: this one goes after the answer, with the JSON of that moment.
-        m_uploadQueue.append({std::move(aSymbolJson), std::move(callBack)});
+        // One PUT at a time: this one goes after the answer, with the JSON of
+        // that moment. A JSON of its own (a removal not yet made here) is kept
+        // as its changes, made onto the list of that moment.
+        m_uploadQueue.append(
+            {aSymbolJson ? std::optional<ListEdits>(editsBetween(symbolJson(), *aSymbolJson)) : std::nullopt,
+             std::move(callBack)});
         return;
     }
     startUpload(std::move(aSymbolJson), std::move(callBack));
+}
+
+void TradeManager::startQueuedUpload(QueuedUpload upload)
+{
+    if (!upload.edits) {
+        startUpload(std::nullopt, std::move(upload.callBack));
+        return;
+    }
+    // The uploads before it sent the list without its changes, and may have
+    // cleared needUpload: it goes all the same.
+    markChanged();
+    startUpload(withEdits(symbolJson(), *upload.edits), std::move(upload.callBack));
 }
 
 void TradeManager::startUpload(std::optional<QVariantMap> json, std::function<void(bool)> callBack)
@@ -477,15 +493,13 @@ QCoro::Task<> TradeManager::runUpload(QVariantMap json, quint64 version, std::fu
         co_return;
     }
     if (!m_uploadQueue.isEmpty()) {
-        QueuedUpload next = m_uploadQueue.takeFirst();
-        startUpload(std::move(next.json), std::move(next.callBack));
+        startQueuedUpload(m_uploadQueue.takeFirst());
     } else if (ok && changedMeanwhile && needUpload) {
         // The list changed while this one was under way: send what it is now.
         startUpload(std::nullopt, nullptr);
     }
     // Queued uploads that found nothing to send let the rest of the queue go on.
     while (!m_uploadInFlight && !m_uploadQueue.isEmpty()) {
-        QueuedUpload next = m_uploadQueue.takeFirst();
-        startUpload(std::move(next.json), std::move(next.callBack));
+        startQueuedUpload(m_uploadQueue.takeFirst());
     }
 }
