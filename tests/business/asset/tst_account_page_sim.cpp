@@ -24,6 +24,7 @@
 #include "common/storage/session.h"
 #include "common/widgets/common_radio_widget.h"
 #include "common/widgets/overlay_layer.h"
+#include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
 
 #include <QPushButton>
@@ -110,6 +111,19 @@ private Q_SLOTS:
         page->updateAccountHeaderInfo();
         QCOMPARE(header->values().at(1)->text(), QStringLiteral("100,000.00"));
         QCOMPARE(header->labels().at(3)->text(), QStringLiteral("Available Margin"));
+
+        // No position: the open P&L is 0 in the theme's grey, and a switch
+        // recolours it although no value changes (the stored preference
+        // follows the look only after the switch).
+        const QColor darkZero(0xB8, 0xB8, 0xB8);
+        const QColor lightZero(0x50, 0x50, 0x59);
+        QCOMPARE(page->profitLossCells().at(0)->color(), std::optional(darkZero));
+        QCOMPARE(page->headerCells().at(0)->color(), std::optional(darkZero));
+        CurrentTheme::instance().show(false);
+        QCOMPARE(page->profitLossCells().at(0)->color(), std::optional(lightZero));
+        QCOMPARE(page->headerCells().at(0)->color(), std::optional(lightZero));
+        CurrentTheme::instance().show(true);
+        QCOMPARE(page->profitLossCells().at(0)->color(), std::optional(darkZero));
     }
 
     void mtStripShowsTheBalance()

@@ -11,6 +11,7 @@
 #include "common/mds/business_event_bus.h"
 #include "common/mds/quote_hub.h"
 #include "common/storage/session.h"
+#include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
 #include <QSignalSpy>
@@ -292,8 +293,12 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         QFETCH(bool, dark);
-        AppConfigs::instance().isDark = dark;
+        // The theme on show decides, not the stored preference.
+        AppConfigs::instance().isDark = !dark;
+        CurrentTheme::instance().show(dark);
         QTEST(AssetInfoValueColor::currentColorDesktop(amount), "colour");
+        CurrentTheme::instance().show(true);
+        AppConfigs::instance().isDark = true;
     }
 
     // ---- the view model ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "common/mds/business_client_port.h"
 #include "common/storage/session.h"
 #include "common/utils/number_format.h"
+#include "res/current_theme.h"
 
 #include <algorithm>
 
@@ -66,6 +67,12 @@ AccountPageDataManager::AccountPageDataManager(std::shared_ptr<BusinessClientPor
     m_summaryCells.at(2)->setVisible(session.showLeverageRatio);
     // Crypto shows only once a symbol list says the account trades it.
     m_statisticsCells.at(5)->setVisible(false);
+    // Amounts of 0 take the theme's grey: a switch recolours them even when
+    // no value changes (an account without positions).
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
+        updateAccountDataInfo();
+        updateAccountHeaderInfo();
+    });
 }
 
 AccountPageDataManager::~AccountPageDataManager()

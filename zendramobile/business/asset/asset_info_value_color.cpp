@@ -1,7 +1,7 @@
 #include "business/asset/asset_info_value_color.h"
 
-#include "app/global/app_configs.h"
 #include "res/colors/asset_colors.h"
+#include "res/current_theme.h"
 
 QColor AssetInfoValueColor::currentColorDesktop(double amount)
 {
@@ -9,7 +9,9 @@ QColor AssetInfoValueColor::currentColorDesktop(double amount)
         return AssetColors::amountLoss();
     }
     if (amount == 0) {
-        return AssetColors::amountZero(AppConfigs::instance().isDark);
+        // The theme on show: views recolour while it changes, before the
+        // stored preference follows.
+        return AssetColors::amountZero(CurrentTheme::isDark());
     }
     return AssetColors::amountProfit();
 }
