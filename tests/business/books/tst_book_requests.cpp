@@ -3,6 +3,7 @@
 // modify checks, the batch-close report and the order-confirmation setting.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
+#include "book_settings_fixture.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
@@ -74,11 +75,7 @@ class TestBookRequests : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
-        Message::resetForTest();
-        AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
+        m_store = BookFixtures::freshSettings();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();

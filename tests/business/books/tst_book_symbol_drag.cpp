@@ -7,6 +7,7 @@
 #include "app/global.h"
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
+#include "book_settings_fixture.h"
 #include "business/books/books_registration.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
@@ -171,11 +172,7 @@ class TestBookSymbolDrag : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_store = std::make_unique<SessionStoreFixture>();
-        Message::resetForTest();
-        AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
+        m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "common/languages/message_utils.h"
+#include "support/session_store_fixture.h"
+
+#include <memory>
+
+namespace BookFixtures {
+
+// A fresh session store, and the texts and settings as a new run finds them.
+inline std::unique_ptr<SessionStoreFixture> freshSettings()
+{
+    auto store = std::make_unique<SessionStoreFixture>();
+    Message::resetForTest();
+    AppConfigs::resetForTest();
+    SettingsDataManager::resetForTest();
+    SettingsDataManagerDesktop::resetForTest();
+    return store;
+}
+
+} // namespace BookFixtures
