@@ -22,10 +22,12 @@
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
+#include "zendra_mds/communication/ws_channel.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
@@ -353,6 +355,78 @@ void sessionPath(benchmark::State &state)
     client.stop();
 }
 
+// The transport alone: the same frames over the same TLS WebSocket into the
+// client's channel, one acknowledgement written per message as the session
+// does, and nothing parsed or handled. What a round costs here every session
+// pays before its parse, so ceiling(wall) and ceiling(cpu), the raw reference's
+// time over the transport's plus its own, are the best share a session could
+// reach if its parse cost what the raw one does and the rest of its work were free.
+void transportOnly(benchmark::State &state)
+{
+    const Corpus c = corpus(Shape(state.range(0)));
+    Feed feed;
+    if (!feed.port) {
+        state.SkipWithError("the feed cannot listen");
+        return;
+    }
+    WsChannel channel;
+    channel.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    QEventLoop loop;
+    QObject::connect(&channel, &WsChannel::connected, &loop, [&loop] { loop.exit(0); });
+    QObject::connect(&channel, &WsChannel::errorOccurred, &loop, [&loop] { loop.exit(1); });
+    channel.open(QUrl(QStringLiteral("wss://localhost:") + QString::number(feed.port) + QStringLiteral("/ws")));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+    watchdog.start(10000);
+    if (loop.exec() != 0) {
+        state.SkipWithError("the channel cannot connect");
+        return;
+    }
+
+    static const QByteArray ack = "{\"MT\":\"Ack\"}";
+    const qint64 framesPerRound = c.frames.size();
+    qint64 messages = 0;
+    qint64 roundEnd = 0;
+    channel.setMessageSink([&](QByteArrayView message, bool) {
+        benchmark::DoNotOptimize(message.data());
+        channel.sendTextMessage(ack);
+        if (++messages == roundEnd) {
+            loop.quit();
+        }
+    });
+
+    RawParse::Round raw(c.binary ? c.frames : c.texts, c.binary);
+    RoundClock transportClock;
+    RoundClock rawClock;
+    for (auto _ : state) {
+        roundEnd = messages + framesPerRound;
+        transportClock.start();
+        QMetaObject::invokeMethod(feed.server, [server = feed.server, corpus = &c] { server->send(corpus); });
+        watchdog.start(60000);
+        if (loop.exec() != 0) {
+            state.SkipWithError("the round did not arrive");
+            break;
+        }
+        transportClock.stop();
+        state.PauseTiming();
+        rawClock.start();
+        if (!raw.run()) {
+            state.SkipWithError("the raw reference failed");
+        }
+        rawClock.stop();
+        state.ResumeTiming();
+    }
+    watchdog.stop();
+    state.counters["ceiling(wall)"] =
+        rawClock.wallSeconds / std::max(1e-9, rawClock.wallSeconds + transportClock.wallSeconds);
+    state.counters["ceiling(cpu)"] =
+        rawClock.cpuSeconds / std::max(1e-9, rawClock.cpuSeconds + transportClock.cpuSeconds);
+    state.SetItemsProcessed(state.iterations() * kQuotes);
+    channel.setMessageSink({});
+    channel.abort();
+}
+
 void rawParse(benchmark::State &state)
 {
     RawParse::parseTexts(state, corpus(Shape(state.range(0))).texts, kQuotes);
@@ -377,6 +451,16 @@ void sessionShapes(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+void transportShapes(benchmark::internal::Benchmark *b)
+{
+    for (int shape = L1Native; shape <= L1MtGzipBatch; ++shape) {
+        b->Arg(shape);
+    }
+    b->ArgName("shape");
+    b->UseRealTime();
+    b->Unit(benchmark::kMillisecond);
+}
+
 void rawShapes(benchmark::internal::Benchmark *b)
 {
     for (int shape = L1Native; shape <= L1MtGzipBatch; ++shape) {
@@ -391,6 +475,7 @@ void rawShapes(benchmark::internal::Benchmark *b)
 // shape: 0 L1 native, 1 L1 MT, 2 L1 native x10 batch, 3 L1 MT x10 batch, 4 L2 native,
 // 5 L2 MT, 6 L1 native x10 batch in gzip binary frames, 7 L1 MT x10 batch in gzip binary frames.
 BENCHMARK(sessionPath)->Apply(sessionShapes);
+BENCHMARK(transportOnly)->Apply(transportShapes);
 BENCHMARK(rawParse)->Apply(rawShapes);
 BENCHMARK(rawInflateParse)
     ->Arg(L1NativeGzipBatch)
