@@ -374,7 +374,8 @@ void transportOnly(benchmark::State &state)
     QEventLoop loop;
     QObject::connect(&channel, &WsChannel::connected, &loop, [&loop] { loop.exit(0); });
     QObject::connect(&channel, &WsChannel::errorOccurred, &loop, [&loop] { loop.exit(1); });
-    channel.open(QUrl(QStringLiteral("wss://localhost:") + QString::number(feed.port) + QStringLiteral("/ws")));
+    channel.open(
+        QUrl(QStringLiteral("wss://localhost:") + QString::number(feed.port) + QStringLiteral("/ws")));
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });

@@ -242,6 +242,24 @@ void TstMarketRecords::dictionaryLookupByBytes()
         QVERIFY2(found && found->sym == QString::fromUtf8(name), name.constData());
     }
     QCOMPARE(dict.findSymByUtf8Name("S700/USD"), nullptr);
+
+    // Names that differ in one byte anywhere, at every length the name's hash reads in another way.
+    const QList<QByteArray> near = {"A",        "B",         "AB",        "BA",       "ABC",     "ACB",
+                                    "ABCD",     "ABCE",      "XBCD",      "ABCDEFG",  "ABCDXFG", "ABCDEFGH",
+                                    "ABCDEFGI", "ABCDEFGHI", "ABCDEFGHJ", "XBCDEFGHI"};
+    SymbolDict shortNames;
+    QByteArray nearList = R"({"CfgSymAry":[)";
+    for (qsizetype i = 0; i < near.size(); ++i) {
+        nearList += (i ? "," : "") + QByteArray(R"({"sym":")") + near[i] + R"(","secType":5})";
+    }
+    JsonDocument nearDoc(nearList + "]}");
+    loadNativeSymbols(nearDoc.object(), shortNames);
+    for (const QByteArray &name : near) {
+        const SymbolPtr found =
+            shortNames.findSymByUtf8Name(std::string_view(name.constData(), size_t(name.size())));
+        QVERIFY2(found && found->sym == QString::fromUtf8(name), name.constData());
+    }
+    QCOMPARE(shortNames.findSymByUtf8Name("ABCDEFGHK"), nullptr);
 }
 
 void TstMarketRecords::mtSymbolList_data()

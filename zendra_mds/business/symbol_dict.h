@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,14 +39,38 @@ public:
     void clear();
 
 private:
-    // FNV-1a: names are a few bytes, where it beats the library's hash.
+    // Names are a few bytes: read eight (or four) at a time, the last word
+    // overlapping the one before it, and mix each in with one multiplication,
+    // instead of a multiplication per byte.
     static quint64 utf8Hash(std::string_view text)
     {
-        quint64 hash = 14695981039346656037ull;
-        for (const char ch : text) {
-            hash = (hash ^ uchar(ch)) * 1099511628211ull;
+        constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+        const char *bytes = text.data();
+        const size_t size = text.size();
+        quint64 hash = size * kMix;
+        const auto mix = [&hash](quint64 word) {
+            hash = (hash ^ word) * kMix;
+            hash ^= hash >> 29;
+        };
+        if (size >= 8) {
+            for (size_t at = 0; at + 8 < size; at += 8) {
+                mix(load<quint64>(bytes + at));
+            }
+            mix(load<quint64>(bytes + size - 8));
+        } else if (size >= 4) {
+            mix(quint64(load<quint32>(bytes)) << 32 | load<quint32>(bytes + size - 4));
+        } else if (size > 0) {
+            mix(quint64(uchar(bytes[0])) << 16 | quint64(uchar(bytes[size / 2])) << 8 |
+                uchar(bytes[size - 1]));
         }
         return hash ^ (hash >> 32);
+    }
+    template<typename Word>
+    static Word load(const char *at)
+    {
+        Word word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
     }
     void insertUtf8(std::string name, const SymbolPtr &symbol);
 
