@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -498,6 +499,54 @@ private Q_SLOTS:
                                                       .arg(last.right())
                                                       .arg(shown.left())
                                                       .arg(shown.right())));
+    }
+
+    void mtStripArrowsReachTheLastValue_data() { stripStartsAtItsStartEdge_data(); }
+
+    // The MT strip's six groups are wider than the room a title bar leaves
+    // them at the usual window sizes, and the strip never scrolled by itself:
+    // the open P&L at its end could not be seen. Arrows now follow whenever
+    // the groups do not fit, and stepping onward brings the last value in.
+    void mtStripArrowsReachTheLastValue()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget bar;
+        bar.setLayoutDirection(direction);
+        auto *row = new QHBoxLayout(&bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *strip = new AccountMTHeaderInfoWidget(manager());
+        row->addWidget(strip);
+        auto *scroll = strip->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const int natural = scroll->widget()->minimumSizeHint().width();
+        bar.resize(natural + 40, 40);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTRY_VERIFY(!strip->arrowsShown());
+
+        bar.resize(natural / 2, 40);
+        QTRY_VERIFY(strip->arrowsShown());
+        const auto lastShown = [strip, scroll] {
+            AccountLabel *last = strip->values().last();
+            const QRect value(last->mapTo(strip, QPoint(0, 0)), last->size());
+            const QRect shown(scroll->viewport()->mapTo(strip, QPoint(0, 0)), scroll->viewport()->size());
+            return shown.contains(value);
+        };
+        QVERIFY(!lastShown());
+        // Onward is the arrow pointing the way the text reads.
+        const Qt::ArrowType onward = direction == Qt::LeftToRight ? Qt::RightArrow : Qt::LeftArrow;
+        QToolButton *step = nullptr;
+        for (QToolButton *arrow : strip->findChildren<QToolButton *>()) {
+            step = arrow->arrowType() == onward ? arrow : step;
+        }
+        QVERIFY(step && step->isVisible());
+        for (int i = 0; i < 20 && !lastShown(); ++i) {
+            step->click();
+        }
+        QVERIFY(lastShown());
+
+        bar.resize(natural + 40, 40);
+        QTRY_VERIFY(!strip->arrowsShown());
     }
 
     void switchRowTogglesTheHeader()

@@ -242,12 +242,12 @@ AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPage
                                                      QWidget *parent)
     : QWidget(parent)
     , m_source(new AccountMTValues(std::move(manager), this))
+    , m_row(new AccountStripRow(kMtGroupGap, this))
 {
     setObjectName(QStringLiteral("accountMtHeaderStrip"));
-    auto *row = new AccountStripRow(kMtGroupGap, this);
     auto *column = new QHBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(row);
+    column->addWidget(m_row);
     // Groups 2 to 6: equity, required, available, margin level, open P&L.
     using Cell = AccountMTValues::Cell;
     m_cells << nullptr;
@@ -259,7 +259,7 @@ AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPage
         auto *value = new AccountLabel(AccountLabel::Role::headerValue);
         m_labels << label;
         m_values << value;
-        row->addGroup(label, kMtLabelGap, value);
+        m_row->addGroup(label, kMtLabelGap, value);
     }
     connect(m_source, &AccountMTValues::changed, this, &AccountMTHeaderInfoWidget::refresh);
     connect(&Message::instance(), &Message::languageChanged, this, &AccountMTHeaderInfoWidget::retranslate);
@@ -282,6 +282,20 @@ void AccountMTHeaderInfoWidget::retranslate()
         }
         m_labels.at(i)->setText(Message::text(key));
     }
+    updateArrows();
+}
+
+void AccountMTHeaderInfoWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateArrows();
+}
+
+void AccountMTHeaderInfoWidget::updateArrows()
+{
+    const int needed = m_row->scrollArea()->widget()->minimumSizeHint().width();
+    const int available = width();
+    m_row->setArrowsWanted(needed > available && available >= AccountHeaderInfoWidget::kMinArrowWidth);
 }
 
 void AccountMTHeaderInfoWidget::refresh()
@@ -302,4 +316,5 @@ void AccountMTHeaderInfoWidget::refresh()
     // The margin level in the sign colour the manager gave its cell.
     m_values.at(4)->setTextColor(m_cells.at(4) ? m_cells.at(4)->color() : std::nullopt);
     m_values.at(5)->setTextColor(colour(held ? held->calculated.unrealizedPL : 0));
+    updateArrows();
 }

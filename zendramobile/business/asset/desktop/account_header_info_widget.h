@@ -133,12 +133,20 @@ public:
     // Label and value of each group, in order.
     const QList<AccountLabel *> &labels() const { return m_labels; }
     const QList<AccountLabel *> &values() const { return m_values; }
+    bool arrowsShown() const { return m_row->arrowsShown(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void retranslate();
     void refresh();
+    // The six groups are wider than most title bars leave them: the arrows
+    // follow whenever they do not fit, so the last ones can be reached.
+    void updateArrows();
 
     AccountMTValues *m_source;
+    AccountStripRow *m_row;
     QList<QPointer<AccountCellDataObj>> m_cells;
     QList<AccountLabel *> m_labels;
     QList<AccountLabel *> m_values;
