@@ -40,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -277,6 +278,37 @@ private:
     double m_cpu = 0;
 };
 
+// The benchmark's rounds: each has the feed send the corpus and runs the
+// event loop until `loop` is quit (the round arrived), then runs one round of
+// the raw reference; the path's time and the reference's are kept apart, and
+// both meet the same load of the machine.
+void alternateRounds(benchmark::State &state, Feed &feed, const Corpus &c, QEventLoop &loop, QTimer &watchdog,
+                     RoundClock &pathClock, RoundClock &rawClock,
+                     const std::function<void()> &beforeRound = {})
+{
+    RawParse::Round raw(c.binary ? c.frames : c.texts, c.binary);
+    for (auto _ : state) {
+        if (beforeRound) {
+            beforeRound();
+        }
+        pathClock.start();
+        QMetaObject::invokeMethod(feed.server, [server = feed.server, corpus = &c] { server->send(corpus); });
+        watchdog.start(60000);
+        if (loop.exec() != 0) {
+            state.SkipWithError("the round did not arrive");
+            break;
+        }
+        pathClock.stop();
+        state.PauseTiming();
+        rawClock.start();
+        if (!raw.run()) {
+            state.SkipWithError("the raw reference failed");
+        }
+        rawClock.stop();
+        state.ResumeTiming();
+    }
+}
+
 void sessionPath(benchmark::State &state)
 {
     const Corpus c = corpus(Shape(state.range(0)));
@@ -315,29 +347,10 @@ void sessionPath(benchmark::State &state)
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
 
-    // The raw reference runs between the rounds, so both meet the same load of
-    // the machine; their time is kept apart from the session's.
-    RawParse::Round raw(c.binary ? c.frames : c.texts, c.binary);
     RoundClock sessionClock;
     RoundClock rawClock;
     const qint64 postedBefore = hub.postedCount();
-    for (auto _ : state) {
-        sessionClock.start();
-        QMetaObject::invokeMethod(feed.server, [server = feed.server, corpus = &c] { server->send(corpus); });
-        watchdog.start(60000);
-        if (loop.exec() != 0) {
-            state.SkipWithError("the round did not arrive");
-            break;
-        }
-        sessionClock.stop();
-        state.PauseTiming();
-        rawClock.start();
-        if (!raw.run()) {
-            state.SkipWithError("the raw reference failed");
-        }
-        rawClock.stop();
-        state.ResumeTiming();
-    }
+    alternateRounds(state, feed, c, loop, watchdog, sessionClock, rawClock);
     // The session's share of the raw rate, on the wall clock and in the client thread's CPU time.
     state.counters["share(wall)"] = rawClock.wallSeconds / std::max(1e-9, sessionClock.wallSeconds);
     state.counters["share(cpu)"] = rawClock.cpuSeconds / std::max(1e-9, sessionClock.cpuSeconds);
@@ -397,27 +410,10 @@ void transportOnly(benchmark::State &state)
         }
     });
 
-    RawParse::Round raw(c.binary ? c.frames : c.texts, c.binary);
     RoundClock transportClock;
     RoundClock rawClock;
-    for (auto _ : state) {
-        roundEnd = messages + framesPerRound;
-        transportClock.start();
-        QMetaObject::invokeMethod(feed.server, [server = feed.server, corpus = &c] { server->send(corpus); });
-        watchdog.start(60000);
-        if (loop.exec() != 0) {
-            state.SkipWithError("the round did not arrive");
-            break;
-        }
-        transportClock.stop();
-        state.PauseTiming();
-        rawClock.start();
-        if (!raw.run()) {
-            state.SkipWithError("the raw reference failed");
-        }
-        rawClock.stop();
-        state.ResumeTiming();
-    }
+    alternateRounds(state, feed, c, loop, watchdog, transportClock, rawClock,
+                    [&] { roundEnd = messages + framesPerRound; });
     watchdog.stop();
     state.counters["ceiling(wall)"] =
         rawClock.wallSeconds / std::max(1e-9, rawClock.wallSeconds + transportClock.wallSeconds);

@@ -80,6 +80,16 @@ class TestAccountPage : public QObject
 
     std::shared_ptr<AccountPageDataManager> manager() { return AccountPageDataManager::current(); }
 
+    // Puts a title-bar strip alone into `bar`, laid out in `direction`; answers its scrolling row.
+    static QScrollArea *placeInBar(QWidget &bar, QWidget *strip, Qt::LayoutDirection direction)
+    {
+        bar.setLayoutDirection(direction);
+        auto *row = new QHBoxLayout(&bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(strip);
+        return strip->findChild<QScrollArea *>();
+    }
+
     // Equity 500 over a position value of 20,000: the gauge's ratio 0.025.
     void setValues(double equity, double floating)
     {
@@ -469,12 +479,8 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         QWidget bar;
-        bar.setLayoutDirection(direction);
-        auto *row = new QHBoxLayout(&bar);
-        row->setContentsMargins(0, 0, 0, 0);
         auto *strip = new AccountHeaderInfoWidget(manager());
-        row->addWidget(strip);
-        auto *scroll = strip->findChild<QScrollArea *>();
+        QScrollArea *scroll = placeInBar(bar, strip, direction);
         QVERIFY(scroll);
         const int natural = scroll->widget()->minimumSizeHint().width();
         bar.resize(natural - 20, 40);
@@ -511,12 +517,8 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         QWidget bar;
-        bar.setLayoutDirection(direction);
-        auto *row = new QHBoxLayout(&bar);
-        row->setContentsMargins(0, 0, 0, 0);
         auto *strip = new AccountMTHeaderInfoWidget(manager());
-        row->addWidget(strip);
-        auto *scroll = strip->findChild<QScrollArea *>();
+        QScrollArea *scroll = placeInBar(bar, strip, direction);
         QVERIFY(scroll);
         const int natural = scroll->widget()->minimumSizeHint().width();
         bar.resize(natural + 40, 40);
