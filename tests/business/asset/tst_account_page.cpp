@@ -320,6 +320,11 @@ private Q_SLOTS:
         setValues(999, 1);
         page->onAccountUpdate(m_account, std::nullopt, false);
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
+        // Nor does a theme switch while it is off.
+        const bool dark = CurrentTheme::isDark();
+        CurrentTheme::instance().show(!dark);
+        QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
+        CurrentTheme::instance().show(dark);
     }
 
     void clearLetsGo()

@@ -68,10 +68,13 @@ AccountPageDataManager::AccountPageDataManager(std::shared_ptr<BusinessClientPor
     // Crypto shows only once a symbol list says the account trades it.
     m_statisticsCells.at(5)->setVisible(false);
     // Amounts of 0 take the theme's grey: a switch recolours them even when
-    // no value changes (an account without positions).
+    // no value changes (an account without positions). The header is
+    // written only while it is shown, as with every other update.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
         updateAccountDataInfo();
-        updateAccountHeaderInfo();
+        if (m_showSummaryHeader) {
+            updateAccountHeaderInfo();
+        }
     });
 }
 
