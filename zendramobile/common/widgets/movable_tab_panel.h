@@ -21,7 +21,7 @@ class MovableTabPanel : public QWidget
     Q_OBJECT
 public:
     // A one-pixel line across the panel in the theme's divider colour.
-    static QWidget *separator(QWidget *parent);
+    static QWidget *separator(QWidget *parent = nullptr);
 
     static constexpr double kPanelWidth = 400;
     static constexpr double kTabRowHeight = 48;

@@ -58,7 +58,7 @@ std::shared_ptr<SymbolModel> tileModel(const QString &symbol)
 void addSymbolLine(QVBoxLayout *column, const QString &symbol, QWidget *parent)
 {
     column->addWidget(new OrderSymbolSelectorWidget(symbol, {}, false, parent));
-    column->addWidget(OrderEntryViews::separator(parent));
+    column->addWidget(MovableTabPanel::separator(parent));
 }
 
 // The lower part of a form scrolls when the panel is lower than its content.
@@ -211,7 +211,7 @@ void OrderModifyFormWidget::build(double marginRate)
         m_lowerRow = priceRow(QStringLiteral("lower_bound"), PlaceOrdersItemType::lowerBound);
         m_lots->addChild(indented(m_lowerRow, 16));
         m_lots->addSpacing(12);
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     } else if (!market) {
         const bool limit = m_formType == OrderType::limit;
         m_priceRow = priceRow(limit ? QStringLiteral("limit_price") : QStringLiteral("stop_price"),
@@ -226,9 +226,9 @@ void OrderModifyFormWidget::build(double marginRate)
                 price ? std::optional<double>(price->doubleValue()) : std::optional<double>(0), marginRate));
         }
         m_lots->addSpacing(12);
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     } else if (!lots.slippageItem) {
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     }
 
     OrderSlTpDoneArgs slTp;
@@ -271,7 +271,7 @@ void OrderModifyFormWidget::build(double marginRate)
     }
     m_slTp = new OrderSlTpDoneWidget(slTp);
     m_lots->addChild(m_slTp);
-    m_lots->addChild(OrderEntryViews::separator());
+    m_lots->addChild(MovableTabPanel::separator());
     if (nativeServer()) {
         m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif),
                                            item(PlaceOrdersItemType::partialFills), [this](bool expanded) {
@@ -281,7 +281,7 @@ void OrderModifyFormWidget::build(double marginRate)
                                                }
                                            });
         m_lots->addChild(m_options);
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     }
     if (market) {
         PlaceOrdersViewArgs buttons;
@@ -431,7 +431,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     openRow->setObjectName(QStringLiteral("openPriceRow"));
     column->addWidget(indented(openRow, 16));
     column->addSpacing(16);
-    column->addWidget(OrderEntryViews::separator(content));
+    column->addWidget(MovableTabPanel::separator(content));
     column->addSpacing(16);
 
     OrderSlTpDoneArgs slTp;
@@ -459,7 +459,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     };
     m_slTp = new OrderSlTpDoneWidget(slTp, content);
     column->addWidget(m_slTp);
-    column->addWidget(OrderEntryViews::separator(content));
+    column->addWidget(MovableTabPanel::separator(content));
 
     CommonHoverButtonArgs button;
     button.title = buttonTitle(ticket);
@@ -682,7 +682,7 @@ void BookCloseFormWidget::build()
         m_lots->addChild(label);
         m_lots->addSpacing(30);
     }
-    m_lots->addChild(OrderEntryViews::separator());
+    m_lots->addChild(MovableTabPanel::separator());
     PlaceOrdersViewArgs buttons;
     buttons.disableType = m_buttons;
     buttons.showSpread = true;

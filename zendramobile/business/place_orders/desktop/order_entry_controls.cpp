@@ -14,7 +14,6 @@
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/list_search_widget.h"
-#include "common/widgets/movable_tab_panel.h"
 #include "common/widgets/number_text_input_formatter.h"
 #include "common/widgets/overlay_layer.h"
 #include "res/asset_image.h"
@@ -117,11 +116,6 @@ QLabel *OrderEntryViews::label(const QString &text, const TextStyle &style, QWid
     palette.setColor(QPalette::WindowText, style.colorOr(palette.color(QPalette::WindowText)));
     label->setPalette(palette);
     return label;
-}
-
-QWidget *OrderEntryViews::separator(QWidget *parent)
-{
-    return MovableTabPanel::separator(parent);
 }
 
 TextStyle OrderEntryViews::titleMedium()

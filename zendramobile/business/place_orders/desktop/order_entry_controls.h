@@ -20,8 +20,6 @@ class QLineEdit;
 namespace OrderEntryViews {
 // A label in a text style of the theme; elided never, one line.
 QLabel *label(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
-// A 1-px horizontal line in the theme's divider colour.
-QWidget *separator(QWidget *parent = nullptr);
 // The theme roles the views use, with the families of the design.
 TextStyle titleMedium();
 TextStyle labelMedium();

@@ -146,7 +146,7 @@ void PlaceOrderFormWidget::build()
     outer->setSpacing(0);
     m_selector = new OrderSymbolSelectorWidget(name, m_args.onSymbolChanged, true, this);
     outer->addWidget(m_selector);
-    outer->addWidget(OrderEntryViews::separator(this));
+    outer->addWidget(MovableTabPanel::separator(this));
     if (m_kind == PlaceOrderFormKind::market) {
         outer->addSpacing(8);
     } else {
@@ -240,9 +240,9 @@ void PlaceOrderFormWidget::build()
         }
     }
     if (market && !nativeServer()) {
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     } else if (!market) {
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     }
 
     OrderSlTpDoneArgs slTp;
@@ -290,7 +290,7 @@ void PlaceOrderFormWidget::build()
     }
     m_slTp = new OrderSlTpDoneWidget(slTp);
     m_lots->addChild(m_slTp);
-    m_lots->addChild(OrderEntryViews::separator());
+    m_lots->addChild(MovableTabPanel::separator());
     if (nativeServer()) {
         m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif),
                                            item(PlaceOrdersItemType::partialFills), [this](bool expanded) {
@@ -300,7 +300,7 @@ void PlaceOrderFormWidget::build()
                                                }
                                            });
         m_lots->addChild(m_options);
-        m_lots->addChild(OrderEntryViews::separator());
+        m_lots->addChild(MovableTabPanel::separator());
     }
     if (market) {
         PlaceOrdersViewArgs buttons;
