@@ -44,6 +44,7 @@ bool trustExtraCa(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    AppEntry::prepareProcess();
     ZendraApplication app(argc, argv);
     if (!trustExtraCa(ZendraApplication::arguments())) {
         return 2;

@@ -6,6 +6,7 @@
 #include "business/asset/asset_registration.h"
 #include "business/books/books_registration.h"
 #include "business/chart/chart_registration.h"
+#include "business/chart/desktop/web_engine_start.h"
 #include "business/history/history_registration.h"
 #include "business/main/main_window_registration.h"
 #include "business/market_watch/market_watch_registration.h"
@@ -20,6 +21,11 @@
 #include "common/widgets/loading_overlay.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+
+void AppEntry::prepareProcess()
+{
+    WebEngineStart::switchSandboxOffForRoot();
+}
 
 void AppEntry::start(StartupOptions options)
 {
@@ -43,7 +49,12 @@ void AppEntry::start(StartupOptions options)
     ChartRegistration::install();
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
-    AppErrorHooks::runGuarded(Global::init([] { ZendraApp::start(); }, std::move(options)));
+    AppErrorHooks::runGuarded(Global::init(
+        [] {
+            WebEngineStart::logDecision();
+            ZendraApp::start();
+        },
+        std::move(options)));
 }
 
 void AppEntry::shutDown()

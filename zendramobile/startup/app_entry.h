@@ -8,6 +8,9 @@
 class AppEntry
 {
 public:
+    // What must hold before the application object is made: as root the chart's
+    // web engine runs without its sandbox (it refuses to start it as root).
+    static void prepareProcess();
     // Installs the toolkit error hook, then starts the start-up task in the
     // guarded zone without waiting for it: Global::init, whose ready callback
     // starts the application root ZendraApp.

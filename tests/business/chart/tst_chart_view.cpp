@@ -1,17 +1,21 @@
 // The chart view's own rules without a web engine: the panel's layout and
-// content choices, the web page's origin check, and the chart view wrapper's
+// content choices, the web page's origin check, the chart view wrapper's
 // page rebuilds with a fake host (server reset, removed chart, stale page,
-// current page).
+// current page), and what happens when the web engine cannot start (root
+// without the sandbox switch, no helper program, pages that never load).
 #include "chart_test_support.h"
 
 #include "app/global/app_utils.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_layout.h"
 #include "business/chart/desktop/chart_widget_wrapper.h"
+#include "business/chart/desktop/web_engine_start.h"
 #include "business/chart/desktop/web_view_host.h"
 #include "business/wrapper/local_web_server_manager.h"
+#include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,15 +29,41 @@ class FakeHost final : public WebViewHost
 public:
     using WebViewHost::WebViewHost;
     FakeWrapperController fake;
+    // A page that never finishes loading (its renderer ends first).
+    bool loads = true;
     void start() override
     {
         if (onStateInit) {
             onStateInit(&fake);
         }
-        if (onPageFinished) {
+        if (loads && onPageFinished) {
             onPageFinished();
         }
     }
+};
+
+// Restores an environment variable when the scope ends.
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const char *name)
+        : m_name(name)
+        , m_set(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {}
+    ~EnvironmentGuard()
+    {
+        if (m_set) {
+            qputenv(m_name, m_value);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char *m_name;
+    bool m_set;
+    QByteArray m_value;
 };
 
 } // namespace
@@ -45,6 +75,8 @@ class TestChartView : public QObject
     QTemporaryDir m_assets;
     QList<QPointer<FakeHost>> m_hosts;
     QUrl m_origin;
+
+    bool m_hostsLoad = true;
 
     FakeHost *lastHost() const { return m_hosts.isEmpty() ? nullptr : m_hosts.last().data(); }
     void ready(ChartDataModel &model)
@@ -62,6 +94,7 @@ private Q_SLOTS:
         m_origin = QUrl(*url + QStringLiteral("/"));
         ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
             auto *host = new FakeHost(url, parent);
+            host->loads = m_hostsLoad;
             m_hosts.append(host);
             return host;
         });
@@ -71,7 +104,11 @@ private Q_SLOTS:
         ChartWidgetWrapper::setHostFactoryForTest({});
         LocalWebServerManager::resetForTest();
     }
-    void cleanup() { m_hosts.clear(); }
+    void cleanup()
+    {
+        m_hosts.clear();
+        m_hostsLoad = true;
+    }
 
     void stripWidths_data()
     {
@@ -220,6 +257,128 @@ private Q_SLOTS:
         lastHost()->onRendererGone();
         QVERIFY(model.chartRemoved());
         QTRY_COMPARE(m_hosts.size(), 2);
+    }
+
+    // Chromium refuses its sandbox as root: root alone must switch it off, and
+    // only when nobody set the switch already.
+    void sandboxSwitchDecision_data()
+    {
+        QTest::addColumn<unsigned>("user");
+        QTest::addColumn<bool>("switchSet");
+        QTest::addColumn<bool>("mustSwitchOff");
+        QTest::addRow("root, switch not set") << 0u << false << true;
+        QTest::addRow("root, switch set") << 0u << true << false;
+        QTest::addRow("another user") << 1000u << false << false;
+    }
+    void sandboxSwitchDecision()
+    {
+        QFETCH(unsigned, user);
+        QFETCH(bool, switchSet);
+        QFETCH(bool, mustSwitchOff);
+        QCOMPARE(WebEngineStart::sandboxMustBeOff(user, switchSet), mustSwitchOff);
+    }
+
+    // Running as root sets the switch in this process's environment (where the
+    // web engine reads it); another user's run leaves it unset.
+    void rootSetsTheSandboxSwitch()
+    {
+        const EnvironmentGuard restore(WebEngineStart::kSandboxSwitch);
+        qunsetenv(WebEngineStart::kSandboxSwitch);
+        QVERIFY(!WebEngineStart::switchSandboxOffForRoot(1000));
+        QVERIFY(!qEnvironmentVariableIsSet(WebEngineStart::kSandboxSwitch));
+        QVERIFY(WebEngineStart::switchSandboxOffForRoot(0));
+        QCOMPARE(qgetenv(WebEngineStart::kSandboxSwitch), QByteArray("1"));
+        // Set once: nothing more to do.
+        QVERIFY(!WebEngineStart::switchSandboxOffForRoot(0));
+        // With the switch set no host sees root as a reason to fail.
+        QCOMPARE(WebEngineStart::startFailure(0, true, QStringLiteral("/usr/lib/helper")), std::nullopt);
+    }
+
+    void engineStartFailure_data()
+    {
+        QTest::addColumn<unsigned>("user");
+        QTest::addColumn<bool>("switchSet");
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("root with the sandbox switch") << 0u << true << "/usr/lib/helper" << false;
+        QTest::addRow("root with the sandbox on fails") << 0u << false << "/usr/lib/helper" << true;
+        QTest::addRow("another user, sandbox on") << 1000u << false << "/usr/lib/helper" << false;
+        QTest::addRow("no helper program fails") << 1000u << true << "" << true;
+    }
+    void engineStartFailure()
+    {
+        QFETCH(unsigned, user);
+        QFETCH(bool, switchSet);
+        QFETCH(QString, helper);
+        QFETCH(bool, fails);
+        QCOMPARE(WebEngineStart::startFailure(user, switchSet, helper).has_value(), fails);
+    }
+
+    // A real host in a process whose web engine cannot start (no helper
+    // program) makes no page: the chart's place shows the translated message,
+    // and the events that rebuild pages make no more hosts.
+    void engineThatCannotStartShowsTheMessage()
+    {
+        const EnvironmentGuard restore("QTWEBENGINEPROCESS_PATH");
+        qputenv("QTWEBENGINEPROCESS_PATH", QByteArray("/nonexistent/QtWebEngineProcess"));
+        QVERIFY(WebEngineStart::startFailure());
+        int made = 0;
+        ChartWidgetWrapper::setHostFactoryForTest([&made](const QUrl &url, QWidget *parent) {
+            ++made;
+            return new WebViewHost(url, parent);
+        });
+        ChartDataModel model;
+        QWidget panel;
+        panel.resize(800, 500);
+        auto *wrapper = new ChartWidgetWrapper(&model, &panel);
+        wrapper->setGeometry(0, 41, 800, 459);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(wrapper->engineFailed());
+        QLabel *message = wrapper->engineMessage();
+        QVERIFY(message);
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), Message::text(QStringLiteral("webview2_uninstall_msg")));
+        QVERIFY(!message->text().isEmpty());
+        QCOMPARE(message->geometry(), wrapper->rect());
+        QCOMPARE(model.controller(), nullptr);
+        QTRY_VERIFY(!wrapper->host());
+        businessEventBus().fire(WSMsgType::resetWebServer);
+        businessEventBus().fire(WSMsgType::rebuildChart);
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made, 1);
+        QVERIFY(message->isVisible());
+        delete wrapper;
+        ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
+            auto *host = new FakeHost(url, parent);
+            host->loads = m_hostsLoad;
+            m_hosts.append(host);
+            return host;
+        });
+    }
+
+    // Page processes that end before any page loaded, again and again, mean
+    // an engine that cannot run pages: the message instead of endless rebuilds.
+    void pagesThatNeverLoadEndInTheMessage()
+    {
+        m_hostsLoad = false;
+        ChartDataModel model;
+        ChartWidgetWrapper wrapper(&model);
+        for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
+            QCOMPARE(m_hosts.size(), tries);
+            lastHost()->onRendererGone();
+            QTRY_COMPARE(m_hosts.size(), tries + 1);
+            QVERIFY(!wrapper.engineFailed());
+        }
+        lastHost()->onRendererGone();
+        QVERIFY(wrapper.engineFailed());
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_hosts.size(), ChartWidgetWrapper::kRendererStartTries);
+        QVERIFY(!wrapper.engineMessage()->isHidden());
     }
 
     // Escape in the window leaves full screen through the page's own message.

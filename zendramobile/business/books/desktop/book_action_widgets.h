@@ -30,6 +30,8 @@ public:
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
+    // The order the buttons act on.
+    const Order &order() const { return m_order; }
     // The tab a modify opens on.
     static int modifyTab(const Order &order);
 
@@ -67,6 +69,8 @@ public:
     // Close, or close selected.
     HoverImageTipWidget *closeButton() const { return m_close; }
     bool showsMerge() const { return m_args.mergeOffered && m_args.selected; }
+    // The ticket the buttons act on.
+    const Ticket &ticket() const { return m_args.ticket; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -213,7 +213,16 @@ void BookTableView::refreshActionWidgets()
     }
     QTableView *holder = m_actions ? m_actions : this;
     for (int row = 0; row < model()->rowCount(); ++row) {
-        holder->setIndexWidget(model()->index(row, section), m_makeAction(row, holder->viewport()));
+        const QModelIndex index = model()->index(row, section);
+        // The view forgets a replaced cell without deleting it: left alone it
+        // stays on screen where it was made, over another row, acting on its
+        // own order.
+        QWidget *previous = holder->indexWidget(index);
+        holder->setIndexWidget(index, m_makeAction(row, holder->viewport()));
+        if (previous) {
+            previous->hide();
+            previous->deleteLater();
+        }
     }
 }
 

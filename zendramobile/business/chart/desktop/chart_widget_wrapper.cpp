@@ -2,11 +2,14 @@
 
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/web_view_host.h"
+#include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/utils/desktop/app_state_utils.h"
 #include "common/utils/log_utils.h"
+#include "res/current_theme.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QResizeEvent>
 
 namespace {
@@ -114,7 +117,7 @@ QString ChartWidgetWrapper::timesText() const
 
 void ChartWidgetWrapper::rebuild()
 {
-    if (!m_model || (m_host && m_hostKey == m_model->identityKey())) {
+    if (!m_model || engineFailed() || (m_host && m_hostKey == m_model->identityKey())) {
         return;
     }
     Log::d(QStringLiteral("_ChartWidgetWrapper--build ChartWrapper"));
@@ -134,15 +137,32 @@ void ChartWidgetWrapper::rebuild()
             model->onMessageReceived(message, origin);
         }
     };
-    host->onPageFinished = [model] {
+    QPointer<ChartWidgetWrapper> self = this;
+    host->onPageFinished = [model, self] {
+        if (self) {
+            self->m_pageLoadedOnce = true;
+            self->m_rendererStartFailures = 0;
+        }
         if (model) {
             model->setWrapperLoaded(true);
         }
     };
-    // A page whose renderer ended is a page without its chart: rebuilt like one.
-    host->onRendererGone = [model, origin = m_initialUrl] {
+    // A page whose renderer ended is a page without its chart: rebuilt like
+    // one, unless page processes keep ending before any page loaded.
+    host->onRendererGone = [model, self, origin = m_initialUrl] {
+        if (self && !self->m_pageLoadedOnce && ++self->m_rendererStartFailures >= kRendererStartTries) {
+            self->onEngineFailed(QStringLiteral("the page process ended ") +
+                                 QString::number(self->m_rendererStartFailures) +
+                                 QStringLiteral(" times before a page loaded"));
+            return;
+        }
         if (model) {
             model->onMessageReceived(QStringLiteral(R"({"key":"CHART_REMOVE"})"), origin);
+        }
+    };
+    host->onEngineFailed = [self](const QString &reason) {
+        if (self) {
+            self->onEngineFailed(reason);
         }
     };
     host->setGeometry(rect());
@@ -150,9 +170,58 @@ void ChartWidgetWrapper::rebuild()
     host->start();
 }
 
+void ChartWidgetWrapper::onEngineFailed(const QString &reason)
+{
+    if (engineFailed()) {
+        return;
+    }
+    Log::e(QStringLiteral("_ChartWidgetWrapper--the chart's web engine cannot start: ") + reason);
+    if (m_host) {
+        // The host may be the caller: it goes once its call has returned.
+        m_host->hide();
+        m_host->deleteLater();
+        m_host = nullptr;
+    }
+    if (m_model) {
+        m_model->setController(nullptr);
+    }
+    // No page will report ready: the panel's loading mark ends here.
+    if (ChartLinks::instance().changeChartLoadingStates) {
+        ChartLinks::instance().changeChartLoadingStates(false);
+    }
+    m_engineMessage = new QLabel(this);
+    m_engineMessage->setObjectName(QStringLiteral("chartEngineMessage"));
+    m_engineMessage->setAlignment(Qt::AlignCenter);
+    m_engineMessage->setWordWrap(true);
+    m_engineMessage->setAutoFillBackground(true);
+    m_engineMessage->setContentsMargins(24, 0, 24, 0);
+    m_engineMessage->setGeometry(rect());
+    connect(&Message::instance(), &Message::languageChanged, this,
+            &ChartWidgetWrapper::retranslateEngineMessage);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
+            &ChartWidgetWrapper::retranslateEngineMessage);
+    retranslateEngineMessage();
+    m_engineMessage->show();
+}
+
+void ChartWidgetWrapper::retranslateEngineMessage()
+{
+    if (!m_engineMessage) {
+        return;
+    }
+    const ThemeData &theme = CurrentTheme::data();
+    QPalette palette = m_engineMessage->palette();
+    palette.setColor(QPalette::Window, theme.scaffoldColor);
+    palette.setColor(
+        QPalette::WindowText,
+        theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary));
+    m_engineMessage->setPalette(palette);
+    m_engineMessage->setText(Message::text(QStringLiteral("webview2_uninstall_msg")));
+}
+
 void ChartWidgetWrapper::checkWrapper()
 {
-    if (!m_model) {
+    if (!m_model || engineFailed()) {
         return;
     }
     m_model->setChartReady(false);
@@ -188,5 +257,8 @@ void ChartWidgetWrapper::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_host) {
         m_host->setGeometry(rect());
+    }
+    if (m_engineMessage) {
+        m_engineMessage->setGeometry(rect());
     }
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLabel;
+
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/web_view_host.h"
 
@@ -16,7 +18,9 @@
 // when the page removed its chart or its renderer ended (rebuildChart), and
 // when a server check finds the page stale (checkChart); after a minute or
 // more in the background the page is resumed, or rebuilt when it had removed
-// its chart.
+// its chart. When the web engine cannot start (the host says so, or page
+// processes end again and again before any page loaded) the wrapper shows a
+// message in the chart's place instead and makes no more pages.
 class ChartWidgetWrapper : public QWidget
 {
     Q_OBJECT
@@ -38,11 +42,19 @@ public:
     void checkWrapper();
     void onRestartWebServer(bool forceReload = false, bool rebuildUrl = true);
 
+    // Page processes that may end before any page loaded before the engine counts as failed.
+    static constexpr int kRendererStartTries = 3;
+    bool engineFailed() const { return m_engineMessage != nullptr; }
+    // The message shown in the chart's place (nullptr while the engine works).
+    QLabel *engineMessage() const { return m_engineMessage; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void initUrl();
+    void onEngineFailed(const QString &reason);
+    void retranslateEngineMessage();
     QString timesText() const;
     QString listenerKey() const;
 
@@ -50,4 +62,8 @@ private:
     QUrl m_initialUrl;
     QPointer<WebViewHost> m_host;
     quint64 m_hostKey = 0;
+    // Page processes that ended in a row before a page finished loading.
+    int m_rendererStartFailures = 0;
+    bool m_pageLoadedOnce = false;
+    QLabel *m_engineMessage = nullptr;
 };

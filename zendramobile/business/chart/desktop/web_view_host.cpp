@@ -1,5 +1,6 @@
 #include "business/chart/desktop/web_view_host.h"
 
+#include "business/chart/desktop/web_engine_start.h"
 #include "common/utils/log_utils.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,14 @@ QString WebViewHost::describe() const
 void WebViewHost::start()
 {
     if (m_page) {
+        return;
+    }
+    // Making a page is what starts the engine; one that cannot start would end the process.
+    if (const std::optional<QString> failure = WebEngineStart::startFailure()) {
+        Log::e(kLogPrefix + describe() + QStringLiteral(" the web engine cannot start: ") + *failure);
+        if (onEngineFailed) {
+            onEngineFailed(*failure);
+        }
         return;
     }
     m_page = new ChartWebPage(profile(), originOf(m_chartUrl));

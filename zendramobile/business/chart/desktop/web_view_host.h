@@ -78,7 +78,8 @@ private:
 //     host.onStateInit = [&](WrapperController *c) { model.setController(c); };   // nullptr at disposal
 //     host.onMessage = [&](const QString &text, const QUrl &origin) { model.onMessageReceived(text, origin);
 //     }; host.onPageFinished = [&] { model.setWrapperLoaded(true); }; host.onRendererGone = [&] { ... };   //
-//     the page's process ended: rebuild host.start();
+//     the page's process ended: rebuild host.onEngineFailed = [&](const QString &reason) { ... };   // no web
+//     engine: show a message host.start();
 class WebViewHost : public QWidget
 {
     Q_OBJECT
@@ -90,8 +91,11 @@ public:
     std::function<void(const QString &message, const QUrl &origin)> onMessage;
     std::function<void()> onPageFinished;
     std::function<void()> onRendererGone;
+    // The web engine cannot start here (WebEngineStart::startFailure): no page is made.
+    std::function<void(const QString &reason)> onEngineFailed;
 
-    // Creates the controller, tells onStateInit, then loads the page.
+    // Creates the controller, tells onStateInit, then loads the page; tells
+    // onEngineFailed instead when the web engine cannot start.
     virtual void start();
 
     const QUrl &chartUrl() const { return m_chartUrl; }
