@@ -18,9 +18,12 @@
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
+#include "common/mds/business_manager.h"
 #include "common/widgets/loading_overlay.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+
+#include <QCoreApplication>
 
 void AppEntry::prepareProcess()
 {
@@ -62,6 +65,13 @@ void AppEntry::shutDown()
     // Logins still waiting for the back office end now, and with them the
     // copies of the password they hold.
     SignInHelper::shutDown();
+    // The trading connection closes while the event loop's timers still run:
+    // left to the exit handlers, its close would start a timer on a thread
+    // that has none any more.
+    if (BusinessManager *manager = BusinessManager::existing()) {
+        manager->clear();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZendraApp::dispose();
     LoadingOverlay::release();
     Global::shutDown();

@@ -9,6 +9,7 @@
 #include "app/zendra_application.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "common/languages/message_utils.h"
+#include "common/mds/business_manager.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
@@ -311,6 +312,9 @@ private Q_SLOTS:
         const QString logFile = Log::filePath();
         // The loading overlay of a request still on its way at the close.
         LoadingOverlay::instance().show();
+        // A trading-server client of the signed-in account.
+        BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
+        QVERIFY(BusinessManager::instance().client());
         QTimer::singleShot(0, [] { WindowManager::instance().close(); });
         // A close that does not end the loop fails here instead of hanging.
         QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
@@ -331,6 +335,9 @@ private Q_SLOTS:
         // Nothing of the overlay is left for the exit handlers, which run
         // after the application object is gone.
         QVERIFY(!LoadingOverlay::exists());
+        // Nor a trading-server client, whose close starts a timer.
+        QVERIFY(BusinessManager::existing());
+        QVERIFY(!BusinessManager::existing()->client());
     }
 };
 
