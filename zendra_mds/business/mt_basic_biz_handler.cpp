@@ -61,6 +61,10 @@ void MTBasicBizHandler::_onWsExecRp(const JsonObject &envelope)
     if (!record.orders.isEmpty()) {
         bundle.ordInfo = record.orders.first();
     }
+    // A market order's fill comes only as its deal and the position it made.
+    if (!record.tickets.isEmpty() || !record.deals.isEmpty()) {
+        bundle.tickets = record.tickets + record.deals;
+    }
     bundle.method = methodText.value_or(QString());
 
     BizMsgHandler *callback = m_bizMsgHandler.get();

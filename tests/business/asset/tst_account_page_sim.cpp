@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(strip->geometry().bottom(), tickets.height() - 1);
         QVERIFY(tickets.table()->geometry().bottom() < strip->geometry().top());
         QCOMPARE(strip->startText(),
-                 QStringLiteral("Balance: 100000.0 USD  Equity: 100,000.00  Margin: %1  "
+                 QStringLiteral("Balance: 100,000.00 USD  Equity: 100,000.00  Margin: %1  "
                                 "Available Margin: %2  Margin Level: %3")
                      .arg(cells.at(2)->value(), cells.at(3)->value(), cells.at(4)->value()));
         QCOMPARE(strip->profitLabel()->text(), QStringLiteral("Open P&L: "));

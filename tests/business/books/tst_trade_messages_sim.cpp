@@ -146,27 +146,26 @@ private Q_SLOTS:
         moved.px = 1.065;
         answer = QCoro::waitFor(slot.send([&] { return ams->modifyOrder(moved); }));
         QVERIFY(answer && answer->success);
-        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 4, 10000);
+        // One toast for the modify: the replace with the new price (the
+        // cancel it implies and the old order's X are kept, not shown).
+        QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
+        QCOMPARE(m_presenter->tradeMessages.size(), 2);
         QCOMPARE(
             m_presenter->tradeMessages.at(1),
-            QStringLiteral("Order#%1 Cancel Buy 1,000 EUR/USD at 1.06000 Limit on DUZO GTC").arg(clOrdId));
-        QCOMPARE(
-            m_presenter->tradeMessages.at(2),
             QStringLiteral("Order#%1 Replace Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
-        QVERIFY2(m_presenter->tradeMessages.at(3).startsWith(QStringLiteral("Order#%1 X Buy").arg(clOrdId)),
-                 qPrintable(m_presenter->tradeMessages.at(3)));
 
         answer = QCoro::waitFor(
             slot.send([&] { return ams->cancelOrder(*ams->orderPool().getOrder(kAccount, clOrdId)); }));
         QVERIFY(answer && answer->success);
-        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 6, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 6, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
+        QCOMPARE(m_presenter->tradeMessages.size(), 3);
         QCOMPARE(
-            m_presenter->tradeMessages.at(4),
+            m_presenter->tradeMessages.at(2),
             QStringLiteral("Order#%1 Cancel Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
-        QCOMPARE(m_presenter->tradeMessages.at(5),
-                 QStringLiteral("Order#%1 X Buy 1,000 EUR/USD at 1.06500 Limit on DUZO GTC").arg(clOrdId));
         QCOMPARE(
             events(store().getMessages(kAccount)),
             (QList<TradeEventType>{TradeEventType::enter, TradeEventType::cancel, TradeEventType::replace,
@@ -218,7 +217,9 @@ private Q_SLOTS:
     }
 
     // The MT gateway: a pending order is confirmed and its record ends the
-    // request; a refused one ends it too.
+    // request, reading as placed; a market order's fill (which the gateway
+    // reports only as a position and its deal) shows and keeps its message as
+    // the own server's does; a refused one ends the request and says so.
     void mtGateway()
     {
         BusinessManager::resetForTest();
@@ -240,18 +241,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
         QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 1, 10000);
-        // Lots on the gateway; the gateway's records are taken in as new, an
-        // event without a word.
-        QCOMPARE(
-            m_presenter->tradeMessages,
-            QStringList{QStringLiteral("Order#700001  Buy 0.1 lot 10,000 EUR/USD at 1.06000 Limit GTC")});
+        // Lots on the gateway; its new order record reads as placed.
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{
+                     QStringLiteral("Order#700001 Enter Buy 0.1 lot 10,000 EUR/USD at 1.06000 Limit GTC")});
 
-        // More than the margin allows: the gateway refuses it with the request.
+        // A market order fills at the ask: one toast with the price, one
+        // stored fill.
+        answer = QCoro::waitFor(slot.send(
+            [&] { return ams->placeMarketOrder({.terms = buyTerms(kMtAccount, symbol, 10'000)}); }));
+        QVERIFY(answer && answer->success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 2, 10000);
+        QVERIFY2(m_presenter->tradeMessages.at(1).endsWith(
+                     QStringLiteral(" Filled Bought 0.1 lot 10,000 EUR/USD at 1.08520")),
+                 qPrintable(m_presenter->tradeMessages.at(1)));
+        QVERIFY(m_presenter->tradeMessages.at(1).startsWith(QStringLiteral("Ticket#")));
+        QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kMtAccount).size(), 2, 10000);
+        const auto fill =
+            std::dynamic_pointer_cast<const TradeMessageModel>(store().getMessages(kMtAccount).first());
+        QVERIFY(fill);
+        QCOMPARE(fill->event, TradeEventType::filled);
+        QCOMPARE(fill->message(false), QStringLiteral("Bought 10,000 EUR/USD at 1.08520"));
+        QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
+
+        // More than the margin allows: the gateway refuses it with the
+        // request (echoed with the type it was sent with), and the trader is told.
         answer = QCoro::waitFor(slot.send(
             [&] { return ams->placeMarketOrder({.terms = buyTerms(kMtAccount, symbol, 10'000'000)}); }));
         QVERIFY(answer && answer->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 3, 10000);
+        QVERIFY2(m_presenter->tradeMessages.at(2).startsWith(QStringLiteral("Failed request 66 ")),
+                 qPrintable(m_presenter->tradeMessages.at(2)));
+        QVERIFY(m_presenter->tradeMessages.at(2).contains(QStringLiteral("(code ")));
         m_clock->advance(10'000);
         QVERIFY(m_presenter->toasts.isEmpty());
         QVERIFY(m_presenter->messageBoxes.isEmpty());

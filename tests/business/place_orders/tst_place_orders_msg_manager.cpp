@@ -10,6 +10,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/trade_message_model.h"
+#include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"
@@ -183,6 +184,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        TradeToastPolicy::instance().clear();
         businessEventBus().resetForTest();
         BusinessManager::resetForTest();
         TradeManager::resetForTest();
@@ -311,7 +313,9 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 
-    // Replacing a working order: the cancel of the old one, then the replace.
+    // Replacing a working order: the cancel of the old one, then the replace,
+    // both kept; the toast is the replace's alone (a "Cancel" toast read as if
+    // the order had gone).
     void replaceOfAWorkingOrder_data() { addServerRows(); }
 
     void replaceOfAWorkingOrder()
@@ -324,8 +328,7 @@ private Q_SLOTS:
         info.px = 1.086;
         m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
         QCOMPARE(m_presenter->tradeMessages,
-                 (QStringList{QStringLiteral("Order#C1 Cancel Buy 100 EURUSD at 1.08500 Limit GTC"),
-                              QStringLiteral("Order#C2 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}));
+                 (QStringList{QStringLiteral("Order#C2 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}));
         const auto messages = stored();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(0)->event, TradeEventType::replace);
@@ -333,7 +336,8 @@ private Q_SLOTS:
     }
 
     // A refused cancel of a working order: "Reject Cancel" and "Reject
-    // Enter", each ending in the error text, with the failed sound.
+    // Enter" kept, each ending in the error text, with the failed sound; one
+    // toast, the refused cancel's.
     void refusedCancelOfAWorkingOrder_data() { addServerRows(); }
 
     void refusedCancelOfAWorkingOrder()
@@ -355,11 +359,8 @@ private Q_SLOTS:
 
         QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
         QCOMPARE(m_presenter->tradeMessages,
-                 (QStringList{
-                     QStringLiteral(
-                         "Order#C9 Reject Cancel Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel"),
-                     QStringLiteral(
-                         "Order#C9 Reject Enter Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel")}));
+                 (QStringList{QStringLiteral(
+                     "Order#C9 Reject Cancel Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel")}));
         const auto messages = stored();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(1)->event, TradeEventType::rejectCancel);
@@ -555,6 +556,86 @@ private Q_SLOTS:
         QCOMPARE(stored().size(), 1);
     }
 
+    // One toast per trader action, saying what happened; every message is
+    // still kept. Bundles as the own server sends them.
+    void oneToastPerAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<int>("kept");
+        QTest::addRow("modify: the replace alone, not cancel, replace and X")
+            << "modify" << QStringList{QStringLiteral("Order#C1 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}
+            << 3;
+        QTest::addRow("cancel: the cancel, not its X")
+            << "cancel" << QStringList{QStringLiteral("Order#C1 Cancel Buy 100 EURUSD at 1.08500 Limit GTC")}
+            << 2;
+        QTest::addRow("cancelled by the server: its X")
+            << "server cancel"
+            << QStringList{QStringLiteral("Order#C1 X Buy 100 EURUSD at 1.08500 Limit GTC")} << 1;
+        QTest::addRow("market order: the fill with its price, not \"X at Market\"")
+            << "market"
+            << QStringList{QStringLiteral("Order#C1 Aggregation Filled Bought 100 EURUSD at 1.08512 LP1")}
+            << 2;
+    }
+    void oneToastPerAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, toasts);
+        QFETCH(int, kept);
+        tradeByQuantityOn(0);
+        const auto report = [](const Order &order, ExecType execType) {
+            ExecutionReport r;
+            r.acct = kAccount;
+            r.clOrdId = order.clOrdId;
+            r.sym = order.sym;
+            r.side = order.side;
+            r.ordType = order.ordType;
+            r.execType = execType;
+            r.tif = order.tif;
+            r.px = order.px;
+            r.ordQty = order.ordQty;
+            r.txTime = order.txTime;
+            Order changed = order;
+            changed.method = Method::PUT;
+            ExecutionAllData bundle;
+            bundle.login = kAccount;
+            bundle.ordInfo = changed;
+            bundle.report = r;
+            return bundle;
+        };
+        Order held = limitOrder(QStringLiteral("C1"));
+        if (action == QLatin1String("modify")) {
+            ams().orderPool().onNewOrder(held);
+            Order moved = held;
+            moved.origClOrdId = QStringLiteral("C1");
+            moved.px = 1.086;
+            m_manager.onExecutionDataHandle(takenIn(moved, ExecType::PendingReplace));
+            m_manager.onExecutionDataHandle(report(moved, ExecType::Replaced));
+        } else if (action == QLatin1String("cancel")) {
+            ams().orderPool().onNewOrder(held);
+            m_manager.onExecutionDataHandle(takenIn(held, ExecType::PendingCancel));
+            m_manager.onExecutionDataHandle(report(held, ExecType::Canceled));
+        } else if (action == QLatin1String("server cancel")) {
+            ams().orderPool().onNewOrder(held);
+            m_manager.onExecutionDataHandle(report(held, ExecType::Canceled));
+        } else {
+            held.ordType = OrderType::market;
+            held.px = 0;
+            held.tif = TimeInForce::na;
+            ams().orderPool().onNewOrder(held);
+            m_manager.onExecutionDataHandle(takenIn(held, ExecType::PendingNew));
+            ExecutionAllData fill = report(held, ExecType::Fill);
+            fill.report->ordStatus = OrderStatus::Filled;
+            fill.report->lastPx = 1.08512;
+            fill.report->lastQty = 100;
+            fill.report->cumQty = 100;
+            fill.report->mmid = QStringLiteral("LP1");
+            m_manager.onExecutionDataHandle(fill);
+        }
+        QCOMPARE(m_presenter->tradeMessages, toasts);
+        QCOMPARE(stored().size(), kept);
+    }
+
     void mtRefusals_data()
     {
         QTest::addColumn<qint64>("type");
@@ -612,23 +693,118 @@ private Q_SLOTS:
         QVERIFY(stored().isEmpty());
     }
 
-    void mtRefusalOfUnknownThings()
+    // A refusal the texts above do not cover (the gateway echoes the request
+    // type as sent, the ticket or symbol is not held) used to show nothing:
+    // it tells the trader with a generic text and the code.
+    void mtRefusalWithoutItsOwnTextIsShown_data()
     {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("market open echoed as sent") << qint64(66) << "FOR.EURUSD"
+                                                    << "Failed request 66 Not enough money (code 134)";
+        QTest::addRow("pending order echoed as sent") << qint64(67) << "FOR.EURUSD"
+                                                      << "Failed request 67 Not enough money (code 134)";
+        QTest::addRow("close echoed as sent") << qint64(70) << "FOR.EURUSD"
+                                              << "Failed request 70 Not enough money (code 134)";
+        QTest::addRow("close of a ticket not held") << qint64(140) << "FOR.EURUSD"
+                                                    << "Failed request 140 Not enough money (code 134)";
+        QTest::addRow("open of an unknown symbol") << qint64(132) << "FOR.NOPE"
+                                                   << "Failed request 132 Not enough money (code 134)";
+    }
+    void mtRefusalWithoutItsOwnTextIsShown()
+    {
+        QFETCH(qint64, type);
+        QFETCH(QString, symbol);
+        QFETCH(QString, text);
         AppConfigs::instance().serverVersion = 5;
         ReqConfirmInfo request;
         request.login = kAccount.toLongLong();
-        request.trade.type = 140;
+        request.trade.type = type;
+        request.trade.cmd = 0;
+        request.trade.symbol = symbol;
+        request.trade.volume = 100;
         request.trade.order = 999;
         KorrinOrdRejInfo reject;
         reject.acct = kAccount;
-        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
-        request.trade.type = 132;
-        request.trade.symbol = QStringLiteral("FOR.NOPE");
-        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
-        request.trade.type = 7;
-        m_manager.onExecutionOrdRejectData(KorrinErrInfo{}, reject, request);
-        QVERIFY(m_presenter->tradeMessages.isEmpty());
-        QVERIFY(m_presenter->toasts.isEmpty());
+        KorrinErrInfo error;
+        error.code = 134;
+        error.desc = QStringLiteral("Not enough money");
+        m_manager.onExecutionOrdRejectData(error, reject, request);
+        QCOMPARE(m_presenter->tradeMessages, QStringList{text});
+    }
+
+    // A pending order the gateway placed arrives as its new order record:
+    // it reads as taken in ("Enter"), not with an empty word.
+    void mtPendingOrderReadsAsPlaced()
+    {
+        tradeByQuantityOn(5);
+        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        QCOMPARE(m_presenter->tradeMessages,
+                 QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored().first()->event, TradeEventType::enter);
+    }
+
+    // A market fill on the gateway comes only as a position and its deal,
+    // with no order record: the deal makes the fill's message, toast and sound.
+    void mtMarketFillIsAnnounced_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<bool>("byLots");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("buy") << 0 << false << "Ticket#700002 Filled Bought 100,000 EURUSD at 1.08512";
+        QTest::addRow("sell in lots")
+            << 1 << true << "Ticket#700002 Filled Sold 1 lot 100,000 EURUSD at 1.08512";
+    }
+    void mtMarketFillIsAnnounced()
+    {
+        QFETCH(int, cmd);
+        QFETCH(bool, byLots);
+        QFETCH(QString, text);
+        AppConfigs::instance().serverVersion = 5;
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        if (!byLots) {
+            user().enableLotTrading = false;
+        }
+        Ticket position;
+        position.recordType = MtTradeRecordType::position;
+        position.tktId = QStringLiteral("700002");
+        position.sym = QStringLiteral("EURUSD");
+        position.symbol = eurusd();
+        position.opQty = 100'000;
+        position.opPx = 1.08512;
+        Ticket deal = position;
+        deal.recordType = MtTradeRecordType::deal;
+        deal.dealAction = cmd == 0 ? MtDealAction::buy : MtDealAction::sell;
+        deal.side = cmd == 0 ? OrderSide::buy : OrderSide::sell;
+        deal.clsPx = 1.08512;
+        deal.clsTm = QStringLiteral("20240301-10:01:00");
+        for (const Ticket &record : {position, deal}) {
+            ExecutionAllData bundle;
+            bundle.login = kAccount;
+            bundle.method = QStringLiteral("POST");
+            bundle.tickets = QList<Ticket>{record};
+            m_manager.onExecutionDataHandle(bundle);
+        }
+        QCOMPARE(m_presenter->tradeMessages, QStringList{text});
+        QCOMPARE(m_presenter->sounds.size(), 1);
+        QCOMPARE(stored().size(), 1);
+        const std::shared_ptr<const TradeMessageModel> message = stored().first();
+        QCOMPARE(message->event, TradeEventType::filled);
+        QCOMPARE(message->fullId(), QStringLiteral("Ticket#700002"));
+        QCOMPARE(message->lastMsg, QStringLiteral("EURUSD at 1.08512"));
+        QCOMPARE(message->time(), QStringLiteral("2024.03.01 10:01:00"));
+
+        // A balance deal is no fill.
+        Ticket balance = deal;
+        balance.dealAction = MtDealAction::balance;
+        ExecutionAllData bundle;
+        bundle.login = kAccount;
+        bundle.method = QStringLiteral("POST");
+        bundle.tickets = QList<Ticket>{balance};
+        m_manager.onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 };
 

@@ -63,6 +63,22 @@ QString symbolNameOf(const Ticket &ticket)
     return ticket.symbol ? ticket.symbol->sym : ticket.sym;
 }
 
+// A refusal the texts below do not cover (the gateway echoes the request
+// type as it was sent, or the symbol or ticket is not held) still tells the
+// trader that the request failed, and why.
+QString refusalText(const KorrinErrInfo &errInfo, const Trade &trade)
+{
+    QString text = QStringLiteral("Failed request");
+    if (trade.type) {
+        text += QLatin1Char(' ') + NumberFormat::integer(*trade.type);
+    }
+    const QString reason = errInfo.descInfo();
+    if (!reason.isEmpty()) {
+        text += QLatin1Char(' ') + reason;
+    }
+    return text + QStringLiteral(" (code ") + NumberFormat::integer(errInfo.code) + QLatin1Char(')');
+}
+
 } // namespace
 
 QString OrderCommonFunction::getOrderType(OrderType type)
@@ -168,7 +184,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
         const BusinessManager *manager = BusinessManager::existing();
         const SymbolPtr symbol = manager ? manager->findSymByFullName(trade.symbol) : nullptr;
         if (!symbol) {
-            return std::nullopt;
+            return refusalText(errInfo, trade);
         }
         // The gateway counts volume units of the symbol, not lots.
         const double quantity = volume * symbol->qtyPerVolume;
@@ -194,7 +210,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
     case 146: {
         const TicketPtr ticket = refusedTicket(request);
         if (!ticket) {
-            return std::nullopt;
+            return refusalText(errInfo, trade);
         }
         const SymbolPtr &symbol = ticket->symbol;
         const double lots = volume * (symbol ? symbol->qtyPerVolume : 1.0) /
@@ -207,7 +223,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
     case 142: {
         const TicketPtr ticket = refusedTicket(request);
         if (!ticket) {
-            return std::nullopt;
+            return refusalText(errInfo, trade);
         }
         const SymbolPtr &symbol = ticket->symbol;
         const double lots =
@@ -221,7 +237,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
                priceText(symbol, trade.tp) + tif + error;
     }
     default:
-        return std::nullopt;
+        return refusalText(errInfo, trade);
     }
 }
 

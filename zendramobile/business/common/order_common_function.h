@@ -39,8 +39,9 @@ public:
 
     // The message of a request the MT gateway refused: opening an order
     // (types 132, 134), closing a ticket (140, 146) or changing a ticket's
-    // stop-loss/take-profit (142), ending in the error text; none for other
-    // types or when the symbol or ticket is unknown.
+    // stop-loss/take-profit (142), ending in the error text; for other types
+    // or when the symbol or ticket is unknown, "Failed request", the type,
+    // the error text and "(code N)". Never none: a refusal always shows.
     static std::optional<QString> mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
                                                            const ReqConfirmInfo &request);
     // The same for the given lots switch.

@@ -131,7 +131,7 @@ QColor MarketWatchPainting::trendColor(const SymbolModel &symbol, bool dark)
     if (symbol.bidPrice().priceType != PriceType::none && symbol.symbol()) {
         value = symbol.changeBid() - symbol.refPrice();
         if (symbol.symbol()->secType != SecurityType::Crypto) {
-            value *= SymbolModel::pow10(symbol.pipDecimals());
+            value *= SymbolModel::pow10(symbol.shownPipDecimals());
         }
     }
     if (value > 0) {

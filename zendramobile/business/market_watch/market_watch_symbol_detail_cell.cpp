@@ -94,7 +94,8 @@ MarketWatchDetailHeader::~MarketWatchDetailHeader() = default;
 
 bool MarketWatchDetailHeader::showsChange() const
 {
-    return AppConfigs::instance().serverVersion == 0;
+    // MT gateways too: their change counts from the day's open.
+    return true;
 }
 
 void MarketWatchDetailHeader::refreshFavorite()

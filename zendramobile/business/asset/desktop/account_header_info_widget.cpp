@@ -1,5 +1,7 @@
 #include "business/asset/desktop/account_header_info_widget.h"
 
+#include "business/asset/asset_account_value_format.h"
+
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_label.h"
 #include "business/books/book_common_function_desktop.h"
@@ -228,7 +230,11 @@ QString AccountMTValues::balanceText() const
 {
     const AccountInfoPtr account = held();
     const QString currency = m_ownInfo ? m_ownInfo->setting.settlCurrency : QStringLiteral("USD");
-    return NumberFormat::shortest(account ? account->value.bal : 0) + QLatin1Char(' ') + currency;
+    // In the money format of the equity beside it ("100,000.00 USD").
+    const double balance = account ? account->value.bal : 0;
+    return AssetAccountValueFormat::formatValue(
+               NumberFormat::fixed(balance, Session::instance().acctValueDecimals)) +
+           QLatin1Char(' ') + currency;
 }
 
 AccountCellDataObj *AccountMTValues::cell(Cell which) const

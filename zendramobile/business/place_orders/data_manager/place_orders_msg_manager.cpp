@@ -7,8 +7,10 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/trade_message/mt_fill_message.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_message/trade_message_model.h"
+#include "business/common/trade_message/trade_toast_policy.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"
@@ -298,6 +300,15 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         return;
     }
     if (!bundle.ordInfo) {
+        // An MT gateway reports a market order's fill only as the deal it made.
+        if (AppConfigs::instance().serverVersion >= 1 && bundle.tickets) {
+            const bool byLots = SettingsDataManager::instance().isTradeByLots();
+            for (const Ticket &deal : *bundle.tickets) {
+                if (const std::optional<MtFillMessage> fill = MtFillMessage::of(deal, byLots)) {
+                    deliverMessage(fill->text, fill->message, bundle.login, std::nullopt, false);
+                }
+            }
+        }
         return;
     }
     const Order &info = *bundle.ordInfo;
@@ -307,6 +318,12 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         const QString ticketId = orPrefer(info.tktId, info.refTktId);
         V event = V::na;
         switch (info.execType) {
+        case ExecType::New:
+            // An MT gateway's new order record is a pending order it placed.
+            if (AppConfigs::instance().serverVersion >= 1) {
+                event = V::enter;
+            }
+            break;
         case ExecType::PendingNew:
             event = V::enter;
             break;
@@ -323,7 +340,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         // order) reports the cancel of the order it replaces first.
         if (event == V::replace && !poolHoldsTicket(info.acct, ticketId)) {
             if (const std::optional<Order> replaced = poolOrder(info.acct, info.origClOrdId)) {
-                toastOrderMsg(V::cancel, *replaced, bundle, ticketId);
+                toastOrderMsg(V::cancel, *replaced, bundle, ticketId, std::nullopt, true);
             }
         }
         toastOrderMsg(event, info, bundle, ticketId);
@@ -360,8 +377,15 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
             order = *pending;
         }
         break;
+    case ExecType::PartialFill:
+    case ExecType::Fill:
     case ExecType::Trade:
-        event = r.ordStatus == OrderStatus::PartiallyFilled ? V::partFilled : V::filled;
+        // A fill is a fill whichever of its codes the server uses (the
+        // history reads "1", "2" and "F" alike); taken for a cancel it would
+        // read "X ... at Market" with no price.
+        event = r.ordStatus == OrderStatus::PartiallyFilled || r.execType == ExecType::PartialFill
+                    ? V::partFilled
+                    : V::filled;
         if (info.ordType != OrderType::market && r.ordType != OrderType::market) {
             order = setNewOrder(std::nullopt, r);
         }
@@ -435,7 +459,8 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
 }
 
 void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const ExecutionAllData &bundle,
-                                          const QString &p, const std::optional<QString> &errMsg)
+                                          const QString &p, const std::optional<QString> &errMsg,
+                                          bool impliedByReplace)
 {
     const std::optional<ExecutionReport> &r = bundle.report;
     const std::optional<Order> &info = bundle.ordInfo;
@@ -666,12 +691,6 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     if (r && (r->cumQty != 0 || r->lvQty != 0)) {
         extra = QVariantMap{{QStringLiteral("cumQty"), r->cumQty}, {QStringLiteral("leaveQty"), r->lvQty}};
     }
-    TradeManager &trades = TradeManager::instance();
-    if (trades.orderLatestMessageContain(text, extra)) {
-        return;
-    }
-    trades.orderLatestMessageAdd(text, extra);
-    toastTopMsg(text);
 
     auto message = std::make_shared<TradeMessageModel>();
     message->lastMsg = text.mid(text.indexOf(o.sym));
@@ -689,13 +708,39 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     message->orderType = o.ordType;
     message->action = action;
     message->tag = tag;
-    if (TradeMessageSink *store = TradeMessageSink::current()) {
-        store->push(message, bundle.login);
+    if (bundle.login != user().account || TradeManager::instance().orderLatestMessageContain(text, extra)) {
+        return;
     }
+    const bool toast = TradeToastPolicy::instance().toasts({.event = message->event,
+                                                            .orderType = o.ordType,
+                                                            .orderId = o.clOrdId,
+                                                            .replacedOrderId = o.origClOrdId,
+                                                            .impliedCancel = impliedByReplace});
+    deliverMessage(text, message, bundle.login, extra, errMsg.has_value(), toast);
+}
 
+void PlaceOrdersMsgManager::deliverMessage(const QString &text,
+                                           const std::shared_ptr<TradeMessageModel> &message,
+                                           const QString &login, const std::optional<QVariantMap> &extra,
+                                           bool failed, bool toast)
+{
+    if (login != user().account) {
+        return;
+    }
+    TradeManager &trades = TradeManager::instance();
+    if (trades.orderLatestMessageContain(text, extra)) {
+        return;
+    }
+    trades.orderLatestMessageAdd(text, extra);
+    if (toast) {
+        toastTopMsg(text);
+    }
+    if (TradeMessageSink *store = TradeMessageSink::current()) {
+        store->push(message, login);
+    }
     if (SettingsDataManagerDesktop::instance().soundOrDefault()) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-            presenter->playSound(QString::fromLatin1(errMsg ? kFailedSound : kPlacedSound));
+            presenter->playSound(QString::fromLatin1(failed ? kFailedSound : kPlacedSound));
         }
     }
 }

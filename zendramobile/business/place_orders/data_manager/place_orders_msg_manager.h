@@ -5,8 +5,12 @@
 #include "zendra_mds/business/order.h"
 
 #include <QString>
+#include <QVariantMap>
 
+#include <memory>
 #include <optional>
+
+class TradeMessageModel;
 
 // The event of an order-result message.
 enum class ExecEventMsgType {
@@ -53,11 +57,22 @@ public:
                                   const std::optional<ReqConfirmInfo> &confirmation) override;
 
     // Composes the message of one event and delivers it (see the class comment).
+    // `impliedByReplace`: the cancel that a replace of a working order implies
+    // (kept, but shown by the replace's own toast).
     static void toastOrderMsg(ExecEventMsgType event, Order order, const ExecutionAllData &bundle,
-                              const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt);
+                              const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt,
+                              bool impliedByReplace = false);
     // Puts the text on the trade-message stack while the application is in
     // the foreground and the trader has not turned the messages off.
     static void toastTopMsg(const QString &text);
+    // Delivers one composed message of `login` when it is the current
+    // account and the same text (with the same `extra`) did not just come:
+    // toast, store, sound (the failed one with `failed`).
+    // Without `toast` the message is kept and sounded but not shown
+    // (TradeToastPolicy: it repeats another one's toast).
+    static void deliverMessage(const QString &text, const std::shared_ptr<TradeMessageModel> &message,
+                               const QString &login, const std::optional<QVariantMap> &extra, bool failed,
+                               bool toast = true);
     // The server answered for the current account: the pending request ends.
     static void stopOrderRequest();
     // The order a report is about: `order` with its zero prices and

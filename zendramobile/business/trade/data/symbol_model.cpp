@@ -186,11 +186,24 @@ std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol)
     return model;
 }
 
+int SymbolModel::shownPipDecimals() const
+{
+    if (AppConfigs::instance().serverVersion >= 1 && m_pipDecimals == m_digits) {
+        return std::max(0, m_digits - 1);
+    }
+    return m_pipDecimals;
+}
+
 void SymbolModel::update(const MarketData &data)
 {
     if (data.h && data.l) {
         m_high = data.h;
         m_low = data.l;
+    }
+    // Without a beginning-of-day bid (MT gateways send none) the change
+    // counts from the day's open that the quotes carry.
+    if (m_refPrice == 0 && data.o && *data.o > 0) {
+        m_refPrice = *data.o;
     }
     // A quote without bids keeps the last change bid, so the change value
     // does not jump to minus the reference price until the next bid.
@@ -254,7 +267,7 @@ QString SymbolModel::changeValueText() const
     if (m_symbol) {
         value = m_changeBid - m_refPrice;
         if (m_symbol->secType != SecurityType::Crypto) {
-            value *= pow10(m_pipDecimals);
+            value *= pow10(shownPipDecimals());
         }
     }
     return NumberFormat::fixed(value, 1);
@@ -279,7 +292,8 @@ QString SymbolModel::priceDifference() const
     if (m_ask == 0 || m_bid == 0) {
         return {};
     }
-    return NumberFormat::groupIntegerPart(NumberFormat::fixed((m_ask - m_bid) * pow10(m_pipDecimals), 1));
+    return NumberFormat::groupIntegerPart(
+        NumberFormat::fixed((m_ask - m_bid) * pow10(shownPipDecimals()), 1));
 }
 
 QString SymbolModel::highPrice() const

@@ -113,6 +113,11 @@ public:
     std::optional<int> qtyDec() const { return m_qtyDec; }
     int digits() const { return m_digits; }
     int pipDecimals() const { return m_pipDecimals; }
+    // The decimals of a pip in the values shown in pips (spread, change). An
+    // MT gateway sends no pip size (its symbols carry their digits in its
+    // place): there a pip is the quote's last digit but one, as on the own
+    // server, so the same prices read the same on both.
+    int shownPipDecimals() const;
     // The market-watch tab id (security-type index, or the MT group's tab id).
     std::optional<int> secType() const { return m_secType; }
     void setSecType(std::optional<int> secType) { m_secType = secType; }
