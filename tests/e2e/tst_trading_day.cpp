@@ -31,6 +31,7 @@
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/position_rows.h"
+#include "business/books/modules/trade_message_manager.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/order_request_slot.h"
@@ -682,6 +683,27 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 10000.0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        // The fill is announced on every server (the MT gateway reports it
+        // only as its deal): a toast with the price, and a trade message.
+        const auto fillToast = [] {
+            for (const QString &text : ToastUtilsDesktop::messages()) {
+                if (text.contains(u" Filled Bought "_s) && text.contains(u"EUR/USD at 1.0"_s)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(fillToast(), qPrintable(ToastUtilsDesktop::messages().join(u'|')), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(account)) {
+                    if (message->tradeEventType() == TradeEventType::filled) {
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            kWait);
         QString tktId;
         if (ticketMode) {
             const QList<SimTicket> tickets = m_sim->engine().openTickets(account);

@@ -5,6 +5,7 @@
 // order entry, and a market order from the opened row's BUY button.
 #include "../common/recording_trade_notice_presenter.h"
 
+#include "app/global/app_configs.h"
 #include "app/messages_controller.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -23,17 +24,21 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
 #include "common/languages/message_utils.h"
 #include "common/languages/multi_language.h"
+#include "common/mds/business_manager.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/app_state_utils.h"
+#include "common/utils/desktop/connected_status_code.h"
 #include "common/utils/desktop/page_navigator.h"
+#include "common/utils/number_format.h"
 #include "common/widgets/common_hover_button.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/loading_indicator.h"
@@ -41,6 +46,7 @@
 #include "sim_json.h"
 #include "support/app/sim_app_fixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -215,6 +221,70 @@ private Q_SLOTS:
         m_clock.reset();
     }
 
+    // The same prices read the same spread in pips on an MT gateway as on the
+    // own server (the gateway sends no pip size; its spread read ten times too
+    // large), and the change counts from the day's open where the gateway
+    // sends no beginning-of-day bid.
+    void spreadAndChangeInPipsOnBothServers_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("own server") << kLogin << 0;
+        QTest::addRow("MT gateway") << QStringLiteral("50001") << 5;
+    }
+    void spreadAndChangeInPipsOnBothServers()
+    {
+        QFETCH(QString, account);
+        QFETCH(int, serverVersion);
+        m_app->sim().setPrice(kEurUsd, 1.0850, 1.08512);
+        QVERIFY(m_app->signIn(account, serverVersion));
+        QCOMPARE(AppConfigs::instance().serverVersion, serverVersion);
+        const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
+        QVERIFY(symbol);
+        const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol);
+        QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
+
+        MarketData quote;
+        quote.type = MarketDataType::L1;
+        quote.symbol = symbol;
+        quote.bids.append(MDEntry{1.0855, 0, {}});
+        quote.asks.append(MDEntry{1.08562, 0, {}});
+        quote.h = 1.0870;
+        quote.l = 1.0840;
+        quote.o = symbol->bodBid > 0 ? symbol->bodBid : 1.0850;
+        model->update(quote);
+        model->updateMarketDataForDesktop();
+        QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
+        QCOMPARE(model->changeText(), NumberFormat::fixed((1.0855 - *quote.o) * 10'000, 1));
+    }
+
+    // The broker drops the connection: the connection shows lost at the
+    // first sign (it used to show "connecting", with the status dots running
+    // green, until the quick reconnection gave up some 30 s later), the rows'
+    // frozen prices are marked stale, and both end once it is back.
+    void outageShowsAtOnceAndMarksPricesStale()
+    {
+        QVERIFY(openPanel());
+        ConnectedStatusCode &code = ConnectedStatusCode::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 10000);
+        QVERIFY(!MarketWatchRowDelegate::pricesStale());
+        const QColor live = MarketWatchRowDelegate::priceColor();
+        QVERIFY(live != CurrentTheme::data().disabledColor);
+
+        QElapsedTimer since;
+        since.start();
+        m_app->sim().closeWebSockets();
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::lost), 5000);
+        QVERIFY2(since.elapsed() < 2000, qPrintable(QString::number(since.elapsed())));
+        QVERIFY(MarketWatchRowDelegate::pricesStale());
+        QCOMPARE(MarketWatchRowDelegate::priceColor(), CurrentTheme::data().disabledColor);
+
+        // The client comes back and the quotes flow: no mark any more.
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 30000);
+        QVERIFY(!MarketWatchRowDelegate::pricesStale());
+        QCOMPARE(MarketWatchRowDelegate::priceColor(), live);
+    }
+
     void rowsQuotesSearchAndEdits()
     {
         QVERIFY(openPanel());
@@ -327,8 +397,10 @@ private Q_SLOTS:
         QTest::mouseClick(cell->priceButtons()->rightTile(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!presenter->tradeMessages.isEmpty(), 10000);
-        QVERIFY2(presenter->tradeMessages.first().contains(QStringLiteral("Buy 10,000 EUR/USD")),
-                 qPrintable(presenter->tradeMessages.first()));
+        // One toast: the fill, with its price.
+        QVERIFY2(
+            presenter->tradeMessages.first().contains(QStringLiteral("Filled Bought 10,000 EUR/USD at 1.0")),
+            qPrintable(presenter->tradeMessages.first()));
 
         // A double click on a closed row opens the order entry for its symbol.
         const QRect gbp = list->visualRect(list->rowsModel()->index(rowNamed(list, kGbpUsd)));

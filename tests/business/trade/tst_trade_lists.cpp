@@ -734,6 +734,9 @@ private Q_SLOTS:
         QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
     }
 
+    // A drop shows as lost at once (it used to show as "connecting", with the
+    // dots running green, until the quick reconnection gave up about 30 s
+    // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
         TradeListViewModel lists(nullptr);
@@ -743,18 +746,18 @@ private Q_SLOTS:
             QCOMPARE(ConnectedStatusCode::instance().value(), code);
         };
         step(ConnectionStatus::loginDone, ConnectedStatusCode::connected);
-        // A drop in the foreground is a reconnection under way.
-        step(ConnectionStatus::disconnected, ConnectedStatusCode::connecting);
-        step(ConnectionStatus::connecting, ConnectedStatusCode::connecting);
-        step(ConnectionStatus::connected, ConnectedStatusCode::connecting);
-        // Given up: lost, until a login succeeds again.
+        step(ConnectionStatus::disconnected, ConnectedStatusCode::lost);
+        step(ConnectionStatus::connecting, ConnectedStatusCode::lost);
+        step(ConnectionStatus::connected, ConnectedStatusCode::lost);
         step(ConnectionStatus::multipleReconnectFail, ConnectedStatusCode::lost);
-        step(ConnectionStatus::loginInProgress, ConnectedStatusCode::connecting);
+        step(ConnectionStatus::loginInProgress, ConnectedStatusCode::lost);
         step(ConnectionStatus::loginDone, ConnectedStatusCode::connected);
-        // A drop while the window is in the background shows as lost.
+        // In the background too.
         m_port->foreground = false;
         step(ConnectionStatus::disconnected, ConnectedStatusCode::lost);
-        QCOMPARE(TradeListViewModel::connectionCodeFor(ConnectionStatus::disconnected, true),
+        // Connecting with nothing lost before (a reconnect asked for while up).
+        QCOMPARE(TradeListViewModel::connectionCodeFor(ConnectionStatus::connecting,
+                                                       ConnectedStatusCode::connected),
                  ConnectedStatusCode::connecting);
     }
 

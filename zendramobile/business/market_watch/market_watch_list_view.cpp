@@ -1,5 +1,7 @@
 #include "business/market_watch/market_watch_list_view.h"
 
+#include "common/utils/desktop/connected_status_code.h"
+
 #include "business/main/desktop/chart_books_panel_symbol_drag.h"
 #include "business/market_watch/market_watch_actions.h"
 #include "business/market_watch/market_watch_row_painter.h"
@@ -54,6 +56,9 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
     connect(m_rows, &MarketWatchRowsModel::removingRowsChanged, this, &MarketWatchListView::updateSpinner);
     connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
+            qOverload<>(&QWidget::update));
+    // Prices frozen by a lost connection are marked stale until it is back.
+    connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     if (m_controller && !favoritesPage) {
         connect(m_controller.get(), &TradeViewModelDesktop::scrollRequested, this,

@@ -4,6 +4,7 @@
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
+#include "common/utils/desktop/connected_status_code.h"
 #include "common/widgets/network_image_cache.h"
 #include "res/asset_image.h"
 #include "res/colors/market_watch_colors.h"
@@ -219,6 +220,20 @@ void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect,
                                                               : QStringLiteral("trade_list_arrow_down.png")));
 }
 
+bool MarketWatchRowDelegate::pricesStale()
+{
+    return ConnectedStatusCode::instance().value() == ConnectedStatusCode::lost;
+}
+
+QColor MarketWatchRowDelegate::priceColor()
+{
+    const ThemeData &theme = CurrentTheme::data();
+    if (pricesStale()) {
+        return theme.disabledColor;
+    }
+    return theme.textTheme.titleSmall.value_or(TextStyle{}).colorOr(theme.iconColor);
+}
+
 void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol,
                                          bool hovered) const
 {
@@ -240,9 +255,13 @@ void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, 
         layout.name, Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(symbol.name(), Qt::ElideRight, int(layout.name.width())));
 
-    AssetImage::paint(painter, layout.arrow, symbol.bidPrice().iconName());
+    const bool stale = pricesStale();
+    if (!stale) {
+        AssetImage::paint(painter, layout.arrow, symbol.bidPrice().iconName());
+    }
 
     // Prices: at the start of their columns, the top of the text 10 px above the centre line.
+    painter.setPen(priceColor());
     const QFontMetricsF metrics(painter.font());
     const double baseline = rect.center().y() - 10 + metrics.ascent();
     painter.drawText(QPointF(layout.bid.left(), baseline), symbol.bidPrice().priceText());

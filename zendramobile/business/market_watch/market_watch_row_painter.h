@@ -103,6 +103,12 @@ public:
     bool showsAdd(const SymbolModel &symbol) const;
     bool showsGap(const SymbolModel &symbol) const;
 
+    // The prices are frozen: the trading connection is lost (from its first
+    // sign of loss until it is signed in again or a quote comes).
+    static bool pricesStale();
+    // The colour of a symbol row's prices: the theme's disabled colour while stale.
+    static QColor priceColor();
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -468,21 +468,24 @@ void TradeListViewModel::onQuote(const MarketData &data)
     manager().monitoringL2MarketData();
 }
 
-int TradeListViewModel::connectionCodeFor(ConnectionStatus status, bool atForeground)
+int TradeListViewModel::connectionCodeFor(ConnectionStatus status, int current)
 {
     if (status == ConnectionStatus::loginDone) {
         return ConnectedStatusCode::connected;
     }
-    if (status == ConnectionStatus::multipleReconnectFail ||
-        (status == ConnectionStatus::disconnected && !atForeground)) {
+    // The first sign of loss (a socket error, a close, a missed heartbeat)
+    // shows at once, not only once the quick reconnection gave up.
+    if (status == ConnectionStatus::multipleReconnectFail || status == ConnectionStatus::disconnected) {
         return ConnectedStatusCode::lost;
     }
-    return ConnectedStatusCode::connecting;
+    // The attempts to come back keep it lost until signed in again (or a quote comes).
+    return current == ConnectedStatusCode::lost ? ConnectedStatusCode::lost : ConnectedStatusCode::connecting;
 }
 
 void TradeListViewModel::onConnectionStatus(ConnectionStatus status)
 {
-    ConnectedStatusCode::instance().setValue(connectionCodeFor(status, manager().port().atForeground()));
+    ConnectedStatusCode &code = ConnectedStatusCode::instance();
+    code.setValue(connectionCodeFor(status, code.value()));
     if (status == ConnectionStatus::loginDone) {
         manager().resubscribeAfterLogin();
     }

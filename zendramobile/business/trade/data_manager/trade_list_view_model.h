@@ -71,10 +71,10 @@ public:
     void onQuote(const MarketData &data);
     void onConnectionStatus(ConnectionStatus status);
 
-    // The connection code a trading connection status stands for: 0 logged
-    // in, 1 given up (or dropped while the window is in the background), 2
-    // while connecting.
-    static int connectionCodeFor(ConnectionStatus status, bool atForeground);
+    // The connection code a trading connection status stands for, given the
+    // current code: 0 logged in; 1 lost from the first sign of loss (dropped,
+    // given up) until signed in again; 2 while connecting without a loss.
+    static int connectionCodeFor(ConnectionStatus status, int current);
 
     // The default lists of the models, tab key -> names ({"default_symbol_list",
     // "fav_symbol_list"}); only the named models when `names` is given.
