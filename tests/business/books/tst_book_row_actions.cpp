@@ -287,6 +287,14 @@ private Q_SLOTS:
         check(shown);
         table->verticalScrollBar()->setValue(0);
         check(shown);
+        // Orders that arrive while another tab shows, seen when the tab comes back.
+        page->hide();
+        listed << limit(QStringLiteral("700009"), 9);
+        shown.prepend(QStringLiteral("700009"));
+        listOrders(listed);
+        QCoreApplication::processEvents();
+        page->show();
+        check(shown);
         // Sorted by the order id column, then the other way.
         const int section = table->bookModel()->sectionOf(BookTableTitleType::orderId);
         QVERIFY(section >= 0);

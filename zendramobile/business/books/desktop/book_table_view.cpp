@@ -344,6 +344,18 @@ void BookTableView::resizeEvent(QResizeEvent *event)
     placeActionColumn();
 }
 
+void BookTableView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // A hidden view skips its pending layouts: cells made for rows that came
+    // meanwhile would stay where they were made, a row off their own.
+    placeActionColumn();
+    if (m_actions) {
+        m_actions->doItemsLayout();
+    }
+    doItemsLayout();
+}
+
 void BookTableView::applyTheme()
 {
     const ThemeData &theme = CurrentTheme::data();
