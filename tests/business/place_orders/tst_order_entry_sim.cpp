@@ -201,7 +201,8 @@ private Q_SLOTS:
         QVERIFY(m_alerts.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
-        QVERIFY2(m_presenter->tradeMessages.first().contains(QStringLiteral("Buy 10,000 EUR/USD")),
+        // One toast for the order: its fill.
+        QVERIFY2(m_presenter->tradeMessages.first().contains(QStringLiteral("Bought 10,000 EUR/USD at ")),
                  qPrintable(m_presenter->tradeMessages.first()));
         QVERIFY(m_presenter->messageBoxes.isEmpty());
 

@@ -201,10 +201,8 @@ private Q_SLOTS:
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
         QVERIFY(m_presenter->overlayShowing);
         QVERIFY(endedByTheReport());
-        if (!mt) {
-            // The gateway's fill is taken in without a word; the own server's is told.
-            QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
-        }
+        // The fill is told on both servers (the gateway's from its deal).
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
 
         fill(panel, BehaviorType::limitEnter, OrderType::limit,
              {{Kind::quantity, QStringLiteral("0.1")}, {Kind::limitPrice, QStringLiteral("1.0600")}});
