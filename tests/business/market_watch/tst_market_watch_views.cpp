@@ -174,7 +174,8 @@ private Q_SLOTS:
         AppConfigs::instance().enableL2 = false;
         MarketWatchSymbolDetailCell cell(model, true, nullptr);
         cell.resize(378, cell.sizeHint().height());
-        QVERIFY(!cell.header()->showsChange());
+        // The MT gateway's opened row has its change too (it used to show none).
+        QVERIFY(cell.header()->showsChange());
         QVERIFY(!cell.depthView());
         QCOMPARE(cell.depthArea()->height(), MarketWatchSymbolDetailCell::kDepthAreaHeight);
 
