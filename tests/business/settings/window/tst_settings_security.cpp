@@ -27,6 +27,7 @@
 #include "common/widgets/position_changeable_by_dragging_widget.h"
 #include "settings_window_fixture.h"
 #include "sim_trading_server.h"
+#include "support/settle.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
@@ -412,6 +413,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
     }
 
+    // The popup closed while the terminal signs in again with the new
+    // password: the sign-in runs to its end and the overlay goes with it,
+    // not with the popup, and never stays over the window.
+    void overlayEndsWithTheSignInAfterThePopupCloses()
+    {
+        m_f = std::make_unique<Fixture>();
+        QVERIFY(m_f->start(true));
+        // The preferences fetched at start are saved with their own overlay: let that end first.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_f->app->simLog().filter(u"BO GET /v1/users/accountPreference"_s).isEmpty(), 15000);
+        letAnswersArrive();
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        user().password = SimAppFixture::kPassword;
+        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QPointer<SettingsResetPasswordPopup> popup;
+        QTRY_VERIFY((popup = m_f->navigator->findChild<SettingsResetPasswordPopup *>()));
+        const QString next = u"Changed#22"_s;
+        popup->viewModel()->setCurrentPwd(SimAppFixture::kPassword);
+        popup->viewModel()->setNewPwd(next);
+        popup->viewModel()->setConfirmPwd(next);
+        // The back office's sign-in with the new password is the last step: it waits.
+        m_f->app->sim().faults().delay(u"bo"_s, u"/login"_s, 1500, 1);
+        popup->confirm();
+        QTRY_VERIFY(LoadingOverlay::instance().isShowing());
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->app->sim().scenario().account(kAccount)->password, next, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->app->simLog().filter(u"BO /login delayed"_s).size() == 1, 15000);
+        QTest::mouseClick(popup->closeIcon(), Qt::LeftButton);
+        QTRY_VERIFY(!popup);
+        QVERIFY(LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 15000);
+        QCOMPARE(user().password, next);
+    }
+
     // Confirm on the own server: the password changes on the back office,
     // the terminal signs in again with it, the popup closes and the alert
     // stands over the settings window; a second tap within 2 s starts nothing.
@@ -419,6 +456,11 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
+        // The preferences fetched at start are saved with their own overlay: let that end first.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_f->app->simLog().filter(u"BO GET /v1/users/accountPreference"_s).isEmpty(), 15000);
+        letAnswersArrive();
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
         user().password = SimAppFixture::kPassword;
         SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
