@@ -377,10 +377,6 @@ private Q_SLOTS:
         QCOMPARE(m_page->downloadButton()->text(), Message::text("loading"));
         QVERIFY(!m_page->downloadButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{Message::text("download_success")}, 10000);
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(!documents.isEmpty());
-        QCOMPARE(asked, QStringLiteral("Please select an output file:|") +
-                            QDir(documents).filePath(QStringLiteral("History_Report.xlsx")));
         QFile saved(dir.filePath(QStringLiteral("report.xlsx")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
@@ -391,6 +387,11 @@ private Q_SLOTS:
         QCOMPARE(excelQuery.queryItemValue("beginDateTime", QUrl::FullyDecoded), start.toString(format));
         QCOMPARE(excelQuery.queryItemValue("endDateTime", QUrl::FullyDecoded), end.toString(format));
         QCOMPARE(excelQuery.queryItemValue("sorting"), QStringLiteral("desc"));
+        // The save dialog opens in the documents folder, not where the program was started.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QCOMPARE(asked, QStringLiteral("Please select an output file:|") +
+                            QDir(documents).filePath(QStringLiteral("History_Report.xlsx")));
         QCOMPARE(m_page->downloadButton()->text(), Message::text("download"));
     }
 

@@ -16,6 +16,7 @@
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
+#include "common/network/http_hooks.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/pfx/pfx_model_dao.h"
 #include "common/pfx/pfx_transfer_box.h"
@@ -27,7 +28,6 @@
 #include "common/widgets/position_changeable_by_dragging_widget.h"
 #include "settings_window_fixture.h"
 #include "sim_trading_server.h"
-#include "support/settle.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
@@ -420,11 +420,11 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
-        // The preferences fetched at start are saved with their own overlay: let that end first.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_f->app->simLog().filter(u"BO GET /v1/users/accountPreference"_s).isEmpty(), 15000);
-        letAnswersArrive();
+        // Requests of other parts (a preference save) show and end the same
+        // overlay: here only the change's own showing counts.
         QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        HttpHooks::instance().showLoading = nullptr;
+        HttpHooks::instance().dismissLoading = nullptr;
         user().password = SimAppFixture::kPassword;
         SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
@@ -456,11 +456,6 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
-        // The preferences fetched at start are saved with their own overlay: let that end first.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_f->app->simLog().filter(u"BO GET /v1/users/accountPreference"_s).isEmpty(), 15000);
-        letAnswersArrive();
-        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
         user().password = SimAppFixture::kPassword;
         SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());

@@ -134,8 +134,12 @@ public:
 
     void clear() override;
     bool isCleared() const { return m_closed; }
-    // Saves waiting for the first apply of this session's record.
+    // Saves waiting for the first apply of this session's record or for
+    // the answer to the save on its way.
     int heldSaves() const { return int(m_heldSaves.size()); }
+    // This session's record is applied; a save is on its way.
+    bool recordApplied() const { return m_applied; }
+    bool saving() const { return m_saving; }
 
 Q_SIGNALS:
     void isDarkModeChanged(bool dark);
