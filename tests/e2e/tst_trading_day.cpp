@@ -10,7 +10,8 @@
 // and messages tabs show the trades; a price alert fires on a quote; the
 // trader switches to a linked account and back; the connection drops while
 // the server fills an order, and comes back with the pools equal to the
-// server's books; log-out runs every teardown step once.
+// server's books; log-out runs every teardown step once. Then the account's
+// preferences set in the settings window hold over a restart.
 //
 // One row per server dialect and execution mode the broker offers (the MT
 // gateway keeps tickets only). After every step the broker's own books are
@@ -60,8 +61,10 @@
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/child_account/account_list_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/desktop/widgets/settings_add_sub_widget.h"
 #include "business/settings/desktop/widgets/settings_chart_widget.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/desktop/widgets/settings_order_entry_widget.h"
 #include "business/settings/modules/logout_hooks.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/sign/desktop/sign_common_input_field.h"
@@ -1011,6 +1014,130 @@ private Q_SLOTS:
         QCOMPARE(m_clearTradeManager, 1);
         QCOMPARE(m_clearTradeMessages, 1);
         QCOMPARE(m_stopLocalWebServer, 1);
+    }
+
+    // The account's preferences over a restart: set in the settings window
+    // and with a price alert, kept by the back office; after a new session
+    // (the trading server's account information carries no record) they are
+    // read again, and an Apply writes the record read, never the defaults.
+    void preferencesKeptOverARestart()
+    {
+        const QString account = u"10001"_s;
+        m_account = account;
+        const auto orderRow = [](SettingsOrderEntryWidget *panel, const QString &key) -> CommonRadioWidget * {
+            for (CommonRadioWidget *row : panel->radioRows()) {
+                if (row->objectName() == u"settingsRadio_"_s + key) {
+                    return row;
+                }
+            }
+            return nullptr;
+        };
+        const auto openOrderSettings = [&]() -> SettingsPageDesktop * {
+            click(titleBar()->settingsButton());
+            if (!QTest::qWaitFor([&] { return titleBar()->settingsMenu() != nullptr; }, kWait)) {
+                return nullptr;
+            }
+            click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kSettingsRow));
+            SettingsPageDesktop *page = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (page = mainPage()->window()->findChild<SettingsPageDesktop *>()) != nullptr;
+                    },
+                    kWait)) {
+                return nullptr;
+            }
+            click(page->menu()->items().at(int(page->menuList().indexOf(UserSettings::order))));
+            return QTest::qWaitFor(
+                       [&] { return qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel()); }, kWait)
+                       ? page
+                       : nullptr;
+        };
+        const auto close = [](SettingsPageDesktop *page) {
+            QPointer<SettingsPageDesktop> open(page);
+            click(page->topBar()->closeIcon());
+            return QTest::qWaitFor([&] { return !open; }, kWait);
+        };
+        const auto logOut = [&] {
+            QPointer<MainIndexPage> gone = mainPage();
+            click(titleBar()->settingsButton());
+            QTRY_VERIFY(titleBar()->settingsMenu());
+            click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kLogoutRow));
+            confirmOpenBox();
+            QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SignInPageDesktop *>(navigator()->currentPage()), kWait);
+        };
+        const auto stored = [&](const char *key) {
+            return m_sim->backOffice().accountPreference(account).value(QLatin1String(key)).toString();
+        };
+
+        // ---- set in the settings window, with a price alert ------------------------------
+        QVERIFY(signIn(account));
+        SettingsPageDesktop *page = openOrderSettings();
+        QVERIFY(page);
+        auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
+        click(order->stepper()->plusButton());
+        QCOMPARE(order->stepper()->text(), u"2"_s);
+        for (const QString &key : {u"settings_order_entry_bs"_s, u"settings_order_entry_sound"_s}) {
+            CommonRadioWidget *row = orderRow(order, key);
+            QVERIFY2(row && !row->isSelected(), qPrintable(key));
+            click(row);
+        }
+        click(page->bottomBar()->applyButton());
+        QTRY_COMPARE_WITH_TIMEOUT(stored("price_increment"), u"2"_s, kWait);
+        QCOMPARE(stored("show_buy_sell_button"), u"1"_s);
+        QCOMPARE(stored("sound"), u"1"_s);
+        QVERIFY(close(page));
+        const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::current();
+        QVERIFY(alerts);
+        QTRY_VERIFY_WITH_TIMEOUT(alerts->isLoaded(), kWait);
+        const qsizetype alertsBefore = alerts->alerts().size();
+        bool created = false;
+        alerts->create(kGbp, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.20000,
+                       [&] { created = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(created, kWait);
+        const QString alertText = stored("price_alert");
+        QVERIFY(!alertText.isEmpty());
+
+        // ---- a new session: what the terminal held is gone --------------------------------
+        logOut();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(!SettingsDataManager::instance().priceIncrement);
+        QVERIFY(!SettingsDataManagerDesktop::instance().sound);
+        const int fetches = simLines(u"BO GET /v1/users/accountPreference"_s);
+        QVERIFY(signIn(account));
+        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), kWait);
+        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s) - fetches, 1);
+        const std::shared_ptr<PriceAlertDataManager> reloaded = PriceAlertDataManager::current();
+        QVERIFY(reloaded);
+        QTRY_COMPARE_WITH_TIMEOUT(reloaded->alerts().size(), alertsBefore + 1, kWait);
+
+        // ---- the window shows them, and an Apply of another change keeps them -------------
+        page = openOrderSettings();
+        QVERIFY(page);
+        order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
+        QCOMPARE(order->stepper()->text(), u"2"_s);
+        QVERIFY(orderRow(order, u"settings_order_entry_bs"_s)->isSelected());
+        QVERIFY(orderRow(order, u"settings_order_entry_sound"_s)->isSelected());
+        CommonRadioWidget *confirmation = orderRow(order, u"settings_order_entry_confirmation"_s);
+        QVERIFY(confirmation);
+        const QString confirmationBefore = stored("order_entry_confirm");
+        click(confirmation);
+        click(page->bottomBar()->applyButton());
+        QTRY_VERIFY_WITH_TIMEOUT(stored("order_entry_confirm") != confirmationBefore, kWait);
+        QCOMPARE(stored("price_increment"), u"2"_s);
+        QCOMPARE(stored("show_buy_sell_button"), u"1"_s);
+        QCOMPARE(stored("sound"), u"1"_s);
+        QCOMPARE(stored("price_alert"), alertText);
+        // Back as it was, for whatever runs after.
+        click(confirmation);
+        click(page->bottomBar()->applyButton());
+        QTRY_COMPARE_WITH_TIMEOUT(stored("order_entry_confirm"), confirmationBefore, kWait);
+        QVERIFY(close(page));
+        logOut();
     }
 };
 

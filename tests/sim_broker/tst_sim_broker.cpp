@@ -6,12 +6,14 @@
 #include "sim_gzip.h"
 #include "support/test_ca.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -564,6 +566,61 @@ private Q_SLOTS:
         QCOMPARE(answer.value(QLatin1String("code")).toInt(), code);
         QVERIFY(!answer.value(QLatin1String("message")).toString().isEmpty());
         reply->deleteLater();
+    }
+
+    // The back office keeps each account's preference record over its own
+    // restart, as a broker's does: what a client stored is what the next
+    // broker answers, and an unreadable file is not taken for a record.
+    void preferencesOutliveARestart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        m_sim->backOffice().keepPreferencesIn(path);
+        QNetworkAccessManager nam;
+        const auto call = [&](SimBroker &sim, const QByteArray &method, const QString &path,
+                              const QByteArray &token, const QJsonObject &body) {
+            QNetworkRequest request(
+                QUrl(QStringLiteral("https://") + sim.host() + QStringLiteral("/BOAPI") + path));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            request.setRawHeader("authorization", token);
+            QNetworkReply *reply = nam.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(10000);
+            const QJsonObject answer = parse(reply->readAll());
+            reply->deleteLater();
+            return answer;
+        };
+        const auto token = [&](SimBroker &sim) {
+            return call(sim, "POST", QStringLiteral("/login"), {},
+                        {{QStringLiteral("login"), QStringLiteral("10001")},
+                         {QStringLiteral("password"), QStringLiteral("SimDemo#1")}})
+                .value(QLatin1String("data"))
+                .toObject()
+                .value(QLatin1String("token"))
+                .toString()
+                .toUtf8();
+        };
+        const QJsonObject record{{QStringLiteral("price_increment"), QStringLiteral("2")},
+                                 {QStringLiteral("price_alert"), QStringLiteral("W10=")}};
+        const QString preference = QStringLiteral("/v1/users/accountPreference?account=10001");
+        QCOMPARE(call(*m_sim, "PUT", preference, token(*m_sim), record).value(QLatin1String("code")).toInt(),
+                 0);
+        m_sim.reset();
+
+        SimBroker restarted;
+        restarted.backOffice().keepPreferencesIn(path);
+        QVERIFY(restarted.start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        const QJsonObject answer = call(restarted, "GET", preference, token(restarted), {});
+        QCOMPARE(answer.value(QLatin1String("code")).toInt(), 0);
+        QCOMPARE(answer.value(QLatin1String("data")).toObject(), record);
+
+        QFile broken(dir.filePath(QStringLiteral("broken.json")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"10001\": ");
+        broken.close();
+        SimBroker other;
+        other.backOffice().keepPreferencesIn(broken.fileName());
+        QVERIFY(other.backOffice().accountPreference(QStringLiteral("10001")).isEmpty());
     }
 
 private:

@@ -1,5 +1,6 @@
 // The simulated broker as its own process, for the run command:
 //   sim_broker_server --cert cert.pem --key key.pem [--port 18443] [--scenario file.json] [--symbols 1000]
+//                     [--preferences file.json]
 #include "sim_broker.h"
 #include "sim_news_desk.h"
 
@@ -47,7 +48,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Generated forex pairs fill the dictionary up to this count"),
         QStringLiteral("count"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log nothing but errors"));
-    parser.addOptions({certOption, keyOption, portOption, scenarioOption, symbolsOption, quietOption});
+    const QCommandLineOption preferencesOption(
+        QStringLiteral("preferences"),
+        QStringLiteral("Keep the back office's account preference records in this file across restarts"),
+        QStringLiteral("file"));
+    parser.addOptions(
+        {certOption, keyOption, portOption, scenarioOption, symbolsOption, quietOption, preferencesOption});
     parser.process(app);
 
     if (!parser.isSet(quietOption)) {
@@ -98,6 +104,9 @@ int main(int argc, char *argv[])
     }
 
     SimBroker broker(scenario);
+    if (parser.isSet(preferencesOption)) {
+        broker.backOffice().keepPreferencesIn(parser.value(preferencesOption));
+    }
     if (!broker.start(certificate, key, quint16(port))) {
         err << "sim_broker_server: cannot listen on port " << port << "\n";
         return 1;

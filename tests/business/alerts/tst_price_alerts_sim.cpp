@@ -15,6 +15,7 @@
 #include "common/languages/message_utils.h"
 #include "common/network/http_hooks.h"
 #include "common/storage/session.h"
+#include "common/utils/app_clock.h"
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/common_hover_button.h"
@@ -26,6 +27,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -311,6 +314,46 @@ private Q_SLOTS:
         QCOMPARE(manager->alerts().size(), 3);
         QCOMPARE(stored().size(), 3);
         QCOMPARE(stored().at(2)->price, 0.9);
+    }
+
+    // Alerts made within one millisecond (a batch), and twins of one id in a
+    // list stored that way, each keep an id of their own: deleting one
+    // deletes no other.
+    void alertsOfOneMillisecondKeepTheirOwnIds()
+    {
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        AppClock::install(&clock);
+        const auto restoreClock = qScopeGuard([] { AppClock::install(nullptr); });
+        const auto alert = [](const QString &id, double price) {
+            return std::make_shared<PriceAlertModel>(
+                PriceAlertModel{.id = id, .symName = kEur, .price = price});
+        };
+        m_app->sim().backOffice().setAccountPreference(
+            kAccount, QJsonObject{{QStringLiteral("price_alert"),
+                                   PriceAlertCodec::encode(
+                                       {alert(QStringLiteral("7"), 1.1), alert(QStringLiteral("7"), 1.2)})}});
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 2, kWaitMs);
+        int done = 0;
+        manager->create(kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.3, [&] { ++done; });
+        manager->create(kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.4, [&] { ++done; });
+        QTRY_COMPARE_WITH_TIMEOUT(done, 2, kWaitMs);
+        QTRY_VERIFY(!manager->isSaving());
+        QSet<QString> ids;
+        for (const PriceAlertPtr &each : stored()) {
+            ids.insert(each->id);
+        }
+        QCOMPARE(ids.size(), 4);
+
+        // Deleting the first twin and the last new alert leaves the others.
+        manager->deleteByModel(manager->alerts().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isSaving() && stored().size() == 3, kWaitMs);
+        manager->deleteByModel(manager->alerts().at(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isSaving() && stored().size() == 2, kWaitMs);
+        QCOMPARE(stored().at(0)->price, 1.2);
+        QCOMPARE(stored().at(1)->price, 1.3);
+        QCOMPARE(manager->alerts().size(), 2);
     }
 };
 

@@ -20,7 +20,9 @@
 #include "common/utils/time_utils.h"
 #include "support/test_env.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 using Status = MasterKeyBackend::Status;
@@ -292,6 +294,7 @@ private Q_SLOTS:
     void readyInEitherOrderCatchesUp_data();
     void readyInEitherOrderCatchesUp();
     void bigChartResetsTheHistorySettings();
+    void mainChartKeepsItsIntervalOverARestart();
     void scriptErrorsAreLogged();
     void pageUrlFollowsTheApplication();
     // ---- page messages
@@ -1041,6 +1044,40 @@ void TestChartDataModel::bigChartResetsTheHistorySettings()
     QCOMPARE(config.days, 3);
     QCOMPARE(config.groupSize, 1);
     QCOMPARE(config.seriesStyle, ChartSeriesStyle::area);
+}
+
+// The interval the trader picks on the main chart is where the main chart
+// of the next run opens (it opened at one minute): the page address and the
+// first history ask for it. A small chart neither keeps one nor takes it.
+void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
+{
+    const QString key = QString(PreferenceKeys::chartInterval);
+    const auto forget = qScopeGuard([key] { SpUtils::instance().remove(key); });
+    model().setBigChart(true);
+    readyPage();
+    send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
+    QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
+
+    ChartDataModel next;
+    next.setBigChart(true);
+    QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
+    QCOMPARE(next.chartConfig().groupSize, 60);
+    QCOMPARE(next.chartConfig().days, 60);
+    QCOMPARE(next.chartConfig().type, ChartType::minute);
+    QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
+
+    // A small chart opens at its default and leaves the stored one alone.
+    ChartDataModel small;
+    small.setBigChart(false);
+    QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
+    model().setBigChart(false);
+    send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"5\"");
+    QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
+
+    // A stored code the page does not know leaves the default.
+    SpUtils::instance().setString(key, QStringLiteral("7X"));
+    next.setBigChart(true);
+    QCOMPARE(next.chartConfig().interval, QStringLiteral("1"));
 }
 
 void TestChartDataModel::scriptErrorsAreLogged()

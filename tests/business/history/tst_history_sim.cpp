@@ -3,6 +3,7 @@
 // the symbol filter, every failure path keeping what was shown, the workbook
 // download saved byte for byte; the MT path with its locally summed totals.
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/history/history_page_data_manager.h"
@@ -17,11 +18,13 @@
 #include "support/app/sim_app_fixture.h"
 #include "support/settle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -326,21 +329,47 @@ private Q_SLOTS:
         QVERIFY(request().rows().isEmpty());
     }
 
-    void downloadsTheWorkbookItWasSent()
+    // The workbook is the report of the range the date inputs show, in the
+    // trading server's clock (the table's own requests send local times,
+    // and none for Today), saved byte for byte where the trader picks; the
+    // save dialog opens in the documents folder.
+    void downloadsTheWorkbookOfTheRangeShown_data()
     {
+        QTest::addColumn<int>("range");
+        QTest::addRow("today sent no dates") << 0;
+        QTest::addRow("last week sent the local range") << 1;
+        QTest::addRow("custom dates") << 3;
+    }
+
+    void downloadsTheWorkbookOfTheRangeShown()
+    {
+        QFETCH(int, range);
         QVERIFY(signIn(kAccount, 0));
+        // The server's clock runs away from this one, so the two ranges differ.
+        QVERIFY(AppUtils::instance().timezone() != QDateTime::currentDateTime().offsetFromUtc() / 60);
         int before = m_app->sim().closedTickets().requestCount();
         openPage();
         QVERIFY(settled(before));
-        before = m_app->sim().closedTickets().requestCount();
-        m_page->chooseRange(1); // Last Week
-        QVERIFY(settled(before));
-        const QUrlQuery tableQuery = m_app->sim().closedTickets().lastQuery();
+        if (range != 0) {
+            before = m_app->sim().closedTickets().requestCount();
+            m_page->chooseRange(range);
+            if (range != 3) {
+                QVERIFY(settled(before));
+            }
+        }
+        QVERIFY(table().startDate && table().endDate);
+        QDateTime start = *table().startDate;
+        QDateTime end = *table().endDate;
+        if (range == 3) {
+            // Custom dates are picked in local days and sent in the server's clock.
+            start = DateRanges::toServerClock(start, AppUtils::instance().timezone());
+            end = DateRanges::toServerClock(end, AppUtils::instance().timezone());
+        }
 
         QTemporaryDir dir;
         QString asked;
-        HistoryPageDataManager::savePathAsk() = [&](const QString &title, const QString &name) {
-            asked = title + "|" + name;
+        HistoryPageDataManager::savePathAsk() = [&](const QString &title, const QString &path) {
+            asked = title + "|" + path;
             return dir.filePath(QStringLiteral("report"));
         };
         m_toasts.clear();
@@ -348,16 +377,21 @@ private Q_SLOTS:
         QCOMPARE(m_page->downloadButton()->text(), Message::text("loading"));
         QVERIFY(!m_page->downloadButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{Message::text("download_success")}, 10000);
-        QCOMPARE(asked, QStringLiteral("Please select an output file:|History_Report.xlsx"));
         QFile saved(dir.filePath(QStringLiteral("report.xlsx")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
         QCOMPARE(bytes, m_app->sim().closedTickets().lastWorkbook());
         QVERIFY(bytes.startsWith("PK"));
-        // The range the table shows.
         const QUrlQuery excelQuery = m_app->sim().closedTickets().lastQuery();
-        QCOMPARE(excelQuery.queryItemValue("beginDateTime"), tableQuery.queryItemValue("beginDateTime"));
-        QCOMPARE(excelQuery.queryItemValue("endDateTime"), tableQuery.queryItemValue("endDateTime"));
+        const QString format = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+        QCOMPARE(excelQuery.queryItemValue("beginDateTime", QUrl::FullyDecoded), start.toString(format));
+        QCOMPARE(excelQuery.queryItemValue("endDateTime", QUrl::FullyDecoded), end.toString(format));
+        QCOMPARE(excelQuery.queryItemValue("sorting"), QStringLiteral("desc"));
+        // The save dialog opens in the documents folder, not where the program was started.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QCOMPARE(asked, QStringLiteral("Please select an output file:|") +
+                            QDir(documents).filePath(QStringLiteral("History_Report.xlsx")));
         QCOMPARE(m_page->downloadButton()->text(), Message::text("download"));
     }
 

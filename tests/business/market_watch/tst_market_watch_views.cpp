@@ -313,13 +313,14 @@ private Q_SLOTS:
 
     void detailWindowWithoutBackOffice()
     {
-        // The back-office sign-in failed: the window shows its empty tables
-        // instead of a spinner that never ends.
+        // The back-office sign-in failed: the window asks all the same (it
+        // asked nothing), and with no answer shows its empty tables instead
+        // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
         SymbolDetailWidget failed(QStringLiteral("EUR/USD"));
-        QVERIFY(failed.isLoaded());
+        QVERIFY(failed.requestCount() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
-        QCOMPARE(failed.requestCount(), 0);
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
         SymbolDetailWidget waiting(QStringLiteral("EUR/USD"));

@@ -132,6 +132,14 @@ private Q_SLOTS:
             << "2024-03-15T14:05:00Z" << QDateTime(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
         QTest::addRow("date only") << "2024-03-15"
                                    << QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::LocalTime);
+        const QDateTime utc(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
+        QTest::addRow("server form with zone Z was unread") << "20240315-14:05:00Z" << utc;
+        QTest::addRow("server form with T and Z was unread") << "20240315T14:05:00Z" << utc;
+        QTest::addRow("server form with a blank and an offset was unread")
+            << "20240315 14:05:00+02:00" << utc.addSecs(-2 * 3600);
+        QTest::addRow("server form with a fraction and a negative offset")
+            << "20240315-14:05:00.5-0530" << utc.addSecs(5 * 3600 + 30 * 60).addMSecs(500);
+        QTest::addRow("server form with an offset out of range") << "20240315-14:05:00+25:00" << QDateTime();
         QTest::addRow("unreadable") << "yesterday" << QDateTime();
         QTest::addRow("month 13") << "20241315-14:05:00" << QDateTime();
     }
@@ -267,6 +275,28 @@ private Q_SLOTS:
         // A successful one replaces them.
         manager.onAnswer(BizApiRet3{true, {}, {}});
         QCOMPARE(manager.groups().size(), 0);
+    }
+
+    // The server's eight-digit dates with a zone: the news item shows its
+    // date and time, and the calendar keeps the event instead of dropping it.
+    void zonedServerDatesReachTheLists()
+    {
+        NewsDataManager newsManager;
+        newsManager.onData(
+            news(QStringLiteral("z"), QStringLiteral("zoned"), QStringLiteral("20260319T09:30:00Z")));
+        m_clock->advance(3000);
+        QCOMPARE(newsManager.items().size(), 1);
+        const QDateTime at(QDate(2026, 3, 19), QTime(9, 30), Qt::UTC);
+        QCOMPARE(newsManager.items().first()->time.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
+        QVERIFY(!newsManager.items().first()->dateText.isEmpty());
+        QVERIFY(!newsManager.items().first()->timeText.isEmpty());
+
+        EconomicCalendarDataManager calendar;
+        QVariantMap event = calendarEvent(QStringLiteral("zoned"), QDateTime());
+        event.insert(QStringLiteral("date"), QStringLiteral("20260325 14:05:00+02:00"));
+        calendar.onAnswer(BizApiRet3{true, {}, {{QStringLiteral("Calendar"), QVariantList{event}}}});
+        QCOMPARE(calendar.groups().size(), 1);
+        QCOMPARE(calendar.groups().first().type, QStringLiteral("zoned"));
     }
 
     void calendarAsksAgainAfterTwelveHours()

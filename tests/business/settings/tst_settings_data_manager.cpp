@@ -69,35 +69,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("permission");
         QTest::addColumn<Text>("lotTrading");
         QTest::addColumn<bool>("tradeByLot");
-        QTest::addColumn<bool>("isTradeByLots");
-        QTest::addColumn<bool>("desktopTradeByLot");
+        // The one switch every view reads, whichever of its two names.
+        QTest::addColumn<bool>("byLots");
 
-        // An MT gateway always trades lots; the permission still gates isTradeByLots.
-        QTest::addRow("MT5 ticket, choice quantity")
-            << 5 << "ticket" << true << Text("0") << true << true << true;
-        QTest::addRow("MT4 position, no permission")
-            << 4 << "position" << false << Text("0") << true << false << true;
-        QTest::addRow("MT5 na, no permission, unset")
-            << 5 << "na" << false << Text() << true << false << true;
+        // An MT gateway trades lots, unless the account has no lot-trading
+        // permission (the two switches disagreed there).
+        QTest::addRow("MT5 ticket, choice quantity") << 5 << "ticket" << true << Text("0") << true << true;
+        QTest::addRow("MT4 position, no permission: the switches disagreed")
+            << 4 << "position" << false << Text("0") << true << false;
+        QTest::addRow("MT5 na, no permission, unset: the switches disagreed")
+            << 5 << "na" << false << Text() << true << false;
         // Position mode on the own server: always quantity.
-        QTest::addRow("own position, choice lots")
-            << 0 << "position" << true << Text("1") << false << false << false;
-        QTest::addRow("own position, unset") << 0 << "position" << true << Text() << false << false << false;
+        QTest::addRow("own position, choice lots") << 0 << "position" << true << Text("1") << false << false;
+        QTest::addRow("own position, unset") << 0 << "position" << true << Text() << false << false;
         // Ticket mode and no mode follow the choice, unset counting as lots.
-        QTest::addRow("own ticket, lots") << 0 << "ticket" << true << Text("1") << true << true << true;
-        QTest::addRow("own ticket, quantity")
-            << 0 << "ticket" << true << Text("0") << false << false << false;
-        QTest::addRow("own ticket, unset") << 0 << "ticket" << true << Text() << true << true << true;
-        QTest::addRow("own na, lots") << 0 << "na" << true << Text("1") << true << true << true;
-        QTest::addRow("own na, 'true' is not '1'")
-            << 0 << "na" << true << Text("true") << false << false << false;
-        QTest::addRow("own ticket, empty text")
-            << 0 << "ticket" << true << Text("") << false << false << false;
-        // Without the permission both switches are off while the choice stays.
+        QTest::addRow("own ticket, lots") << 0 << "ticket" << true << Text("1") << true << true;
+        QTest::addRow("own ticket, quantity") << 0 << "ticket" << true << Text("0") << false << false;
+        QTest::addRow("own ticket, unset") << 0 << "ticket" << true << Text() << true << true;
+        QTest::addRow("own na, lots") << 0 << "na" << true << Text("1") << true << true;
+        QTest::addRow("own na, 'true' is not '1'") << 0 << "na" << true << Text("true") << false << false;
+        QTest::addRow("own ticket, empty text") << 0 << "ticket" << true << Text("") << false << false;
+        // Without the permission the switch is off while the choice stays.
         QTest::addRow("own ticket, lots, no permission")
-            << 0 << "ticket" << false << Text("1") << true << false << false;
-        QTest::addRow("own na, unset, no permission")
-            << 0 << "na" << false << Text() << true << false << false;
+            << 0 << "ticket" << false << Text("1") << true << false;
+        QTest::addRow("own na, unset, no permission") << 0 << "na" << false << Text() << true << false;
     }
 
     void lotsOrQuantity()
@@ -112,8 +107,8 @@ private Q_SLOTS:
         common().lotTradingText = lotTrading;
 
         QTEST(common().tradeByLot(), "tradeByLot");
-        QTEST(common().isTradeByLots(), "isTradeByLots");
-        QTEST(desktop().tradeByLot(), "desktopTradeByLot");
+        QTEST(common().isTradeByLots(), "byLots");
+        QTEST(desktop().tradeByLot(), "byLots");
     }
 
     // Readers ask at every use, so a mode learnt later changes the answer.

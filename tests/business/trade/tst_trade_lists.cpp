@@ -219,6 +219,29 @@ private Q_SLOTS:
         QVERIFY(PreferenceKeys::tradeStorageJson("1", "0.x") != PreferenceKeys::tradeStorageJson("10", ".x"));
     }
 
+    // A list kept under the plain-login key ("tradeStorageJson" + login +
+    // host + "v2.0") was not read and looked lost; it is taken while the
+    // hashed key has none, and changes are written under the hashed key only.
+    void listUnderThePlainLoginKeyIsRead()
+    {
+        const UserInfo &user = Session::instance().userInfo();
+        const QString plain =
+            QStringLiteral("tradeStorageJson") + user.account + user.wlHost + QStringLiteral("v2.0");
+        QVERIFY(plain != TradeManager::getKey());
+        SpUtils::instance().setString(plain, QStringLiteral("{\"fav_symbol_list\":[\"GBP/USD\"]}"));
+        manager().resetData();
+        QCOMPARE(manager().favoritesArr(), QStringList{"GBP/USD"});
+        manager().setSymbolArr({QStringLiteral("EUR/USD_3FX")});
+        QVERIFY(SpUtils::instance().getString(TradeManager::getKey()).contains(QStringLiteral("GBP/USD")));
+        QVERIFY(SpUtils::instance().getString(TradeManager::getKey()).contains(QStringLiteral("EUR/USD")));
+        QVERIFY(!SpUtils::instance().getString(plain).contains(QStringLiteral("EUR/USD")));
+        // The hashed key's own list wins over the plain one.
+        SpUtils::instance().setString(TradeManager::getKey(),
+                                      QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        manager().resetData();
+        QCOMPARE(manager().favoritesArr(), QStringList{"A"});
+    }
+
     void uploadsOneAtATime()
     {
         manager().setRemoteListKnown(true);

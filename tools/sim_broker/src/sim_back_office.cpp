@@ -3,6 +3,9 @@
 #include "sim_crypto.h"
 #include "sim_json.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 
@@ -55,7 +58,7 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
                  if (call.http.query.queryItemValue(QStringLiteral("account")) != call.login) {
                      return {403, QStringLiteral("Forbidden."), QJsonValue()};
                  }
-                 m_preferences.insert(call.login, call.body);
+                 setAccountPreference(call.login, call.body);
                  return {0, QStringLiteral("success"), QJsonValue()};
              });
     addRoute(QStringLiteral("POST"), QStringLiteral("/v1/about/getAboutInfo"), false,
@@ -131,6 +134,52 @@ SimBackOffice::SimBackOffice(SimScenario &scenario, SimFaults &faults, Log log, 
                                       valid ? QStringLiteral("true") : QStringLiteral("false")}}};
              });
     addPasswordResetRoute();
+}
+
+void SimBackOffice::setAccountPreference(const QString &login, const QJsonObject &record)
+{
+    m_preferences.insert(login, record);
+    storePreferences();
+}
+
+void SimBackOffice::keepPreferencesIn(const QString &path)
+{
+    m_preferencesFile = path;
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    QString error;
+    const std::optional<QJsonObject> stored =
+        file.open(QIODevice::ReadOnly) ? SimJson::parseObject(file.readAll(), &error) : std::nullopt;
+    if (!stored) {
+        m_log(QStringLiteral("BO preferences file %1 unreadable: %2")
+                  .arg(path, error.isEmpty() ? file.errorString() : error));
+        return;
+    }
+    for (auto it = stored->begin(); it != stored->end(); ++it) {
+        if (it.value().isObject()) {
+            m_preferences.insert(it.key(), it.value().toObject());
+        }
+    }
+    m_log(QStringLiteral("BO preferences of %1 accounts read from %2").arg(m_preferences.size()).arg(path));
+}
+
+void SimBackOffice::storePreferences()
+{
+    if (m_preferencesFile.isEmpty()) {
+        return;
+    }
+    QJsonObject all;
+    for (auto it = m_preferences.cbegin(); it != m_preferences.cend(); ++it) {
+        all.insert(it.key(), it.value());
+    }
+    QSaveFile file(m_preferencesFile);
+    const QByteArray text = QJsonDocument(all).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_log(QStringLiteral("BO preferences not written to %1: %2")
+                  .arg(m_preferencesFile, file.errorString()));
+    }
 }
 
 void SimBackOffice::addRoute(const QString &method, const QString &path, bool needsToken, Route route)

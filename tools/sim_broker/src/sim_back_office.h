@@ -61,10 +61,12 @@ public:
 
     // The preference record stored for a login ({} when none was saved).
     QJsonObject accountPreference(const QString &login) const { return m_preferences.value(login); }
-    void setAccountPreference(const QString &login, const QJsonObject &record)
-    {
-        m_preferences.insert(login, record);
-    }
+    void setAccountPreference(const QString &login, const QJsonObject &record);
+    // Keeps the preference records in this file, as a back office keeps them
+    // over its restarts: reads what the file holds now (an unreadable file
+    // is logged and left alone until the next save) and writes it anew after
+    // every change.
+    void keepPreferencesIn(const QString &path);
 
 private:
     struct Entry
@@ -87,7 +89,10 @@ private:
     QHash<QString, QString> m_tokens; // token -> login
     QSet<QString> m_expired;
     QHash<QString, QString> m_pinCodes;
+    void storePreferences();
+
     QHash<QString, QJsonObject> m_preferences; // login -> preference record
+    QString m_preferencesFile;
     quint64 m_pinCounter = 0;
     QString m_holdMethod;
     QString m_holdPath;

@@ -1,7 +1,8 @@
 // The password routes of the back office: the self-service reset (the
 // forgot-password page posts to "/v1/password/selfReset/<login>" without a
-// body) and the change of a signed-in trader's own password (PUT
-// "/v1/password" with {"login", "originalpassword", "newpassword", "force"}).
+// body) and the change of a signed-in trader's own password or a linked
+// account's (PUT "/v1/password" with {"login", "originalpassword",
+// "newpassword", "force"}).
 #include "sim_back_office.h"
 
 #include <QUrl>
@@ -21,20 +22,21 @@ void SimBackOffice::addPasswordResetRoute()
         if (!login.isString() || !current.isString() || !next.isString() || next.toString().isEmpty()) {
             return {3, QStringLiteral("Param is invalid."), QJsonValue()};
         }
-        // Only the caller's own password.
-        if (login.toString() != call.login) {
+        // Only the caller's own password or one of its linked accounts'.
+        const SimAccount *caller = m_scenario.account(call.login);
+        if (login.toString() != call.login && (!caller || !caller->linkedLogins.contains(login.toString()))) {
             return {403, QStringLiteral("Forbidden."), QJsonValue()};
         }
-        SimAccount *account = m_scenario.account(call.login);
+        SimAccount *account = m_scenario.account(login.toString());
         if (!account) {
             return {1, QStringLiteral("The account does not exist."), QJsonValue()};
         }
         if (current.toString() != account->password) {
-            m_log(QStringLiteral("BO password login=%1 -> wrong current password").arg(call.login));
+            m_log(QStringLiteral("BO password login=%1 -> wrong current password").arg(account->login));
             return {167, QStringLiteral("The original password is wrong."), QJsonValue()};
         }
         account->password = next.toString();
-        m_log(QStringLiteral("BO password login=%1 -> changed").arg(call.login));
+        m_log(QStringLiteral("BO password login=%1 -> changed").arg(account->login));
         return {0, QStringLiteral("success"), QJsonValue()};
     });
 

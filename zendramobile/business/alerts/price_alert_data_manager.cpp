@@ -93,7 +93,7 @@ void PriceAlertDataManager::create(const QString &symName, PriceAlertQuotes quot
                                    double price, std::function<void()> completion)
 {
     auto alert = std::make_shared<PriceAlertModel>();
-    alert->id = NumberFormat::integer(AppClock::current().currentMSecsSinceEpoch());
+    alert->id = newAlertId();
     alert->symName = symName;
     alert->price = price;
     alert->quotes = quotes;
@@ -107,6 +107,16 @@ void PriceAlertDataManager::create(const QString &symName, PriceAlertQuotes quot
                    subscribe->addSymName(symName, EssentialSymbolType::priceAlert);
                }
            });
+}
+
+QString PriceAlertDataManager::newAlertId()
+{
+    qint64 id = std::max(AppClock::current().currentMSecsSinceEpoch(), m_lastIssuedId + 1);
+    while (findById(m_alerts, NumberFormat::integer(id))) {
+        ++id;
+    }
+    m_lastIssuedId = id;
+    return NumberFormat::integer(id);
 }
 
 void PriceAlertDataManager::edit(const QString &id, const QString &symName, PriceAlertQuotes quotes,
@@ -247,6 +257,18 @@ void PriceAlertDataManager::setupPriceAlertFromData(const QString &encoded)
         decoded = PriceAlertList();
     }
     m_alerts = std::move(*decoded);
+    // Lists saved while a batch could give two alerts one id: each later
+    // twin gets an id of its own, stored with the next change.
+    QSet<QString> ids;
+    for (const PriceAlertPtr &alert : std::as_const(m_alerts)) {
+        if (ids.contains(alert->id)) {
+            const QString twin = alert->id;
+            alert->id = newAlertId();
+            Log::d(QStringLiteral("price alerts: a second alert with id ") + twin +
+                   QStringLiteral(" is now ") + alert->id);
+        }
+        ids.insert(alert->id);
+    }
     if (!encoded.isEmpty()) {
         const QHash<QString, qint64> counters = getCounterMap();
         QStringList names;

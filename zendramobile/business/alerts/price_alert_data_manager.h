@@ -86,6 +86,10 @@ private:
     void checkPrice(const QString &symbol, const MarketData &quote, const MarketData &previous);
     void rebuildSymbolIndex();
     QString counterKey() const;
+    // The creation millisecond, or the next number free in the list and
+    // after every id handed out before: alerts made within one millisecond
+    // (a batch) must not share an id, or deleting one deletes its twins.
+    QString newAlertId();
 
     PriceAlertList m_alerts;
     // Alerts per symbol name: the quote path asks only this.
@@ -96,4 +100,5 @@ private:
     bool m_cleared = false;
     std::vector<Pending> m_pending;
     QString m_listenerKey;
+    qint64 m_lastIssuedId = 0;
 };

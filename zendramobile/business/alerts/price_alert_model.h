@@ -16,7 +16,7 @@ enum class PriceAlertCompare { greater, less };
 // preferences of this computer.
 struct PriceAlertModel
 {
-    QString id; // creation time in whole milliseconds since the Unix epoch
+    QString id; // the creation millisecond (the next free number when taken), unique in the list
     QString symName;
     double price = 0;
     PriceAlertQuotes quotes = PriceAlertQuotes::ask;

@@ -87,6 +87,37 @@ void ChartConfig::resetHistorySettings()
     dateRange = QStringLiteral("1h");
 }
 
+bool ChartConfig::setInterval(const QString &code)
+{
+    struct History
+    {
+        ChartType type;
+        int days;
+        int groupSize;
+    };
+    // The chart page's table of intervals.
+    static const QHash<QString, History> histories{
+        {QStringLiteral("1"), {ChartType::minute, 3, 1}},
+        {QStringLiteral("5"), {ChartType::minute, 7, 5}},
+        {QStringLiteral("15"), {ChartType::minute, 15, 15}},
+        {QStringLiteral("30"), {ChartType::minute, 30, 30}},
+        {QStringLiteral("60"), {ChartType::minute, 60, 60}},
+        {QStringLiteral("240"), {ChartType::minute, 180, 240}},
+        {QStringLiteral("1D"), {ChartType::daily, 730, 1}},
+        {QStringLiteral("1W"), {ChartType::daily, 1825, 7}},
+        {QStringLiteral("1M"), {ChartType::daily, 3650, 21}},
+    };
+    const auto found = histories.constFind(code);
+    if (found == histories.cend()) {
+        return false;
+    }
+    interval = code;
+    type = found->type;
+    days = found->days;
+    groupSize = found->groupSize;
+    return true;
+}
+
 qint64 ChartConfig::intervalToMilliseconds(const QString &interval)
 {
     static const QHash<QString, qint64> lengths{

@@ -38,6 +38,11 @@ struct ChartConfig
     // group size, interval and date range go back to their defaults.
     void resetHistorySettings();
 
+    // The interval and the history it asks for (type, days, group size), as
+    // the chart page pairs them; false (and nothing changed) for a code
+    // outside the page's table.
+    bool setInterval(const QString &code);
+
     // Length of one bar of the interval in milliseconds; 0 outside the table.
     static qint64 intervalToMilliseconds(const QString &interval);
     qint64 intervalToMilliseconds() const { return intervalToMilliseconds(interval); }

@@ -6,7 +6,9 @@
 #include "business/chart/chart_page_url.h"
 #include "business/wrapper/wrapper_controller.h"
 #include "common/mds/business_manager.h"
+#include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
@@ -103,6 +105,13 @@ void ChartDataModel::setBigChart(bool bigChart)
 {
     m_bigChart = bigChart;
     m_config.resetHistorySettings();
+    // The main chart opens at the interval the trader chose last, also after a restart.
+    if (bigChart) {
+        const QString stored = SpUtils::instance().getString(QString(PreferenceKeys::chartInterval));
+        if (!stored.isEmpty() && !m_config.setInterval(stored)) {
+            Log::e(QStringLiteral("stored chart interval not known: ") + stored);
+        }
+    }
 }
 
 void ChartDataModel::renewIdentityKey()

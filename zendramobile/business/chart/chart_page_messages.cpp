@@ -6,7 +6,9 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_event_bus.h"
+#include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
+#include "common/storage/sp_utils.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
@@ -103,6 +105,9 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
     } else if (key == QLatin1String("CHART_RESOLUTION_CHANGED")) {
         logMessage(QStringLiteral("interval"), text);
         m_config.interval = message.requiredText("value");
+        if (m_bigChart) {
+            SpUtils::instance().setString(QString(PreferenceKeys::chartInterval), m_config.interval);
+        }
     } else if (key == QLatin1String("CHART_DATE_RANGE_CHANGED")) {
         logMessage(QStringLiteral("dateRange"), text);
         m_config.dateRange = message.requiredText("value");

@@ -20,10 +20,12 @@
 #include "common/utils/number_format.h"
 #include "res/current_theme.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -187,17 +189,7 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
         co_return;
     }
     setDownloadLoading(true);
-    // The range the table shows: the request model's, sent as its own request sends it.
-    const HistoryRequestViewModel &request = *m_historyViewModel;
-    QVariantMap params{{QStringLiteral("account"), Session::instance().userInfo().account}};
-    if (request.rangeType() != DateRangeType::day) {
-        params.insert(QStringLiteral("beginDateTime"), request.startDate().toString(kDateFormat));
-        params.insert(QStringLiteral("endDateTime"), request.endDate().toString(kDateFormat));
-    }
-    params.insert(QStringLiteral("sorting"), QStringLiteral("desc"));
-    if (request.symbol) {
-        params.insert(QStringLiteral("symbol"), *request.symbol);
-    }
+    const QVariantMap params = workbookParameters();
     HttpRequest http;
     http.address = AFUrl::closedTicketsExcel();
     http.method = QStringLiteral("GET");
@@ -233,9 +225,42 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
     self->saveWorkbook(bytes);
 }
 
+QVariantMap HistoryPageDataManager::workbookParameters() const
+{
+    // The range of the date inputs, as the trader sees it: in the trading
+    // server's clock, Today included. A custom range is picked in local
+    // dates and moved to the server's clock here.
+    QVariantMap params{{QStringLiteral("account"), Session::instance().userInfo().account}};
+    if (!m_viewModel->startDate || !m_viewModel->endDate) {
+        return params;
+    }
+    QDateTime start = *m_viewModel->startDate;
+    QDateTime end = *m_viewModel->endDate;
+    if (m_viewModel->selectTimeCustom()) {
+        const int offset = AppUtils::instance().timezone();
+        start = DateRanges::toServerClock(start, offset);
+        end = DateRanges::toServerClock(end, offset);
+    }
+    params.insert(QStringLiteral("beginDateTime"), start.toString(kDateFormat));
+    params.insert(QStringLiteral("endDateTime"), end.toString(kDateFormat));
+    params.insert(QStringLiteral("sorting"), QStringLiteral("desc"));
+    if (m_historyViewModel->symbol) {
+        params.insert(QStringLiteral("symbol"), *m_historyViewModel->symbol);
+    }
+    return params;
+}
+
+QString HistoryPageDataManager::proposedReportPath()
+{
+    // The documents folder, not the working folder the program was started in.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? reportFileName : QDir(documents).filePath(reportFileName);
+}
+
 void HistoryPageDataManager::saveWorkbook(const QByteArray &bytes)
 {
-    QString path = savePathAsk()(Message::text(QStringLiteral("history_save_file_title")), reportFileName);
+    QString path =
+        savePathAsk()(Message::text(QStringLiteral("history_save_file_title")), proposedReportPath());
     if (path.isEmpty()) {
         return;
     }

@@ -27,8 +27,9 @@ public:
     static inline const QString loadingState = QStringLiteral("loading");
     static inline const QString reportFileName = QStringLiteral("History_Report.xlsx");
 
-    // Asks where to save the workbook; an empty answer cancels.
-    using SavePathAsk = std::function<QString(const QString &title, const QString &proposedName)>;
+    // Asks where to save the workbook; an empty answer cancels. The proposed
+    // path is the report's name in the documents folder.
+    using SavePathAsk = std::function<QString(const QString &title, const QString &proposedPath)>;
     // The save dialog (tests install their own).
     static SavePathAsk &savePathAsk();
 
@@ -41,9 +42,14 @@ public:
     void searchAction(std::optional<int> currentPage = std::nullopt);
     QString getHistorySymbolName() const;
     void setDownloadLoading(bool loading);
-    // The report of the range the table shows, as a workbook, saved where the
-    // trader picks.
+    // The report of the range the date inputs show, as a workbook, saved
+    // where the trader picks.
     QCoro::Task<> downLoadHistoryDataToExcelByRequest();
+    // The workbook request's query: "account"; with both dates of the inputs
+    // (custom ones moved to the server's clock) also "beginDateTime",
+    // "endDateTime", "sorting" and the symbol filter.
+    QVariantMap workbookParameters() const;
+    static QString proposedReportPath();
     void clear();
 
     const std::shared_ptr<HistoryPageModelDesktop> &viewModel() const { return m_viewModel; }

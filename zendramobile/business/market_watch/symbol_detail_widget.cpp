@@ -293,8 +293,18 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, QWidget *parent)
             self->setLoaded();
         }
     };
+    // At opening the data is asked for once the sign-in's result is known,
+    // failed or not: the request itself tells whether the back office
+    // answers, and a refused one ends in the empty tables all the same.
+    const auto requestNow = [self, request] {
+        if (self && Session::instance().userInfo().boSignedIn == false) {
+            QCoro::connect(self->requestData(), self.data(), [] {});
+            return;
+        }
+        request();
+    };
     m_listening = true;
-    SignInHelper::addEventListener(request, request, listenerKey());
+    SignInHelper::addEventListener(request, requestNow, listenerKey());
     rebuildBody();
 }
 

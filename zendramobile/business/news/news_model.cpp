@@ -179,9 +179,11 @@ std::optional<QDateTime> NewsTime::parse(const QString &raw)
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    // The server's own form: eight date digits, "-", the time.
+    // The server's own form: eight date digits, "-", "T" or a blank, the
+    // time, and a zone ("Z", "+02:00", "-0500") when the server gives one.
     static const QRegularExpression fix(
-        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})[- T](\\d{2}):?(\\d{2}):?(\\d{2})(?:\\.(\\d{1,9}))?$"));
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})[- T](\\d{2}):?(\\d{2}):?(\\d{2})(?:\\.(\\d{1,9}))?"
+                       "(Z|[+-](\\d{2}):?(\\d{2}))?$"));
     const QRegularExpressionMatch m = fix.match(text);
     if (m.hasMatch()) {
         const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -191,7 +193,20 @@ std::optional<QDateTime> NewsTime::parse(const QString &raw)
         if (!date.isValid() || !time.isValid()) {
             return std::nullopt;
         }
-        return QDateTime(date, time, Qt::LocalTime);
+        const QString zone = m.captured(8);
+        if (zone.isEmpty()) {
+            return QDateTime(date, time, Qt::LocalTime);
+        }
+        if (zone == QLatin1String("Z")) {
+            return QDateTime(date, time, Qt::UTC);
+        }
+        const int hours = m.captured(9).toInt();
+        const int minutes = m.captured(10).toInt();
+        if (hours > 14 || minutes > 59) {
+            return std::nullopt;
+        }
+        const int offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
     }
     if (QRegularExpression(QStringLiteral("^\\d{8}$")).match(text).hasMatch()) {
         const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));

@@ -55,8 +55,9 @@ QList<Element> elements(const QString &html, const QString &tag);
 } // namespace HtmlFragment
 
 // The times of news and calendar events: the server's "yyyyMMdd-HH:mm:ss"
-// (with or without a fraction) and ISO 8601 dates with or without a time and
-// a zone; local time unless a zone is given. Nothing when unreadable.
+// (with or without a fraction, "T" or a blank for the "-", and a zone) and
+// ISO 8601 dates with or without a time and a zone; local time unless a zone
+// is given. Nothing when unreadable.
 namespace NewsTime {
 std::optional<QDateTime> parse(const QString &text);
 }

@@ -15,6 +15,7 @@
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/ui_utils.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/position_changeable_by_dragging_widget.h"
@@ -76,6 +77,9 @@ SettingsPageDesktop::SettingsPageDesktop(UserSettings openAt, QWidget *context, 
             showCurrentPanel();
         }
     });
+    // The trader sees that the Apply took: the window stays open.
+    connect(m_model.get(), &SettingsViewModel::saved, this,
+            [] { UIUtils::showToast(Message::text(QStringLiteral("settings_saved"))); });
     // A new theme or language draws the window anew; the working values stay.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
         onBuild();

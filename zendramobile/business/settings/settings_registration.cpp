@@ -48,8 +48,15 @@ void SettingsRegistration::install()
     TitleBarHooks::instance().makeAccountListPage = [](std::function<void()> close) -> QWidget * {
         return new AccountListPageDesktop(std::move(close));
     };
-    ToastUtilsDesktop::setTurnOffOrderEntryMessages(
-        [] { SettingsDataManagerDesktop::instance().showOrderEntryMessage = false; });
+    ToastUtilsDesktop::setTurnOffOrderEntryMessages([] {
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        // Kept with the account's record, so it holds after the next sign-in.
+        const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
+            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+        if (settings && !settings->isCleared()) {
+            settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
+        }
+    });
     TitleBarHooks::instance().makeSettingsPage = [] {
         return new SettingsPageDesktop(UserSettings::market);
     };

@@ -110,8 +110,39 @@ bool plainQuote(const MarketData &data)
 
 } // namespace
 
+MDEntries QuoteHub::sideOf(const Slot &slot, bool bids)
+{
+    if (slot.whole) {
+        return bids ? slot.full->bids : slot.full->asks;
+    }
+    MDEntries side;
+    if (bids ? slot.hasBid : slot.hasAsk) {
+        side.append(MDEntry{bids ? slot.bid : slot.ask, 0, QString()});
+    }
+    return side;
+}
+
 void QuoteHub::keep(Slot &slot, const MarketData &data, bool merge)
 {
+    // A quote of one side leaves the other side of the earlier quote of this
+    // turn standing: servers send a bid-only and an ask-only quote when only
+    // one side moved, and both must reach the listeners. The merged copy
+    // stays on the stack (the levels live inside the record): no allocation.
+    if (merge && data.type == MarketDataType::L1 && (data.bids.isEmpty() || data.asks.isEmpty())) {
+        const bool keepBids = data.bids.isEmpty() && (slot.whole ? !slot.full->bids.isEmpty() : slot.hasBid);
+        const bool keepAsks = data.asks.isEmpty() && (slot.whole ? !slot.full->asks.isEmpty() : slot.hasAsk);
+        if (keepBids || keepAsks) {
+            MarketData both = data;
+            if (keepBids) {
+                both.bids = sideOf(slot, true);
+            }
+            if (keepAsks) {
+                both.asks = sideOf(slot, false);
+            }
+            keep(slot, both, true);
+            return;
+        }
+    }
     const std::optional<double> given[4] = {data.h, data.l, data.o, data.c};
     // The day values of the earlier update of this turn, for those the new one leaves out.
     double day[4];

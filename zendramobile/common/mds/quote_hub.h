@@ -15,9 +15,9 @@
 // views coalesced. The latest level-1 quote and the latest depth update of
 // each symbol are kept; once per turn of the event loop every listener hears
 // the latest of each symbol that changed since the last turn, however fast
-// the server sends. A day high, low, open or close that a later update of the
-// same turn leaves out is carried over from the earlier one, so nothing a
-// listener shows is lost. Listeners are typed (no QVariant per quote) and
+// the server sends. A day high, low, open or close, or the side of a quote,
+// that a later update of the same turn leaves out is carried over from the
+// earlier one, so nothing a listener shows is lost. Listeners are typed (no QVariant per quote) and
 // subscribe to one symbol or to all.
 //
 //   QuoteHub::instance().on("tradeList", this, [](const MarketData &quote) {...});
@@ -86,8 +86,11 @@ private:
     };
 
     void deliver(const MarketData &data);
-    // Keeps `data` in the slot; `merge` keeps day values it leaves out.
+    // Keeps `data` in the slot; `merge` keeps the day values and the side of
+    // a level-1 quote that it leaves out.
     static void keep(Slot &slot, const MarketData &data, bool merge);
+    // The bid (`bids`) or ask levels the slot holds.
+    static MDEntries sideOf(const Slot &slot, bool bids);
     static MarketData takeLatest(Slot &slot);
 
     // The slot of a symbol record and kind (level 1, depth), -1 when it has none.

@@ -27,6 +27,7 @@ struct PreferenceKeys
     static constexpr QLatin1String globalDevMode{"GLOBAL_DEV_MODE"};   // B, default false
     static constexpr QLatin1String loginField3{"LOGIN_FIELD3"};        // L, E item by item
     static constexpr QLatin1String loginHostNames{"LOGIN_HOST_NAMES"}; // L, absent
+    static constexpr QLatin1String chartInterval{"CHART_INTERVAL"};    // T, the main chart's, absent
 
     // Per account: + UserInfo::distinguish().
     static constexpr QLatin1String showTradeInBigChart{"SHOW_TRADE_IN_BIG_CHART"}; // B, default true
@@ -63,6 +64,12 @@ struct PreferenceKeys
     {
         return QLatin1String("tradeStorageJson") + StringUtils::generateMD5(account) + wlHost +
                QLatin1String("v2.0");
+    }
+    // The key the list was kept under by the terminals before, login in
+    // plain text: read where the key above has nothing, never written.
+    static QString tradeStorageJsonPlain(const QString &account, const QString &wlHost) // T, per account
+    {
+        return QLatin1String("tradeStorageJson") + account + wlHost + QLatin1String("v2.0");
     }
     static QString priceAlertCounter(const QString &wlHost, const QString &account) // T, per account
     {

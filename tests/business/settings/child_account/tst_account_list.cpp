@@ -30,6 +30,7 @@
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
@@ -219,14 +220,19 @@ private Q_SLOTS:
     void informationAskedTwiceMore()
     {
         signIn();
+        // The model asks at once only after the login's own request has
+        // ended, which can come a turn after its information arrived: on a
+        // loaded machine the model was made in between and asked nothing.
+        ZendraClientBiz *client = BusinessManager::instance().client();
+        QTRY_VERIFY_WITH_TIMEOUT(client->basicBiz()->accountInfoQueried, 15000);
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(&clock);
         Session::instance().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
         AccountListViewModel model;
-        // The login's own request has ended, so one is sent at once. Each
-        // answer is let in before the information is taken away again, so
-        // a late answer cannot stop the next retry.
+        // So one is sent at once. Each answer is let in before the
+        // information is taken away again, so a late answer cannot stop the
+        // next retry.
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
         Session::instance().setDefaultAccountInfo(nullptr);

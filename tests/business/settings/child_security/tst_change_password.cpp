@@ -234,6 +234,24 @@ private Q_SLOTS:
         QVERIFY(!file.readAll().contains(kNewPassword.toUtf8()));
     }
 
+    // Switched to a linked account: its password is the one changed, and the
+    // trading server's login that follows is the linked account's; the back
+    // office signs in again with the signed-in login and the stored password.
+    void ownServerChangesTheCurrentLinkedAccount()
+    {
+        signIn(kAccount);
+        user().account = u"10002"_s; // as the account switcher leaves it
+        fill(kPassword, kNewPassword, kNewPassword);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
+        QCOMPARE(simLines(u"BO password login=10002 -> changed"_s), 1);
+        QCOMPARE(simLines(u"BO password login=10001"_s), 0);
+        QCOMPARE(m_sim->scenario().account(u"10002"_s)->password, kNewPassword);
+        QCOMPARE(m_sim->scenario().account(kAccount)->password, kPassword);
+        QCOMPARE(simLines(u"REST Login login=10002"_s), 1);
+        QCOMPARE(user().password, kNewPassword);
+    }
+
     void ownServerWrongCurrentPassword()
     {
         signIn(kAccount);

@@ -33,6 +33,7 @@
 #include "support/test_env.h"
 
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -399,6 +400,45 @@ private Q_SLOTS:
         model.applyAction();
         QTRY_VERIFY_WITH_TIMEOUT(!model.orderChanged(), 15000);
         QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+    }
+
+    // Apply, then the window closes before the back office answers (a save
+    // held for a fetch that keeps failing, or a slow answer): once the back
+    // office keeps the record, the settings here hold it too.
+    void applyThenCloseStillWritesTheSettings()
+    {
+        m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
+        auto model = std::make_unique<SettingsViewModel>();
+        listen();
+        model->setSound(true);
+        model->setPip(3);
+        model->setOrderChanged(true);
+        model->applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
+        model.reset(); // the window closes
+        m_sim->backOffice().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManagerDesktop::instance().sound, std::optional(true), 15000);
+        QCOMPARE(SettingsDataManager::instance().priceIncrement, std::optional(3));
+        QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
+        QCOMPARE(stored().value("price_increment"_L1).toString(), u"3"_s);
+        QTRY_VERIFY(m_bus.texts.contains(SettingsEvent::settingsOrderEntryValueChanged));
+        QVERIFY(m_bus.members.contains(UserSettingsChange::sound));
+    }
+
+    // The window hears that the Apply took.
+    void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
+    {
+        SettingsViewModel model;
+        QSignalSpy saved(&model, &SettingsViewModel::saved);
+        m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        model.setSound(true);
+        model.setOrderChanged(true);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference"_s), 1, 15000);
+        letAnswersArrive();
+        QCOMPARE(saved.size(), 0);
+        model.applyAction();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
     }
 
     // On an MT gateway lots are always on; applying quantity writes "0" and

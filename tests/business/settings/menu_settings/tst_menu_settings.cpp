@@ -548,6 +548,73 @@ private Q_SLOTS:
         AppClock::install(nullptr);
     }
 
+    // New process, the account information carries no record (as the
+    // trading server sends it when it keeps none): the back office's record
+    // is fetched and applied, never the defaults; a save meanwhile waits, and
+    // one after it keeps every stored value. A refused fetch is asked again
+    // by the next save, which goes out only once the record was read.
+    void informationWithoutARecordFetchesIt_data()
+    {
+        QTest::addColumn<bool>("informationAtStart");
+        QTest::addColumn<bool>("fetchRefusedFirst");
+        QTest::addRow("information at start: defaults were applied") << true << false;
+        QTest::addRow("information as an event: defaults were applied") << false << false;
+        QTest::addRow("fetch refused first: defaults were saved") << true << true;
+    }
+
+    void informationWithoutARecordFetchesIt()
+    {
+        QFETCH(bool, informationAtStart);
+        QFETCH(bool, fetchRefusedFirst);
+        const QJsonObject record{{u"price_increment"_s, u"2"_s},
+                                 {u"show_buy_sell_button"_s, u"1"_s},
+                                 {u"sound"_s, u"1"_s},
+                                 {u"price_alert"_s, u"W3t9XQ=="_s}};
+        m_sim->backOffice().setAccountPreference(kAccount, record);
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        auto info = std::make_shared<AccountInfo>();
+        info->login = kAccount;
+        if (informationAtStart) {
+            BusinessManager::instance().ams()->onAccountInfo(info, true);
+        }
+        if (fetchRefusedFirst) {
+            m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
+        }
+        const auto settings = controller();
+        QVERIFY(settings);
+        if (!informationAtStart) {
+            businessEventBus().fire(info);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO GET /v1/users/accountPreference"_s), 1, 15000);
+        if (fetchRefusedFirst) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
+            // Nothing read: the defaults are not applied, a save is held.
+            QVERIFY(!SettingsDataManager::instance().priceIncrement);
+            bool heldSaveSent = false;
+            settings->setAccountPreference(settings->getCurrentSettingsPreEntity(),
+                                           [&] { heldSaveSent = true; });
+            QCOMPARE(settings->heldSaves(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(heldSaveSent, 15000);
+            QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s), 2);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), 15000);
+        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+
+        // A save of what the settings hold writes the record read, not defaults.
+        bool saved = false;
+        settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), [&] { saved = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 15000);
+        const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            QCOMPARE(stored.value(it.key()).toString(), it.value().toString());
+        }
+        QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s), fetchRefusedFirst ? 2 : 1);
+    }
+
     // Switched to a linked account: its information applies nothing.
     void linkedAccountInformationAppliesNothing()
     {
@@ -615,6 +682,52 @@ private Q_SLOTS:
         QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
         QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("price_alert"_L1).toString(),
                  u"W3t9XQ=="_s);
+    }
+
+    // The message stack's "don't show again" turns the order-entry messages
+    // off in the record the back office keeps, not only for this run.
+    void doNotShowAgainIsSaved()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        QVERIFY(controller());
+        applyCurrentSettings();
+        ToastUtilsDesktop::doNotShowAgain();
+        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional(false));
+        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
+        QCOMPARE(
+            m_sim->backOffice().accountPreference(kAccount).value("show_order_entry_message"_L1).toString(),
+            u"0"_s);
+    }
+
+    // A save asked for while another is on its way (the price-alert list
+    // saved right after an Apply, whose values the settings take only once
+    // it is answered) waits for that answer and goes out on top of it: it
+    // put the values the Apply replaced back on the back office.
+    void saveWhileAnotherIsOnItsWayKeepsItsValues()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        SettingsDataManagerDesktop::instance().sound = false;
+        const auto settings = controller();
+        applyCurrentSettings();
+        m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
+        // As the settings window's Apply does: the record first, the setting once saved.
+        SettingsPreEntityDesktop applied = settings->getCurrentSettingsPreEntity();
+        applied.sound = u"1"_s;
+        settings->setAccountPreference(applied, [] { SettingsDataManagerDesktop::instance().sound = true; });
+        int alertSaved = 0;
+        settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++alertSaved; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
+        QCOMPARE(settings->heldSaves(), 1);
+        m_sim->backOffice().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(alertSaved, 1, 15000);
+        QCOMPARE(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 2);
+        const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
+        QCOMPARE(stored.value("sound"_L1).toString(), u"1"_s);
+        QCOMPARE(stored.value("price_alert"_L1).toString(), u"W3t9XQ=="_s);
+        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
     }
 
     // Unset settings build the values a reader uses meanwhile.

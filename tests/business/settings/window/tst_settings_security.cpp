@@ -16,6 +16,7 @@
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
+#include "common/network/http_hooks.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/pfx/pfx_model_dao.h"
 #include "common/pfx/pfx_transfer_box.h"
@@ -410,6 +411,42 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!popup);
         QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+    }
+
+    // The popup closed while the terminal signs in again with the new
+    // password: the sign-in runs to its end and the overlay goes with it,
+    // not with the popup, and never stays over the window.
+    void overlayEndsWithTheSignInAfterThePopupCloses()
+    {
+        m_f = std::make_unique<Fixture>();
+        QVERIFY(m_f->start(true));
+        // Requests of other parts (a preference save) show and end the same
+        // overlay: here only the change's own showing counts.
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        HttpHooks::instance().showLoading = nullptr;
+        HttpHooks::instance().dismissLoading = nullptr;
+        user().password = SimAppFixture::kPassword;
+        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QPointer<SettingsResetPasswordPopup> popup;
+        QTRY_VERIFY((popup = m_f->navigator->findChild<SettingsResetPasswordPopup *>()));
+        const QString next = u"Changed#22"_s;
+        popup->viewModel()->setCurrentPwd(SimAppFixture::kPassword);
+        popup->viewModel()->setNewPwd(next);
+        popup->viewModel()->setConfirmPwd(next);
+        // The back office's sign-in with the new password is the last step: it waits.
+        m_f->app->sim().faults().delay(u"bo"_s, u"/login"_s, 1500, 1);
+        popup->confirm();
+        QTRY_VERIFY(LoadingOverlay::instance().isShowing());
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->app->sim().scenario().account(kAccount)->password, next, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->app->simLog().filter(u"BO /login delayed"_s).size() == 1, 15000);
+        QTest::mouseClick(popup->closeIcon(), Qt::LeftButton);
+        QTRY_VERIFY(!popup);
+        QVERIFY(LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 15000);
+        QCOMPARE(user().password, next);
     }
 
     // Confirm on the own server: the password changes on the back office,

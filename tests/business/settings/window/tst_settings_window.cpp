@@ -28,6 +28,7 @@
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/desktop/toast_host.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
 #include "common/widgets/common_radio_widget.h"
 #include "common/widgets/overlay_layer.h"
@@ -35,6 +36,7 @@
 #include "settings_window_fixture.h"
 #include "sim_broker.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QtTest>
@@ -230,11 +232,16 @@ private Q_SLOTS:
         QVERIFY(page->model()->chartChanged());
         QVERIFY(page->bottomBar()->applyButton()->background() != inactive);
         QVERIFY(!SettingsDataManagerDesktop::instance().showAskPriceLine.value_or(false));
+        ToastHost *toasts = m_f->navigator->findChild<ToastHost *>();
+        QVERIFY(toasts);
+        QVERIFY(!toasts->texts().contains(Message::text(u"settings_saved"_s)));
         click(page->bottomBar()->applyButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->change(), 15000);
         QCOMPARE(stored().value("show_ask_price"_L1).toString(), u"1"_s);
         QVERIFY(SettingsDataManagerDesktop::instance().showAskPriceLine.value_or(false));
         QCOMPARE(page->bottomBar()->applyButton()->background(), inactive);
+        // The trader is told that it took: the window itself stays as it was.
+        QTRY_VERIFY(toasts->texts().contains(Message::text(u"settings_saved"_s)));
 
         // An unapplied edit is dropped by cancel.
         chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
@@ -361,6 +368,19 @@ private Q_SLOTS:
         QTest::keyClicks(field, u"12345678901"_s);
         QCOMPARE(field->text(), u"123456789"_s);
         QCOMPARE(reported.last(), 123456789);
+        // A paste of more digits than fit keeps its first 9 (it kept nothing),
+        // over a selection and into an empty field.
+        QGuiApplication::clipboard()->setText(u"98765432101234"_s);
+        field->selectAll();
+        QTest::keySequence(field, QKeySequence::Paste);
+        QCOMPARE(field->text(), u"987654321"_s);
+        QCOMPARE(reported.last(), 987654321);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText(u"4a5.6789012345"_s);
+        QTest::keySequence(field, QKeySequence::Paste);
+        QCOMPARE(field->text(), u"456789012"_s);
+        QCOMPARE(reported.last(), 456789012);
 
         // 0 is reported while typing; minus is then inert; leaving the field gives 1.
         field->selectAll();

@@ -369,8 +369,63 @@ private Q_SLOTS:
         QCOMPARE(scroll->verticalScrollBar()->style(), CustomScrollBarTheme::style());
     }
 
+    // Where no credential store can keep a password, the switch beside the
+    // note showed ticked and the page opened after a log-out still held the
+    // password: it shows off, takes no tap, and only the login is filled in.
+    void rememberSwitchWhereNothingCanBeRemembered_data()
+    {
+        QTest::addColumn<bool>("credentialStore");
+        QTest::addRow("credential store") << true;
+        QTest::addRow("no credential store: shown ticked, password filled in") << false;
+    }
+
+    void rememberSwitchWhereNothingCanBeRemembered()
+    {
+        QFETCH(bool, credentialStore);
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(credentialStore
+                                        ? std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm'))
+                                        : std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
+        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        // As a log-out leaves the session: the login and its password in memory.
+        UserInfo &user = Session::instance().userInfo();
+        user.isSaveUserInfo = true;
+        user.defaultAccount = QStringLiteral("10001");
+        user.password = QStringLiteral("SimDemo#1");
+        PageNavigator navigator;
+        auto *page = new SignInPageDesktop;
+        navigator.push(page);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QCoreApplication::processEvents();
+
+        SignLoginInfoSave *remember = page->rememberSwitch();
+        const auto ticked = [remember] {
+            return remember->radioImage()->args().path.contains(QStringLiteral("common_selected_"));
+        };
+        QCOMPARE(remember->rememberable(), credentialStore);
+        QCOMPARE(ticked(), credentialStore);
+        clickOn(remember->radioImage());
+        QCoreApplication::processEvents();
+        QCOMPARE(page->signViewModel()->rememberPassword(), !credentialStore);
+        QVERIFY(!ticked());
+        QCOMPARE(page->nameField()->lineEdit()->text(), QStringLiteral("10001"));
+        QCOMPARE(page->pwdField()->lineEdit()->text(),
+                 credentialStore ? QStringLiteral("SimDemo#1") : QString());
+    }
+
     void rememberSwitchTogglesByImageAndText()
     {
+        // A system whose credential store can keep the password.
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
         int taps = 0;
         SignLoginInfoSave save([&] { ++taps; }, true);
         save.show();

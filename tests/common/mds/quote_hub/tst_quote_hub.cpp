@@ -1,7 +1,11 @@
 // The quote hub: the latest update of each symbol reaches its typed listeners
-// once per turn of the event loop, however many came; day values an update
-// leaves out are carried over; listeners go with their context.
+// once per turn of the event loop, however many came; day values and the
+// quote side an update leaves out are carried over; listeners go with their
+// context.
 #include "common/mds/quote_hub.h"
+
+#include "zendra_mds/business/symbol_dict.h"
+#include "zendra_mds/util/json_reader.h"
 
 #include <QtTest>
 
@@ -26,6 +30,32 @@ MarketData quote(const SymbolPtr &symbol, double bid, MarketDataType type = Mark
     data.bids.append({bid, 1, {}});
     data.asks.append({bid + 0.0002, 1, {}});
     return data;
+}
+
+// "b:1.1" a bid, "a:1.2" an ask, "b:1.1@5" a bid of size 5; several in one update, space apart.
+MarketData sidedQuote(const SymbolPtr &symbol, const QString &text)
+{
+    MarketData data;
+    data.type = MarketDataType::L1;
+    data.symbol = symbol;
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList priceAndSize = part.mid(2).split(QLatin1Char('@'));
+        const MDEntry level{priceAndSize.first().toDouble(), priceAndSize.value(1).toDouble(), {}};
+        (part.startsWith(QLatin1Char('b')) ? data.bids : data.asks).append(level);
+    }
+    return data;
+}
+
+QString sidesText(const MarketData &data)
+{
+    const auto side = [](const char *name, const MDEntries &levels) {
+        QStringList texts;
+        for (const MDEntry &level : levels) {
+            texts << QString::number(level.p) + QLatin1Char('@') + QString::number(level.s);
+        }
+        return QLatin1String(name) + texts.join(QLatin1Char(','));
+    };
+    return side("bid ", data.bids) + side(" ask ", data.asks);
 }
 
 } // namespace
@@ -171,6 +201,67 @@ private Q_SLOTS:
         // Updates without a symbol are ignored.
         hub().post(MarketData());
         QCOMPARE(hub().pendingSymbols(), 0);
+    }
+
+    void oneSidedQuotesOfATurnKeepBothSides_data()
+    {
+        QTest::addColumn<QStringList>("updates");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("bid-only then ask-only kept the ask alone")
+            << QStringList{"b:1.1", "a:1.2"} << "bid 1.1@0 ask 1.2@0";
+        QTest::addRow("ask-only then bid-only kept the bid alone")
+            << QStringList{"a:1.2", "b:1.1"} << "bid 1.1@0 ask 1.2@0";
+        QTest::addRow("the latest of each side")
+            << QStringList{"b:1.1 a:1.2", "b:1.15", "b:1.16", "a:1.25"} << "bid 1.16@0 ask 1.25@0";
+        QTest::addRow("a side with a size then the other side")
+            << QStringList{"b:1.1@5", "a:1.2"} << "bid 1.1@5 ask 1.2@0";
+        QTest::addRow("one side then the other side with a size")
+            << QStringList{"b:1.1", "a:1.2@7"} << "bid 1.1@0 ask 1.2@7";
+        QTest::addRow("both sides replace both")
+            << QStringList{"b:1.1@5 a:1.2@5", "b:1.3 a:1.4"} << "bid 1.3@0 ask 1.4@0";
+    }
+
+    void oneSidedQuotesOfATurnKeepBothSides()
+    {
+        QFETCH(QStringList, updates);
+        QFETCH(QString, expected);
+        const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"), 0);
+        QStringList heard;
+        QObject context;
+        hub().on(QStringLiteral("all"), &context,
+                 [&heard](const MarketData &data) { heard << sidesText(data); });
+        for (const QString &update : updates) {
+            hub().post(sidedQuote(eur, update));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QStringList{expected});
+    }
+
+    void oneBatchFrameCarriesBothSides()
+    {
+        // The trading server sends what moved: a bid-only and an ask-only
+        // quote of one symbol can share one frame, with the day values split
+        // between them. The model must hear the latest bid and ask.
+        SymbolDict dict;
+        dict._add(makeSymbol(QStringLiteral("XAU/USD"), 0));
+        const QByteArray frame = R"({"MT":"MsgAry","MsgAry":[
+            {"MT":"Q","Q":{"s":"XAU/USD","b":2310.25,"a":2310.55,"t":"20240102-03:04:05","high":2320.5}},
+            {"MT":"Q","Q":{"s":"XAU/USD","b":2310.35,"t":"20240102-03:04:05","low":2301.25}},
+            {"MT":"Q","Q":{"s":"XAU/USD","a":2310.75,"t":"20240102-03:04:06"}}]})";
+        JsonParser parser;
+        const JsonObject message =
+            parser.parseObject(std::string_view(frame.constData(), size_t(frame.size())));
+        message.array("MsgAry").forEachObject("batch", [&dict, this](const JsonObject &element) {
+            hub().post(MarketData::fromL1(element, dict, 0, 0));
+        });
+        QList<MarketData> heard;
+        QObject context;
+        hub().on(QStringLiteral("all"), &context, [&heard](const MarketData &data) { heard << data; });
+        QCoreApplication::processEvents();
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(sidesText(heard.first()), QStringLiteral("bid 2310.35@0 ask 2310.75@0"));
+        QCOMPARE(heard.first().h, std::optional<double>(2320.5));
+        QCOMPARE(heard.first().l, std::optional<double>(2301.25));
     }
 
     void listenersComeAndGo()

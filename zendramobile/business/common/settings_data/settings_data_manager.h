@@ -33,7 +33,9 @@ public:
     // else the "lot_trading" choice (unset counts as on).
     bool tradeByLot() const;
     void setTradeByLot(bool byLot);
-    // tradeByLot(), and off whenever the account has no lot-trading permission.
+    // The one lots-or-quantity switch of every view: quantity where the
+    // account has no lot-trading permission, else tradeByLot() (lots on an
+    // MT4/MT5 gateway, quantity in position mode, else the choice).
     bool isTradeByLots() const;
     // Confirm orders and closing, cancelling, merging: on unless the text is set
     // to something other than "1".

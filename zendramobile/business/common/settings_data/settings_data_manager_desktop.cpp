@@ -30,9 +30,6 @@ void SettingsDataManagerDesktop::resetForLogout()
 
 bool SettingsDataManagerDesktop::tradeByLot() const
 {
-    if (const std::optional<bool> decided = SettingsDataManager::serverDecidesLots()) {
-        return *decided;
-    }
     return SettingsDataManager::instance().isTradeByLots();
 }
 

@@ -34,9 +34,7 @@ public:
     std::optional<bool> showSummaryHeader;     // "showSummaryHeader"
 
     // The lots-or-quantity switch of the books, the lots editor and the trade
-    // history: always lots on an MT4/MT5 gateway (even without the account's
-    // lot-trading permission), never in position mode, else
-    // SettingsDataManager::isTradeByLots().
+    // history: SettingsDataManager::isTradeByLots(), the one switch.
     bool tradeByLot() const;
 
     // Writers of the shared switches kept by SettingsDataManager.

@@ -109,10 +109,16 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
             if (OverlayLayer *layer = ownLayer()) {
                 layer->raise();
             }
-        } else {
-            LoadingOverlay::instance().dismiss();
         }
     });
+    // Not the popup's: a re-login under way when the popup closes runs to its
+    // end, and the overlay must go with it.
+    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &LoadingOverlay::instance(),
+            [](bool on) {
+                if (!on) {
+                    LoadingOverlay::instance().dismiss();
+                }
+            });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::changed, this,
             &SettingsResetPasswordPopup::refreshFields);
 

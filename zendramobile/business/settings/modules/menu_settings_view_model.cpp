@@ -132,13 +132,21 @@ void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop 
                                                  std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                                                  std::function<void()> onFailure)
 {
-    if (!m_applied) {
-        Log::d(QStringLiteral("account preferences: save held until this account's record is applied"));
+    if (!m_applied || m_saving) {
+        // Built from the settings as they are now: a save on its way may
+        // change them when it is answered, so this one waits and goes out on
+        // top of what it leaves, never with the values it replaces.
+        Log::d(m_applied
+                   ? QStringLiteral("account preferences: save held until the one on its way is answered")
+                   : QStringLiteral("account preferences: save held until this account's record is applied"));
         m_heldSaves.push_back({entity, getCurrentSettingsPreEntity(), std::move(onSuccess),
                                std::move(cancelToken), std::move(onFailure)});
-        onSaveHeld();
+        if (!m_applied) {
+            onSaveHeld();
+        }
         return;
     }
+    m_saving = true;
     AppErrorHooks::runGuarded(
         save(entity.toJson(), std::move(onSuccess), tokenOr(cancelToken), std::move(onFailure)));
 }
@@ -146,6 +154,11 @@ void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop 
 void MenuSettingsViewModel::markApplied()
 {
     m_applied = true;
+    releaseHeld();
+}
+
+void MenuSettingsViewModel::releaseHeld()
+{
     std::vector<HeldSave> held = std::move(m_heldSaves);
     m_heldSaves.clear();
     for (HeldSave &save : held) {
@@ -182,6 +195,7 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
     if (!self || m_closed) {
         co_return;
     }
+    m_saving = false;
     const PreferenceAnswer answer = readAnswer(response);
     if (answer.code != 0) {
         Log::e(QStringLiteral("account preferences not saved, code ") + NumberFormat::integer(answer.code));
@@ -189,10 +203,12 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
         if (onFailure) {
             onFailure();
         }
-        co_return;
-    }
-    if (onSuccess) {
+    } else if (onSuccess) {
         onSuccess();
+    }
+    // What waited goes out on top of the settings this answer left.
+    if (m_applied && !m_closed) {
+        releaseHeld();
     }
 }
 

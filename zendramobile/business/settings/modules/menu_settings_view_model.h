@@ -81,6 +81,10 @@ public:
     // Until this session's record has been applied once, the settings may
     // still hold another account's values: a save is held until then and
     // sent as the applied record with the values the caller put over it.
+    // Saves go out one at a time: one asked for while another is on its way
+    // waits for its answer and goes out on top of the settings it leaves
+    // (an Apply writes its values only once answered, and a save built from
+    // the settings before that would put the old values back).
     void setAccountPreference(const SettingsPreEntityDesktop &entity,
                               std::function<void()> onSuccess) override
     {
@@ -130,8 +134,12 @@ public:
 
     void clear() override;
     bool isCleared() const { return m_closed; }
-    // Saves waiting for the first apply of this session's record.
+    // Saves waiting for the first apply of this session's record or for
+    // the answer to the save on its way.
     int heldSaves() const { return int(m_heldSaves.size()); }
+    // This session's record is applied; a save is on its way.
+    bool recordApplied() const { return m_applied; }
+    bool saving() const { return m_saving; }
 
 Q_SIGNALS:
     void isDarkModeChanged(bool dark);
@@ -139,6 +147,9 @@ Q_SIGNALS:
 protected:
     // This session's record is applied: held saves go out now.
     void markApplied();
+    // Sends the held saves, each as the current settings with the values its
+    // caller set over them.
+    void releaseHeld();
     bool applied() const { return m_applied; }
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
@@ -174,5 +185,7 @@ private:
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
     bool m_applied = false;
+    // A save is on its way.
+    bool m_saving = false;
     std::vector<HeldSave> m_heldSaves;
 };

@@ -11,6 +11,7 @@
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 #include "res/current_theme.h"
 #include "zendra_ams/zendra_ams.h"
@@ -22,11 +23,6 @@ const QString kOn = QStringLiteral("1");
 bool switchOn(const std::optional<QString> &text, bool whenMissing)
 {
     return text ? *text == kOn : whenMissing;
-}
-
-QVariantMap preferenceOf(const AccountInfo &info)
-{
-    return info.profile.personalPreferenceJson.value_or(QVariantMap());
 }
 
 } // namespace
@@ -66,12 +62,28 @@ void MenuSettingsViewModelCommon::onInit()
     if (!info) {
         return;
     }
-    const QVariantMap record = preferenceOf(*info);
+    if (!info->profile.personalPreferenceJson) {
+        fetchMissingRecord();
+        return;
+    }
+    const QVariantMap record = *info->profile.personalPreferenceJson;
     AppClock::singleShot(kApplyDelayMs, this, [this, record] {
         if (!m_closed) {
             setAccountPreferenceFromData(record, [this] { afterApply(); });
         }
     });
+}
+
+void MenuSettingsViewModelCommon::fetchMissingRecord()
+{
+    // The account information carries no record: the back office's is the
+    // one to apply, never the defaults, which a save would write over it.
+    // Saves wait until it is applied; a failed fetch is asked again by the
+    // next save.
+    m_recordMissing = true;
+    if (!m_closed && !m_fetching && !applied()) {
+        getAccountPreference([this] { afterApply(); });
+    }
 }
 
 void MenuSettingsViewModelCommon::onAccountInfo(const AccountInfoPtr &info)
@@ -84,12 +96,18 @@ void MenuSettingsViewModelCommon::onAccountInfo(const AccountInfoPtr &info)
         return;
     }
     m_appliedFromAccountInfo = true;
-    setAccountPreferenceFromData(preferenceOf(*info), [this] { afterApply(); });
+    if (!info->profile.personalPreferenceJson) {
+        fetchMissingRecord();
+        return;
+    }
+    setAccountPreferenceFromData(*info->profile.personalPreferenceJson, [this] { afterApply(); });
 }
 
 void MenuSettingsViewModelCommon::onSaveHeld()
 {
-    if (m_closed || m_fetching || Session::instance().isNewLoginProcess) {
+    // New process: the account information brings the record, unless it came
+    // without one.
+    if (m_closed || m_fetching || (Session::instance().isNewLoginProcess && !m_recordMissing)) {
         return;
     }
     getAccountPreference([this] { afterApply(); });
@@ -114,6 +132,9 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
         [this, callBack = std::move(callBack)](const PreferenceAnswer &answer) {
             m_fetching = false;
             if (answer.code != 0) {
+                Log::e(QStringLiteral("account preferences not read, code ") +
+                       NumberFormat::integer(answer.code) +
+                       QStringLiteral(": nothing is saved until they are"));
                 toastRefusal(answer);
                 return;
             }

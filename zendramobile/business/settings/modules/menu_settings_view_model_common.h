@@ -28,7 +28,8 @@ public:
 
     // Old sign-in process: fetches the record from the back office. New one:
     // applies the record of the account information once it is there, and
-    // again (once) on the first account information of the signed-in account.
+    // again (once) on the first account information of the signed-in account;
+    // an account information without a record has it fetched instead.
     void onInit();
 
     // Fetches and, on code 0, applies the record, then runs callBack; any
@@ -60,12 +61,15 @@ public:
     QString listenerKey() const;
 
 protected:
-    // Old sign-in process: a save waits for a record that was not fetched;
-    // it is fetched again unless a fetch is under way.
+    // A save waits for a record that was not read: the back office is asked
+    // again unless a fetch is under way (new process: only where the account
+    // information came without a record).
     void onSaveHeld() override;
 
 private:
     void onAccountInfo(const AccountInfoPtr &info);
+    // New process, the account information without a record: fetch it.
+    void fetchMissingRecord();
     // notify, then the price alerts from the applied text.
     void afterApply();
 
@@ -75,6 +79,8 @@ private:
 
     bool m_appliedFromAccountInfo = false;
     bool m_fetching = false;
+    // The account information came without a record (new process).
+    bool m_recordMissing = false;
     // The settings when the record being applied was asked for (the start,
     // a fetch, or the last apply).
     std::optional<SettingsPreEntityDesktop> m_baseline;

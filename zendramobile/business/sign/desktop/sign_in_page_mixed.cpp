@@ -8,6 +8,7 @@
 #include "business/sign/modules/sign_in_view_model.h"
 #include "common/mds/business_event_bus.h"
 #include "common/pfx/pfx_file_view_model.h"
+#include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/utils/log_utils.h"
@@ -86,8 +87,12 @@ void SignInPageMixed::onInitState()
         // Set as the program, not typed: no change handler runs, the lists stay closed.
         m_signEntity.signIn->account = user.defaultAccount;
         nameController()->setText(user.defaultAccount);
-        m_signEntity.signIn->password = user.password;
-        pwdController()->setText(user.password);
+        // The password only where it may be remembered: without a credential
+        // store it is kept in memory for the session, never offered again.
+        if (MasterKeyStore::canRememberSecrets()) {
+            m_signEntity.signIn->password = user.password;
+            pwdController()->setText(user.password);
+        }
         _judgeShowCertificateWidget(user.defaultAccount, displayHost);
         m_signEntity.signIn->host = hostAddress;
         hostController()->setText(displayHost);

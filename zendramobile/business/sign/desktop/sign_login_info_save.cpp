@@ -18,6 +18,7 @@ SignLoginInfoSave::SignLoginInfoSave(std::function<void()> onTap, bool isSelecte
     : QWidget(parent)
     , m_onTap(std::move(onTap))
     , m_selected(isSelected)
+    , m_rememberable(MasterKeyStore::canRememberSecrets())
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -32,17 +33,17 @@ SignLoginInfoSave::SignLoginInfoSave(std::function<void()> onTap, bool isSelecte
     image.mirrorInRtl = true;
     m_image = new CustomWlImage(image, this);
     m_image->setFixedSize(kImageSize, kImageSize);
-    m_image->setCursor(Qt::PointingHandCursor);
+    m_image->setCursor(m_rememberable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_image->installEventFilter(this);
     row->addWidget(m_image);
     m_label = SignViews::plainLabel(QString(), TextStyle(), this);
-    m_label->setCursor(Qt::PointingHandCursor);
+    m_label->setCursor(m_rememberable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_label->installEventFilter(this);
     row->addWidget(m_label, 1);
     m_note = SignViews::plainLabel(QString(), TextStyle(), this);
     m_note->setObjectName(QStringLiteral("passwordNotRememberedNote"));
     m_note->setWordWrap(true);
-    m_note->setVisible(!MasterKeyStore::canRememberSecrets());
+    m_note->setVisible(!m_rememberable);
     column->addWidget(m_note);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignLoginInfoSave::restyle);
     connect(&Message::instance(), &Message::languageChanged, this, &SignLoginInfoSave::restyle);
@@ -68,7 +69,9 @@ int SignLoginInfoSave::noteRoom(int width) const
 
 void SignLoginInfoSave::restyle()
 {
-    m_image->setPath(m_selected ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect());
+    // Never ticked beside the note that says it cannot be done.
+    const bool ticked = m_selected && m_rememberable;
+    m_image->setPath(ticked ? DesktopImages::commonRadioSelect() : DesktopImages::commonRadioUnSelect());
     m_label->setText(Message::text(QStringLiteral("sign_save_password")));
     const TextStyle small = SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.labelSmall)
                                 .withFontFamily(AppFonts::robotoRegular);
@@ -80,7 +83,8 @@ void SignLoginInfoSave::restyle()
 
 bool SignLoginInfoSave::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_image || watched == m_label) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == m_image || watched == m_label) && event->type() == QEvent::MouseButtonRelease &&
+        m_rememberable) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const auto *widget = static_cast<QWidget *>(watched);
         if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()) &&

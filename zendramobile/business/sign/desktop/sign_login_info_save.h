@@ -11,7 +11,8 @@ class QLabel;
 // mirrored in right-to-left layouts), a gap of 5 and the text of
 // "sign_save_password"; a click on the image or on the text runs the tap.
 // Where no credential store keeps the master key, a line below says that the
-// password cannot be remembered on this system (the login and host still are).
+// password cannot be remembered on this system (the login and host still are),
+// and the switch shows off and takes no tap.
 class SignLoginInfoSave : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     SignLoginInfoSave(std::function<void()> onTap, bool isSelected, QWidget *parent = nullptr);
 
     bool isSelected() const { return m_selected; }
+    // Whether this system can remember a password at all.
+    bool rememberable() const { return m_rememberable; }
     void setSelected(bool selected);
     CustomWlImage *radioImage() const { return m_image; }
     QLabel *label() const { return m_label; }
@@ -39,6 +42,7 @@ private:
 
     std::function<void()> m_onTap;
     bool m_selected = false;
+    bool m_rememberable = true;
     CustomWlImage *m_image = nullptr;
     QLabel *m_label = nullptr;
     QLabel *m_note = nullptr;

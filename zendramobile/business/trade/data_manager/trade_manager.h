@@ -78,8 +78,9 @@ public:
     // ---- symbol-list JSON -----------------------------------------------------------------
     // The preference key: "tradeStorageJson" + the login's MD5 + the white-label host + "v2.0".
     static QString getKey();
-    // The in-memory copy; when none, read from the preference (a text that is
-    // not a JSON object counts as none).
+    // The in-memory copy; when none, read from the preference, or where it
+    // has nothing from the plain-login key "tradeStorageJson" + login + host
+    // + "v2.0" (a text that is not a JSON object counts as none).
     QVariantMap symbolJson();
     // The in-memory copy only (absent before the first read or after resetData).
     const std::optional<QVariantMap> &symbolJsonCache() const { return m_symbolJsonCache; }

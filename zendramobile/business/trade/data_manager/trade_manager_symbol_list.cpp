@@ -72,7 +72,14 @@ QVariantMap TradeManager::symbolJson()
     if (m_symbolJsonCache) {
         return *m_symbolJsonCache;
     }
-    const QString text = SpUtils::instance().getString(getKey());
+    QString text = SpUtils::instance().getString(getKey());
+    if (text.isEmpty()) {
+        // A list kept under the plain-login key is taken over: the next
+        // change writes it under the key above.
+        const UserInfo &user = Session::instance().userInfo();
+        text =
+            SpUtils::instance().getString(PreferenceKeys::tradeStorageJsonPlain(user.account, user.wlHost));
+    }
     QVariantMap json;
     if (!text.isEmpty()) {
         QJsonParseError error;

@@ -171,7 +171,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
     const CancelTokenPtr cancelToken = m_cancelToken;
     JsonWriter w;
     w.beginObject();
-    w.key("login").string(Session::instance().userInfo().defaultAccount);
+    w.key("login").string(Session::instance().userInfo().account);
     w.key("originalpassword").string(current);
     w.key("newpassword").string(next);
     w.key("force").boolean(true);
@@ -210,7 +210,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(reLogin(self, next, true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(self, weak_from_this().lock(), next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -285,7 +285,8 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(QPointer(this), m_mtNewPwd, false, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(
+        reLogin(QPointer(this), weak_from_this().lock(), m_mtNewPwd, false, std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -299,10 +300,12 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 
 // ---- signing in again with the new password ----------------------------------------
 
-QCoro::Task<> SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewModel> self,
-                                                       QString password, bool ownServer,
-                                                       std::function<void()> onSuccess)
+QCoro::Task<>
+SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewModel> self,
+                                         std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
+                                         QString password, bool ownServer, std::function<void()> onSuccess)
 {
+    Q_UNUSED(keepAlive)
     const auto finish = [&self] {
         if (self) {
             self->setLoading(false);
@@ -314,7 +317,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePa
         co_return;
     }
     const QPointer<KorrinClientAPI> client(api);
-    QCoro::Task<BizApiRet3> call = api->login(Session::instance().userInfo().defaultAccount, password);
+    QCoro::Task<BizApiRet3> call = api->login(Session::instance().userInfo().account, password);
     const BizApiRet3 result = co_await std::move(call);
     if (!result.success) {
         Log::e(QStringLiteral("login with the new password failed: ") + result.message);

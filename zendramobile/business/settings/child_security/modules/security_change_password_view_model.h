@@ -23,12 +23,15 @@ class AppTimer;
 // Own trading server: PUT "/v1/password" to the back office, then the
 // trading server's login and the back office's sign-in again. MT gateway:
 // "ChgPwd", whose answer comes later on the business event bus (30 s at
-// most), then the trading server's login again. Every step uses the
-// signed-in login. Without a trading-server client nothing is sent: the
-// trader is told at once.
+// most), then the trading server's login again. The password changed, and
+// the trading server's login, are the current account's (a linked account
+// switched to); the back office signs in again with the signed-in login.
+// Without a trading-server client nothing is sent: the trader is told at once.
 //
 // It shows nothing itself: the popup shows `alert` in a single-button alert,
-// `toast` as a toast and covers the window while `loading` is on.
+// `toast` as a toast and covers the window while `loading` is on. Held by a
+// shared pointer, it lives on through a re-login under way when the popup
+// closes, so `loading` still ends with it.
 //
 //     auto model = std::make_shared<SecurityChangePasswordViewModel>();
 //     model->onInit();
@@ -37,7 +40,8 @@ class AppTimer;
 //     }
 //     ...
 //     model->clear(); // the popup closes
-class SecurityChangePasswordViewModel : public QObject
+class SecurityChangePasswordViewModel : public QObject,
+                                        public std::enable_shared_from_this<SecurityChangePasswordViewModel>
 {
     Q_OBJECT
     Q_PROPERTY(QString currentPwd READ currentPwd WRITE setCurrentPwd NOTIFY changed)
@@ -98,8 +102,10 @@ private:
     QCoro::Task<> sendMtChange(QString current, QString next);
     void onMtAnswer(const std::optional<KorrinErrInfo> &errInfo);
     // The trading server's login with the new password, then (own server)
-    // the back office's sign-in. Runs to its end even when the popup closes.
-    static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self, QString password,
+    // the back office's sign-in. Runs to its end even when the popup closes,
+    // keeping the controller (when a shared pointer holds it) until then.
+    static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self,
+                                 std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, QString password,
                                  bool ownServer, std::function<void()> onSuccess);
     static QCoro::Task<> signInBO(QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);

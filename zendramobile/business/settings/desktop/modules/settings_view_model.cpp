@@ -95,21 +95,21 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
-    m_numberOfDays = desktop.numberOfDaysOrDefault();
-    m_showTradeLevels = desktop.showTradeLevelsOrDefault();
-    m_showAskPriceLine = desktop.showAskPriceLineOrDefault();
-    m_pip = common.priceIncrementOrDefault();
-    m_orderRefresh = common.orderRefreshText.value_or(kOn) == kOn;
-    m_showOrderEntryConfirm = common.orderConfirmText.value_or(kOn) == kOn;
-    m_showOrderEntryMessage = desktop.showOrderEntryMessageOrDefault();
-    m_tradeByLot = desktop.tradeByLot();
-    m_showBSBtnOnChart = desktop.showBSBtnOnChartOrDefault();
-    m_sound = desktop.soundOrDefault();
-    m_languageIndex = LanguageUtils::indexOfSelectLanguage();
-    m_isDarkTheme = AppConfigs::instance().isDark;
-    m_showNewsUpdate = desktop.showNewsUpdateOrDefault();
-    m_toastDuration = desktop.toastDurationOrDefault();
-    m_toastTransparency = desktop.toastTransparencyOrDefault();
+    m_values.numberOfDays = desktop.numberOfDaysOrDefault();
+    m_values.showTradeLevels = desktop.showTradeLevelsOrDefault();
+    m_values.showAskPriceLine = desktop.showAskPriceLineOrDefault();
+    m_values.pip = common.priceIncrementOrDefault();
+    m_values.orderRefresh = common.orderRefreshText.value_or(kOn) == kOn;
+    m_values.showOrderEntryConfirm = common.orderConfirmText.value_or(kOn) == kOn;
+    m_values.showOrderEntryMessage = desktop.showOrderEntryMessageOrDefault();
+    m_values.tradeByLot = desktop.tradeByLot();
+    m_values.showBSBtnOnChart = desktop.showBSBtnOnChartOrDefault();
+    m_values.sound = desktop.soundOrDefault();
+    m_values.languageIndex = LanguageUtils::indexOfSelectLanguage();
+    m_values.isDarkTheme = AppConfigs::instance().isDark;
+    m_values.showNewsUpdate = desktop.showNewsUpdateOrDefault();
+    m_values.toastDuration = desktop.toastDurationOrDefault();
+    m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
     m_marketViewModel = std::make_shared<MarketViewModel>();
     ViewModelRegistry::instance().put(m_marketViewModel);
@@ -121,7 +121,7 @@ SettingsViewModel::~SettingsViewModel()
     clear();
 }
 
-std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel() const
+std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel()
 {
     return std::dynamic_pointer_cast<MenuSettingsViewModel>(
         GlobalDataManager::instance().menuSettingsViewModel());
@@ -138,26 +138,26 @@ SettingsPreEntityDesktop SettingsViewModel::getCurrentSettingsPreEntity() const
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
     SettingsPreEntityDesktop entity;
-    entity.orderRefresh = switchText(m_orderRefresh);
-    entity.orderEntryConfirm = switchText(m_showOrderEntryConfirm);
-    entity.priceIncrement = NumberFormat::integer(m_pip);
-    entity.lotTrading = switchText(m_tradeByLot);
+    entity.orderRefresh = switchText(m_values.orderRefresh);
+    entity.orderEntryConfirm = switchText(m_values.showOrderEntryConfirm);
+    entity.priceIncrement = NumberFormat::integer(m_values.pip);
+    entity.lotTrading = switchText(m_values.tradeByLot);
     entity.tradeOneClick = switchText(common.oneClickTrading());
     entity.marketDepth = NumberFormat::integer(common.marketDepthOrDefault());
     // No stored language matched one of the nine: keep the one on show.
     entity.language = LanguageUtils::languageOfIndex(
-        m_languageIndex >= 0 ? m_languageIndex : int(AppConfigs::instance().language));
-    entity.nightMode = switchText(m_isDarkTheme);
-    entity.numberDays = NumberFormat::integer(m_numberOfDays);
-    entity.showTradeLevels = switchText(m_showTradeLevels);
-    entity.showAskPrice = switchText(m_showAskPriceLine);
-    entity.showOrderEntryMessage = switchText(m_showOrderEntryMessage);
-    entity.showBuySellButton = switchText(m_showBSBtnOnChart);
+        m_values.languageIndex >= 0 ? m_values.languageIndex : int(AppConfigs::instance().language));
+    entity.nightMode = switchText(m_values.isDarkTheme);
+    entity.numberDays = NumberFormat::integer(m_values.numberOfDays);
+    entity.showTradeLevels = switchText(m_values.showTradeLevels);
+    entity.showAskPrice = switchText(m_values.showAskPriceLine);
+    entity.showOrderEntryMessage = switchText(m_values.showOrderEntryMessage);
+    entity.showBuySellButton = switchText(m_values.showBSBtnOnChart);
     entity.expandBuySellButton = switchText(desktop.expandBSBtnOnChartOrDefault());
-    entity.sound = switchText(m_sound);
-    entity.showNewsUpdate = switchText(m_showNewsUpdate);
-    entity.toastDuration = NumberFormat::integer(m_toastDuration);
-    entity.toastTransparency = NumberFormat::integer(m_toastTransparency);
+    entity.sound = switchText(m_values.sound);
+    entity.showNewsUpdate = switchText(m_values.showNewsUpdate);
+    entity.toastDuration = NumberFormat::integer(m_values.toastDuration);
+    entity.toastTransparency = NumberFormat::integer(m_values.toastTransparency);
     entity.timeZone = desktop.timeZoneOrDefault();
     entity.showSummaryHeader = switchText(desktop.showSummaryHeaderOrDefault());
     entity.priceAlert = common.priceAlertTextOrDefault();
@@ -168,7 +168,7 @@ void SettingsViewModel::applyAction()
 {
     // A price increment below 1 (a 0 typed into the stepper while it still
     // has the focus) would make the order entry step by nothing: apply 1.
-    if (m_pip < 1) {
+    if (m_values.pip < 1) {
         setPip(1);
     }
     if (m_marketChanged && m_marketViewModel) {
@@ -182,21 +182,28 @@ void SettingsViewModel::applyAction()
         return;
     }
     const QPointer<SettingsViewModel> self(this);
-    settings->setAccountPreference(getCurrentSettingsPreEntity(), [self] {
-        if (self && !self->m_cleared) {
-            self->applySaved();
+    const Values values = m_values;
+    settings->setAccountPreference(getCurrentSettingsPreEntity(), [self, values] {
+        // The back office keeps the record now: the settings take it too,
+        // also when the window was closed while the save waited.
+        const Groups groups = writeSaved(values);
+        const bool open = self && !self->m_cleared;
+        if (open) {
+            self->clearChangeFlags();
+        }
+        announce(groups);
+        if (open) {
+            Q_EMIT self->saved();
         }
     });
 }
 
-void SettingsViewModel::applySaved()
+SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
 {
     SettingsDataManager &common = SettingsDataManager::instance();
     SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
     EventBus &bus = settingsChangedEventBus();
-    bool chart = false;
-    bool order = false;
-    bool news = false;
+    Groups groups;
     const auto row = [&bus](bool differs, UserSettingsChange member, bool &group, auto write) {
         if (differs) {
             write();
@@ -204,60 +211,70 @@ void SettingsViewModel::applySaved()
             group = true;
         }
     };
-    row(m_numberOfDays != desktop.numberOfDaysOrDefault(), UserSettingsChange::numberOfDays, chart,
-        [&] { desktop.numberOfDays = m_numberOfDays; });
-    row(m_showTradeLevels != desktop.showTradeLevelsOrDefault(), UserSettingsChange::showTradeLevels, chart,
-        [&] { desktop.showTradeLevels = m_showTradeLevels; });
-    row(m_showAskPriceLine != desktop.showAskPriceLineOrDefault(), UserSettingsChange::showAskPriceLine,
-        chart, [&] { desktop.showAskPriceLine = m_showAskPriceLine; });
-    row(m_pip != common.priceIncrementOrDefault(), UserSettingsChange::pip, order,
-        [&] { desktop.setPip(m_pip); });
-    row(m_orderRefresh != (common.orderRefreshText.value_or(kOn) == kOn), UserSettingsChange::orderRefresh,
-        order, [&] { desktop.setOrderRefresh(m_orderRefresh); });
-    row(m_showOrderEntryConfirm != (common.orderConfirmText.value_or(kOn) == kOn),
-        UserSettingsChange::showOrderEntryConfirm, order,
-        [&] { desktop.setShowOrderEntryConfirm(m_showOrderEntryConfirm); });
-    row(m_showOrderEntryMessage != desktop.showOrderEntryMessageOrDefault(),
-        UserSettingsChange::showOrderEntryMessage, order,
-        [&] { desktop.showOrderEntryMessage = m_showOrderEntryMessage; });
-    row(m_tradeByLot != desktop.tradeByLot(), UserSettingsChange::tradeByLot, order,
-        [&] { desktop.setTradeByLot(m_tradeByLot); });
-    if (m_showBSBtnOnChart != desktop.showBSBtnOnChartOrDefault()) {
-        desktop.showBSBtnOnChart = m_showBSBtnOnChart;
+    row(values.numberOfDays != desktop.numberOfDaysOrDefault(), UserSettingsChange::numberOfDays,
+        groups.chart, [&] { desktop.numberOfDays = values.numberOfDays; });
+    row(values.showTradeLevels != desktop.showTradeLevelsOrDefault(), UserSettingsChange::showTradeLevels,
+        groups.chart, [&] { desktop.showTradeLevels = values.showTradeLevels; });
+    row(values.showAskPriceLine != desktop.showAskPriceLineOrDefault(), UserSettingsChange::showAskPriceLine,
+        groups.chart, [&] { desktop.showAskPriceLine = values.showAskPriceLine; });
+    row(values.pip != common.priceIncrementOrDefault(), UserSettingsChange::pip, groups.order,
+        [&] { desktop.setPip(values.pip); });
+    row(values.orderRefresh != (common.orderRefreshText.value_or(kOn) == kOn),
+        UserSettingsChange::orderRefresh, groups.order,
+        [&] { desktop.setOrderRefresh(values.orderRefresh); });
+    row(values.showOrderEntryConfirm != (common.orderConfirmText.value_or(kOn) == kOn),
+        UserSettingsChange::showOrderEntryConfirm, groups.order,
+        [&] { desktop.setShowOrderEntryConfirm(values.showOrderEntryConfirm); });
+    row(values.showOrderEntryMessage != desktop.showOrderEntryMessageOrDefault(),
+        UserSettingsChange::showOrderEntryMessage, groups.order,
+        [&] { desktop.showOrderEntryMessage = values.showOrderEntryMessage; });
+    row(values.tradeByLot != desktop.tradeByLot(), UserSettingsChange::tradeByLot, groups.order,
+        [&] { desktop.setTradeByLot(values.tradeByLot); });
+    if (values.showBSBtnOnChart != desktop.showBSBtnOnChartOrDefault()) {
+        desktop.showBSBtnOnChart = values.showBSBtnOnChart;
         bus.fire(UserSettingsChange::showBSBtnOnChart);
-        chart = true;
-        order = true;
+        groups.chart = true;
+        groups.order = true;
     }
-    row(m_sound != desktop.soundOrDefault(), UserSettingsChange::sound, order,
-        [&] { desktop.sound = m_sound; });
-    row(m_languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language, chart,
-        [&] { MessagesController::changeLanguageToUse(m_languageIndex, false); });
-    row(m_isDarkTheme != AppConfigs::instance().isDark, UserSettingsChange::theme, chart, [&] {
+    row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
+        [&] { desktop.sound = values.sound; });
+    row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
+        groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
+    row(values.isDarkTheme != AppConfigs::instance().isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel()) {
-            settings->chooseThemeAction(m_isDarkTheme, false);
+            settings->chooseThemeAction(values.isDarkTheme, false);
         }
     });
-    row(m_showNewsUpdate != desktop.showNewsUpdateOrDefault(), UserSettingsChange::showNewsUpdate, news,
-        [&] { desktop.showNewsUpdate = m_showNewsUpdate; });
-    row(m_toastDuration != desktop.toastDurationOrDefault(), UserSettingsChange::toastDuration, news,
-        [&] { desktop.toastDuration = m_toastDuration; });
-    row(m_toastTransparency != desktop.toastTransparencyOrDefault(), UserSettingsChange::toastTransparency,
-        news, [&] { desktop.toastTransparency = m_toastTransparency; });
+    row(values.showNewsUpdate != desktop.showNewsUpdateOrDefault(), UserSettingsChange::showNewsUpdate,
+        groups.news, [&] { desktop.showNewsUpdate = values.showNewsUpdate; });
+    row(values.toastDuration != desktop.toastDurationOrDefault(), UserSettingsChange::toastDuration,
+        groups.news, [&] { desktop.toastDuration = values.toastDuration; });
+    row(values.toastTransparency != desktop.toastTransparencyOrDefault(),
+        UserSettingsChange::toastTransparency, groups.news,
+        [&] { desktop.toastTransparency = values.toastTransparency; });
+    return groups;
+}
 
+void SettingsViewModel::clearChangeFlags()
+{
     setMarketChanged(false);
     setChartChanged(false);
     setOrderChanged(false);
     setLanguageChanged(false);
     setThemeChanged(false);
     setNewsChanged(false);
+}
 
-    if (chart) {
+void SettingsViewModel::announce(Groups groups)
+{
+    EventBus &bus = settingsChangedEventBus();
+    if (groups.chart) {
         bus.fire(SettingsEvent::settingsChartValueChanged);
     }
-    if (order) {
+    if (groups.order) {
         bus.fire(SettingsEvent::settingsOrderEntryValueChanged);
     }
-    if (news) {
+    if (groups.news) {
         bus.fire(SettingsEvent::settingsNewsValueChanged);
     }
 }

@@ -47,8 +47,9 @@ public:
 // The model behind the settings window: working copies of the preferences
 // that the panels edit, one change flag per panel, and the window's two
 // actions. Apply saves the whole record to the back office and, only once it
-// is accepted, writes each changed value into the settings, switches language
-// and theme, and announces every change on the settings bus. Restore
+// is accepted, writes each changed value into the settings (also when the
+// window closed meanwhile), switches language and theme, announces every
+// change on the settings bus and tells the window (saved()). Restore
 // defaults puts the factory values into the working values and saves nothing.
 // It owns the market-watch panel's MarketViewModel while the window is open.
 //
@@ -64,38 +65,38 @@ public:
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
-    int numberOfDays() const { return m_numberOfDays; }
-    void setNumberOfDays(int value) { assign(m_numberOfDays, value); }
-    bool showTradeLevels() const { return m_showTradeLevels; }
-    void setShowTradeLevels(bool on) { assign(m_showTradeLevels, on); }
-    bool showAskPriceLine() const { return m_showAskPriceLine; }
-    void setShowAskPriceLine(bool on) { assign(m_showAskPriceLine, on); }
-    int pip() const { return m_pip; }
-    void setPip(int value) { assign(m_pip, value); }
-    bool orderRefresh() const { return m_orderRefresh; }
-    void setOrderRefresh(bool on) { assign(m_orderRefresh, on); }
-    bool showOrderEntryConfirm() const { return m_showOrderEntryConfirm; }
-    void setShowOrderEntryConfirm(bool on) { assign(m_showOrderEntryConfirm, on); }
-    bool showOrderEntryMessage() const { return m_showOrderEntryMessage; }
-    void setShowOrderEntryMessage(bool on) { assign(m_showOrderEntryMessage, on); }
-    bool tradeByLot() const { return m_tradeByLot; }
-    void setTradeByLot(bool on) { assign(m_tradeByLot, on); }
-    bool showBSBtnOnChart() const { return m_showBSBtnOnChart; }
-    void setShowBSBtnOnChart(bool on) { assign(m_showBSBtnOnChart, on); }
-    bool sound() const { return m_sound; }
-    void setSound(bool on) { assign(m_sound, on); }
+    int numberOfDays() const { return m_values.numberOfDays; }
+    void setNumberOfDays(int value) { assign(m_values.numberOfDays, value); }
+    bool showTradeLevels() const { return m_values.showTradeLevels; }
+    void setShowTradeLevels(bool on) { assign(m_values.showTradeLevels, on); }
+    bool showAskPriceLine() const { return m_values.showAskPriceLine; }
+    void setShowAskPriceLine(bool on) { assign(m_values.showAskPriceLine, on); }
+    int pip() const { return m_values.pip; }
+    void setPip(int value) { assign(m_values.pip, value); }
+    bool orderRefresh() const { return m_values.orderRefresh; }
+    void setOrderRefresh(bool on) { assign(m_values.orderRefresh, on); }
+    bool showOrderEntryConfirm() const { return m_values.showOrderEntryConfirm; }
+    void setShowOrderEntryConfirm(bool on) { assign(m_values.showOrderEntryConfirm, on); }
+    bool showOrderEntryMessage() const { return m_values.showOrderEntryMessage; }
+    void setShowOrderEntryMessage(bool on) { assign(m_values.showOrderEntryMessage, on); }
+    bool tradeByLot() const { return m_values.tradeByLot; }
+    void setTradeByLot(bool on) { assign(m_values.tradeByLot, on); }
+    bool showBSBtnOnChart() const { return m_values.showBSBtnOnChart; }
+    void setShowBSBtnOnChart(bool on) { assign(m_values.showBSBtnOnChart, on); }
+    bool sound() const { return m_values.sound; }
+    void setSound(bool on) { assign(m_values.sound, on); }
     // The position among the nine interface languages; -1 when the stored
     // language matched none when the window opened.
-    int languageIndex() const { return m_languageIndex; }
-    void setLanguageIndex(int index) { assign(m_languageIndex, index); }
-    bool isDarkTheme() const { return m_isDarkTheme; }
-    void setIsDarkTheme(bool on) { assign(m_isDarkTheme, on); }
-    bool showNewsUpdate() const { return m_showNewsUpdate; }
-    void setShowNewsUpdate(bool on) { assign(m_showNewsUpdate, on); }
-    int toastDuration() const { return m_toastDuration; }
-    void setToastDuration(int seconds) { assign(m_toastDuration, seconds); }
-    int toastTransparency() const { return m_toastTransparency; }
-    void setToastTransparency(int percent) { assign(m_toastTransparency, percent); }
+    int languageIndex() const { return m_values.languageIndex; }
+    void setLanguageIndex(int index) { assign(m_values.languageIndex, index); }
+    bool isDarkTheme() const { return m_values.isDarkTheme; }
+    void setIsDarkTheme(bool on) { assign(m_values.isDarkTheme, on); }
+    bool showNewsUpdate() const { return m_values.showNewsUpdate; }
+    void setShowNewsUpdate(bool on) { assign(m_values.showNewsUpdate, on); }
+    int toastDuration() const { return m_values.toastDuration; }
+    void setToastDuration(int seconds) { assign(m_values.toastDuration, seconds); }
+    int toastTransparency() const { return m_values.toastTransparency; }
+    void setToastTransparency(int percent) { assign(m_values.toastTransparency, percent); }
 
     // ---- change flags (set by the panels on every edit) -----------------------
     bool marketChanged() const { return m_marketChanged; }
@@ -129,6 +130,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The back office took an Apply and the settings hold it.
+    void saved();
 
 private:
     template<class T>
@@ -139,24 +142,41 @@ private:
             Q_EMIT changed();
         }
     }
-    void applySaved();
-    std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel() const;
+    static std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel();
 
-    int m_numberOfDays = 2;
-    bool m_showTradeLevels = false;
-    bool m_showAskPriceLine = false;
-    int m_pip = 1;
-    bool m_orderRefresh = true;
-    bool m_showOrderEntryConfirm = true;
-    bool m_showOrderEntryMessage = true;
-    bool m_tradeByLot = false;
-    bool m_showBSBtnOnChart = false;
-    bool m_sound = false;
-    int m_languageIndex = 0;
-    bool m_isDarkTheme = true;
-    bool m_showNewsUpdate = true;
-    int m_toastDuration = 5;
-    int m_toastTransparency = 20;
+    // The working values as one record: an Apply answered after the window
+    // closed still writes them into the settings.
+    struct Values
+    {
+        int numberOfDays = 2;
+        bool showTradeLevels = false;
+        bool showAskPriceLine = false;
+        int pip = 1;
+        bool orderRefresh = true;
+        bool showOrderEntryConfirm = true;
+        bool showOrderEntryMessage = true;
+        bool tradeByLot = false;
+        bool showBSBtnOnChart = false;
+        bool sound = false;
+        int languageIndex = 0;
+        bool isDarkTheme = true;
+        bool showNewsUpdate = true;
+        int toastDuration = 5;
+        int toastTransparency = 20;
+    };
+    // Which panels' groups changed, for their announcements.
+    struct Groups
+    {
+        bool chart = false;
+        bool order = false;
+        bool news = false;
+    };
+    // Writes each saved value that differs from the settings and announces it.
+    static Groups writeSaved(const Values &values);
+    static void announce(Groups groups);
+    void clearChangeFlags();
+
+    Values m_values;
 
     bool m_marketChanged = false;
     bool m_chartChanged = false;

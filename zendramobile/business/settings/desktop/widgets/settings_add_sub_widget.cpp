@@ -34,8 +34,9 @@ public:
         if (newValue.text.size() <= m_maxLength) {
             return newValue;
         }
-        // Too long: the edit is refused when the old text fits, else cut.
-        if (oldValue.text.size() <= m_maxLength) {
+        // A key typed into a full field changes nothing; anything else (a
+        // paste, a typed key over a selection) keeps the first characters.
+        if (oldValue.text.size() >= m_maxLength && oldValue.isCollapsed()) {
             return oldValue;
         }
         const int caret = std::min<int>(newValue.selectionExtent, m_maxLength);

@@ -14,7 +14,8 @@ class QLineEdit;
 // number its owner gives it and hands every number the trader makes to
 // onChanged; the owner decides what it means.
 //
-// The field takes digits only, at most 9 typed characters. A keystroke that
+// The field takes digits only, at most 9 typed characters (a longer paste
+// keeps its first 9). A keystroke that
 // leaves text reports its number; an empty field reports nothing. Plus and
 // minus step by one (an empty or unreadable text counting as 1); minus is
 // inert at 1 and below. Leaving the field with an empty text or 0 puts "1"
