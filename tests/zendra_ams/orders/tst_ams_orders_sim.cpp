@@ -237,6 +237,8 @@ private Q_SLOTS:
     void refusedCancelsReachOrderEntry();
     void refusedMtOrderCarriesItsRequest();
     void tradeHistoryInPages();
+    void tradeHistoryWindowOnServerClock_data();
+    void tradeHistoryWindowOnServerClock();
     void mtTradeHistoryDeals();
     void moneyMovementsReachTheAccount();
     void chartHistoryInPages_data();
@@ -758,6 +760,53 @@ void TestAmsOrdersSim::tradeHistoryInPages()
     for (const ExecutionReport &report : m_handler->historyPages.first().reports) {
         QCOMPARE(report.acct, login);
         QVERIFY(report.symbol);
+    }
+}
+
+void TestAmsOrdersSim::tradeHistoryWindowOnServerClock_data()
+{
+    QTest::addColumn<int>("zoneMinutes");
+    QTest::addRow("ten hours ahead of UTC") << 600;
+    QTest::addRow("ten hours behind UTC") << -600;
+    QTest::addRow("on UTC") << 0;
+}
+
+// The terminal asks for a day as the server's own clock reads it: late in
+// the UTC day a server ahead of UTC is already in the next one. A fill of a
+// minute ago lies in the window of the server's wall clock, not in the same
+// readings taken as UTC.
+void TestAmsOrdersSim::tradeHistoryWindowOnServerClock()
+{
+    QFETCH(int, zoneMinutes);
+    const QString login = QStringLiteral("10002");
+    QVERIFY(signIn(login, 0));
+    m_sim->scenario().serverTimezoneMinutes = zoneMinutes;
+    QVERIFY(buyAtMarket(1000));
+
+    auto reportsBetween = [&](const QDateTime &from, const QDateTime &to) -> qsizetype {
+        TradeHistoryRequest request;
+        request.acctList = {login};
+        request.startTime = from;
+        request.endTime = to;
+        request.sorting = QStringLiteral("desc");
+        request.fetchOffset = 1;
+        request.fetchCnt = 100;
+        const qsizetype pages = m_handler->historyPages.size();
+        const BizApiRet3 result = QCoro::waitFor(api()->queryTradeHistory(request));
+        if (!result.success || !waitFor([&]() { return m_handler->historyPages.size() > pages; })) {
+            return -1;
+        }
+        return m_handler->historyPages.last().reports.size();
+    };
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const QDateTime wall = utc.addSecs(zoneMinutes * 60LL);
+    // Plain readings, as the messages page sends them.
+    auto reading = [](const QDateTime &t) {
+        return QDateTime(t.date(), t.time());
+    };
+    QVERIFY(reportsBetween(reading(wall.addSecs(-120)), reading(wall.addSecs(120))) >= 2);
+    if (zoneMinutes != 0) {
+        QCOMPARE(reportsBetween(reading(utc.addSecs(-120)), reading(utc.addSecs(120))), 0);
     }
 }
 

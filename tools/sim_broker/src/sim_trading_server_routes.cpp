@@ -444,10 +444,16 @@ void SimTradingServer::sendTradeHistory(Request &r, const QJsonObject &query)
         fail(r, SimError::Permission, login);
         return;
     }
-    const std::optional<QDateTime> start =
-        SimJson::parseFixTime(query.value(QLatin1String("startTime")).toString());
-    const std::optional<QDateTime> end =
-        SimJson::parseFixTime(query.value(QLatin1String("endTime")).toString());
+    // The window is read on the server's own wall clock (the terminal sends
+    // its day as the server's status-bar clock shows it); events are kept in
+    // UTC.
+    const qint64 zoneShift = -m_scenario.serverTimezoneMinutes * 60LL;
+    auto windowEdge = [&](QLatin1String member) -> std::optional<QDateTime> {
+        const std::optional<QDateTime> wallClock = SimJson::parseFixTime(query.value(member).toString());
+        return wallClock ? std::optional(wallClock->addSecs(zoneShift)) : std::nullopt;
+    };
+    const std::optional<QDateTime> start = windowEdge(QLatin1String("startTime"));
+    const std::optional<QDateTime> end = windowEdge(QLatin1String("endTime"));
     const QJsonValue offsetValue = query.value(QLatin1String("fetchOffset"));
     const QJsonValue countValue = query.value(QLatin1String("fetchCnt"));
     if (!offsetValue.isDouble() || !countValue.isDouble() ||
