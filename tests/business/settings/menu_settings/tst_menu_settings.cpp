@@ -730,6 +730,35 @@ private Q_SLOTS:
         QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
     }
 
+    // The settings window's second Apply, made while its first is on its
+    // way, puts a switch back as it was: the value it sends equals the
+    // settings not yet updated, and was read as no change of the caller's, so
+    // the first Apply's value went out again and the trader's was lost.
+    void heldSaveThatPutsAValueBackKeepsIt()
+    {
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        SettingsDataManagerDesktop::instance().sound = false;
+        const auto settings = controller();
+        applyCurrentSettings();
+        m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
+        SettingsPreEntityDesktop soundOn = settings->getCurrentSettingsPreEntity();
+        soundOn.sound = u"1"_s;
+        settings->setAccountPreference(soundOn, [] { SettingsDataManagerDesktop::instance().sound = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
+        // As the window sends it: every value it shows is its own.
+        const SettingsPreEntityDesktop soundOff = settings->getCurrentSettingsPreEntity();
+        SettingsPreEntityDesktop shownUnset = soundOff;
+        shownUnset.sound.reset();
+        bool saved = false;
+        settings->setAccountPreference(
+            soundOff, [&] { saved = true; }, nullptr, {}, shownUnset);
+        QCOMPARE(settings->heldSaves(), 1);
+        m_sim->backOffice().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 15000);
+        QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("sound"_L1).toString(), u"0"_s);
+    }
+
     // Unset settings build the values a reader uses meanwhile.
     void recordBuiltFromUnsetSettings()
     {

@@ -130,7 +130,8 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
 
 void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop &entity,
                                                  std::function<void()> onSuccess, CancelTokenPtr cancelToken,
-                                                 std::function<void()> onFailure)
+                                                 std::function<void()> onFailure,
+                                                 std::optional<SettingsPreEntityDesktop> baseline)
 {
     if (!m_applied || m_saving) {
         // Built from the settings as they are now: a save on its way may
@@ -139,8 +140,11 @@ void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop 
         Log::d(m_applied
                    ? QStringLiteral("account preferences: save held until the one on its way is answered")
                    : QStringLiteral("account preferences: save held until this account's record is applied"));
-        m_heldSaves.push_back({entity, getCurrentSettingsPreEntity(), std::move(onSuccess),
-                               std::move(cancelToken), std::move(onFailure)});
+        // Before the record is applied the settings hold defaults or another
+        // account's values: only what differs from them is the caller's.
+        m_heldSaves.push_back({entity,
+                               m_applied && baseline ? *std::move(baseline) : getCurrentSettingsPreEntity(),
+                               std::move(onSuccess), std::move(cancelToken), std::move(onFailure)});
         if (!m_applied) {
             onSaveHeld();
         }

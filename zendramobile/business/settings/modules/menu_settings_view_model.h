@@ -90,8 +90,15 @@ public:
     {
         setAccountPreference(entity, std::move(onSuccess), nullptr);
     }
+    // `baseline`: the record the caller built `entity` on, when that is not
+    // the current settings. A save that waits for another keeps each value
+    // that differs from its baseline, so a caller that sets a value itself
+    // (the settings window: every value it shows) leaves that one unset in
+    // the baseline and it is kept even where it puts back what the save on
+    // its way changes.
     void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()> onSuccess,
-                              CancelTokenPtr cancelToken, std::function<void()> onFailure = {});
+                              CancelTokenPtr cancelToken, std::function<void()> onFailure = {},
+                              std::optional<SettingsPreEntityDesktop> baseline = std::nullopt);
 
     // Applies the shared keys (missing ones take their fallbacks), then runs callBack.
     virtual void setAccountPreForEach(const SettingsPreEntityDesktop &entity,

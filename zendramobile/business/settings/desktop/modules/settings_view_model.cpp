@@ -183,19 +183,34 @@ void SettingsViewModel::applyAction()
     }
     const QPointer<SettingsViewModel> self(this);
     const Values values = m_values;
-    settings->setAccountPreference(getCurrentSettingsPreEntity(), [self, values] {
-        // The back office keeps the record now: the settings take it too,
-        // also when the window was closed while the save waited.
-        const Groups groups = writeSaved(values);
-        const bool open = self && !self->m_cleared;
-        if (open) {
-            self->clearChangeFlags();
-        }
-        announce(groups);
-        if (open) {
-            Q_EMIT self->saved();
-        }
-    });
+    const SettingsPreEntityDesktop record = getCurrentSettingsPreEntity();
+    // Every value the window shows is the trader's, also one that puts back
+    // what a save still on its way changes.
+    SettingsPreEntityDesktop shownUnset = record;
+    for (SettingsPreEntity::Field *shown :
+         {&shownUnset.orderRefresh, &shownUnset.orderEntryConfirm, &shownUnset.priceIncrement,
+          &shownUnset.lotTrading, &shownUnset.language, &shownUnset.nightMode, &shownUnset.numberDays,
+          &shownUnset.showTradeLevels, &shownUnset.showAskPrice, &shownUnset.showOrderEntryMessage,
+          &shownUnset.showBuySellButton, &shownUnset.sound, &shownUnset.showNewsUpdate,
+          &shownUnset.toastDuration, &shownUnset.toastTransparency}) {
+        shown->reset();
+    }
+    settings->setAccountPreference(
+        record,
+        [self, values] {
+            // The back office keeps the record now: the settings take it too,
+            // also when the window was closed while the save waited.
+            const Groups groups = writeSaved(values);
+            const bool open = self && !self->m_cleared;
+            if (open) {
+                self->clearChangeFlags();
+            }
+            announce(groups);
+            if (open) {
+                Q_EMIT self->saved();
+            }
+        },
+        nullptr, {}, shownUnset);
 }
 
 SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
