@@ -142,6 +142,64 @@ bool trustsSystemStore(const QSslConfiguration &config)
     return !(probe == config);
 }
 
+// The trust store of a configuration, made once per distinct CA list:
+// decoding certificates and loading the system's bundle take milliseconds,
+// which every connection (and reconnection) would otherwise spend again on
+// the UI thread. The few configurations of a run are kept; a context holds
+// its own reference.
+X509_STORE *trustStore(const QSslConfiguration &config)
+{
+    struct Made
+    {
+        QList<QByteArray> authorities;
+        bool system = false;
+        X509_STORE *store = nullptr;
+    };
+    static struct Kept
+    {
+        std::vector<Made> stores;
+        ~Kept()
+        {
+            for (const Made &entry : stores) {
+                X509_STORE_free(entry.store);
+            }
+        }
+    } kept;
+    std::vector<Made> &made = kept.stores;
+    constexpr size_t kKept = 8;
+    Made wanted;
+    for (const QSslCertificate &authority : config.caCertificates()) {
+        wanted.authorities << authority.toDer();
+    }
+    wanted.system = trustsSystemStore(config);
+    for (const Made &entry : made) {
+        if (entry.system == wanted.system && entry.authorities == wanted.authorities) {
+            return entry.store;
+        }
+    }
+    wanted.store = X509_STORE_new();
+    if (!wanted.store) {
+        return nullptr;
+    }
+    for (const QByteArray &der : std::as_const(wanted.authorities)) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
+            X509_STORE_add_cert(wanted.store, certificate);
+            X509_free(certificate);
+        }
+    }
+    if (wanted.system) {
+        X509_STORE_set_default_paths(wanted.store);
+    }
+    ERR_clear_error();
+    if (made.size() == kKept) {
+        X509_STORE_free(made.front().store);
+        made.erase(made.begin());
+    }
+    made.push_back(std::move(wanted));
+    return made.back().store;
+}
+
 // The protocol range of the configuration, never below TLS 1.2: false when it
 // names no version this client offers.
 bool versionRange(QSsl::SslProtocol protocol, int *lowest, int *highest)
@@ -387,18 +445,12 @@ bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
     if (config.peerVerifyDepth() > 0) {
         SSL_CTX_set_verify_depth(m_context, config.peerVerifyDepth());
     }
-    X509_STORE *store = SSL_CTX_get_cert_store(m_context);
-    for (const QSslCertificate &authority : config.caCertificates()) {
-        const QByteArray der = authority.toDer();
-        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
-            X509_STORE_add_cert(store, certificate);
-            X509_free(certificate);
-        }
+    X509_STORE *store = trustStore(config);
+    if (!store) {
+        failFromOpenSsl(QStringLiteral("Error creating the trust store: "));
+        return false;
     }
-    if (trustsSystemStore(config)) {
-        SSL_CTX_set_default_verify_paths(m_context);
-    }
+    SSL_CTX_set1_cert_store(m_context, store);
     ERR_clear_error();
 
     m_ssl = SSL_new(m_context);

@@ -15,9 +15,9 @@ QList<quint16> pairs(const unsigned char *data, size_t length)
     return out;
 }
 
-int onClientHello(SSL *ssl, int *, void *arg)
+int onClientHello(SSL *ssl, int *, void *)
 {
-    auto *tls = static_cast<ScriptedTls *>(arg);
+    auto *tls = static_cast<ScriptedTls *>(SSL_get_app_data(ssl));
     tls->helloSeen = true;
     ++tls->hellos;
     const unsigned char *data = nullptr;
@@ -39,43 +39,54 @@ int onClientHello(SSL *ssl, int *, void *arg)
 
 void onInfo(const SSL *ssl, int where, int value)
 {
-    auto *alerts = static_cast<QList<int> *>(SSL_get_app_data(ssl));
-    if (alerts && (where & SSL_CB_READ_ALERT) != 0) {
-        alerts->append(value & 0xFF);
+    auto *tls = static_cast<ScriptedTls *>(SSL_get_app_data(ssl));
+    if (tls && (where & SSL_CB_READ_ALERT) != 0) {
+        tls->alertsReceived.append(value & 0xFF);
     }
 }
 
 } // namespace
 
-ScriptedTls::ScriptedTls(const Settings &settings)
+std::shared_ptr<ssl_ctx_st> ScriptedTls::makeContext(const Settings &settings)
 {
-    m_context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_set_security_level(m_context, settings.securityLevel);
-    SSL_CTX_set_min_proto_version(m_context, settings.minVersion);
-    SSL_CTX_set_max_proto_version(m_context, settings.maxVersion);
+    std::shared_ptr<SSL_CTX> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    SSL_CTX *ctx = context.get();
+    SSL_CTX_set_security_level(ctx, settings.securityLevel);
+    SSL_CTX_set_min_proto_version(ctx, settings.minVersion);
+    SSL_CTX_set_max_proto_version(ctx, settings.maxVersion);
     if (!settings.cipherList.isEmpty()) {
-        SSL_CTX_set_cipher_list(m_context, settings.cipherList.constData());
+        SSL_CTX_set_cipher_list(ctx, settings.cipherList.constData());
     }
-    SSL_CTX_use_certificate(m_context, settings.leaf.certificate.get());
-    SSL_CTX_use_PrivateKey(m_context, settings.leaf.key.get());
-    SSL_CTX_set_client_hello_cb(m_context, &onClientHello, this);
-    SSL_CTX_set_info_callback(m_context, &onInfo);
+    SSL_CTX_use_certificate(ctx, settings.leaf.certificate.get());
+    SSL_CTX_use_PrivateKey(ctx, settings.leaf.key.get());
+    SSL_CTX_set_client_hello_cb(ctx, &onClientHello, nullptr);
+    SSL_CTX_set_info_callback(ctx, &onInfo);
     // No tickets: nothing but the scripted records follows the handshake.
-    SSL_CTX_set_num_tickets(m_context, 0);
-    m_ssl = SSL_new(m_context);
+    SSL_CTX_set_num_tickets(ctx, 0);
+    ERR_clear_error();
+    return context;
+}
+
+ScriptedTls::ScriptedTls(const Settings &settings)
+    : ScriptedTls(makeContext(settings))
+{}
+
+ScriptedTls::ScriptedTls(std::shared_ptr<ssl_ctx_st> context)
+    : m_context(std::move(context))
+{
+    m_ssl = SSL_new(m_context.get());
     m_in = BIO_new(BIO_s_mem());
     m_out = BIO_new(BIO_s_mem());
     BIO_set_mem_eof_return(m_in, -1);
     SSL_set_bio(m_ssl, m_in, m_out);
     SSL_set_accept_state(m_ssl);
-    SSL_set_app_data(m_ssl, &alertsReceived);
+    SSL_set_app_data(m_ssl, this);
     ERR_clear_error();
 }
 
 ScriptedTls::~ScriptedTls()
 {
     SSL_free(m_ssl);
-    SSL_CTX_free(m_context);
     ERR_clear_error();
 }
 

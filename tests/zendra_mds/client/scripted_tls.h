@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <memory>
+
 struct ssl_st;
 struct ssl_ctx_st;
 struct bio_st;
@@ -30,6 +32,10 @@ public:
     };
 
     explicit ScriptedTls(const Settings &settings);
+    // A server on a context made once with makeContext() (harnesses that
+    // make many sessions with the same settings).
+    explicit ScriptedTls(std::shared_ptr<ssl_ctx_st> context);
+    static std::shared_ptr<ssl_ctx_st> makeContext(const Settings &settings);
     ~ScriptedTls();
     ScriptedTls(const ScriptedTls &) = delete;
     ScriptedTls &operator=(const ScriptedTls &) = delete;
@@ -66,7 +72,7 @@ public:
 private:
     void pump();
 
-    ssl_ctx_st *m_context = nullptr;
+    std::shared_ptr<ssl_ctx_st> m_context;
     ssl_st *m_ssl = nullptr;
     bio_st *m_in = nullptr;
     bio_st *m_out = nullptr;
