@@ -11,8 +11,8 @@
 // Input: one byte of options, then the script.
 //   options bit 0: TLS 1.2 (otherwise 1.3)
 //           bit 1: the sink acknowledges every message
-//   script, one move per opcode byte (low 3 bits), most with a length byte
-//   and that many bytes after it:
+//   script, at most 32 moves, one per opcode byte (low 3 bits), most with a
+//   length byte and that many bytes after it:
 //     0 frame bytes, encrypted        4 key update or renegotiation
 //     1 a text message, encrypted     5 a text message whose record has the
 //     2 raw bytes on the wire           byte at the next byte's place changed
@@ -32,6 +32,8 @@
 #include <optional>
 
 namespace {
+
+constexpr int kMaxMoves = 32;
 
 [[noreturn]] void broken()
 {
@@ -152,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto length = [&] {
         return at < end ? qsizetype(*at++) : qsizetype(0);
     };
-    while (at < end && !ended) {
+    // A bounded script: every input costs a handshake already.
+    for (int moves = 0; at < end && !ended && moves < kMaxMoves; ++moves) {
         const int move = *at++ & 0x07;
         switch (move) {
         case 0:

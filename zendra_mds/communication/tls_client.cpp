@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -142,64 +143,6 @@ bool trustsSystemStore(const QSslConfiguration &config)
     return !(probe == config);
 }
 
-// The trust store of a configuration, made once per distinct CA list:
-// decoding certificates and loading the system's bundle take milliseconds,
-// which every connection (and reconnection) would otherwise spend again on
-// the UI thread. The few configurations of a run are kept; a context holds
-// its own reference.
-X509_STORE *trustStore(const QSslConfiguration &config)
-{
-    struct Made
-    {
-        QList<QByteArray> authorities;
-        bool system = false;
-        X509_STORE *store = nullptr;
-    };
-    static struct Kept
-    {
-        std::vector<Made> stores;
-        ~Kept()
-        {
-            for (const Made &entry : stores) {
-                X509_STORE_free(entry.store);
-            }
-        }
-    } kept;
-    std::vector<Made> &made = kept.stores;
-    constexpr size_t kKept = 8;
-    Made wanted;
-    for (const QSslCertificate &authority : config.caCertificates()) {
-        wanted.authorities << authority.toDer();
-    }
-    wanted.system = trustsSystemStore(config);
-    for (const Made &entry : made) {
-        if (entry.system == wanted.system && entry.authorities == wanted.authorities) {
-            return entry.store;
-        }
-    }
-    wanted.store = X509_STORE_new();
-    if (!wanted.store) {
-        return nullptr;
-    }
-    for (const QByteArray &der : std::as_const(wanted.authorities)) {
-        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
-            X509_STORE_add_cert(wanted.store, certificate);
-            X509_free(certificate);
-        }
-    }
-    if (wanted.system) {
-        X509_STORE_set_default_paths(wanted.store);
-    }
-    ERR_clear_error();
-    if (made.size() == kKept) {
-        X509_STORE_free(made.front().store);
-        made.erase(made.begin());
-    }
-    made.push_back(std::move(wanted));
-    return made.back().store;
-}
-
 // The protocol range of the configuration, never below TLS 1.2: false when it
 // names no version this client offers.
 bool versionRange(QSsl::SslProtocol protocol, int *lowest, int *highest)
@@ -282,6 +225,186 @@ QString policyRefusal(long code)
     }
 }
 
+// The errors OpenSSL has queued, in one line.
+QString openSslReasons()
+{
+    QStringList reasons;
+    while (const unsigned long code = ERR_get_error()) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof(text));
+        reasons << QString::fromLatin1(text);
+    }
+    if (reasons.isEmpty()) {
+        reasons << QStringLiteral("the connection broke");
+    }
+    return reasons.join(QStringLiteral(", "));
+}
+
+// The context of a configuration: the policy and the trust applied, or why
+// the configuration is refused.
+struct Context
+{
+    SSL_CTX *ssl = nullptr;
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString text;
+};
+
+Context makeContext(const QSslConfiguration &config)
+{
+    Context made;
+    const auto refuse = [&made](const QString &what) {
+        made.error = QAbstractSocket::SslInvalidUserDataError;
+        made.text = QStringLiteral("The configuration asks for ") + what +
+                    QStringLiteral(", which this connection does not offer");
+        return made;
+    };
+    const auto broken = [&made](const QString &prefix) {
+        made.error = QAbstractSocket::SslInternalError;
+        made.text = prefix + openSslReasons();
+        return made;
+    };
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    if (!context) {
+        return broken(QStringLiteral("Error creating SSL context: "));
+    }
+    SSL_CTX *ctx = context.get();
+
+    int lowest = 0;
+    int highest = 0;
+    if (!versionRange(config.protocol(), &lowest, &highest)) {
+        return refuse(QStringLiteral("a TLS version below 1.2"));
+    }
+    for (const auto &[option, name] : kRequiredOptions) {
+        if (!config.testSslOption(option)) {
+            return refuse(QString::fromLatin1(name));
+        }
+    }
+    if (!config.localCertificate().isNull() || !config.localCertificateChain().isEmpty() ||
+        !config.privateKey().isNull()) {
+        return refuse(QStringLiteral("a client certificate"));
+    }
+
+    // The configuration's suites within the policy, in its order; its own
+    // default list holds every suite the policy allows.
+    QByteArray tls12;
+    QByteArray tls13;
+    const QList<QSslCipher> ciphers = config.ciphers();
+    if (ciphers.isEmpty()) {
+        tls12 = kTls12Policy;
+        tls13 = kTls13Policy;
+    }
+    const QList<QByteArray> tls13Allowed = QByteArray(kTls13Policy).split(':');
+    for (const QSslCipher &cipher : ciphers) {
+        const QByteArray name = cipher.name().toLatin1();
+        QByteArray *list = tls12Allowed().contains(name) ? &tls12
+                           : tls13Allowed.contains(name) ? &tls13
+                                                         : nullptr;
+        if (list) {
+            if (!list->isEmpty()) {
+                *list += ':';
+            }
+            *list += name;
+        }
+    }
+    // A version without a suite is not offered.
+    if (tls12.isEmpty()) {
+        lowest = qMax(lowest, TLS1_3_VERSION);
+    }
+    if (tls13.isEmpty()) {
+        highest = qMin(highest, TLS1_2_VERSION);
+    }
+    if (lowest > highest) {
+        return refuse(QStringLiteral("only cipher suites outside ECDHE with AEAD"));
+    }
+    SSL_CTX_set_min_proto_version(ctx, lowest);
+    SSL_CTX_set_max_proto_version(ctx, highest);
+    if ((!tls12.isEmpty() && SSL_CTX_set_cipher_list(ctx, tls12.constData()) != 1) ||
+        SSL_CTX_set_ciphersuites(ctx, tls13.constData()) != 1) {
+        return broken(QStringLiteral("Invalid or empty cipher list: "));
+    }
+
+    const QList<QSslEllipticCurve> curves = config.ellipticCurves();
+    if (curves.isEmpty()) {
+        SSL_CTX_set1_groups_list(ctx, kGroups);
+    } else {
+        std::vector<int> groups;
+        QStringList names;
+        for (const QSslEllipticCurve &curve : curves) {
+            groups.push_back(OBJ_sn2nid(curve.shortName().toLatin1().constData()));
+            names << curve.shortName();
+        }
+        if (std::count(groups.begin(), groups.end(), NID_undef) > 0 ||
+            SSL_CTX_set1_groups(ctx, groups.data(), int(groups.size())) != 1) {
+            ERR_clear_error();
+            return refuse(QStringLiteral("the curves ") + names.join(QStringLiteral(", ")));
+        }
+    }
+
+    SSL_CTX_set_security_level(ctx, qMax(kMinSecurityLevel, SSL_CTX_get_security_level(ctx)));
+    uint64_t options = SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION;
+    if (config.testSslOption(QSsl::SslOptionDisableSessionTickets)) {
+        options |= SSL_OP_NO_TICKET;
+    }
+    SSL_CTX_set_options(ctx, options);
+
+    // The peer is always verified; a failed check ends the handshake.
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    if (config.peerVerifyDepth() > 0) {
+        SSL_CTX_set_verify_depth(ctx, config.peerVerifyDepth());
+    }
+    X509_STORE *store = SSL_CTX_get_cert_store(ctx);
+    for (const QSslCertificate &authority : config.caCertificates()) {
+        const QByteArray der = authority.toDer();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
+            X509_STORE_add_cert(store, certificate);
+            X509_free(certificate);
+        }
+    }
+    if (trustsSystemStore(config)) {
+        SSL_CTX_set_default_verify_paths(ctx);
+    }
+    ERR_clear_error();
+    made.ssl = context.release();
+    return made;
+}
+
+// The contexts of the few configurations of a run, each made once: making
+// one (loading the trust, the system's bundle above all) costs more than all
+// the rest of opening a connection but the handshake, and every
+// reconnection would spend it again on the UI thread. A connection holds a
+// reference of its own.
+const Context &contextFor(const QSslConfiguration &config)
+{
+    struct Made
+    {
+        QSslConfiguration config;
+        Context context;
+    };
+    static struct Cache
+    {
+        std::vector<Made> made;
+        ~Cache()
+        {
+            for (const Made &entry : made) {
+                SSL_CTX_free(entry.context.ssl);
+            }
+        }
+    } cache;
+    constexpr size_t kKept = 8;
+    for (const Made &entry : cache.made) {
+        if (entry.config == config) {
+            return entry.context;
+        }
+    }
+    if (cache.made.size() == kKept) {
+        SSL_CTX_free(cache.made.front().context.ssl);
+        cache.made.erase(cache.made.begin());
+    }
+    cache.made.push_back({config, makeContext(config)});
+    return cache.made.back().context;
+}
+
 } // namespace
 
 TlsClient::TlsClient(QTcpSocket *socket)
@@ -339,119 +462,16 @@ void TlsClient::failHandshake()
          refusal.isEmpty() ? QSslError(sslErrorOf(verified), certificate).errorString() : refusal);
 }
 
-bool TlsClient::applyPolicy(const QSslConfiguration &config)
-{
-    const auto refuse = [this](const QString &what) {
-        fail(QAbstractSocket::SslInvalidUserDataError,
-             QStringLiteral("The configuration asks for ") + what +
-                 QStringLiteral(", which this connection does not offer"));
-        return false;
-    };
-    int lowest = 0;
-    int highest = 0;
-    if (!versionRange(config.protocol(), &lowest, &highest)) {
-        return refuse(QStringLiteral("a TLS version below 1.2"));
-    }
-    for (const auto &[option, name] : kRequiredOptions) {
-        if (!config.testSslOption(option)) {
-            return refuse(QString::fromLatin1(name));
-        }
-    }
-    if (!config.localCertificate().isNull() || !config.localCertificateChain().isEmpty() ||
-        !config.privateKey().isNull()) {
-        return refuse(QStringLiteral("a client certificate"));
-    }
-
-    // The configuration's suites within the policy, in its order; its own
-    // default list holds every suite the policy allows.
-    QByteArray tls12;
-    QByteArray tls13;
-    const QList<QSslCipher> ciphers = config.ciphers();
-    if (ciphers.isEmpty()) {
-        tls12 = kTls12Policy;
-        tls13 = kTls13Policy;
-    }
-    const QList<QByteArray> tls13Allowed = QByteArray(kTls13Policy).split(':');
-    for (const QSslCipher &cipher : ciphers) {
-        const QByteArray name = cipher.name().toLatin1();
-        QByteArray *list = tls12Allowed().contains(name) ? &tls12
-                           : tls13Allowed.contains(name) ? &tls13
-                                                         : nullptr;
-        if (list) {
-            if (!list->isEmpty()) {
-                *list += ':';
-            }
-            *list += name;
-        }
-    }
-    // A version without a suite is not offered.
-    if (tls12.isEmpty()) {
-        lowest = qMax(lowest, TLS1_3_VERSION);
-    }
-    if (tls13.isEmpty()) {
-        highest = qMin(highest, TLS1_2_VERSION);
-    }
-    if (lowest > highest) {
-        return refuse(QStringLiteral("only cipher suites outside ECDHE with AEAD"));
-    }
-    SSL_CTX_set_min_proto_version(m_context, lowest);
-    SSL_CTX_set_max_proto_version(m_context, highest);
-    if ((!tls12.isEmpty() && SSL_CTX_set_cipher_list(m_context, tls12.constData()) != 1) ||
-        SSL_CTX_set_ciphersuites(m_context, tls13.constData()) != 1) {
-        failFromOpenSsl(QStringLiteral("Invalid or empty cipher list: "));
-        return false;
-    }
-
-    const QList<QSslEllipticCurve> curves = config.ellipticCurves();
-    if (curves.isEmpty()) {
-        SSL_CTX_set1_groups_list(m_context, kGroups);
-    } else {
-        std::vector<int> groups;
-        QStringList names;
-        for (const QSslEllipticCurve &curve : curves) {
-            groups.push_back(OBJ_sn2nid(curve.shortName().toLatin1().constData()));
-            names << curve.shortName();
-        }
-        if (std::count(groups.begin(), groups.end(), NID_undef) > 0 ||
-            SSL_CTX_set1_groups(m_context, groups.data(), int(groups.size())) != 1) {
-            ERR_clear_error();
-            return refuse(QStringLiteral("the curves ") + names.join(QStringLiteral(", ")));
-        }
-    }
-
-    SSL_CTX_set_security_level(m_context, qMax(kMinSecurityLevel, SSL_CTX_get_security_level(m_context)));
-    uint64_t options = SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION;
-    if (config.testSslOption(QSsl::SslOptionDisableSessionTickets)) {
-        options |= SSL_OP_NO_TICKET;
-    }
-    SSL_CTX_set_options(m_context, options);
-    return true;
-}
-
 bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
 {
     ERR_clear_error();
-    m_context = SSL_CTX_new(TLS_client_method());
-    if (!m_context) {
-        failFromOpenSsl(QStringLiteral("Error creating SSL context: "));
+    const Context &context = contextFor(config);
+    if (!context.ssl) {
+        fail(context.error, context.text);
         return false;
     }
-    if (!applyPolicy(config)) {
-        return false;
-    }
-
-    // The peer is always verified; a failed check ends the handshake.
-    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
-    if (config.peerVerifyDepth() > 0) {
-        SSL_CTX_set_verify_depth(m_context, config.peerVerifyDepth());
-    }
-    X509_STORE *store = trustStore(config);
-    if (!store) {
-        failFromOpenSsl(QStringLiteral("Error creating the trust store: "));
-        return false;
-    }
-    SSL_CTX_set1_cert_store(m_context, store);
-    ERR_clear_error();
+    SSL_CTX_up_ref(context.ssl);
+    m_context = context.ssl;
 
     m_ssl = SSL_new(m_context);
     BIO *bio = m_ssl ? BIO_new(TlsSocketBio::method()) : nullptr;

@@ -67,7 +67,6 @@ public:
     bool peerClosed() const;
 
 private:
-    bool applyPolicy(const QSslConfiguration &config);
     void fail(QAbstractSocket::SocketError error, const QString &text);
     void failFromOpenSsl(const QString &prefix);
     void failHandshake();
