@@ -58,8 +58,8 @@ public:
     void setSslConfiguration(const QSslConfiguration &config) { m_sslConfiguration = config; }
     void setMaxIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
     void setMaxOutgoingBacklog(qint64 bytes) { m_maxBacklog = bytes; }
-    // May be replaced or cleared from inside the sink itself; a sink that
-    // ends the channel closes it or deletes it later, never at once.
+    // May be replaced or cleared from inside the sink itself, which may also
+    // close, abort or delete the channel.
     void setMessageSink(MessageSink sink);
 
     // Opens the connection: connected() once the opening handshake is done;
