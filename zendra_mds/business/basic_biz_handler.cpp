@@ -4,6 +4,7 @@
 #include "common/network/json_variant.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
+#include "common/utils/number_format.h"
 #include "zendra_mds/business/ams_feed.h"
 #include "zendra_mds/business/biz_msg_handler.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
@@ -16,6 +17,8 @@
 #include "zendra_mds/util/gzip_inflater.h"
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
+
+#include <QScopeGuard>
 
 #include <deque>
 #include <exception>
@@ -58,6 +61,9 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 re
     handling.textFrame = true;
     handling.frameLength = text.size();
     m_followUps.clear();
+    m_frameInflated = 0;
+    m_frameCompressed = 0;
+    m_frameRefused = false;
     handleParsed(text, handling, 0);
 
     if (!m_followUps.empty()) {
@@ -79,7 +85,7 @@ void BasicBizHandler::runFollowUps()
         m_followUps.clear();
         FollowUp next = std::move(queue.front());
         queue.pop_front();
-        if (loggedOut) {
+        if (loggedOut || m_frameRefused) {
             break;
         }
         if (next.errInfo) {
@@ -133,6 +139,9 @@ void BasicBizHandler::handleBatch(const JsonArray &items, int depth)
                               QStringLiteral(" levels is refused"));
     }
     for (const JsonValue element : items) {
+        if (m_frameRefused) {
+            break;
+        }
         if (element.isText()) {
             const std::string_view inner = element.toUtf8();
             m_followUps.push_back({QByteArray(inner.data(), qsizetype(inner.size())), depth + 1, {}, {}});
@@ -222,12 +231,26 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
             throw WireFormatError(QStringLiteral("a compressed message nested deeper than ") +
                                   QString::number(kMaxNesting) + QStringLiteral(" levels is refused"));
         }
+        // One budget for the whole frame: a small frame may hold many
+        // compressed messages, each of which would inflate to the limit.
+        if (m_frameInflated >= kMaxFrameInflation || ++m_frameCompressed > kMaxCompressedPerFrame) {
+            m_frameRefused = true;
+            throw WireFormatError(QStringLiteral("the compressed messages of one frame pass ") +
+                                  NumberFormat::integer(kMaxFrameInflation) + QStringLiteral(" bytes or ") +
+                                  NumberFormat::integer(kMaxCompressedPerFrame) +
+                                  QStringLiteral(" messages: the rest of the frame is dropped"));
+        }
         if (!m_inflater) {
             m_inflater = std::make_unique<GzipInflater>();
         }
+        // What inflating cost counts also when it fails.
+        const auto spent = qScopeGuard([this] { m_frameInflated += m_inflater->lastProduced(); });
         const JsonValue packed = message.value("GZip").value_or(JsonValue());
-        m_followUps.push_back(
-            {KorrinClientAPI::gzipBase64Decode(packed.toUtf8("GZip"), m_inflater.get()), depth + 1, {}, {}});
+        m_followUps.push_back({KorrinClientAPI::gzipBase64Decode(packed.toUtf8("GZip"), m_inflater.get(),
+                                                                 kMaxFrameInflation - m_frameInflated),
+                               depth + 1,
+                               {},
+                               {}});
         return;
     }
     if (type == "MsgAry") {

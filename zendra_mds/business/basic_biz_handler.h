@@ -56,6 +56,12 @@ public:
     // Compressed messages and batches inside one frame may nest this deep;
     // anything deeper is refused (logged) and the rest of the frame goes on.
     static constexpr int kMaxNesting = 8;
+    // What the compressed messages of one frame may inflate to, all levels
+    // together (a binary frame's own gzip comes on top, bounded by the
+    // transport), and how many there may be. A frame that passes either has
+    // the rest of it dropped, with one log line.
+    static constexpr qsizetype kMaxFrameInflation = 32 * 1024 * 1024;
+    static constexpr int kMaxCompressedPerFrame = 4096;
 
     // ---- inbound ---------------------------------------------------------
     // One frame's JSON text (UTF-8). sbAck false is for the contents of
@@ -182,4 +188,9 @@ protected:
     std::vector<FollowUp> m_followUps;
     std::unique_ptr<GzipInflater> m_inflater;
     qint64 m_frameTimeMs = -1;
+    // The current frame's inflation budget: bytes inflated and compressed
+    // messages met so far, and whether the rest of the frame is dropped.
+    qsizetype m_frameInflated = 0;
+    int m_frameCompressed = 0;
+    bool m_frameRefused = false;
 };

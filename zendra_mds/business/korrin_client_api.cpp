@@ -69,7 +69,7 @@ bool KorrinClientAPI::reLoginTimerRunning() const
 
 // ---- envelope ------------------------------------------------------------------------
 
-QByteArray KorrinClientAPI::gzipBase64Decode(std::string_view text, GzipInflater *inflater)
+QByteArray KorrinClientAPI::gzipBase64Decode(std::string_view text, GzipInflater *inflater, qsizetype limit)
 {
     const QByteArray base64 = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding |
@@ -90,7 +90,7 @@ QByteArray KorrinClientAPI::gzipBase64Decode(std::string_view text, GzipInflater
     }
     QString error;
     std::optional<QByteArray> inflated =
-        inflater->inflate(*urlDecoded, KorrinClientComm::kMaxInflatedFrame, &error);
+        inflater->inflate(*urlDecoded, limit < 0 ? KorrinClientComm::kMaxInflatedFrame : limit, &error);
     if (!inflated) {
         throw WireFormatError(QStringLiteral("\"GZip\" does not inflate: ") + error);
     }

@@ -71,8 +71,11 @@ public:
     // ---- envelope ---------------------------------------------------------------
     // Base64 (standard or URL-safe) of gzip of UTF-8 JSON; fails (WireFormatError)
     // on anything else. The gzip header is checked before anything is inflated;
-    // `inflater` is the connection's reused zlib stream (a fresh one without it).
-    static QByteArray gzipBase64Decode(std::string_view text, GzipInflater *inflater = nullptr);
+    // `inflater` is the connection's reused zlib stream (a fresh one without it);
+    // the text may inflate to at most `limit` bytes (KorrinClientComm::kMaxInflatedFrame
+    // when not given).
+    static QByteArray gzipBase64Decode(std::string_view text, GzipInflater *inflater = nullptr,
+                                       qsizetype limit = -1);
     void ackWebsocketMsg(int delayMs);
     void wsCallbackHaveReceivePongMsg();
 

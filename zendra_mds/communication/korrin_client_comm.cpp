@@ -36,9 +36,10 @@ class WsReadyWatch : public QObject
 public:
     bool done = false;
     bool ok = false;
+    bool timedOut = false;
     QString error;
 
-    void settle(bool success, const QString &text)
+    void settle(bool success, const QString &text, bool pastDeadline = false)
     {
         if (done) {
             return;
@@ -46,6 +47,7 @@ public:
         done = true;
         ok = success;
         error = text;
+        timedOut = pastDeadline;
         Q_EMIT settled();
     }
 
@@ -167,6 +169,7 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     }
     const QString attemptId = QString::number(AppClock::current().currentMSecsSinceEpoch());
     connectionId = attemptId;
+    m_openTimedOut = false;
     status = ConnectionStatus::connecting;
     QPointer<KorrinClientComm> self(this);
 
@@ -187,8 +190,9 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     auto watch = std::make_unique<WsReadyWatch>();
     WsReadyWatch *w = watch.get();
     QObject::connect(socket, &WsChannel::connected, w, [w]() { w->settle(true, {}); });
-    QObject::connect(socket, &WsChannel::errorOccurred, w,
-                     [w, socket](QAbstractSocket::SocketError) { w->settle(false, socket->errorString()); });
+    QObject::connect(socket, &WsChannel::errorOccurred, w, [w, socket](QAbstractSocket::SocketError error) {
+        w->settle(false, socket->errorString(), error == QAbstractSocket::SocketTimeoutError);
+    });
     QObject::connect(socket, &WsChannel::disconnected, w,
                      [w]() { w->settle(false, QStringLiteral("the connection closed while opening")); });
     QObject::connect(socket, &QObject::destroyed, w,
@@ -202,6 +206,7 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
     }
 
     QString error;
+    m_openTimedOut = w->timedOut;
     if (w->ok) {
         status = ConnectionStatus::connected;
         stopRecovery();
@@ -243,7 +248,7 @@ QCoro::Task<CommResult> KorrinClientComm::connect()
                          QStringLiteral("recovery attempt ") + QString::number(m_recoveryAttempts) +
                              QStringLiteral(" failed: ") + error);
         }
-        co_return CommResult{false, error};
+        co_return CommResult{false, error, w->timedOut};
     }
     co_return CommResult{true, QString()};
 }

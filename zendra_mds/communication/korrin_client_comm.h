@@ -30,6 +30,8 @@ struct CommResult
 {
     bool success = false;
     QString text;
+    // The WebSocket did not open within its deadline.
+    bool timedOut = false;
 };
 
 // The connection to one trading-server host: the WebSocket with its state,
@@ -118,6 +120,8 @@ public:
     bool nonWebClient = true;
 
     WsChannel *channel() const { return m_wsChannel; }
+    // The last connect() ended because the WebSocket did not open within its deadline.
+    bool openTimedOut() const { return m_openTimedOut; }
     bool isOpen() const { return int(status) > int(ConnectionStatus::multipleReconnectFail); }
     bool heartbeatRunning() const;
     bool connectionCheckRunning() const;
@@ -169,6 +173,7 @@ private:
     // Set while the recovery timer calls reconnect(): any other reconnect starts a fresh quick run.
     bool m_recoveryCall = false;
     int m_countdownLimit = kPongCountdownLimit;
+    bool m_openTimedOut = false;
     CancelTokenPtr m_cancelToken;
     std::unique_ptr<GzipInflater> m_inflater;
 };

@@ -1,9 +1,12 @@
 #include "zendra_mds/communication/tls_client.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslCipher>
+#include <QSslEllipticCurve>
 #include <QSslError>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -12,6 +15,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // OpenSSL's transport: the socket itself. A read that finds nothing asks
 // OpenSSL to try again later (the next readyRead); writes go to the socket's
@@ -134,7 +143,8 @@ bool trustsSystemStore(const QSslConfiguration &config)
     return !(probe == config);
 }
 
-// The protocol range of the configuration: false when it names none a client can offer.
+// The protocol range of the configuration, never below TLS 1.2: false when it
+// names no version this client offers.
 bool versionRange(QSsl::SslProtocol protocol, int *lowest, int *highest)
 {
     switch (protocol) {
@@ -143,19 +153,256 @@ bool versionRange(QSsl::SslProtocol protocol, int *lowest, int *highest)
         return true;
     case QSsl::TlsV1_2OrLater:
     case QSsl::SecureProtocols:
+    case QSsl::AnyProtocol:
         *lowest = TLS1_2_VERSION;
+        *highest = TLS1_3_VERSION;
         return true;
     case QSsl::TlsV1_3:
-        *lowest = *highest = TLS1_3_VERSION;
-        return true;
     case QSsl::TlsV1_3OrLater:
-        *lowest = TLS1_3_VERSION;
-        return true;
-    case QSsl::AnyProtocol:
+        *lowest = *highest = TLS1_3_VERSION;
         return true;
     default:
         return false;
     }
+}
+
+// The TLS 1.2 suites the policy allows: ECDHE key exchange with an AEAD
+// cipher. Every TLS 1.3 suite below is an AEAD, its key exchange an ECDHE
+// group of kGroups.
+constexpr char kTls12Policy[] = "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL:!PSK";
+constexpr char kTls13Policy[] = "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
+constexpr char kGroups[] = "X25519:P-256:P-384";
+// Level 2: keys of 112 bits of strength and more, no MD5 or SHA-1 signatures.
+constexpr int kMinSecurityLevel = 2;
+
+// The TLS 1.2 suite names kTls12Policy allows, as OpenSSL names them.
+const QSet<QByteArray> &tls12Allowed()
+{
+    static const QSet<QByteArray> names = [] {
+        QSet<QByteArray> allowed;
+        SSL_CTX *probe = SSL_CTX_new(TLS_client_method());
+        if (probe && SSL_CTX_set_cipher_list(probe, kTls12Policy) == 1) {
+            const STACK_OF(SSL_CIPHER) *ciphers = SSL_CTX_get_ciphers(probe);
+            for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
+                const SSL_CIPHER *cipher = sk_SSL_CIPHER_value(ciphers, i);
+                if (qstrcmp(SSL_CIPHER_get_version(cipher), "TLSv1.3") != 0) {
+                    allowed.insert(QByteArray(SSL_CIPHER_get_name(cipher)));
+                }
+            }
+        }
+        SSL_CTX_free(probe);
+        ERR_clear_error();
+        return allowed;
+    }();
+    return names;
+}
+
+// The options a QSslConfiguration may clear that would ask for something this
+// client never does (empty fragments, compression, legacy renegotiation, a
+// session kept for later). Session tickets and server name indication are
+// honoured either way; session sharing and the server's cipher preference do
+// not concern a client that keeps no sessions.
+constexpr std::array kRequiredOptions{
+    std::pair{QSsl::SslOptionDisableEmptyFragments, "empty fragments"},
+    std::pair{QSsl::SslOptionDisableCompression, "compression"},
+    std::pair{QSsl::SslOptionDisableLegacyRenegotiation, "legacy renegotiation"},
+    std::pair{QSsl::SslOptionDisableSessionPersistence, "session persistence"},
+};
+
+// Refusals of the security level, which QSslError has no words for (it would say "Unknown error").
+QString policyRefusal(long code)
+{
+    switch (code) {
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+        return QStringLiteral("The host's certificate has a key too weak to be trusted");
+    case X509_V_ERR_CA_KEY_TOO_SMALL:
+        return QStringLiteral("A certificate of the host's chain has a key too weak to be trusted");
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+        return QStringLiteral("A certificate of the host's chain is signed with a digest too weak to be "
+                              "trusted (MD5 or SHA-1)");
+    default:
+        return QString();
+    }
+}
+
+// The errors OpenSSL has queued, in one line.
+QString openSslReasons()
+{
+    QStringList reasons;
+    while (const unsigned long code = ERR_get_error()) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof(text));
+        reasons << QString::fromLatin1(text);
+    }
+    if (reasons.isEmpty()) {
+        reasons << QStringLiteral("the connection broke");
+    }
+    return reasons.join(QStringLiteral(", "));
+}
+
+// The context of a configuration: the policy and the trust applied, or why
+// the configuration is refused.
+struct Context
+{
+    SSL_CTX *ssl = nullptr;
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString text;
+};
+
+Context makeContext(const QSslConfiguration &config)
+{
+    Context made;
+    const auto refuse = [&made](const QString &what) {
+        made.error = QAbstractSocket::SslInvalidUserDataError;
+        made.text = QStringLiteral("The configuration asks for ") + what +
+                    QStringLiteral(", which this connection does not offer");
+        return made;
+    };
+    const auto broken = [&made](const QString &prefix) {
+        made.error = QAbstractSocket::SslInternalError;
+        made.text = prefix + openSslReasons();
+        return made;
+    };
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    if (!context) {
+        return broken(QStringLiteral("Error creating SSL context: "));
+    }
+    SSL_CTX *ctx = context.get();
+
+    int lowest = 0;
+    int highest = 0;
+    if (!versionRange(config.protocol(), &lowest, &highest)) {
+        return refuse(QStringLiteral("a TLS version below 1.2"));
+    }
+    for (const auto &[option, name] : kRequiredOptions) {
+        if (!config.testSslOption(option)) {
+            return refuse(QString::fromLatin1(name));
+        }
+    }
+    if (!config.localCertificate().isNull() || !config.localCertificateChain().isEmpty() ||
+        !config.privateKey().isNull()) {
+        return refuse(QStringLiteral("a client certificate"));
+    }
+
+    // The configuration's suites within the policy, in its order; its own
+    // default list holds every suite the policy allows.
+    QByteArray tls12;
+    QByteArray tls13;
+    const QList<QSslCipher> ciphers = config.ciphers();
+    if (ciphers.isEmpty()) {
+        tls12 = kTls12Policy;
+        tls13 = kTls13Policy;
+    }
+    const QList<QByteArray> tls13Allowed = QByteArray(kTls13Policy).split(':');
+    for (const QSslCipher &cipher : ciphers) {
+        const QByteArray name = cipher.name().toLatin1();
+        QByteArray *list = tls12Allowed().contains(name) ? &tls12
+                           : tls13Allowed.contains(name) ? &tls13
+                                                         : nullptr;
+        if (list) {
+            if (!list->isEmpty()) {
+                *list += ':';
+            }
+            *list += name;
+        }
+    }
+    // A version without a suite is not offered.
+    if (tls12.isEmpty()) {
+        lowest = qMax(lowest, TLS1_3_VERSION);
+    }
+    if (tls13.isEmpty()) {
+        highest = qMin(highest, TLS1_2_VERSION);
+    }
+    if (lowest > highest) {
+        return refuse(QStringLiteral("only cipher suites outside ECDHE with AEAD"));
+    }
+    SSL_CTX_set_min_proto_version(ctx, lowest);
+    SSL_CTX_set_max_proto_version(ctx, highest);
+    if ((!tls12.isEmpty() && SSL_CTX_set_cipher_list(ctx, tls12.constData()) != 1) ||
+        SSL_CTX_set_ciphersuites(ctx, tls13.constData()) != 1) {
+        return broken(QStringLiteral("Invalid or empty cipher list: "));
+    }
+
+    const QList<QSslEllipticCurve> curves = config.ellipticCurves();
+    if (curves.isEmpty()) {
+        SSL_CTX_set1_groups_list(ctx, kGroups);
+    } else {
+        std::vector<int> groups;
+        QStringList names;
+        for (const QSslEllipticCurve &curve : curves) {
+            groups.push_back(OBJ_sn2nid(curve.shortName().toLatin1().constData()));
+            names << curve.shortName();
+        }
+        if (std::count(groups.begin(), groups.end(), NID_undef) > 0 ||
+            SSL_CTX_set1_groups(ctx, groups.data(), int(groups.size())) != 1) {
+            ERR_clear_error();
+            return refuse(QStringLiteral("the curves ") + names.join(QStringLiteral(", ")));
+        }
+    }
+
+    SSL_CTX_set_security_level(ctx, qMax(kMinSecurityLevel, SSL_CTX_get_security_level(ctx)));
+    uint64_t options = SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION;
+    if (config.testSslOption(QSsl::SslOptionDisableSessionTickets)) {
+        options |= SSL_OP_NO_TICKET;
+    }
+    SSL_CTX_set_options(ctx, options);
+
+    // The peer is always verified; a failed check ends the handshake.
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    if (config.peerVerifyDepth() > 0) {
+        SSL_CTX_set_verify_depth(ctx, config.peerVerifyDepth());
+    }
+    X509_STORE *store = SSL_CTX_get_cert_store(ctx);
+    for (const QSslCertificate &authority : config.caCertificates()) {
+        const QByteArray der = authority.toDer();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
+            X509_STORE_add_cert(store, certificate);
+            X509_free(certificate);
+        }
+    }
+    if (trustsSystemStore(config)) {
+        SSL_CTX_set_default_verify_paths(ctx);
+    }
+    ERR_clear_error();
+    made.ssl = context.release();
+    return made;
+}
+
+// The contexts of the few configurations of a run, each made once: making
+// one (loading the trust, the system's bundle above all) costs more than all
+// the rest of opening a connection but the handshake, and every
+// reconnection would spend it again on the UI thread. A connection holds a
+// reference of its own.
+const Context &contextFor(const QSslConfiguration &config)
+{
+    struct Made
+    {
+        QSslConfiguration config;
+        Context context;
+    };
+    static struct Cache
+    {
+        std::vector<Made> made;
+        ~Cache()
+        {
+            for (const Made &entry : made) {
+                SSL_CTX_free(entry.context.ssl);
+            }
+        }
+    } cache;
+    constexpr size_t kKept = 8;
+    for (const Made &entry : cache.made) {
+        if (entry.config == config) {
+            return entry.context;
+        }
+    }
+    if (cache.made.size() == kKept) {
+        SSL_CTX_free(cache.made.front().context.ssl);
+        cache.made.erase(cache.made.begin());
+    }
+    cache.made.push_back({config, makeContext(config)});
+    return cache.made.back().context;
 }
 
 } // namespace
@@ -210,61 +457,21 @@ void TlsClient::failHandshake()
         }
         OPENSSL_free(der);
     }
+    const QString refusal = policyRefusal(verified);
     fail(QAbstractSocket::SslHandshakeFailedError,
-         QSslError(sslErrorOf(verified), certificate).errorString());
+         refusal.isEmpty() ? QSslError(sslErrorOf(verified), certificate).errorString() : refusal);
 }
 
 bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
 {
     ERR_clear_error();
-    m_context = SSL_CTX_new(TLS_client_method());
-    if (!m_context) {
-        failFromOpenSsl(QStringLiteral("Error creating SSL context: "));
+    const Context &context = contextFor(config);
+    if (!context.ssl) {
+        fail(context.error, context.text);
         return false;
     }
-    int lowest = 0;
-    int highest = 0;
-    if (!versionRange(config.protocol(), &lowest, &highest)) {
-        fail(QAbstractSocket::SslInvalidUserDataError,
-             QStringLiteral("The configuration asks for a TLS version this connection does not offer"));
-        return false;
-    }
-    SSL_CTX_set_min_proto_version(m_context, lowest);
-    SSL_CTX_set_max_proto_version(m_context, highest);
-
-    const QList<QSslCipher> ciphers = config.ciphers();
-    if (!ciphers.isEmpty()) {
-        QByteArray names;
-        for (const QSslCipher &cipher : ciphers) {
-            if (!names.isEmpty()) {
-                names += ':';
-            }
-            names += cipher.name().toLatin1();
-        }
-        if (SSL_CTX_set_cipher_list(m_context, names.constData()) != 1) {
-            failFromOpenSsl(QStringLiteral("Invalid or empty cipher list: "));
-            return false;
-        }
-    }
-
-    // The peer is always verified; a failed check ends the handshake.
-    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
-    if (config.peerVerifyDepth() > 0) {
-        SSL_CTX_set_verify_depth(m_context, config.peerVerifyDepth());
-    }
-    X509_STORE *store = SSL_CTX_get_cert_store(m_context);
-    for (const QSslCertificate &authority : config.caCertificates()) {
-        const QByteArray der = authority.toDer();
-        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-        if (X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
-            X509_STORE_add_cert(store, certificate);
-            X509_free(certificate);
-        }
-    }
-    if (trustsSystemStore(config)) {
-        SSL_CTX_set_default_verify_paths(m_context);
-    }
-    ERR_clear_error();
+    SSL_CTX_up_ref(context.ssl);
+    m_context = context.ssl;
 
     m_ssl = SSL_new(m_context);
     BIO *bio = m_ssl ? BIO_new(TlsSocketBio::method()) : nullptr;
@@ -283,13 +490,16 @@ bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), text.constData());
     } else {
         const QByteArray name = QUrl::toAce(host);
-        if (name.isEmpty() || SSL_set_tlsext_host_name(m_ssl, name.constData()) != 1 ||
+        const bool sendName = !config.testSslOption(QSsl::SslOptionDisableServerNameIndication);
+        if (name.isEmpty() || (sendName && SSL_set_tlsext_host_name(m_ssl, name.constData()) != 1) ||
             SSL_set1_host(m_ssl, name.constData()) != 1) {
             fail(QAbstractSocket::SslInvalidUserDataError,
                  QStringLiteral("The host name cannot be verified: ") + host);
             return false;
         }
-        SSL_set_hostflags(m_ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        // The name must stand in the certificate's alternative names: a
+        // certificate without them is not matched on its common name.
+        SSL_set_hostflags(m_ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     }
     SSL_set_connect_state(m_ssl);
     m_state = State::Handshaking;
@@ -372,10 +582,16 @@ bool TlsClient::write(const char *bytes, qint64 size)
 
 void TlsClient::shutdown()
 {
-    if (m_state == State::Open) {
+    if ((m_state == State::Open || m_state == State::Closed) && !m_shutdownSent) {
+        m_shutdownSent = true;
         ERR_clear_error();
         SSL_shutdown(m_ssl);
         ERR_clear_error();
         m_state = State::Closed;
     }
+}
+
+bool TlsClient::peerClosed() const
+{
+    return m_ssl && (SSL_get_shutdown(m_ssl) & SSL_RECEIVED_SHUTDOWN);
 }

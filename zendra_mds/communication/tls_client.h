@@ -17,8 +17,18 @@ struct ssl_ctx_st;
 // The peer is always verified: its chain against the configuration's CA
 // certificates (and the system's store where the configuration loads it on
 // demand, as the default configuration does) and its certificate against the
-// host name or address. The configuration's protocol versions, ciphers and
-// verification depth are applied as a QSslSocket applies them.
+// host name or address, named in its subject alternative names (never only in
+// its common name).
+//
+// The policy holds whatever the configuration or the system's OpenSSL
+// settings say: TLS 1.2 or later, key exchange by ECDHE and AEAD ciphers only
+// (TLS 1.3 suites are all both), OpenSSL's security level 2 or higher (no
+// weak keys, no MD5 or SHA-1 signatures), and no renegotiation. Within it the
+// configuration's protocol versions, ciphers, curves, verification depth and
+// the options for session tickets and server name indication are applied as a
+// QSslSocket applies them; a configuration that asks for anything else (other
+// options, a client certificate, a curve TLS cannot use, only ciphers or
+// versions outside the policy) is refused before anything is sent.
 class TlsClient
 {
 public:
@@ -42,9 +52,10 @@ public:
     // now, -1 when the peer ended the session or the connection failed
     // (state() tells which).
     qint64 read(char *into, qint64 max);
-    // Encrypts all of `bytes` onto the socket; false when the session failed.
+    // Encrypts all of `bytes` onto the socket; false when the session failed
+    // or has ended (nothing is written then).
     bool write(const char *bytes, qint64 size);
-    // Sends the end of the session (close_notify).
+    // Sends the end of the session (close_notify), also in answer to the peer's.
     void shutdown();
 
     // The socket error to report and its text, as QSslSocket words them.
@@ -52,6 +63,8 @@ public:
     QString errorString() const { return m_errorString; }
     // The socket itself reported that the connection ended while OpenSSL read it.
     bool socketClosed() const { return m_socketClosed; }
+    // The peer ended the session (close_notify): nothing more comes from it.
+    bool peerClosed() const;
 
 private:
     void fail(QAbstractSocket::SocketError error, const QString &text);
@@ -65,6 +78,7 @@ private:
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     QString m_errorString;
     bool m_socketClosed = false;
+    bool m_shutdownSent = false;
     // While write() runs, the records OpenSSL makes are gathered here and
     // handed to the socket in one piece: one system call for all of them.
     bool m_gathering = false;

@@ -1,6 +1,7 @@
 #include "zendra_mds/communication/ws_channel.h"
 
 #include "common/utils/app_clock.h"
+#include "common/utils/number_format.h"
 #include "zendra_mds/communication/tls_client.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ bool isUtf8(QByteArrayView text)
 WsChannel::WsChannel(QObject *parent)
     : QObject(parent)
     , m_socket(new QTcpSocket(this))
+    , m_openTimer(new AppTimer(this))
 {
     // Masking keys come from a generator seeded from the system's entropy once per connection.
     std::array<quint32, 8> seed{};
@@ -57,7 +59,9 @@ WsChannel::WsChannel(QObject *parent)
     connect(m_socket, &QTcpSocket::connected, this, &WsChannel::onSocketConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &WsChannel::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &WsChannel::onSocketDisconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &WsChannel::errorOccurred);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &WsChannel::onSocketError);
+    m_openTimer->setSingleShot(true);
+    connect(m_openTimer, &AppTimer::timeout, this, &WsChannel::onOpenDeadline);
 }
 
 WsChannel::~WsChannel()
@@ -77,7 +81,43 @@ QString WsChannel::errorString() const
     return m_error.isEmpty() ? m_socket->errorString() : m_error;
 }
 
+qint64 WsChannel::outgoingBacklog() const
+{
+    return m_out.size() + m_socket->bytesToWrite();
+}
+
+qsizetype WsChannel::readCapacity() const
+{
+    return m_in.capacity() + m_reader.heldCapacity();
+}
+
 void WsChannel::open(const QUrl &url)
+{
+    if (prepare(url)) {
+        m_socket->connectToHost(url.host(), quint16(url.port(m_secure ? 443 : 80)));
+    }
+}
+
+void WsChannel::openOn(qintptr socketDescriptor, const QUrl &url)
+{
+    const bool ready = prepare(url);
+    if (!m_socket->setSocketDescriptor(socketDescriptor)) {
+        if (ready) {
+            m_error = m_socket->errorString();
+            QMetaObject::invokeMethod(
+                this, [this] { onSocketError(QAbstractSocket::UnsupportedSocketOperationError); },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (!ready) {
+        m_socket->abort();
+        return;
+    }
+    onSocketConnected();
+}
+
+bool WsChannel::prepare(const QUrl &url)
 {
     if (m_state != QAbstractSocket::UnconnectedState) {
         abort();
@@ -87,6 +127,8 @@ void WsChannel::open(const QUrl &url)
     m_in.clear();
     m_inPos = 0;
     m_out.clear();
+    m_pong.clear();
+    m_pongDue = false;
     m_closeSent = false;
     m_closeCode = 0;
     m_closeReason.clear();
@@ -103,11 +145,38 @@ void WsChannel::open(const QUrl &url)
         // Reported once the caller is listening, as a socket reports its errors.
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT errorOccurred(QAbstractSocket::HostNotFoundError); }, Qt::QueuedConnection);
-        return;
+        return false;
     }
     m_state = QAbstractSocket::ConnectingState;
     m_secure = scheme == QLatin1String("wss");
-    m_socket->connectToHost(url.host(), quint16(url.port(m_secure ? 443 : 80)));
+    m_openTimer->start(kOpenDeadlineMs);
+    return true;
+}
+
+void WsChannel::onSocketError(QAbstractSocket::SocketError error)
+{
+    QPointer<WsChannel> self(this);
+    Q_EMIT errorOccurred(error);
+    // A TCP connection that never came about (refused, no such host) has no
+    // disconnection of its own to report.
+    if (self && m_state == QAbstractSocket::ConnectingState &&
+        m_socket->state() == QAbstractSocket::UnconnectedState) {
+        onSocketDisconnected();
+    }
+}
+
+void WsChannel::onOpenDeadline()
+{
+    if (m_state != QAbstractSocket::ConnectingState) {
+        return;
+    }
+    QPointer<WsChannel> self(this);
+    m_error = QStringLiteral("the connection did not open within ") +
+              NumberFormat::integer(kOpenDeadlineMs / 1000) + QStringLiteral(" s");
+    Q_EMIT errorOccurred(QAbstractSocket::SocketTimeoutError);
+    if (self) {
+        abort();
+    }
 }
 
 void WsChannel::onSocketConnected()
@@ -203,6 +272,45 @@ void WsChannel::writeToSocket(QByteArrayView bytes)
     }
 }
 
+void WsChannel::onSessionEnded()
+{
+    if (m_error.isEmpty()) {
+        m_error = QStringLiteral("the server ended the TLS session");
+    }
+    // Nothing more can come or go on this session, and the server need not
+    // close its side: close_notify in answer, then the connection ends.
+    m_out.resize(0);
+    m_pongDue = false;
+    m_tls->shutdown();
+    m_socket->flush();
+    abort();
+}
+
+void WsChannel::failBacklog()
+{
+    if (m_state != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    // A close frame would only wait behind what the server does not read.
+    m_error = QStringLiteral("the server does not read what is sent: more than ") +
+              NumberFormat::integer(m_maxBacklog) + QStringLiteral(" bytes wait");
+    m_closeCode = kClosePolicyViolation;
+    m_closeReason = m_error;
+    m_closeSent = true;
+    m_state = QAbstractSocket::ClosingState;
+    m_out.resize(0);
+    m_pongDue = false;
+    // Ended from the event loop: this may run inside a read pass or a caller's send.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_state != QAbstractSocket::UnconnectedState) {
+                abort();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void WsChannel::endTransport()
 {
     if (m_tls) {
@@ -257,14 +365,22 @@ void WsChannel::onReadyRead()
             readSinceFlush += got;
             if (readSinceFlush >= kFlushEvery) {
                 flush();
+                if (!self) {
+                    return;
+                }
                 readSinceFlush = 0;
             }
         }
     } while (m_readAgain && m_state != QAbstractSocket::UnconnectedState);
     m_reading = false;
     flush();
-    if (m_tls && m_tls->state() == TlsClient::State::Failed && m_state != QAbstractSocket::UnconnectedState) {
+    if (!self || !m_tls || m_state == QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    if (m_tls->state() == TlsClient::State::Failed) {
         failTls();
+    } else if (m_tls->peerClosed()) {
+        onSessionEnded();
     }
 }
 
@@ -286,6 +402,7 @@ bool WsChannel::process()
             return bool(self);
         }
         m_inPos = answer.length;
+        m_openTimer->stop();
         m_state = QAbstractSocket::ConnectedState;
         Q_EMIT connected();
         if (!self) {
@@ -318,7 +435,9 @@ bool WsChannel::process()
             }
             break;
         case FrameReader::Step::Ping:
-            appendControl(kPong, step.payload);
+            // Answered with the pass's next write; a later ping replaces it.
+            m_pong = step.payload.toByteArray();
+            m_pongDue = true;
             break;
         case FrameReader::Step::Pong:
             Q_EMIT pongReceived(step.payload.toByteArray());
@@ -330,6 +449,7 @@ bool WsChannel::process()
             if (!m_closeSent) {
                 m_closeCode = step.closeCode;
                 m_closeReason = QString::fromUtf8(step.payload);
+                m_pongDue = false;
                 // The answer repeats the code (none when the server gave none).
                 appendControl(kClose, m_closeCode == kCloseNoStatus ? QByteArray()
                                                                     : closePayload(m_closeCode, QString()));
@@ -359,6 +479,11 @@ bool WsChannel::process()
         m_in.remove(0, m_inPos);
     }
     m_inPos = 0;
+    // The messages are handed on: what a large one made the buffers take goes back.
+    m_reader.releaseMessage();
+    if (m_in.capacity() > kKeptReadCapacity && m_in.size() <= kReadPiece) {
+        m_in.squeeze();
+    }
     return true;
 }
 
@@ -368,6 +493,7 @@ void WsChannel::failConnection(int code, const QString &reason)
     if (!m_closeSent) {
         m_closeCode = code;
         m_closeReason = reason;
+        m_pongDue = false;
         appendControl(kClose, closePayload(code, reason));
         m_closeSent = true;
     }
@@ -387,6 +513,14 @@ void WsChannel::appendControl(Opcode opcode, QByteArrayView payload)
 qint64 WsChannel::queue(Opcode opcode, QByteArrayView payload)
 {
     if (m_state != QAbstractSocket::ConnectedState) {
+        return -1;
+    }
+    // A session the server has ended takes nothing more: the bytes would go nowhere.
+    if (m_tls && m_tls->state() != TlsClient::State::Open) {
+        return -1;
+    }
+    if (outgoingBacklog() + payload.size() > m_maxBacklog) {
+        failBacklog();
         return -1;
     }
     appendFrame(m_out, opcode, payload, nextMask());
@@ -432,11 +566,20 @@ qint64 WsChannel::sendBinaryMessage(QByteArrayView bytes)
 
 void WsChannel::flush()
 {
+    if (m_pongDue) {
+        m_pongDue = false;
+        if (!m_closeSent) {
+            appendFrame(m_out, kPong, m_pong, nextMask());
+        }
+    }
     if (m_out.isEmpty()) {
         return;
     }
     writeToSocket(m_out);
     m_out.resize(0);
+    if (outgoingBacklog() > m_maxBacklog) {
+        failBacklog();
+    }
 }
 
 void WsChannel::close(int code, const QString &reason)
@@ -450,6 +593,7 @@ void WsChannel::close(int code, const QString &reason)
     }
     m_closeCode = code;
     m_closeReason = reason;
+    m_pongDue = false;
     appendControl(kClose, closePayload(code, reason));
     m_closeSent = true;
     m_state = QAbstractSocket::ClosingState;
@@ -460,6 +604,8 @@ void WsChannel::close(int code, const QString &reason)
 void WsChannel::abort()
 {
     m_out.resize(0);
+    m_pongDue = false;
+    m_openTimer->stop();
     m_socket->abort();
     // A socket that never connected reports no disconnection.
     if (m_state != QAbstractSocket::UnconnectedState) {
@@ -472,6 +618,7 @@ void WsChannel::onSocketDisconnected()
     if (m_state == QAbstractSocket::UnconnectedState) {
         return;
     }
+    m_openTimer->stop();
     m_state = QAbstractSocket::UnconnectedState;
     if (m_closeCode == 0) {
         m_closeCode = kCloseAbnormal;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class AppTimer;
 class QTcpSocket;
 class TlsClient;
 
@@ -25,10 +26,18 @@ class TlsClient;
 // the messages just read) goes out in one write at its end, or every 256 KB
 // read while a steady stream keeps it going; what is sent at any other time
 // goes out in one write at the end of the event loop's turn, with whatever
-// else the turn sends (a close goes out at once). Pings are answered, the close
-// handshake is made in both directions, and a message larger than the limit,
-// a masked or malformed frame and a text message that is not UTF-8 close the
-// connection with the matching close code.
+// else the turn sends (a close goes out at once). Pings are answered (a ping
+// not answered yet when the next arrives is answered by the next one's pong
+// only), the close handshake is made in both directions, and a message larger
+// than the limit, a masked or malformed frame, a close code the protocol does
+// not allow and a text that is not UTF-8 close the connection with the
+// matching close code.
+//
+// Bounded both ways: the opening (TCP connection, TLS handshake and the
+// WebSocket's own) has one deadline, what is waiting to be sent may not grow
+// beyond a limit (a server that does not read is left with close code 1008,
+// policy violation), and the read buffer gives back what a large message
+// made it take. The end of the TLS session (close_notify) ends the connection.
 class WsChannel : public QObject
 {
     Q_OBJECT
@@ -36,21 +45,36 @@ public:
     // A whole message: valid UTF-8 for text; the view lives until the sink returns.
     using MessageSink = std::function<void(QByteArrayView message, bool binary)>;
 
+    // The opening may take this long, all its steps together.
+    static constexpr int kOpenDeadlineMs = 12000;
+    // Bytes that may wait to be sent (queued and in the socket's buffer).
+    static constexpr qint64 kMaxOutgoingBacklog = 4 * 1024 * 1024;
+    // The read buffer keeps at most this much between messages.
+    static constexpr qsizetype kKeptReadCapacity = 1024 * 1024;
+
     explicit WsChannel(QObject *parent = nullptr);
     ~WsChannel() override;
 
     void setSslConfiguration(const QSslConfiguration &config) { m_sslConfiguration = config; }
     void setMaxIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
-    // May be replaced or cleared from inside the sink itself; a sink that
-    // ends the channel closes it or deletes it later, never at once.
+    void setMaxOutgoingBacklog(qint64 bytes) { m_maxBacklog = bytes; }
+    // May be replaced or cleared from inside the sink itself, which may also
+    // close, abort or delete the channel.
     void setMessageSink(MessageSink sink);
 
-    // Opens the connection: connected() once the opening handshake is done,
-    // errorOccurred() when it cannot be made.
+    // Opens the connection: connected() once the opening handshake is done;
+    // errorOccurred() and then disconnected() when it cannot be made, also
+    // when it is not made within kOpenDeadlineMs (SocketTimeoutError).
     void open(const QUrl &url);
+    // The same over a stream socket that is already connected (its
+    // descriptor, which the channel takes over) instead of a TCP connection
+    // it makes itself: the seam through which tests and fuzzing feed the
+    // channel from a socket pair.
+    void openOn(qintptr socketDescriptor, const QUrl &url);
     // Connecting until the handshake is done, closing from the first close frame on.
     QAbstractSocket::SocketState state() const { return m_state; }
-    // The payload's length, or -1 when the connection is not open.
+    // The payload's length, or -1 when the connection is not open (its TLS
+    // session included) or what waits to be sent would pass the limit.
     qint64 sendTextMessage(QByteArrayView utf8);
     qint64 sendBinaryMessage(QByteArrayView bytes);
     // Starts the close handshake; the TCP connection ends once the close frame is written.
@@ -71,6 +95,10 @@ public:
     // since the Unix epoch: the clock is read once per piece read, so every
     // message of a piece carries the same time. -1 before the first read.
     qint64 receivedMs() const { return m_receivedMs; }
+    // Bytes waiting to be sent: queued here and in the socket's buffer.
+    qint64 outgoingBacklog() const;
+    // Memory the read side holds between messages (tests).
+    qsizetype readCapacity() const;
 
 Q_SIGNALS:
     void connected();
@@ -80,6 +108,14 @@ Q_SIGNALS:
     void pongReceived(const QByteArray &payload);
 
 private:
+    // Resets the per-connection state; false (reported later) for an address that is not ws or wss.
+    bool prepare(const QUrl &url);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onOpenDeadline();
+    // The server does not read what is sent: the connection ends (1008) without waiting for it.
+    void failBacklog();
+    // The peer ended the TLS session: the connection ends with it.
+    void onSessionEnded();
     void onSocketReady();
     void onReadyRead();
     void onSocketDisconnected();
@@ -109,6 +145,8 @@ private:
     bool m_secure = false;
     QSslConfiguration m_sslConfiguration;
     qint64 m_maxMessage = 16 * 1024 * 1024;
+    qint64 m_maxBacklog = kMaxOutgoingBacklog;
+    AppTimer *m_openTimer = nullptr;
     // Shared, so a sink replaced while it runs lives until it returns.
     std::shared_ptr<const MessageSink> m_sink;
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
@@ -118,6 +156,9 @@ private:
     QByteArray m_in;
     qsizetype m_inPos = 0;
     QByteArray m_out;
+    // The pong owed for the last ping, sent with the next write.
+    QByteArray m_pong;
+    bool m_pongDue = false;
     bool m_reading = false;
     bool m_readAgain = false;
     bool m_flushScheduled = false;

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <simdjson.h>
+
 #include <cstring>
 
 namespace WsProtocol {
@@ -59,6 +61,11 @@ quint64 readBigEndian(const uchar *bytes, int count)
 }
 
 } // namespace
+
+bool isAllowedCloseCode(int code)
+{
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
 
 QByteArray acceptFor(QByteArrayView key)
 {
@@ -275,6 +282,14 @@ FrameReader::Step FrameReader::next(QByteArrayView bytes)
         step.kind = Step::Close;
         step.closeCode = payload.isEmpty() ? kCloseNoStatus : int(readBigEndian(p + header, 2));
         step.payload = payload.isEmpty() ? payload : payload.sliced(2);
+        if (!payload.isEmpty() && !isAllowedCloseCode(step.closeCode)) {
+            return fail(kCloseProtocolError, QStringLiteral("a close frame with the code ") +
+                                                 QString::number(step.closeCode) +
+                                                 QStringLiteral(", which the protocol does not allow"));
+        }
+        if (!simdjson::validate_utf8(step.payload.data(), size_t(step.payload.size()))) {
+            return fail(kCloseWrongDatatype, QStringLiteral("a close reason that is not UTF-8"));
+        }
         return step;
     default:
         break;

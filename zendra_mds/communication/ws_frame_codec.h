@@ -30,8 +30,14 @@ enum CloseCode : int {
     kCloseNoStatus = 1005,
     kCloseAbnormal = 1006,
     kCloseWrongDatatype = 1007,
+    kClosePolicyViolation = 1008,
     kCloseTooMuchData = 1009,
 };
+
+// A close code a peer may send: the protocol's own codes in use (1004 is
+// reserved; 1005, 1006 and 1015 only stand locally for a missing code), and
+// those of libraries and applications (3000 to 4999).
+bool isAllowedCloseCode(int code);
 
 // The longest handshake answer (status line and headers) that is read.
 constexpr qsizetype kMaxHandshakeAnswer = 16 * 1024;
@@ -65,7 +71,8 @@ QByteArray closePayload(int code, const QString &reason);
 // message made of one frame is answered as a view into the caller's buffer; a
 // fragmented one is put together here. Control frames may come between the
 // fragments of a message. Every violation of the protocol fails the reader
-// with the close code to send.
+// with the close code to send; so does a close frame with a code the protocol
+// does not allow or a reason that is not UTF-8.
 class FrameReader
 {
 public:
@@ -100,6 +107,11 @@ public:
     bool failed() const { return m_failed; }
     // A fragmented message is being put together.
     bool inMessage() const { return m_inMessage; }
+    // Gives back the memory of the last message put together from fragments
+    // (its payload must not be used any more).
+    void releaseMessage() { m_done = QByteArray(); }
+    // Memory held between messages.
+    qsizetype heldCapacity() const { return m_message.capacity() + m_done.capacity(); }
 
 private:
     Step fail(int code, QString error);

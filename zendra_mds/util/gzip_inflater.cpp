@@ -28,6 +28,7 @@ GzipInflater::~GzipInflater()
 
 std::optional<QByteArray> GzipInflater::inflate(QByteArrayView bytes, qsizetype limit, QString *error)
 {
+    m_lastProduced = 0;
     const auto failWith = [error](const QString &reason) -> std::optional<QByteArray> {
         if (error) {
             *error = reason;
@@ -66,6 +67,7 @@ std::optional<QByteArray> GzipInflater::inflate(QByteArrayView bytes, qsizetype 
         const int status = ::inflate(&stream, Z_NO_FLUSH);
         const qsizetype before = produced;
         produced = capacity - qsizetype(stream.avail_out);
+        m_lastProduced = produced;
         if (produced > limit) {
             return failWith(QStringLiteral("gzip body larger than ") + NumberFormat::integer(limit) +
                             QStringLiteral(" bytes"));

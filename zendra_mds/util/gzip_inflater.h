@@ -30,9 +30,13 @@ public:
     // The inflated bytes; none (with the reason in `error`) for a body that is
     // not gzip, is damaged or truncated, or inflates beyond `limit` bytes.
     std::optional<QByteArray> inflate(QByteArrayView bytes, qsizetype limit, QString *error = nullptr);
+    // The bytes the last inflate() produced, whether it succeeded or not: the
+    // work it cost.
+    qsizetype lastProduced() const { return m_lastProduced; }
 
 private:
     std::unique_ptr<z_stream_s> m_stream;
     bool m_ready = false;
+    qsizetype m_lastProduced = 0;
     QByteArray m_out;
 };

@@ -6,6 +6,7 @@
 #include "support/fake_key_backend.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -182,6 +183,43 @@ private Q_SLOTS:
         QVERIFY(!sp.setBool(QStringLiteral("b"), true));
         QCOMPARE(sp.getBool(QStringLiteral("b"), false), false);
         QFile::remove(dataRoot);
+    }
+
+    // The remembered logins and hosts are the owner's alone, also when an
+    // earlier version left the folder and the file open to others.
+    void preferencesAreOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("first start") << false;
+        QTest::newRow("left open by an earlier version") << true;
+    }
+
+    void preferencesAreOwnerOnly()
+    {
+        QFETCH(bool, leftOpen);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString file = folder + QStringLiteral("/preferences.ini");
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[General]\nkept=1\n");
+            old.close();
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644)));
+            QVERIFY(QFileInfo(file).permissions() & QFileDevice::ReadOther);
+        }
+        SpUtils &sp = openStore();
+        QVERIFY(sp.setString(QStringLiteral("LOGIN_HOST_NAMES"), QStringLiteral("broker.example")));
+        QVERIFY(sp.sync());
+        QCOMPARE(sp.filePath(), file);
+        QCOMPARE(QFileInfo(file).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(file).permissions() & QFileDevice::WriteOwner);
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(sp.getString(QStringLiteral("kept")), leftOpen ? QStringLiteral("1") : QString());
     }
 
     void concurrentInitSharesOneRun()

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void binaryFrames();
     void failuresAreLoggedAndAcknowledged();
     void nestingIsBoundedAndKeepsFrameOrder();
+    void inflationIsBoundedPerFrame();
     void nothingAfterStop();
     void errorReactions_data();
     void errorReactions();
@@ -508,6 +509,56 @@ void TestClientDispatcher::nestingIsBoundedAndKeepsFrameOrder()
     offline.feed("{\"MT\":\"GZip\",\"GZip\":\"" + QByteArray("{\"MT\":\"News\"}").toBase64() + "\"}");
     QCOMPARE(offline.handler->debugLines.size(), 1);
     QVERIFY(offline.handler->debugLines.first().contains(QStringLiteral("no gzip header")));
+}
+
+void TestClientDispatcher::inflationIsBoundedPerFrame()
+{
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    const auto compressed = [](const QByteArray &message) {
+        return "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(message).toBase64() + "\"}";
+    };
+    const auto batchOf = [](const QByteArray &element, int count) {
+        QByteArrayList elements;
+        for (int i = 0; i < count; ++i) {
+            elements << element;
+        }
+        return "{\"MT\":\"MsgAry\",\"MsgAry\":[" + elements.join(',') + "]}";
+    };
+
+    // A frame of a few hundred kilobytes: two hundred compressed messages of
+    // 1 MiB each in a batch, the batch compressed once more. The frame's
+    // budget ends the inflating near its limit; the rest of it is dropped
+    // with one line, and the frame is acknowledged once.
+    const QByteArray mebibyte = "{\"MT\":\"ServerStatus\"}" + QByteArray(1024 * 1024, ' ');
+    const QByteArray bomb = compressed(batchOf(compressed(mebibyte), 200));
+    QVERIFY(bomb.size() < 512 * 1024);
+    qint64 before = offline.acks();
+    QElapsedTimer timer;
+    timer.start();
+    offline.feed(bomb);
+    const int inflated = offline.handler->count("onServerStatus");
+    QVERIFY2(inflated > 0 && inflated <= int(BasicBizHandler::kMaxFrameInflation / mebibyte.size()),
+             qPrintable(QString::number(inflated)));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(offline.acks() - before, 1);
+    QVERIFY2(offline.handler->debugLines.size() <= 2, qPrintable(offline.handler->debugLines.join('\n')));
+    QVERIFY2(offline.handler->debugLines.last().contains(QStringLiteral("the rest of the frame is dropped")),
+             qPrintable(offline.handler->debugLines.last()));
+
+    // Small compressed messages are counted: past the cap the rest of the frame is dropped.
+    offline.handler->calls.clear();
+    offline.handler->debugLines.clear();
+    offline.feed(
+        batchOf(compressed("{\"MT\":\"ServerStatus\"}"), BasicBizHandler::kMaxCompressedPerFrame + 100));
+    QCOMPARE(offline.handler->count("onServerStatus"), BasicBizHandler::kMaxCompressedPerFrame);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+
+    // The next frame has a budget of its own.
+    offline.handler->calls.clear();
+    offline.feed(compressed(mebibyte));
+    QCOMPARE(offline.handler->count("onServerStatus"), 1);
 }
 
 void TestClientDispatcher::nothingAfterStop()

@@ -176,4 +176,5 @@ bool PFXFileViewModel::loggedInWithCertificate()
 void PFXFileViewModel::resetForTest()
 {
     state() = State{};
+    PFXModelDao::resetForTest();
 }

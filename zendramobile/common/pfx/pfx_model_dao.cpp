@@ -1,7 +1,21 @@
 #include "common/pfx/pfx_model_dao.h"
 
 #include "common/storage/database_manager.h"
+#include "common/storage/master_key_store.h"
 #include "common/utils/log_utils.h"
+
+#include <QHash>
+
+namespace {
+
+// The certificates of this run where none may be kept on disk.
+QHash<QString, PFXModel> &runOnly()
+{
+    static QHash<QString, PFXModel> held;
+    return held;
+}
+
+} // namespace
 
 QString PFXModelDao::_key(const std::optional<QString> &host, const std::optional<QString> &account)
 {
@@ -10,6 +24,12 @@ QString PFXModelDao::_key(const std::optional<QString> &host, const std::optiona
 
 QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QString host)
 {
+    if (!MasterKeyStore::canRememberSecrets()) {
+        // Also removes what an earlier run left on disk.
+        DatabaseManager::pfxDataBox();
+        const auto it = runOnly().constFind(_key(host, account));
+        co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
+    }
     const auto box = DatabaseManager::pfxDataBox();
     if (!box) {
         co_return std::nullopt;
@@ -19,15 +39,22 @@ QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QStri
 
 QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
 {
-    const auto box = DatabaseManager::pfxDataBox();
-    if (!box) {
-        co_return false;
-    }
-    // The certificate password is never written to disk, whoever fills the model.
+    // The certificate password is never kept, whoever fills the model.
     PFXModel stored = model;
     stored.password.clear();
     stored.oldPassword.clear();
     stored.privateKey.reset();
+    if (!MasterKeyStore::canRememberSecrets()) {
+        Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
+        // Also removes what an earlier run left on disk.
+        DatabaseManager::pfxDataBox();
+        runOnly().insert(_key(model.host, model.account), stored);
+        co_return true;
+    }
+    const auto box = DatabaseManager::pfxDataBox();
+    if (!box) {
+        co_return false;
+    }
     const bool written = box->put(_key(model.host, model.account), stored);
     if (!written) {
         Log::e(QStringLiteral("PFXModelDao: the certificate could not be stored"));
@@ -37,8 +64,14 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
 
 QCoro::Task<> PFXModelDao::deleteOne(QString account, QString host)
 {
+    runOnly().remove(_key(host, account));
     if (const auto box = DatabaseManager::pfxDataBox()) {
         box->remove(_key(host, account));
     }
     co_return;
+}
+
+void PFXModelDao::resetForTest()
+{
+    runOnly().clear();
 }

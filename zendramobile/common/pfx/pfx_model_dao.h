@@ -9,9 +9,11 @@
 #include <optional>
 
 // The stored certificates: one PFXModel per (host, account) in the encrypted
-// box "pfxDataBox02" under the key host + "_" + account. When the box cannot
-// be had (no master key, store closed) reads answer none and writes do
-// nothing; the cause is logged by the record store.
+// box "pfxDataBox02" under the key host + "_" + account. Where no credential
+// store holds the master key they are kept for this run only, in memory, as
+// remembered passwords are. When the box cannot be had otherwise (no master
+// key, store closed) reads answer none and writes do nothing; the cause is
+// logged by the record store.
 class PFXModelDao
 {
 public:
@@ -23,4 +25,6 @@ public:
     // password and key slots are always stored empty. True once written.
     static QCoro::Task<bool> insertOne(PFXModel model);
     static QCoro::Task<> deleteOne(QString account, QString host);
+    // Forgets the certificates kept for this run (tests: a new run).
+    static void resetForTest();
 };

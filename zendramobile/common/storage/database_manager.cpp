@@ -1,5 +1,6 @@
 #include "common/storage/database_manager.h"
 
+#include "common/storage/master_key_store.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/record_store_registry.h"
 #include "common/storage/session.h"
@@ -285,6 +286,19 @@ std::shared_ptr<RecordBox> DatabaseManager::pfxDataBox()
     }
     SpUtils &sp = SpUtils::instance();
     const QString keyName = PreferenceKeys::databaseSecureStoragePFXKey;
+    // Under a key file beside the box, a copy of the folder would open the
+    // certificates: as passwords, they are kept on disk only under a
+    // credential store. What an earlier run left is removed.
+    if (!MasterKeyStore::canRememberSecrets()) {
+        if (!sp.getString(keyName).isEmpty() || boxExists(pfxBoxName)) {
+            Log::e(QStringLiteral("record store: no credential store, the stored certificates and their key "
+                                  "are removed"));
+            sp.remove(keyName);
+            sp.sync();
+            deleteBox({pfxBoxName});
+        }
+        return nullptr;
+    }
     std::optional<QByteArray> key = decodeBoxKey(sp.getString(keyName, true));
     if (!key) {
         const QByteArray fresh = AESUtils::randomBytes(AESUtils::kKeySize);

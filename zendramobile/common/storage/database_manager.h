@@ -30,7 +30,9 @@ public:
     // The symbol cache of the signed-in login at the white-label host.
     static std::shared_ptr<RecordBox> symbolListBox();
     // The encrypted certificate box; its key is made once per installation and
-    // kept in the preferences, sealed under the master key.
+    // kept in the preferences, sealed under the master key. None where no
+    // credential store holds the master key: the box and its key that an
+    // earlier run left are then removed.
     static std::shared_ptr<RecordBox> pfxDataBox();
     // Opens (or answers the open) box; with a cipher key the box is sealed under
     // it and refuses to open under any other key.

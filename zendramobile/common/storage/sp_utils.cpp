@@ -3,6 +3,7 @@
 #include "common/storage/master_key_store.h"
 #include "common/utils/aes_utils.h"
 #include "common/utils/log_utils.h"
+#include "common/utils/owner_only_files.h"
 
 #include <QDir>
 #include <QSettings>
@@ -58,13 +59,19 @@ QCoro::Task<> SpUtils::init()
         co_await MasterKeyStore::load();
     }
 
+    // The remembered logins and hosts are the owner's alone: the folder 0700,
+    // the file 0600 (kept when the file is written again).
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString file = folder + QStringLiteral("/preferences.ini");
     QString error;
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || !OwnerOnlyFiles::makeFolder(folder, QStandardPaths::writableLocation(
+                                                                    QStandardPaths::GenericDataLocation))) {
         error = QStringLiteral("no writable data folder");
     } else {
-        auto store =
-            std::make_unique<QSettings>(folder + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
+        if (!OwnerOnlyFiles::restrictFile(file)) {
+            Log::e(QStringLiteral("The preferences cannot be made owner-only: ") + file);
+        }
+        auto store = std::make_unique<QSettings>(file, QSettings::IniFormat);
         if (store->status() != QSettings::NoError) {
             error = store->status() == QSettings::FormatError ? QStringLiteral("the file cannot be parsed")
                                                               : QStringLiteral("the file cannot be read");

@@ -35,7 +35,10 @@
 #include "support/test_env.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/communication/ws_channel.h"
 
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -132,6 +135,67 @@ public:
     int codePages = 0;
     int mainPages = 0;
     int retries = 0;
+};
+
+// A TLS proxy in front of the broker that passes every HTTPS request on and
+// takes a WebSocket opening without ever answering it: only the trading
+// connection stalls.
+class WebSocketStallingProxy : public QTcpServer
+{
+public:
+    explicit WebSocketStallingProxy(quint16 target)
+        : m_target(target)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    QString host() const { return QStringLiteral("localhost:%1").arg(serverPort()); }
+    int stalledOpenings = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QSslSocket(this);
+        client->setSocketDescriptor(descriptor);
+        client->setLocalCertificate(TestCa::instance().serverCertificate());
+        client->setPrivateKey(TestCa::instance().serverKey());
+        auto *head = new QByteArray;
+        connect(client, &QObject::destroyed, this, [head] { delete head; });
+        connect(client, &QSslSocket::readyRead, this, [this, client, head] {
+            if (client->property("decided").toBool()) {
+                return;
+            }
+            *head += client->readAll();
+            if (!head->contains("\r\n\r\n")) {
+                return;
+            }
+            client->setProperty("decided", true);
+            if (head->toLower().contains("upgrade: websocket")) {
+                ++stalledOpenings;
+                connect(client, &QSslSocket::readyRead, client, [client] { client->readAll(); });
+                return;
+            }
+            auto *broker = new QSslSocket(client);
+            // What comes before the broker's session is up waits behind the head, in order.
+            connect(broker, &QSslSocket::encrypted, client,
+                    [broker, head] { broker->write(std::exchange(*head, {})); });
+            connect(broker, &QSslSocket::readyRead, client,
+                    [broker, client] { client->write(broker->readAll()); });
+            connect(client, &QSslSocket::readyRead, broker, [broker, client, head] {
+                if (broker->isEncrypted()) {
+                    broker->write(client->readAll());
+                } else {
+                    *head += client->readAll();
+                }
+            });
+            connect(broker, &QSslSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+            connect(client, &QSslSocket::disconnected, client, &QObject::deleteLater);
+            broker->connectToHostEncrypted(QStringLiteral("localhost"), m_target);
+        });
+        client->startServerEncryption();
+    }
+
+private:
+    quint16 m_target;
 };
 
 } // namespace
@@ -398,6 +462,33 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->watchdogRunning());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(QStringLiteral("10001"));
+    }
+
+    // The REST login answers but the trading connection never opens: after
+    // its deadline the sign-in ends with the error line, and the client of
+    // the attempt (its session token, its requests) is dropped.
+    void stalledTradingConnectionEndsWithTheErrorLine()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        WebSocketStallingProxy proxy(m_sim->port());
+        m_page->fill(QStringLiteral("10001"), kPassword, proxy.host());
+        QVERIFY(m_page->login());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.stalledOpenings, 1, 15000);
+        QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
+        QVERIFY(m_page->vm->isLoggingIn());
+        m_clock->advance(WsChannel::kOpenDeadlineMs - 1);
+        QVERIFY(!m_page->vm->errorShown());
+        m_clock->advance(1);
+        QTRY_VERIFY(m_page->vm->errorShown());
+        QCOMPARE(m_page->vm->errorMessage().message,
+                 Message::text(QStringLiteral("sign_trade_server_timeout")));
+        QVERIFY(!m_page->vm->isLoggingIn());
+        QVERIFY(!m_page->vm->watchdogRunning());
+        QVERIFY(!BusinessManager::instance().client());
+        QCOMPARE(m_page->mainPages, 0);
+        QVERIFY(!Session::instance().signInCompleted);
+        QCOMPARE(proxy.stalledOpenings, 1);
     }
 
     // Cancel during the first login, then a new attempt at once: whatever the

@@ -6,6 +6,7 @@
 #include "common/pfx/pfx_model_dao.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/master_key_store.h"
+#include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/aes_utils.h"
@@ -91,6 +92,18 @@ class TestPfxStore : public QObject
         openPreferences();
     }
 
+    // A run where no credential store answers: the master key comes from the key file.
+    static void restartWithoutCredentialStore()
+    {
+        closeEverything();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(DatabaseManager::initDatabase(kAppName));
+        QVERIFY(PFXModelAdapter::registerWithStore());
+        QVERIFY(!MasterKeyStore::canRememberSecrets());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -126,6 +139,28 @@ private Q_SLOTS:
         QCOMPARE(read->reserved1, std::optional<QString>(QStringLiteral("r1")));
         QCOMPARE(read->reserved2, std::nullopt);
         QCOMPARE(read->fileName, std::optional<QString>(QStringLiteral("client.pfx")));
+    }
+
+    // Under a key file beside the record store a copy of the folder would open
+    // the certificate: without a credential store it is kept for the run only,
+    // and what a run with one left on disk is removed with its key.
+    void withoutCredentialStoreKeptForTheRunOnly()
+    {
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
+        QVERIFY(DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
+
+        restartWithoutCredentialStore();
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost)), std::nullopt);
+        QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
+        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
+
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost))->pfxData, pfxBytes());
+        QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
+        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
+
+        restartWithoutCredentialStore();
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost)), std::nullopt);
     }
 
     void recordKeys_data()

@@ -26,6 +26,7 @@
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ QString tokenOf(const QVariantMap &reply)
 {
     const QVariant token = reply.value(QStringLiteral("Tok"));
     return token.typeId() == QMetaType::QString ? token.toString() : QString();
+}
+
+// The trading connection did not open within its deadline: no WebSocket
+// login can follow, so the sign-in ends here instead of waiting for it.
+bool tradingChannelTimedOut()
+{
+    const ZendraClientBiz *client = BusinessManager::instance().client();
+    return client && client->comm() && client->comm()->openTimedOut();
 }
 
 } // namespace
@@ -176,6 +185,10 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     if (answerDropped(self, attempt)) {
         co_return;
     }
+    if (tradingChannelTimedOut()) {
+        signBOFailOf(attempt, text("sign_trade_server_timeout"));
+        co_return;
+    }
     double progress = m_progress + 0.02;
     if (ZendraClientBiz *client = BusinessManager::instance().client();
         client && client->basicBiz()->execModeKnown) {
@@ -218,6 +231,10 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
         co_await std::move(channel);
     }
     if (answerDropped(self, attempt)) {
+        co_return;
+    }
+    if (tradingChannelTimedOut()) {
+        signBOFailOf(attempt, text("sign_trade_server_timeout"));
         co_return;
     }
     if (AppConfigs::instance().serverVersion > 0) {
