@@ -1,6 +1,7 @@
 // The trade-message store: history pages of 50 inside a window, which login
 // an answer belongs to, the messages the history implies, live deposits and
 // withdrawals, observers and the sign-out.
+#include "app/global/app_utils.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
@@ -127,10 +128,12 @@ private Q_SLOTS:
             co_return m_answer;
         });
         store().setup();
+        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(0); });
     }
 
     void cleanup()
     {
+        AppUtils::instance().setServerTimeZoneSource(nullptr);
         TradeMessageManager::resetForTest();
         businessEventBus().resetForTest();
         SettingsDataManagerDesktop::resetForTest();
@@ -138,6 +141,18 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
+    }
+
+    // The window without dates is read by the server on its own clock: a
+    // server 15 hours ahead is already in tomorrow, and the window must
+    // reach the end of its day, not this machine's.
+    void defaultWindowOnTheServersClock()
+    {
+        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(900); });
+        store().refreshData(false);
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests.first().startTime, QDateTime(QDate(2024, 2, 15), QTime(0, 30, 0)));
+        QCOMPARE(m_requests.first().endTime, QDateTime(QDate(2024, 3, 16), QTime(23, 59, 59)));
     }
 
     void firstPageAndLoadMore()

@@ -1,5 +1,6 @@
 #include "business/books/modules/trade_message_manager.h"
 
+#include "app/global/app_utils.h"
 #include "business/books/model/execution_report_extend.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/dividend_message_model.h"
@@ -41,6 +42,15 @@ const UserInfo &user()
 QDateTime endOfDay(const QDate &day)
 {
     return QDateTime(day, QTime(23, 59, 59));
+}
+
+// The trading server reads a history window on its own wall clock: late in
+// the day of a server ahead of this machine, the machine's "today" ends
+// before the server's now, and the latest events fell outside the window.
+QDateTime serverWallClock(const QDateTime &now)
+{
+    const QDateTime moved = now.toUTC().addSecs(qint64(AppUtils::instance().timezone()) * 60);
+    return QDateTime(moved.date(), moved.time());
 }
 
 QString errorText(const KorrinErrInfo &errInfo)
@@ -197,7 +207,7 @@ void TradeMessageManager::refreshData(bool isLoadMore)
         clearData(login);
     }
 
-    const QDateTime now = AppClock::current().currentDateTime();
+    const QDateTime now = serverWallClock(AppClock::current().currentDateTime());
     TradeHistoryRequest request;
     request.acctList = QStringList{login};
     request.startTime = startDate.value_or(now.addSecs(-kDefaultWindowSecs));
