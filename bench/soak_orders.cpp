@@ -55,7 +55,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &tex
     }
 }
 
-using CommandResult = std::optional<BizApiRet3>;
+using CommandResult = std::optional<OrderRequestResult>;
 
 // How a cycle's connection goes down.
 enum class Drop {
@@ -224,7 +224,7 @@ private:
             return false;
         }
         ++m_figures.acknowledged;
-        const QString clOrdId = result->data.value(QStringLiteral("clOrdId")).toString();
+        const QString clOrdId = result->clOrdId;
         if (pending.placement && !clOrdId.isEmpty()) {
             m_acknowledgedOrders << clOrdId;
         }
@@ -236,25 +236,26 @@ private:
         return finish(fire(std::move(task), what, placement));
     }
 
-    OrderTerms terms(OrderSide side, double quantity, TimeInForce tif) const
+    OrderDraft draft(OrderType type, OrderSide side, double quantity, TimeInForce tif) const
     {
-        return {.user = m_login,
-                .account = m_login,
+        return {.acct = m_login,
+                .type = type,
                 .side = side,
                 .symbol = m_symbol,
-                .quantity = quantity,
+                .quantity = Decimal::fromDouble(quantity).value_or(Decimal()),
                 .tif = tif,
                 .execInst = tif == TimeInForce::IOC ? ExecInst::PartialFill : ExecInst::AllOrNone};
     }
 
     QCoro::Task<CommandResult> marketBuy(double quantity)
     {
-        return ams()->placeMarketOrder({.terms = terms(OrderSide::buy, quantity, TimeInForce::IOC)});
+        return ams()->placeOrder(draft(OrderType::market, OrderSide::buy, quantity, TimeInForce::IOC));
     }
     QCoro::Task<CommandResult> limitBuy(double price)
     {
-        return ams()->placeLimitOrder(
-            {.terms = terms(OrderSide::buy, kLot, TimeInForce::GTC), .limitPrice = price});
+        OrderDraft limit = draft(OrderType::limit, OrderSide::buy, kLot, TimeInForce::GTC);
+        limit.limitPrice = Decimal::fromDouble(price).value_or(Decimal());
+        return ams()->placeOrder(limit);
     }
 
     // The trader's own working orders (not the stop-loss/take-profit orders of tickets), oldest first.
@@ -390,7 +391,8 @@ private:
         if (m_ticketMode) {
             for (const TicketPtr &ticket : tickets()) {
                 if (ticket->opQty >= 2 * kLot) {
-                    command(ams()->closeTicket(m_login, ticket->tktId, {.closeQuantity = ticket->opQty / 2}),
+                    command(ams()->closeTicket(m_login, ticket->tktId,
+                                               {.closeQuantity = Decimal::fromDouble(ticket->opQty / 2)}),
                             QStringLiteral("partial close"));
                     return;
                 }
@@ -398,7 +400,7 @@ private:
             return;
         }
         if (netPosition() >= 2 * kLot) {
-            command(ams()->closePosition(m_login, m_symbol, {.closeQuantity = kLot}),
+            command(ams()->closePosition(m_login, m_symbol, {.closeQuantity = Decimal::fromDouble(kLot)}),
                     QStringLiteral("partial close"));
         }
     }

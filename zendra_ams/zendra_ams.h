@@ -7,6 +7,7 @@
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/ams_feed.h"
 #include "zendra_mds/business/biz_api_ret3.h"
+#include "zendra_mds/business/order_request_result.h"
 
 #include <QList>
 #include <QString>
@@ -28,11 +29,12 @@ class SymbolDict;
 // callbacks hear of them, so the callbacks always read current pools.
 //
 // Its order and closing commands turn the books' and the order entry's
-// requests into trading-server requests. They change no pool: what the
-// server does arrives later as pushes. Each answers the result triple, or
-// none where it found nothing to send (the working order it refers to has
-// gone, or the order type is unknown). They work on copies of pool records,
-// so nothing a push changes meanwhile alters a request in flight.
+// requests into trading-server requests: a new order goes to the client as
+// the draft it was made as. They change no pool: what the server does
+// arrives later as pushes. Each answers the request's result, or none where
+// it found nothing to send (the working order it refers to has gone, or the
+// order has no type). They work on copies of pool records, so nothing a push
+// changes meanwhile alters a request in flight.
 class ZendraAMS : public AmsFeed
 {
 public:
@@ -75,42 +77,40 @@ public:
                              double entryPrice) const;
 
     // ---- order commands -------------------------------------------------------
-    QCoro::Task<std::optional<BizApiRet3>> placeMarketOrder(MarketOrderArgs args);
-    QCoro::Task<std::optional<BizApiRet3>> placeLimitOrder(LimitOrderArgs args);
-    QCoro::Task<std::optional<BizApiRet3>> placeStopOrder(StopOrderArgs args);
-    QCoro::Task<std::optional<BizApiRet3>> placeThresholdOrder(ThresholdOrderArgs args);
+    // A new order of the draft's type for the draft's account, sent as it
+    // stands (the own server's execution destination filled in); none for a
+    // draft without a type.
+    QCoro::Task<std::optional<OrderRequestResult>> placeOrder(OrderDraft draft);
     // Reads the order's acct, clOrdId, ordUser and symbol; "Order does not
     // exist" when the pool no longer holds it.
-    QCoro::Task<std::optional<BizApiRet3>> cancelOrder(Order order);
+    QCoro::Task<std::optional<OrderRequestResult>> cancelOrder(Order order);
     // A working order's identity (acct, clOrdId) with the new type, prices,
     // quantity, slippage, stop-loss, take-profit, execInst and tif.
-    QCoro::Task<std::optional<BizApiRet3>> modifyOrder(Order order);
-    QCoro::Task<BizApiRet3> mergeTickets(QString account, SymbolPtr symbol, QStringList tktIds);
+    QCoro::Task<std::optional<OrderRequestResult>> modifyOrder(Order order);
+    QCoro::Task<OrderRequestResult> mergeTickets(QString account, SymbolPtr symbol, QStringList tktIds);
     // The dictionary's symbol, or a placeholder of that name (class FOR).
     SymbolPtr findSymbolByName(const QString &name) const;
-    // The common sender of every command (msgType and ordType pick the request).
-    QCoro::Task<std::optional<BizApiRet3>> _placeOrder(Order order);
 
     // ---- closing ------------------------------------------------------------------
     // isProfitable: true closes only a holding in profit, false only one at a
     // loss, none either. A quantity above the position's is refused. A
     // position held in tickets is closed ticket by ticket in full; a quantity
     // below the position's is refused there.
-    QCoro::Task<std::optional<BizApiRet3>> closePosition(QString account, SymbolPtr symbol,
-                                                         CloseOptions options = {},
-                                                         std::optional<bool> isProfitable = std::nullopt);
+    QCoro::Task<std::optional<OrderRequestResult>>
+    closePosition(QString account, SymbolPtr symbol, CloseOptions options = {},
+                  std::optional<bool> isProfitable = std::nullopt);
     // Starts a close of every position of the account; the single answers
     // reach nobody, their effects show through the server's pushes.
-    QCoro::Task<BizApiRet3> closeAllPosition(QString account, std::optional<bool> isProfitable);
+    QCoro::Task<OrderRequestResult> closeAllPosition(QString account, std::optional<bool> isProfitable);
     // A working stop-loss/take-profit order of the ticket is turned into the close.
     // On the MT gateway a close with a slippage is refused with the text of
     // the language-table key kMtSlippageCloseRefused.
     static inline const QString kMtSlippageCloseRefused = QStringLiteral("mt_slippage_close_refused");
-    QCoro::Task<std::optional<BizApiRet3>> closeTicket(QString account, QString tktId,
-                                                       CloseOptions options = {});
+    QCoro::Task<std::optional<OrderRequestResult>> closeTicket(QString account, QString tktId,
+                                                               CloseOptions options = {});
     // Sets the ticket's stop-loss and take-profit (0: none; both 0 drops them).
-    QCoro::Task<std::optional<BizApiRet3>> modifyTicket(QString account, QString tktId, StopLoss stopLoss,
-                                                        TakeProfit takeProfit);
+    QCoro::Task<std::optional<OrderRequestResult>> modifyTicket(QString account, QString tktId,
+                                                                StopLoss stopLoss, TakeProfit takeProfit);
 
     // The login of the client's current account (empty before the first
     // account information).
@@ -129,6 +129,9 @@ public:
 
 private:
     void zeroCurrentAccountValues();
+    // The cancel and the cancel-replace of a working order the pool holds.
+    QCoro::Task<std::optional<OrderRequestResult>> sendCancel(Order order);
+    QCoro::Task<std::optional<OrderRequestResult>> sendReplace(Order order);
 
     int m_mtVer;
     MarketDataService *m_mds = nullptr;

@@ -421,7 +421,8 @@ class TestTradingDay : public QObject
     // Sends through the one order slot and waits until the order's report ended the request.
     static bool send(const OrderRequestSlot::Sender &request)
     {
-        const std::optional<BizApiRet3> answer = QCoro::waitFor(TradeManager::orderRequest().send(request));
+        const std::optional<OrderRequestResult> answer =
+            QCoro::waitFor(TradeManager::orderRequest().send(request));
         if (!answer || !answer->success) {
             qWarning() << "order refused:" << (answer ? answer->message : u"none"_s);
             return false;
@@ -968,21 +969,21 @@ private Q_SLOTS:
         // off, the price reaches the order and the server fills it.
         const SymbolPtr eurNow = ams()->findSymbolByName(kEur);
         QVERIFY(send([&] {
-            return ams()->placeMarketOrder({.terms = {.user = account,
-                                                      .account = account,
-                                                      .side = OrderSide::buy,
-                                                      .symbol = eurNow,
-                                                      .quantity = 10000,
-                                                      .execInst = ExecInst::PartialFill}});
+            return ams()->placeOrder({.acct = account,
+                                      .type = OrderType::market,
+                                      .side = OrderSide::buy,
+                                      .symbol = eurNow,
+                                      .quantity = Decimal::fromUnits(10000, 0),
+                                      .execInst = ExecInst::PartialFill});
         }));
         QVERIFY(send([&] {
-            return ams()->placeLimitOrder({.terms = {.user = account,
-                                                     .account = account,
-                                                     .side = OrderSide::buy,
-                                                     .symbol = eurNow,
-                                                     .quantity = 30000,
-                                                     .execInst = ExecInst::PartialFill},
-                                           .limitPrice = 1.08000});
+            return ams()->placeOrder({.acct = account,
+                                      .type = OrderType::limit,
+                                      .side = OrderSide::buy,
+                                      .symbol = eurNow,
+                                      .quantity = Decimal::fromUnits(30000, 0),
+                                      .execInst = ExecInst::PartialFill,
+                                      .limitPrice = Decimal::fromUnits(108000, 5)});
         }));
         QTRY_COMPARE_WITH_TIMEOUT(serverWorkingOrders().size(), 1, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);

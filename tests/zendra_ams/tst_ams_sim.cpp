@@ -140,15 +140,16 @@ void TestAmsSim::poolsFollowTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(symbol->bid > 0, 10000);
 
     // A market order fills at once.
-    const BizApiRet3 market =
-        QCoro::waitFor(api()->placeMarketOrder({.fields = {.acct = login,
-                                                           .side = OrderSide::buy,
-                                                           .symbol = symbol,
-                                                           .execDst = kDuzo,
-                                                           .execInst = ExecInst::AllOrNone,
-                                                           .ordQty = 20000,
-                                                           .tktType = TicketType::toOpen,
-                                                           .tif = TimeInForce::IOC}}));
+    const OrderRequestResult market =
+        QCoro::waitFor(api()->placeOrder({.acct = login,
+                                          .type = OrderType::market,
+                                          .side = OrderSide::buy,
+                                          .symbol = symbol,
+                                          .quantity = Decimal::fromUnits(20000, 0),
+                                          .tif = TimeInForce::IOC,
+                                          .execInst = ExecInst::AllOrNone,
+                                          .execDst = kDuzo,
+                                          .tktType = TicketType::toOpen}));
     QVERIFY2(market.success, qPrintable(market.message));
     // The client values a new holding at the next quote.
     QVERIFY(QTest::qWaitFor(
@@ -164,30 +165,31 @@ void TestAmsSim::poolsFollowTheServer()
     // Two working limit orders below the market; one is cancelled.
     const double bid = symbol->bid;
     for (const double px : {bid - 0.01, bid - 0.02}) {
-        const BizApiRet3 limit =
-            QCoro::waitFor(api()->placeLimitOrder({.fields = {.acct = login,
-                                                              .side = OrderSide::buy,
-                                                              .symbol = symbol,
-                                                              .execDst = kDuzo,
-                                                              .execInst = ExecInst::AllOrNone,
-                                                              .ordQty = 10000,
-                                                              .tktType = TicketType::toOpen,
-                                                              .tif = TimeInForce::GTC},
-                                                   .price = px}));
+        const OrderRequestResult limit =
+            QCoro::waitFor(api()->placeOrder({.acct = login,
+                                              .type = OrderType::limit,
+                                              .side = OrderSide::buy,
+                                              .symbol = symbol,
+                                              .quantity = Decimal::fromUnits(10000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .limitPrice = Decimal::fromDouble(px).value_or(Decimal()),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
         QVERIFY2(limit.success, qPrintable(limit.message));
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 2, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
     const Order far = m_s.ams->orderPool().getAccountOrders(login).last();
-    const BizApiRet3 cancelled = QCoro::waitFor(api()->cancelOrder({.acct = login,
-                                                                    .origOrdUser = login,
-                                                                    .origClOrdId = far.clOrdId,
-                                                                    .ordType = OrderType::limit,
-                                                                    .side = OrderSide::buy,
-                                                                    .ordQty = far.ordQty,
-                                                                    .symbol = symbol,
-                                                                    .execDst = kDuzo,
-                                                                    .tif = TimeInForce::GTC}));
+    const OrderRequestResult cancelled = QCoro::waitFor(api()->cancelOrder({.acct = login,
+                                                                            .origOrdUser = login,
+                                                                            .origClOrdId = far.clOrdId,
+                                                                            .ordType = OrderType::limit,
+                                                                            .side = OrderSide::buy,
+                                                                            .ordQty = far.ordQty,
+                                                                            .symbol = symbol,
+                                                                            .execDst = kDuzo,
+                                                                            .tif = TimeInForce::GTC}));
     QVERIFY2(cancelled.success, qPrintable(cancelled.message));
     QTRY_COMPARE_WITH_TIMEOUT(m_s.ams->orderPool().getAccountOrders(login).size(), 1, 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));

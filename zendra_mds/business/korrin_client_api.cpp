@@ -492,15 +492,21 @@ QCoro::Task<> KorrinClientAPI::resetDataAndReLogin()
 
 // ---- orders ---------------------------------------------------------------------------
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeNative(Order order)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::postOrderRequest(const JsonWriter &writer)
+{
+    const BizApiRet3 reply = co_await signAndPostBody(writer);
+    co_return OrderRequestResult::fromReply(reply);
+}
+
+QCoro::Task<OrderRequestResult> KorrinClientAPI::placeNative(Order order)
 {
     if (!order.symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+        co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
     }
     order.sym = order.symbol->sym;
     const JsonText orderText = order.toString();
     if (!orderText.ok()) {
-        co_return refused(orderText.error);
+        co_return OrderRequestResult::fromReply(refused(orderText.error));
     }
     JsonWriter w;
     w.beginObject();
@@ -508,75 +514,58 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::placeNative(Order order)
     w.key("Tok").string(loginInfo.tok);
     w.key("OrdReq").raw(orderText.text);
     w.endObject();
-    BizApiRet3 result = co_await signAndPostBody(w);
+    OrderRequestResult result = co_await postOrderRequest(w);
     co_return result;
 }
 
-namespace {
-Order newOrder(const QString &user, const NewOrderFields &fields)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::placeOrder(OrderDraft draft)
 {
     Order order;
-    order.ordUser = user;
-    order.acct = fields.acct;
-    order.side = fields.side;
-    order.ordQty = fields.ordQty;
-    order.symbol = fields.symbol;
-    order.execDst = fields.execDst;
-    order.tif = fields.tif;
-    order.execInst = fields.execInst;
-    order.tktId = fields.tktId;
-    order.tktType = fields.tktType;
-    order.sl = fields.stopLoss.price;
-    order.tp = fields.takeProfit.price;
-    return order;
-}
-} // namespace
-
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeMarketOrder(MarketOrderRequest request)
-{
-    Order order = newOrder(loginInfo.account, request.fields);
-    order.slpg = request.slippage;
-    if (request.fields.tktType == TicketType::toClose) {
-        order.refTktId = request.fields.tktId;
+    order.ordUser = loginInfo.account;
+    order.acct = draft.acct;
+    order.side = draft.side;
+    order.ordType = draft.type;
+    order.ordQty = draft.quantity.toDouble();
+    order.symbol = draft.symbol;
+    order.execDst = draft.execDst;
+    order.tif = draft.tif;
+    order.execInst = draft.execInst;
+    order.tktId = draft.tktId;
+    order.tktType = draft.tktType;
+    order.sl = draft.stopLoss.price.toDouble();
+    order.tp = draft.takeProfit.price.toDouble();
+    switch (draft.type) {
+    case OrderType::market:
+        order.slpg = draft.slippage.toDouble();
+        if (draft.tktType == TicketType::toClose) {
+            order.refTktId = draft.tktId;
+        }
+        break;
+    case OrderType::limit:
+        order.px = draft.limitPrice.toDouble();
+        order.slpg = draft.slippage.toDouble();
+        order.refTktId = draft.tktId;
+        break;
+    case OrderType::stop:
+        order.stopPx = draft.stopPrice.toDouble();
+        break;
+    case OrderType::threshold: {
+        // px is the bound the price breaks through in the order's direction.
+        const bool buy = draft.side == OrderSide::buy;
+        order.px = (buy ? draft.upperBound : draft.lowerBound).toDouble();
+        order.px2 = (buy ? draft.lowerBound : draft.upperBound).toDouble();
+        order.refTktId = draft.tktId;
+        order.prnAgc = true;
+        break;
     }
-    order.ordType = OrderType::market;
-    BizApiRet3 result = co_await placeNative(std::move(order));
+    case OrderType::na:
+        co_return OrderRequestResult::failed(QStringLiteral("An order needs a type"));
+    }
+    OrderRequestResult result = co_await placeNative(std::move(order));
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeLimitOrder(LimitOrderRequest request)
-{
-    Order order = newOrder(loginInfo.account, request.fields);
-    order.px = request.price;
-    order.slpg = request.slippage;
-    order.refTktId = request.fields.tktId;
-    order.ordType = OrderType::limit;
-    BizApiRet3 result = co_await placeNative(std::move(order));
-    co_return result;
-}
-
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeStopOrder(StopOrderRequest request)
-{
-    Order order = newOrder(loginInfo.account, request.fields);
-    order.stopPx = request.stopPrice;
-    order.ordType = OrderType::stop;
-    BizApiRet3 result = co_await placeNative(std::move(order));
-    co_return result;
-}
-
-QCoro::Task<BizApiRet3> KorrinClientAPI::placeThresholdOrder(ThresholdOrderRequest request)
-{
-    Order order = newOrder(loginInfo.account, request.fields);
-    order.px = request.price;
-    order.px2 = request.price2;
-    order.refTktId = request.fields.tktId;
-    order.prnAgc = true;
-    order.ordType = OrderType::threshold;
-    BizApiRet3 result = co_await placeNative(std::move(order));
-    co_return result;
-}
-
-QCoro::Task<BizApiRet3> KorrinClientAPI::cancelOrder(CancelOrderRequest request)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::cancelOrder(CancelOrderRequest request)
 {
     const QString &acct = request.acct;
     const QString &origOrdUser = request.origOrdUser;
@@ -589,7 +578,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::cancelOrder(CancelOrderRequest request)
     const QString &orgTag = request.orgTag;
     const TimeInForce tif = request.tif;
     if (!symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+        co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
     }
     JsonWriter w;
     w.beginObject();
@@ -611,14 +600,14 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::cancelOrder(CancelOrderRequest request)
     w.key("tif").string(wireCode(tif));
     w.endObject();
     w.endObject();
-    BizApiRet3 result = co_await signAndPostBody(w);
+    OrderRequestResult result = co_await postOrderRequest(w);
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::replaceOrder(QString acct, Order *order)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::replaceOrder(QString acct, Order *order)
 {
     if (!order || !order->symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+        co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
     }
     order->origOrdUser = order->ordUser;
     order->ordUser = loginInfo.account;
@@ -634,7 +623,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::replaceOrder(QString acct, Order *order
     order->txTime = AppClock::current().currentDateTimeUtc();
     const JsonText orderText = order->toString();
     if (!orderText.ok()) {
-        co_return refused(orderText.error);
+        co_return OrderRequestResult::fromReply(refused(orderText.error));
     }
     JsonWriter w;
     w.beginObject();
@@ -642,14 +631,15 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::replaceOrder(QString acct, Order *order
     w.key("Tok").string(loginInfo.tok);
     w.key("OrdCxlRepReq").raw(orderText.text);
     w.endObject();
-    BizApiRet3 result = co_await signAndPostBody(w);
+    OrderRequestResult result = co_await postOrderRequest(w);
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::mergeTickets(QString acct, SymbolPtr symbol, QStringList tktIds)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::mergeTickets(QString acct, SymbolPtr symbol,
+                                                              QStringList tktIds)
 {
     if (!symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+        co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
     }
     JsonWriter w;
     w.beginObject();
@@ -661,7 +651,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::mergeTickets(QString acct, SymbolPtr sy
     w.key("tktNo").string(tktIds.join(QLatin1Char(',')));
     w.endObject();
     w.endObject();
-    BizApiRet3 result = co_await signAndPostBody(w);
+    OrderRequestResult result = co_await postOrderRequest(w);
     co_return result;
 }
 

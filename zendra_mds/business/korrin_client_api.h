@@ -7,6 +7,7 @@
 #include "zendra_mds/business/login_info.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/order_request_args.h"
+#include "zendra_mds/business/order_request_result.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 
@@ -90,14 +91,13 @@ public:
     static BizApiRet3 customSuccessBizApiRet3();
 
     // ---- orders -------------------------------------------------------------------
-    virtual QCoro::Task<BizApiRet3> placeMarketOrder(MarketOrderRequest request);
-    virtual QCoro::Task<BizApiRet3> placeLimitOrder(LimitOrderRequest request);
-    virtual QCoro::Task<BizApiRet3> placeStopOrder(StopOrderRequest request);
-    QCoro::Task<BizApiRet3> placeThresholdOrder(ThresholdOrderRequest request);
-    virtual QCoro::Task<BizApiRet3> cancelOrder(CancelOrderRequest request);
+    // A new order of any type, written in the dialect's form: the one place
+    // where a draft's type picks the members of the request.
+    virtual QCoro::Task<OrderRequestResult> placeOrder(OrderDraft draft);
+    virtual QCoro::Task<OrderRequestResult> cancelOrder(CancelOrderRequest request);
     // The order is changed in place into the cancel-replace request.
-    virtual QCoro::Task<BizApiRet3> replaceOrder(QString acct, Order *order);
-    QCoro::Task<BizApiRet3> mergeTickets(QString acct, SymbolPtr symbol, QStringList tktIds);
+    virtual QCoro::Task<OrderRequestResult> replaceOrder(QString acct, Order *order);
+    QCoro::Task<OrderRequestResult> mergeTickets(QString acct, SymbolPtr symbol, QStringList tktIds);
 
     // ---- queries and subscriptions ------------------------------------------------
     virtual QCoro::Task<BizApiRet3> querySymbolList();
@@ -128,7 +128,9 @@ protected:
     static BizApiRet3 refused(const QString &reason);
     QCoro::Task<BizApiRet3> postBody(const JsonWriter &writer, QString frm = {});
     QCoro::Task<BizApiRet3> signAndPostBody(const JsonWriter &writer);
-    QCoro::Task<BizApiRet3> placeNative(Order order);
+    // An order request, signed when the session signs, with its typed result.
+    QCoro::Task<OrderRequestResult> postOrderRequest(const JsonWriter &writer);
+    QCoro::Task<OrderRequestResult> placeNative(Order order);
     QCoro::Task<BizApiRet3> postReLoginResult(BizApiRet3 result);
 
     QPointer<KorrinClientComm> m_clientComm;

@@ -29,8 +29,8 @@ void MtClientApi::putPrice(JsonWriter &w, const char *key, double value)
     w.key(key).number(value);
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::postTrade(const QString &acct,
-                                               const std::function<void(JsonWriter &)> &fill)
+QCoro::Task<OrderRequestResult> MtClientApi::postTrade(const QString &acct,
+                                                       const std::function<void(JsonWriter &)> &fill)
 {
     JsonWriter w;
     w.beginObject();
@@ -43,119 +43,92 @@ QCoro::Task<BizApiRet3> MtClientApi::postTrade(const QString &acct,
     w.endObject();
     w.endObject();
     w.endObject();
-    BizApiRet3 result = co_await signAndPostBody(w);
+    OrderRequestResult result = co_await postOrderRequest(w);
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::placeMarketOrder(MarketOrderRequest request)
+QCoro::Task<OrderRequestResult> MtClientApi::placeOrder(OrderDraft draft)
 {
-    const NewOrderFields &fields = request.fields;
-    const QString &acct = fields.acct;
-    const OrderSide side = fields.side;
-    const SymbolPtr &symbol = fields.symbol;
-    const double ordQty = fields.ordQty;
-    const QString &tktId = fields.tktId;
-    const double sl = fields.stopLoss.price;
-    const double tp = fields.takeProfit.price;
-    if (!symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+    if (draft.type == OrderType::threshold) {
+        OrderRequestResult native = co_await KorrinClientAPI::placeOrder(std::move(draft));
+        co_return native;
     }
+    const SymbolPtr &symbol = draft.symbol;
+    if (!symbol) {
+        co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
+    }
+    const OrderSide side = draft.side;
     if (side != OrderSide::buy && side != OrderSide::sell) {
-        co_return customErrorBizApiRet3(QStringLiteral("An MT market order is a buy or a sell"));
+        co_return OrderRequestResult::failed(QStringLiteral("An MT order is a buy or a sell"));
     }
-    const qint64 volume = symbol->toMtVolume(ordQty);
-    BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
-        w.key("volume").integer(volume);
-        if (sl != 0) {
-            putPrice(w, "sl", sl);
-        }
-        if (tp != 0) {
-            putPrice(w, "tp", tp);
-        }
-        if (tktId.isEmpty()) {
-            w.key("type").integer(kTypeOpen);
-            w.key("cmd").integer(side == OrderSide::buy ? 0 : 1);
+    const bool buy = side == OrderSide::buy;
+    const qint64 volume = symbol->toMtVolume(draft.quantity.toDouble());
+    const Decimal &sl = draft.stopLoss.price;
+    const Decimal &tp = draft.takeProfit.price;
+    const QString &tktId = draft.tktId;
+    switch (draft.type) {
+    case OrderType::market: {
+        OrderRequestResult result = co_await postTrade(draft.acct, [&](JsonWriter &w) {
+            w.key("volume").integer(volume);
+            if (!sl.isZero()) {
+                putPrice(w, "sl", sl.toDouble());
+            }
+            if (!tp.isZero()) {
+                putPrice(w, "tp", tp.toDouble());
+            }
+            if (tktId.isEmpty()) {
+                w.key("type").integer(kTypeOpen);
+                w.key("cmd").integer(buy ? 0 : 1);
+                w.key("symbol").string(symbol->sym);
+            } else {
+                w.key("type").integer(kTypeClose);
+                w.key("order").bareInteger(tktId);
+            }
+        });
+        co_return result;
+    }
+    case OrderType::limit:
+    case OrderType::stop: {
+        const bool limit = draft.type == OrderType::limit;
+        const int cmd = limit ? (buy ? 2 : 3) : (buy ? 4 : 5);
+        const double price = (limit ? draft.limitPrice : draft.stopPrice).toDouble();
+        OrderRequestResult result = co_await postTrade(draft.acct, [&](JsonWriter &w) {
+            w.key("type").integer(kTypePending);
+            w.key("cmd").integer(cmd);
             w.key("symbol").string(symbol->sym);
-        } else {
-            w.key("type").integer(kTypeClose);
-            w.key("order").bareInteger(tktId);
-        }
-    });
-    co_return result;
-}
-
-QCoro::Task<BizApiRet3> MtClientApi::placeLimitOrder(LimitOrderRequest request)
-{
-    const NewOrderFields &fields = request.fields;
-    const QString &acct = fields.acct;
-    const OrderSide side = fields.side;
-    const SymbolPtr &symbol = fields.symbol;
-    const double ordQty = fields.ordQty;
-    const double px = request.price;
-    const double sl = fields.stopLoss.price;
-    const double tp = fields.takeProfit.price;
-    if (!symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+            w.key("volume").integer(volume);
+            putPrice(w, "price", price);
+            putPrice(w, "sl", sl.toDouble());
+            putPrice(w, "tp", tp.toDouble());
+            w.key("expiration").integer(0);
+        });
+        co_return result;
     }
-    const qint64 volume = symbol->toMtVolume(ordQty);
-    BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
-        w.key("type").integer(kTypePending);
-        w.key("cmd").integer(side == OrderSide::buy ? 2 : 3);
-        w.key("symbol").string(symbol->sym);
-        w.key("volume").integer(volume);
-        putPrice(w, "price", px);
-        putPrice(w, "sl", sl);
-        putPrice(w, "tp", tp);
-        w.key("expiration").integer(0);
-    });
-    co_return result;
-}
-
-QCoro::Task<BizApiRet3> MtClientApi::placeStopOrder(StopOrderRequest request)
-{
-    const NewOrderFields &fields = request.fields;
-    const QString &acct = fields.acct;
-    const OrderSide side = fields.side;
-    const SymbolPtr &symbol = fields.symbol;
-    const double ordQty = fields.ordQty;
-    const double stopPx = request.stopPrice;
-    const double sl = fields.stopLoss.price;
-    const double tp = fields.takeProfit.price;
-    if (!symbol) {
-        co_return customErrorBizApiRet3(QStringLiteral("Symbol is required"));
+    case OrderType::threshold:
+    case OrderType::na:
+        break;
     }
-    const qint64 volume = symbol->toMtVolume(ordQty);
-    BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
-        w.key("type").integer(kTypePending);
-        w.key("cmd").integer(side == OrderSide::buy ? 4 : 5);
-        w.key("symbol").string(symbol->sym);
-        w.key("volume").integer(volume);
-        putPrice(w, "price", stopPx);
-        putPrice(w, "sl", sl);
-        putPrice(w, "tp", tp);
-        w.key("expiration").integer(0);
-    });
-    co_return result;
+    co_return OrderRequestResult::failed(QStringLiteral("An order needs a type"));
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::cancelOrder(CancelOrderRequest request)
+QCoro::Task<OrderRequestResult> MtClientApi::cancelOrder(CancelOrderRequest request)
 {
     const QString &acct = request.acct;
     const QString &origClOrdId = request.origClOrdId;
-    BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
+    OrderRequestResult result = co_await postTrade(acct, [&](JsonWriter &w) {
         w.key("type").integer(kTypeDelete);
         w.key("order").bareInteger(origClOrdId);
     });
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> MtClientApi::replaceOrder(QString acct, Order *order)
+QCoro::Task<OrderRequestResult> MtClientApi::replaceOrder(QString acct, Order *order)
 {
     if (!order) {
-        co_return customErrorBizApiRet3(QStringLiteral("Order is required"));
+        co_return OrderRequestResult::failed(QStringLiteral("Order is required"));
     }
     const Order copy = *order;
-    BizApiRet3 result = co_await postTrade(acct, [&](JsonWriter &w) {
+    OrderRequestResult result = co_await postTrade(acct, [&](JsonWriter &w) {
         w.key("type").integer(kTypeModify);
         w.key("order").bareInteger(copy.clOrdId);
         putPrice(w, "price", copy.px);

@@ -11,11 +11,11 @@ class MtClientApi : public KorrinClientAPI
 public:
     using KorrinClientAPI::KorrinClientAPI;
 
-    QCoro::Task<BizApiRet3> placeMarketOrder(MarketOrderRequest request) override;
-    QCoro::Task<BizApiRet3> placeLimitOrder(LimitOrderRequest request) override;
-    QCoro::Task<BizApiRet3> placeStopOrder(StopOrderRequest request) override;
-    QCoro::Task<BizApiRet3> cancelOrder(CancelOrderRequest request) override;
-    QCoro::Task<BizApiRet3> replaceOrder(QString acct, Order *order) override;
+    // Market, limit and stop orders in the gateway's form; a threshold order
+    // keeps the native form.
+    QCoro::Task<OrderRequestResult> placeOrder(OrderDraft draft) override;
+    QCoro::Task<OrderRequestResult> cancelOrder(CancelOrderRequest request) override;
+    QCoro::Task<OrderRequestResult> replaceOrder(QString acct, Order *order) override;
 
     QCoro::Task<BizApiRet3> querySymbolList() override;
     QCoro::Task<BizApiRet3> queryOpenOrders(QString login) override;
@@ -31,6 +31,7 @@ protected:
 
 private:
     // {"MT":"OrdReq","Tok":..,"RequestInfo":{"login":L,"trade":{...}}}; fill writes the trade's members.
-    QCoro::Task<BizApiRet3> postTrade(const QString &acct, const std::function<void(JsonWriter &)> &fill);
+    QCoro::Task<OrderRequestResult> postTrade(const QString &acct,
+                                              const std::function<void(JsonWriter &)> &fill);
     static void putPrice(JsonWriter &w, const char *key, double value);
 };

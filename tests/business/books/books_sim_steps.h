@@ -6,6 +6,7 @@
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_manager.h"
+#include "support/test_decimal.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QDebug>
@@ -52,9 +53,10 @@ inline bool waitIdle()
 
 // Sends through the slot and waits until the order's report ended the
 // request; the answer, or none when the slot or the server refused.
-inline std::optional<BizApiRet3> send(const OrderRequestSlot::Sender &request)
+inline std::optional<OrderRequestResult> send(const OrderRequestSlot::Sender &request)
 {
-    const std::optional<BizApiRet3> answer = QCoro::waitFor(TradeManager::orderRequest().send(request));
+    const std::optional<OrderRequestResult> answer =
+        QCoro::waitFor(TradeManager::orderRequest().send(request));
     if (!answer || !answer->success) {
         qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
         return std::nullopt;
@@ -67,12 +69,12 @@ inline bool market(const QString &account, OrderSide side, const QString &name, 
 {
     const SymbolPtr sym = symbol(name);
     return send([&] {
-               return ams()->placeMarketOrder({.terms = {.user = account,
-                                                         .account = account,
-                                                         .side = side,
-                                                         .symbol = sym,
-                                                         .quantity = quantity,
-                                                         .execInst = ExecInst::PartialFill}});
+               return ams()->placeOrder({.acct = account,
+                                         .type = OrderType::market,
+                                         .side = side,
+                                         .symbol = sym,
+                                         .quantity = dec(quantity),
+                                         .execInst = ExecInst::PartialFill});
            })
         .has_value();
 }
@@ -82,16 +84,16 @@ inline QString placeLimit(const QString &account, OrderSide side, const QString 
                           double price)
 {
     const SymbolPtr sym = symbol(name);
-    const std::optional<BizApiRet3> answer = send([&] {
-        return ams()->placeLimitOrder({.terms = {.user = account,
-                                                 .account = account,
-                                                 .side = side,
-                                                 .symbol = sym,
-                                                 .quantity = quantity,
-                                                 .execInst = ExecInst::PartialFill},
-                                       .limitPrice = price});
+    const std::optional<OrderRequestResult> answer = send([&] {
+        return ams()->placeOrder({.acct = account,
+                                  .type = OrderType::limit,
+                                  .side = side,
+                                  .symbol = sym,
+                                  .quantity = dec(quantity),
+                                  .execInst = ExecInst::PartialFill,
+                                  .limitPrice = dec(price)});
     });
-    return answer ? answer->data.value(QStringLiteral("clOrdId")).toString() : QString();
+    return answer ? answer->clOrdId : QString();
 }
 
 // Book hooks (of the given kind) that answer YES to every question and

@@ -44,15 +44,15 @@ public:
 QString textOf(const PlaceOrdersItems &items, PlaceOrdersItemType type)
 {
     const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, type);
-    return item && item->text ? *item->text : QStringLiteral("<none>");
+    return item && item->text() ? *item->text() : QStringLiteral("<none>");
 }
 
 PlaceOrdersItems fields(const QString &quantity, const QString &slippage = {})
 {
     auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
-    amount->text = quantity;
+    amount->number = Decimal::parse(quantity);
     auto slip = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-    slip->text = slippage;
+    slip->number = Decimal::parse(slippage);
     return {amount, slip};
 }
 
@@ -123,12 +123,12 @@ private Q_SLOTS:
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::stopPrice), QStringLiteral("1.08010"));
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::quantity), QStringLiteral("1.5"));
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::sl), QStringLiteral("1.06000"));
-        QCOMPARE(textOf(stopItems, PlaceOrdersItemType::tp), QStringLiteral("0.00"));
+        QCOMPARE(textOf(stopItems, PlaceOrdersItemType::tp), QStringLiteral("0.00000"));
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::tif), QStringLiteral("1"));
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::partialFills), QStringLiteral("1"));
         QVERIFY(PlaceOrdersDataModel::find(stopItems, PlaceOrdersItemType::quantity)->enable);
         const PlaceOrdersItemPtr side = PlaceOrdersDataModel::find(stopItems, PlaceOrdersItemType::orderSide);
-        QVERIFY(!side || (!side->enable && side->text == QStringLiteral("1")));
+        QVERIFY(!side || (!side->enable && side->side == OrderSide::buy));
         const PlaceOrdersItems limitItems =
             manager.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::orderModify, OrderType::limit);
@@ -152,7 +152,7 @@ private Q_SLOTS:
                                         QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
-        QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2.0"));
+        QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2"));
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
         QCOMPARE(OrderOperateDataManager::buttonState(orphan), PlaceOrderButtonDisableType::right);
         manager.clear();
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::addRow("by lots") << "1"
                                  << "1.5";
         QTest::addRow("by quantity") << "0"
-                                     << "150,000";
+                                     << "150000";
     }
 
     void ticketFields()
@@ -206,8 +206,8 @@ private Q_SLOTS:
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
-        QCOMPARE(textOf(items, PlaceOrdersItemType::openPrice), QStringLiteral("1,234.50"));
-        // Without a ticket summary: the stop-loss held on the ticket, not grouped.
+        QCOMPARE(textOf(items, PlaceOrdersItemType::openPrice), QStringLiteral("1234.50"));
+        // Without a ticket summary: the stop-loss held on the ticket.
         QCOMPARE(textOf(items, PlaceOrdersItemType::sl), QStringLiteral("1234.50"));
         QCOMPARE(getItemModelMap(items, ticketModifyFormKinds()).size(), 4);
         manager.clear();
@@ -219,11 +219,11 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         const PositionPtr shortTwoLots = position(pool, eur, OrderSide::sell, 200'000, 1.07);
         const CloseFormStart start = CloseFormStart::forPosition(*shortTwoLots);
-        QCOMPARE(start.quantityText, QStringLiteral("2.0"));
+        QCOMPARE(start.quantity, Decimal::fromUnits(2, 0));
         QCOMPARE(start.buttons, PlaceOrderButtonDisableType::left);
         const CloseFormStart buy =
             CloseFormStart::forTicket(*ticket("1", OrderSide::buy, eur, 150'000, 1.07));
-        QCOMPARE(buy.quantityText, QStringLiteral("1.5"));
+        QCOMPARE(buy.quantity, Decimal::fromUnits(15, 1));
         QCOMPARE(buy.buttons, PlaceOrderButtonDisableType::right);
     }
 
@@ -354,14 +354,14 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
         BookCloseFormWidget form(*held, nullptr, {});
-        QCOMPARE(form.quantityItem()->text, QStringLiteral("1.0"));
+        QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
                  QStringLiteral("Sell 1 Lot 100,000 EUR/USD at market price?"));
         // Slippage 0: a limit close at the bid for a buy ticket.
-        form.slippageItem()->text = QStringLiteral("0");
+        form.slippageItem()->number = Decimal();
         QCOMPARE(form.question(TradingType::sell),
-                 QStringLiteral("Sell limit 1 Lot 100,000 EUR/USD at price 1.08?"));
+                 QStringLiteral("Sell limit 1 Lot 100,000 EUR/USD at price 1.08000?"));
         // The buy tile of a buy ticket's close cannot be pressed.
         QVERIFY(!form.press(TradingType::buy));
         QVERIFY(m_hooks->questions.isEmpty());
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(BookCloseTexts::sizeText(2, 200'000, false), QStringLiteral("200,000"));
         QCOMPARE(BookCloseTexts::positionCloseQuestion(QStringLiteral("EUR/USD"), TradingType::buy,
                                                        QStringLiteral("200,000"), QStringLiteral("1.08020"),
-                                                       2.0),
+                                                       Decimal::fromUnits(2, 0)),
                  QStringLiteral("Buy 200,000 EUR/USD at price 1.08020 slippage at 2.0 pips?"));
     }
 

@@ -207,22 +207,24 @@ private Q_SLOTS:
 
     void batchCloseReport()
     {
-        using Result = std::pair<QString, std::optional<BizApiRet3>>;
-        const BizApiRet3 ok{true, QString(), {}};
-        const BizApiRet3 gone{false, QStringLiteral("Ticket does not exist"), {}};
-        const BizApiRet3 silent{false,
-                                QStringLiteral("sign"),
-                                {{QStringLiteral("ErrInfo"), QVariantMap{{QStringLiteral("code"), 120}}}}};
+        using Result = std::pair<QString, std::optional<OrderRequestResult>>;
+        const OrderRequestResult ok = OrderRequestResult::accepted();
+        const OrderRequestResult gone = OrderRequestResult::failed(QStringLiteral("Ticket does not exist"));
+        const OrderRequestResult silent = OrderRequestResult::fromReply(
+            BizApiRet3{false,
+                       QStringLiteral("sign"),
+                       {{QStringLiteral("ErrInfo"), QVariantMap{{QStringLiteral("code"), 120}}}}});
         QVERIFY(!OrderOperateManager::combineFailures({Result{"1", ok}, Result{"2", ok}}));
-        const std::optional<BizApiRet3> one =
+        const std::optional<OrderRequestResult> one =
             OrderOperateManager::combineFailures({Result{"1", ok}, Result{"2", gone}, Result{"3", ok}});
         QVERIFY(one && !one->success);
         QCOMPARE(one->message, QStringLiteral("#2: Ticket does not exist"));
-        const std::optional<BizApiRet3> all =
+        const std::optional<OrderRequestResult> all =
             OrderOperateManager::combineFailures({Result{"1", gone}, Result{"2", gone}, Result{"3", silent}});
         QCOMPARE(all->message, QStringLiteral("#1: Ticket does not exist\n#2: Ticket does not exist"));
         // Only the certificate's code: silent, as for a single request.
-        const std::optional<BizApiRet3> quiet = OrderOperateManager::combineFailures({Result{"3", silent}});
+        const std::optional<OrderRequestResult> quiet =
+            OrderOperateManager::combineFailures({Result{"3", silent}});
         QCOMPARE(quiet->message, QStringLiteral("sign"));
     }
 

@@ -44,6 +44,7 @@
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
+#include "support/test_decimal.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -378,8 +379,8 @@ private Q_SLOTS:
         QVERIFY(orderPanel);
         QCOMPARE(orderPanel->titles().at(orderPanel->selectedIndex()), QStringLiteral("behavior_type_limit"));
         OrderModifyFormWidget *form = orderPanel->currentForm();
-        QCOMPARE(form->item(PlaceOrdersItemType::limitPrice)->text, QStringLiteral("1.06000"));
-        form->priceRow()->stepper()->toSetValue(1.065);
+        QCOMPARE(form->item(PlaceOrdersItemType::limitPrice)->text(), QStringLiteral("1.06000"));
+        form->priceRow()->stepper()->toSetValue(dec("1.06500"));
         QTRY_COMPARE(form->buttonState(), PlaceOrderButtonDisableType::left);
         int messages = int(m_presenter->tradeMessages.size());
         QVERIFY(form->press(OrderSide::buy));
@@ -407,9 +408,9 @@ private Q_SLOTS:
         const QString tktId = modify->manager()->ticket().tktId;
         OrderSlTpDoneWidget *section = modify->slTpSection();
         section->slRow()->toggleRadio();
-        section->slRow()->stepper()->toSetValue(1.07);
+        section->slRow()->stepper()->toSetValue(dec("1.07000"));
         section->tpRow()->toggleRadio();
-        section->tpRow()->stepper()->toSetValue(1.10);
+        section->tpRow()->stepper()->toSetValue(dec("1.10000"));
         QTRY_VERIFY(modify->modifyEnabled());
         // Both price lines are shown now.
         QCOMPARE(ticketPanel->contentHeight(), 482.0);
@@ -427,8 +428,8 @@ private Q_SLOTS:
         QVERIFY(ticketPanel);
         QCOMPARE(ticketPanel->selectedIndex(), 1);
         BookCloseFormWidget *close = ticketPanel->closeForm();
-        QCOMPARE(close->quantityItem()->text, QStringLiteral("0.03"));
-        close->quantityItem()->text = QStringLiteral("0.01");
+        QCOMPARE(close->quantityItem()->text(), QStringLiteral("0.03"));
+        close->quantityItem()->number = dec("0.01");
         messages = int(m_presenter->tradeMessages.size());
         QVERIFY(close->press(TradingType::sell));
         QVERIFY2(m_hooks->questions.last().startsWith(QStringLiteral("Sell ")),
@@ -481,14 +482,14 @@ private Q_SLOTS:
         BookCloseFormWidget *close = panel->closeForm();
         QCOMPARE(close->buttonState(), PlaceOrderButtonDisableType::right);
 
-        close->quantityItem()->text = QString();
+        close->quantityItem()->number.reset();
         const int asked = int(m_hooks->questions.size());
         QVERIFY(!close->press(TradingType::sell));
         QCOMPARE(m_presenter->messageBoxes.last(), QStringLiteral("Please input quantity."));
         QCOMPARE(m_hooks->questions.size(), asked);
         QVERIFY(m_hooks->lastPanel());
 
-        close->quantityItem()->text = QStringLiteral("0.01");
+        close->quantityItem()->number = dec("0.01");
         QVERIFY(close->press(TradingType::sell));
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Sell 1,000 EUR/USD at market price?"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_hooks->lastPanel(), 10000);

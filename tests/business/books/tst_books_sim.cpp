@@ -377,7 +377,7 @@ private Q_SLOTS:
         OrderOperateManager partial;
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
-        amount->text = QStringLiteral("0.01");
+        amount->number = Decimal::fromUnits(1, 2);
         auto slippage = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         bool panelClosed = false;
         QVERIFY(partial._closeTicketWithInputs(nullptr, QStringLiteral("Close half?"), {amount, slippage},
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
         // More than the ticket now holds: refused, nothing sent.
         partial.ticket = tickets->getTicket(tp.id);
-        amount->text = QStringLiteral("0.02");
+        amount->number = Decimal::fromUnits(2, 2);
         QVERIFY(!partial._closeTicketWithInputs(nullptr, QStringLiteral("Close?"), {amount, slippage},
                                                 std::nullopt));
         QCOMPARE(m_presenter->toasts.last().text,

@@ -19,6 +19,7 @@
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
+#include "support/test_decimal.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -39,15 +40,17 @@ UserInfo &user()
 }
 
 // A good-till-cancelled buy of the account.
-OrderTerms buyTerms(const QString &account, const SymbolPtr &symbol, double quantity)
+OrderDraft buyDraft(const QString &account, const SymbolPtr &symbol, double quantity, OrderType type,
+                    double limitPrice = 0)
 {
-    return {.user = account,
-            .account = account,
+    return {.acct = account,
+            .type = type,
             .side = OrderSide::buy,
             .symbol = symbol,
-            .quantity = quantity,
+            .quantity = dec(quantity),
             .tif = TimeInForce::GTC,
-            .execInst = ExecInst::PartialFill};
+            .execInst = ExecInst::PartialFill,
+            .limitPrice = dec(limitPrice)};
 }
 
 // The events of the stored trade messages, oldest first.
@@ -127,15 +130,14 @@ private Q_SLOTS:
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         OrderRequestSlot &slot = TradeManager::orderRequest();
 
-        std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams->placeLimitOrder({.terms = buyTerms(kAccount, symbol, 1000), .limitPrice = 1.06});
-        }));
+        std::optional<OrderRequestResult> answer = QCoro::waitFor(slot.send(
+            [&] { return ams->placeOrder(buyDraft(kAccount, symbol, 1000, OrderType::limit, 1.06)); }));
         QVERIFY(answer && answer->success);
         QVERIFY(m_presenter->overlayShows > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
-        const QString clOrdId = answer->data.value(QStringLiteral("clOrdId")).toString();
+        const QString clOrdId = answer->clOrdId;
         QVERIFY(!clOrdId.isEmpty());
         QCOMPARE(
             m_presenter->tradeMessages.first(),
@@ -207,7 +209,7 @@ private Q_SLOTS:
         ghost.px = 1.06;
         ams->orderPool().onNewOrder(ghost);
         OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> answer =
+        const std::optional<OrderRequestResult> answer =
             QCoro::waitFor(slot.send([&] { return ams->cancelOrder(ghost); }));
         QVERIFY(answer && answer->success);
         QTRY_COMPARE_WITH_TIMEOUT(m_presenter->toasts.size(), 1, 10000);
@@ -234,9 +236,8 @@ private Q_SLOTS:
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         OrderRequestSlot &slot = TradeManager::orderRequest();
 
-        std::optional<BizApiRet3> answer = QCoro::waitFor(slot.send([&] {
-            return ams->placeLimitOrder({.terms = buyTerms(kMtAccount, symbol, 10'000), .limitPrice = 1.06});
-        }));
+        std::optional<OrderRequestResult> answer = QCoro::waitFor(slot.send(
+            [&] { return ams->placeOrder(buyDraft(kMtAccount, symbol, 10'000, OrderType::limit, 1.06)); }));
         QVERIFY(answer && answer->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
@@ -267,7 +268,7 @@ private Q_SLOTS:
         // More than the margin allows: the gateway refuses it with the
         // request (echoed with the type it was sent with), and the trader is told.
         answer = QCoro::waitFor(slot.send(
-            [&] { return ams->placeMarketOrder({.terms = buyTerms(kMtAccount, symbol, 10'000'000)}); }));
+            [&] { return ams->placeOrder(buyDraft(kMtAccount, symbol, 10'000'000, OrderType::market)); }));
         QVERIFY(answer && answer->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);
         QVERIFY(!m_presenter->overlayShowing);
@@ -375,11 +376,10 @@ private Q_SLOTS:
         QVERIFY(login());
         ZendraAMS *ams = BusinessManager::instance().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
-        const std::optional<BizApiRet3> placed = QCoro::waitFor(TradeManager::orderRequest().send([&] {
-            return ams->placeLimitOrder({.terms = buyTerms(kAccount, symbol, 1000), .limitPrice = 1.06});
-        }));
+        const std::optional<OrderRequestResult> placed = QCoro::waitFor(TradeManager::orderRequest().send(
+            [&] { return ams->placeOrder(buyDraft(kAccount, symbol, 1000, OrderType::limit, 1.06)); }));
         QVERIFY(placed && placed->success);
-        const QString clOrdId = placed->data.value(QStringLiteral("clOrdId")).toString();
+        const QString clOrdId = placed->clOrdId;
         QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
 
         store().refreshData(false);

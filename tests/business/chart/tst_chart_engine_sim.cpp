@@ -220,14 +220,14 @@ private Q_SLOTS:
         const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
         QVERIFY(symbol);
         OrderRequestSlot &slot = TradeManager::orderRequest();
-        const std::optional<BizApiRet3> placed = QCoro::waitFor(slot.send([&] {
-            return ams()->placeLimitOrder({.terms = {.user = kLogin,
-                                                     .account = kLogin,
-                                                     .side = OrderSide::buy,
-                                                     .symbol = symbol,
-                                                     .quantity = 10000,
-                                                     .execInst = ExecInst::PartialFill},
-                                           .limitPrice = 1.09000});
+        const std::optional<OrderRequestResult> placed = QCoro::waitFor(slot.send([&] {
+            return ams()->placeOrder({.acct = kLogin,
+                                      .type = OrderType::limit,
+                                      .side = OrderSide::buy,
+                                      .symbol = symbol,
+                                      .quantity = Decimal::fromUnits(10000, 0),
+                                      .execInst = ExecInst::PartialFill,
+                                      .limitPrice = Decimal::fromUnits(109000, 5)});
         }));
         QVERIFY(placed && placed->success);
         QTRY_VERIFY_WITH_TIMEOUT(!slot.orderRequestPending(), 10000);

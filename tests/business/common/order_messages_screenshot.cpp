@@ -49,16 +49,17 @@ void placeRestingOrder()
     const QString account = Session::instance().userInfo().account;
     const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
     QCoro::connect(OrderRequestSlot::instance().send([ams, account, symbol] {
-        return ams->placeLimitOrder({.terms = {.user = account,
-                                               .account = account,
-                                               .side = OrderSide::buy,
-                                               .symbol = symbol,
-                                               .quantity = 1000,
-                                               .tif = TimeInForce::GTC,
-                                               .execInst = ExecInst::PartialFill},
-                                     .limitPrice = symbol->bid * 0.98});
+        return ams->placeOrder(
+            {.acct = account,
+             .type = OrderType::limit,
+             .side = OrderSide::buy,
+             .symbol = symbol,
+             .quantity = Decimal::fromUnits(1000, 0),
+             .tif = TimeInForce::GTC,
+             .execInst = ExecInst::PartialFill,
+             .limitPrice = Decimal::fromDouble(symbol->bid * 0.98, symbol->dec).value_or(Decimal())});
     }),
-                   &BusinessManager::instance(), [](const std::optional<BizApiRet3> &) {});
+                   &BusinessManager::instance(), [](const std::optional<OrderRequestResult> &) {});
 }
 
 } // namespace

@@ -15,9 +15,10 @@
 
 namespace {
 
-BizApiRet3 failure(const QString &text, const QVariantMap &payload = {})
+// A refusal as the client reads it from the server's reply.
+OrderRequestResult failure(const QString &text, const QVariantMap &payload = {})
 {
-    return BizApiRet3{false, text, payload};
+    return OrderRequestResult::fromReply(BizApiRet3{false, text, payload});
 }
 
 QVariantMap errInfo(const QVariantMap &members)
@@ -73,7 +74,8 @@ private Q_SLOTS:
     void successWaitsForTheServersReport()
     {
         start();
-        slot().dealOrderRestApiCallBack(BizApiRet3{true, QStringLiteral("Request is sent successfully"), {}});
+        slot().dealOrderRestApiCallBack(
+            OrderRequestResult::accepted(QStringLiteral("Request is sent successfully")));
         slot().dealOrderRestApiCallBack(std::nullopt);
         QVERIFY(m_presenter->overlayShowing);
         QVERIFY(slot().hasTimer());
@@ -94,7 +96,7 @@ private Q_SLOTS:
     void silenceEndsWithTheTimeoutToast()
     {
         start();
-        slot().dealOrderRestApiCallBack(BizApiRet3{true, {}, {}});
+        slot().dealOrderRestApiCallBack(OrderRequestResult::accepted());
         m_clock->advance(4'999);
         QVERIFY(m_presenter->toasts.isEmpty());
         m_clock->advance(1);
@@ -195,11 +197,11 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.viewOnly = true;
         bool sent = false;
-        const auto sender = [&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        const auto sender = [&]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             sent = true;
-            co_return BizApiRet3{true, {}, {}};
+            co_return OrderRequestResult::accepted();
         };
-        std::optional<BizApiRet3> answered = QCoro::waitFor(slot().send(sender));
+        std::optional<OrderRequestResult> answered = QCoro::waitFor(slot().send(sender));
         QVERIFY(!sent);
         QVERIFY(answered && !answered->success);
         QCOMPARE(alerts,
@@ -238,9 +240,9 @@ private Q_SLOTS:
     {
         BusinessManager::instance();
         bool sent = false;
-        std::optional<BizApiRet3> answered;
-        QCoro::Task<std::optional<BizApiRet3>> task =
-            slot().send([&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        std::optional<OrderRequestResult> answered;
+        QCoro::Task<std::optional<OrderRequestResult>> task =
+            slot().send([&]() -> QCoro::Task<std::optional<OrderRequestResult>> {
                 sent = true;
                 co_await AppClock::delay(1'000);
                 co_return failure(QStringLiteral("Requires to login first"));
@@ -266,17 +268,19 @@ private Q_SLOTS:
     // sends nothing.
     void sendRunsOneCycle()
     {
-        std::optional<BizApiRet3> answered = QCoro::waitFor(slot().send(
-            []() -> QCoro::Task<std::optional<BizApiRet3>> { co_return failure(QStringLiteral("No")); }));
+        std::optional<OrderRequestResult> answered =
+            QCoro::waitFor(slot().send([]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                co_return failure(QStringLiteral("No"));
+            }));
         QVERIFY(answered && !answered->success);
         QCOMPARE(m_presenter->messageBoxes, QStringList{QStringLiteral("No")});
         QVERIFY(!m_presenter->overlayShowing);
 
         m_connected = false;
         bool sent = false;
-        answered = QCoro::waitFor(slot().send([&]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        answered = QCoro::waitFor(slot().send([&]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             sent = true;
-            co_return BizApiRet3{true, {}, {}};
+            co_return OrderRequestResult::accepted();
         }));
         QVERIFY(!sent);
         QVERIFY(answered && !answered->success);

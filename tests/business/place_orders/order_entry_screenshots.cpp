@@ -58,7 +58,7 @@ void render(const QString &folder, bool dark, bool arabic)
         panel.selectTab(tab);
         if (tab == 1) {
             panel.form(1)->slTpSection()->slRow()->toggleRadio();
-            panel.form(1)->slTpSection()->slRow()->stepper()->toSetValue(1.08300);
+            panel.form(1)->slTpSection()->slRow()->stepper()->toSetValue(Decimal::fromUnits(108300, 5));
         }
         if (tab == 2) {
             panel.form(2)->options()->toggleExpanded();

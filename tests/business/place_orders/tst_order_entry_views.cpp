@@ -21,8 +21,10 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/common_hover_button.h"
 #include "res/current_theme.h"
+#include "support/test_decimal.h"
 #include "support/test_env.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -271,18 +273,24 @@ private Q_SLOTS:
         QVERIFY(!editorModel->input.has_value());
     }
 
-    void stepperRoundsGroupsAndRefuses()
+    // The field writes every digit it takes, grouped without the focus; a
+    // value with more decimals than the field (no trader can type them) is
+    // written in full, never rounded away.
+    void stepperWritesItsDigitsGroupsAndRefuses()
     {
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(1234.5, 5, true), QStringLiteral("1,234.5"));
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(1234.5, 5, false), QStringLiteral("1234.5"));
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(0, 5, true), QString());
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(1.100151, 5, true), QStringLiteral("1.10015"));
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1234.5"), 5, true),
+                 QStringLiteral("1,234.50000"));
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1234.5"), 5, false),
+                 QStringLiteral("1234.50000"));
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(Decimal(), 5, true), QString());
+        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1.100151"), 5, true),
+                 QStringLiteral("1.100151"));
 
         StepperOperateArgs args;
         args.interDecimal = 5;
-        args.interGapValue = 0.0001;
-        QList<double> reported;
-        args.onValueChanged = [&reported](double value) {
+        args.interGapValue = dec("0.0001");
+        QList<std::optional<Decimal>> reported;
+        args.onValueChanged = [&reported](const std::optional<Decimal> &value) {
             reported.append(value);
         };
         QWidget window;
@@ -294,22 +302,200 @@ private Q_SLOTS:
         stepper->field()->setFocus();
         QTest::keyClicks(stepper->field(), QStringLiteral("1.234567"));
         QCOMPARE(stepper->field()->text(), QStringLiteral("1.23456"));
+        QCOMPARE(reported.last(), std::optional(dec("1.23456")));
+        stepper->field()->clear();
+        QTest::keyClicks(stepper->field(), QStringLiteral("1x2,3.4.5"));
+        QCOMPARE(stepper->field()->text(), QStringLiteral("123.45"));
         stepper->field()->clear();
         QTest::keyClicks(stepper->field(), QStringLiteral("1234.5"));
         QCOMPARE(stepper->field()->text(), QStringLiteral("1234.5"));
+        QCOMPARE(reported.last(), std::optional(dec("1234.50000")));
         other->setFocus();
-        QCOMPARE(stepper->field()->text(), QStringLiteral("1,234.5"));
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1,234.50000"));
+        QCOMPARE(stepper->value(), std::optional(dec("1234.5")));
         stepper->field()->setFocus();
-        QCOMPARE(stepper->field()->text(), QStringLiteral("1234.5"));
+        QCOMPARE(stepper->field()->text(), QStringLiteral("1234.50000"));
 
-        // Minus below zero empties the field and reports 0.
+        // Minus below zero empties the field and reports no price.
         stepper->field()->setText(QStringLiteral("0.00005"));
         ClickGuardClock clickGuard;
         clickGuard.pass();
         reported.clear();
         stepper->onStepperTap(false);
         QCOMPARE(stepper->field()->text(), QString());
-        QCOMPARE(reported, QList<double>{0.0});
+        QCOMPARE(reported, QList<std::optional<Decimal>>{std::nullopt});
+    }
+
+    // Mended: the price rows took their typing rules once with 5 decimals,
+    // before the symbol's digits were known, and the focus-out text was
+    // rounded while the field's item kept the unrounded number. Now a row
+    // takes exactly the symbol's digits and its item holds what it shows.
+    void priceRowsTakeTheSymbolsDigits_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("held");
+        QTest::addRow("2 digits refuse a third decimal") << 2 << "1900.125"
+                                                         << "1,900.12"
+                                                         << "1900.12";
+        QTest::addRow("2 digits, one typed, shown with both") << 2 << "1900.1"
+                                                              << "1,900.10"
+                                                              << "1900.10";
+        QTest::addRow("0 digits take no point") << 0 << "12.5"
+                                                << "125"
+                                                << "125";
+        QTest::addRow("6 digits take the sixth") << 6 << "0.123456"
+                                                 << "0.123456"
+                                                 << "0.123456";
+        QTest::addRow("3 digits") << 3 << "151.2345"
+                                  << "151.234"
+                                  << "151.234";
+    }
+
+    void priceRowsTakeTheSymbolsDigits()
+    {
+        QFETCH(int, digits);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, held);
+        auto symbol = std::make_shared<Symbol>();
+        symbol->sym = QStringLiteral("TEST");
+        symbol->dec = digits;
+        symbol->pip = std::max(digits - 1, 0);
+        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol));
+        auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
+        QWidget window;
+        auto *row = new StepperOperateRowWidget({.title = QStringLiteral("Limit"),
+                                                 .symbol = symbol->sym,
+                                                 .itemModel = item,
+                                                 .styleType = StepperOperateStyleType::enable},
+                                                &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        row->stepper()->field()->setFocus();
+        QTest::keyClicks(row->stepper()->field(), typed);
+        other->setFocus();
+        QCOMPARE(row->stepper()->field()->text(), shown);
+        QCOMPARE(item->text(), std::optional<QString>(held));
+    }
+
+    // Mended: a row moved to another symbol kept the old symbol's rules.
+    void priceRowFollowsANewSymbolsDigits()
+    {
+        auto gold = std::make_shared<Symbol>();
+        gold->sym = QStringLiteral("XAUUSD");
+        gold->dec = 2;
+        gold->pip = 1;
+        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold));
+        auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
+        QWidget window;
+        auto *row = new StepperOperateRowWidget(
+            {.title = QStringLiteral("Stop"), .symbol = kSymbol, .itemModel = item}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        row->resetForSymbol(gold->sym, dec("2350.1"));
+        QCOMPARE(row->stepper()->field()->text(), QStringLiteral("2,350.10"));
+        QCOMPARE(item->text(), std::optional<QString>(QStringLiteral("2350.10")));
+        row->stepper()->field()->setFocus();
+        row->stepper()->field()->selectAll();
+        QTest::keyClick(row->stepper()->field(), Qt::Key_Backspace);
+        QTest::keyClicks(row->stepper()->field(), QStringLiteral("2351.257"));
+        QCOMPARE(row->stepper()->field()->text(), QStringLiteral("2351.25"));
+        QCOMPARE(item->text(), std::optional<QString>(QStringLiteral("2351.25")));
+    }
+
+    // Mended: the slippage field kept its value with one decimal (0.05
+    // went out as 0.1). It keeps two, groups thousands while it has no
+    // focus, and does not hold the focus once it is made.
+    void slippageFieldKeepsWhatIsTyped()
+    {
+        OrderLotAndSlippageArgs args;
+        args.symbol = kSymbol;
+        args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
+        args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
+        QWidget window;
+        auto *row = new OrderLotAndSlippageWidget(args, &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(!row->slippageField()->hasFocus());
+        QLineEdit *field = row->slippageField();
+        for (const auto &[typed, held] :
+             {std::pair{"0.05", "0.05"}, {"0.04", "0.04"}, {"1.25", "1.25"}, {"1.257", "1.25"}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            QCOMPARE(args.slippageItem->text(), std::optional<QString>(QString::fromLatin1(held)));
+        }
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("1234.5"));
+        QCOMPARE(field->text(), QStringLiteral("1234.5"));
+        other->setFocus();
+        QCOMPARE(field->text(), QStringLiteral("1,234.5"));
+        QCOMPARE(args.slippageItem->text(), std::optional<QString>(QStringLiteral("1234.5")));
+        field->setFocus();
+        QCOMPARE(field->text(), QStringLiteral("1234.5"));
+        // Emptied: at market again.
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!args.slippageItem->number);
+    }
+
+    // Mended: read-only lots (the MT gateway's limit and stop modify forms)
+    // were printed with one decimal, so 0.01 lots read "0.0 Lot".
+    void readOnlyLotsReadAsTheLotsEditorWritesThem()
+    {
+        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        OrderLotAndSlippageArgs args;
+        args.symbol = kSymbol;
+        args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
+        args.quantityItem->number = dec("0.01");
+        args.readOnlyLots = true;
+        OrderLotAndSlippageWidget row(args);
+        QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
+        QVERIFY(lots);
+        QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
+        args.quantityItem->number = dec("1234.5");
+        OrderLotAndSlippageWidget many(args);
+        QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
+                 QStringLiteral("1,234.5  Lots"));
+        SettingsDataManager::instance().lotTradingText.reset();
+    }
+
+    // Mended: the Threshold tab made after a change of symbol proposed the
+    // first symbol's bounds (EURUSD's 1.1 for USDJPY at 150).
+    void thresholdTabMadeAfterASymbolChangeHasItsBounds()
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        auto yen = std::make_shared<Symbol>();
+        yen->sym = QStringLiteral("USDJPY");
+        yen->secType = SecurityType::FOR;
+        yen->dec = 3;
+        yen->pip = 2;
+        yen->lotSize = 100000;
+        yen->minQty = 1000;
+        SymbolModelPtr model = SymbolModel::fromSym(yen);
+        model->setBid(150.000);
+        model->setAsk(150.020);
+        symbolMap().insert(yen->sym, model);
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.onSymbolChanged(yen->sym);
+        panel.selectTab(3);
+        PlaceOrderFormWidget *threshold = panel.form(3);
+        QVERIFY(threshold);
+        QCOMPARE(threshold->item(PlaceOrdersItemType::upperBound)->text(),
+                 std::optional<QString>(QStringLiteral("150.030")));
+        QCOMPARE(threshold->item(PlaceOrdersItemType::lowerBound)->text(),
+                 std::optional<QString>(QStringLiteral("149.990")));
+        QCOMPARE(threshold->priceRow()->stepper()->field()->text(), QStringLiteral("150.030"));
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
     }
 
     // The row of a stop loss: inert until its radio is chosen, then steps
@@ -333,27 +519,27 @@ private Q_SLOTS:
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QString());
-        QVERIFY(!item->text.has_value());
+        QVERIFY(!item->number.has_value());
 
         row.toggleRadio();
         QCOMPARE(row.stepper()->styleType(), StepperOperateStyleType::enable);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10015"));
-        QCOMPARE(item->text, std::optional<QString>(QStringLiteral("1.10015")));
+        QCOMPARE(item->text(), std::optional<QString>(QStringLiteral("1.10015")));
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10015"));
 
         row.toggleRadio();
-        QVERIFY(!item->text.has_value());
+        QVERIFY(!item->number.has_value());
         row.toggleRadio();
-        QCOMPARE(item->text, std::optional<QString>(QStringLiteral("1.10015")));
+        QCOMPARE(item->text(), std::optional<QString>(QStringLiteral("1.10015")));
         QVERIFY(changes >= 3);
 
         // After a symbol change the radio row is empty and unselected.
         row.resetForSymbol(kSymbol, std::nullopt);
         QVERIFY(!row.radioSelected());
-        QVERIFY(!item->text.has_value());
+        QVERIFY(!item->number.has_value());
         QCOMPARE(row.stepper()->field()->text(), QString());
     }
 
@@ -501,8 +687,8 @@ private Q_SLOTS:
     {
         auto tif = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::tif);
         auto partial = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::partialFills);
-        tif->text = QStringLiteral("1");
-        partial->text = QStringLiteral("1");
+        tif->tif = TimeInForce::GTC;
+        partial->execInst = ExecInst::PartialFill;
         QList<bool> expanded;
         OrderOptionsWidget options(tif, partial, [&expanded](bool open) { expanded.append(open); });
         QVERIFY(options.isGTC());
@@ -510,13 +696,13 @@ private Q_SLOTS:
         options.toggleExpanded();
         QCOMPARE(expanded, QList<bool>{true});
         options.togglePartialFills();
-        QCOMPARE(partial->text, std::optional<QString>(QStringLiteral("0")));
+        QCOMPARE(partial->execInst, ExecInst::AllOrNone);
         options.togglePartialFills();
-        QCOMPARE(partial->text, std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(partial->execInst, ExecInst::PartialFill);
         options.chooseGTC(false);
-        QCOMPARE(tif->text, std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(tif->tif, TimeInForce::IOC);
 
-        tif->text = QStringLiteral("0");
+        tif->tif = TimeInForce::na;
         OrderOptionsWidget other(tif, nullptr, {});
         QVERIFY(!other.isGTC());
         other.togglePartialFills();
@@ -542,7 +728,7 @@ private Q_SLOTS:
         QCOMPARE(panel.contentHeight(), 147.0 + 35 + 20 + 320);
         PlaceOrderFormWidget *limit = panel.form(1);
         QVERIFY(limit);
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text(),
                  std::optional<QString>(QStringLiteral("1.10005")));
         limit->slTpSection()->toggleExpanded();
         QCOMPARE(panel.contentHeight(), 35.0 + 35 + 20 + 320);
@@ -568,11 +754,11 @@ private Q_SLOTS:
         PlaceOrderEntryWidget panel(kSymbol);
         panel.selectTab(1);
         PlaceOrderFormWidget *limit = panel.form(1);
-        limit->item(PlaceOrdersItemType::limitPrice)->text = QStringLiteral("1.2");
-        limit->item(PlaceOrdersItemType::sl)->text = QStringLiteral("1.0");
+        limit->item(PlaceOrdersItemType::limitPrice)->number = dec("1.20000");
+        limit->item(PlaceOrdersItemType::sl)->number = dec("1.00000");
         panel.onSymbolChanged(kSymbol);
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
-                 std::optional<QString>(QStringLiteral("1.2")));
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text(),
+                 std::optional<QString>(QStringLiteral("1.20000")));
 
         auto gbp = std::make_shared<Symbol>();
         gbp->sym = QStringLiteral("GBPUSD");
@@ -585,9 +771,9 @@ private Q_SLOTS:
         symbolMap().insert(QStringLiteral("GBPUSD"), model);
         panel.onSymbolChanged(QStringLiteral("GBPUSD"));
         QCOMPARE(panel.manager()->title(), QStringLiteral("GBPUSD"));
-        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text,
+        QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text(),
                  std::optional<QString>(QStringLiteral("1.25005")));
-        QVERIFY(!limit->item(PlaceOrdersItemType::sl)->text.has_value());
+        QVERIFY(!limit->item(PlaceOrdersItemType::sl)->number.has_value());
         QCOMPARE(limit->symbolSelector()->symbol(), QStringLiteral("GBPUSD"));
     }
 
@@ -616,10 +802,10 @@ private Q_SLOTS:
         row->showSlippageExpandList();
         QVERIFY(row->isListOpen());
         row->chooseSlippage(QStringLiteral("0.5"));
-        QCOMPARE(args.slippageItem->text, std::optional<QString>(QStringLiteral("0.5")));
+        QCOMPARE(args.slippageItem->number, std::optional(dec("0.5")));
         QVERIFY(!row->isListOpen());
         row->chooseSlippage(Message::text(QStringLiteral("at_market")));
-        QCOMPARE(args.slippageItem->text, std::optional<QString>(QString()));
+        QVERIFY(!args.slippageItem->number);
         row->showLotExpandList();
         QVERIFY(row->isListOpen());
         delete row;

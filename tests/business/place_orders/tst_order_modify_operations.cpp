@@ -58,14 +58,35 @@ Order order(OrderType type, OrderSide side)
 using Texts = QList<std::pair<PlaceOrdersItemType, QString>>;
 using Kind = PlaceOrdersItemType;
 
-// The modify panel's items of the order type with these texts.
+// Writes what a trader entered into a field, as its view does: the side,
+// the time in force's digit, "1" for partial fills, or the number typed (an
+// empty text is nothing entered).
+void enter(PlaceOrdersItemModel &item, const QString &text)
+{
+    switch (item.itemType) {
+    case Kind::orderSide:
+        item.side = text == QLatin1String("1") ? OrderSide::buy : OrderSide::sell;
+        break;
+    case Kind::tif:
+        item.tif = text.isEmpty() ? TimeInForce::na : TimeInForce(text.toInt());
+        break;
+    case Kind::partialFills:
+        item.execInst = text == QLatin1String("1") ? ExecInst::PartialFill : ExecInst::AllOrNone;
+        break;
+    default:
+        item.number = Decimal::parse(text);
+        break;
+    }
+}
+
+// The modify panel's items of the order type with these entries.
 PlaceOrdersItems panel(OrderType type, const Texts &texts, int serverVersion = 0)
 {
     PlaceOrdersDataModel model(serverVersion);
     const PlaceOrdersItems items = model.getItemsByBehaviorAndOrderType(BehaviorType::orderModify, type);
     for (const auto &[kind, text] : texts) {
         if (const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, kind)) {
-            item->text = text;
+            enter(*item, text);
         }
     }
     return items;
@@ -151,13 +172,6 @@ private Q_SLOTS:
         QTest::addRow("below the minimum is a toast")
             << OrderType::limit << OrderSide::buy << Texts{{Kind::quantity, "0.001"}}
             << "toast: The order lots must be larger than or equal to 0.01. Please try again.";
-        // Mended: such a text used to end the modification without a word.
-        QTest::addRow("a limit price that is no number asks for one")
-            << OrderType::limit << OrderSide::buy << Texts{{Kind::quantity, "1"}, {Kind::limitPrice, "1.0x"}}
-            << "Please input limit price.";
-        QTest::addRow("a stop loss that is no number asks for one")
-            << OrderType::market << OrderSide::buy << Texts{{Kind::quantity, "1"}, {Kind::sl, "abc"}}
-            << "Please input stop loss.";
     }
 
     void refusals()
@@ -291,8 +305,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel model(0);
         PlaceOrdersItems items =
             model.getItemsByBehaviorAndOrderType(BehaviorType::ticketModify, std::nullopt);
-        PlaceOrdersDataModel::find(items, Kind::orderSide)->text = QStringLiteral("1");
-        PlaceOrdersDataModel::find(items, Kind::tp)->text = QStringLiteral("1.0990");
+        enter(*PlaceOrdersDataModel::find(items, Kind::orderSide), QStringLiteral("1"));
+        enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.0990"));
         QVERIFY(!ModifyTicket::modifyTicket(ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.last(), kInvalidSlTp);
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -301,8 +315,8 @@ private Q_SLOTS:
         ticket.ticketSummary = TicketSummary{.TP = 1.2, .SL = 0};
         QVERIFY(ModifyTicket::modifyTicket(ticket, {}, std::nullopt, 0.0, 0.0));
         QCOMPARE(m_presenter->toasts.last().text, OrderRequestSlot::notConnectedText());
-        PlaceOrdersDataModel::find(items, Kind::tp)->text = QStringLiteral("1.2100");
-        PlaceOrdersDataModel::find(items, Kind::sl)->text = QStringLiteral("1.0500");
+        enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.2100"));
+        enter(*PlaceOrdersDataModel::find(items, Kind::sl), QStringLiteral("1.0500"));
         QVERIFY(ModifyTicket::modifyTicket(ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.size(), 3);
     }

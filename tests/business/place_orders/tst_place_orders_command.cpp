@@ -12,6 +12,7 @@
 #include "common/storage/session.h"
 #include "common/utils/desktop/movable_alert.h"
 #include "support/session_store_fixture.h"
+#include "support/test_decimal.h"
 
 #include <QtTest>
 
@@ -165,32 +166,32 @@ private Q_SLOTS:
         QTest::addRow("stop price missing")
             << buy(1, OrderType::stop) << true << Channel::messageBox << "Please input stop price.";
         PlaceOrderArgs threshold = buy(1, OrderType::threshold);
-        threshold.lowerBound = 1.09;
+        threshold.lowerBound = dec(1.09);
         QTest::addRow("upper bound missing")
             << threshold << true << Channel::messageBox << "Please input upper bound.";
-        threshold.upperBound = 1.11;
-        threshold.lowerBound = 0;
+        threshold.upperBound = dec(1.11);
+        threshold.lowerBound = Decimal();
         QTest::addRow("lower bound missing")
             << threshold << true << Channel::messageBox << "Please input lower bound.";
-        threshold.lowerBound = 1.11;
+        threshold.lowerBound = dec(1.11);
         QTest::addRow("equal bounds")
             << threshold << true << Channel::messageBox << "Invalid upper bound or lower bound.";
         PlaceOrderArgs marketSl = buy(1);
-        marketSl.sl = 1.10001;
+        marketSl.sl = dec(1.10001);
         QTest::addRow("buy stop loss above the bid")
             << marketSl << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
         PlaceOrderArgs sellTp = buy(1);
         sellTp.side = OrderSide::sell;
-        sellTp.tp = 1.10021;
+        sellTp.tp = dec(1.10021);
         QTest::addRow("sell take profit above the ask")
             << sellTp << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
         PlaceOrderArgs limitTp = buy(1, OrderType::limit);
-        limitTp.limitPrice = 1.09;
-        limitTp.tp = 1.08;
+        limitTp.limitPrice = dec(1.09);
+        limitTp.tp = dec(1.08);
         QTest::addRow("limit buy take profit below its own price")
             << limitTp << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
-        threshold.lowerBound = 1.09;
-        threshold.sl = 1.2;
+        threshold.lowerBound = dec(1.09);
+        threshold.sl = dec(1.2);
         QTest::addRow("threshold buy stop loss above the bid")
             << threshold << true << Channel::messageBox << "Invalid Stop Loss or Take Profit Price.";
     }
@@ -245,8 +246,8 @@ private Q_SLOTS:
     void stopLossEqualToTheBidPasses()
     {
         PlaceOrderArgs args = buy(1);
-        args.sl = 1.1;
-        args.tp = 0;
+        args.sl = dec(1.1);
+        args.tp = Decimal();
         QVERIFY(m_command.validate(args));
         QVERIFY(told().isEmpty());
     }
@@ -258,49 +259,50 @@ private Q_SLOTS:
         args.qty = 0;
         const std::optional<PlaceOrderRequest> request = m_command.validate(args);
         QVERIFY(request);
-        QCOMPARE(request->qty, 10'000.0);
+        QCOMPARE(request->draft.quantity, Decimal::fromUnits(10'000, 0));
         setByLots(true);
         args = buy(0);
         args.qty = 250'000;
         QCOMPARE(m_command.validate(args)->lots, 2.5);
     }
 
-    // The panel's fields as the command reads them.
+    // The panel's fields as the command reads them: typed values, taken as they are.
     void fieldsBecomeArguments()
     {
         PlaceOrdersDataModel model(0);
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersItems items = model.currentItems();
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1,000.5");
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::tif)->text = QStringLiteral("3");
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::partialFills)->text = QStringLiteral("0");
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->text = QStringLiteral("1.09");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec("1000.5");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::tif)->tif = TimeInForce::IOC;
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::partialFills)->execInst = ExecInst::AllOrNone;
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->number = dec("1.09000");
 
         // An empty slippage field: a market order with slippage -1.
         std::optional<PlaceOrderArgs> args =
             PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
-        QCOMPARE(args->slippage, -1.0);
+        QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
         QCOMPARE(args->lots, 1000.5);
         QCOMPARE(args->qty, 100'050'000.0);
         QCOMPARE(args->tif, TimeInForce::IOC);
         QCOMPARE(args->execInst, ExecInst::AllOrNone);
-        QCOMPARE(args->sl, 1.09);
+        QCOMPARE(args->sl, dec(1.09));
 
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->text = QStringLiteral("0");
+        PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
+        slippage->number = Decimal();
         args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
-        QCOMPARE(args->limitPrice, 1.1002);
-        QCOMPARE(args->slippage, 0.0);
+        QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
+        QCOMPARE(args->slippage, Decimal());
         args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
-        QCOMPARE(args->limitPrice, 1.1);
+        QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->text = QStringLiteral("3");
+        slippage->number = dec(3);
         args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
-        QCOMPARE(args->limitPrice, 1.1005);
-        QCOMPARE(args->slippage, 3.0);
+        QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
+        QCOMPARE(args->slippage, dec(3));
 
         // The quantity field's callback counts only while the field is editable.
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
@@ -315,40 +317,115 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
 
-    // Mended: a field text that is no number was read as 0, so a mistyped
-    // stop loss went out as no stop loss; the trader is asked instead.
-    void textsThatAreNoNumbersAreAskedFor_data()
+    // Mended: the slippage field kept one decimal, so 0.05 pips went out as
+    // 0.1 and 0.04 as 0; the typed slippage moves the limit price exactly.
+    void slippageKeepsItsHundredths_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("prompt");
-        QTest::addRow("stop loss") << int(PlaceOrdersItemType::sl) << "1.0x"
-                                   << "Please input stop loss.";
-        QTest::addRow("take profit") << int(PlaceOrdersItemType::tp) << "NaN"
-                                     << "Please input take profit.";
-        QTest::addRow("slippage") << int(PlaceOrdersItemType::slippage) << "three"
-                                  << "Please input slippage.";
-        QTest::addRow("quantity") << int(PlaceOrdersItemType::quantity) << "1 lot"
-                                  << "Please input lot size.";
+        QTest::addColumn<QString>("slippage");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("limitPrice");
+        // EUR/USD: 5 digits, pip 0.0001, ask 1.10020, bid 1.10000.
+        QTest::addRow("0.05 pips on a buy") << "0.05" << int(OrderSide::buy) << "1.10021";
+        QTest::addRow("0.04 pips on a buy") << "0.04" << int(OrderSide::buy) << "1.10020";
+        QTest::addRow("1.25 pips on a sell") << "1.25" << int(OrderSide::sell) << "1.09988";
+        QTest::addRow("10.5 pips on a buy") << "10.5" << int(OrderSide::buy) << "1.10125";
     }
 
-    void textsThatAreNoNumbersAreAskedFor()
+    void slippageKeepsItsHundredths()
     {
-        QFETCH(int, kind);
-        QFETCH(QString, text);
-        QFETCH(QString, prompt);
+        QFETCH(QString, slippage);
+        QFETCH(int, side);
+        QFETCH(QString, limitPrice);
         PlaceOrdersDataModel model(0);
         model.behaviorType = BehaviorType::marketEnter;
         const PlaceOrdersItems items = model.currentItems();
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1");
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType(kind))->text = text;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy));
-        QCOMPARE(m_presenter->messageBoxes, QStringList{prompt});
-        // Blank fields still mean "none".
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType(kind))->text = QStringLiteral(" ");
-        if (PlaceOrdersItemType(kind) != PlaceOrdersItemType::quantity) {
-            QVERIFY(PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy));
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
+            Decimal::parse(slippage, 2);
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide(side));
+        QVERIFY(args);
+        QCOMPARE(args->slippage.text(), slippage);
+        QCOMPARE(args->limitPrice.text(), limitPrice);
+        const std::optional<PlaceOrderRequest> request = m_command.validate(*args);
+        QVERIFY(request);
+        QCOMPARE(request->draft.type, OrderType::limit);
+        QCOMPARE(request->draft.limitPrice.text(), limitPrice);
+    }
+
+    // A pending order whose price the market has reached is filled at once:
+    // the trader is told so before it goes out, also with confirmations off;
+    // a price still ahead of the market, and a market order's slippage
+    // limit, go out as before.
+    void pendingOrdersFilledAtOnceAreSaidSo_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("hint");
+        // EUR/USD: bid 1.10000, ask 1.10020.
+        const QString atOnce = QStringLiteral("%1 %2 has already been reached (%3 %4): this order will be "
+                                              "filled at once at the market price.");
+        QTest::addRow("buy stop at the ask") << int(OrderType::stop) << int(OrderSide::buy) << "1.10020"
+                                             << atOnce.arg(u"Stop Price", u"1.10020", u"ASK", u"1.10020");
+        QTest::addRow("buy stop below the ask") << int(OrderType::stop) << int(OrderSide::buy) << "1.08"
+                                                << atOnce.arg(u"Stop Price", u"1.08000", u"ASK", u"1.10020");
+        QTest::addRow("buy stop above the ask") << int(OrderType::stop) << int(OrderSide::buy) << "1.10021"
+                                                << "";
+        QTest::addRow("sell stop at the bid") << int(OrderType::stop) << int(OrderSide::sell) << "1.1"
+                                              << atOnce.arg(u"Stop Price", u"1.10000", u"BID", u"1.10000");
+        QTest::addRow("sell stop below the bid") << int(OrderType::stop) << int(OrderSide::sell) << "1.09999"
+                                                 << "";
+        QTest::addRow("buy limit above the ask")
+            << int(OrderType::limit) << int(OrderSide::buy) << "1.2"
+            << atOnce.arg(u"Limit Price", u"1.20000", u"ASK", u"1.10020");
+        QTest::addRow("buy limit below the ask") << int(OrderType::limit) << int(OrderSide::buy) << "1.10019"
+                                                 << "";
+        QTest::addRow("sell limit at the bid") << int(OrderType::limit) << int(OrderSide::sell) << "1.10000"
+                                               << atOnce.arg(u"Limit Price", u"1.10000", u"BID", u"1.10000");
+        QTest::addRow("sell limit above the bid") << int(OrderType::limit) << int(OrderSide::sell) << "1.1001"
+                                                  << "";
+    }
+
+    void pendingOrdersFilledAtOnceAreSaidSo()
+    {
+        QFETCH(int, type);
+        QFETCH(int, side);
+        QFETCH(QString, price);
+        QFETCH(QString, hint);
+        PlaceOrderArgs args = buy(1, OrderType(type));
+        args.side = OrderSide(side);
+        (OrderType(type) == OrderType::limit ? args.limitPrice : args.stopPrice) =
+            dec(price.toLatin1().constData());
+        // Confirmations off: only the hint holds the order back.
+        m_command.placeOrderBy(args);
+        if (hint.isEmpty()) {
+            QVERIFY(m_alerts.isEmpty());
+            QCOMPARE(m_presenter->toasts.size(), 1);
+            QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+            return;
         }
+        QCOMPARE(m_alerts.size(), 1);
+        QVERIFY2(m_alerts.first().message.startsWith(hint + QStringLiteral("\n\n")),
+                 qPrintable(m_alerts.first().message));
+        QVERIFY(m_presenter->toasts.isEmpty());
+        m_alerts.first().okCallBack();
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+    }
+
+    void slippageLimitOfAMarketOrderIsNoSurprise()
+    {
+        PlaceOrdersDataModel model(0);
+        model.behaviorType = BehaviorType::marketEnter;
+        const PlaceOrdersItems items = model.currentItems();
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number = dec(2);
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        QVERIFY(m_alerts.isEmpty());
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
     }
 
     // The MT gateway's panels have no slippage, tif or fill fields: market
@@ -357,12 +434,11 @@ private Q_SLOTS:
     {
         PlaceOrdersDataModel model(5);
         model.behaviorType = BehaviorType::marketEnter;
-        PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->text =
-            QStringLiteral("1");
+        PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
         const std::optional<PlaceOrderArgs> args =
             PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
-        QCOMPARE(args->slippage, 0.0);
+        QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
         QCOMPARE(args->execInst, ExecInst::PartialFill);
         QCOMPARE(args->side, OrderSide::sell);
@@ -379,19 +455,21 @@ private Q_SLOTS:
         QTest::addRow("market by quantity") << buy(0.5) << false << "Buy 50,000 EUR/USD at market price?";
         PlaceOrderArgs limit = buy(1, OrderType::limit);
         limit.side = OrderSide::sell;
-        limit.limitPrice = 1.1234;
-        QTest::addRow("limit") << limit << false << "Sell limit 100,000 EUR/USD at price 1.1234?";
+        limit.limitPrice = dec(1.1234);
+        QTest::addRow("limit, every digit of the symbol")
+            << limit << false << "Sell limit 100,000 EUR/USD at price 1.12340?";
         PlaceOrderArgs stop = buy(1, OrderType::stop);
-        stop.stopPrice = 1.2;
-        QTest::addRow("stop") << stop << true << "Buy stop 1 Lot 100,000 EUR/USD at price 1.2?";
+        stop.stopPrice = dec(1.2);
+        QTest::addRow("stop, trailing zeros kept")
+            << stop << true << "Buy stop 1 Lot 100,000 EUR/USD at price 1.20000?";
         PlaceOrderArgs threshold = buy(1, OrderType::threshold);
-        threshold.upperBound = 1.1004;
-        threshold.lowerBound = 1.0998;
+        threshold.upperBound = dec(1.1004);
+        threshold.lowerBound = dec(1.0998);
         QTest::addRow("threshold buy: upper first")
-            << threshold << false << "Buy threshold 100,000 EUR/USD at price 1.1004/1.0998?";
+            << threshold << false << "Buy threshold 100,000 EUR/USD at price 1.10040/1.09980?";
         threshold.side = OrderSide::sell;
         QTest::addRow("threshold sell: lower first")
-            << threshold << false << "Sell threshold 100,000 EUR/USD at price 1.0998/1.1004?";
+            << threshold << false << "Sell threshold 100,000 EUR/USD at price 1.09980/1.10040?";
     }
 
     void confirmationTexts()
@@ -415,7 +493,7 @@ private Q_SLOTS:
 
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
-        args.sl = 1.1;
+        args.sl = dec(1.1);
         m_command.placeOrderBy(args);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_alerts.first().message, QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
@@ -434,11 +512,12 @@ private Q_SLOTS:
         model.behaviorType = BehaviorType::limitEnter;
         model.orderType = OrderType::limit;
         PlaceOrdersItems items = model.currentItems();
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->text = QStringLiteral("1");
-        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::limitPrice)->text = QStringLiteral("1.05");
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::limitPrice)->number = dec("1.05000");
         m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
-        QCOMPARE(m_alerts.first().message, QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05?"));
+        QCOMPARE(m_alerts.first().message,
+                 QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05000?"));
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
         m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);

@@ -46,6 +46,8 @@ const Context kQuantity{false, 0};
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<Decimal>)
+
 class TestPlaceOrdersFields : public QObject
 {
     Q_OBJECT
@@ -118,7 +120,7 @@ private Q_SLOTS:
         for (const PlaceOrdersItemPtr &item : items) {
             QCOMPARE(item->tradingType, TradingType::buy);
             QVERIFY(item->enable);
-            QVERIFY(!item->text);
+            QVERIFY(!item->number);
             QVERIFY(!item->callback);
         }
         // The same live objects on every lookup, so a view's edits reach the command.
@@ -131,11 +133,11 @@ private Q_SLOTS:
         const PlaceOrdersDataModel second(0);
         const auto one = first.getItemsByBehaviorAndOrderType(BehaviorType::marketEnter, std::nullopt);
         const auto two = second.getItemsByBehaviorAndOrderType(BehaviorType::marketEnter, std::nullopt);
-        one.first()->text = QStringLiteral("2");
-        QVERIFY(!two.first()->text);
+        one.first()->number = Decimal::fromUnits(2, 0);
+        QVERIFY(!two.first()->number);
         // No item is shared between keys of one table either.
         const auto limit = first.getItemsByBehaviorAndOrderType(BehaviorType::limitEnter, std::nullopt);
-        QVERIFY(!limit.first()->text);
+        QVERIFY(!limit.first()->number);
     }
 
     void clearEmptiesEveryKey()
@@ -148,56 +150,62 @@ private Q_SLOTS:
         }
     }
 
-    void fieldTexts_data()
+    // The values a field holds and the texts shown for them: a number keeps
+    // the decimals it was entered with; an untouched field reads as the
+    // order entry's "nothing given" (0, no slippage, sell, na, all or none).
+    void fieldValues_data()
     {
-        QTest::addColumn<std::optional<QString>>("text");
-        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<std::optional<Decimal>>("number");
+        QTest::addColumn<double>("value");
         QTest::addColumn<double>("slippage");
-        QTest::addColumn<TimeInForce>("tif");
-        QTest::addColumn<ExecInst>("execInst");
-        QTest::addColumn<OrderSide>("side");
+        QTest::addColumn<std::optional<QString>>("text");
         const auto t = [](const char *s) {
             return std::optional<QString>(QString::fromLatin1(s));
         };
-        QTest::addRow("absent") << std::optional<QString>() << 0.0 << -1.0 << TimeInForce::na
-                                << ExecInst::AllOrNone << OrderSide::sell;
-        QTest::addRow("empty") << t("") << 0.0 << -1.0 << TimeInForce::na << ExecInst::AllOrNone
-                               << OrderSide::sell;
-        QTest::addRow("1") << t("1") << 1.0 << 1.0 << TimeInForce::GTC << ExecInst::PartialFill
-                           << OrderSide::buy;
-        QTest::addRow("3") << t("3") << 3.0 << 3.0 << TimeInForce::IOC << ExecInst::AllOrNone
-                           << OrderSide::sell;
-        QTest::addRow("4") << t("4") << 4.0 << 4.0 << TimeInForce::FOK << ExecInst::AllOrNone
-                           << OrderSide::sell;
-        QTest::addRow("5") << t("5") << 5.0 << 5.0 << TimeInForce::na << ExecInst::AllOrNone
-                           << OrderSide::sell;
-        QTest::addRow("G") << t("G") << 0.0 << -1.0 << TimeInForce::na << ExecInst::AllOrNone
-                           << OrderSide::sell;
-        QTest::addRow("yes") << t("yes") << 0.0 << -1.0 << TimeInForce::na << ExecInst::AllOrNone
-                             << OrderSide::sell;
-        QTest::addRow("thousands separator")
-            << t("1,000.5") << 1000.5 << -1.0 << TimeInForce::GTC << ExecInst::AllOrNone << OrderSide::sell;
-        QTest::addRow("NaN is no number")
-            << t("NaN") << 0.0 << -1.0 << TimeInForce::na << ExecInst::AllOrNone << OrderSide::sell;
-        QTest::addRow("Infinity is no number")
-            << t("Infinity") << 0.0 << -1.0 << TimeInForce::na << ExecInst::AllOrNone << OrderSide::sell;
+        QTest::addRow("nothing entered")
+            << int(Kind::limitPrice) << std::optional<Decimal>() << 0.0 << -1.0 << std::optional<QString>();
+        QTest::addRow("a price with its digits")
+            << int(Kind::limitPrice) << std::optional<Decimal>(Decimal::fromUnits(190010, 2)) << 1900.1
+            << 1900.1 << t("1900.10");
+        QTest::addRow("slippage of hundredths")
+            << int(Kind::slippage) << std::optional<Decimal>(Decimal::fromUnits(5, 2)) << 0.05 << 0.05
+            << t("0.05");
+        QTest::addRow("zero slippage is at the quote")
+            << int(Kind::slippage) << std::optional<Decimal>(Decimal()) << 0.0 << 0.0 << t("0");
     }
 
-    void fieldTexts()
+    void fieldValues()
     {
-        QFETCH(std::optional<QString>, text);
-        QFETCH(double, number);
+        QFETCH(int, kind);
+        QFETCH(std::optional<Decimal>, number);
+        QFETCH(double, value);
         QFETCH(double, slippage);
-        QFETCH(TimeInForce, tif);
-        QFETCH(ExecInst, execInst);
-        QFETCH(OrderSide, side);
-        PlaceOrdersItemModel item(Kind::limitPrice);
-        item.text = text;
-        QCOMPARE(item.doubleValue(), number);
+        QFETCH(std::optional<QString>, text);
+        PlaceOrdersItemModel item{Kind(kind)};
+        item.number = number;
+        QCOMPARE(item.doubleValue(), value);
         QCOMPARE(item.slippageValue(), slippage);
-        QCOMPARE(PlaceOrdersItemModel::timeInForceOf(text), tif);
-        QCOMPARE(PlaceOrdersItemModel::execInstOf(text), execInst);
-        QCOMPARE(PlaceOrdersItemModel::orderSideOf(text), side);
+        QCOMPARE(item.text(), text);
+    }
+
+    void choiceFieldsAndTheirTexts()
+    {
+        PlaceOrdersItemModel side(Kind::orderSide);
+        PlaceOrdersItemModel tif(Kind::tif);
+        PlaceOrdersItemModel fills(Kind::partialFills);
+        QCOMPARE(side.side, OrderSide::sell);
+        QCOMPARE(tif.tif, TimeInForce::na);
+        QCOMPARE(fills.execInst, ExecInst::AllOrNone);
+        QCOMPARE(side.text(), std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(tif.text(), std::optional<QString>(QStringLiteral("0")));
+        QCOMPARE(fills.text(), std::optional<QString>(QStringLiteral("0")));
+        side.side = OrderSide::buy;
+        tif.tif = TimeInForce::IOC;
+        fills.execInst = ExecInst::PartialFill;
+        QCOMPARE(side.text(), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(tif.text(), std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(fills.text(), std::optional<QString>(QStringLiteral("1")));
     }
 
     // The main order panel's cached symbol list lives under "tradeCacheSymbol"
@@ -208,11 +216,6 @@ private Q_SLOTS:
                  QStringLiteral("tradeCacheSymbol10001"));
         QCOMPARE(PreferenceKeys::tradeCacheSymbol(QStringLiteral("a/b\\c")),
                  QStringLiteral("tradeCacheSymbola%2Fb%5Cc"));
-    }
-
-    void absentTifCountsAsZero()
-    {
-        QCOMPARE(PlaceOrdersItemModel::timeInForceOf(std::nullopt), TimeInForce::na);
     }
 
     // ---- lots and quantity ----------------------------------------------------------

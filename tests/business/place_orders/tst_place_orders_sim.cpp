@@ -48,7 +48,9 @@ UserInfo &user()
     return Session::instance().userInfo();
 }
 
-// Writes the texts into the fields of a purpose and order type.
+// Writes what a trader entered into the fields of a purpose and order type,
+// as their views do: "1" is a buy side, GTC and partial fills; any other
+// field takes the number typed.
 PlaceOrdersItems fill(PlaceOrdersDataModel &model, BehaviorType behavior, std::optional<OrderType> type,
                       const QList<std::pair<PlaceOrdersItemType, QString>> &texts)
 {
@@ -56,8 +58,24 @@ PlaceOrdersItems fill(PlaceOrdersDataModel &model, BehaviorType behavior, std::o
     model.orderType = type;
     const PlaceOrdersItems items = model.currentItems();
     for (const auto &[kind, text] : texts) {
-        if (const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, kind)) {
-            item->text = text;
+        const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, kind);
+        if (!item) {
+            continue;
+        }
+        const bool one = text == QLatin1String("1");
+        switch (kind) {
+        case PlaceOrdersItemType::orderSide:
+            item->side = one ? OrderSide::buy : OrderSide::sell;
+            break;
+        case PlaceOrdersItemType::tif:
+            item->tif = one ? TimeInForce::GTC : TimeInForce::IOC;
+            break;
+        case PlaceOrdersItemType::partialFills:
+            item->execInst = one ? ExecInst::PartialFill : ExecInst::AllOrNone;
+            break;
+        default:
+            item->number = Decimal::parse(text);
+            break;
         }
     }
     return items;
@@ -368,11 +386,11 @@ private Q_SLOTS:
             PlaceOrderArgs{.symbol = kEurUsd, .side = OrderSide::buy, .qty = 10'000, .lots = 0.1});
         QVERIFY(!request);
         slot().setAccessCheck([] { return false; });
-        PlaceOrderRequest forced;
-        forced.side = OrderSide::buy;
-        forced.symbol = ams()->findSymbolByName(kEurUsd);
-        forced.qty = 10'000;
-        const std::optional<BizApiRet3> answer =
+        const OrderDraft forced{.acct = account,
+                                .side = OrderSide::buy,
+                                .symbol = ams()->findSymbolByName(kEurUsd),
+                                .quantity = Decimal::fromUnits(10'000, 0)};
+        const std::optional<OrderRequestResult> answer =
             QCoro::waitFor(PlaceOrdersCommand::executePlaceOrderInterFace(forced));
         QVERIFY(answer);
         // Both servers answer the request with their refusal, shown as it came.

@@ -54,7 +54,7 @@ MarketData quoteOf(const SymbolPtr &symbol)
 QString textOf(const PlaceOrdersItems &items, PlaceOrdersItemType type)
 {
     const PlaceOrdersItemPtr item = PlaceOrdersDataModel::find(items, type);
-    return item && item->text ? *item->text : QStringLiteral("<none>");
+    return item && item->text() ? *item->text() : QStringLiteral("<none>");
 }
 
 // The small chart of a panel, writing down what the observer asks of it.

@@ -32,13 +32,13 @@ const QStringList &documentedKeys()
     return keys;
 }
 
-constexpr qsizetype kKeyCount = 906;
+constexpr qsizetype kKeyCount = 907;
 
 const QSet<QString> kNamedPlaceholders{
     QStringLiteral("type"),     QStringLiteral("lots"),      QStringLiteral("symbol"),
     QStringLiteral("price"),    QStringLiteral("priceType"), QStringLiteral("tradeType"),
     QStringLiteral("slippage"), QStringLiteral("quantity"),  QStringLiteral("inputQTY"),
-    QStringLiteral("minQTY"),
+    QStringLiteral("minQTY"),   QStringLiteral("quote"),     QStringLiteral("quoteType"),
 };
 
 // Tables whose texts are all written: every key they hold has a text, none is left

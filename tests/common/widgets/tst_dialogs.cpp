@@ -189,6 +189,24 @@ private Q_SLOTS:
         }
     }
 
+    // Mended: the box kept the height of one line, so a warning above a
+    // confirmation pushed the question and the buttons out of it.
+    void alertOfSeveralLinesKeepsThemAllInside()
+    {
+        const QString message =
+            QStringLiteral("Stop Price 1.08000 has already been reached.\n\nBuy stop 1 EUR/USD?");
+        MovableAlertBox *box = showAlert(message);
+        QVERIFY(box);
+        const QRect text = inBox(box->messageLabel(), box);
+        const QRect confirm = inBox(box->confirmButton(), box);
+        QVERIFY(text.height() >= 3 * QFontMetrics(box->messageLabel()->font()).height());
+        QVERIFY(text.bottom() < confirm.top());
+        QVERIFY2(
+            confirm.bottom() < box->height(),
+            qPrintable(QStringLiteral("buttons end at %1 of %2").arg(confirm.bottom()).arg(box->height())));
+        QCOMPARE(box->floatingPanel()->panelRect().height(), box->height());
+    }
+
     void alertIsModalAndMovable()
     {
         MovableAlertBox *box = showAlert(QStringLiteral("Leave view-only mode?"));

@@ -3,6 +3,7 @@
 // ends up holding; refused requests reach the order entry with the
 // arguments it shows; trade history and chart history arrive page by page.
 #include "order_entry_recorder.h"
+#include "support/test_decimal.h"
 
 #include "ams_sim_session.h"
 
@@ -47,7 +48,7 @@ static_assert(!std::is_convertible_v<double, StopLoss> && !std::is_convertible_v
 template<typename Sl>
 concept StopLossMember = requires(Sl sl)
 {
-    OrderTerms{.stopLoss = sl};
+    OrderDraft{.stopLoss = sl};
 };
 static_assert(StopLossMember<StopLoss>);
 static_assert(!StopLossMember<TakeProfit>);
@@ -55,8 +56,20 @@ static_assert(!StopLossMember<double>);
 template<typename Sl, typename Tp>
 concept PositionalExits = requires(Sl sl, Tp tp)
 {
-    OrderTerms{QString(), QString(), OrderSide::buy, SymbolPtr(), 1.0, TimeInForce::GTC, ExecInst::NA,
-               sl,        tp};
+    OrderDraft{QString(),
+               OrderType::market,
+               OrderSide::buy,
+               SymbolPtr(),
+               Decimal(),
+               TimeInForce::GTC,
+               ExecInst::NA,
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               sl,
+               tp};
 };
 static_assert(PositionalExits<StopLoss, TakeProfit>);
 static_assert(!PositionalExits<TakeProfit, StopLoss>);
@@ -81,15 +94,16 @@ class TestAmsOrdersSim : public QObject
     bool isMt() const { return m_s.client->basicBiz()->isMt(); }
     SymbolPtr eur() const { return m_s.client->symDict()->findSymByName(kEur); }
     // A good-till-cancelled buy of 10,000 EUR/USD that rests at its price.
-    OrderTerms restingBuy(const QString &login) const
+    OrderDraft restingBuy(const QString &login, double limitPrice) const
     {
-        return {.user = login,
-                .account = login,
+        return {.acct = login,
+                .type = OrderType::limit,
                 .side = OrderSide::buy,
                 .symbol = eur(),
-                .quantity = 10000,
+                .quantity = dec(10000),
                 .tif = TimeInForce::GTC,
-                .execInst = ExecInst::AllOrNone};
+                .execInst = ExecInst::AllOrNone,
+                .limitPrice = dec(limitPrice)};
     }
     int requestsOf(const char *type) const
     {
@@ -143,14 +157,14 @@ class TestAmsOrdersSim : public QObject
     bool buyAtMarket(double quantity)
     {
         const int before = int(m_sim->engine().openTickets(m_login).size());
-        const std::optional<BizApiRet3> result =
-            QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = m_login,
-                                                              .account = m_login,
-                                                              .side = OrderSide::buy,
-                                                              .symbol = eur(),
-                                                              .quantity = quantity,
-                                                              .tif = TimeInForce::IOC,
-                                                              .execInst = ExecInst::PartialFill}}));
+        const std::optional<OrderRequestResult> result =
+            QCoro::waitFor(m_ams->placeOrder({.acct = m_login,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur(),
+                                              .quantity = dec(quantity),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::PartialFill}));
         if (!result || !result->success) {
             qWarning() << "market order refused:" << (result ? result->message : QStringLiteral("no result"));
             return false;
@@ -185,14 +199,14 @@ class TestAmsOrdersSim : public QObject
         if (!symbol || (sym != kEur && !waitFor([&]() { return requestsOf("QReq") >= 2; }))) {
             return false;
         }
-        const std::optional<BizApiRet3> result =
-            QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = m_login,
-                                                              .account = m_login,
-                                                              .side = side,
-                                                              .symbol = symbol,
-                                                              .quantity = quantity,
-                                                              .tif = TimeInForce::IOC,
-                                                              .execInst = ExecInst::PartialFill}}));
+        const std::optional<OrderRequestResult> result =
+            QCoro::waitFor(m_ams->placeOrder({.acct = m_login,
+                                              .type = OrderType::market,
+                                              .side = side,
+                                              .symbol = symbol,
+                                              .quantity = dec(quantity),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::PartialFill}));
         if (!result || !result->success || !waitFor([&]() {
                 const PositionPtr position = m_ams->positionPool().getPosition(m_login, sym);
                 return position && position->qty > 0;
@@ -260,8 +274,8 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
     QVERIFY(signIn(login, serverVersion));
     const double bid = eur()->bid;
 
-    const std::optional<BizApiRet3> placed =
-        QCoro::waitFor(m_ams->placeLimitOrder({.terms = restingBuy(login), .limitPrice = bid - 0.01}));
+    const std::optional<OrderRequestResult> placed =
+        QCoro::waitFor(m_ams->placeOrder(restingBuy(login, bid - 0.01)));
     QVERIFY(placed);
     QVERIFY2(placed->success, qPrintable(placed->message));
     QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
@@ -273,7 +287,7 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
     Order changed = working;
     changed.px = bid - 0.02;
     changed.sl = bid - 0.03;
-    const std::optional<BizApiRet3> modified = QCoro::waitFor(m_ams->modifyOrder(changed));
+    const std::optional<OrderRequestResult> modified = QCoro::waitFor(m_ams->modifyOrder(changed));
     QVERIFY(modified);
     QVERIFY2(modified->success, qPrintable(modified->message));
     QVERIFY(waitFor([&]() {
@@ -288,7 +302,7 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
     QCOMPARE(m_sim->engine().openOrders(login).first().qty, 10000.0);
 
     const Order current = m_ams->orderPool().getAccountOrders(login).first();
-    const std::optional<BizApiRet3> cancelled = QCoro::waitFor(m_ams->cancelOrder(current));
+    const std::optional<OrderRequestResult> cancelled = QCoro::waitFor(m_ams->cancelOrder(current));
     QVERIFY(cancelled);
     QVERIFY2(cancelled->success, qPrintable(cancelled->message));
     QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
@@ -296,7 +310,7 @@ void TestAmsOrdersSim::workingOrderPlacedModifiedCancelled()
 
     // Gone from the pool: nothing is sent.
     const int sent = int(m_requests.size());
-    const std::optional<BizApiRet3> again = QCoro::waitFor(m_ams->cancelOrder(current));
+    const std::optional<OrderRequestResult> again = QCoro::waitFor(m_ams->cancelOrder(current));
     QVERIFY(again);
     QVERIFY(!again->success);
     QCOMPARE(again->message, QStringLiteral("Order does not exist"));
@@ -349,57 +363,63 @@ void TestAmsOrdersSim::commandRequests()
     QFETCH(QVariantMap, members);
     const QString login = QStringLiteral("10001");
     QVERIFY(signIn(login, 0));
-    OrderTerms terms{.user = login,
-                     .account = login,
+    OrderDraft draft{.acct = login,
                      .side = OrderSide::buy,
                      .symbol = eur(),
-                     .quantity = 1000,
+                     .quantity = dec(1000),
                      .tif = TimeInForce::GTC,
                      .execInst = ExecInst::AllOrNone};
-    std::optional<BizApiRet3> result;
+    std::optional<OrderRequestResult> result;
     CloseOptions options;
     switch (which) {
     case 0:
     case 1:
-        terms.side = which == 0 ? OrderSide::buy : OrderSide::sell;
-        result = QCoro::waitFor(
-            m_ams->placeThresholdOrder({.terms = terms, .upperBound = 1.2, .lowerBound = 1.1}));
+        draft.side = which == 0 ? OrderSide::buy : OrderSide::sell;
+        draft.type = OrderType::threshold;
+        draft.upperBound = dec(1.2);
+        draft.lowerBound = dec(1.1);
+        result = QCoro::waitFor(m_ams->placeOrder(draft));
         break;
     case 2:
-        terms.tif = TimeInForce::IOC;
-        result = QCoro::waitFor(m_ams->placeMarketOrder({.terms = terms, .slippage = 5}));
+        draft.tif = TimeInForce::IOC;
+        draft.slippage = dec(5);
+        result = QCoro::waitFor(m_ams->placeOrder(draft));
         break;
     case 3:
-        terms.stopLoss = StopLoss{1.0};
-        terms.takeProfit = TakeProfit{1.1};
-        result = QCoro::waitFor(m_ams->placeLimitOrder({.terms = terms, .limitPrice = 1.05}));
+        draft.stopLoss = StopLoss{1.0};
+        draft.takeProfit = TakeProfit{1.1};
+        draft.type = OrderType::limit;
+        draft.limitPrice = dec(1.05);
+        result = QCoro::waitFor(m_ams->placeOrder(draft));
         break;
     case 4:
-        terms.symbol = m_ams->findSymbolByName(QStringLiteral("NOPE"));
-        terms.tif = TimeInForce::IOC;
-        result = QCoro::waitFor(m_ams->placeMarketOrder({.terms = terms}));
+        draft.symbol = m_ams->findSymbolByName(QStringLiteral("NOPE"));
+        draft.tif = TimeInForce::IOC;
+        result = QCoro::waitFor(m_ams->placeOrder(draft));
         break;
     case 9:
-        terms.stopLoss = StopLoss{1.15};
-        terms.takeProfit = TakeProfit{1.25};
-        result = QCoro::waitFor(m_ams->placeStopOrder({.terms = terms, .stopPrice = 1.2}));
+        draft.stopLoss = StopLoss{1.15};
+        draft.takeProfit = TakeProfit{1.25};
+        draft.type = OrderType::stop;
+        draft.stopPrice = dec(1.2);
+        result = QCoro::waitFor(m_ams->placeOrder(draft));
         break;
     case 5:
     case 6:
     case 7:
         QVERIFY(holdAt(kEur, OrderSide::buy, 2000, 1.1, 1.1002));
         if (which != 7) {
-            options.slippage = 3;
+            options.slippage = dec(3);
         }
         if (which != 5) {
-            options.limitPrice = 1.098;
+            options.limitPrice = dec(1.098);
         }
         result = QCoro::waitFor(m_ams->closePosition(login, eur(), options));
         break;
     default: {
         const QString jpy = QStringLiteral("USD/JPY");
         QVERIFY(holdAt(jpy, OrderSide::sell, 2000, 150.485, 150.5));
-        options.slippage = 2;
+        options.slippage = dec(2);
         result =
             QCoro::waitFor(m_ams->closePosition(login, m_s.client->symDict()->findSymByName(jpy), options));
         break;
@@ -424,9 +444,10 @@ void TestAmsOrdersSim::positionClosedInPartAndWhole()
     // A close of a quarter with a slippage: a sell limit order three steps
     // under the bid, which the server fills at once.
     CloseOptions quarter;
-    quarter.closeQuantity = 5000;
-    quarter.slippage = 3;
-    const std::optional<BizApiRet3> partial = QCoro::waitFor(m_ams->closePosition(login, eur(), quarter));
+    quarter.closeQuantity = dec(5000);
+    quarter.slippage = dec(3);
+    const std::optional<OrderRequestResult> partial =
+        QCoro::waitFor(m_ams->closePosition(login, eur(), quarter));
     QVERIFY(partial);
     QVERIFY2(partial->success, qPrintable(partial->message));
     QVERIFY(waitFor([&]() {
@@ -443,8 +464,9 @@ void TestAmsOrdersSim::positionClosedInPartAndWhole()
     // before anything is sent.
     const int sent = int(m_requests.size());
     CloseOptions tooMuch;
-    tooMuch.closeQuantity = 15000.5;
-    const std::optional<BizApiRet3> aboveHeld = QCoro::waitFor(m_ams->closePosition(login, eur(), tooMuch));
+    tooMuch.closeQuantity = dec(15000.5);
+    const std::optional<OrderRequestResult> aboveHeld =
+        QCoro::waitFor(m_ams->closePosition(login, eur(), tooMuch));
     QVERIFY(aboveHeld);
     QVERIFY(!aboveHeld->success);
     QCOMPARE(aboveHeld->message, QStringLiteral("The quantity to close is above the quantity held"));
@@ -457,12 +479,13 @@ void TestAmsOrdersSim::positionClosedInPartAndWhole()
         const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);
         return position && position->unrealizedPL < 0;
     }));
-    const std::optional<BizApiRet3> refused = QCoro::waitFor(m_ams->closePosition(login, eur(), {}, true));
+    const std::optional<OrderRequestResult> refused =
+        QCoro::waitFor(m_ams->closePosition(login, eur(), {}, true));
     QVERIFY(refused);
     QVERIFY(!refused->success);
     QCOMPARE(m_requests.size(), sent);
 
-    const BizApiRet3 all = QCoro::waitFor(m_ams->closeAllPosition(login, std::nullopt));
+    const OrderRequestResult all = QCoro::waitFor(m_ams->closeAllPosition(login, std::nullopt));
     QVERIFY(all.success);
     QVERIFY(waitFor([&]() {
         const PositionPtr position = m_ams->positionPool().getPosition(login, kEur);
@@ -495,7 +518,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
     const double bid = eur()->bid;
 
     // Stop-loss and take-profit of the first ticket.
-    const std::optional<BizApiRet3> protectedFirst =
+    const std::optional<OrderRequestResult> protectedFirst =
         QCoro::waitFor(m_ams->modifyTicket(login, ids[0], StopLoss{bid - 0.01}, TakeProfit{bid + 0.01}));
     QVERIFY(protectedFirst);
     QVERIFY2(protectedFirst->success, qPrintable(protectedFirst->message));
@@ -518,7 +541,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         QVERIFY(qAbs(closing.px2 - (bid + 0.01)) < 1e-7);
 
         // Changed values replace that order; no second one appears.
-        const std::optional<BizApiRet3> moved =
+        const std::optional<OrderRequestResult> moved =
             QCoro::waitFor(m_ams->modifyTicket(login, ids[0], StopLoss{bid - 0.02}, TakeProfit{bid + 0.02}));
         QVERIFY(moved && moved->success);
         QVERIFY(waitFor([&]() {
@@ -528,7 +551,8 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         QCOMPARE(m_sim->engine().openOrders(login).size(), 1);
 
         // Both 0: the order is cancelled.
-        const std::optional<BizApiRet3> dropped = QCoro::waitFor(m_ams->modifyTicket(login, ids[0], {}, {}));
+        const std::optional<OrderRequestResult> dropped =
+            QCoro::waitFor(m_ams->modifyTicket(login, ids[0], {}, {}));
         QVERIFY(dropped && dropped->success);
         QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).isEmpty(); }));
         QVERIFY(m_sim->engine().openOrders(login).isEmpty());
@@ -539,7 +563,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
                 ->success);
         QVERIFY(waitFor([&]() { return m_ams->orderPool().getClosingOrder(login, ids[0]).has_value(); }));
         const int newOrders = requestsOf("OrdReq");
-        const std::optional<BizApiRet3> closed = QCoro::waitFor(m_ams->closeTicket(login, ids[0]));
+        const std::optional<OrderRequestResult> closed = QCoro::waitFor(m_ams->closeTicket(login, ids[0]));
         QVERIFY(closed);
         QVERIFY2(closed->success, qPrintable(closed->message));
         QCOMPARE(requestsOf("OrdReq"), newOrders);
@@ -555,13 +579,14 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
     // (with or without a limit price) instead of dropping it.
     const QString half = ids.last();
     CloseOptions options;
-    options.closeQuantity = 5000;
-    options.slippage = 5;
+    options.closeQuantity = dec(5000);
+    options.slippage = dec(5);
     if (isMt()) {
         const int before = int(m_requests.size());
-        for (const std::optional<double> limit : {std::optional<double>(), std::optional<double>(1.05)}) {
+        for (const std::optional<Decimal> limit :
+             {std::optional<Decimal>(), std::optional<Decimal>(dec(1.05))}) {
             options.limitPrice = limit;
-            const std::optional<BizApiRet3> refused =
+            const std::optional<OrderRequestResult> refused =
                 QCoro::waitFor(m_ams->closeTicket(login, half, options));
             QVERIFY(refused && !refused->success);
             // The refusal comes from the language tables.
@@ -572,7 +597,8 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
         QCOMPARE(m_requests.size(), before);
         options.slippage.reset();
     }
-    const std::optional<BizApiRet3> closedHalf = QCoro::waitFor(m_ams->closeTicket(login, half, options));
+    const std::optional<OrderRequestResult> closedHalf =
+        QCoro::waitFor(m_ams->closeTicket(login, half, options));
     QVERIFY(closedHalf);
     QVERIFY2(closedHalf->success, qPrintable(closedHalf->message));
     QVERIFY(waitFor([&]() {
@@ -593,7 +619,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
 
     // Unknown tickets send nothing.
     const int sent = int(m_requests.size());
-    const std::optional<BizApiRet3> unknown =
+    const std::optional<OrderRequestResult> unknown =
         QCoro::waitFor(m_ams->closeTicket(login, QStringLiteral("999999")));
     QVERIFY(unknown && !unknown->success);
     QCOMPARE(unknown->message, QStringLiteral("Ticket does not exist"));
@@ -601,7 +627,7 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
 
     if (!isMt()) {
         // Two tickets of one side merge into one of their total.
-        const BizApiRet3 merged = QCoro::waitFor(m_ams->mergeTickets(login, eur(), serverTickets()));
+        const OrderRequestResult merged = QCoro::waitFor(m_ams->mergeTickets(login, eur(), serverTickets()));
         QVERIFY2(merged.success, qPrintable(merged.message));
         QVERIFY(waitFor([&]() { return serverTickets().size() == 1 && ticketsMatch(); }));
         QCOMPARE(m_ams->positionPool().getAllTickets(login)->first()->opQty, 15000.0);
@@ -610,14 +636,15 @@ void TestAmsOrdersSim::ticketsClosedMergedAndProtected()
     // A position held in tickets closes only whole: a part is refused, not
     // turned into a close of every ticket.
     CloseOptions part;
-    part.closeQuantity = 1000;
+    part.closeQuantity = dec(1000);
     const int beforePart = int(m_requests.size());
-    const std::optional<BizApiRet3> refusedPart = QCoro::waitFor(m_ams->closePosition(login, eur(), part));
+    const std::optional<OrderRequestResult> refusedPart =
+        QCoro::waitFor(m_ams->closePosition(login, eur(), part));
     QVERIFY(refusedPart && !refusedPart->success);
     QCOMPARE(m_requests.size(), beforePart);
 
     // The position of the remaining tickets closes ticket by ticket.
-    const std::optional<BizApiRet3> all = QCoro::waitFor(m_ams->closePosition(login, eur()));
+    const std::optional<OrderRequestResult> all = QCoro::waitFor(m_ams->closePosition(login, eur()));
     QVERIFY(all);
     QVERIFY2(all->success, qPrintable(all->message));
     QVERIFY(waitFor([&]() { return serverTickets().isEmpty() && ticketsMatch(); }));
@@ -636,8 +663,7 @@ void TestAmsOrdersSim::refusedCancelsReachOrderEntry()
     const QString login = QStringLiteral("10001");
     QVERIFY(signIn(login, 0));
     const double bid = eur()->bid;
-    QVERIFY(QCoro::waitFor(m_ams->placeLimitOrder({.terms = restingBuy(login), .limitPrice = bid - 0.01}))
-                ->success);
+    QVERIFY(QCoro::waitFor(m_ams->placeOrder(restingBuy(login, bid - 0.01)))->success);
     QVERIFY(waitFor([&]() { return m_ams->orderPool().getAccountOrders(login).size() == 1; }));
     const Order working = m_ams->orderPool().getAccountOrders(login).first();
 
@@ -653,7 +679,7 @@ void TestAmsOrdersSim::refusedCancelsReachOrderEntry()
 
     Order request = working;
     request.px = bid - 0.02;
-    const std::optional<BizApiRet3> sent =
+    const std::optional<OrderRequestResult> sent =
         QCoro::waitFor(replace ? m_ams->modifyOrder(request) : m_ams->cancelOrder(request));
     QVERIFY(sent);
     QVERIFY(waitFor([&]() { return !m_handler->refusals.isEmpty(); }));
@@ -676,14 +702,14 @@ void TestAmsOrdersSim::refusedMtOrderCarriesItsRequest()
     const QString login = QStringLiteral("50001");
     QVERIFY(signIn(login, 5));
     // The largest order the symbol allows, more than the account's margin covers.
-    const std::optional<BizApiRet3> sent =
-        QCoro::waitFor(m_ams->placeMarketOrder({.terms = {.user = login,
-                                                          .account = login,
-                                                          .side = OrderSide::sell,
-                                                          .symbol = eur(),
-                                                          .quantity = 10'000'000,
-                                                          .tif = TimeInForce::IOC,
-                                                          .execInst = ExecInst::PartialFill}}));
+    const std::optional<OrderRequestResult> sent =
+        QCoro::waitFor(m_ams->placeOrder({.acct = login,
+                                          .type = OrderType::market,
+                                          .side = OrderSide::sell,
+                                          .symbol = eur(),
+                                          .quantity = dec(10'000'000),
+                                          .tif = TimeInForce::IOC,
+                                          .execInst = ExecInst::PartialFill}));
     QVERIFY(sent);
     QVERIFY2(sent->success, qPrintable(sent->message));
     QVERIFY2(waitFor([&]() { return !m_handler->refusals.isEmpty(); }),

@@ -398,15 +398,16 @@ void TestClientSim::signedOrderIsVerified()
 
     const SymbolPtr eur = m_client->symDict()->findSymByName(QStringLiteral("EUR/USD"));
     QVERIFY(eur);
-    const MarketOrderRequest buy{.fields = {.acct = QStringLiteral("10009"),
-                                            .side = OrderSide::buy,
-                                            .symbol = eur,
-                                            .execDst = QStringLiteral("DUZO"),
-                                            .execInst = ExecInst::AllOrNone,
-                                            .ordQty = 1000,
-                                            .tktType = TicketType::toOpen,
-                                            .tif = TimeInForce::IOC}};
-    const BizApiRet3 placed = QCoro::waitFor(m_client->api()->placeMarketOrder(buy));
+    const OrderDraft buy{.acct = QStringLiteral("10009"),
+                         .type = OrderType::market,
+                         .side = OrderSide::buy,
+                         .symbol = eur,
+                         .quantity = Decimal::fromUnits(1000, 0),
+                         .tif = TimeInForce::IOC,
+                         .execInst = ExecInst::AllOrNone,
+                         .execDst = QStringLiteral("DUZO"),
+                         .tktType = TicketType::toOpen};
+    const OrderRequestResult placed = QCoro::waitFor(m_client->api()->placeOrder(buy));
     QVERIFY2(placed.success, qPrintable(placed.message));
     QCOMPARE(signer->signatures, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_handler->executions.isEmpty(), 10000);
@@ -423,7 +424,7 @@ void TestClientSim::signedOrderIsVerified()
     ZendraClientBiz forged(std::move(options));
     forged.basicBiz()->loginStatus = ConnectionStatus::loginDone;
     forged.api()->loginInfo = m_client->api()->loginInfo;
-    const BizApiRet3 refused = QCoro::waitFor(forged.api()->placeMarketOrder(buy));
+    const OrderRequestResult refused = QCoro::waitFor(forged.api()->placeOrder(buy));
     QVERIFY(!refused.success);
     QCOMPARE(m_handler->count("onCertRejectData"), 1);
     QCOMPARE(m_handler->errors.last().code, 124);

@@ -22,32 +22,47 @@
 namespace {
 
 // The client's order requests take their exits by name and type: a
-// stop-loss is no take-profit, a bare price becomes neither, and the old
-// positional list of numbers no longer compiles.
+// stop-loss is no take-profit, a bare price becomes neither, and a list of
+// numbers by position does not compile; prices and amounts are decimals, so
+// no number that is none reaches a request.
 template<typename Sl, typename Tp>
 concept NamedExits = requires(Sl sl, Tp tp)
 {
-    NewOrderFields{.stopLoss = sl, .takeProfit = tp};
+    OrderDraft{.stopLoss = sl, .takeProfit = tp};
 };
 static_assert(NamedExits<StopLoss, TakeProfit>);
 static_assert(!NamedExits<TakeProfit, StopLoss>);
 static_assert(!NamedExits<double, double>);
 template<typename Sl, typename Tp>
-concept PositionalFields = requires(Sl sl, Tp tp)
+concept PositionalDraft = requires(Sl sl, Tp tp)
 {
-    NewOrderFields{QString(), OrderSide::buy, SymbolPtr(), QString(), ExecInst::NA, 1.0, sl, tp};
+    OrderDraft{QString(),
+               OrderType::market,
+               OrderSide::buy,
+               SymbolPtr(),
+               Decimal(),
+               TimeInForce::GTC,
+               ExecInst::NA,
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               Decimal(),
+               sl,
+               tp};
 };
-static_assert(PositionalFields<StopLoss, TakeProfit>);
-static_assert(!PositionalFields<TakeProfit, StopLoss>);
-static_assert(!PositionalFields<double, double>);
+static_assert(PositionalDraft<StopLoss, TakeProfit>);
+static_assert(!PositionalDraft<TakeProfit, StopLoss>);
+static_assert(!PositionalDraft<double, double>);
+static_assert(!std::is_convertible_v<double, Decimal>);
 template<typename... Args>
-concept PositionalMarketOrder = requires(KorrinClientAPI &api, Args... args)
+concept PositionalOrder = requires(KorrinClientAPI &api, Args... args)
 {
-    api.placeMarketOrder(args...);
+    api.placeOrder(args...);
 };
-static_assert(PositionalMarketOrder<MarketOrderRequest>);
-static_assert(!PositionalMarketOrder<QString, OrderSide, SymbolPtr, QString, ExecInst, double, double, double,
-                                     double, QString, TicketType, TimeInForce>);
+static_assert(PositionalOrder<OrderDraft>);
+static_assert(!PositionalOrder<QString, OrderSide, SymbolPtr, QString, ExecInst, double, double, double,
+                               double, QString, TicketType, TimeInForce>);
 
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kNative = QStringLiteral("10001");
@@ -69,6 +84,19 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
 
 using Call = std::function<QCoro::Task<BizApiRet3>(KorrinClientAPI *api, const SymbolPtr &symbol)>;
 
+// An order request's result as the triple the queries answer, so every case
+// is checked alike.
+BizApiRet3 triple(const OrderRequestResult &result)
+{
+    return BizApiRet3{result.success, result.message, {}};
+}
+
+QCoro::Task<BizApiRet3> asTriple(QCoro::Task<OrderRequestResult> request)
+{
+    const OrderRequestResult result = co_await std::move(request);
+    co_return triple(result);
+}
+
 struct Case
 {
     const char *name;
@@ -84,16 +112,17 @@ QList<Case> cases()
         // ---- native orders ------------------------------------------------------
         {"native market to open keeps refTktNo empty", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder({.fields = {.acct = kNative,
-                                                      .side = OrderSide::buy,
-                                                      .symbol = eur,
-                                                      .execDst = kDuzo,
-                                                      .execInst = ExecInst::AllOrNone,
-                                                      .ordQty = 1000,
-                                                      .tktId = QStringLiteral("55"),
-                                                      .tktType = TicketType::toOpen,
-                                                      .tif = TimeInForce::IOC},
-                                           .slippage = 0.5});
+             return asTriple(api->placeOrder({.acct = kNative,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .slippage = Decimal::fromUnits(5, 1),
+                                              .execDst = kDuzo,
+                                              .tktId = QStringLiteral("55"),
+                                              .tktType = TicketType::toOpen}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -106,15 +135,16 @@ QList<Case> cases()
              "'0','tktNo':'55','refTktNo':''}}")},
         {"native market to close repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder({.fields = {.acct = kNative,
-                                                      .side = OrderSide::sell,
-                                                      .symbol = eur,
-                                                      .execDst = kDuzo,
-                                                      .execInst = ExecInst::PartialFill,
-                                                      .ordQty = 2000,
-                                                      .tktId = QStringLiteral("77"),
-                                                      .tktType = TicketType::toClose,
-                                                      .tif = TimeInForce::IOC}});
+             return asTriple(api->placeOrder({.acct = kNative,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(2000, 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::PartialFill,
+                                              .execDst = kDuzo,
+                                              .tktId = QStringLiteral("77"),
+                                              .tktType = TicketType::toClose}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -127,18 +157,19 @@ QList<Case> cases()
              "'1','tktNo':'77','refTktNo':'77'}}")},
         {"native limit always repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder({.fields = {.acct = kNative,
-                                                     .side = OrderSide::buy,
-                                                     .symbol = eur,
-                                                     .execDst = kDuzo,
-                                                     .execInst = ExecInst::AllOrNone,
-                                                     .ordQty = 10000,
-                                                     .stopLoss = StopLoss(1.04),
-                                                     .takeProfit = TakeProfit(1.2),
-                                                     .tktId = QStringLiteral("9"),
-                                                     .tktType = TicketType::toOpen,
-                                                     .tif = TimeInForce::GTC},
-                                          .price = 1.05});
+             return asTriple(api->placeOrder({.acct = kNative,
+                                              .type = OrderType::limit,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(10000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .limitPrice = Decimal::fromUnits(105, 2),
+                                              .stopLoss = StopLoss(1.04),
+                                              .takeProfit = TakeProfit(1.2),
+                                              .execDst = kDuzo,
+                                              .tktId = QStringLiteral("9"),
+                                              .tktType = TicketType::toOpen}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'"
               "',"
@@ -149,16 +180,17 @@ QList<Case> cases()
               "'tktType':'0','tktNo':'9','refTktNo':'9'}}")},
         {"native stop never repeats the ticket", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeStopOrder({.fields = {.acct = kNative,
-                                                    .side = OrderSide::sell,
-                                                    .symbol = eur,
-                                                    .execDst = kDuzo,
-                                                    .execInst = ExecInst::AllOrNone,
-                                                    .ordQty = 3000,
-                                                    .tktId = QStringLiteral("9"),
-                                                    .tktType = TicketType::toClose,
-                                                    .tif = TimeInForce::GTC},
-                                         .stopPrice = 1.01});
+             return asTriple(api->placeOrder({.acct = kNative,
+                                              .type = OrderType::stop,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(3000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .stopPrice = Decimal::fromUnits(101, 2),
+                                              .execDst = kDuzo,
+                                              .tktId = QStringLiteral("9"),
+                                              .tktType = TicketType::toClose}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -170,16 +202,17 @@ QList<Case> cases()
              "'tktType':'1','tktNo':'9','refTktNo':''}}")},
         {"native threshold sets prnAgc", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeThresholdOrder({.fields = {.acct = kNative,
-                                                         .side = OrderSide::buy,
-                                                         .symbol = eur,
-                                                         .execDst = kDuzo,
-                                                         .execInst = ExecInst::AllOrNone,
-                                                         .ordQty = 1000,
-                                                         .tktType = TicketType::toOpen,
-                                                         .tif = TimeInForce::GTC},
-                                              .price = 1.2,
-                                              .price2 = 1.1});
+             return asTriple(api->placeOrder({.acct = kNative,
+                                              .type = OrderType::threshold,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .upperBound = Decimal::fromUnits(12, 1),
+                                              .lowerBound = Decimal::fromUnits(11, 1),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':''"
@@ -194,16 +227,16 @@ QList<Case> cases()
             "native cancel carries UTC time",
             false,
             [](KorrinClientAPI *api, const SymbolPtr &eur) {
-                return api->cancelOrder({.acct = kNative,
-                                         .origOrdUser = QStringLiteral("10001"),
-                                         .origClOrdId = QStringLiteral("700123"),
-                                         .ordType = OrderType::limit,
-                                         .side = OrderSide::buy,
-                                         .ordQty = 10000,
-                                         .symbol = eur,
-                                         .execDst = kDuzo,
-                                         .orgTag = QStringLiteral("T\"1"),
-                                         .tif = TimeInForce::GTC});
+                return asTriple(api->cancelOrder({.acct = kNative,
+                                                  .origOrdUser = QStringLiteral("10001"),
+                                                  .origClOrdId = QStringLiteral("700123"),
+                                                  .ordType = OrderType::limit,
+                                                  .side = OrderSide::buy,
+                                                  .ordQty = 10000,
+                                                  .symbol = eur,
+                                                  .execDst = kDuzo,
+                                                  .orgTag = QStringLiteral("T\"1"),
+                                                  .tif = TimeInForce::GTC}));
             },
             json(
                 "{'MT':'OrdCxlReq','Tok':'TOK','OrdCxlReq':{'user':'10001','acct':'10001','orgUser':'10001',"
@@ -225,7 +258,7 @@ QList<Case> cases()
              order.ordType = OrderType::limit;
              order.px = 1.05;
              order.tif = TimeInForce::GTC;
-             BizApiRet3 result = co_await api->replaceOrder(kNative, &order);
+             BizApiRet3 result = triple(co_await api->replaceOrder(kNative, &order));
              // The order itself became the request.
              if (order.clOrdId.isEmpty() && order.origClOrdId == QLatin1String("A1") &&
                  order.orgTag == QLatin1String("T") && order.ordQty == 7000) {
@@ -243,8 +276,8 @@ QList<Case> cases()
               "'slpg':'0.0','tktType':'-1','tktNo':'','refTktNo':''}}")},
         {"native merge joins the ids", false,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->mergeTickets(kNative, eur,
-                                      {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
+             return asTriple(api->mergeTickets(
+                 kNative, eur, {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
          },
          json("{'MT':'TktsMergeReq','Tok':'TOK','TktsMergeReq':{'acct':'10001','sym':'EUR/USD','tktNo':"
               "'11,12,13'}}")},
@@ -335,89 +368,94 @@ QList<Case> cases()
         // ---- MT orders --------------------------------------------------------------
         {"MT market without stops", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder({.fields = {.acct = kMt,
-                                                      .side = OrderSide::buy,
-                                                      .symbol = eur,
-                                                      .execDst = kDuzo,
-                                                      .execInst = ExecInst::AllOrNone,
-                                                      .ordQty = 12345,
-                                                      .tktType = TicketType::toOpen,
-                                                      .tif = TimeInForce::IOC},
-                                           .slippage = 3});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(12345, 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .slippage = Decimal::fromUnits(3, 0),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':1234,'type':66,"
               "'cmd':0,'symbol':'EUR/USD'}}}")},
         {"MT market with a take-profit only", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder({.fields = {.acct = kMt,
-                                                      .side = OrderSide::sell,
-                                                      .symbol = eur,
-                                                      .execDst = kDuzo,
-                                                      .execInst = ExecInst::AllOrNone,
-                                                      .ordQty = 1000,
-                                                      .takeProfit = TakeProfit(1.0),
-                                                      .tktType = TicketType::toOpen,
-                                                      .tif = TimeInForce::IOC}});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .takeProfit = TakeProfit(1.0),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':100,'tp':1.0,'type':"
               "66,"
               "'cmd':1,'symbol':'EUR/USD'}}}")},
         {"MT market close names the ticket", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeMarketOrder({.fields = {.acct = kMt,
-                                                      .side = OrderSide::sell,
-                                                      .symbol = eur,
-                                                      .execDst = kDuzo,
-                                                      .execInst = ExecInst::PartialFill,
-                                                      .ordQty = 2000,
-                                                      .stopLoss = StopLoss(1.05),
-                                                      .tktId = QStringLiteral("700999"),
-                                                      .tktType = TicketType::toClose,
-                                                      .tif = TimeInForce::IOC}});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(2000, 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::PartialFill,
+                                              .stopLoss = StopLoss(1.05),
+                                              .execDst = kDuzo,
+                                              .tktId = QStringLiteral("700999"),
+                                              .tktType = TicketType::toClose}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'volume':200,'sl':1.05,"
               "'type':70,'order':700999}}}")},
         {"MT limit", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeLimitOrder({.fields = {.acct = kMt,
-                                                     .side = OrderSide::sell,
-                                                     .symbol = eur,
-                                                     .execDst = kDuzo,
-                                                     .execInst = ExecInst::AllOrNone,
-                                                     .ordQty = 1000,
-                                                     .tktType = TicketType::toOpen,
-                                                     .tif = TimeInForce::GTC},
-                                          .price = 1.25});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::limit,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .limitPrice = Decimal::fromUnits(125, 2),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':3,'symbol':"
               "'EUR/USD','volume':100,'price':1.25,'sl':0.0,'tp':0.0,'expiration':0}}}")},
         {"MT stop", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeStopOrder({.fields = {.acct = kMt,
-                                                    .side = OrderSide::buy,
-                                                    .symbol = eur,
-                                                    .execDst = kDuzo,
-                                                    .execInst = ExecInst::AllOrNone,
-                                                    .ordQty = 1000,
-                                                    .stopLoss = StopLoss(1.2),
-                                                    .takeProfit = TakeProfit(1.4),
-                                                    .tktType = TicketType::toOpen,
-                                                    .tif = TimeInForce::GTC},
-                                         .stopPrice = 1.3});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::stop,
+                                              .side = OrderSide::buy,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .stopPrice = Decimal::fromUnits(13, 1),
+                                              .stopLoss = StopLoss(1.2),
+                                              .takeProfit = TakeProfit(1.4),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':4,'symbol':"
               "'EUR/USD','volume':100,'price':1.3,'sl':1.2,'tp':1.4,'expiration':0}}}")},
         {"MT cancel", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->cancelOrder({.acct = kMt,
-                                      .origOrdUser = kMt,
-                                      .origClOrdId = QStringLiteral("700555"),
-                                      .ordType = OrderType::limit,
-                                      .side = OrderSide::buy,
-                                      .ordQty = 1000,
-                                      .symbol = eur,
-                                      .execDst = kDuzo,
-                                      .tif = TimeInForce::GTC});
+             return asTriple(api->cancelOrder({.acct = kMt,
+                                               .origOrdUser = kMt,
+                                               .origClOrdId = QStringLiteral("700555"),
+                                               .ordType = OrderType::limit,
+                                               .side = OrderSide::buy,
+                                               .ordQty = 1000,
+                                               .symbol = eur,
+                                               .execDst = kDuzo,
+                                               .tif = TimeInForce::GTC}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':72,'order':700555}}}")},
@@ -428,7 +466,7 @@ QList<Case> cases()
              order.px = 1.1;
              order.sl = 1.0;
              order.tp = 1.3;
-             BizApiRet3 result = co_await api->replaceOrder(kMt, &order);
+             BizApiRet3 result = triple(co_await api->replaceOrder(kMt, &order));
              if (order.clOrdId == QLatin1String("700556") && order.origClOrdId.isEmpty()) {
                  result.data.insert(QStringLiteral("changedInPlace"), false);
              }
@@ -438,16 +476,17 @@ QList<Case> cases()
               "'price':1.1,'expiration':0,'sl':1.0,'tp':1.3}}}")},
         {"MT threshold goes out in the native form", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->placeThresholdOrder({.fields = {.acct = kMt,
-                                                         .side = OrderSide::sell,
-                                                         .symbol = eur,
-                                                         .execDst = kDuzo,
-                                                         .execInst = ExecInst::AllOrNone,
-                                                         .ordQty = 1000,
-                                                         .tktType = TicketType::toOpen,
-                                                         .tif = TimeInForce::GTC},
-                                              .price = 1.1,
-                                              .price2 = 1.2});
+             return asTriple(api->placeOrder({.acct = kMt,
+                                              .type = OrderType::threshold,
+                                              .side = OrderSide::sell,
+                                              .symbol = eur,
+                                              .quantity = Decimal::fromUnits(1000, 0),
+                                              .tif = TimeInForce::GTC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .upperBound = Decimal::fromUnits(12, 1),
+                                              .lowerBound = Decimal::fromUnits(11, 1),
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
          },
          json(
              "{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'50001','acct':'50001','orgUser':'','orgClOrdId':''"
@@ -460,7 +499,7 @@ QList<Case> cases()
              "'0','tktNo':'','refTktNo':''}}")},
         {"MT merge goes out in the native form", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
-             return api->mergeTickets(kMt, eur, {QStringLiteral("1"), QStringLiteral("2")});
+             return asTriple(api->mergeTickets(kMt, eur, {QStringLiteral("1"), QStringLiteral("2")}));
          },
          json("{'MT':'TktsMergeReq','Tok':'TOK','TktsMergeReq':{'acct':'50001','sym':'EUR/"
               "USD','tktNo':'1,2'}}")},
@@ -701,7 +740,7 @@ void TestRequestTexts::refusedInsteadOfBrokenJson_data()
     QTest::addRow("MT ticket query for a login that is no number") << 3 << "is not an integer";
     QTest::addRow("native history of an account that is no number") << 4 << "account list";
     QTest::addRow("MT history of an account that is no number") << 5 << "is not an integer";
-    QTest::addRow("native order with a price that is no number") << 6 << "not a finite number";
+    QTest::addRow("native cancel-replace with a price that is no number") << 6 << "not a finite number";
 }
 
 void TestRequestTexts::refusedInsteadOfBrokenJson()
@@ -718,36 +757,38 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
     BizApiRet3 result;
     switch (which) {
     case 0:
-        result = QCoro::waitFor(mt->placeMarketOrder({.fields = {.acct = QStringLiteral("50001,\"x\":1"),
-                                                                 .side = OrderSide::buy,
-                                                                 .symbol = symbol,
-                                                                 .execDst = kDuzo,
-                                                                 .execInst = ExecInst::AllOrNone,
-                                                                 .ordQty = 1000,
-                                                                 .tktType = TicketType::toOpen,
-                                                                 .tif = TimeInForce::IOC}}));
+        result = triple(QCoro::waitFor(mt->placeOrder({.acct = QStringLiteral("50001,\"x\":1"),
+                                                       .type = OrderType::market,
+                                                       .side = OrderSide::buy,
+                                                       .symbol = symbol,
+                                                       .quantity = Decimal::fromUnits(1000, 0),
+                                                       .tif = TimeInForce::IOC,
+                                                       .execInst = ExecInst::AllOrNone,
+                                                       .execDst = kDuzo,
+                                                       .tktType = TicketType::toOpen})));
         break;
     case 1:
-        result = QCoro::waitFor(mt->cancelOrder({.acct = kMt,
-                                                 .origOrdUser = kMt,
-                                                 .origClOrdId = QStringLiteral("1}"),
-                                                 .ordType = OrderType::limit,
-                                                 .side = OrderSide::buy,
-                                                 .ordQty = 1000,
-                                                 .symbol = symbol,
-                                                 .execDst = kDuzo,
-                                                 .tif = TimeInForce::GTC}));
+        result = triple(QCoro::waitFor(mt->cancelOrder({.acct = kMt,
+                                                        .origOrdUser = kMt,
+                                                        .origClOrdId = QStringLiteral("1}"),
+                                                        .ordType = OrderType::limit,
+                                                        .side = OrderSide::buy,
+                                                        .ordQty = 1000,
+                                                        .symbol = symbol,
+                                                        .execDst = kDuzo,
+                                                        .tif = TimeInForce::GTC})));
         break;
     case 2:
-        result = QCoro::waitFor(mt->placeMarketOrder({.fields = {.acct = kMt,
-                                                                 .side = OrderSide::sell,
-                                                                 .symbol = symbol,
-                                                                 .execDst = kDuzo,
-                                                                 .execInst = ExecInst::PartialFill,
-                                                                 .ordQty = 1000,
-                                                                 .tktId = QStringLiteral("12a"),
-                                                                 .tktType = TicketType::toClose,
-                                                                 .tif = TimeInForce::IOC}}));
+        result = triple(QCoro::waitFor(mt->placeOrder({.acct = kMt,
+                                                       .type = OrderType::market,
+                                                       .side = OrderSide::sell,
+                                                       .symbol = symbol,
+                                                       .quantity = Decimal::fromUnits(1000, 0),
+                                                       .tif = TimeInForce::IOC,
+                                                       .execInst = ExecInst::PartialFill,
+                                                       .execDst = kDuzo,
+                                                       .tktId = QStringLiteral("12a"),
+                                                       .tktType = TicketType::toClose})));
         break;
     case 3:
         result = QCoro::waitFor(mt->queryTickets(QStringLiteral("5e3"), QStringLiteral("2024/01/01")));
@@ -758,17 +799,19 @@ void TestRequestTexts::refusedInsteadOfBrokenJson()
     case 5:
         result = QCoro::waitFor(mt->queryTradeHistory(history));
         break;
-    default:
-        result = QCoro::waitFor(native->placeLimitOrder({.fields = {.acct = kNative,
-                                                                    .side = OrderSide::buy,
-                                                                    .symbol = eur(false),
-                                                                    .execDst = kDuzo,
-                                                                    .execInst = ExecInst::AllOrNone,
-                                                                    .ordQty = 1000,
-                                                                    .tktType = TicketType::toOpen,
-                                                                    .tif = TimeInForce::GTC},
-                                                         .price = qQNaN()}));
+    default: {
+        // A draft holds decimals only; a cancel-replace carries the order's own numbers.
+        Order order;
+        order.acct = kNative;
+        order.clOrdId = QStringLiteral("A2");
+        order.symbol = eur(false);
+        order.side = OrderSide::buy;
+        order.ordType = OrderType::limit;
+        order.ordQty = 1000;
+        order.px = qQNaN();
+        result = triple(QCoro::waitFor(native->replaceOrder(kNative, &order)));
         break;
+    }
     }
     QVERIFY(!result.success);
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));

@@ -4,6 +4,8 @@
 #include "sim_json.h"
 #include "sim_order_acks.h"
 
+#include <QJsonDocument>
+
 #include <cmath>
 #include <random>
 
@@ -210,6 +212,14 @@ void SimTradingServer::installRoutes()
             s.fail(r, SimError::Permission, parsed->acct);
             return;
         }
+        // The order as it arrived, so a run can be checked against what the
+        // terminal showed.
+        const QJsonValue body = r.message.contains(QLatin1String("RequestInfo"))
+                                    ? r.message.value(QLatin1String("RequestInfo"))
+                                    : r.message.value(r.type);
+        s.m_log(QStringLiteral("Order login=%1 %2 %3")
+                    .arg(parsed->acct, r.type,
+                         QString::fromUtf8(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact))));
         if (parsed->kind == SimOrderRequest::Merge) {
             // Tests read which tickets a merge named, in the request's order.
             s.m_log(QStringLiteral("Merge login=%1 tickets=%2")

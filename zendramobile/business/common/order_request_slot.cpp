@@ -8,8 +8,6 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/log_utils.h"
 
-#include <QVariantMap>
-
 #include <memory>
 
 namespace {
@@ -18,25 +16,6 @@ std::unique_ptr<OrderRequestSlot> &held()
 {
     static std::unique_ptr<OrderRequestSlot> slot;
     return slot;
-}
-
-// The "code" of the payload's "ErrInfo" map, when it is an integer.
-std::optional<qint64> errorCode(const QVariantMap &payload)
-{
-    const QVariant errInfo = payload.value(QStringLiteral("ErrInfo"));
-    if (errInfo.typeId() != QMetaType::QVariantMap) {
-        return std::nullopt;
-    }
-    const QVariant code = errInfo.toMap().value(QStringLiteral("code"));
-    switch (code.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return code.toLongLong();
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -156,7 +135,7 @@ void OrderRequestSlot::stopRequestOrderTimer()
     dropTimer();
 }
 
-void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<BizApiRet3> &result)
+void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<OrderRequestResult> &result)
 {
     if (!result || result->success) {
         return;
@@ -165,7 +144,7 @@ void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<BizApiRet3> 
         presenter->hideRequestOverlay();
     }
     stopRequestOrderTimer();
-    if (errorCode(result->data) == kSilentErrorCode) {
+    if (result->errorCode == kSilentErrorCode) {
         return;
     }
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
@@ -195,24 +174,22 @@ void OrderRequestSlot::clear()
     }
 }
 
-QCoro::Task<std::optional<BizApiRet3>> OrderRequestSlot::send(Sender request)
+QCoro::Task<std::optional<OrderRequestResult>> OrderRequestSlot::send(Sender request)
 {
     switch (start()) {
     case Start::started:
         break;
     case Start::refused:
         // The guard's own words: view-only, or trading switched off.
-        co_return BizApiRet3{false,
-                             Message::text(Session::instance().isViewOnly()
-                                               ? QStringLiteral("user_exceeding_permission_level")
-                                               : QStringLiteral("user_disabled_trading")),
-                             {}};
+        co_return OrderRequestResult::failed(
+            Message::text(Session::instance().isViewOnly() ? QStringLiteral("user_exceeding_permission_level")
+                                                           : QStringLiteral("user_disabled_trading")));
     case Start::notConnected:
-        co_return BizApiRet3{false, notConnectedText(), {}};
+        co_return OrderRequestResult::failed(notConnectedText());
     }
     const quint64 session = m_session;
     const QPointer<OrderRequestSlot> self(this);
-    std::optional<BizApiRet3> result = co_await request();
+    std::optional<OrderRequestResult> result = co_await request();
     if (self && self->m_session == session) {
         self->dealOrderRestApiCallBack(result);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zendra_mds/business/biz_api_ret3.h"
+#include "zendra_mds/business/order_request_result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,18 +19,19 @@ class AppTimer;
 //     if (!slot.showLoadingWillDismissAfterCustomTime()) {
 //         return; // not connected: the trader was told, nothing is sent
 //     }
-//     const std::optional<BizApiRet3> result = co_await ams->placeMarketOrder(...);
+//     const std::optional<OrderRequestResult> result = co_await ams->placeOrder(draft);
 //     slot.dealOrderRestApiCallBack(result);
 //
 // or, in one call that also ignores an answer arriving after sign-out,
 //
-//     const std::optional<BizApiRet3> result = co_await slot.send([&] { return ams->cancelOrder(order); });
+//     const std::optional<OrderRequestResult> result = co_await slot.send([&] { return
+//     ams->cancelOrder(order); });
 //
-// The cycle ends in exactly one of three ways: a failure triple (overlay down,
+// The cycle ends in exactly one of three ways: a failed result (overlay down,
 // its text in the message box, except for code 120, which the certificate
 // handling answers itself); the execution report or reject of the current
 // account (stopOrderRequest, silent); or 5 s without either (overlay down and
-// the time-out toast for 4 s). A success triple leaves the overlay up: the
+// the time-out toast for 4 s). A success leaves the overlay up: the
 // request counts as done only when the server reports on it. A second request
 // started meanwhile shares the overlay and takes over the time-out.
 //
@@ -44,9 +45,9 @@ public:
     static constexpr int kTimeoutToastSeconds = 4;
     // The native server's "a signed request is required": answered by the
     // certificate dialog, never by the message box.
-    static constexpr qint64 kSilentErrorCode = 120;
+    static constexpr qint64 kSilentErrorCode = OrderRequestResult::kSignatureRequired;
 
-    using Sender = std::function<QCoro::Task<std::optional<BizApiRet3>>()>;
+    using Sender = std::function<QCoro::Task<std::optional<OrderRequestResult>>()>;
 
     static OrderRequestSlot &instance();
     // Tests only: a fresh slot (timers stopped, nothing pending).
@@ -62,8 +63,8 @@ public:
     bool showLoadingWillDismissAfterCustomTime();
     // Cancels the running time-out; the overlay and the pending flag stay.
     void stopRequestOrderTimer();
-    // Ends a cycle whose request failed: none or a success triple change nothing.
-    void dealOrderRestApiCallBack(const std::optional<BizApiRet3> &result);
+    // Ends a cycle whose request failed: none or a success change nothing.
+    void dealOrderRestApiCallBack(const std::optional<OrderRequestResult> &result);
     // The server answered for the current account: ends the cycle silently.
     void stopOrderRequest();
     // Sign-out: drops the pending request and its time-out; an answer to a
@@ -71,10 +72,10 @@ public:
     void clear();
 
     // One whole cycle around `request`: start, send, deal with the triple.
-    // Refused or not connected: nothing is sent and a failure triple with the
-    // guard's or the not-connected text is answered. The triple is answered to the caller
+    // Refused or not connected: nothing is sent and a failure with the
+    // guard's or the not-connected text is answered. The result is answered to the caller
     // (to close its panel); after a sign-out it is only answered.
-    QCoro::Task<std::optional<BizApiRet3>> send(Sender request);
+    QCoro::Task<std::optional<OrderRequestResult>> send(Sender request);
 
     bool orderRequestPending() const { return m_pending; }
     bool hasTimer() const;

@@ -11,7 +11,10 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
+
+#include <cmath>
 
 namespace {
 
@@ -35,8 +38,11 @@ QRectF DialogUtilDesktop::alertPlacement(QWidget *context, const QString &messag
     const QFont font = alertTextStyle().font(QFont());
     const double width = StringUtils::getSizeWithTextStyle(font, message).width() + kWidthBesideMessage;
     const double start = (SystemUtils::getSafeScreenWidth(context) - width) / 2;
-    const double top = (SystemUtils::getSafeScreenHeight(context) - kBoxHeight) / 2 - kAboveCentre;
-    return QRectF(start, top, width, kBoxHeight);
+    // A message of several lines (a warning above a confirmation) gets the
+    // height of its extra lines, so none is cut off.
+    const double height = kBoxHeight + std::ceil(message.count(u'\n') * QFontMetricsF(font).lineSpacing());
+    const double top = (SystemUtils::getSafeScreenHeight(context) - height) / 2 - kAboveCentre;
+    return QRectF(start, top, width, height);
 }
 
 void DialogUtilDesktop::showMovableAlertInfoDialog(QWidget *context, const QString &message,

@@ -343,8 +343,7 @@ void PriceAlertAddWidget::build()
     valueLabel->setObjectName(QStringLiteral("priceAlertDialogText"));
     const int decimals = priceDecimals();
     m_price = new StepperOperateWidgetDesktop({.styleType = StepperOperateStyleType::enable,
-                                               .originPrice = 0,
-                                               .interGapValue = 10 * std::pow(10.0, -decimals),
+                                               .interGapValue = Decimal::fromUnits(10, decimals),
                                                .interDecimal = decimals,
                                                .width = 242},
                                               m_body);

@@ -7,18 +7,23 @@
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/data_manager/order_modify_operations.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "common/utils/double_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// A price of the item's symbol, at its digits (6 without a record), not grouped.
-QString plainPrice(const SymbolPtr &symbol, double value)
+// A price of the item's symbol, at its digits (6 without a record).
+Decimal priceOf(const SymbolPtr &symbol, double value)
 {
-    return StringUtils::getDecimalPrice(symbol ? std::optional<int>(symbol->dec) : std::nullopt, value,
-                                        false);
+    return Decimal::fromDouble(value, symbol ? symbol->dec : 6).value_or(Decimal());
+}
+
+// An amount of the item, as the number it reads as.
+Decimal amountOf(double value)
+{
+    return Decimal::fromDouble(value).value_or(Decimal());
 }
 
 double lotSizeOf(const SymbolPtr &symbol)
@@ -30,11 +35,6 @@ double lotSizeOf(const SymbolPtr &symbol)
 TradingType tradingTypeOf(OrderSide side)
 {
     return side == OrderSide::buy ? TradingType::buy : TradingType::sell;
-}
-
-QString sideText(OrderSide side)
-{
-    return side == OrderSide::buy ? QStringLiteral("1") : QStringLiteral("2");
 }
 
 } // namespace
@@ -93,47 +93,51 @@ void OrderOperateDataManager::fillItems()
              table.getItemsByBehaviorAndOrderType(BehaviorType::orderModify, type)) {
             switch (item->itemType) {
             case PlaceOrdersItemType::orderSide:
-                item->text = sideText(o.side);
+                item->side = o.side;
                 item->tradingType = tradingTypeOf(o.side);
                 item->enable = false;
                 break;
             case PlaceOrdersItemType::quantity:
-                item->text = NumberFormat::shortest(o.ordQty / lotSizeOf(symbol));
+                item->number = amountOf(o.ordQty / lotSizeOf(symbol));
                 item->enable = BookCells::nativeServer();
                 break;
             case PlaceOrdersItemType::stopPrice:
-                item->text = plainPrice(symbol, o.ordType == OrderType::stop ? o.stopPx : mid);
+                item->number = priceOf(symbol, o.ordType == OrderType::stop ? o.stopPx : mid);
                 break;
             case PlaceOrdersItemType::limitPrice:
-                item->text = plainPrice(symbol, o.ordType == OrderType::limit ? o.px : mid);
+                item->number = priceOf(symbol, o.ordType == OrderType::limit ? o.px : mid);
                 break;
             case PlaceOrdersItemType::sl:
-                item->text = plainPrice(symbol, o.sl);
+                item->number = priceOf(symbol, o.sl);
                 break;
             case PlaceOrdersItemType::tp:
-                item->text = plainPrice(symbol, o.tp);
+                item->number = priceOf(symbol, o.tp);
                 break;
             case PlaceOrdersItemType::slippage:
-                item->text = NumberFormat::shortest(o.slpg);
+                item->number = amountOf(o.slpg);
                 break;
             case PlaceOrdersItemType::tif:
-                item->text = QString::number(int(o.tif));
+                item->tif = o.tif;
                 break;
             case PlaceOrdersItemType::partialFills:
-                item->text = o.execInst == ExecInst::PartialFill ? QStringLiteral("1") : QStringLiteral("0");
+                item->execInst =
+                    o.execInst == ExecInst::PartialFill ? ExecInst::PartialFill : ExecInst::AllOrNone;
                 break;
             case PlaceOrdersItemType::upperBound:
             case PlaceOrdersItemType::lowerBound: {
                 const bool upper = item->itemType == PlaceOrdersItemType::upperBound;
                 if (o.ordType == OrderType::threshold) {
                     const bool first = upper == (o.side == OrderSide::buy);
-                    item->text = plainPrice(symbol, first ? o.px : o.px2);
+                    item->number = priceOf(symbol, first ? o.px : o.px2);
                 } else if (market) {
                     // One pip per price step of the trader's increment setting.
-                    const double step = std::pow(0.1, market->pipDecimals()) *
-                                        SettingsDataManager::instance().priceIncrementOrDefault();
-                    const double price = upper ? market->ask() + step : market->bid() - step;
-                    item->text = NumberFormat::fixed(price, market->digits());
+                    const int digits = market->digits();
+                    const Decimal step =
+                        Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
+                                           std::max(market->pipDecimals(), 0));
+                    const Decimal quote = Decimal::fromDouble(upper ? market->ask() : market->bid(), digits)
+                                              .value_or(Decimal());
+                    item->number = (upper ? quote + step : quote - step).atDecimals(digits);
                 }
                 break;
             }
@@ -200,29 +204,29 @@ void TicketOperateDataManager::fillItems()
     }
     const Ticket &t = m_ticket;
     const SymbolPtr &symbol = t.symbol;
-    const std::optional<int> digits = symbol ? std::optional<int>(symbol->dec) : std::nullopt;
     const bool close = dataManager()->placeOrdersDataModel().behaviorType == BehaviorType::ticketClose;
     const bool byLots = close || SettingsDataManager::instance().isTradeByLots();
     for (const PlaceOrdersItemPtr &item : currentItems()) {
         switch (item->itemType) {
         case PlaceOrdersItemType::orderSide:
-            item->text = sideText(t.side);
+            item->side = t.side;
             item->tradingType = tradingTypeOf(t.side);
             item->enable = false;
             break;
         case PlaceOrdersItemType::quantity:
-            item->text = byLots ? NumberFormat::shortest(t.opQty / lotSizeOf(symbol))
-                                : StringUtils::getDecimalPriceWithoutZeroNum(6, t.opQty);
+            // Units with up to 6 decimals.
+            item->number =
+                byLots ? amountOf(t.opQty / lotSizeOf(symbol)) : amountOf(DoubleFit::precision(t.opQty, 6));
             item->enable = close;
             break;
         case PlaceOrdersItemType::openPrice:
-            item->text = StringUtils::getDecimalPrice(digits, t.opPx);
+            item->number = priceOf(symbol, t.opPx);
             break;
         case PlaceOrdersItemType::sl:
-            item->text = plainPrice(symbol, t.ticketSummary ? t.ticketSummary->SL : t.sl);
+            item->number = priceOf(symbol, t.ticketSummary ? t.ticketSummary->SL : t.sl);
             break;
         case PlaceOrdersItemType::tp:
-            item->text = plainPrice(symbol, t.ticketSummary ? t.ticketSummary->TP : t.tp);
+            item->number = priceOf(symbol, t.ticketSummary ? t.ticketSummary->TP : t.tp);
             break;
         default:
             break;
@@ -283,12 +287,12 @@ CloseFormStart CloseFormStart::forTicket(const Ticket &ticket)
 {
     return {ticket.side == OrderSide::buy ? PlaceOrderButtonDisableType::right
                                           : PlaceOrderButtonDisableType::left,
-            NumberFormat::shortest(ticket.opQty / lotSizeOf(ticket.symbol))};
+            amountOf(ticket.opQty / lotSizeOf(ticket.symbol))};
 }
 
 CloseFormStart CloseFormStart::forPosition(const Position &position)
 {
     return {position.side == OrderSide::buy ? PlaceOrderButtonDisableType::right
                                             : PlaceOrderButtonDisableType::left,
-            NumberFormat::shortest(std::abs(position.qty) / lotSizeOf(position.symbol))};
+            amountOf(std::abs(position.qty) / lotSizeOf(position.symbol))};
 }

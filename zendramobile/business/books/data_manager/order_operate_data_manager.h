@@ -116,12 +116,11 @@ QList<PlaceOrdersItemType> ticketModifyFormKinds();
 
 // The start of the ticket and position close forms: the price tiles (the buy
 // tile off for a buy ticket or long position, the sell tile off otherwise)
-// and the proposed amount, the open quantity in lots of the symbol's lot
-// size as the shortest text of the number ("2.0").
+// and the proposed amount, the open quantity in lots of the symbol's lot size.
 struct CloseFormStart
 {
     PlaceOrderButtonDisableType buttons = PlaceOrderButtonDisableType::all;
-    QString quantityText;
+    Decimal quantity;
 
     static CloseFormStart forTicket(const Ticket &ticket);
     static CloseFormStart forPosition(const Position &position);

@@ -9,6 +9,7 @@
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -190,7 +192,7 @@ void OrderModifyFormWidget::build(double marginRate)
         row.title = Message::text(key);
         row.symbol = symbol;
         row.itemModel = item(type);
-        row.content = row.itemModel ? row.itemModel->text : std::nullopt;
+        row.content = row.itemModel ? row.itemModel->number : std::nullopt;
         row.styleType = StepperOperateStyleType::enable;
         row.onChanged = [this](const PlaceOrdersItemPtr &) {
             // The stop-loss and take-profit are checked against the new price.
@@ -249,9 +251,7 @@ void OrderModifyFormWidget::build(double marginRate)
         slTp.behaviorType = market ? BehaviorType::marketEnter : BehaviorType::orderModify;
         slTp.orderSide = m_order.side;
         slTp.onButtonDisable = [this](PlaceOrderButtonDisableType state) {
-            if (state != m_buttons) {
-                QTimer::singleShot(0, this, [this, state] { setButtonState(state); });
-            }
+            reportButtonState(state);
         };
         slTp.onSlTpChanged = [this](double sl, double tp) {
             if (m_height->stopLossEntered != (sl != 0) || m_height->takeProfitEntered != (tp != 0)) {
@@ -329,6 +329,23 @@ void OrderModifyFormWidget::setButtonState(PlaceOrderButtonDisableType state)
     }
     if (m_placeButtons) {
         m_placeButtons->setDisableType(state);
+    }
+}
+
+void OrderModifyFormWidget::reportButtonState(PlaceOrderButtonDisableType state)
+{
+    // Applied on the next turn, and always the latest report: while a price
+    // is typed digit by digit a report that matches the buttons shown must
+    // still replace an earlier one that has not been applied yet.
+    const bool scheduled = m_reportedButtons.has_value();
+    m_reportedButtons = state;
+    if (!scheduled) {
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<PlaceOrderButtonDisableType> latest =
+                    std::exchange(m_reportedButtons, {})) {
+                setButtonState(*latest);
+            }
+        });
     }
 }
 
@@ -425,7 +442,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     open.title = Message::text(QStringLiteral("open_price"));
     open.symbol = symbol;
     open.itemModel = item(PlaceOrdersItemType::openPrice);
-    open.content = open.itemModel ? open.itemModel->text : std::nullopt;
+    open.content = open.itemModel ? open.itemModel->number : std::nullopt;
     open.styleType = StepperOperateStyleType::disable;
     auto *openRow = new StepperOperateRowWidget(open);
     openRow->setObjectName(QStringLiteral("openPriceRow"));
@@ -444,9 +461,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     slTp.entryPrice = ticket.opPx;
     slTp.showHeader = false;
     slTp.onButtonDisable = [this](PlaceOrderButtonDisableType state) {
-        if (state != m_buttons) {
-            QTimer::singleShot(0, this, [this, state] { setButtonState(state); });
-        }
+        reportButtonState(state);
     };
     slTp.onSlTpChanged = [this](double sl, double tp) {
         if (m_height->stopLossSet != (sl != 0) || m_height->takeProfitSet != (tp != 0)) {
@@ -509,6 +524,21 @@ bool TicketModifyWidget::modifyEnabled() const
            (m_buttons == PlaceOrderButtonDisableType::right && m_ticket.side == OrderSide::sell);
 }
 
+void TicketModifyWidget::reportButtonState(PlaceOrderButtonDisableType state)
+{
+    // As the order forms: the latest report is the one applied.
+    const bool scheduled = m_reportedButtons.has_value();
+    m_reportedButtons = state;
+    if (!scheduled) {
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<PlaceOrderButtonDisableType> latest =
+                    std::exchange(m_reportedButtons, {})) {
+                setButtonState(*latest);
+            }
+        });
+    }
+}
+
 void TicketModifyWidget::setButtonState(PlaceOrderButtonDisableType state)
 {
     m_buttons = state;
@@ -551,7 +581,7 @@ QString typeWord(TradingType pressed)
 } // namespace
 
 QString BookCloseTexts::ticketCloseQuestion(const QString &symbol, TradingType pressed, const QString &size,
-                                            std::optional<double> limitPrice)
+                                            std::optional<Decimal> limitPrice)
 {
     if (!limitPrice) {
         return LanguageUtils::formatString(Message::text(QStringLiteral("place_order_at_market_tip")),
@@ -564,24 +594,25 @@ QString BookCloseTexts::ticketCloseQuestion(const QString &symbol, TradingType p
         {{QStringLiteral("type"), typeWord(pressed)},
          {QStringLiteral("lots"), size},
          {QStringLiteral("symbol"), symbol},
-         {QStringLiteral("price"), NumberFormat::shortest(*limitPrice)},
+         {QStringLiteral("price"), limitPrice->text(true)},
          {QStringLiteral("priceType"), Message::text(QStringLiteral("limit_price"))},
          {QStringLiteral("tradeType"), Message::text(QStringLiteral("limit_lower"))}});
 }
 
 QString BookCloseTexts::positionCloseQuestion(const QString &symbol, TradingType pressed, const QString &size,
                                               const std::optional<QString> &price,
-                                              std::optional<double> slippage)
+                                              std::optional<Decimal> slippage)
 {
     if (!slippage) {
         return ticketCloseQuestion(symbol, pressed, size, std::nullopt);
     }
-    return LanguageUtils::formatString(Message::text(QStringLiteral("close_position_slippage_tip")),
-                                       {{QStringLiteral("type"), typeWord(pressed)},
-                                        {QStringLiteral("lots"), size},
-                                        {QStringLiteral("symbol"), symbol},
-                                        {QStringLiteral("price"), price.value_or(QString())},
-                                        {QStringLiteral("slippage"), NumberFormat::shortest(*slippage)}});
+    return LanguageUtils::formatString(
+        Message::text(QStringLiteral("close_position_slippage_tip")),
+        {{QStringLiteral("type"), typeWord(pressed)},
+         {QStringLiteral("lots"), size},
+         {QStringLiteral("symbol"), symbol},
+         {QStringLiteral("price"), price.value_or(QString())},
+         {QStringLiteral("slippage"), NumberFormat::shortest(slippage->toDouble())}});
 }
 
 // ---- BookCloseFormWidget ---------------------------------------------------------------------
@@ -605,7 +636,7 @@ BookCloseFormWidget::BookCloseFormWidget(std::optional<Ticket> ticket, PositionP
                                  : m_position ? CloseFormStart::forPosition(*m_position)
                                               : CloseFormStart{};
     m_buttons = start.buttons;
-    m_quantity->text = start.quantityText;
+    m_quantity->number = start.quantity;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -706,37 +737,43 @@ int BookCloseFormWidget::naturalHeight() const
            m_lots->sizeHint().height();
 }
 
+std::optional<Decimal> BookCloseFormWidget::slippage() const
+{
+    // An empty slippage field closes at market.
+    return m_slippage->number && !m_slippage->number->isNegative() ? m_slippage->number : std::nullopt;
+}
+
+std::optional<Decimal> BookCloseFormWidget::limitPrice() const
+{
+    const std::optional<Decimal> typed = slippage();
+    const SymbolModelPtr model = symbolMap().value(symbolName());
+    if (!typed || !model) {
+        return std::nullopt;
+    }
+    const OrderSide opposite = side() == OrderSide::buy ? OrderSide::sell : OrderSide::buy;
+    return OrderEntryChecks::limitPriceBySlippage(*model, *typed, opposite);
+}
+
 QString BookCloseFormWidget::question(TradingType pressed) const
 {
     const SymbolPtr record = symbolRecord();
     const QString symbol = symbolName();
-    const double lots = DoubleFit::deBurring(m_quantity->doubleValue());
+    const double lots = m_quantity->doubleValue();
     const double units =
         DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
                              SymbolUtils::calSizeMaxDecimalBySymbol(record));
     const QString size =
         BookCloseTexts::sizeText(lots, units, SettingsDataManagerDesktop::instance().tradeByLot());
-    const QString slippageText = m_slippage->text.value_or(QString());
-    bool ok = false;
-    const double slippage = slippageText.isEmpty() ? -1 : slippageText.toDouble(&ok);
-    const bool withSlippage = ok && slippage >= 0;
-    const SymbolModelPtr model = symbolMap().value(symbol);
-    const OrderSide opposite = side() == OrderSide::buy ? OrderSide::sell : OrderSide::buy;
     if (m_ticket) {
-        std::optional<double> limit;
-        if (withSlippage && model) {
-            limit = model->getBodLimitPriceBySlippage(slippage, opposite);
-        }
-        return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limit);
+        return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limitPrice());
     }
     std::optional<QString> price;
     if (record) {
         price =
             StringUtils::getDecimalPrice(record->dec, side() == OrderSide::buy ? record->bid : record->ask);
     }
-    return BookCloseTexts::positionCloseQuestion(
-        symbol, pressed, size, price, withSlippage ? std::optional<double>(slippage) : std::nullopt);
+    return BookCloseTexts::positionCloseQuestion(symbol, pressed, size, price, slippage());
 }
 
 bool BookCloseFormWidget::press(TradingType pressed)
@@ -746,16 +783,6 @@ bool BookCloseFormWidget::press(TradingType pressed)
         return false;
     }
     const QString text = question(pressed);
-    const QString slippageText = m_slippage->text.value_or(QString());
-    bool ok = false;
-    const double slippage = slippageText.isEmpty() ? -1 : slippageText.toDouble(&ok);
-    const bool withSlippage = ok && slippage >= 0;
-    const SymbolModelPtr model = symbolMap().value(symbolName());
-    const OrderSide opposite = side() == OrderSide::buy ? OrderSide::sell : OrderSide::buy;
-    std::optional<double> limit;
-    if (withSlippage && model) {
-        limit = model->getBodLimitPriceBySlippage(slippage, opposite);
-    }
     const QPointer<BookCloseFormWidget> self(this);
     const auto close = [self] {
         if (self && self->m_closePanel) {
@@ -765,12 +792,10 @@ bool BookCloseFormWidget::press(TradingType pressed)
     OrderOperateManager operation;
     if (m_ticket) {
         operation.ticket = m_ticket;
-        return operation._closeTicketWithInputs(this, text, {m_quantity, m_slippage}, limit, close);
+        return operation._closeTicketWithInputs(this, text, {m_quantity, m_slippage}, limitPrice(), close);
     }
     operation.position = m_position;
-    return operation._closePositionWithInputs(this, text, {m_quantity},
-                                              withSlippage ? std::optional<double>(slippage) : std::nullopt,
-                                              limit, close);
+    return operation._closePositionWithInputs(this, text, {m_quantity}, slippage(), limitPrice(), close);
 }
 
 // ---- OrderOperatePanelWidget -----------------------------------------------------------------

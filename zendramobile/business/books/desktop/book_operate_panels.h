@@ -67,6 +67,7 @@ public:
 private:
     void build(double marginRate);
     void setButtonState(PlaceOrderButtonDisableType state);
+    void reportButtonState(PlaceOrderButtonDisableType state);
     void reportHeight();
 
     Order m_order;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<OrderOperateDataManager> m_manager;
     QHash<PlaceOrdersItemType, PlaceOrdersItemPtr> m_placeOrderMap;
     PlaceOrderButtonDisableType m_buttons = PlaceOrderButtonDisableType::all;
+    std::optional<PlaceOrderButtonDisableType> m_reportedButtons;
     OrderSide m_slTpSide = OrderSide::na;
     double m_marginRate = 0;
     class QScrollArea *m_scroll = nullptr;
@@ -115,6 +117,7 @@ public:
 
 private:
     void setButtonState(PlaceOrderButtonDisableType state);
+    void reportButtonState(PlaceOrderButtonDisableType state);
 
     Ticket m_ticket;
     TicketPanelHeightModel *m_height;
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<TicketOperateDataManager> m_manager;
     QHash<PlaceOrdersItemType, PlaceOrdersItemPtr> m_placeOrderMap;
     PlaceOrderButtonDisableType m_buttons = PlaceOrderButtonDisableType::na;
+    std::optional<PlaceOrderButtonDisableType> m_reportedButtons;
     QWidget *m_content = nullptr;
     OrderSlTpDoneWidget *m_slTp = nullptr;
     CommonHoverButton *m_modify = nullptr;
@@ -135,11 +139,11 @@ QString sizeText(double lots, double units, bool byLots);
 // The question of a ticket close: at market without a limit price, else at
 // the limit price.
 QString ticketCloseQuestion(const QString &symbol, TradingType pressed, const QString &size,
-                            std::optional<double> limitPrice);
+                            std::optional<Decimal> limitPrice);
 // The question of a position close: at market without a slippage, else at
 // the current price with the slippage.
 QString positionCloseQuestion(const QString &symbol, TradingType pressed, const QString &size,
-                              const std::optional<QString> &price, std::optional<double> slippage);
+                              const std::optional<QString> &price, std::optional<Decimal> slippage);
 } // namespace BookCloseTexts
 
 // The close form of a ticket or, in position execution mode, of a position:
@@ -169,6 +173,10 @@ private:
     void build();
     QString symbolName() const;
     SymbolPtr symbolRecord() const;
+    // The typed slippage (none: at market) and the limit price it makes of
+    // the close: the closing side's quote moved by it, at the symbol's digits.
+    std::optional<Decimal> slippage() const;
+    std::optional<Decimal> limitPrice() const;
     double openQuantity() const;
     OrderSide side() const;
     bool closePosition(const QString &question);

@@ -47,12 +47,12 @@ void showMessageBox(const QString &text)
 }
 
 // Runs one whole request cycle without waiting for it: the slot deals with
-// the triple; `after` runs once it arrived.
+// the result; `after` runs once it arrived.
 void sendRequest(OrderRequestSlot::Sender request, std::function<void()> after = {})
 {
     OrderRequestSlot &slot = OrderRequestSlot::instance();
     QCoro::connect(slot.send(std::move(request)), &slot,
-                   [after = std::move(after)](const std::optional<BizApiRet3> &) {
+                   [after = std::move(after)](const std::optional<OrderRequestResult> &) {
                        if (after) {
                            after();
                        }
@@ -75,15 +75,15 @@ QCoro::Task<> closeEach(QList<QString> tktIds, QString account)
         co_return;
     }
     // Every request goes out before any answer is awaited.
-    std::vector<QCoro::Task<std::optional<BizApiRet3>>> sent;
+    std::vector<QCoro::Task<std::optional<OrderRequestResult>>> sent;
     for (const QString &tktId : tktIds) {
         sent.push_back(facade->closeTicket(account, tktId));
     }
-    QList<std::pair<QString, std::optional<BizApiRet3>>> results;
+    QList<std::pair<QString, std::optional<OrderRequestResult>>> results;
     for (size_t i = 0; i < sent.size(); ++i) {
         results.append({tktIds.at(qsizetype(i)), co_await std::move(sent[i])});
     }
-    if (const std::optional<BizApiRet3> failure = OrderOperateManager::combineFailures(results)) {
+    if (const std::optional<OrderRequestResult> failure = OrderOperateManager::combineFailures(results)) {
         OrderRequestSlot::instance().dealOrderRestApiCallBack(failure);
     }
 }
@@ -191,7 +191,7 @@ void OrderOperateManager::closePositionModeAllPosition(QWidget *context, std::op
     }
     BookActionHooks::confirm(context, closeAllQuestion(false, filter), [filter] {
         const QString account = currentAccount();
-        sendRequest([account, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -215,7 +215,7 @@ void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::opti
     }
     BookActionHooks::confirm(context, closeAllQuestion(true, filter), [filter] {
         const QString account = currentAccount();
-        sendRequest([account, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -242,7 +242,7 @@ void OrderOperateManager::closePosition(QWidget *context, std::optional<bool> fi
     const SymbolPtr symbol = position->symbol;
     BookActionHooks::confirm(context, closeAllQuestion(true, filter, symbolName), [symbol, filter] {
         const QString account = currentAccount();
-        sendRequest([account, symbol, filter]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        sendRequest([account, symbol, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -274,7 +274,7 @@ void OrderOperateManager::_closeOrder() const
         return;
     }
     const Order cancelled = *order;
-    sendRequest([cancelled]() -> QCoro::Task<std::optional<BizApiRet3>> {
+    sendRequest([cancelled]() -> QCoro::Task<std::optional<OrderRequestResult>> {
         ZendraAMS *facade = ams();
         if (!facade) {
             co_return std::nullopt;
@@ -295,7 +295,7 @@ void OrderOperateManager::mergeTickets(std::function<void()> callback) const
     }
     const QString account = currentAccount();
     sendRequest(
-        [account, symbol, ids]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        [account, symbol, ids]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -305,17 +305,16 @@ void OrderOperateManager::mergeTickets(std::function<void()> callback) const
         std::move(callback));
 }
 
-std::optional<BizApiRet3>
-OrderOperateManager::combineFailures(const QList<std::pair<QString, std::optional<BizApiRet3>>> &results)
+std::optional<OrderRequestResult> OrderOperateManager::combineFailures(
+    const QList<std::pair<QString, std::optional<OrderRequestResult>>> &results)
 {
-    QList<std::pair<QString, BizApiRet3>> failures;
-    std::optional<BizApiRet3> silent;
+    QList<std::pair<QString, OrderRequestResult>> failures;
+    std::optional<OrderRequestResult> silent;
     for (const auto &[tktId, result] : results) {
         if (!result || result->success) {
             continue;
         }
-        const QVariantMap errInfo = result->data.value(QStringLiteral("ErrInfo")).toMap();
-        if (errInfo.value(QStringLiteral("code")).toLongLong() == OrderRequestSlot::kSilentErrorCode) {
+        if (result->errorCode == OrderRequestSlot::kSilentErrorCode) {
             silent = result;
             continue;
         }
@@ -331,7 +330,7 @@ OrderOperateManager::combineFailures(const QList<std::pair<QString, std::optiona
     for (const auto &[tktId, result] : failures) {
         lines.append(QStringLiteral("#") + tktId + QStringLiteral(": ") + result.message);
     }
-    return BizApiRet3{false, lines.join(QLatin1Char('\n')), {}};
+    return OrderRequestResult::failed(lines.join(QLatin1Char('\n')));
 }
 
 void OrderOperateManager::closeTickets() const
@@ -346,9 +345,27 @@ void OrderOperateManager::closeTickets() const
     QCoro::connect(closeEach(ids, currentAccount()), &OrderRequestSlot::instance(), [] {});
 }
 
+namespace {
+
+// The units of an amount in lots of the symbol: at the symbol's quantity
+// decimals, or exact where the gateway closes part of a ticket below its
+// minimum lot.
+std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool exact)
+{
+    const double units = lots.toDouble() * OrderCommonFunction::handlingLotSize(symbol.lotSize);
+    if (exact) {
+        return Decimal::fromDouble(units);
+    }
+    const SymbolPtr shared = std::make_shared<Symbol>(symbol);
+    return Decimal::fromDouble(DoubleFit::precision(units, SymbolUtils::calSizeMaxDecimalBySymbol(shared)),
+                               SymbolUtils::calSizeMaxDecimalBySymbol(shared));
+}
+
+} // namespace
+
 bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString &question,
                                                  const PlaceOrdersItems &items,
-                                                 std::optional<double> limitPrice,
+                                                 std::optional<Decimal> limitPrice,
                                                  std::function<void()> closePanel) const
 {
     if (!ticket || !ticket->symbol) {
@@ -356,46 +373,44 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
     }
     const Symbol &symbol = *ticket->symbol;
     const double lotSize = OrderCommonFunction::handlingLotSize(symbol.lotSize);
-    double closeQuantity = ticket->opQty;
-    double lots = closeQuantity / lotSize;
-    std::optional<double> slippage;
+    const Decimal whole = Decimal::fromDouble(ticket->opQty).value_or(Decimal());
+    Decimal closeQuantity = whole;
+    double lots = ticket->opQty / lotSize;
+    std::optional<Decimal> slippage;
     bool belowMinimum = false;
     for (const PlaceOrdersItemPtr &item : items) {
         if (!item) {
             continue;
         }
         if (item->itemType == PlaceOrdersItemType::quantity) {
-            lots = OrderEntryChecks::round14(item->doubleValue());
+            const Decimal typed = item->number.value_or(Decimal());
+            lots = typed.toDouble();
             // The gateway closes part of a ticket below its minimum lot.
             belowMinimum = !BookCells::nativeServer() && lots > 0 && lots < symbol.minimumLot;
-            closeQuantity =
-                belowMinimum ? lots * lotSize
-                             : DoubleFit::precision(lots * lotSize,
-                                                    SymbolUtils::calSizeMaxDecimalBySymbol(ticket->symbol));
+            closeQuantity = unitsOf(typed, symbol, belowMinimum).value_or(Decimal());
         } else if (item->itemType == PlaceOrdersItemType::slippage) {
-            const double value = item->slippageValue();
-            slippage = value < 0 ? std::nullopt : std::optional<double>(value);
+            slippage = item->number && !item->number->isNegative() ? item->number : std::nullopt;
         }
     }
     const bool byLots = SettingsDataManager::instance().isTradeByLots();
-    if (closeQuantity == 0) {
+    if (closeQuantity.isZero()) {
         OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
             byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
         return false;
     }
-    if (closeQuantity > ticket->opQty) {
+    if (closeQuantity > whole) {
         OrderEntryChecks::toast(tr("order_size_less_equal_ticket_tip"));
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(symbol);
-    editor->input = byLots ? lots : closeQuantity;
+    editor->input = byLots ? lots : closeQuantity.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = belowMinimum ? std::nullopt : editor->lessThanMinInputTip();
     if (!refusal) {
         refusal = editor->moreThanMaxInputTip();
     }
     // Closing the whole ticket is never refused for its step.
-    if (!refusal && closeQuantity != ticket->opQty) {
+    if (!refusal && closeQuantity != whole) {
         refusal = editor->inputNotMultipleOfTip();
     }
     if (refusal) {
@@ -414,33 +429,32 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
 
 bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QString &question,
                                                    const PlaceOrdersItems &items,
-                                                   std::optional<double> slippage,
-                                                   std::optional<double> limitPrice,
+                                                   std::optional<Decimal> slippage,
+                                                   std::optional<Decimal> limitPrice,
                                                    std::function<void()> onSuccess) const
 {
     if (!position || !position->symbol) {
         return false;
     }
     const SymbolPtr symbol = position->symbol;
-    const double whole = std::abs(position->qty);
-    double lots = 0;
+    const Decimal whole = Decimal::fromDouble(std::abs(position->qty)).value_or(Decimal());
+    Decimal lots;
     for (const PlaceOrdersItemPtr &item : items) {
         if (item && item->itemType == PlaceOrdersItemType::quantity) {
-            lots = OrderEntryChecks::round14(item->doubleValue());
+            lots = item->number.value_or(Decimal());
         }
     }
-    const double units = DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(symbol->lotSize),
-                                              SymbolUtils::calSizeMaxDecimalBySymbol(symbol));
+    const Decimal units = unitsOf(lots, *symbol, false).value_or(Decimal());
     const bool byLots = SettingsDataManager::instance().isTradeByLots();
     // Without an amount a close would go out for nothing (or be read as
     // the whole position): the trader is asked for one, as for a ticket.
-    if (units <= 0) {
+    if (!(units > Decimal())) {
         OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
             byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*symbol);
-    editor->input = byLots ? lots : units;
+    editor->input = byLots ? lots.toDouble() : units.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = editor->lessThanMinInputTip();
     if (!refusal) {
@@ -462,14 +476,14 @@ bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QStri
         const SymbolPtr sym = held->symbol;
         const CloseOptions options{units, slippage, limitPrice};
         OrderRequestSlot &slot = OrderRequestSlot::instance();
-        QCoro::connect(slot.send([account, sym, options]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        QCoro::connect(slot.send([account, sym, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
             }
             co_return co_await facade->closePosition(account, sym, options);
         }),
-                       &slot, [onSuccess](const std::optional<BizApiRet3> &answer) {
+                       &slot, [onSuccess](const std::optional<OrderRequestResult> &answer) {
                            if (answer && answer->success && onSuccess) {
                                onSuccess();
                            }
@@ -478,8 +492,9 @@ bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QStri
     return true;
 }
 
-void OrderOperateManager::_closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,
-                                       std::optional<double> slippage) const
+void OrderOperateManager::_closeTicket(std::optional<Decimal> closeQuantity,
+                                       std::optional<Decimal> limitPrice,
+                                       std::optional<Decimal> slippage) const
 {
     if (!ticket) {
         return;
@@ -487,7 +502,7 @@ void OrderOperateManager::_closeTicket(std::optional<double> closeQuantity, std:
     const QString account = currentAccount();
     const QString tktId = ticket->tktId;
     const CloseOptions options{closeQuantity, slippage, limitPrice};
-    sendRequest([account, tktId, options]() -> QCoro::Task<std::optional<BizApiRet3>> {
+    sendRequest([account, tktId, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
         ZendraAMS *facade = ams();
         if (!facade) {
             co_return std::nullopt;

@@ -2,8 +2,9 @@
 
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
-#include "zendra_mds/business/biz_api_ret3.h"
+#include "zendra_mds/business/decimal.h"
 #include "zendra_mds/business/order.h"
+#include "zendra_mds/business/order_request_result.h"
 #include "zendra_mds/business/ticket.h"
 
 #include <QList>
@@ -71,7 +72,7 @@ public:
     // the close; on a failure the form stays. False when refused or there is
     // nothing to close.
     bool _closePositionWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
-                                  std::optional<double> slippage, std::optional<double> limitPrice,
+                                  std::optional<Decimal> slippage, std::optional<Decimal> limitPrice,
                                   std::function<void()> onSuccess = {}) const;
 
     // ---- one ticket --------------------------------------------------------------------
@@ -81,10 +82,10 @@ public:
     // runs closePanel at once. False when the amount was refused (the trader
     // was told; the form stays) or there is nothing to close.
     bool _closeTicketWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
-                                std::optional<double> limitPrice,
+                                std::optional<Decimal> limitPrice,
                                 std::function<void()> closePanel = {}) const;
-    void _closeTicket(std::optional<double> closeQuantity, std::optional<double> limitPrice,
-                      std::optional<double> slippage) const;
+    void _closeTicket(std::optional<Decimal> closeQuantity, std::optional<Decimal> limitPrice,
+                      std::optional<Decimal> slippage) const;
     // Opens the ticket panel on its close tab (the chart's close action).
     void closeTicketByPanelEntry(QWidget *context) const;
 
@@ -110,6 +111,6 @@ public:
     static bool passesFilter(double pl, std::optional<bool> filter);
     // The batch-close report: the one failure text, or one line per failed
     // ticket ("#id: text"). None when nothing failed (or only code 120).
-    static std::optional<BizApiRet3>
-    combineFailures(const QList<std::pair<QString, std::optional<BizApiRet3>>> &results);
+    static std::optional<OrderRequestResult>
+    combineFailures(const QList<std::pair<QString, std::optional<OrderRequestResult>>> &results);
 };

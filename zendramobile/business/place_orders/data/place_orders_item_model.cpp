@@ -3,19 +3,11 @@
 #include "app/global/app_configs.h"
 #include "common/utils/number_format.h"
 
-#include <cmath>
 #include <initializer_list>
 
 namespace {
 
 using Kind = PlaceOrdersItemType;
-
-// A finite number in C-locale form; "NaN" and "Infinity" count as no number.
-std::optional<double> finiteNumber(QStringView text)
-{
-    const std::optional<double> value = NumberFormat::parseDouble(text);
-    return value && std::isfinite(*value) ? value : std::nullopt;
-}
 
 PlaceOrdersItems makeItems(std::initializer_list<Kind> kinds)
 {
@@ -30,51 +22,30 @@ PlaceOrdersItems makeItems(std::initializer_list<Kind> kinds)
 
 double PlaceOrdersItemModel::doubleValue() const
 {
-    if (!text) {
-        return 0;
-    }
-    QString plain = *text;
-    plain.remove(QLatin1Char(','));
-    return finiteNumber(plain).value_or(0.0);
+    return number ? number->toDouble() : 0.0;
 }
 
 double PlaceOrdersItemModel::slippageValue() const
 {
-    if (!text) {
-        return -1;
-    }
-    return finiteNumber(*text).value_or(-1.0);
+    return number ? number->toDouble() : -1.0;
 }
 
-OrderSide PlaceOrdersItemModel::orderSideOf(const std::optional<QString> &text)
+std::optional<QString> PlaceOrdersItemModel::text() const
 {
-    return text && *text == QLatin1String("1") ? OrderSide::buy : OrderSide::sell;
-}
-
-TimeInForce PlaceOrdersItemModel::timeInForceOf(const std::optional<QString> &text)
-{
-    const QString value = text.value_or(QStringLiteral("0"));
-    if (value.isEmpty()) {
-        return TimeInForce::na;
-    }
-    switch (value.front().unicode()) {
-    case '1':
-        return TimeInForce::GTC;
-    case '2':
-        return TimeInForce::na2;
-    case '3':
-        return TimeInForce::IOC;
-    case '4':
-        return TimeInForce::FOK;
+    switch (itemType) {
+    case Kind::orderSide:
+        return side == OrderSide::buy ? QStringLiteral("1") : QStringLiteral("2");
+    case Kind::tif:
+        return NumberFormat::integer(qint64(tif));
+    case Kind::partialFills:
+        return execInst == ExecInst::PartialFill ? QStringLiteral("1") : QStringLiteral("0");
     default:
-        return TimeInForce::na;
+        break;
     }
-}
-
-ExecInst PlaceOrdersItemModel::execInstOf(const std::optional<QString> &text)
-{
-    const std::optional<qint64> value = text ? NumberFormat::parseInteger(*text) : std::nullopt;
-    return value == 1 ? ExecInst::PartialFill : ExecInst::AllOrNone;
+    if (!number) {
+        return std::nullopt;
+    }
+    return number->text();
 }
 
 PlaceOrdersDataModel::PlaceOrdersDataModel()

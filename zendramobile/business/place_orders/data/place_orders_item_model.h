@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/decimal.h"
 
 #include <QHash>
 #include <QList>
@@ -26,19 +27,18 @@ enum class BehaviorType {
 // The side attached to a field, and the side of a price button.
 enum class TradingType { buy, sell };
 
-// The kind of one input field of an order panel. Every field holds its value
-// as text; the comments give the encoding the order command reads.
+// The kind of one input field of an order panel, with the value it holds.
 enum class PlaceOrdersItemType {
-    orderSide, // "1" buy, any other text sell
+    orderSide, // the side of the order being changed
     quantity,  // the amount in lots (also in quantity mode)
     openPrice, // a ticket's open price, never read back
-    stopPrice, // prices: "," removed, absent or not a number is 0
+    stopPrice, // prices at the symbol's digits; absent or 0 is "not given"
     limitPrice,
     sl,           // 0 means no stop loss
     tp,           // 0 means no take profit
-    slippage,     // pips; absent, empty or not a number is -1 (no slippage)
-    tif,          // one digit, TimeInForce by its index
-    partialFills, // "1" partial fills allowed, anything else all or none
+    slippage,     // pips; absent means no slippage (at market)
+    tif,          // the time in force
+    partialFills, // partial fills allowed, or all or none
     upperBound,
     lowerBound,
 };
@@ -53,8 +53,10 @@ public:
     std::function<void(double minimum)> callback;
 };
 
-// One input field of an order panel. The views write what the trader typed
-// into `text`; the order command and the modify operations read it back.
+// One input field of an order panel. The views write the value the trader
+// typed or picked, typed as the field's kind needs it; the order command and
+// the modify operations read that same value. A text is only ever made from
+// it for the eye.
 class PlaceOrdersItemModel : public CallBackItemModel
 {
 public:
@@ -66,21 +68,25 @@ public:
     TradingType tradingType = TradingType::buy;
     // false: read-only for the view; the quantity callback counts only while true.
     bool enable = true;
-    std::optional<QString> text;
 
-    // The text without ",", read as a number; 0 when absent, empty or not a number.
+    // The number of an amount, price or slippage field: lots, a price with
+    // the symbol's digits, pips with two decimals. Absent: nothing entered.
+    std::optional<Decimal> number;
+    // The side of an orderSide field; sell until it is set.
+    OrderSide side = OrderSide::sell;
+    // The time in force of a tif field; na until it is set.
+    TimeInForce tif = TimeInForce::na;
+    // The fill instruction of a partialFills field; all or none until it is set.
+    ExecInst execInst = ExecInst::AllOrNone;
+
+    // The number as a double; 0 when absent.
     double doubleValue() const;
-    // The slippage reading: the text as a number, or -1 when absent, empty or
-    // not a number.
+    // The slippage reading: the number, or -1 (no slippage) when absent.
     double slippageValue() const;
-
-    // "1" buy, any other text (also absent) sell.
-    static OrderSide orderSideOf(const std::optional<QString> &text);
-    // First character "0" to "4" picks na, GTC, na2, IOC, FOK; any other text
-    // or an empty one gives na; an absent text counts as "0".
-    static TimeInForce timeInForceOf(const std::optional<QString> &text);
-    // The text read as a whole number: 1 is PartialFill, anything else AllOrNone.
-    static ExecInst execInstOf(const std::optional<QString> &text);
+    // The value as text, for display and logs: the number with all its
+    // decimals, "1" / "2" for buy / sell, the time in force's digit, "1" / "0"
+    // for partial fills or all or none; absent for an empty number field.
+    std::optional<QString> text() const;
 };
 
 using PlaceOrdersItemPtr = std::shared_ptr<PlaceOrdersItemModel>;

@@ -2,11 +2,11 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
+#include "business/trade/data/symbol_model.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace OrderEntryChecks {
 
@@ -33,11 +33,6 @@ QString prompt(const QString &fieldKey)
     return InputTipUtils::errorTipText(fieldKey, false);
 }
 
-double round14(double value)
-{
-    return NumberFormat::parseDouble(NumberFormat::fixed(value, 14)).value_or(value);
-}
-
 bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double reference)
 {
     if (side == OrderSide::buy) {
@@ -46,40 +41,23 @@ bool slTpOnTheRightSide(OrderSide side, double sl, double tp, double reference)
     return !(sl != 0 && sl < reference) && !(tp != 0 && tp > reference);
 }
 
-std::optional<double> numberOf(const PlaceOrdersItemModel &item)
+Decimal atDigits(const Decimal &price, int digits)
 {
-    if (!item.text || item.text->trimmed().isEmpty()) {
-        return 0.0;
-    }
-    QString plain = *item.text;
-    plain.remove(QLatin1Char(','));
-    const std::optional<double> value = NumberFormat::parseDouble(plain);
-    return value && std::isfinite(*value) ? value : std::nullopt;
+    return price.decimals() < digits ? price.atDecimals(digits) : price;
 }
 
-QString promptFor(PlaceOrdersItemType type)
+Decimal quoteOf(const SymbolModel &model, OrderSide side)
 {
-    switch (type) {
-    case PlaceOrdersItemType::quantity:
-        return prompt(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("lot_size")
-                                                                      : QStringLiteral("trading_quantity"));
-    case PlaceOrdersItemType::limitPrice:
-        return prompt(QStringLiteral("limit_price"));
-    case PlaceOrdersItemType::stopPrice:
-        return prompt(QStringLiteral("stop_price"));
-    case PlaceOrdersItemType::sl:
-        return prompt(QStringLiteral("stop_loss"));
-    case PlaceOrdersItemType::tp:
-        return prompt(QStringLiteral("take_profit"));
-    case PlaceOrdersItemType::slippage:
-        return prompt(QStringLiteral("slippage"));
-    case PlaceOrdersItemType::upperBound:
-        return prompt(QStringLiteral("upper_bound"));
-    case PlaceOrdersItemType::lowerBound:
-        return prompt(QStringLiteral("lower_bound"));
-    default:
-        return prompt(QStringLiteral("sl_or_tp"));
-    }
+    const double quote = side == OrderSide::buy ? model.ask() : model.bid();
+    return Decimal::fromDouble(quote, model.digits()).value_or(Decimal());
+}
+
+Decimal limitPriceBySlippage(const SymbolModel &model, const Decimal &slippage, OrderSide side)
+{
+    const Decimal move =
+        Decimal::fromUnits(slippage.units(), slippage.decimals() + std::max(model.pipDecimals(), 0));
+    const Decimal quote = quoteOf(model, side);
+    return (side == OrderSide::buy ? quote + move : quote - move).atDecimals(model.digits());
 }
 
 } // namespace OrderEntryChecks

@@ -53,7 +53,7 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
     double tp = order.tp;
     double upperBound = order.px;
     double lowerBound = order.px2;
-    double slippage = order.slpg;
+    Decimal slippage = Decimal::fromDouble(order.slpg).value_or(Decimal());
     TimeInForce tif = order.tif;
     ExecInst execInst = order.execInst;
 
@@ -61,54 +61,43 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
         if (!item) {
             continue;
         }
-        std::optional<double> number;
+        const double number = item->doubleValue();
         switch (item->itemType) {
         case PlaceOrdersItemType::orderSide:
-            side = PlaceOrdersItemModel::orderSideOf(item->text);
-            continue;
-        case PlaceOrdersItemType::tif:
-            tif = PlaceOrdersItemModel::timeInForceOf(item->text);
-            continue;
-        case PlaceOrdersItemType::partialFills:
-            execInst = PlaceOrdersItemModel::execInstOf(item->text);
-            continue;
-        case PlaceOrdersItemType::openPrice:
-            continue;
-        default:
-            number = numberOf(*item);
+            side = item->side;
             break;
-        }
-        if (!number) {
-            messageBox(promptFor(item->itemType));
-            return std::nullopt;
-        }
-        switch (item->itemType) {
+        case PlaceOrdersItemType::tif:
+            tif = item->tif;
+            break;
+        case PlaceOrdersItemType::partialFills:
+            execInst = item->execInst;
+            break;
         case PlaceOrdersItemType::quantity:
-            lots = round14(*number);
+            lots = number;
             quantity = DoubleFit::precision(lots * lotSize, qtyDecimals);
             break;
         case PlaceOrdersItemType::limitPrice:
-            limitPrice = *number;
+            limitPrice = number;
             break;
         case PlaceOrdersItemType::stopPrice:
-            stopPrice = *number;
+            stopPrice = number;
             break;
         case PlaceOrdersItemType::sl:
-            sl = *number;
+            sl = number;
             break;
         case PlaceOrdersItemType::tp:
-            tp = *number;
+            tp = number;
             break;
         case PlaceOrdersItemType::slippage:
-            slippage = *number;
+            slippage = item->number.value_or(Decimal());
             break;
         case PlaceOrdersItemType::upperBound:
-            upperBound = *number;
+            upperBound = number;
             break;
         case PlaceOrdersItemType::lowerBound:
-            lowerBound = *number;
+            lowerBound = number;
             break;
-        default:
+        case PlaceOrdersItemType::openPrice:
             break;
         }
     }
@@ -189,8 +178,8 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
     }
 
     OrderType type = orderType.value_or(OrderType::market);
-    if (slippage > 0) {
-        limitPrice = model->getBodLimitPriceBySlippage(slippage, side);
+    if (slippage > Decimal()) {
+        limitPrice = limitPriceBySlippage(*model, slippage, side).toDouble();
         type = OrderType::limit;
     }
     Order changed = order.getClone();
@@ -252,7 +241,7 @@ void ModifyOrder::commitModifyOrder(Order order, std::function<void()> callback)
 {
     auto sent = std::make_shared<bool>(false);
     QCoro::connect(
-        OrderRequestSlot::instance().send([order, sent]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        OrderRequestSlot::instance().send([order, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *ams = BusinessManager::instance().ams();
             if (!ams) {
                 co_return std::nullopt;
@@ -284,19 +273,19 @@ bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> call
         if (!item) {
             continue;
         }
-        if (item->itemType == PlaceOrdersItemType::orderSide) {
-            side = PlaceOrdersItemModel::orderSideOf(item->text);
-            continue;
+        switch (item->itemType) {
+        case PlaceOrdersItemType::orderSide:
+            side = item->side;
+            break;
+        case PlaceOrdersItemType::sl:
+            sl = item->doubleValue();
+            break;
+        case PlaceOrdersItemType::tp:
+            tp = item->doubleValue();
+            break;
+        default:
+            break;
         }
-        if (item->itemType != PlaceOrdersItemType::sl && item->itemType != PlaceOrdersItemType::tp) {
-            continue;
-        }
-        const std::optional<double> number = numberOf(*item);
-        if (!number) {
-            messageBox(promptFor(item->itemType));
-            return false;
-        }
-        (item->itemType == PlaceOrdersItemType::sl ? sl : tp) = *number;
     }
     const double reference = side == OrderSide::buy ? model->bid() : model->ask();
     if (!slTpOnTheRightSide(side, sl, tp, reference)) {
@@ -316,13 +305,13 @@ bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> call
     const QString tktId = ticket.tktId;
     auto sent = std::make_shared<bool>(false);
     QCoro::connect(OrderRequestSlot::instance().send(
-                       [account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<BizApiRet3>> {
+                       [account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
                            ZendraAMS *ams = BusinessManager::instance().ams();
                            if (!ams) {
                                co_return std::nullopt;
                            }
                            *sent = true;
-                           co_return co_await ams->modifyTicket(account, tktId, StopLoss{sl}, TakeProfit{tp});
+                           co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
                        }),
                    &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
                        if (*sent && callback) {

@@ -7,6 +7,7 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
 #include "business/trade/data/symbol_utils.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/language_utils.h"
@@ -37,31 +38,19 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
     const double lotSize = OrderCommonFunction::handlingLotSize(
         model->symbol() ? std::optional<double>(model->symbol()->lotSize) : std::nullopt);
     const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol());
-    std::optional<double> slippage;
+    bool hasSlippageField = false;
+    std::optional<Decimal> slippage;
+    const auto price = [](const PlaceOrdersItemPtr &item) {
+        return item->number.value_or(Decimal());
+    };
     for (const PlaceOrdersItemPtr &item :
          dataModel.getItemsByBehaviorAndOrderType(dataModel.behaviorType, dataModel.orderType)) {
-        // A number field holding something that is no number is asked for
-        // again rather than read as "none": a stop loss typed wrongly must
-        // not go out as no stop loss.
         switch (item->itemType) {
         case PlaceOrdersItemType::orderSide:
-        case PlaceOrdersItemType::openPrice:
-        case PlaceOrdersItemType::tif:
-        case PlaceOrdersItemType::partialFills:
-            break;
-        default:
-            if (!numberOf(*item)) {
-                messageBox(promptFor(item->itemType));
-                return std::nullopt;
-            }
-            break;
-        }
-        switch (item->itemType) {
-        case PlaceOrdersItemType::orderSide:
-            args.side = PlaceOrdersItemModel::orderSideOf(item->text);
+            args.side = item->side;
             break;
         case PlaceOrdersItemType::quantity:
-            args.lots = round14(item->doubleValue());
+            args.lots = item->doubleValue();
             args.qty = DoubleFit::precision(args.lots * lotSize, qtyDecimals);
             if (item->enable) {
                 args.minQtyCallback = item->callback;
@@ -70,41 +59,45 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
         case PlaceOrdersItemType::openPrice:
             break;
         case PlaceOrdersItemType::stopPrice:
-            args.stopPrice = item->doubleValue();
+            args.stopPrice = price(item);
             break;
         case PlaceOrdersItemType::limitPrice:
-            args.limitPrice = item->doubleValue();
+            args.limitPrice = price(item);
             break;
         case PlaceOrdersItemType::sl:
-            args.sl = item->doubleValue();
+            args.sl = price(item);
             break;
         case PlaceOrdersItemType::tp:
-            args.tp = item->doubleValue();
+            args.tp = price(item);
             break;
         case PlaceOrdersItemType::slippage:
-            slippage = item->slippageValue();
+            hasSlippageField = true;
+            slippage = item->number;
             break;
         case PlaceOrdersItemType::tif:
-            args.tif = PlaceOrdersItemModel::timeInForceOf(item->text);
+            args.tif = item->tif;
             break;
         case PlaceOrdersItemType::partialFills:
-            args.execInst = PlaceOrdersItemModel::execInstOf(item->text);
+            args.execInst = item->execInst;
             break;
         case PlaceOrdersItemType::upperBound:
-            args.upperBound = item->doubleValue();
+            args.upperBound = price(item);
             break;
         case PlaceOrdersItemType::lowerBound:
-            args.lowerBound = item->doubleValue();
+            args.lowerBound = price(item);
             break;
         }
     }
     args.orderType = dataModel.orderType.value_or(OrderType::market);
     // A slippage turns the order into a limit order at the quote moved by it.
-    if (slippage && *slippage >= 0) {
+    if (slippage && !slippage->isNegative()) {
         args.orderType = OrderType::limit;
-        args.limitPrice = model->getBodLimitPriceBySlippage(*slippage, args.side);
+        args.limitPrice = limitPriceBySlippage(*model, *slippage, args.side);
+        args.limitFromSlippage = true;
     }
-    args.slippage = slippage.value_or(0);
+    // An empty slippage field asks the own server for none (-1); the gateway's
+    // forms have no such field and send 0.
+    args.slippage = hasSlippageField ? slippage.value_or(Decimal::fromUnits(-1, 0)) : Decimal();
     return args;
 }
 
@@ -160,7 +153,8 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         toast(*tip);
         return std::nullopt;
     }
-    if (args.qty == 0) {
+    const std::optional<Decimal> quantity = Decimal::fromDouble(args.qty, qtyDecimals);
+    if (args.qty == 0 || !quantity || quantity->isZero()) {
         messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
         return std::nullopt;
     }
@@ -172,25 +166,25 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         reference = quote;
         break;
     case OrderType::limit:
-        if (args.limitPrice == 0) {
+        if (args.limitPrice.isZero()) {
             messageBox(prompt(QStringLiteral("limit_price")));
             return std::nullopt;
         }
-        reference = args.limitPrice;
+        reference = args.limitPrice.toDouble();
         break;
     case OrderType::stop:
-        if (args.stopPrice == 0) {
+        if (args.stopPrice.isZero()) {
             messageBox(prompt(QStringLiteral("stop_price")));
             return std::nullopt;
         }
-        reference = args.stopPrice;
+        reference = args.stopPrice.toDouble();
         break;
     case OrderType::threshold:
-        if (args.upperBound == 0) {
+        if (args.upperBound.isZero()) {
             messageBox(prompt(QStringLiteral("upper_bound")));
             return std::nullopt;
         }
-        if (args.lowerBound == 0) {
+        if (args.lowerBound.isZero()) {
             messageBox(prompt(QStringLiteral("lower_bound")));
             return std::nullopt;
         }
@@ -203,84 +197,128 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     case OrderType::na:
         break;
     }
-    if (reference && !slTpOnTheRightSide(args.side, args.sl, args.tp, *reference)) {
+    if (reference && !slTpOnTheRightSide(args.side, args.sl.toDouble(), args.tp.toDouble(), *reference)) {
         messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
         return std::nullopt;
     }
 
+    const int digits = model->digits();
     PlaceOrderRequest request;
-    request.orderType = args.orderType;
-    request.side = args.side;
-    request.symbol = symbol;
-    request.tif = args.tif;
-    request.execInst = args.execInst;
-    request.qty = args.qty;
+    request.draft = {.acct = Session::instance().userInfo().account,
+                     .type = args.orderType,
+                     .side = args.side,
+                     .symbol = symbol,
+                     .quantity = *quantity,
+                     .tif = args.tif,
+                     .execInst = args.execInst,
+                     // A limit order made from a market order's slippage
+                     // carries the slippage in its price alone.
+                     .slippage = args.orderType == OrderType::market ? args.slippage : Decimal(),
+                     .limitPrice = atDigits(args.limitPrice, digits),
+                     .stopPrice = atDigits(args.stopPrice, digits),
+                     .upperBound = atDigits(args.upperBound, digits),
+                     .lowerBound = atDigits(args.lowerBound, digits),
+                     .stopLoss = StopLoss(atDigits(args.sl, digits)),
+                     .takeProfit = TakeProfit(atDigits(args.tp, digits))};
     request.lots = args.lots;
     request.byLots = byLots;
-    request.slippage = args.slippage;
-    request.limitPrice = args.limitPrice;
-    request.stopPrice = args.stopPrice;
-    request.sl = args.sl;
-    request.tp = args.tp;
-    request.upperBound = args.upperBound;
-    request.lowerBound = args.lowerBound;
+    request.limitFromSlippage = args.limitFromSlippage && args.orderType == OrderType::limit;
     return request;
+}
+
+std::optional<QString> PlaceOrdersCommand::fillsAtOnceHint(const PlaceOrderRequest &request,
+                                                           const SymbolModel &model)
+{
+    const OrderDraft &draft = request.draft;
+    if (request.limitFromSlippage || (draft.type != OrderType::limit && draft.type != OrderType::stop)) {
+        return std::nullopt;
+    }
+    const bool buy = draft.side == OrderSide::buy;
+    const Decimal quote = quoteOf(model, draft.side);
+    if (!(quote > Decimal())) {
+        return std::nullopt;
+    }
+    const bool limit = draft.type == OrderType::limit;
+    const Decimal &price = limit ? draft.limitPrice : draft.stopPrice;
+    // A stop waits for the price to come to it, a limit for a better one:
+    // a stop already passed or a limit already bettered fills now.
+    const bool reached = limit == buy ? price >= quote : price <= quote;
+    if (!reached) {
+        return std::nullopt;
+    }
+    return LanguageUtils::formatString(
+        Message::text(QStringLiteral("order_fills_at_once_tip")),
+        {{QStringLiteral("priceType"),
+          Message::text(limit ? QStringLiteral("limit_price") : QStringLiteral("stop_price"))},
+         {QStringLiteral("price"), price.text(true)},
+         {QStringLiteral("quoteType"), Message::text(buy ? QStringLiteral("ask") : QStringLiteral("bid"))},
+         {QStringLiteral("quote"), quote.text(true)}});
 }
 
 void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
 {
     const bool needDialog = args.needDiaLog;
+    const QString symbolName = args.symbol;
     const std::optional<PlaceOrderRequest> request = validate(std::move(args));
     if (!request) {
         return;
     }
-    if (!needDialog) {
-        execute(*request);
+    const SymbolModelPtr model = symbolMap().value(symbolName);
+    const std::optional<QString> hint = model ? fillsAtOnceHint(*request, *model) : std::nullopt;
+    if (!needDialog && !hint) {
+        execute(request->draft);
         return;
     }
     // The values checked now go out on OK, whatever the quote does meanwhile.
+    // An order that would fill at once is said so before it goes, whether or
+    // not the trader asked for confirmations.
     MovableAlert alert;
     alert.message = confirmationText(*request);
-    alert.okCallBack = [captured = *request] {
-        execute(captured);
+    if (hint) {
+        alert.message = *hint + QStringLiteral("\n\n") + alert.message;
+    }
+    alert.okCallBack = [draft = request->draft] {
+        execute(draft);
     };
     MovableAlertPresenter::show(Global::navigatorKey(), alert);
 }
 
 QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
 {
-    const QString type = Message::text(request.side == OrderSide::buy ? QStringLiteral("buy_first_upper")
-                                                                      : QStringLiteral("sell_first_upper"));
-    QString amount = StringUtils::getThousandthStyle(request.qty);
+    const OrderDraft &draft = request.draft;
+    const QString type = Message::text(draft.side == OrderSide::buy ? QStringLiteral("buy_first_upper")
+                                                                    : QStringLiteral("sell_first_upper"));
+    QString amount = StringUtils::getThousandthStyle(draft.quantity.toDouble());
     if (request.byLots) {
         amount = StringUtils::getThousandthStyle(request.lots) + QLatin1Char(' ') +
                  Message::text(request.lots > 1 ? QStringLiteral("lots") : QStringLiteral("lot")) +
                  QLatin1Char(' ') + amount;
     }
-    const QString symbol = request.symbol ? request.symbol->sym : QString();
-    if (request.orderType == OrderType::market) {
+    const QString symbol = draft.symbol ? draft.symbol->sym : QString();
+    if (draft.type == OrderType::market) {
         return LanguageUtils::formatString(Message::text(QStringLiteral("place_order_at_market_tip")),
                                            {{QStringLiteral("type"), type},
                                             {QStringLiteral("lots"), amount},
                                             {QStringLiteral("symbol"), symbol}});
     }
+    // Prices as the trader entered them, with every digit of the symbol.
     QString tradeType;
     QString price;
-    switch (request.orderType) {
+    switch (draft.type) {
     case OrderType::limit:
         tradeType = Message::text(QStringLiteral("limit_lower"));
-        price = StringUtils::getThousandthStyle(request.limitPrice);
+        price = draft.limitPrice.text(true);
         break;
     case OrderType::stop:
         tradeType = Message::text(QStringLiteral("stop_lower"));
-        price = StringUtils::getThousandthStyle(request.stopPrice);
+        price = draft.stopPrice.text(true);
         break;
     default: {
         tradeType = LanguageUtils::lowerEngLan();
-        const QString upper = StringUtils::getThousandthStyle(request.upperBound);
-        const QString lower = StringUtils::getThousandthStyle(request.lowerBound);
-        price = request.side == OrderSide::buy ? upper + QLatin1Char('/') + lower
-                                               : lower + QLatin1Char('/') + upper;
+        const QString upper = draft.upperBound.text(true);
+        const QString lower = draft.lowerBound.text(true);
+        price = draft.side == OrderSide::buy ? upper + QLatin1Char('/') + lower
+                                             : lower + QLatin1Char('/') + upper;
         break;
     }
     }
@@ -294,53 +332,24 @@ QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
          {QStringLiteral("tradeType"), tradeType}});
 }
 
-void PlaceOrdersCommand::execute(const PlaceOrderRequest &request)
+void PlaceOrdersCommand::execute(const OrderDraft &draft)
 {
-    QCoro::connect(executePlaceOrderInterFace(request), &OrderRequestSlot::instance(),
-                   [](const std::optional<BizApiRet3> &) {});
+    QCoro::connect(executePlaceOrderInterFace(draft), &OrderRequestSlot::instance(),
+                   [](const std::optional<OrderRequestResult> &) {});
 }
 
-QCoro::Task<std::optional<BizApiRet3>>
-PlaceOrdersCommand::executePlaceOrderInterFace(PlaceOrderRequest request)
+QCoro::Task<std::optional<OrderRequestResult>>
+PlaceOrdersCommand::executePlaceOrderInterFace(OrderDraft draft)
 {
-    switch (request.orderType) {
-    case OrderType::market:
-    case OrderType::limit:
-    case OrderType::stop:
-    case OrderType::threshold:
-        break;
-    case OrderType::na:
+    if (draft.type == OrderType::na) {
         co_return std::nullopt;
     }
     co_return co_await OrderRequestSlot::instance().send(
-        [request]() -> QCoro::Task<std::optional<BizApiRet3>> {
+        [draft]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *ams = BusinessManager::instance().ams();
             if (!ams) {
                 co_return std::nullopt;
             }
-            const QString login = Session::instance().userInfo().account;
-            const OrderTerms terms{.user = login,
-                                   .account = login,
-                                   .side = request.side,
-                                   .symbol = request.symbol,
-                                   .quantity = request.qty,
-                                   .tif = request.tif,
-                                   .execInst = request.execInst,
-                                   .stopLoss = StopLoss{request.sl},
-                                   .takeProfit = TakeProfit{request.tp}};
-            switch (request.orderType) {
-            case OrderType::market:
-                co_return co_await ams->placeMarketOrder({.terms = terms, .slippage = request.slippage});
-            case OrderType::limit:
-                co_return co_await ams->placeLimitOrder({.terms = terms, .limitPrice = request.limitPrice});
-            case OrderType::stop:
-                co_return co_await ams->placeStopOrder({.terms = terms, .stopPrice = request.stopPrice});
-            case OrderType::threshold:
-                co_return co_await ams->placeThresholdOrder(
-                    {.terms = terms, .upperBound = request.upperBound, .lowerBound = request.lowerBound});
-            case OrderType::na:
-                break;
-            }
-            co_return std::nullopt;
+            co_return co_await ams->placeOrder(draft);
         });
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "business/place_orders/data/place_orders_item_model.h"
-#include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/decimal.h"
+#include "zendra_mds/business/order_draft.h"
+#include "zendra_mds/business/order_request_result.h"
 #include "zendra_mds/business/symbol.h"
 
 #include <QString>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class LotsQtyEditorDataModel;
+class SymbolModel;
 
 // What an order surface asks for; filled by name. Prices of 0 are "not given".
 struct PlaceOrderArgs
@@ -26,49 +29,42 @@ struct PlaceOrderArgs
     ExecInst execInst = ExecInst::PartialFill;
     TimeInForce tif = TimeInForce::GTC;
     // Pips; -1 = none.
-    double slippage = 0;
-    double limitPrice = 0;
-    double stopPrice = 0;
-    double sl = 0;
-    double tp = 0;
-    double upperBound = 0;
-    double lowerBound = 0;
+    Decimal slippage;
+    // A market order that its slippage made a limit order at the quote moved
+    // by it: meant to be filled at once.
+    bool limitFromSlippage = false;
+    Decimal limitPrice;
+    Decimal stopPrice;
+    Decimal sl;
+    Decimal tp;
+    Decimal upperBound;
+    Decimal lowerBound;
     // Ask the trader before sending (the order-confirm setting).
     bool needDiaLog = false;
     // Told the minimum amount (lots or units) when the entered one is below it.
     std::function<void(double minimum)> minQtyCallback;
 };
 
-// A checked order, as it goes to the account-management facade.
+// A checked order: the draft that goes out as it is, and the amount in lots
+// the confirmation names.
 struct PlaceOrderRequest
 {
-    OrderType orderType = OrderType::market;
-    OrderSide side = OrderSide::buy;
-    SymbolPtr symbol;
-    TimeInForce tif = TimeInForce::GTC;
-    ExecInst execInst = ExecInst::PartialFill;
-    // Units; lots only for the confirmation text.
-    double qty = 0;
+    OrderDraft draft;
     double lots = 0;
     bool byLots = false;
-    double slippage = 0;
-    double limitPrice = 0;
-    double stopPrice = 0;
-    double sl = 0;
-    double tp = 0;
-    double upperBound = 0;
-    double lowerBound = 0;
+    bool limitFromSlippage = false;
 };
 
 // The one road from every order-entry surface (the order panels, the
 // market-watch row's price buttons, the chart's buy and sell strip) to the
 // trading server: reads the panel's fields, checks symbol, amount, prices,
 // stop loss and take profit in a fixed order, asks for confirmation when the
-// setting is on, and sends through the account-management facade inside the
-// order-request cycle. Each refusal is told on its own channel: the centred
-// toast for the amount limits and an unknown symbol, the message box for
-// missing or wrong prices and a zero amount, the trading guard's own alert
-// for an account that may not trade. Holds no state.
+// setting is on (and always when a pending order would be filled at once),
+// and sends the checked draft through the account-management facade inside
+// the order-request cycle. Each refusal is told on its own channel: the
+// centred toast for the amount limits and an unknown symbol, the message box
+// for missing or wrong prices and a zero amount, the trading guard's own
+// alert for an account that may not trade. Holds no state.
 class PlaceOrdersCommand
 {
 public:
@@ -80,11 +76,17 @@ public:
     // The checks of placeOrderBy: the checked order, or none after the
     // refusal has been shown.
     std::optional<PlaceOrderRequest> validate(PlaceOrderArgs args) const;
-    // The question of the confirmation dialog, in the current language.
+    // The question of the confirmation dialog, in the current language;
+    // prices are written with the symbol's digits.
     static QString confirmationText(const PlaceOrderRequest &request);
-    // Sends the order in one request cycle and answers the facade's triple
+    // A limit or stop order whose price the market has reached already is
+    // filled at once: the words that say so (a buy stop at or below the ask,
+    // a sell stop at or above the bid, a buy limit at or above the ask, a
+    // sell limit at or below the bid); none otherwise.
+    static std::optional<QString> fillsAtOnceHint(const PlaceOrderRequest &request, const SymbolModel &model);
+    // Sends the draft in one request cycle and answers the facade's result
     // (none when nothing was sent: an order type without a command).
-    static QCoro::Task<std::optional<BizApiRet3>> executePlaceOrderInterFace(PlaceOrderRequest request);
+    static QCoro::Task<std::optional<OrderRequestResult>> executePlaceOrderInterFace(OrderDraft draft);
 
     // The arguments placeOrderByDataModel reads from the fields, without the
     // confirm setting; none when the symbol is unknown (toast shown).
@@ -92,5 +94,5 @@ public:
                                                            const QString &symbol, OrderSide side);
 
 private:
-    static void execute(const PlaceOrderRequest &request);
+    static void execute(const OrderDraft &draft);
 };

@@ -326,11 +326,10 @@ void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     const int digits = model ? model->digits() : 0;
-    const double offset = model ? std::pow(10.0, -model->pipDecimals()) *
-                                      SettingsDataManager::instance().priceIncrementOrDefault()
-                                : 0;
+    const Decimal offset = Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
+                                              model ? std::max(model->pipDecimals(), 0) : 0);
     const auto price = [digits](double value) {
-        return NumberFormat::fixed(value, digits);
+        return Decimal::fromDouble(value, digits).value_or(Decimal());
     };
     const PlaceOrdersDataModel &table = _dataManager->placeOrdersDataModel();
     for (const BehaviorType behavior : m_behaviorTypes) {
@@ -338,28 +337,32 @@ void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
              table.getItemsByBehaviorAndOrderType(behavior, OrderType::market)) {
             switch (item->itemType) {
             case PlaceOrdersItemType::quantity:
+                item->number = Decimal::fromUnits(1, 0);
+                break;
             case PlaceOrdersItemType::tif:
+                item->tif = TimeInForce::GTC;
+                break;
             case PlaceOrdersItemType::partialFills:
-                item->text = QStringLiteral("1");
+                item->execInst = ExecInst::PartialFill;
                 break;
             case PlaceOrdersItemType::sl:
             case PlaceOrdersItemType::tp:
-                item->text.reset();
+                item->number.reset();
                 break;
             case PlaceOrdersItemType::limitPrice:
             case PlaceOrdersItemType::stopPrice:
                 if (model) {
-                    item->text = price((model->ask() + model->bid()) / 2);
+                    item->number = price((model->ask() + model->bid()) / 2);
                 }
                 break;
             case PlaceOrdersItemType::upperBound:
                 if (model) {
-                    item->text = price(model->ask() + offset);
+                    item->number = (price(model->ask()) + offset).atDecimals(digits);
                 }
                 break;
             case PlaceOrdersItemType::lowerBound:
                 if (model) {
-                    item->text = price(model->bid() - offset);
+                    item->number = (price(model->bid()) - offset).atDecimals(digits);
                 }
                 break;
             default:

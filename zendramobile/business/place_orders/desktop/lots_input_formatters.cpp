@@ -2,6 +2,7 @@
 
 #include "common/utils/string_utils.h"
 #include "common/widgets/filtering_text_input_formatter.h"
+#include "common/widgets/number_text_input_formatter.h"
 
 #include <QRegularExpression>
 
@@ -140,4 +141,21 @@ TextInputFormatter::List lotsEditorFormatters(bool byLots, int decimals, int max
     return {FilteringTextInputFormatter::allow(QRegularExpression(allowed)),
             std::make_shared<DecimalTextInputFormatter>(decimals), std::make_shared<ThousandsFormatter>(),
             std::make_shared<LotsLengthLimitingTextInputFormatter>(maxLength)};
+}
+
+TextEditingValue FollowingFormatter::formatEditUpdate(const TextEditingValue &oldValue,
+                                                      const TextEditingValue &newValue) const
+{
+    return apply(m_rules ? m_rules() : List(), oldValue, newValue);
+}
+
+TextInputFormatter::List numberFieldFormatters(int decimals, int maxCharacters)
+{
+    if (decimals < 1) {
+        return {FilteringTextInputFormatter::allow(QRegularExpression(QStringLiteral("[0-9]"))),
+                std::make_shared<LotsLengthLimitingTextInputFormatter>(maxCharacters)};
+    }
+    return {FilteringTextInputFormatter::allow(QRegularExpression(QStringLiteral("[0-9.]"))),
+            std::make_shared<LotsLengthLimitingTextInputFormatter>(maxCharacters),
+            std::make_shared<NumberTextInputFormatter>(decimals)};
 }

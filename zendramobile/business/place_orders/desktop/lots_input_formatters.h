@@ -2,6 +2,7 @@
 
 #include "common/widgets/text_input_formatter.h"
 
+#include <functional>
 #include <optional>
 
 // The rules that keep the lots editor's text a valid size while it is typed.
@@ -62,3 +63,25 @@ struct LotsTextReading
 // The rules of the lots editor, in the order they run: allowed characters
 // (digits; "kKmM" by quantity; "." with decimals), decimals, grouping, length.
 TextInputFormatter::List lotsEditorFormatters(bool byLots, int decimals, int maxLength);
+
+// Rules read again at every edit, so a field follows what it is bound to
+// (the digits of the symbol shown now, the lots editor's decimals after a
+// change of symbol) with the one set of rules it was given when it was made.
+class FollowingFormatter : public TextInputFormatter
+{
+public:
+    explicit FollowingFormatter(std::function<List()> rules)
+        : m_rules(std::move(rules))
+    {}
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+
+private:
+    std::function<List()> m_rules;
+};
+
+// The rules of a price or slippage field: digits, "." only where decimals
+// are allowed, at most `decimals` of them, at most `maxCharacters` characters
+// as typed (the grouping shown while the field has no focus is not counted,
+// so the grouped text is never cut).
+TextInputFormatter::List numberFieldFormatters(int decimals, int maxCharacters);

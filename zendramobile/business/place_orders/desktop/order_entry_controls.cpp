@@ -2,6 +2,7 @@
 
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/desktop/lots_input_formatters.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/trade/data/symbol_map.h"
@@ -72,36 +73,6 @@ TextStyle roleOr(const std::optional<TextStyle> &role, double size)
     TextStyle style = role.value_or(TextStyle{});
     style.fontSize = size;
     return style;
-}
-
-double readNumber(const std::optional<QString> &text)
-{
-    if (!text) {
-        return 0;
-    }
-    QString bare = *text;
-    bare.remove(u',');
-    bool ok = false;
-    const double value = bare.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-// The shortest text that reads back to the same double, always with a point
-// or an exponent (1 is "1.0").
-QString shortestNumberText(double value)
-{
-    QString text = QString::number(value, 'g', 17);
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString candidate = QString::number(value, 'g', precision);
-        if (candidate.toDouble() == value) {
-            text = candidate;
-            break;
-        }
-    }
-    if (!text.contains(u'.') && !text.contains(u'e')) {
-        text += QStringLiteral(".0");
-    }
-    return text;
 }
 
 } // namespace
@@ -208,33 +179,40 @@ StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args
     m_field->setObjectName(QStringLiteral("stepperField"));
     m_field->setFrame(false);
     m_field->setAlignment(Qt::AlignCenter);
-    m_field->setMaxLength(kMaxCharacters);
     m_field->setPlaceholderText(m_args.hintText);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
-    if (m_args.interDecimal < 1) {
-        TextInputFormatter::attach(m_field,
-                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9]"))});
-    } else {
-        TextInputFormatter::attach(m_field,
-                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
-                                    std::make_shared<NumberTextInputFormatter>(m_args.interDecimal)});
-    }
+    // The typing rules are read at every edit: a new symbol's digits apply at once.
+    TextInputFormatter::attach(m_field, {std::make_shared<FollowingFormatter>([this] {
+                                   return numberFieldFormatters(m_args.interDecimal, kMaxCharacters);
+                               })});
     connect(m_field, &QLineEdit::textEdited, this, [this] { report(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_field->clearFocus(); });
     m_field->installEventFilter(this);
     row->addWidget(m_minus);
     row->addWidget(m_field, 1);
     row->addWidget(m_plus);
-    if (m_args.initValue && *m_args.initValue != 0) {
-        setTextByPrice(*m_args.initValue);
+    if (m_args.initValue && !m_args.initValue->isZero()) {
+        setTextByPrice(m_args.initValue);
     }
     applyStyle();
 }
 
+std::optional<Decimal> StepperOperateWidgetDesktop::value() const
+{
+    const std::optional<Decimal> read = Decimal::parse(m_field->text());
+    if (!read) {
+        return std::nullopt;
+    }
+    // Fewer decimals than the field's are the same price; more are never
+    // rounded away (no trader can type them).
+    return read->decimals() < m_args.interDecimal ? read->atDecimals(m_args.interDecimal) : *read;
+}
+
 double StepperOperateWidgetDesktop::editPrice() const
 {
-    return readNumber(m_field->text());
+    const std::optional<Decimal> current = value();
+    return current ? current->toDouble() : 0;
 }
 
 void StepperOperateWidgetDesktop::setStyleType(StepperOperateStyleType style)
@@ -245,11 +223,16 @@ void StepperOperateWidgetDesktop::setStyleType(StepperOperateStyleType style)
     }
 }
 
-void StepperOperateWidgetDesktop::setStep(double interGapValue, int interDecimal, double originPrice)
+void StepperOperateWidgetDesktop::setStep(Decimal interGapValue, int interDecimal, Decimal originPrice)
 {
+    const std::optional<Decimal> shown = value();
+    const bool digitsChanged = interDecimal != m_args.interDecimal;
     m_args.interGapValue = interGapValue;
     m_args.interDecimal = interDecimal;
     m_args.originPrice = originPrice;
+    if (digitsChanged && shown) {
+        setTextByPrice(shown);
+    }
 }
 
 void StepperOperateWidgetDesktop::applyStyle()
@@ -270,31 +253,27 @@ void StepperOperateWidgetDesktop::applyStyle()
     update();
 }
 
-QString StepperOperateWidgetDesktop::priceText(double value, int decimals, bool grouped)
+QString StepperOperateWidgetDesktop::priceText(const Decimal &value, int decimals, bool grouped)
 {
-    if (value == 0) {
+    if (value.isZero()) {
         return QString();
     }
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(value * scale) == 0) {
-        return StringUtils::getDecimalPriceWithoutZeroNum(decimals, value, false);
-    }
-    return StringUtils::getDecimalPriceWithoutZeroNum(decimals, value, grouped);
+    return (value.decimals() < decimals ? value.atDecimals(decimals) : value).text(grouped);
 }
 
-void StepperOperateWidgetDesktop::setTextByPrice(double value)
+void StepperOperateWidgetDesktop::setTextByPrice(const std::optional<Decimal> &value)
 {
-    m_field->setText(priceText(value, m_args.interDecimal, !m_field->hasFocus()));
+    m_field->setText(value ? priceText(*value, m_args.interDecimal, !m_field->hasFocus()) : QString());
 }
 
 void StepperOperateWidgetDesktop::report()
 {
     if (m_args.onValueChanged) {
-        m_args.onValueChanged(editPrice());
+        m_args.onValueChanged(value());
     }
 }
 
-void StepperOperateWidgetDesktop::toSetValue(double value)
+void StepperOperateWidgetDesktop::toSetValue(const std::optional<Decimal> &value)
 {
     setTextByPrice(value);
     report();
@@ -308,26 +287,28 @@ void StepperOperateWidgetDesktop::onStepperTap(bool plus)
     if (SystemUtils::isDuplicatedClick(500, 0)) {
         return;
     }
-    double base = editPrice();
-    if (base == 0) {
+    Decimal base = value().value_or(Decimal());
+    if (base.isZero()) {
         base = m_args.originPrice;
     }
-    double result = plus ? base + m_args.interGapValue : base - m_args.interGapValue;
-    if (result <= 0) {
-        result = 0;
+    Decimal result = plus ? base + m_args.interGapValue : base - m_args.interGapValue;
+    if (!(result > Decimal())) {
+        result = Decimal();
     }
-    toSetValue(result);
+    toSetValue(result.decimals() < m_args.interDecimal ? result.atDecimals(m_args.interDecimal) : result);
     m_field->clearFocus();
-    setTextByPrice(editPrice());
+    setTextByPrice(value());
 }
 
 bool StepperOperateWidgetDesktop::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool result = QWidget::eventFilter(watched, event);
-        const double value = editPrice();
-        // The field's focus flag is already the new one here.
-        m_field->setText(priceText(value, m_args.interDecimal, event->type() == QEvent::FocusOut));
+        const std::optional<Decimal> current = value();
+        // The field's focus flag is already the new one here. The value
+        // itself never changes: only its grouping does.
+        m_field->setText(current ? priceText(*current, m_args.interDecimal, event->type() == QEvent::FocusOut)
+                                 : QString());
         return result;
     }
     return QWidget::eventFilter(watched, event);
@@ -348,6 +329,50 @@ void StepperOperateWidgetDesktop::paintEvent(QPaintEvent *)
 
 // ---- StepperOperateRowWidget -------------------------------------------------------------
 
+namespace {
+
+// Step, decimals and base of a price row: from the symbol's digits, pip and
+// quote and the price-increment setting (6 digits, a pip of 1 and no quote
+// without a symbol).
+struct StepSettings
+{
+    Decimal step;
+    int digits = 6;
+    Decimal origin;
+};
+
+StepSettings stepSettingsFor(const QString &symbol, PlaceOrdersItemType kind, int priceIncrement)
+{
+    const SymbolModelPtr model = symbolMap().value(symbol);
+    StepSettings settings;
+    settings.digits = model ? model->digits() : 6;
+    const int pipDecimals = model ? std::max(model->pipDecimals(), 0) : 0;
+    settings.step = Decimal::fromUnits(priceIncrement, pipDecimals);
+    const auto quote = [&](double price) {
+        return Decimal::fromDouble(price, settings.digits).value_or(Decimal());
+    };
+    const Decimal bid = model ? quote(model->bid()) : Decimal();
+    const Decimal ask = model ? quote(model->ask()) : Decimal();
+    switch (kind) {
+    case PlaceOrdersItemType::sl:
+        settings.origin = ask;
+        break;
+    case PlaceOrdersItemType::upperBound:
+        settings.origin = ask + settings.step;
+        break;
+    case PlaceOrdersItemType::lowerBound:
+        settings.origin = bid - settings.step;
+        break;
+    default:
+        settings.origin = bid;
+        break;
+    }
+    settings.origin = settings.origin.atDecimals(std::max(settings.digits, settings.origin.decimals()));
+    return settings;
+}
+
+} // namespace
+
 StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWidget *parent)
     : QWidget(parent)
     , m_args(std::move(args))
@@ -356,8 +381,8 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
     m_listenerKey = QStringLiteral("StepperOperateRowWidget#%1").arg(++serial);
     setFixedSize(kWidth, StepperOperateWidgetDesktop::kHeight);
     const PlaceOrdersItemPtr &item = m_args.itemModel;
-    m_selected = item && readNumber(item->text) != 0;
-    m_savedText = item ? item->text : std::nullopt;
+    m_selected = item && item->number && !item->number->isZero();
+    m_savedValue = item ? item->number : std::nullopt;
     m_priceInc = SettingsDataManager::instance().priceIncrementOrDefault();
 
     auto *row = new QHBoxLayout(this);
@@ -380,15 +405,20 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
     row->addWidget(title);
     row->addStretch(1);
 
+    // The field is made with the symbol's digits: its first text already has them.
+    const StepSettings settings =
+        stepSettingsFor(m_args.symbol, item ? item->itemType : PlaceOrdersItemType::limitPrice, m_priceInc);
     StepperOperateArgs stepper;
     stepper.styleType = innerStyle();
-    stepper.initValue = readNumber(m_args.content ? m_args.content : (item ? item->text : std::nullopt));
-    stepper.onValueChanged = [this](double value) {
+    stepper.initValue = m_args.content ? m_args.content : (item ? item->number : std::nullopt);
+    stepper.interGapValue = settings.step;
+    stepper.interDecimal = settings.digits;
+    stepper.originPrice = settings.origin;
+    stepper.onValueChanged = [this](const std::optional<Decimal> &value) {
         onValue(value);
     };
     m_stepper = new StepperOperateWidgetDesktop(stepper, this);
     row->addWidget(m_stepper);
-    applyStepSettings();
 
     settingsChangedEventBus().on<QString>(m_listenerKey, this, [this](const QString &text) {
         if (text == SettingsEvent::settingsOrderEntryValueChanged) {
@@ -416,34 +446,17 @@ StepperOperateStyleType StepperOperateRowWidget::innerStyle() const
 
 void StepperOperateRowWidget::applyStepSettings()
 {
-    const SymbolModelPtr model = symbolMap().value(m_args.symbol);
-    const int digits = model ? model->digits() : 6;
-    const double pip = model ? SymbolModel::pow10(-model->pipDecimals()) : 1;
-    const double step = pip * m_priceInc;
-    const double bid = model ? model->bid() : 0;
-    const double ask = model ? model->ask() : 0;
-    double origin = bid;
-    switch (m_args.itemModel ? m_args.itemModel->itemType : PlaceOrdersItemType::limitPrice) {
-    case PlaceOrdersItemType::sl:
-        origin = ask;
-        break;
-    case PlaceOrdersItemType::upperBound:
-        origin = ask + step;
-        break;
-    case PlaceOrdersItemType::lowerBound:
-        origin = bid - step;
-        break;
-    default:
-        break;
-    }
-    m_stepper->setStep(step, digits, origin);
+    const StepSettings settings = stepSettingsFor(
+        m_args.symbol, m_args.itemModel ? m_args.itemModel->itemType : PlaceOrdersItemType::limitPrice,
+        m_priceInc);
+    m_stepper->setStep(settings.step, settings.digits, settings.origin);
 }
 
-void StepperOperateRowWidget::onValue(double value)
+void StepperOperateRowWidget::onValue(const std::optional<Decimal> &value)
 {
     if (m_args.itemModel) {
-        m_args.itemModel->text = shortestNumberText(value);
-        m_savedText = m_args.itemModel->text;
+        m_args.itemModel->number = value;
+        m_savedValue = value;
     }
     if (m_args.onChanged) {
         m_args.onChanged(m_args.itemModel);
@@ -461,9 +474,9 @@ void StepperOperateRowWidget::toggleRadio()
     m_stepper->setStyleType(innerStyle());
     if (m_args.itemModel) {
         if (m_selected) {
-            m_args.itemModel->text = m_savedText;
+            m_args.itemModel->number = m_savedValue;
         } else {
-            m_args.itemModel->text.reset();
+            m_args.itemModel->number.reset();
         }
     }
     if (m_args.onChanged) {
@@ -471,27 +484,33 @@ void StepperOperateRowWidget::toggleRadio()
     }
 }
 
-void StepperOperateRowWidget::resetForSymbol(const QString &symbol, const std::optional<QString> &content)
+void StepperOperateRowWidget::resetForSymbol(const QString &symbol, const std::optional<Decimal> &content)
 {
     m_args.symbol = symbol;
-    applyStepSettings();
     if (m_args.showRadio) {
+        applyStepSettings();
         m_selected = false;
         static_cast<MarkImage *>(m_radio)->setPath(DesktopImages::commonRadioUnSelect());
-        m_savedText.reset();
+        m_savedValue.reset();
         if (m_args.itemModel) {
-            m_args.itemModel->text.reset();
+            m_args.itemModel->number.reset();
         }
         m_stepper->field()->clear();
         m_stepper->setStyleType(StepperOperateStyleType::normal);
         return;
     }
-    m_args.content = content;
-    const SymbolModelPtr model = symbolMap().value(symbol);
-    m_stepper->field()->setText(
-        StringUtils::getDecimalPriceWithoutZeroNum(model ? model->digits() : 6, readNumber(content), true));
+    // The old text goes first, so nothing of the old symbol's digits is kept.
+    m_stepper->field()->clear();
+    applyStepSettings();
+    const int digits = m_stepper->interDecimal();
+    const std::optional<Decimal> price =
+        content
+            ? std::optional<Decimal>(content->decimals() < digits ? content->atDecimals(digits) : *content)
+            : std::nullopt;
+    m_args.content = price;
+    m_stepper->field()->setText(price ? price->text(true) : QString());
     if (m_args.itemModel) {
-        m_args.itemModel->text = content;
+        m_args.itemModel->number = price;
     }
 }
 
@@ -580,11 +599,8 @@ OrderOptionsWidget::OrderOptionsWidget(PlaceOrdersItemPtr tifItem, PlaceOrdersIt
     , m_partialFills(std::move(partialFillsItem))
     , m_onExpand(std::move(onExpand))
 {
-    const std::optional<QString> tifText = m_tif && m_tif->text ? m_tif->text : QStringLiteral("0");
-    m_isGTC = PlaceOrdersItemModel::timeInForceOf(tifText) == TimeInForce::GTC;
-    const QString partText =
-        m_partialFills && m_partialFills->text ? *m_partialFills->text : QStringLiteral("0");
-    m_partFill = partText.trimmed().toInt() == 1;
+    m_isGTC = m_tif && m_tif->tif == TimeInForce::GTC;
+    m_partFill = m_partialFills && m_partialFills->execInst == ExecInst::PartialFill;
 
     const bool dark = CurrentTheme::isDark();
     auto *column = new QVBoxLayout(this);
@@ -679,7 +695,7 @@ void OrderOptionsWidget::toggleExpanded()
 void OrderOptionsWidget::chooseGTC(bool gtc)
 {
     if (m_tif) {
-        m_tif->text = gtc ? QStringLiteral("1") : QStringLiteral("3");
+        m_tif->tif = gtc ? TimeInForce::GTC : TimeInForce::IOC;
     }
     m_isGTC = gtc;
     refresh();
@@ -689,7 +705,7 @@ void OrderOptionsWidget::togglePartialFills()
 {
     m_partFill = !m_partFill;
     if (m_partialFills) {
-        m_partialFills->text = m_partFill ? QStringLiteral("1") : QStringLiteral("0");
+        m_partialFills->execInst = m_partFill ? ExecInst::PartialFill : ExecInst::AllOrNone;
     }
     refresh();
 }

@@ -63,19 +63,22 @@ enum class StepperOperateStyleType { normal, enable, disable };
 struct StepperOperateArgs
 {
     StepperOperateStyleType styleType = StepperOperateStyleType::enable;
-    std::optional<double> initValue;
-    double originPrice = 0;
-    double interGapValue = 1;
+    std::optional<Decimal> initValue;
+    Decimal originPrice;
+    Decimal interGapValue = Decimal::fromUnits(1, 0);
     int interDecimal = 5;
     QString hintText;
-    std::function<void(double)> onValueChanged;
+    // The field's value after every change; none when it is empty.
+    std::function<void(std::optional<Decimal>)> onValueChanged;
     double width = 160;
 };
 
 // A numeric field framed by a minus and a plus button, 40 high. The value
-// lives in the text; plus and minus step from it (from originPrice while it
-// is 0), one step per accepted click of the application-wide 500 ms click
-// guard. Thousands are grouped while the field has no focus.
+// lives in the text, which takes exactly interDecimal decimals: a price is
+// written with all of them, so the text shown is the value reported. Plus
+// and minus step from it (from originPrice while it is 0), one step per
+// accepted click of the application-wide 500 ms click guard. Thousands are
+// grouped while the field has no focus.
 class StepperOperateWidgetDesktop : public QWidget
 {
     Q_OBJECT
@@ -85,24 +88,29 @@ public:
     static constexpr int kHeight = 40;
     static constexpr int kMaxCharacters = 9;
 
-    // The text without "," as a number; 0 when it is not one.
+    // The field's value at interDecimal decimals; none when it is empty or no number.
+    std::optional<Decimal> value() const;
+    // The value as a double; 0 when there is none.
     double editPrice() const;
     QLineEdit *field() const { return m_field; }
     CommonHoverTapImage *minusButton() const { return m_minus; }
     CommonHoverTapImage *plusButton() const { return m_plus; }
     StepperOperateStyleType styleType() const { return m_args.styleType; }
+    int interDecimal() const { return m_args.interDecimal; }
 
     void setStyleType(StepperOperateStyleType style);
-    void setStep(double interGapValue, int interDecimal, double originPrice);
-    // Writes the value (0 empties the field) without reporting it.
-    void setTextByPrice(double value);
+    // A new step, number of decimals and base; the value shown is written
+    // again with the new decimals (the typing rules follow at once).
+    void setStep(Decimal interGapValue, int interDecimal, Decimal originPrice);
+    // Writes the value (0 or none empties the field) without reporting it.
+    void setTextByPrice(const std::optional<Decimal> &value);
     // Writes the value and reports it, as a step does.
-    void toSetValue(double value);
+    void toSetValue(const std::optional<Decimal> &value);
     // One click of plus (true) or minus (false).
     void onStepperTap(bool plus);
-    // The text of a value: rounded to `decimals` without trailing zeros,
-    // grouped when `grouped`; a value that rounds to 0 is written in full.
-    static QString priceText(double value, int decimals, bool grouped);
+    // The text of a value: all `decimals` decimals, grouped when `grouped`;
+    // empty for 0.
+    static QString priceText(const Decimal &value, int decimals, bool grouped);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,7 +131,7 @@ struct StepperOperateRowArgs
     QString title;
     QString symbol;
     std::optional<TextStyle> titleStyle;
-    std::optional<QString> content;
+    std::optional<Decimal> content;
     PlaceOrdersItemPtr itemModel;
     std::function<void(const PlaceOrdersItemPtr &)> onChanged;
     bool showRadio = false;
@@ -133,8 +141,9 @@ struct StepperOperateRowArgs
 // One price row of an order panel, 278 wide and 40 high: a title (optionally
 // behind a radio) and a stepper field bound to one field item. Step, decimals
 // and base price come from the item kind, the symbol and the price-increment
-// setting; every value typed or stepped is written into the item. A radio row
-// is cleared when the panel changes its symbol.
+// setting; every value typed or stepped is written into the item as the
+// price at the symbol's digits. A radio row is cleared when the panel changes
+// its symbol.
 class StepperOperateRowWidget : public QWidget
 {
     Q_OBJECT
@@ -150,16 +159,16 @@ public:
     int priceIncrement() const { return m_priceInc; }
     // The panel changed symbol: a radio row empties itself, another row shows
     // the new content.
-    void resetForSymbol(const QString &symbol, const std::optional<QString> &content);
+    void resetForSymbol(const QString &symbol, const std::optional<Decimal> &content);
 
 private:
     void applyStepSettings();
-    void onValue(double value);
+    void onValue(const std::optional<Decimal> &value);
     StepperOperateStyleType innerStyle() const;
 
     StepperOperateRowArgs m_args;
     bool m_selected = false;
-    std::optional<QString> m_savedText;
+    std::optional<Decimal> m_savedValue;
     int m_priceInc = 1;
     StepperOperateWidgetDesktop *m_stepper = nullptr;
     HoverWidget *m_radio = nullptr;

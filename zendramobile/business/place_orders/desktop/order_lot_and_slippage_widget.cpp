@@ -46,6 +46,15 @@ QString groupedValue(double value)
     return StringUtils::getDecimalPriceWithoutZeroNum(6, value, true);
 }
 
+// The editor's amount in lots, as the quantity field holds it.
+Decimal lotsOf(const LotsQtyEditorDataModel &model)
+{
+    return Decimal::fromDouble(model.inputRealLots()).value_or(Decimal());
+}
+
+// Slippage is typed in pips with at most two decimals.
+constexpr int kSlippageDecimals = 2;
+
 bool isTicketMode()
 {
     return Session::instance().executionMode() != QLatin1String("position");
@@ -159,9 +168,13 @@ bool LotsEditorCommonWidget::tradeByLot()
 
 void LotsEditorCommonWidget::installFormatters()
 {
-    const LotsQtyEditorDataModel *model = m_args.model;
-    TextInputFormatter::attach(m_field, lotsEditorFormatters(tradeByLot(), model ? model->decimals : 2,
-                                                             model ? model->maxLength : -1));
+    // Read at every edit: a change of symbol or of the lots switch gives the
+    // field the model's new decimals and length with the same one set of rules.
+    TextInputFormatter::attach(m_field, {std::make_shared<FollowingFormatter>([this] {
+                                   const LotsQtyEditorDataModel *model = m_args.model;
+                                   return lotsEditorFormatters(tradeByLot(), model ? model->decimals : 2,
+                                                               model ? model->maxLength : -1);
+                               })});
 }
 
 void LotsEditorCommonWidget::valueChanged()
@@ -226,7 +239,6 @@ void LotsEditorCommonWidget::updateLotsQtyEditor(bool setMin)
     }
     if (m_args.symbol && (model->symbol != m_args.symbol->sym || model->isLots != tradeByLot())) {
         model->updateLotsQtyEditor(*m_args.symbol);
-        installFormatters();
     }
     if (setMin && m_args.symbol) {
         showValue(model->input, model->unit);
@@ -399,8 +411,8 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     const SymbolPtr symbol = symbolModel ? symbolModel->symbol() : nullptr;
     if (symbol) {
         m_model = LotsQtyEditorDataModel::fromSym(*symbol);
-        if (m_args.quantityItem && !m_args.quantityItem->text) {
-            m_args.quantityItem->text = QString::number(m_model->inputRealLots());
+        if (m_args.quantityItem && !m_args.quantityItem->number) {
+            m_args.quantityItem->number = lotsOf(*m_model);
         }
     }
     if (m_model && m_args.quantityItem && m_args.quantityItem->doubleValue() > 0) {
@@ -431,14 +443,18 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     lotsRow->addStretch(1);
     if (m_model) {
         if (m_args.readOnlyLots) {
-            QString text = QString::number(m_model->input.value_or(0), 'f', 1);
+            // The amount as the lots editor writes it: 0.01 lots read 0.01.
+            QString text = groupedValue(m_model->input.value_or(0)) +
+                           (LotsEditorCommonWidget::tradeByLot() ? QString() : m_model->unit);
             if (SettingsDataManager::instance().isTradeByLots()) {
                 text += QStringLiteral("  ") +
                         Message::text(m_args.quantityItem && m_args.quantityItem->doubleValue() > 1
                                           ? QStringLiteral("lots")
                                           : QStringLiteral("lot"));
             }
-            lotsRow->addWidget(OrderEntryViews::label(text, OrderEntryViews::titleMedium(), lotsLine));
+            QLabel *readOnly = OrderEntryViews::label(text, OrderEntryViews::titleMedium(), lotsLine);
+            readOnly->setObjectName(QStringLiteral("readOnlyLots"));
+            lotsRow->addWidget(readOnly);
         } else {
             LotsEditorArgs editor;
             editor.model = m_model.get();
@@ -450,13 +466,13 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
             editor.onChanged = [this](const QString &) {
                 reportValid();
                 if (m_args.quantityItem) {
-                    m_args.quantityItem->text = QString::number(m_model->inputRealLots(), 'g', 15);
+                    m_args.quantityItem->number = lotsOf(*m_model);
                 }
                 refreshMarginTip();
             };
             editor.onEditDone = [this] {
                 if (m_args.quantityItem) {
-                    m_args.quantityItem->text = QString::number(m_model->inputRealLots(), 'g', 15);
+                    m_args.quantityItem->number = lotsOf(*m_model);
                 }
                 refreshMarginTip();
             };
@@ -506,29 +522,30 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
         m_slippage->setFrame(false);
         m_slippage->setFixedSize(120 - 22, 24);
         m_slippage->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        m_slippage->setMaxLength(9);
         m_slippage->setPlaceholderText(Message::text(QStringLiteral("at_market")));
         m_slippage->setStyleSheet(QStringLiteral("background: transparent;"));
         TextStyle input;
         input.fontSize = 16;
         m_slippage->setFont(input.font(font()));
-        if (m_args.slippageItem->text && !m_args.slippageItem->text->isEmpty()) {
-            m_slippage->setText(*m_args.slippageItem->text);
+        // At most 9 characters and 2 decimals as typed; the grouping shown
+        // without the focus is not counted, so it is never cut.
+        TextInputFormatter::attach(m_slippage, numberFieldFormatters(kSlippageDecimals, kSlippageCharacters));
+        if (m_args.slippageItem->number) {
+            m_slippage->setText(slippageText(*m_args.slippageItem->number, true));
         }
-        TextInputFormatter::attach(m_slippage,
-                                   {FilteringTextInputFormatter::allow(QRegularExpression("[0-9.]")),
-                                    std::make_shared<NumberTextInputFormatter>(2)});
+        m_slippage->installEventFilter(this);
         connect(m_slippage, &QLineEdit::textEdited, this, [this] {
-            QString text = m_slippage->text();
-            text.remove(u',');
-            if (text.isEmpty()) {
-                m_args.slippageItem->text = QString();
-                return;
-            }
-            bool ok = false;
-            const double value = text.toDouble(&ok);
-            m_args.slippageItem->text = QString::number(ok ? value : 0.0, 'f', 1);
+            // The typed value itself: 0.05 stays 0.05, an empty field is at market.
+            const QString text = m_slippage->text();
+            m_args.slippageItem->number =
+                text.isEmpty()
+                    ? std::nullopt
+                    : std::optional<Decimal>(Decimal::parse(text, kSlippageDecimals).value_or(Decimal()));
         });
+        // The field asks for the focus when it is made and gives it back
+        // at once, so no panel opens with its caret in the slippage.
+        m_slippage->setFocus();
+        QTimer::singleShot(0, m_slippage, [field = m_slippage] { field->clearFocus(); });
         boxRow->addWidget(m_slippage);
         auto *arrow = new HoverImageWidget({DesktopImages::commonDropdown(), 22, 22, true, std::nullopt,
                                             [this] {
@@ -551,8 +568,9 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
         }
         QTimer::singleShot(500, this, [this] {
             if (m_args.quantityItem) {
-                m_args.quantityItem->text =
-                    QString::number(m_model->inputRealValue() / lotSizeIntegerMultiple(), 'g', 15);
+                m_args.quantityItem->number =
+                    Decimal::fromDouble(m_model->inputRealValue() / lotSizeIntegerMultiple())
+                        .value_or(Decimal());
             }
             refreshMarginTip();
         });
@@ -695,7 +713,7 @@ void OrderLotAndSlippageWidget::chooseLotPreset(int index)
     }
     m_editor->applyPreset(m_model->selectorList.at(index).second);
     if (m_args.quantityItem) {
-        m_args.quantityItem->text = QString::number(m_model->inputRealLots(), 'g', 15);
+        m_args.quantityItem->number = lotsOf(*m_model);
     }
     reportValid();
     refreshMarginTip();
@@ -709,11 +727,34 @@ void OrderLotAndSlippageWidget::chooseSlippage(const QString &entry)
     }
     if (entry == Message::text(QStringLiteral("at_market"))) {
         m_slippage->clear();
-    } else {
-        m_slippage->setText(entry);
-        m_slippage->setCursorPosition(int(entry.size()));
+        m_args.slippageItem->number.reset();
+        return;
     }
-    m_args.slippageItem->text = m_slippage->text();
+    m_args.slippageItem->number = Decimal::parse(entry, kSlippageDecimals);
+    m_slippage->setText(m_slippage->hasFocus() || !m_args.slippageItem->number
+                            ? entry
+                            : slippageText(*m_args.slippageItem->number, true));
+    m_slippage->setCursorPosition(int(m_slippage->text().size()));
+}
+
+QString OrderLotAndSlippageWidget::slippageText(const Decimal &slippage, bool grouped)
+{
+    return StringUtils::getDecimalPriceWithoutZeroNum(kSlippageDecimals, slippage.toDouble(), grouped);
+}
+
+bool OrderLotAndSlippageWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_slippage && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool result = QWidget::eventFilter(watched, event);
+        // Grouped while the field has no focus, plain while it is typed in;
+        // the value stays the one typed.
+        const std::optional<Decimal> value = m_args.slippageItem ? m_args.slippageItem->number : std::nullopt;
+        if (value && !value->isZero()) {
+            m_slippage->setText(slippageText(*value, event->type() == QEvent::FocusOut));
+        }
+        return result;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderLotAndSlippageWidget::hideOverlay()

@@ -147,6 +147,14 @@ public:
     bool lotValueEmptyOrLessThanMin() const;
     bool lotValueGreaterThanMax() const;
 
+    static constexpr int kSlippageCharacters = 9;
+    // The slippage as the field shows it: trailing zeros dropped, grouped by
+    // thousands while the field has no focus ("1,234.5").
+    static QString slippageText(const Decimal &slippage, bool grouped);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void reportValid();
     void refreshMarginTip();

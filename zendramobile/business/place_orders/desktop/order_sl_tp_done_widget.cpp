@@ -66,7 +66,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
         row.title = Message::text(key);
         row.symbol = m_args.symbol;
         row.titleStyle = OrderEntryViews::titleMedium();
-        row.content = item ? item->text : std::nullopt;
+        row.content = item ? item->number : std::nullopt;
         row.itemModel = item;
         row.showRadio = true;
         row.styleType = StepperOperateStyleType::enable;

@@ -12,7 +12,6 @@
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
-#include "common/utils/number_format.h"
 #include "res/current_theme.h"
 
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -95,17 +95,9 @@ PlaceOrderFormWidget::PlaceOrderFormWidget(PlaceOrderFormKind kind, PlaceOrderFo
         }
     }
     if (const PlaceOrdersItemPtr quantity = item(PlaceOrdersItemType::quantity)) {
-        quantity->text.reset();
+        quantity->number.reset();
     }
-    const QString name = symbol();
-    if (kind == PlaceOrderFormKind::limit || kind == PlaceOrderFormKind::stop) {
-        const PlaceOrdersItemPtr price =
-            item(kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
-                                                   : PlaceOrdersItemType::stopPrice);
-        if (const std::optional<QString> text = defaultPrice(name); text && price) {
-            price->text = *text;
-        }
-    }
+    setDefaultPrices(symbol());
     build();
 }
 
@@ -116,25 +108,55 @@ QString PlaceOrderFormWidget::symbol() const
     return m_args.manager ? m_args.manager->title() : QString();
 }
 
-std::optional<QString> PlaceOrderFormWidget::defaultPrice(const QString &symbol)
+std::optional<Decimal> PlaceOrderFormWidget::defaultPrice(const QString &symbol)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     if (!model) {
         return std::nullopt;
     }
-    return NumberFormat::fixed((model->ask() + model->bid()) / 2, model->digits());
+    return Decimal::fromDouble((model->ask() + model->bid()) / 2, model->digits());
 }
 
-std::optional<std::pair<QString, QString>> PlaceOrderFormWidget::defaultBounds(const QString &symbol)
+std::optional<std::pair<Decimal, Decimal>> PlaceOrderFormWidget::defaultBounds(const QString &symbol)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     if (!model) {
         return std::nullopt;
     }
-    const double step =
-        std::pow(0.1, model->pipDecimals()) * SettingsDataManager::instance().priceIncrementOrDefault();
-    return std::make_pair(NumberFormat::fixed(model->ask() + step, model->digits()),
-                          NumberFormat::fixed(model->bid() - step, model->digits()));
+    const int digits = model->digits();
+    const Decimal step = Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
+                                            std::max(model->pipDecimals(), 0));
+    const std::optional<Decimal> ask = Decimal::fromDouble(model->ask(), digits);
+    const std::optional<Decimal> bid = Decimal::fromDouble(model->bid(), digits);
+    if (!ask || !bid) {
+        return std::nullopt;
+    }
+    return std::make_pair((*ask + step).atDecimals(digits), (*bid - step).atDecimals(digits));
+}
+
+void PlaceOrderFormWidget::setDefaultPrices(const QString &symbol)
+{
+    if (m_kind == PlaceOrderFormKind::limit || m_kind == PlaceOrderFormKind::stop) {
+        const PlaceOrdersItemPtr price =
+            item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
+                                                     : PlaceOrdersItemType::stopPrice);
+        if (const std::optional<Decimal> mid = defaultPrice(symbol); mid && price) {
+            price->number = *mid;
+        }
+    } else if (m_kind == PlaceOrderFormKind::threshold) {
+        // The bounds of the symbol the panel shows now: the form may be made
+        // after the panel changed its symbol.
+        const PlaceOrdersItemPtr upper = item(PlaceOrdersItemType::upperBound);
+        const PlaceOrdersItemPtr lower = item(PlaceOrdersItemType::lowerBound);
+        if (const auto bounds = defaultBounds(symbol)) {
+            if (upper) {
+                upper->number = bounds->first;
+            }
+            if (lower) {
+                lower->number = bounds->second;
+            }
+        }
+    }
 }
 
 void PlaceOrderFormWidget::build()
@@ -198,7 +220,7 @@ void PlaceOrderFormWidget::build()
             row.title = Message::text(key);
             row.symbol = name;
             row.itemModel = item(type);
-            row.content = row.itemModel ? row.itemModel->text : std::nullopt;
+            row.content = row.itemModel ? row.itemModel->number : std::nullopt;
             row.styleType = StepperOperateStyleType::enable;
             row.onChanged = [this](const PlaceOrdersItemPtr &) {
                 if (m_marginTip) {
@@ -262,8 +284,18 @@ void PlaceOrderFormWidget::build()
         slTp.stopPriceItem = item(PlaceOrdersItemType::stopPrice);
         slTp.behaviorType = behaviorOf(m_kind);
         slTp.onButtonDisable = [this](PlaceOrderButtonDisableType type) {
-            if (type != m_disable) {
-                QTimer::singleShot(0, this, [this, type] { setDisable(type); });
+            // Applied on the next turn, and always the latest report: while
+            // a price is typed digit by digit a report that matches the
+            // buttons shown must still replace an earlier one not applied yet.
+            const bool scheduled = m_reportedDisable.has_value();
+            m_reportedDisable = type;
+            if (!scheduled) {
+                QTimer::singleShot(0, this, [this] {
+                    if (const std::optional<PlaceOrderButtonDisableType> latest =
+                            std::exchange(m_reportedDisable, {})) {
+                        setDisable(*latest);
+                    }
+                });
             }
         };
         slTp.onSideChanged = [this](OrderSide side) {
@@ -381,27 +413,17 @@ void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
     }
     m_lots->setSymbol(symbol);
     m_slTp->resetForSymbol(symbol);
+    setDefaultPrices(symbol);
     if (m_kind == PlaceOrderFormKind::limit || m_kind == PlaceOrderFormKind::stop) {
         const PlaceOrdersItemPtr price =
             item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
                                                      : PlaceOrdersItemType::stopPrice);
-        if (const std::optional<QString> text = defaultPrice(symbol); text && price) {
-            price->text = *text;
-        }
-        m_priceRow->resetForSymbol(symbol, price ? price->text : std::nullopt);
+        m_priceRow->resetForSymbol(symbol, price ? price->number : std::nullopt);
     } else if (m_kind == PlaceOrderFormKind::threshold) {
         const PlaceOrdersItemPtr upper = item(PlaceOrdersItemType::upperBound);
         const PlaceOrdersItemPtr lower = item(PlaceOrdersItemType::lowerBound);
-        if (const auto bounds = defaultBounds(symbol)) {
-            if (upper) {
-                upper->text = bounds->first;
-            }
-            if (lower) {
-                lower->text = bounds->second;
-            }
-        }
-        m_priceRow->resetForSymbol(symbol, upper ? upper->text : std::nullopt);
-        m_lowerRow->resetForSymbol(symbol, lower ? lower->text : std::nullopt);
+        m_priceRow->resetForSymbol(symbol, upper ? upper->number : std::nullopt);
+        m_lowerRow->resetForSymbol(symbol, lower ? lower->number : std::nullopt);
     }
     if (m_marginTip) {
         m_marginTip->setSymbol(symbol);

@@ -65,11 +65,14 @@ public:
     void symbolChanged(const QString &symbol);
     void setMarginRate(double rate);
     // The limit or stop default: the mid price at the symbol's digits.
-    static std::optional<QString> defaultPrice(const QString &symbol);
-    // The threshold defaults: ask + step and bid - step.
-    static std::optional<std::pair<QString, QString>> defaultBounds(const QString &symbol);
+    static std::optional<Decimal> defaultPrice(const QString &symbol);
+    // The threshold defaults: ask + step and bid - step, at the symbol's digits.
+    static std::optional<std::pair<Decimal, Decimal>> defaultBounds(const QString &symbol);
 
 private:
+    // The default price (limit, stop) or bounds (threshold) of the symbol
+    // into the form's items.
+    void setDefaultPrices(const QString &symbol);
     void build();
     void setDisable(PlaceOrderButtonDisableType type);
     void place(OrderSide side);
@@ -80,6 +83,7 @@ private:
     PlaceOrderFormArgs m_args;
     QHash<PlaceOrdersItemType, PlaceOrdersItemPtr> m_placeOrderMap;
     PlaceOrderButtonDisableType m_disable = PlaceOrderButtonDisableType::na;
+    std::optional<PlaceOrderButtonDisableType> m_reportedDisable;
     OrderSide m_slTpSide = OrderSide::na;
     OrderSymbolSelectorWidget *m_selector = nullptr;
     OrderLotAndSlippageWidget *m_lots = nullptr;
