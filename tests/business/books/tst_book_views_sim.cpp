@@ -265,14 +265,16 @@ private Q_SLOTS:
         QVERIFY(cell);
         QCOMPARE(cell->closeButton()->objectName(), QStringLiteral("ticketClose"));
         // Too narrow for the columns: they keep their widths and the table
-        // scrolls; the action column stays at the end edge, in view.
+        // scrolls; the action column stays at the end edge, in view, beside
+        // the scrolling rows rather than over them.
         QVERIFY(table->layoutNow().scrolls);
         QVERIFY(table->horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(table->actionColumn()->geometry().right(), table->viewport()->geometry().right());
+        QCOMPARE(table->actionColumn()->geometry().left(), table->viewport()->geometry().right() + 1);
         QVERIFY(cell->isVisibleTo(table));
         // Wide enough: the columns stretch to fill the view.
         m_panel->resize(1800, 400);
-        QTRY_COMPARE(table->layoutNow().rowWidth, double(table->viewport()->width()));
+        QTRY_COMPARE(table->layoutNow().rowWidth,
+                     double(table->viewport()->width() + table->actionColumn()->width()));
         QVERIFY(!table->layoutNow().scrolls);
 
         // A quote repaints the live cells; the table is not reset.
