@@ -1,6 +1,7 @@
 #include "business/books/desktop/book_table_view.h"
 
 #include "business/books/desktop/book_symbol_drag.h"
+#include "business/books/desktop/book_text_widths.h"
 #include "business/books/model/book_table_model.h"
 #include "common/languages/message_utils.h"
 #include "common/widgets/left_to_right_cells.h"
@@ -61,12 +62,6 @@ public:
     static constexpr int kMarker = 15;
     static constexpr int kMarkerGap = 2;
 
-    static int textFlags(Qt::LayoutDirection direction)
-    {
-        return int(QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter)) |
-               Qt::TextWordWrap;
-    }
-
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
@@ -78,7 +73,7 @@ protected:
             model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
-        const int side = BookTableView::kTextRoom / 2;
+        const int side = BookTextWidths::kTextRoom / 2;
         QRect text = rect.adjusted(side, 0, -side, 0);
         if (sorted) {
             text.adjust(rtl ? kMarker + kMarkerGap : 0, 0, rtl ? 0 : -(kMarker + kMarkerGap), 0);
@@ -87,7 +82,7 @@ protected:
         painter->setPen(
             theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary));
         QRect drawn;
-        painter->drawText(text, textFlags(layoutDirection()), title, &drawn);
+        painter->drawText(text, BookTextWidths::titleFlags(layoutDirection()), title, &drawn);
         if (sorted) {
             const int x = rtl ? drawn.left() - kMarkerGap - kMarker : drawn.right() + 1 + kMarkerGap;
             const QRectF marker(x, rect.center().y() - kMarker / 2.0, kMarker, kMarker);
@@ -99,24 +94,6 @@ protected:
         painter->restore();
     }
 };
-
-// The lowest width that holds the text on at most two lines, words whole.
-double twoLineWidth(const QFont &font, const QString &text)
-{
-    const QFontMetricsF metrics(font);
-    const double single = std::ceil(metrics.horizontalAdvance(text));
-    const auto fits = [&](double width) {
-        const QRectF box = metrics.boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text);
-        return box.width() <= width && box.height() <= 2 * metrics.lineSpacing() + 0.5;
-    };
-    double low = 0;
-    double high = single;
-    while (high - low > 1) {
-        const double middle = std::floor((low + high) / 2);
-        (fits(middle) ? high : low) = middle;
-    }
-    return high;
-}
 
 // The action column: a link text in the theme's primary colour; a click on it
 // runs the table's action for the row.
@@ -462,7 +439,7 @@ double BookTableView::titleNeed(int section) const
         return 0;
     }
     QHeaderView *header = horizontalHeader();
-    double need = twoLineWidth(header->font(), title) + kTextRoom;
+    double need = BookTextWidths::twoLines(header->font(), title) + BookTextWidths::kTextRoom;
     if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section) {
         need += BookHeaderView::kMarker + BookHeaderView::kMarkerGap;
     }
@@ -479,7 +456,7 @@ double BookTableView::cellsNeed(int section) const
             widest = std::max(widest, metrics.horizontalAdvance(text));
         }
     }
-    return widest > 0 ? std::ceil(widest) + kTextRoom : 0;
+    return widest > 0 ? std::ceil(widest) + BookTextWidths::kTextRoom : 0;
 }
 
 void BookTableView::applyWidths()
@@ -528,7 +505,7 @@ void BookTableView::checkCellWidths(const QModelIndex &from, const QModelIndex &
     }
     const QFontMetricsF metrics(font());
     for (int section = from.column(); section <= to.column(); ++section) {
-        const int room = horizontalHeader()->sectionSize(section) - kTextRoom;
+        const int room = horizontalHeader()->sectionSize(section) - BookTextWidths::kTextRoom;
         for (int row = from.row(); row <= to.row(); ++row) {
             const QString text = m_model->index(row, section).data(Qt::DisplayRole).toString();
             if (!text.isEmpty() && metrics.horizontalAdvance(text) > room) {

@@ -70,7 +70,6 @@ public:
     // whole) and the width its widest cell needs, with the room around them.
     double titleNeed(int section) const;
     double cellsNeed(int section) const;
-    static constexpr int kTextRoom = 16;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -15,10 +15,13 @@
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/books/desktop/book_page_views.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
 #include "business/books/desktop/common_scroll_indicator.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
@@ -158,6 +161,39 @@ class TestScreensFitSim : public QObject
         return covered;
     }
 
+    // Titles (two lines at most) and figures of the positions table that do not
+    // fit their columns, and whether the close column lies over the rows.
+    static QStringList positionsTableFaults(PositionPageView *page)
+    {
+        QStringList faults;
+        BookHeaderRowWidget *header = page->header();
+        const QFontMetricsF titles(header->titleFont());
+        for (int i = 0; i < header->columns().size() && i < header->columnWidths().size(); ++i) {
+            const ColumnSortModel &column = header->columns().at(i);
+            const double marker = column.sort != ColumnSortType::none ? BookHeaderRowWidget::kMarkerRoom : 0;
+            const double room = header->columnWidths().at(i) - marker - 4;
+            const QString title = BookHeaderRowWidget::titleOf(column.type);
+            const QRectF wrapped = titles.boundingRect(QRectF(0, 0, room, 1e4), Qt::TextWordWrap, title);
+            if (wrapped.width() > room + 1 || wrapped.height() > 2 * titles.lineSpacing() + 1) {
+                faults << QStringLiteral("positions title \"%1\" in %2").arg(title).arg(room);
+            }
+            const QFontMetricsF cells(BookCellsRowWidget::cellFont(header->font()));
+            for (PositionItemWidget *row : page->rowViews()) {
+                const BookRow *values = row->rowView()->cells();
+                if (values && i < values->size() && cells.horizontalAdvance(values->at(i).text) > room + 1) {
+                    faults << QStringLiteral("positions cell \"%1\" in %2").arg(values->at(i).text).arg(room);
+                }
+            }
+        }
+        QWidget *viewport = page->content()->parentWidget();
+        const QRect body(viewport->mapTo(page, QPoint(0, 0)), viewport->size());
+        QWidget *column = page->closeButton()->parentWidget()->parentWidget();
+        if (QRect(column->mapTo(page, QPoint(0, 0)), column->size()).intersects(body)) {
+            faults << QStringLiteral("the close column lies over the positions' rows");
+        }
+        return faults;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -242,6 +278,13 @@ private Q_SLOTS:
                 if (!hidden.isEmpty()) {
                     faults << where + QStringLiteral(": tabs behind the strip's arrows: ") +
                                   hidden.join(QStringLiteral(", "));
+                }
+                for (PositionPageView *positions : panel->findChildren<PositionPageView *>()) {
+                    if (TextFit::onShow(positions, top)) {
+                        for (const QString &fault : positionsTableFaults(positions)) {
+                            faults << where + QStringLiteral(": ") + fault;
+                        }
+                    }
                 }
                 for (const QTableView *table : panel->findChildren<QTableView *>()) {
                     if (table->objectName() == QLatin1String("bookTableActions")) {
