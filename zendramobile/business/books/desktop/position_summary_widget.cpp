@@ -132,10 +132,11 @@ PositionSummaryWidget::Values PositionSummaryWidget::valuesOf(const QString &acc
     }
     for (const PositionPtr &position : OrderOperateManager::accountPositions(ams->positionPool(), account)) {
         values.netPositionValue += position->openValue + position->unrealizedPL;
-        values.openPL += position->unrealizedPL;
     }
     double commission = 0;
     if (const AccountInfoPtr info = ams->getAccountInfo(account)) {
+        // The account's own open P/L, the figure the title bar shows too.
+        values.openPL = info->calculated.unrealizedPL;
         values.closedPL = info->value.clsPL;
         commission = info->value.commission;
     }
