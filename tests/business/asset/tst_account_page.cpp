@@ -12,6 +12,8 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -569,6 +572,35 @@ private Q_SLOTS:
         QTRY_VERIFY(manager()->showSummaryHeader());
         QVERIFY(view.summaryHeaderSwitch()->isSelected());
         QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
+    }
+
+    void switchTitleShowsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            QTest::addRow("%s", qPrintable(language.shortName())) << language.index();
+        }
+    }
+
+    // The switch paints its title itself and asked its column for no room:
+    // in the book panel of the usual window its title ran under the next
+    // column ("Show Summary on Heade").
+    void switchTitleShowsWhole()
+    {
+        QFETCH(int, language);
+        const MultiLanguage chosen = MultiLanguage::fromIndex(language);
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        const auto restore =
+            qScopeGuard([] { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); });
+        AccountPageView view;
+        view.resize(888, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CommonRadioWidget *row = view.summaryHeaderSwitch();
+        QWidget *column = view.columns().at(2);
+        QTRY_VERIFY2(row->width() >= row->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(row->width()).arg(row->sizeHint().width())));
+        QVERIFY(column->rect().contains(QRect(row->mapTo(column, QPoint(0, 0)), row->size())));
     }
 
     void disposalReleasesTheManager()

@@ -544,6 +544,8 @@ void AccountPageView::retranslate()
                                    }},
                               m_switchSlot);
     m_summarySwitch->setObjectName(QStringLiteral("accountSummaryHeaderSwitch"));
+    // Its column is as wide as its texts need: the title counts among them.
+    m_summarySwitch->setMinimumWidth(m_summarySwitch->sizeHint().width());
     m_switchSlot->layout()->addWidget(m_summarySwitch);
     layoutContent();
 }
