@@ -34,6 +34,7 @@
 #include "common/storage/master_key_store.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/common_radio_widget.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
@@ -273,6 +274,16 @@ private Q_SLOTS:
                 const QString where = language.shortName() + QLatin1Char(' ') + panel->tabBar()->tabText(tab);
                 for (const TextFit::Cut &cut : TextFit::cutTexts(top)) {
                     faults << where + QStringLiteral(": ") + cut.describe();
+                }
+                // Switches paint their titles themselves: each needs its hint's width.
+                for (const CommonRadioWidget *row : top->findChildren<CommonRadioWidget *>()) {
+                    const QRect shown = TextFit::shownPart(row, row->rect(), top);
+                    if (TextFit::onShow(row, top) && shown.width() < row->sizeHint().width()) {
+                        faults << where + QStringLiteral(": switch \"%1\" in %2 of %3")
+                                              .arg(row->objectName())
+                                              .arg(shown.width())
+                                              .arg(row->sizeHint().width());
+                    }
                 }
                 const QStringList hidden = hiddenTabs(panel->tabBar());
                 if (!hidden.isEmpty()) {
