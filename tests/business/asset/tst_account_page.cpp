@@ -515,6 +515,42 @@ private Q_SLOTS:
                                                       .arg(shown.right())));
     }
 
+    // Fonts that grow after the row was laid out (a language's fonts come
+    // after its texts): the row lays its groups out again, no text is cut.
+    void stripRowFollowsItsLabelsFonts()
+    {
+        QWidget bar;
+        auto *row = new AccountStripRow(62);
+        auto *frame = new QHBoxLayout(&bar);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(row);
+        QList<AccountLabel *> texts;
+        for (int i = 0; i < 4; ++i) {
+            auto *label = new AccountLabel(AccountLabel::Role::label);
+            auto *value = new AccountLabel(AccountLabel::Role::headerValue);
+            label->setText(QStringLiteral("Available Margin"));
+            value->setText(QStringLiteral("100,000.00"));
+            row->addGroup(label, 4, value);
+            texts << label << value;
+        }
+        bar.resize(row->neededWidth(AccountStripRow::Fit::full) + 10, 60);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        row->fit();
+        QCOMPARE(row->currentFit(), AccountStripRow::Fit::full);
+        for (AccountLabel *text : std::as_const(texts)) {
+            QFont larger = text->font();
+            larger.setPixelSize(24);
+            text->setFont(larger);
+        }
+        QTRY_VERIFY(row->currentFit() != AccountStripRow::Fit::full);
+        for (AccountLabel *text : std::as_const(texts)) {
+            QTRY_VERIFY2(
+                text->width() >= text->sizeHint().width() || row->arrowsShown(),
+                qPrintable(QStringLiteral("%1 < %2").arg(text->width()).arg(text->sizeHint().width())));
+        }
+    }
+
     void mtStripArrowsReachTheLastValue_data() { stripStartsAtItsStartEdge_data(); }
 
     // The MT strip's six groups are wider than the room a title bar leaves

@@ -11,6 +11,7 @@
 #include "common/storage/session.h"
 #include "common/utils/number_format.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -92,6 +93,17 @@ void AccountStripRow::addGroup(AccountLabel *label, int labelGap, AccountLabel *
     // Before the end room.
     m_groupRow->insertWidget(m_groupRow->count() - 1, box);
     m_groupList.append({box, label, value, labelGap});
+    // A group that asks for other room (a new font after a language or theme
+    // change, a longer text) has the row laid out again.
+    box->installEventFilter(this);
+}
+
+bool AccountStripRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched != this) {
+        fit();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int AccountStripRow::neededWidth(Fit fit) const
