@@ -392,6 +392,15 @@ void TestAmsPools::unrealizedPL()
     QVERIFY(qAbs(p->unrealizedPL - 100) < 1e-6);
     QVERIFY(qAbs(desk.account->calculated.unrealizedPL - 100) < 1e-6);
     QVERIFY(qAbs(desk.account->calculated.equity - 10100) < 1e-6);
+
+    // The account's record read anew comes without the open P/L: it takes the
+    // held position's at once, and its equity with it, before any new quote.
+    auto reread = std::make_shared<AccountInfo>(*desk.account);
+    reread->calculated = AcctValueCalculated();
+    desk.ams.onAccountInfo(reread, true);
+    QCOMPARE(desk.ams.getAccountInfo(kAcct), reread);
+    QVERIFY(qAbs(reread->calculated.unrealizedPL - 100) < 1e-6);
+    QVERIFY(qAbs(reread->calculated.equity - 10100) < 1e-6);
 }
 
 void TestAmsPools::openRefPxTakesFirstRate()

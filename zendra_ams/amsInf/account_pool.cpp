@@ -43,6 +43,18 @@ void AccountPool::updateAccountValues(AccountInfo &info)
     if (requiredRate > 0) {
         c.leverage = 1 / requiredRate;
     }
+    if (_positionPool) {
+        // The open P/L is always the held positions' own: a record read anew
+        // (a reconnection, the account list asking again) brings none, and
+        // would otherwise show 0 beside the positions until their next quote.
+        double positionsPL = 0;
+        for (const PositionPtr &position : _positionPool->getAllPositions(info.login)) {
+            if (position->acct == info.login) {
+                positionsPL += position->unrealizedPL;
+            }
+        }
+        c.unrealizedPL = positionsPL;
+    }
     const double unrealized = c.unrealizedPL;
     c.totalPL = info.value.clsPL + unrealized + info.value.commission;
     c.equity = info.value.bal + unrealized;

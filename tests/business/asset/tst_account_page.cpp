@@ -12,6 +12,8 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/main/desktop/menu_settings_view_model_interface.h"
 #include "business/main/global_data_manager.h"
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -512,6 +515,42 @@ private Q_SLOTS:
                                                       .arg(shown.right())));
     }
 
+    // Fonts that grow after the row was laid out (a language's fonts come
+    // after its texts): the row lays its groups out again, no text is cut.
+    void stripRowFollowsItsLabelsFonts()
+    {
+        QWidget bar;
+        auto *row = new AccountStripRow(62);
+        auto *frame = new QHBoxLayout(&bar);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(row);
+        QList<AccountLabel *> texts;
+        for (int i = 0; i < 4; ++i) {
+            auto *label = new AccountLabel(AccountLabel::Role::label);
+            auto *value = new AccountLabel(AccountLabel::Role::headerValue);
+            label->setText(QStringLiteral("Available Margin"));
+            value->setText(QStringLiteral("100,000.00"));
+            row->addGroup(label, 4, value);
+            texts << label << value;
+        }
+        bar.resize(row->neededWidth(AccountStripRow::Fit::full) + 10, 60);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        row->fit();
+        QCOMPARE(row->currentFit(), AccountStripRow::Fit::full);
+        for (AccountLabel *text : std::as_const(texts)) {
+            QFont larger = text->font();
+            larger.setPixelSize(24);
+            text->setFont(larger);
+        }
+        QTRY_VERIFY(row->currentFit() != AccountStripRow::Fit::full);
+        for (AccountLabel *text : std::as_const(texts)) {
+            QTRY_VERIFY2(
+                text->width() >= text->sizeHint().width() || row->arrowsShown(),
+                qPrintable(QStringLiteral("%1 < %2").arg(text->width()).arg(text->sizeHint().width())));
+        }
+    }
+
     void mtStripArrowsReachTheLastValue_data() { stripStartsAtItsStartEdge_data(); }
 
     // The MT strip's six groups are wider than the room a title bar leaves
@@ -569,6 +608,35 @@ private Q_SLOTS:
         QTRY_VERIFY(manager()->showSummaryHeader());
         QVERIFY(view.summaryHeaderSwitch()->isSelected());
         QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
+    }
+
+    void switchTitleShowsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            QTest::addRow("%s", qPrintable(language.shortName())) << language.index();
+        }
+    }
+
+    // The switch paints its title itself and asked its column for no room:
+    // in the book panel of the usual window its title ran under the next
+    // column ("Show Summary on Heade").
+    void switchTitleShowsWhole()
+    {
+        QFETCH(int, language);
+        const MultiLanguage chosen = MultiLanguage::fromIndex(language);
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        const auto restore =
+            qScopeGuard([] { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); });
+        AccountPageView view;
+        view.resize(888, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CommonRadioWidget *row = view.summaryHeaderSwitch();
+        QWidget *column = view.columns().at(2);
+        QTRY_VERIFY2(row->width() >= row->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(row->width()).arg(row->sizeHint().width())));
+        QVERIFY(column->rect().contains(QRect(row->mapTo(column, QPoint(0, 0)), row->size())));
     }
 
     void disposalReleasesTheManager()

@@ -118,9 +118,10 @@ private Q_SLOTS:
 
     // More rows than the page shows: the vertical scroll bar that comes with
     // them narrows the table area after the first layout. The close column
-    // stays whole at the end edge and the header's last title ends before it
-    // (the column once kept its place and covered the title's end, its own
-    // buttons cut by the scroll bar).
+    // stays whole at the end edge, beside the rows rather than over them, and
+    // the header's last title ends where the column begins (the column once
+    // kept its place and covered the title's end, its own buttons cut by the
+    // scroll bar; later it lay over the last columns).
     void closeColumnFollowsTheScrollBar()
     {
         QFETCH(Qt::LayoutDirection, direction);
@@ -136,19 +137,25 @@ private Q_SLOTS:
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         QWidget *column = page->closeButton()->parentWidget();
-        const QRect header = page->header()->geometry();
+        const auto inScroll = [scroll](const QWidget *widget) {
+            return QRect(widget->mapTo(scroll, QPoint(0, 0)), widget->size());
+        };
+        const QRect body = viewport->geometry();
+        const QRect header = inScroll(page->header());
         if (direction == Qt::LeftToRight) {
-            QTRY_COMPARE(column->x() + column->width(), viewport->width());
-            QCOMPARE(header.x() + header.width(), column->x());
+            QTRY_COMPARE(inScroll(column).left(), body.right() + 1);
+            QCOMPARE(header.right(), body.right());
         } else {
-            QCOMPARE(column->x(), 0);
-            QCOMPARE(header.x(), column->width());
-            QCOMPARE(header.x() + header.width(), viewport->width());
+            QTRY_COMPARE(inScroll(column).right() + 1, body.left());
+            QCOMPARE(header.left(), body.left());
         }
+        // Across, each button lies whole in the column's room, clear of the rows and the bar.
+        const QRect room = inScroll(column->parentWidget());
+        const QRect bar = scroll->verticalScrollBar()->geometry();
         for (PositionActionWidget *action : page->actionViews()) {
-            const QRect button(action->closeButton()->mapTo(viewport, QPoint(0, 0)),
-                               action->closeButton()->size());
-            QVERIFY(viewport->rect().left() <= button.left() && button.right() <= viewport->rect().right());
+            const QRect button = inScroll(action->closeButton());
+            QVERIFY(room.left() <= button.left() && button.right() <= room.right());
+            QVERIFY(button.right() < bar.left() || button.left() > bar.right());
         }
     }
 

@@ -7,6 +7,10 @@
 // answered by the server's execution reports.
 #include "app/global/app_configs.h"
 #include "books_sim_steps.h"
+#include "business/asset/account_cell_data_obj.h"
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/desktop/account_header_info_widget.h"
+#include "business/asset/desktop/account_label.h"
 #include "business/books/books_registration.h"
 #include "business/books/data_manager/order_operate_data_manager.h"
 #include "business/books/data_manager/order_page_data_manager.h"
@@ -79,11 +83,11 @@ class TestBookViewsSim : public QObject
     QString m_account;
 
     // The panel is made before the login's lists arrive, as in the window.
-    bool signIn(const QString &account, const QString &mode)
+    bool signIn(const QString &account, const QString &mode, int serverVersion = 0)
     {
         m_account = account;
         Session::instance().setExecutionMode(mode);
-        if (!m_app->setupClient(account)) {
+        if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
         m_panel = std::make_unique<BookPanelMainView>();
@@ -266,14 +270,16 @@ private Q_SLOTS:
         QVERIFY(cell);
         QCOMPARE(cell->closeButton()->objectName(), QStringLiteral("ticketClose"));
         // Too narrow for the columns: they keep their widths and the table
-        // scrolls; the action column stays at the end edge, in view.
+        // scrolls; the action column stays at the end edge, in view, beside
+        // the scrolling rows rather than over them.
         QVERIFY(table->layoutNow().scrolls);
         QVERIFY(table->horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(table->actionColumn()->geometry().right(), table->viewport()->geometry().right());
+        QCOMPARE(table->actionColumn()->geometry().left(), table->viewport()->geometry().right() + 1);
         QVERIFY(cell->isVisibleTo(table));
         // Wide enough: the columns stretch to fill the view.
         m_panel->resize(1800, 400);
-        QTRY_COMPARE(table->layoutNow().rowWidth, double(table->viewport()->width()));
+        QTRY_COMPARE(table->layoutNow().rowWidth,
+                     double(table->viewport()->width() + table->actionColumn()->width()));
         QVERIFY(!table->layoutNow().scrolls);
 
         // A quote repaints the live cells; the table is not reset.
@@ -437,6 +443,115 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_hooks->lastPanel());
         QTRY_COMPARE_WITH_TIMEOUT(ticketQuantity(tktId), 2000.0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
+        QVERIFY(waitIdle());
+    }
+
+    // The title bar's open P&L and the positions strip's show one figure:
+    // right after a fill and after a close, before any new quote, and after
+    // a quote. The title bar kept the account's figure of the last quote
+    // while the strip summed the positions anew.
+    void titleBarOpenProfitIsTheStrips_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("positions") << kPositionAccount << QStringLiteral("position") << 0;
+        QTest::addRow("tickets") << kTicketAccount << QStringLiteral("ticket") << 0;
+    }
+
+    void titleBarOpenProfitIsTheStrips()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, mode);
+        QFETCH(int, serverVersion);
+        QVERIFY(signIn(account, mode, serverVersion));
+        auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
+        QVERIFY(positions);
+        auto page = std::make_shared<AccountPageDataManager>();
+        page->onInit();
+        std::unique_ptr<QWidget> strip;
+        std::function<QString()> headerText;
+        if (serverVersion > 0) {
+            auto *mt = new AccountMTHeaderInfoWidget(page);
+            headerText = [mt] {
+                return mt->values().at(5)->text();
+            };
+            strip.reset(mt);
+        } else {
+            auto *own = new AccountHeaderInfoWidget(page);
+            headerText = [own] {
+                return own->values().at(0)->text();
+            };
+            strip.reset(own);
+        }
+        strip->show();
+        PositionSummaryWidget *summary = positions->summary();
+        const auto same = [&] {
+            const bool met = QTest::qWaitFor(
+                [&] {
+                    m_clock->advance(AccountPageDataManager::kThrottleMs);
+                    m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                    return headerText() == summary->valueText(1);
+                },
+                5000);
+            if (!met) {
+                qWarning() << "title bar" << headerText() << "strip" << summary->valueText(1);
+            }
+            return met;
+        };
+        QVERIFY(market(OrderSide::buy, kEur, 3000));
+        QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 1, 10000);
+        QVERIFY(same());
+        QCOMPARE(summary->valueText(1), QStringLiteral("-0.60"));
+        QVERIFY(setPrice(kEur, 1.0950, 1.0952));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                return summary->valueText(1) == QStringLiteral("29.40");
+            },
+            10000));
+        QVERIFY(same());
+        // A reconnection reads the account anew while the positions stay.
+        const AccountInfoPtr before = ams()->getAccountInfo(account);
+        QVERIFY(before);
+        m_sim->closeWebSockets(account);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock->advance(500);
+                const AccountInfoPtr now = ams()->getAccountInfo(account);
+                return now && now != before;
+            },
+            30000));
+        QVERIFY(same());
+        QCOMPARE(summary->valueText(1), QStringLiteral("29.40"));
+        // The account asked for again (as the settings' account list does):
+        // its new record takes the positions' figure at once, and the title
+        // bar never shows 0 beside them.
+        QStringList shown;
+        AccountCellDataObj *openCell = page->headerCells().at(0);
+        connect(openCell, &AccountCellDataObj::changed, strip.get(), [&] { shown << openCell->value(); });
+        const AccountInfoPtr reread = ams()->getAccountInfo(account);
+        QVERIFY(
+            QCoro::waitFor(BusinessManager::instance().client()->api()->queryAccountInfo(account)).success);
+        double arrived = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const AccountInfoPtr now = ams()->getAccountInfo(account);
+                if (!now || now == reread) {
+                    return false;
+                }
+                arrived = now->calculated.unrealizedPL;
+                return true;
+            },
+            10000));
+        QCOMPARE(arrived, reread->calculated.unrealizedPL);
+        QVERIFY(same());
+        QCOMPARE(summary->valueText(1), QStringLiteral("29.40"));
+        QVERIFY2(shown.count(QStringLiteral("29.40")) == shown.size(),
+                 qPrintable(shown.join(QStringLiteral(", "))));
+        QVERIFY(market(OrderSide::buy, kGbp, 1000));
+        QVERIFY(same());
+        page->clear();
         QVERIFY(waitIdle());
     }
 

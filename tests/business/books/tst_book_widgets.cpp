@@ -15,9 +15,13 @@
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
+#include "common/widgets/hover_widget.h"
 #include "res/current_theme.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEnterEvent>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -348,6 +352,56 @@ private Q_SLOTS:
         bar.tapTab(7);
         QCOMPARE(tapped, QList<int>{7});
         QCOMPARE(bar.selectedIndex(), 7);
+    }
+
+    void selectedTabReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("dark theme") << true;
+        QTest::addRow("light theme") << false;
+    }
+
+    // The selected tab's title was drawn in the outline colour: as dim as the
+    // page in the dark theme, and gone under the hover (the same colour) in
+    // the light one. It reads over both now, and never dimmer than the others.
+    void selectedTabReads()
+    {
+        QFETCH(bool, dark);
+        CurrentTheme::instance().show(dark);
+        QWidget page;
+        auto *bar = new BookPanelTabBar({QStringLiteral("order_title"), QStringLiteral("position_title")},
+                                        {QStringLiteral("settings_news_title")}, 1, {}, &page);
+        page.resize(900, BookPanelTabBar::kHeight);
+        bar->resize(900, BookPanelTabBar::kHeight);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The strongest difference between the title's pixels and the tab's
+        // background (above the 4 px selection bar), drawn on the panel's colour.
+        const auto contrast = [](QWidget *tab) {
+            QImage image(tab->size(), QImage::Format_ARGB32);
+            image.fill(CurrentTheme::data().scaffoldColor);
+            tab->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor background = image.pixelColor(2, 2);
+            int best = 0;
+            for (int y = 0; y < image.height() - 5; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    best = std::max(best, std::abs(pixel.red() - background.red()) +
+                                              std::abs(pixel.green() - background.green()) +
+                                              std::abs(pixel.blue() - background.blue()));
+                }
+            }
+            return best;
+        };
+        QWidget *selected = bar->tabView(1);
+        QWidget *other = bar->tabView(2);
+        QVERIFY2(contrast(selected) >= contrast(other),
+                 qPrintable(QStringLiteral("%1 < %2").arg(contrast(selected)).arg(contrast(other))));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(selected, &enter);
+        QVERIFY(static_cast<HoverWidget *>(selected)->isHovered());
+        QVERIFY2(contrast(selected) >= 200, qPrintable(QString::number(contrast(selected))));
+        CurrentTheme::instance().show(true);
     }
 
     void developerGesture()

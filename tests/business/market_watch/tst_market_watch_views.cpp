@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "business/market_watch/market_watch_depth_widget.h"
 #include "business/market_watch/market_watch_row_painter.h"
+#include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
 #include "business/market_watch/symbol_detail_data.h"
 #include "business/market_watch/symbol_detail_widget.h"
@@ -15,6 +16,7 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
+#include "business/trade/data/trade_list_model.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/widgets/loading_indicator.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -106,6 +109,132 @@ private Q_SLOTS:
         QVERIFY(edit.ask.right() < edit.action.left());
         QCOMPARE(edit.bid.width(), edit.ask.width());
         QVERIFY(edit.bid.width() < plain.bid.width());
+    }
+
+    void rowLayoutMirrors_data()
+    {
+        QTest::addColumn<bool>("action");
+        QTest::addColumn<bool>("gap");
+        QTest::addRow("plain row") << false << false;
+        QTest::addRow("delete or add icon with the trailing gap") << true << true;
+    }
+
+    // Right to left the parts stand mirrored, but the prices keep their order.
+    void rowLayoutMirrors()
+    {
+        QFETCH(bool, action);
+        QFETCH(bool, gap);
+        const QRectF row(0, 0, 378, 38);
+        const MarketWatchRowLayout ltr = MarketWatchRowLayout::symbolRow(row, action, gap, false);
+        const MarketWatchRowLayout rtl = MarketWatchRowLayout::symbolRow(row, action, gap, true);
+        const auto mirrorX = [&row](const QRectF &part) {
+            return row.left() + row.right() - part.right();
+        };
+        QCOMPARE(rtl.image.left(), mirrorX(ltr.image));
+        QCOMPARE(rtl.image.right(), 378.0 - MarketWatchRowLayout::kStartPadding);
+        QCOMPARE(rtl.name.left(), mirrorX(ltr.name));
+        QCOMPARE(rtl.arrow.left(), mirrorX(ltr.arrow));
+        QCOMPARE(rtl.action.isEmpty(), !action);
+        if (action) {
+            QCOMPARE(rtl.action.left(), mirrorX(ltr.action));
+        }
+        // Bid left of ask, both between the action icon and the arrow.
+        QVERIFY(rtl.bid.right() <= rtl.ask.left());
+        QCOMPARE(rtl.bid.width(), ltr.bid.width());
+        QVERIFY(rtl.ask.right() <= rtl.arrow.left());
+        QVERIFY(!action || rtl.action.right() <= rtl.bid.left());
+    }
+
+    void paintedRowsFollowTheDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("left to right") << Qt::LeftToRight << true;
+        QTest::addRow("right to left") << Qt::RightToLeft << true;
+        QTest::addRow("right to left, light") << Qt::RightToLeft << false;
+    }
+
+    // Closed symbol rows stayed left to right in Arabic while the opened row
+    // mirrored, and a tab row's title stood at the left beside its chevron.
+    void paintedRowsFollowTheDirection()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, dark);
+        CurrentTheme::instance().show(dark);
+        const bool rtl = direction == Qt::RightToLeft;
+        auto tab = std::make_shared<TradeListModel>();
+        tab->secType = 1;
+        const SymbolModelPtr symbol = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        quote(symbol, 1.10012, 1.10024);
+        MarketWatchRowsModel rows;
+        rows.setRows({tab, symbol});
+        MarketWatchRowDelegate delegate([] { return 100; });
+        const QColor card = CurrentTheme::data().cardColor;
+
+        // The painted row, and the columns of it that hold more than the card colour.
+        const auto paint = [&](int row, int height) {
+            QImage image(378, height, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            option.direction = direction;
+            delegate.paint(&painter, option, rows.index(row));
+            return image;
+        };
+        const auto inkBetween = [&card](const QImage &image, int from, int to, int top, int bottom) {
+            QList<int> columns;
+            for (int x = std::max(0, from); x < std::min(image.width(), to); ++x) {
+                for (int y = top; y < bottom; ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - card.red()) + std::abs(pixel.green() - card.green()) +
+                            std::abs(pixel.blue() - card.blue()) >
+                        120) {
+                        columns << x;
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+
+        // The tab row: its title at the start edge, the chevron at the end.
+        const QImage tabRow = paint(0, MarketWatchRowLayout::kTabRowHeight);
+        const QRectF chevron = MarketWatchRowLayout::tabArrow(tabRow.rect(), rtl);
+        const QList<int> titleInk = inkBetween(tabRow, rtl ? int(chevron.right()) + 2 : 0,
+                                               rtl ? 378 : int(chevron.left()) - 2, 0, 30);
+        QVERIFY(!titleInk.isEmpty());
+        if (rtl) {
+            QVERIFY2(titleInk.last() >= 378 - MarketWatchRowLayout::kStartPadding - 3,
+                     qPrintable(QString::number(titleInk.last())));
+        } else {
+            QVERIFY(titleInk.first() <= MarketWatchRowLayout::kStartPadding + 3);
+        }
+
+        // The symbol row: the name ends at the icon's side, the prices keep their order.
+        const QImage symbolRow = paint(1, MarketWatchRowLayout::kSymbolRowHeight);
+        const MarketWatchRowLayout layout =
+            MarketWatchRowLayout::symbolRow(symbolRow.rect(), false, false, rtl);
+        QCOMPARE(rtl, layout.name.left() > 378 / 2);
+        const QList<int> nameInk =
+            inkBetween(symbolRow, int(layout.name.left()), int(layout.name.right()), 8, 30);
+        QVERIFY(!nameInk.isEmpty());
+        if (rtl) {
+            QVERIFY(nameInk.last() >= layout.name.right() - 3);
+        } else {
+            QVERIFY(nameInk.first() <= layout.name.left() + 3);
+        }
+        const QList<int> bidInk =
+            inkBetween(symbolRow, int(layout.bid.left()), int(layout.bid.right()), 8, 30);
+        const QList<int> askInk =
+            inkBetween(symbolRow, int(layout.ask.left()), int(layout.ask.right()), 8, 30);
+        QVERIFY(!bidInk.isEmpty() && !askInk.isEmpty());
+        QVERIFY(bidInk.last() < askInk.first());
+        // Nothing is painted on the other side of the icon.
+        const QList<int> beyond = rtl ? inkBetween(symbolRow, int(layout.image.right()) + 2, 378, 4, 34)
+                                      : inkBetween(symbolRow, 0, int(layout.image.left()) - 2, 4, 34);
+        QVERIFY(beyond.isEmpty());
     }
 
     void trendColour_data()

@@ -152,22 +152,13 @@ HistoryTableView::HistoryTableView(HistoryTableModel *model, Widths widths, QWid
     if (slTp >= 0) {
         setItemDelegateForColumn(slTp, new SlTpDelegate(this));
     }
-    // After the base's own relayout on a language change.
-    connect(&Message::instance(), &Message::languageChanged, this, &HistoryTableView::applyOwnWidths);
-    connect(model, &QAbstractItemModel::modelReset, this, &HistoryTableView::applyOwnWidths);
+    // The page's widths are the bases; the table widens a column for its texts.
+    setOwnWidths([this] { return m_widths ? m_widths() : QList<double>(); });
 }
 
 void HistoryTableView::applyOwnWidths()
 {
-    const BookTableLayout layout = BookTableLayout::compute(
-        columnTypes(), m_widths ? m_widths() : QList<double>(), 0, viewport()->width());
-    for (int section = 0; section < layout.columns.size(); ++section) {
-        double width = layout.columns.at(section);
-        if (section == 0 || section == layout.columns.size() - 1) {
-            width += BookTableLayout::kEdgeMargins / 2;
-        }
-        horizontalHeader()->resizeSection(section, qRound(width));
-    }
+    applyWidths();
 }
 
 void HistoryTableView::resizeEvent(QResizeEvent *event)

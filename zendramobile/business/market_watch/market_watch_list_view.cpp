@@ -175,7 +175,8 @@ QRect MarketWatchListView::actionRect(int row) const
         return {};
     }
     const QRect rect = visualRect(m_rows->index(row));
-    return MarketWatchRowLayout::symbolRow(rect, true, m_delegate->showsGap(*symbol))
+    return MarketWatchRowLayout::symbolRow(rect, true, m_delegate->showsGap(*symbol),
+                                           layoutDirection() == Qt::RightToLeft)
         .action.adjusted(-4, -4, 4, 4)
         .toAlignedRect();
 }

@@ -17,7 +17,7 @@
 
 // ---- layout ------------------------------------------------------------------------------
 
-MarketWatchRowLayout MarketWatchRowLayout::symbolRow(const QRectF &rect, bool action, bool gap)
+MarketWatchRowLayout MarketWatchRowLayout::symbolRow(const QRectF &rect, bool action, bool gap, bool rtl)
 {
     MarketWatchRowLayout layout;
     const double centre = rect.center().y();
@@ -40,6 +40,20 @@ MarketWatchRowLayout MarketWatchRowLayout::symbolRow(const QRectF &rect, bool ac
     const double column = std::max(0.0, (end - x) / 2);
     layout.bid = QRectF(x, rect.top(), column, rect.height());
     layout.ask = QRectF(x + column, rect.top(), column, rect.height());
+    if (rtl) {
+        const auto mirrored = [&rect](const QRectF &part) {
+            return QRectF(rect.left() + rect.right() - part.right(), part.top(), part.width(), part.height());
+        };
+        layout.image = mirrored(layout.image);
+        layout.name = mirrored(layout.name);
+        layout.arrow = mirrored(layout.arrow);
+        layout.action = layout.action.isEmpty() ? layout.action : mirrored(layout.action);
+        // The two prices keep their order, bid then ask from the left, as the
+        // SELL and BUY of the opened row under them do.
+        const QRectF prices = mirrored(layout.bid).united(mirrored(layout.ask));
+        layout.bid = QRectF(prices.left(), rect.top(), column, rect.height());
+        layout.ask = QRectF(prices.left() + column, rect.top(), column, rect.height());
+    }
     return layout;
 }
 
@@ -197,7 +211,7 @@ void MarketWatchRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
     const SymbolModelPtr symbol = model->symbolAt(index.row());
     if (symbol && !showsExpanded(*symbol)) {
-        paintSymbol(*painter, option.rect, *symbol, hovered);
+        paintSymbol(*painter, option.rect, *symbol, hovered, option.direction == Qt::RightToLeft);
     }
 }
 
@@ -213,7 +227,8 @@ void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect,
     const double pad = MarketWatchRowLayout::kStartPadding;
     const QRectF text =
         rect.adjusted(rtl ? arrow.width() + 2 * pad : pad, 0, rtl ? -pad : -arrow.width() - 2 * pad, 0);
-    painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute sides: the painter of a right-to-left view would mirror them once more.
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                      painter.fontMetrics().elidedText(tab.titleForWeb(), Qt::ElideRight, int(text.width())));
     AssetImage::paint(painter, arrow,
                       DesktopImages::folder + (tab.isExpanded ? QStringLiteral("trade_list_arrow_up.png")
@@ -235,24 +250,25 @@ QColor MarketWatchRowDelegate::priceColor()
 }
 
 void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol,
-                                         bool hovered) const
+                                         bool hovered, bool rtl) const
 {
     const ThemeData &theme = CurrentTheme::data();
-    // Symbol rows read left to right in every language.
+    // The row mirrors with the list (icon and name at the start edge); names
+    // and prices themselves read left to right in every language.
     painter.save();
     painter.setLayoutDirection(Qt::LeftToRight);
     const bool action = showsDelete() || showsAdd(symbol);
-    const MarketWatchRowLayout layout = MarketWatchRowLayout::symbolRow(rect, action, showsGap(symbol));
+    const MarketWatchRowLayout layout = MarketWatchRowLayout::symbolRow(rect, action, showsGap(symbol), rtl);
     painter.fillRect(rect, hovered ? theme.hoverColor : theme.cardColor);
     painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), theme.dividerColor);
 
-    MarketWatchPainting::paintGroupImage(painter, layout.image, symbol.image(), 14, false);
+    MarketWatchPainting::paintGroupImage(painter, layout.image, symbol.image(), 14, rtl);
 
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
     painter.setFont(nameStyle.font(painter.font()));
     painter.setPen(nameStyle.colorOr(theme.iconColor));
     painter.drawText(
-        layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+        layout.name, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
         painter.fontMetrics().elidedText(symbol.name(), Qt::ElideRight, int(layout.name.width())));
 
     const bool stale = pricesStale();

@@ -15,9 +15,10 @@ class SymbolModel;
 class TradeListModelAbstract;
 class QPainter;
 
-// Where the parts of a market-watch row stand. Symbol rows are always laid
-// out left to right (prices read the same in every language); tab rows follow
-// the layout direction.
+// Where the parts of a market-watch row stand. Rows follow the layout
+// direction: right to left, a symbol row has its icon and name at the right
+// edge and its action icon at the left; its two prices keep their order (bid
+// left of ask, as SELL and BUY stand in the opened row) and read left to right.
 struct MarketWatchRowLayout
 {
     static constexpr int kTabRowHeight = 30;
@@ -30,7 +31,7 @@ struct MarketWatchRowLayout
     static constexpr double kTrailingGap = 15;
 
     // A symbol row of `rect`: with a delete or add icon when `action`, with
-    // the trailing gap when `gap`.
+    // the trailing gap when `gap`, mirrored when `rtl`.
     QRectF image;
     QRectF name;
     QRectF arrow;
@@ -38,7 +39,7 @@ struct MarketWatchRowLayout
     QRectF ask;
     QRectF action; // empty without an icon
 
-    static MarketWatchRowLayout symbolRow(const QRectF &rect, bool action, bool gap);
+    static MarketWatchRowLayout symbolRow(const QRectF &rect, bool action, bool gap, bool rtl = false);
     // The arrow image of a tab row.
     static QRectF tabArrow(const QRectF &rect, bool rtl);
 };
@@ -116,7 +117,8 @@ public:
 private:
     void paintTab(QPainter &painter, const QRectF &rect, const TradeListModelAbstract &tab, bool hovered,
                   bool rtl) const;
-    void paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol, bool hovered) const;
+    void paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol, bool hovered,
+                     bool rtl) const;
 
     std::function<int()> m_expandedHeight;
     State m_state;

@@ -25,6 +25,7 @@
 #include "business/settings/settings_registration.h"
 #include "business/sign/modules/sign_in_helper.h"
 #include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
@@ -39,6 +40,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -495,6 +497,39 @@ private Q_SLOTS:
         QCOMPARE(theme->dropDown()->fieldText(), u"Light"_s);
         QVERIFY(AppConfigs::instance().isDark);
     }
+    void languageListShowsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            QTest::addRow("%s", qPrintable(language.shortName())) << language.index();
+        }
+    }
+
+    // The open list of the nine languages ran past the panel's bottom edge:
+    // the Arabic entry, the last, was cut in half. Every entry shows whole,
+    // whatever the interface language (its fonts set the rows' heights).
+    void languageListShowsWhole()
+    {
+        QFETCH(int, language);
+        const MultiLanguage chosen = MultiLanguage::fromIndex(language);
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        const auto restore = qScopeGuard([] { Message::instance().setLocale(u"en"_s, u"US"_s); });
+        SettingsPageDesktop *page = open(UserSettings::language);
+        auto *panel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel());
+        QVERIFY(panel);
+        SettingsDropDown *dropDown = panel->dropDown();
+        click(dropDown->field());
+        QVERIFY(dropDown->isOpen());
+        for (QWidget *row : dropDown->rows()) {
+            QTRY_COMPARE(row->visibleRegion().boundingRect(), row->rect());
+        }
+        // A tap on the last choice still reaches it, and the list goes away.
+        click(dropDown->rows().last());
+        QVERIFY(!dropDown->isOpen());
+        QVERIFY(!dropDown->list()->isVisible());
+        QCOMPARE(page->model()->languageIndex(), 8);
+    }
+
     // Thousands of symbols: the panel opens quickly, with one header per
     // group and one row per symbol; taps on rows mark the panel, searching
     // and collapsing do not; the select-all row turns everything on.

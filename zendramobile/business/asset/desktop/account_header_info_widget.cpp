@@ -11,10 +11,12 @@
 #include "common/storage/session.h"
 #include "common/utils/number_format.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QToolButton>
 
 namespace {
@@ -43,17 +45,15 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
     , m_groupGap(groupGap)
 {
     m_groupRow->setContentsMargins(0, 0, 0, 0);
-    m_groupRow->setSpacing(0);
+    m_groupRow->setSpacing(groupGap);
     // The groups stand at the end; the room at the end edge scrolls with
     // them, so a row slightly too wide still shows its last value whole at
     // the start position (and right to left the room is on the left).
     m_groupRow->addStretch(1);
-    m_groupRow->addSpacing(kEndRoom);
+    m_endRoom = new QSpacerItem(kEndRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_groupRow->addItem(m_endRoom);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(m_groups);
-    // After setWidget, which turns it on: the bar's own colour shows through
-    // in every theme (a filled row kept the colour of the theme it was made in).
-    m_groups->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,27 +82,88 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
 
 void AccountStripRow::addGroup(AccountLabel *label, int labelGap, AccountLabel *value)
 {
+    auto *box = new QWidget(m_groups);
+    auto *group = new QBoxLayout(QBoxLayout::LeftToRight, box);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(labelGap);
+    label->setParent(box);
+    value->setParent(box);
+    group->addWidget(label);
+    group->addWidget(value);
     // Before the end room.
-    int at = m_groupRow->count() - 1;
-    if (at > 1) {
-        m_groupRow->insertSpacing(at++, m_groupGap);
+    m_groupRow->insertWidget(m_groupRow->count() - 1, box);
+    m_groupList.append({box, label, value, labelGap});
+    // A group that asks for other room (a new font after a language or theme
+    // change, a longer text) has the row laid out again.
+    box->installEventFilter(this);
+}
+
+bool AccountStripRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched != this) {
+        fit();
     }
-    label->setParent(m_groups);
-    value->setParent(m_groups);
-    m_groupRow->insertWidget(at++, label);
-    m_groupRow->insertSpacing(at++, labelGap);
-    m_groupRow->insertWidget(at, value);
+    return QWidget::eventFilter(watched, event);
+}
+
+int AccountStripRow::neededWidth(Fit fit) const
+{
+    const int gap = fit == Fit::full ? m_groupGap : std::min(m_groupGap, int(kMinGap));
+    const int endRoom = fit == Fit::full ? kEndRoom : kMinGap;
+    int width = endRoom + gap * std::max(0, int(m_groupList.size()) - 1);
+    for (const Group &group : m_groupList) {
+        const int label = group.label->sizeHint().width();
+        const int value = group.value->sizeHint().width();
+        width += fit == Fit::stacked ? std::max(label, value) : label + group.labelGap + value;
+    }
+    return width;
+}
+
+void AccountStripRow::apply(Fit fit)
+{
+    m_fit = fit;
+    const bool stacked = fit == Fit::stacked;
+    m_groupRow->setSpacing(fit == Fit::full ? m_groupGap : std::min(m_groupGap, int(kMinGap)));
+    m_endRoom->changeSize(fit == Fit::full ? kEndRoom : kMinGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    for (const Group &group : std::as_const(m_groupList)) {
+        auto *layout = static_cast<QBoxLayout *>(group.box->layout());
+        layout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        layout->setSpacing(stacked ? 0 : group.labelGap);
+        const Qt::Alignment side = stacked ? Qt::AlignLeading : Qt::Alignment();
+        layout->setAlignment(group.label, side);
+        layout->setAlignment(group.value, side);
+    }
+    m_groupRow->invalidate();
+}
+
+void AccountStripRow::fit()
+{
+    const int available = width();
+    Fit fit = Fit::stacked;
+    for (Fit candidate : {Fit::full, Fit::narrow}) {
+        if (neededWidth(candidate) <= available) {
+            fit = candidate;
+            break;
+        }
+    }
+    if (fit != m_fit) {
+        apply(fit);
+    }
+    // Even one above the other the groups are too wide: they scroll.
+    const bool arrows = neededWidth(fit) > available && available >= AccountHeaderInfoWidget::kMinArrowWidth;
+    m_back->setHidden(!arrows);
+    m_forward->setHidden(!arrows);
+}
+
+void AccountStripRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fit();
 }
 
 bool AccountStripRow::arrowsShown() const
 {
     return !m_back->isHidden();
-}
-
-void AccountStripRow::setArrowsWanted(bool wanted)
-{
-    m_back->setHidden(!wanted);
-    m_forward->setHidden(!wanted);
 }
 
 void AccountStripRow::step(int direction)
@@ -141,12 +202,6 @@ AccountHeaderInfoWidget::AccountHeaderInfoWidget(std::shared_ptr<AccountPageData
     refresh();
 }
 
-void AccountHeaderInfoWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateArrows();
-}
-
 void AccountHeaderInfoWidget::retranslate()
 {
     m_titleWidth = 0;
@@ -156,7 +211,7 @@ void AccountHeaderInfoWidget::retranslate()
         }
         m_titleWidth += textWidth(m_labels.at(i));
     }
-    updateArrows();
+    m_row->fit();
 }
 
 void AccountHeaderInfoWidget::refresh()
@@ -170,14 +225,7 @@ void AccountHeaderInfoWidget::refresh()
         value->setTextColor(i == 0 && cell ? cell->color() : std::nullopt);
         m_valueWidth += textWidth(value);
     }
-    updateArrows();
-}
-
-void AccountHeaderInfoWidget::updateArrows()
-{
-    const double available = width();
-    m_row->setArrowsWanted(m_titleWidth + kFixedRoom + m_valueWidth > available &&
-                           available >= kMinArrowWidth);
+    m_row->fit();
 }
 
 // ---- AccountMTValues ---------------------------------------------------------------------------
@@ -288,20 +336,7 @@ void AccountMTHeaderInfoWidget::retranslate()
         }
         m_labels.at(i)->setText(Message::text(key));
     }
-    updateArrows();
-}
-
-void AccountMTHeaderInfoWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateArrows();
-}
-
-void AccountMTHeaderInfoWidget::updateArrows()
-{
-    const int needed = m_row->scrollArea()->widget()->minimumSizeHint().width();
-    const int available = width();
-    m_row->setArrowsWanted(needed > available && available >= AccountHeaderInfoWidget::kMinArrowWidth);
+    m_row->fit();
 }
 
 void AccountMTHeaderInfoWidget::refresh()
@@ -322,5 +357,5 @@ void AccountMTHeaderInfoWidget::refresh()
     // The margin level in the sign colour the manager gave its cell.
     m_values.at(4)->setTextColor(m_cells.at(4) ? m_cells.at(4)->color() : std::nullopt);
     m_values.at(5)->setTextColor(colour(held ? held->calculated.unrealizedPL : 0));
-    updateArrows();
+    m_row->fit();
 }

@@ -13,36 +13,63 @@ class AccountLabel;
 class AccountPageDataManager;
 class QHBoxLayout;
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
 
 // A row of label-and-value groups for the title bar, aligned to the end and
-// keeping 64 free at its end edge, scrolling sideways from its start edge; a
-// pair of arrows steps it by 150 when the groups do not fit.
+// keeping 64 free at its end edge, scrolling sideways from its start edge.
+// When the groups do not fit its width, the gaps and the end room narrow
+// first, then each group shows its label over its value; only when even that
+// is too wide does a pair of arrows step the row by 150.
 class AccountStripRow : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kEndRoom = 64;
+    static constexpr int kMinGap = 16;
     static constexpr int kScrollStep = 150;
+
+    // How the groups stand: label and value side by side with the full
+    // gaps, side by side with narrow gaps, or the label over the value.
+    enum class Fit { full, narrow, stacked };
 
     AccountStripRow(int groupGap, QWidget *parent = nullptr);
 
     // Appends a group; the label and value are taken over.
     void addGroup(AccountLabel *label, int labelGap, AccountLabel *value);
-    // Whether the arrows are shown, and when they should be.
+    // Lays the groups out for the row's width (their texts may have changed).
+    void fit();
+    Fit currentFit() const { return m_fit; }
+    // The width the groups need in a way of standing.
+    int neededWidth(Fit fit) const;
     bool arrowsShown() const;
-    void setArrowsWanted(bool wanted);
     QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void step(int direction);
+    void apply(Fit fit);
+
+    struct Group
+    {
+        QWidget *box;
+        AccountLabel *label;
+        AccountLabel *value;
+        int labelGap;
+    };
 
     QScrollArea *m_scroll;
     QWidget *m_groups;
     QHBoxLayout *m_groupRow;
+    QSpacerItem *m_endRoom = nullptr;
     QToolButton *m_back;
     QToolButton *m_forward;
     int m_groupGap;
+    QList<Group> m_groupList;
+    Fit m_fit = Fit::full;
 };
 
 // The account strip of the title bar on trading servers of the own kind:
@@ -64,14 +91,11 @@ public:
     double titleWidth() const { return m_titleWidth; }
     double valueWidth() const { return m_valueWidth; }
     bool arrowsShown() const { return m_row->arrowsShown(); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    AccountStripRow *row() const { return m_row; }
 
 private:
     void retranslate();
     void refresh();
-    void updateArrows();
 
     std::shared_ptr<AccountPageDataManager> m_manager;
     QList<QPointer<AccountCellDataObj>> m_cells;
@@ -134,16 +158,11 @@ public:
     const QList<AccountLabel *> &labels() const { return m_labels; }
     const QList<AccountLabel *> &values() const { return m_values; }
     bool arrowsShown() const { return m_row->arrowsShown(); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    AccountStripRow *row() const { return m_row; }
 
 private:
     void retranslate();
     void refresh();
-    // The six groups are wider than most title bars leave them: the arrows
-    // follow whenever they do not fit, so the last ones can be reached.
-    void updateArrows();
 
     AccountMTValues *m_source;
     AccountStripRow *m_row;

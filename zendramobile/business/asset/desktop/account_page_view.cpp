@@ -10,6 +10,7 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/string_utils.h"
 #include "common/widgets/common_radio_widget.h"
+#include "common/widgets/custom_scroll_bar_theme.h"
 #include "common/widgets/hover_bubble_widget.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
@@ -31,7 +32,8 @@
 namespace {
 
 constexpr int kColumnPadding = 16;
-constexpr int kRowGap = 6;
+constexpr int kRowGap = 2;
+constexpr int kColumnTopBottom = 8;
 
 AccountPageView::CommissionOpener &commissionOpener()
 {
@@ -78,8 +80,7 @@ class PageContent : public QWidget
 public:
     using QWidget::QWidget;
 
-    int columnWidth = 0;
-    int columnCount = 4;
+    QList<int> columnWidths;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -87,8 +88,9 @@ protected:
         QPainter painter(this);
         const QColor line = CurrentTheme::data().dividerColor;
         painter.fillRect(QRect(0, AccountPageView::kTitleRowHeight - 1, width(), 1), line);
-        for (int i = 1; i < columnCount; ++i) {
-            const int start = i * columnWidth;
+        int start = 0;
+        for (int i = 0; i + 1 < columnWidths.size(); ++i) {
+            start += columnWidths.at(i);
             const int x = layoutDirection() == Qt::RightToLeft ? width() - start - 1 : start;
             painter.fillRect(QRect(x, AccountPageView::kTitleRowHeight, 1, height()), line);
         }
@@ -156,6 +158,8 @@ void AccountCellRow::retranslate()
     m_label->setText(Message::text(m_cell->titleKey()));
     if (auto *bubble = qobject_cast<HoverBubbleWidget *>(m_label->parentWidget())) {
         bubble->setBubbleText(Message::text(QStringLiteral("account_equity_margin_bubble")));
+        // Its size is the label's: the row learns the new one.
+        bubble->updateGeometry();
     }
 }
 
@@ -166,7 +170,7 @@ AccountItemWidget::AccountItemWidget(const QList<AccountCellDataObj *> &cells, Q
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kColumnPadding, 10, kColumnPadding, 10);
+    column->setContentsMargins(kColumnPadding, kColumnTopBottom, kColumnPadding, kColumnTopBottom);
     column->setSpacing(kRowGap);
     for (AccountCellDataObj *cell : cells) {
         auto *row = new AccountCellRow(cell, this);
@@ -249,9 +253,13 @@ QColor AccountProgressWidget::barColor() const
 void AccountProgressWidget::refresh()
 {
     m_currency->setText(m_manager->accountCurrency());
+    m_currency->parentWidget()->updateGeometry();
     const QString available = m_manager->availableMarginText();
     m_available->setText(available);
-    const double measured = QFontMetricsF(m_available->font()).horizontalAdvance(available);
+    // The end column holds both end texts whole: the available margin and "100.00%".
+    const QFontMetricsF metrics(m_available->font());
+    const double measured =
+        std::max(metrics.horizontalAdvance(available), metrics.horizontalAdvance(m_fullPercent->text()));
     const int endWidth = std::max(kMinEndWidth, int(std::ceil(measured)));
     for (QWidget *end : std::as_const(m_endColumns)) {
         end->setFixedWidth(endWidth);
@@ -271,6 +279,9 @@ void AccountProgressWidget::retranslate()
         ->setBubbleText(Message::text(QStringLiteral("wallet_available_margin")));
     static_cast<HoverBubbleWidget *>(m_equityPercent->parentWidget())
         ->setBubbleText(Message::text(QStringLiteral("account_equity_position_bubble")));
+    // Their sizes are their labels': the legends learn the new ones.
+    m_currency->parentWidget()->updateGeometry();
+    m_equityPercent->parentWidget()->updateGeometry();
     refresh();
 }
 
@@ -295,6 +306,8 @@ AccountPageView::AccountPageView(QWidget *parent)
     m_scroll->setWidget(m_content);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
+    // The application's 8 px bars: the scroll allowance under the columns.
+    CustomScrollBarTheme::apply(m_scroll);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_scroll);
@@ -346,6 +359,10 @@ AccountPageView::AccountPageView(QWidget *parent)
     if (QLayout *layout = m_columns.at(1)->layout()) {
         layout->setAlignment(m_gauge, Qt::Alignment());
     }
+    // A text that grew (a value, another language) may need a wider column.
+    for (AccountItemWidget *column : std::as_const(m_columns)) {
+        column->installEventFilter(this);
+    }
 
     connect(&Message::instance(), &Message::languageChanged, this, &AccountPageView::retranslate);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &AccountPageView::applyTheme);
@@ -360,6 +377,21 @@ AccountPageView::~AccountPageView()
         global.heldItem(GlobalDataManager::Item::accountPageDataManager) == m_manager) {
         global.releaseAccountPageDataManager();
     }
+}
+
+bool AccountPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && !m_relayoutPending) {
+        m_relayoutPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_relayoutPending = false;
+                layoutContent();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AccountPageView::resizeEvent(QResizeEvent *event)
@@ -386,27 +418,99 @@ void AccountPageView::changeEvent(QEvent *event)
     }
 }
 
+QList<int> AccountPageView::columnNeeds() const
+{
+    QList<int> needs;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        int need = m_columns.at(i)->minimumSizeHint().width();
+        if (i < m_titles.size()) {
+            need = std::max(need, m_titles.at(i)->sizeHint().width());
+        }
+        needs << need;
+    }
+    return needs;
+}
+
+QList<int> AccountPageView::columnWidthsFor(const QList<int> &needs, int available)
+{
+    // A column is as wide as its texts need at least. When all of them fit,
+    // they share the width: the columns that need less get equal parts of
+    // what the others leave, so that at most widths every column is a quarter.
+    // When they do not, each takes its need (at least kMinColumnWidth) and the
+    // page scrolls.
+    QList<int> widths = needs;
+    int total = 0;
+    for (int need : needs) {
+        total += need;
+    }
+    if (needs.isEmpty()) {
+        return widths;
+    }
+    if (total > available) {
+        for (int &width : widths) {
+            width = std::max(width, int(kMinColumnWidth));
+        }
+        return widths;
+    }
+    QList<bool> fixed(needs.size(), false);
+    int room = available;
+    int shares = int(needs.size());
+    for (bool changed = true; changed && shares > 0;) {
+        changed = false;
+        const int share = room / shares;
+        for (int i = 0; i < needs.size(); ++i) {
+            if (!fixed.at(i) && needs.at(i) > share) {
+                fixed[i] = true;
+                room -= needs.at(i);
+                --shares;
+                changed = true;
+            }
+        }
+    }
+    for (int i = 0; i < needs.size(); ++i) {
+        if (!fixed.at(i)) {
+            widths[i] = room / std::max(1, shares);
+        }
+    }
+    return widths;
+}
+
 void AccountPageView::layoutContent()
 {
     const int available = width();
-    m_columnWidth = std::max(kMinColumnWidth, available / 4);
-    const int pageHeight = std::max(kMinPageHeight, height() - kTitleRowHeight);
-    const int contentWidth = 4 * m_columnWidth;
-    m_scrollAllowance = contentWidth > available ? kScrollAllowance : 0;
-    m_columnHeight = pageHeight - m_scrollAllowance;
-    m_content->setFixedSize(contentWidth, pageHeight + kTitleRowHeight);
-    static_cast<PageContent *>(m_content)->columnWidth = m_columnWidth;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const auto place = [&](QWidget *widget, int index, int top, int height) {
-        const int start = index * m_columnWidth;
-        const int x = rtl ? contentWidth - start - m_columnWidth : start;
-        widget->setGeometry(x, top, m_columnWidth, height);
-    };
-    for (int i = 0; i < m_titles.size(); ++i) {
-        place(m_titles.at(i), i, 0, kTitleRowHeight - 1);
+    m_columnWidths = columnWidthsFor(columnNeeds(), available);
+    int contentWidth = 0;
+    for (int width : std::as_const(m_columnWidths)) {
+        contentWidth += width;
     }
-    for (int i = 0; i < m_columns.size(); ++i) {
-        place(m_columns.at(i), i, kTitleRowHeight, m_columnHeight);
+    m_columnWidth = m_columnWidths.isEmpty()
+                        ? kMinColumnWidth
+                        : *std::min_element(m_columnWidths.cbegin(), m_columnWidths.cend());
+    // The horizontal bar takes its own height under the columns.
+    const int bar = std::max(int(kScrollAllowance), m_scroll->horizontalScrollBar()->sizeHint().height());
+    m_scrollAllowance = contentWidth > available ? bar : 0;
+    int tallest = 0;
+    for (const AccountItemWidget *column : std::as_const(m_columns)) {
+        tallest = std::max(tallest, column->minimumSizeHint().height());
+    }
+    const int pageHeight =
+        std::max({int(kMinPageHeight), height() - kTitleRowHeight, tallest + m_scrollAllowance});
+    m_columnHeight = pageHeight - m_scrollAllowance;
+    m_content->setFixedSize(std::max(contentWidth, 1), m_columnHeight + kTitleRowHeight);
+    auto *content = static_cast<PageContent *>(m_content);
+    content->columnWidths = m_columnWidths;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int start = 0;
+    for (int i = 0; i < m_columnWidths.size(); ++i) {
+        const int w = m_columnWidths.at(i);
+        const int x = rtl ? contentWidth - start - w : start;
+        if (i < m_titles.size()) {
+            m_titles.at(i)->setGeometry(x, 0, w, kTitleRowHeight - 1);
+        }
+        if (i < m_columns.size()) {
+            m_columns.at(i)->setGeometry(x, kTitleRowHeight, w, m_columnHeight);
+        }
+        start += w;
     }
     m_scroll->setHorizontalScrollBarPolicy(m_scrollAllowance > 0 ? Qt::ScrollBarAlwaysOn
                                                                  : Qt::ScrollBarAlwaysOff);
@@ -440,6 +544,8 @@ void AccountPageView::retranslate()
                                    }},
                               m_switchSlot);
     m_summarySwitch->setObjectName(QStringLiteral("accountSummaryHeaderSwitch"));
+    // Its column is as wide as its texts need: the title counts among them.
+    m_summarySwitch->setMinimumWidth(m_summarySwitch->sizeHint().width());
     m_switchSlot->layout()->addWidget(m_summarySwitch);
     layoutContent();
 }

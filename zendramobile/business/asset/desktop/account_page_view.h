@@ -91,8 +91,11 @@ private:
 // The Account tab of the book panel: the four section titles over the four
 // section columns (summary with the commission-rates or account-statement
 // button, margin with the gauge, profit and loss with the title-bar strip
-// switch, statistics). Columns are a quarter of the width but at least 230;
-// narrower panels scroll sideways. The cells refresh whenever the tab shows.
+// switch, statistics). Each column is as wide as its texts need; while all
+// of them fit, they share the width (a quarter each at most widths); else
+// each takes its need, at least 230, and the page scrolls sideways. The page
+// is as high as its tallest column needs at least. The cells refresh
+// whenever the tab shows.
 class AccountPageView : public QWidget
 {
     Q_OBJECT
@@ -109,7 +112,11 @@ public:
     explicit AccountPageView(QWidget *parent = nullptr);
     ~AccountPageView() override;
 
+    // The narrowest column's width, and each column's.
     int columnWidth() const { return m_columnWidth; }
+    const QList<int> &columnWidths() const { return m_columnWidths; }
+    // The widths of columns that need `needs` in `available`.
+    static QList<int> columnWidthsFor(const QList<int> &needs, int available);
     int columnHeight() const { return m_columnHeight; }
     bool scrollsSideways() const { return m_scrollAllowance > 0; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -123,9 +130,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutContent();
+    // What each column needs across: its title and its widest row or footer.
+    QList<int> columnNeeds() const;
     void retranslate();
     void applyTheme();
     void applySummaryArrow();
@@ -142,6 +152,8 @@ private:
     AccountProgressWidget *m_gauge = nullptr;
     bool m_commissionButton = false;
     int m_columnWidth = kMinColumnWidth;
+    QList<int> m_columnWidths;
     int m_columnHeight = 0;
     int m_scrollAllowance = 0;
+    bool m_relayoutPending = false;
 };

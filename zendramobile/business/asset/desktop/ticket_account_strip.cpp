@@ -7,17 +7,18 @@
 #include "common/widgets/left_to_right_cells.h"
 #include "res/current_theme.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 
 const QString kGap = QStringLiteral("  ");
-// The least room between the two ends when the line scrolls.
-constexpr int kEndGap = 24;
 
 QString labelled(const QString &key, const QString &value)
 {
@@ -32,6 +33,7 @@ TicketAccountStripWidget::TicketAccountStripWidget(std::shared_ptr<AccountPageDa
     , m_source(new AccountMTValues(std::move(manager), this))
     , m_scroll(new QScrollArea(this))
     , m_start(new AccountLabel(AccountLabel::Role::headerValue))
+    , m_startSecond(new AccountLabel(AccountLabel::Role::headerValue))
     , m_profitLabel(new AccountLabel(AccountLabel::Role::headerValue))
     , m_profitValue(new AccountLabel(AccountLabel::Role::headerValue))
 {
@@ -46,7 +48,16 @@ TicketAccountStripWidget::TicketAccountStripWidget(std::shared_ptr<AccountPageDa
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(kSideRoom, 0, kSideRoom, 0);
     row->setSpacing(0);
-    row->addWidget(m_start);
+    auto *start = new QVBoxLayout;
+    start->setContentsMargins(0, 0, 0, 0);
+    start->setSpacing(0);
+    start->addStretch(1);
+    start->addWidget(m_start);
+    start->addWidget(m_startSecond);
+    start->addStretch(1);
+    m_startSecond->setObjectName(QStringLiteral("ticketAccountStripStartSecond"));
+    m_startSecond->hide();
+    row->addLayout(start);
     row->addStretch(1);
     row->addSpacing(kEndGap);
     row->addWidget(m_profitLabel);
@@ -85,13 +96,46 @@ void TicketAccountStripWidget::refresh()
         labelled(QStringLiteral("wallet_available_margin"), valueOf(Cell::available)),
         labelled(QStringLiteral("wallet_value_margin_level"), valueOf(Cell::marginLevel)),
     };
+    m_parts = parts;
     m_startText = parts.join(kGap);
-    m_start->setText(LeftToRightText::isolateNumbers(m_startText));
 
     const AccountCellDataObj *profit = m_source->cell(Cell::openPL);
     m_profitLabel->setText(profit ? Message::text(profit->titleKey()) + QStringLiteral(": ") : QString());
     m_profitValue->setText(profit ? profit->value() : QString());
     m_profitValue->setTextColor(profit ? profit->color() : std::nullopt);
+    fitLines();
+}
+
+void TicketAccountStripWidget::fitLines()
+{
+    // One line while the whole of it fits the page; else the pairs go on as
+    // many of the first line as fit and the rest on a second line under it.
+    const QFontMetricsF metrics(m_start->font());
+    const double end =
+        metrics.horizontalAdvance(m_profitLabel->text()) + metrics.horizontalAdvance(m_profitValue->text());
+    const double room = width() - 2 * kSideRoom - kEndGap - end;
+    int first = int(m_parts.size());
+    if (metrics.horizontalAdvance(m_startText) > room) {
+        first = 1;
+        while (first < m_parts.size() &&
+               metrics.horizontalAdvance(m_parts.mid(0, first + 1).join(kGap)) <= room) {
+            ++first;
+        }
+    }
+    const bool twoLines = first < m_parts.size();
+    m_start->setText(LeftToRightText::isolateNumbers(m_parts.mid(0, first).join(kGap)));
+    m_startSecond->setText(twoLines ? LeftToRightText::isolateNumbers(m_parts.mid(first).join(kGap))
+                                    : QString());
+    m_startSecond->setVisible(twoLines);
+    setFixedHeight(twoLines ? kTwoLineHeight : kHeight);
+}
+
+void TicketAccountStripWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) {
+        fitLines();
+    }
 }
 
 void TicketAccountStripWidget::paintEvent(QPaintEvent *)

@@ -22,6 +22,7 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -30,6 +31,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -277,6 +281,28 @@ void TicketPageView::closeRow(int row)
     operation.closeTicketByPanelEntry(this);
 }
 
+namespace {
+
+// A scroll area that keeps room at its end edge beside its viewport, for a
+// column that stays there while the content scrolls under the rest.
+class EndRoomScrollArea final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    // The room at the end edge of the current direction.
+    void setEndRoom(int room)
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QMargins margins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
+        if (margins != viewportMargins()) {
+            setViewportMargins(margins);
+        }
+    }
+};
+
+} // namespace
+
 // ---- PositionPageView ----------------------------------------------------------------------
 
 PositionPageView::PositionPageView(QWidget *parent)
@@ -285,10 +311,11 @@ PositionPageView::PositionPageView(QWidget *parent)
           std::dynamic_pointer_cast<PositionPageDataManager>(GlobalDataManager::instance().positionManager()))
     , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
     , m_summary(new PositionSummaryWidget(this))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new EndRoomScrollArea(this))
     , m_content(new QWidget)
     , m_header(new BookHeaderRowWidget(m_content))
-    , m_actionColumn(new QWidget(m_scroll->viewport()))
+    , m_actionHolder(new QWidget(m_scroll))
+    , m_actionColumn(new QWidget(m_actionHolder))
     , m_closeAll(nullptr)
 {
     setObjectName(QStringLiteral("positionPageView"));
@@ -301,6 +328,9 @@ PositionPageView::PositionPageView(QWidget *parent)
     m_scroll->setWidget(m_content);
     column->addWidget(m_scroll, 1);
     m_actionColumn->setObjectName(QStringLiteral("positionActions"));
+    // The close column has its own room at the end edge: no column of the
+    // table ever lies under it.
+    static_cast<EndRoomScrollArea *>(m_scroll)->setEndRoom(PositionActionWidget::kWidth);
     // The table area narrows when its vertical scroll bar comes with more
     // rows: the widths and the close column at the end edge follow it.
     m_scroll->viewport()->installEventFilter(this);
@@ -330,6 +360,7 @@ PositionPageView::PositionPageView(QWidget *parent)
         m_scroll->viewport()->setStyleSheet(
             QStringLiteral("background: %1;").arg(CurrentTheme::data().scaffoldColor.name()));
         m_content->update();
+        relayout();
     });
     m_scroll->viewport()->setStyleSheet(
         QStringLiteral("background: %1;").arg(CurrentTheme::data().scaffoldColor.name()));
@@ -385,12 +416,30 @@ void PositionPageView::onRefreshed()
     for (PositionItemWidget *row : m_rows) {
         row->refresh();
     }
-    // Laid out again only when tickets came or went or a position went flat;
-    // a quote refresh is a repaint.
+    // Laid out again only when tickets came or went, a position went flat or
+    // a figure grew past its column; a quote refresh is a repaint.
     const QString shape = layoutShape();
-    if (shape != m_shape) {
+    if (shape != m_shape || columnNeeds() != m_needs) {
         relayout();
     }
+}
+
+QList<double> PositionPageView::columnNeeds() const
+{
+    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const QList<ColumnSortModel> columns = model->sortModels();
+    const QFontMetricsF cells(BookCellsRowWidget::cellFont(font()));
+    QList<double> needs;
+    for (int i = 0; i < model->columnCells().size(); ++i) {
+        double need = i < columns.size() ? m_header->titleNeed(columns.at(i)) : 0;
+        for (const PositionDataObj &row : model->rows()) {
+            if (i < row.rowValues.size() && !row.rowValues.at(i).text.isEmpty()) {
+                need = std::max(need, std::ceil(cells.horizontalAdvance(row.rowValues.at(i).text)) + 8);
+            }
+        }
+        needs.append(need);
+    }
+    return needs;
 }
 
 QString PositionPageView::layoutShape() const
@@ -446,10 +495,13 @@ void PositionPageView::relayout()
 {
     const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
     const double leading = m_ticketMode ? 44 : 15;
-    const double available = std::max(0, m_scroll->viewport()->width() - PositionActionWidget::kWidth);
+    static_cast<EndRoomScrollArea *>(m_scroll)->setEndRoom(PositionActionWidget::kWidth);
+    const double available = m_scroll->viewport()->width();
+    // A column is as wide as its title on two lines and its widest figure.
+    m_needs = columnNeeds();
     QList<double> bases;
-    for (const DataCellTypeObj &cell : model->columnCells()) {
-        bases.append(cell.width);
+    for (int i = 0; i < model->columnCells().size(); ++i) {
+        bases.append(std::max(model->columnCells().at(i).width, m_needs.value(i)));
     }
     bool someExpanded = false;
     for (int row = 0; row < model->rows().size(); ++row) {
@@ -461,7 +513,7 @@ void PositionPageView::relayout()
     const PositionTableGeometry geometry =
         PositionTableGeometry::compute(bases, leading, available, ticketTable, someExpanded);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int width = qCeil(geometry.rowWidth) + PositionActionWidget::kWidth;
+    const int width = qCeil(geometry.rowWidth);
     const auto x = [&](double start, double w) {
         return qRound(rtl ? width - start - w : start);
     };
@@ -471,7 +523,9 @@ void PositionPageView::relayout()
     m_closeAll->setDisabledButton(m_manager->isPositionCloseButtonDisabled());
     const int viewportWidth = m_scroll->viewport()->width();
     m_laidOutWidth = viewportWidth;
-    const int columnX = rtl ? 0 : viewportWidth - PositionActionWidget::kWidth;
+    const QRect body = m_scroll->viewport()->geometry();
+    m_actionHolder->setGeometry(rtl ? body.left() - PositionActionWidget::kWidth : body.right() + 1,
+                                body.top(), PositionActionWidget::kWidth, body.height());
     m_closeAll->move((PositionActionWidget::kWidth - m_closeAll->width()) / 2,
                      (BookHeaderRowWidget::kHeight - m_closeAll->height()) / 2);
     int y = BookHeaderRowWidget::kHeight;
@@ -490,9 +544,9 @@ void PositionPageView::relayout()
         y += item->height();
     }
     m_content->resize(std::max(width, viewportWidth), y);
-    m_actionColumn->setGeometry(columnX, -m_scroll->verticalScrollBar()->value(),
-                                PositionActionWidget::kWidth, std::max(y, m_scroll->viewport()->height()));
-    m_actionColumn->raise();
+    m_actionColumn->setGeometry(0, -m_scroll->verticalScrollBar()->value(), PositionActionWidget::kWidth,
+                                std::max(y, m_scroll->viewport()->height()));
+    m_actionHolder->raise();
     m_shape = layoutShape();
 }
 

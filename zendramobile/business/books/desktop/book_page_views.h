@@ -132,16 +132,20 @@ private:
     void relayout();
     void onRefreshed();
     QString layoutShape() const;
+    // What each column needs across for its title and its widest figure.
+    QList<double> columnNeeds() const;
 
     std::shared_ptr<PositionPageDataManager> m_manager;
     QString m_shape;
     // The width of the table area at the last layout.
     int m_laidOutWidth = -1;
+    QList<double> m_needs;
     bool m_ticketMode;
     PositionSummaryWidget *m_summary;
     QScrollArea *m_scroll;
     QWidget *m_content;
     BookHeaderRowWidget *m_header;
+    QWidget *m_actionHolder;
     QWidget *m_actionColumn;
     HoverImageTipWidget *m_closeAll;
     QList<PositionItemWidget *> m_rows;

@@ -11,15 +11,26 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 namespace {
 
-QFont tabFont(const QFont &base, bool selected)
+// The selected title in the theme's bright title style, the others in its
+// grey one; both 15 px.
+TextStyle tabStyle(bool selected)
 {
     const ThemeData &theme = CurrentTheme::data();
     TextStyle style =
-        (selected ? theme.primaryTextTheme.titleMedium : theme.textTheme.titleMedium).value_or(TextStyle());
+        (selected ? theme.textTheme.titleMedium : theme.primaryTextTheme.titleMedium).value_or(TextStyle());
     style.fontSize = 15;
-    return style.font(base);
+    return style;
+}
+
+QFont tabFont(const QFont &base, bool selected)
+{
+    return tabStyle(selected).font(base);
 }
 
 // One tab: its title centred, a 4 px bar under it when selected, the
@@ -54,8 +65,11 @@ protected:
         if (m_selected) {
             painter.fillRect(QRect(0, height() - 4, width(), 4), theme.colorScheme.outline);
         }
-        painter.setFont(tabFont(font(), m_selected));
-        painter.setPen(m_selected ? theme.colorScheme.primary : theme.colorScheme.secondary);
+        // Text colours from the text styles, never the outline colour the
+        // hover and the bar are drawn in: the title stays readable over both.
+        const TextStyle style = tabStyle(m_selected);
+        painter.setFont(style.font(font()));
+        painter.setPen(style.colorOr(m_selected ? theme.primaryColor : theme.colorScheme.secondary));
         painter.drawText(QRect(0, 0, width(), height() - 4), Qt::AlignCenter, Message::text(m_key));
     }
 
@@ -121,10 +135,17 @@ double BookPanelTabBar::rightGroupWidth(double titlesSum)
     return titlesSum > 0 && titlesSum < kMinRightWidth ? kMinRightWidth : titlesSum;
 }
 
+double BookPanelTabBar::textWidth(const QString &key) const
+{
+    // The wider of the two looks, so that selecting a tab never cuts its title.
+    const QString text = Message::text(key);
+    return std::max(StringUtils::getSizeWithTextStyle(tabFont(font(), false), text).width(),
+                    StringUtils::getSizeWithTextStyle(tabFont(font(), true), text).width());
+}
+
 double BookPanelTabBar::titleWidth(const QString &key) const
 {
-    return StringUtils::getSizeWithTextStyle(tabFont(font(), false), Message::text(key)).width() +
-           kTitlePadding;
+    return std::ceil(textWidth(key) + m_padding);
 }
 
 QString BookPanelTabBar::tabText(int index) const
@@ -134,18 +155,53 @@ QString BookPanelTabBar::tabText(int index) const
 
 void BookPanelTabBar::measure()
 {
-    m_mainWidth = 0;
-    for (const QString &key : m_mainTitles) {
-        m_mainWidth += titleWidth(key);
+    m_textWidths.clear();
+    for (const QString &key : allTitles()) {
+        m_textWidths.append(textWidth(key));
     }
-    double right = 0;
-    for (const QString &key : m_rightTitles) {
-        right += titleWidth(key);
+    fitPadding(availableWidth());
+}
+
+double BookPanelTabBar::availableWidth() const
+{
+    const int trailingWidth = m_trailing ? m_trailing->width() + 10 : 0;
+    return std::max(0, width() - trailingWidth);
+}
+
+void BookPanelTabBar::fitPadding(double available)
+{
+    const auto sums = [this](double padding) {
+        double main = 0;
+        double right = 0;
+        for (int i = 0; i < m_textWidths.size(); ++i) {
+            (i < m_mainTitles.size() ? main : right) += std::ceil(m_textWidths.at(i) + padding);
+        }
+        return std::pair{main, right};
+    };
+    // The full 20 px at each side while every tab fits with it; else less, down
+    // to kMinTitlePadding, before the main tabs scroll behind arrows.
+    m_padding = kTitlePadding;
+    auto [main, right] = sums(m_padding);
+    right = rightGroupWidth(right);
+    if (main + right > available && !m_textWidths.isEmpty()) {
+        double texts = 0;
+        for (double text : std::as_const(m_textWidths)) {
+            texts += text;
+        }
+        // A pixel a tab for the rounding up of each tab's width.
+        const double tabs = double(m_textWidths.size());
+        m_padding =
+            std::clamp(std::floor((available - texts - tabs) / tabs), kMinTitlePadding, kTitlePadding);
+        std::tie(main, right) = sums(m_padding);
+        if (m_padding == kMinTitlePadding) {
+            right = rightGroupWidth(right);
+        }
     }
-    m_rightWidth = rightGroupWidth(right);
+    m_mainWidth = main;
+    m_rightWidth = right;
     m_arrows->setStep(m_mainTitles.isEmpty() ? 0 : m_mainWidth / m_mainTitles.size());
     for (int i = 0; i < m_tabs.size(); ++i) {
-        m_tabs.at(i)->setFixedWidth(qCeil(titleWidth(allTitles().at(i))));
+        m_tabs.at(i)->setFixedWidth(qCeil(m_textWidths.value(i) + m_padding));
     }
 }
 
@@ -193,7 +249,8 @@ void BookPanelTabBar::relayout()
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int trailingWidth = m_trailing ? m_trailing->width() + 10 : 0;
-    const double available = std::max(0, width() - trailingWidth);
+    const double available = availableWidth();
+    fitPadding(available);
     const double stripWidth = std::max(available, m_rightWidth + kMinMainRoom);
     const int h = kHeight;
     m_outer->setGeometry(rtl ? trailingWidth : 0, 0, qRound(available), h);

@@ -15,15 +15,17 @@ class QScrollArea;
 // horizontally, the scroll arrows when the main tabs do not fit, and the
 // right-hand group (price alerts, news, calendar) in a box at the end at
 // least 270 px wide. Titles are text keys, measured in the 15 px tab style
-// plus 20 px at each side, again after every language change. A tap selects
-// the tab and reports its index in the list of all titles (main, then
-// right-hand).
+// plus 20 px at each side, again after every language change; when the
+// tabs do not fit so, the sides shrink (to 8 px at least) before the main
+// tabs scroll. A tap selects the tab and reports its index in the list of
+// all titles (main, then right-hand).
 class BookPanelTabBar : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kHeight = 50;
     static constexpr double kTitlePadding = 40;
+    static constexpr double kMinTitlePadding = 16;
     static constexpr double kMinRightWidth = 270;
     static constexpr double kMinMainRoom = 100;
 
@@ -45,7 +47,9 @@ public:
     // The view of tab i (tests, screenshots).
     QWidget *tabView(int index) const { return m_tabs.value(index); }
 
+    // A title's width: its text and the room at its sides now.
     double titleWidth(const QString &key) const;
+    double titlePadding() const { return m_padding; }
     double mainWidth() const { return m_mainWidth; }
     double rightWidth() const { return m_rightWidth; }
     bool arrowsShown() const;
@@ -58,7 +62,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    double textWidth(const QString &key) const;
+    double availableWidth() const;
     void measure();
+    // The side room, tab widths and group widths for the available width.
+    void fitPadding(double available);
     void relayout();
     void applyTheme();
 
@@ -66,6 +74,8 @@ private:
     QStringList m_rightTitles;
     int m_selected;
     std::function<void(int)> m_onTap;
+    QList<double> m_textWidths;
+    double m_padding = kTitlePadding;
     double m_mainWidth = 0;
     double m_rightWidth = 0;
     QScrollArea *m_outer;

@@ -1,11 +1,15 @@
 #include "business/books/desktop/book_table_view.h"
 
 #include "business/books/desktop/book_symbol_drag.h"
+#include "business/books/desktop/book_text_widths.h"
 #include "business/books/model/book_table_model.h"
 #include "common/languages/message_utils.h"
 #include "common/widgets/left_to_right_cells.h"
+#include "res/asset_image.h"
 #include "res/current_theme.h"
+#include "res/desktop_images.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -14,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -41,6 +47,52 @@ public:
 
 private:
     BookTableModel *m_model;
+};
+
+// The header row: each title at the start of its column on up to two lines
+// (the table keeps its columns wide enough), the sort marker after the title
+// of the sorted column, a line under the row.
+class BookHeaderView final : public QHeaderView
+{
+public:
+    explicit BookHeaderView(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {}
+
+    static constexpr int kMarker = 15;
+    static constexpr int kMarkerGap = 2;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const ThemeData &theme = CurrentTheme::data();
+        painter->save();
+        painter->fillRect(rect, theme.scaffoldColor);
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), theme.dividerColor);
+        const QString title =
+            model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+        const int side = BookTextWidths::kTextRoom / 2;
+        QRect text = rect.adjusted(side, 0, -side, 0);
+        if (sorted) {
+            text.adjust(rtl ? kMarker + kMarkerGap : 0, 0, rtl ? 0 : -(kMarker + kMarkerGap), 0);
+        }
+        painter->setFont(font());
+        painter->setPen(
+            theme.primaryTextTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.secondary));
+        QRect drawn;
+        painter->drawText(text, BookTextWidths::titleFlags(layoutDirection()), title, &drawn);
+        if (sorted) {
+            const int x = rtl ? drawn.left() - kMarkerGap - kMarker : drawn.right() + 1 + kMarkerGap;
+            const QRectF marker(x, rect.center().y() - kMarker / 2.0, kMarker, kMarker);
+            AssetImage::paint(*painter, marker,
+                              sortIndicatorOrder() == Qt::AscendingOrder
+                                  ? DesktopImages::commonSortAscend()
+                                  : DesktopImages::commonSortDescend());
+        }
+        painter->restore();
+    }
 };
 
 // The action column: a link text in the theme's primary colour; a click on it
@@ -89,6 +141,7 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("bookTable"));
+    setHorizontalHeader(new BookHeaderView(this));
     setModel(new BookHeaderProxy(model, this));
     setSortingEnabled(false);
     setShowGrid(false);
@@ -129,6 +182,7 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
         m_actions->verticalHeader()->hide();
         m_actions->verticalHeader()->setDefaultSectionSize(kRowHeight);
         m_actions->verticalHeader()->setMinimumSectionSize(kRowHeight);
+        m_actions->setHorizontalHeader(new BookHeaderView(m_actions));
         m_actions->horizontalHeader()->setFixedHeight(kHeaderHeight);
         m_actions->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         m_actions->horizontalHeader()->setHighlightSections(false);
@@ -153,10 +207,14 @@ BookTableView::BookTableView(BookTableModel *model, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         updateEmptyState();
         updateSortMarker();
-        placeActionColumn();
+        applyWidths();
         refreshActionWidgets();
     });
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookTableView::applyTheme);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &BookTableView::checkCellWidths);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
+        applyTheme();
+        applyWidths();
+    });
     connect(&Message::instance(), &Message::languageChanged, this, [this] {
         updateEmptyState();
         applyWidths();
@@ -243,17 +301,51 @@ void BookTableView::placeActionColumn()
     }
     const int section = actionSection();
     for (int column = 0; column < model()->columnCount(); ++column) {
-        m_actions->setColumnHidden(column, column != section);
+        if (m_actions->isColumnHidden(column) != (column != section)) {
+            m_actions->setColumnHidden(column, column != section);
+        }
+        // The rows' own copy of the column stays out: its room is the pinned view's.
+        if (isColumnHidden(column) != (column == section)) {
+            setColumnHidden(column, column == section);
+        }
     }
-    const int width = columnWidth(section);
-    m_actions->setColumnWidth(section, width);
+    m_actions->setColumnWidth(section, m_pinnedWidth);
     const QRect body = viewport()->geometry();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? body.left() : body.right() + 1 - width;
+    const int x = rtl ? body.left() - m_pinnedWidth : body.right() + 1;
     const int top = horizontalHeader()->isVisible() ? horizontalHeader()->geometry().top() : body.top();
-    m_actions->setGeometry(x, top, width, body.bottom() + 1 - top);
+    m_actions->setGeometry(x, top, m_pinnedWidth, body.bottom() + 1 - top);
     m_actions->verticalScrollBar()->setValue(verticalScrollBar()->value());
     m_actions->raise();
+}
+
+void BookTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_actions || m_pinnedWidth <= 0) {
+        return;
+    }
+    // The table keeps the header's room above the rows; the action column
+    // takes its own at the end edge, so no column ever scrolls under it.
+    QMargins margins = viewportMargins();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (rtl) {
+        margins.setLeft(m_pinnedWidth);
+    } else {
+        margins.setRight(m_pinnedWidth);
+    }
+    if (margins != viewportMargins()) {
+        setViewportMargins(margins);
+    }
+    const QRect body = viewport()->geometry();
+    QHeaderView *header = horizontalHeader();
+    if (!header->isHidden()) {
+        header->setGeometry(body.left(), body.top() - header->height(), body.width(), header->height());
+    }
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setPageStep(body.width());
+    bar->setRange(0, std::max(0, header->length() - body.width()));
+    placeActionColumn();
 }
 
 void BookTableView::scrollContentsBy(int dx, int dy)
@@ -302,6 +394,18 @@ void BookTableView::triggerAction(int row)
 void BookTableView::updateSortMarker()
 {
     QHeaderView *header = horizontalHeader();
+    const int before = header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+    setSortMarker();
+    const int after = header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+    // The marker takes room beside its title.
+    if (after != before) {
+        applyWidths();
+    }
+}
+
+void BookTableView::setSortMarker()
+{
+    QHeaderView *header = horizontalHeader();
     if (!m_sortModels) {
         header->setSortIndicatorShown(false);
         return;
@@ -322,9 +426,58 @@ void BookTableView::updateSortMarker()
     header->setSortIndicatorShown(false);
 }
 
+void BookTableView::setOwnWidths(std::function<QList<double>()> widths)
+{
+    m_ownWidths = std::move(widths);
+    applyWidths();
+}
+
+double BookTableView::titleNeed(int section) const
+{
+    const QString title = model()->headerData(section, Qt::Horizontal).toString();
+    if (title.isEmpty()) {
+        return 0;
+    }
+    QHeaderView *header = horizontalHeader();
+    double need = BookTextWidths::twoLines(header->font(), title) + BookTextWidths::kTextRoom;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section) {
+        need += BookHeaderView::kMarker + BookHeaderView::kMarkerGap;
+    }
+    return need;
+}
+
+double BookTableView::cellsNeed(int section) const
+{
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QString text = model()->index(row, section).data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+    }
+    return widest > 0 ? std::ceil(widest) + BookTextWidths::kTextRoom : 0;
+}
+
 void BookTableView::applyWidths()
 {
-    m_layout = BookTableLayout::compute(columnTypes(), {}, 0, viewport()->width());
+    m_widthsPending = false;
+    const QList<BookTableTitleType> types = columnTypes();
+    QList<double> own = m_ownWidths ? m_ownWidths() : QList<double>();
+    if (own.size() != types.size()) {
+        own.clear();
+        for (BookTableTitleType type : types) {
+            own.append(bookColumnWidth(type));
+        }
+    }
+    // Wide enough for the title and the widest cell, in every language.
+    const int action = actionSection();
+    for (int section = 0; section < own.size(); ++section) {
+        if (section != action) {
+            own[section] = std::max({own.at(section), titleNeed(section), cellsNeed(section)});
+        }
+    }
+    m_layout = BookTableLayout::compute(types, own, 0, viewport()->width() + m_pinnedWidth);
     // The 8 px margins at both ends go to the first and last columns.
     for (int section = 0; section < m_layout.columns.size(); ++section) {
         double width = m_layout.columns.at(section);
@@ -333,7 +486,36 @@ void BookTableView::applyWidths()
         }
         horizontalHeader()->resizeSection(section, qRound(width));
     }
+    int pinned = 0;
+    if (action >= 0 && m_actions) {
+        const bool edge = action == 0 || action == m_layout.columns.size() - 1;
+        pinned = qRound(m_layout.columns.at(action) + (edge ? BookTableLayout::kEdgeMargins / 2 : 0));
+    }
+    if (pinned != m_pinnedWidth) {
+        m_pinnedWidth = pinned;
+        updateGeometries();
+    }
     placeActionColumn();
+}
+
+void BookTableView::checkCellWidths(const QModelIndex &from, const QModelIndex &to)
+{
+    if (m_widthsPending || !from.isValid() || !to.isValid()) {
+        return;
+    }
+    const QFontMetricsF metrics(font());
+    for (int section = from.column(); section <= to.column(); ++section) {
+        const int room = horizontalHeader()->sectionSize(section) - BookTextWidths::kTextRoom;
+        for (int row = from.row(); row <= to.row(); ++row) {
+            const QString text = m_model->index(row, section).data(Qt::DisplayRole).toString();
+            if (!text.isEmpty() && metrics.horizontalAdvance(text) > room) {
+                // Once, after the burst: a growing figure widens its column.
+                m_widthsPending = true;
+                QMetaObject::invokeMethod(this, &BookTableView::applyWidths, Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
 }
 
 void BookTableView::resizeEvent(QResizeEvent *event)

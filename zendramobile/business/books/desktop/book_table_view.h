@@ -16,10 +16,12 @@ class QLabel;
 // the book layout's widths again when the view's width or the columns change.
 // A header click runs the book's sort cycle (the book sorts its rows; the view
 // only shows the marker); quote refreshes reach the view as dataChanged of the
-// live cells, so nothing is rebuilt per tick. The action column (when the
-// table has one) paints its link text and reports a click on it; a second
-// view of that one column stays at the end edge over the rows, so the row
-// buttons are at hand however far the columns are scrolled.
+// live cells, so nothing is rebuilt per tick. A column is never narrower than
+// its title needs on two lines or than its widest cell. The action column
+// (when the table has one) paints its link text and reports a click on it; a
+// second view of that one column stands at the end edge beside the rows, which
+// scroll in the room left of it, so the row buttons are at hand however far
+// the columns are scrolled and never cover a column.
 class BookTableView : public QTableView
 {
     Q_OBJECT
@@ -57,9 +59,17 @@ public:
     void setSymbolDrag(bool enabled);
     BookSymbolDrag *symbolDrag() const { return m_symbolDrag; }
 
+    // The table's own base widths, one per column (a list of another length
+    // leaves the kinds' default widths).
+    void setOwnWidths(std::function<QList<double>()> widths);
     // Lays the columns out again for the current width.
     void applyWidths();
     void updateSortMarker();
+
+    // The width a column's title needs on at most two lines (words kept
+    // whole) and the width its widest cell needs, with the room around them.
+    double titleNeed(int section) const;
+    double cellsNeed(int section) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,11 +77,15 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     void applyTheme();
     void updateEmptyState();
     void placeActionColumn();
+    void setSortMarker();
+    // Lays the columns out again soon, once, when a cell grew past its column.
+    void checkCellWidths(const QModelIndex &from, const QModelIndex &to);
 
     BookTableModel *m_model;
     BookTableLayout m_layout;
@@ -82,6 +96,10 @@ private:
     std::function<QWidget *(int, QWidget *)> m_makeAction;
     QLabel *m_empty;
     QTableView *m_actions = nullptr;
+    // The room the action column keeps at the end edge, beside the viewport.
+    int m_pinnedWidth = 0;
+    bool m_widthsPending = false;
+    std::function<QList<double>()> m_ownWidths;
     BookSymbolDrag *m_symbolDrag = nullptr;
     QItemSelection m_selectionAtPress;
 };

@@ -4,6 +4,7 @@
 #include "business/books/desktop/book_action_widgets.h"
 #include "business/books/desktop/book_filter_widgets.h"
 #include "business/books/desktop/book_symbol_drag.h"
+#include "business/books/desktop/book_text_widths.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
@@ -189,6 +190,21 @@ QString BookHeaderRowWidget::titleOf(BookTableTitleType type)
     return type == BookTableTitleType::qtyTraded ? tradedTitle() : bookColumnTitle(type);
 }
 
+QFont BookHeaderRowWidget::titleFont() const
+{
+    return CurrentTheme::data().primaryTextTheme.bodyMedium.value_or(TextStyle()).font(font());
+}
+
+double BookHeaderRowWidget::titleNeed(const ColumnSortModel &column) const
+{
+    const QString title = titleOf(column.type);
+    if (title.isEmpty()) {
+        return 0;
+    }
+    const double marker = column.sort != ColumnSortType::none ? kMarkerRoom : 0;
+    return BookTextWidths::twoLines(titleFont(), title) + marker + BookTextWidths::kTextRoom / 2.0;
+}
+
 void BookHeaderRowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -196,20 +212,21 @@ void BookHeaderRowWidget::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme.scaffoldColor);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), theme.dividerColor);
     const TextStyle style = theme.primaryTextTheme.bodyMedium.value_or(TextStyle());
-    painter.setFont(style.font(font()));
+    painter.setFont(titleFont());
     painter.setPen(style.colorOr(theme.colorScheme.secondary));
+    // Titles on up to two lines, whole: the page keeps the columns wide enough.
+    const int flags = BookTextWidths::titleFlags(layoutDirection());
     double x = m_leading;
     for (int i = 0; i < m_columns.size() && i < m_widths.size(); ++i) {
         const double w = m_widths.at(i);
         const ColumnSortModel &column = m_columns.at(i);
         const bool sorted = column.sort != ColumnSortType::none;
-        const double textWidth = sorted ? std::max(0.0, w - 17) : w;
-        const QString title =
-            painter.fontMetrics().elidedText(titleOf(column.type), Qt::ElideRight, int(textWidth));
-        painter.drawText(RtlGeometry::rect(this, QRectF(x, 0, textWidth, height())),
-                         Qt::AlignVCenter | Qt::AlignLeading, title);
+        const double textWidth = sorted ? std::max(0.0, w - kMarkerRoom) : w;
+        const QString title = titleOf(column.type);
+        QRectF drawn;
+        painter.drawText(RtlGeometry::rect(this, QRectF(x, 0, textWidth, height())), flags, title, &drawn);
         if (sorted) {
-            const double used = std::min<double>(painter.fontMetrics().horizontalAdvance(title), textWidth);
+            const double used = std::min<double>(drawn.width(), textWidth);
             const QString marker = column.sort == ColumnSortType::ascend ? DesktopImages::commonSortAscend()
                                                                          : DesktopImages::commonSortDescend();
             AssetImage::paint(painter,
@@ -268,6 +285,11 @@ void BookCellsRowWidget::setArrow(std::optional<bool> expanded)
     update();
 }
 
+QFont BookCellsRowWidget::cellFont(const QFont &base)
+{
+    return CurrentTheme::data().primaryTextTheme.bodyLarge.value_or(TextStyle()).font(base);
+}
+
 void BookCellsRowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -289,8 +311,7 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
     if (!cells) {
         return;
     }
-    const TextStyle style = theme.primaryTextTheme.bodyLarge.value_or(TextStyle());
-    painter.setFont(style.font(font()));
+    painter.setFont(cellFont(font()));
     const QColor plain = theme.colorScheme.secondary;
     double x = m_leading;
     for (int i = 0; i < cells->size() && i < m_widths.size(); ++i) {

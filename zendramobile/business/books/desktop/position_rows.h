@@ -43,23 +43,31 @@ struct PositionTableGeometry
                                          double ticketTableWidth, bool someExpanded);
 };
 
-// The header of a book's table, painted: one title per column with the sort
-// marker of a sorted column. A tap reports the column's index when a sort
-// callback is given. The traded-quantity title follows the trading unit.
+// The header of a book's table, painted: one title per column, on up to two
+// lines, with the sort marker of a sorted column. A tap reports the column's
+// index when a sort callback is given. The traded-quantity title follows the
+// trading unit.
 class BookHeaderRowWidget : public HoverWidget
 {
     Q_OBJECT
 public:
     static constexpr int kHeight = 35;
+    // The sort marker and its gap beside a title.
+    static constexpr double kMarkerRoom = 17;
 
     BookHeaderRowWidget(QWidget *parent = nullptr);
 
     void setColumns(const QList<ColumnSortModel> &columns, const QList<double> &widths, double leading);
+    const QList<ColumnSortModel> &columns() const { return m_columns; }
+    const QList<double> &columnWidths() const { return m_widths; }
     void setOnSort(std::function<void(int)> onSort) { m_onSort = std::move(onSort); }
     // The title a column shows.
     static QString titleOf(BookTableTitleType type);
     // The traded-quantity title: qty, lot or lots traded.
     static QString tradedTitle();
+    // The width a column's title needs (two lines at most, with its marker).
+    double titleNeed(const ColumnSortModel &column) const;
+    QFont titleFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,6 +94,10 @@ public:
     void setSelected(bool selected, bool subRow);
     // The leading arrow (ticket mode rows with tickets): none, down or up.
     void setArrow(std::optional<bool> expanded);
+    // The font the cells are painted in.
+    static QFont cellFont(const QFont &base);
+    // The cells shown now, or nullptr.
+    const BookRow *cells() const { return m_cells ? m_cells() : nullptr; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,6 +16,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -66,21 +70,24 @@ PositionSummaryWidget::PositionSummaryWidget(QWidget *parent)
     outer->addWidget(m_arrows);
 
     auto *row = new QHBoxLayout(m_row);
-    row->setContentsMargins(15, 0, 0, 0);
+    row->setContentsMargins(kStartPadding, 0, 0, 0);
     row->setSpacing(0);
     m_title->setObjectName(QStringLiteral("summaryTitle"));
     row->addWidget(m_title);
-    row->addSpacing(175);
+    m_gaps.append(new QSpacerItem(int(kTitleGap), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    row->addItem(m_gaps.last());
     for (int i = 0; i < 4; ++i) {
         auto *title = new QLabel(m_row);
         auto *value = new QLabel(m_row);
+        title->setObjectName(QStringLiteral("summaryTitle%1").arg(i));
         value->setObjectName(QStringLiteral("summaryValue%1").arg(i));
         // A number keeps its own direction in Arabic: the minus stays in front.
         value->setLayoutDirection(Qt::LeftToRight);
         row->addWidget(title);
-        row->addSpacing(8);
+        row->addSpacing(int(kValueGap));
         row->addWidget(value);
-        row->addSpacing(64);
+        m_gaps.append(new QSpacerItem(int(kItemGap), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        row->addItem(m_gaps.last());
         m_titles.append(title);
         m_values.append(value);
     }
@@ -125,10 +132,11 @@ PositionSummaryWidget::Values PositionSummaryWidget::valuesOf(const QString &acc
     }
     for (const PositionPtr &position : OrderOperateManager::accountPositions(ams->positionPool(), account)) {
         values.netPositionValue += position->openValue + position->unrealizedPL;
-        values.openPL += position->unrealizedPL;
     }
     double commission = 0;
     if (const AccountInfoPtr info = ams->getAccountInfo(account)) {
+        // The account's own open P/L, the figure the title bar shows too.
+        values.openPL = info->calculated.unrealizedPL;
         values.closedPL = info->value.clsPL;
         commission = info->value.commission;
     }
@@ -145,7 +153,7 @@ void PositionSummaryWidget::refresh()
         const QString text = StringUtils::getDecimalPrice(2, figures.at(i));
         QLabel *label = m_values.at(i);
         if (label->text() != text) {
-            widthChanged = widthChanged || text.size() != label->text().size();
+            widthChanged = true;
             label->setText(text);
         }
         if (figures.at(i) != m_shown.at(i)) {
@@ -194,14 +202,18 @@ void PositionSummaryWidget::applyStyles()
     relayout();
 }
 
-double PositionSummaryWidget::contentWidth() const
+double PositionSummaryWidget::textsWidth() const
 {
-    double width = kSpacing + m_title->fontMetrics().horizontalAdvance(m_title->text());
+    double width = kStartPadding + m_title->sizeHint().width();
     for (int i = 0; i < 4; ++i) {
-        width += m_titles.at(i)->fontMetrics().horizontalAdvance(m_titles.at(i)->text());
-        width += m_values.at(i)->fontMetrics().horizontalAdvance(m_values.at(i)->text());
+        width += m_titles.at(i)->sizeHint().width() + kValueGap + m_values.at(i)->sizeHint().width();
     }
     return width;
+}
+
+double PositionSummaryWidget::contentWidth() const
+{
+    return textsWidth() + m_gaps.first()->sizeHint().width() + 4 * m_gaps.last()->sizeHint().width();
 }
 
 bool PositionSummaryWidget::arrowsShown() const
@@ -211,6 +223,18 @@ bool PositionSummaryWidget::arrowsShown() const
 
 void PositionSummaryWidget::relayout()
 {
+    // The full gaps while the texts leave room for them; narrower ones, down
+    // to kMinGap, before the row has to scroll: at the usual window every
+    // figure shows whole, however long it grows.
+    const double spare = width() - textsWidth();
+    const double full = kTitleGap + 4 * kItemGap;
+    const double share = std::clamp(spare / full, 0.0, 1.0);
+    const int titleGap = int(std::max(kMinGap, std::floor(kTitleGap * share)));
+    const int itemGap = int(std::max(kMinGap, std::floor(kItemGap * share)));
+    for (int i = 0; i < m_gaps.size(); ++i) {
+        m_gaps.at(i)->changeSize(i == 0 ? titleGap : itemGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    m_row->layout()->invalidate();
     const double needed = contentWidth();
     m_row->setMinimumWidth(int(std::ceil(needed)));
     m_arrows->setVisible(needed > width());

@@ -8,14 +8,16 @@
 
 class CommonScrollIndicator;
 class QLabel;
+class QSpacerItem;
 class QScrollArea;
 
 // The strip above the positions book: "Summary", then the current account's
 // net position value, open P/L, closed P/L and P/L, each green above 0, red
-// below and grey at 0. It scrolls sideways with its arrows when the window is
-// too narrow. The figures follow the account's values and the positions
-// book's refreshes (already coalesced), never each quote; a refresh that
-// changes no text draws nothing.
+// below and grey at 0. Its gaps narrow when the texts need the room; only a
+// window too narrow even for that scrolls it sideways with its arrows. The
+// figures follow the account's values and the positions book's refreshes
+// (already coalesced), never each quote; a refresh that changes no text
+// draws nothing.
 class PositionSummaryWidget : public QWidget
 {
     Q_OBJECT
@@ -23,8 +25,14 @@ public:
     static constexpr int kHeight = 47;
     static constexpr double kArrowStep = 150;
     static constexpr double kArrowEndInset = 15;
-    // 72 per item plus 190: the gaps and margins around the texts.
-    static constexpr double kSpacing = 478;
+    // The room around the texts: 15 before the title, 175 after it, 8 between
+    // an item's title and value and 64 after each item (478 in all); the gaps
+    // after the title and the items narrow down to kMinGap.
+    static constexpr double kStartPadding = 15;
+    static constexpr double kTitleGap = 175;
+    static constexpr double kValueGap = 8;
+    static constexpr double kItemGap = 64;
+    static constexpr double kMinGap = 16;
 
     struct Values
     {
@@ -46,8 +54,9 @@ public:
     void refresh();
     QString valueText(int index) const;
     QString titleText(int index) const;
-    // The width the row needs: its texts plus kSpacing.
+    // The width the row needs: its texts and its gaps as they are now.
     double contentWidth() const;
+    QLabel *valueLabel(int index) const { return m_values.value(index); }
     bool arrowsShown() const;
     CommonScrollIndicator *arrows() const { return m_arrows; }
 
@@ -59,6 +68,7 @@ private:
     void retranslate();
     void applyStyles();
     void relayout();
+    double textsWidth() const;
 
     QString m_busKey;
     QScrollArea *m_scroll;
@@ -66,6 +76,7 @@ private:
     QLabel *m_title;
     QList<QLabel *> m_titles;
     QList<QLabel *> m_values;
+    QList<QSpacerItem *> m_gaps;
     std::array<double, 4> m_shown{};
     CommonScrollIndicator *m_arrows;
 };

@@ -10,6 +10,7 @@
 #include "business/trade/data/symbol_model.h"
 #include "res/current_theme.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -71,6 +72,12 @@ void ChartPlaceOrderWidget::rebuild()
         m_lotsModel->updateLotsQtyEditor(*record);
         m_lotsEditor = new ChartLotsEditorWidget(m_lotsModel.get(), {}, m_symbolModel, this);
         m_lotsEditor->editor()->updateLotsQtyEditor(true);
+        // The size is typed after a click on it: showing the strip, or the
+        // window coming to the front, gives it no focus (it would select the
+        // size, and keys meant for the chart would change it).
+        if (QLineEdit *field = m_lotsEditor->editor()->field()) {
+            field->setFocusPolicy(Qt::ClickFocus);
+        }
         connect(m_lotsEditor, &ChartLotsEditorWidget::lotListShownChanged, this,
                 &ChartPlaceOrderWidget::updatePointerArea);
         m_lotsEditor->show();
@@ -78,6 +85,9 @@ void ChartPlaceOrderWidget::rebuild()
         m_lotsEditor->setSymbolModel(m_symbolModel);
     }
     updateWidth();
+    // A new editor stands where it was made until it is placed, over the
+    // SELL title, even when the strip keeps its width.
+    layoutChildren();
 }
 
 void ChartPlaceOrderWidget::updateWidth()

@@ -31,7 +31,7 @@ constexpr int kTimeColumn = 45;
 constexpr int kSidePadding = 20;
 constexpr QPoint kLoadingAt(kSidePadding, 10);
 
-// Calendar columns; the event column takes what is left of at least 1030.
+// Calendar columns; the event column takes what is left of the page's width.
 constexpr int kCalDate = 150;
 constexpr int kCalTime = 80;
 constexpr int kCalCurrency = 80;

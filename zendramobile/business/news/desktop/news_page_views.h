@@ -56,11 +56,13 @@ private:
 
 // The News tab: the headlines, newest first; asks again when its tab is
 // chosen an hour after the last request (told by the book panel's view model).
+// Narrower than its columns and some room for the headline, it scrolls
+// sideways; the book panel of a 1280 x 800 window shows it whole.
 class NewsPageView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kMinWidth = 1030;
+    static constexpr int kMinWidth = 560;
 
     explicit NewsPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
@@ -85,12 +87,13 @@ private:
 
 // The Economic calendar tab: the coming events, one row per day that opens
 // to the day's other events; asks again when its tab is chosen 12 hours after
-// the last request.
+// the last request. Narrower than its fixed columns and some room for the
+// event, it scrolls sideways; the book panel of a 1280 x 800 window shows it whole.
 class EconomicCalendarPageView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kMinWidth = 1030;
+    static constexpr int kMinWidth = 860;
 
     explicit EconomicCalendarPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~EconomicCalendarPageView() override;

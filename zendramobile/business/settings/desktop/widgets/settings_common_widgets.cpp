@@ -385,6 +385,21 @@ private:
     std::optional<double> m_fontSize;
 };
 
+// The open list: it lies over other views, so it paints the window's ground
+// under its transparent rows.
+class DropDownList : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), CurrentTheme::data().scaffoldColor);
+    }
+};
+
 } // namespace
 
 SettingsDropDown::SettingsDropDown(int width, QStringList choices, std::optional<double> fieldFontSize,
@@ -404,7 +419,7 @@ SettingsDropDown::SettingsDropDown(int width, QStringList choices, std::optional
     m_field = field;
     column->addWidget(m_field);
 
-    m_list = new QWidget(this);
+    m_list = new DropDownList(this);
     m_list->setObjectName(QStringLiteral("settingsDropDownList"));
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, kListGap, 0, 0);
@@ -430,7 +445,14 @@ SettingsDropDown::SettingsDropDown(int width, QStringList choices, std::optional
         rows->addWidget(row);
     }
     m_list->setVisible(false);
-    column->addWidget(m_list);
+}
+
+SettingsDropDown::~SettingsDropDown()
+{
+    // While open the list belongs to a view around the drop-down.
+    if (m_list && m_list->parentWidget() != this) {
+        delete m_list;
+    }
 }
 
 void SettingsDropDown::setFieldText(const QString &text)
@@ -444,18 +466,69 @@ void SettingsDropDown::setFieldText(const QString &text)
 void SettingsDropDown::toggle()
 {
     m_open = !m_open;
-    m_list->setVisible(m_open);
-    updateGeometry();
+    setListShown(m_open && isVisible());
 }
 
 void SettingsDropDown::pick(int position)
 {
     m_open = false;
-    m_list->setVisible(false);
-    updateGeometry();
+    setListShown(false);
     if (m_onPick) {
         m_onPick(position);
     }
+}
+
+void SettingsDropDown::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setListShown(m_open);
+}
+
+void SettingsDropDown::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A panel that goes away takes its open list with it.
+    setListShown(false);
+}
+
+void SettingsDropDown::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_list && m_list->isVisible()) {
+        placeList();
+    }
+}
+
+void SettingsDropDown::setListShown(bool shown)
+{
+    if (!m_list) {
+        return;
+    }
+    if (!shown) {
+        m_list->hide();
+        return;
+    }
+    placeList();
+    m_list->show();
+    m_list->raise();
+}
+
+void SettingsDropDown::placeList()
+{
+    const QSize size(m_width, m_list->sizeHint().height());
+    QWidget *host = this;
+    QPoint at(0, m_field->height());
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        host = up;
+        at = mapTo(up, QPoint(0, m_field->height()));
+        if (up->isWindow() || up->rect().contains(QRect(at, size))) {
+            break;
+        }
+    }
+    if (m_list->parentWidget() != host) {
+        m_list->setParent(host);
+    }
+    m_list->setGeometry(QRect(at, size));
 }
 
 // ---- radio rows ------------------------------------------------------------------------

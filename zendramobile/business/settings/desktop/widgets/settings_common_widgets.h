@@ -189,6 +189,9 @@ private:
 // The closed field of a drop-down (its text and the arrow at the end) and,
 // while open, the list of its choices under it. A tap on the field opens or
 // closes the list; a tap on a choice reports its position and closes it.
+// The open list lies over what is below the field (on the nearest enclosing
+// view with room for it whole), so a panel that ends close under the field
+// never cuts its last choices.
 class SettingsDropDown : public QWidget
 {
     Q_OBJECT
@@ -199,6 +202,7 @@ public:
 
     SettingsDropDown(int width, QStringList choices, std::optional<double> fieldFontSize,
                      std::function<void(int)> onPick, QWidget *parent = nullptr);
+    ~SettingsDropDown() override;
 
     void setFieldText(const QString &text);
     QString fieldText() const { return m_fieldText; }
@@ -209,14 +213,22 @@ public:
     QWidget *list() const { return m_list; }
     QList<QWidget *> rows() const { return m_rows; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    void setListShown(bool shown);
+    void placeList();
+
     int m_width;
     QString m_fieldText;
     std::optional<double> m_fieldFontSize;
     std::function<void(int)> m_onPick;
     bool m_open = false;
     QWidget *m_field = nullptr;
-    QWidget *m_list = nullptr;
+    QPointer<QWidget> m_list;
     QList<QWidget *> m_rows;
 };
 
