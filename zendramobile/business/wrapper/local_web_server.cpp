@@ -79,8 +79,10 @@ bool leavesDescriptorReserve(qintptr descriptor)
 
 QHash<QString, QByteArray> &AssetsCache::assets()
 {
-    static QHash<QString, QByteArray> assets;
-    return assets;
+    // Never destroyed: a server held by another static object stops (and
+    // empties the cache) at exit, after a cache of its own would be gone.
+    static auto *assets = new QHash<QString, QByteArray>;
+    return *assets;
 }
 
 AssetPath AssetPath::fromTarget(const QByteArray &target)
