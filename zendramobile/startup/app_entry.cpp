@@ -17,9 +17,13 @@
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
+#include "common/network/http_client.h"
 #include "common/widgets/loading_overlay.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 void AppEntry::start(StartupOptions options)
 {
@@ -51,6 +55,11 @@ void AppEntry::shutDown()
     // Logins still waiting for the back office end now, and with them the
     // copies of the password they hold.
     SignInHelper::shutDown();
+    // Requests still waiting for an answer end now, cancelled, while what
+    // they report back to is still there; the objects they leave to the
+    // event loop go with them.
+    HttpClient::cancelAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZendraApp::dispose();
     LoadingOverlay::release();
     Global::shutDown();
