@@ -6,6 +6,7 @@
 #include "sim_gzip.h"
 #include "support/test_ca.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,21 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +167,91 @@ private:
     int m_consumed = 0;
 };
 
+// A client that floods WebSocket pings and never reads: OpenSSL on a blocking
+// socket in a thread of its own, so nothing takes what the server sends back
+// (a Qt socket would keep reading on the event loop).
+class NeverReadingFlooder
+{
+public:
+    NeverReadingFlooder(quint16 port, QByteArray caPem)
+        : m_thread([this, port, caPem = std::move(caPem)] { run(port, caPem); })
+    {}
+    ~NeverReadingFlooder()
+    {
+        m_stop = true;
+        const int fd = m_fd.load();
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+        m_thread.join();
+    }
+
+    std::atomic<bool> upgraded{false};
+    std::atomic<bool> ended{false};
+    std::atomic<qint64> sentBytes{0};
+
+private:
+    void run(quint16 port, const QByteArray &caPem)
+    {
+        SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+        BIO *pem = BIO_new_mem_buf(caPem.constData(), int(caPem.size()));
+        X509 *ca = PEM_read_bio_X509(pem, nullptr, nullptr, nullptr);
+        X509_STORE_add_cert(SSL_CTX_get_cert_store(context), ca);
+        X509_free(ca);
+        BIO_free(pem);
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        SSL *ssl = SSL_new(context);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = fd;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        SSL_set_fd(ssl, fd);
+        SSL_set_tlsext_host_name(ssl, "localhost");
+        SSL_set1_host(ssl, "localhost");
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            SSL_connect(ssl) == 1) {
+            flood(ssl);
+        }
+        SSL_free(ssl);
+        SSL_CTX_free(context);
+        m_fd = -1;
+        ::close(fd);
+        ended = true;
+    }
+
+    void flood(SSL *ssl)
+    {
+        const QByteArray upgrade = "GET /WEBTRADER/ws HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\n"
+                                   "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\n\r\n";
+        if (SSL_write(ssl, upgrade.constData(), int(upgrade.size())) <= 0) {
+            return;
+        }
+        QByteArray answer;
+        char byte = 0;
+        while (!answer.endsWith("\r\n\r\n") && SSL_read(ssl, &byte, 1) == 1) {
+            answer += byte;
+        }
+        if (!answer.startsWith("HTTP/1.1 101")) {
+            return;
+        }
+        upgraded = true;
+        // Pings of 125 bytes, masked with a zero key as a client must mask; never a read again.
+        QByteArray ping("\x89\xfd\0\0\0\0", 6);
+        ping += QByteArray(125, 'p');
+        const QByteArray burst = ping.repeated(500);
+        while (!m_stop && SSL_write(ssl, burst.constData(), int(burst.size())) > 0) {
+            sentBytes += burst.size();
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_fd{-1};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TstSimBroker : public QObject
@@ -159,7 +259,12 @@ class TstSimBroker : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { TestCa::trustInDefaultConfiguration(); }
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        // A write to a connection the server dropped must fail, not end the test.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 
     void init()
     {
@@ -483,6 +588,9 @@ private Q_SLOTS:
             << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" +
                           QByteArray(1000, '{'))
             << true << 413;
+        QTest::addRow("body that never ends")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{") << true
+            << 408;
         QTest::addRow("chunked body too large")
             << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "20000\r\n" +
@@ -498,6 +606,7 @@ private Q_SLOTS:
         limits.maxHeaderBytes = 1024;
         limits.maxBodyBytes = 64 * 1024;
         limits.headerTimeoutMs = 300;
+        limits.bodyTimeoutMs = 300;
         m_sim->setHttpLimits(limits);
 
         QSslSocket socket;
@@ -516,6 +625,117 @@ private Q_SLOTS:
             QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
             QVERIFY(answer.contains("Connection: close"));
         }
+    }
+
+    // A body that keeps coming a byte at a time still has to end in time:
+    // the deadline runs from the end of the headers, not from the last byte.
+    void trickledBodyEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addRow("announced length")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n")
+            << QByteArray("{");
+        QTest::addRow("chunked")
+            << QByteArray("POST /WEBTRADER/rest HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
+            << QByteArray("1\r\n{\r\n");
+    }
+    void trickledBodyEndsAtTheDeadline()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        SimHttpLimits limits;
+        limits.bodyTimeoutMs = 500;
+        m_sim->setHttpLimits(limits);
+
+        QSslSocket socket;
+        QByteArray answer;
+        connect(&socket, &QSslSocket::readyRead, this, [&] { answer += socket.readAll(); });
+        socket.connectToHostEncrypted(QStringLiteral("localhost"), m_sim->port());
+        QTRY_VERIFY(socket.isEncrypted());
+        socket.write(head);
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, this, [&] { socket.write(piece); });
+        trickle.start(50);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(elapsed.elapsed() < 5000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 408 "), answer.constData());
+    }
+
+    // A WebSocket that never logs in is closed at the login deadline; one that
+    // logged in in time stays.
+    void webSocketWithoutLoginIsClosedAtTheDeadline()
+    {
+        SimHttpLimits limits;
+        limits.loginTimeoutMs = 500;
+        m_sim->setHttpLimits(limits);
+        ProtocolClient trader(*m_sim);
+        QVERIFY(trader.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+
+        QWebSocket idle;
+        idle.open(QUrl(QStringLiteral("wss://") + m_sim->tradingAddress() + QStringLiteral("/ws")));
+        QSignalSpy connected(&idle, &QWebSocket::connected);
+        QVERIFY(connected.wait(10000));
+        QCOMPARE(m_sim->webSocketCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(idle.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QCOMPARE(trader.m_ws.state(), QAbstractSocket::ConnectedState);
+        QTRY_COMPARE(m_sim->webSocketCount(), 1);
+        QVERIFY(!trader.request(QStringLiteral("GetAcctInfo")).isEmpty());
+    }
+
+    // A client that floods pings and never reads the pongs is dropped once
+    // they pass the outbound limit, instead of growing the server without bound.
+    void pingFloodThatIsNeverReadIsDropped()
+    {
+        SimHttpLimits limits;
+        limits.maxOutboundBytes = 256 * 1024;
+        limits.loginTimeoutMs = 600'000;
+        m_sim->setHttpLimits(limits);
+        QStringList log;
+        connect(m_sim.get(), &SimBroker::logged, this, [&log](const QString &line) { log << line; });
+
+        NeverReadingFlooder flooder(m_sim->port(), TestCa::instance().caCertificate().toPem());
+        QTRY_VERIFY(flooder.upgraded);
+        // Far more pongs than the system's socket buffers hold, if the server kept them all.
+        QTRY_VERIFY_WITH_TIMEOUT(flooder.ended, 60'000);
+        QVERIFY2(flooder.sentBytes > limits.maxOutboundBytes, qPrintable(QString::number(flooder.sentBytes)));
+        QTRY_COMPARE(m_sim->webSocketCount(), 0);
+        QVERIFY2(log.filter(QStringLiteral("HTTP connection dropped")).size() == 1,
+                 qPrintable(log.join(u'\n')));
+    }
+
+    // One address may hold only so many connections; a place that frees up
+    // can be taken again.
+    void connectionsPerAddressAreCapped()
+    {
+        SimHttpLimits limits;
+        limits.maxConnectionsPerAddress = 4;
+        m_sim->setHttpLimits(limits);
+        const auto open = [this]() {
+            auto socket = std::make_unique<QSslSocket>();
+            socket->connectToHostEncrypted(QStringLiteral("localhost"), m_sim->port());
+            (void)QTest::qWaitFor(
+                [&socket] {
+                    return socket->isEncrypted() || socket->state() == QAbstractSocket::UnconnectedState;
+                },
+                10000);
+            return socket;
+        };
+        std::vector<std::unique_ptr<QSslSocket>> held;
+        for (int i = 0; i < limits.maxConnectionsPerAddress; ++i) {
+            held.push_back(open());
+            QVERIFY(held.back()->isEncrypted());
+        }
+        const std::unique_ptr<QSslSocket> refused = open();
+        QVERIFY(!refused->isEncrypted());
+        QCOMPARE(refused->state(), QAbstractSocket::UnconnectedState);
+
+        held.front()->abort();
+        held.erase(held.begin());
+        QTRY_VERIFY(open()->isEncrypted());
     }
 
     void webSocketMessageAboveTheLimitEndsTheSession()

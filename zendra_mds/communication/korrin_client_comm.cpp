@@ -305,7 +305,7 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
         socket->close();
         socket->deleteLater();
         QPointer<KorrinClientComm> self(this);
-        co_await AppClock::delay(kCloseWaitMs);
+        co_await AppClock::delay(kCloseWaitMs, this);
         if (!self) {
             co_return true;
         }

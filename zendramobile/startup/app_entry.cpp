@@ -19,11 +19,13 @@
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
 #include "common/mds/business_manager.h"
+#include "common/network/http_client.h"
 #include "common/widgets/loading_overlay.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 void AppEntry::prepareProcess()
 {
@@ -71,6 +73,10 @@ void AppEntry::shutDown()
     if (BusinessManager *manager = BusinessManager::existing()) {
         manager->clear();
     }
+    // Requests still waiting for an answer end now, cancelled, while what
+    // they report back to is still there; the objects they leave to the
+    // event loop go with them.
+    HttpClient::cancelAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZendraApp::dispose();
     LoadingOverlay::release();

@@ -142,6 +142,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A load of the symbol cache waiting for its event-loop turn ends first.
+        QCoreApplication::processEvents();
         Session::instance().isNewLoginProcess = false;
         TradeManager::resetForTest();
         symbolMap().clear();

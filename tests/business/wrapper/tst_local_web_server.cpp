@@ -1,20 +1,31 @@
 // The local chart web server over real loopback sockets: what it serves and
 // how it rewrites paths, what it refuses (every kind of way out of the asset
-// root, other methods, oversized heads), the asset cache's lifetime, the
-// restart on the same port or, when another socket took it, on a new one with
-// the page reset, the page origin it vouches for, and the native runner calls.
+// root, other methods, oversized heads, other hosts), the asset cache's
+// lifetime, the restart on the same port or, when another socket took it, on
+// a new one with the page reset, the page origin it vouches for, the native
+// runner calls, and what a hostile local client cannot do to the program:
+// hold descriptors without bound, run it out of descriptors, pile up answers
+// it never reads, or write control bytes and floods into the log.
 #include "../chart/chart_test_support.h"
 
 #include "app/global/app_utils.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_event_bus.h"
+#include "common/utils/app_clock.h"
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +47,21 @@ public:
     }
     bool connected() { return m_socket.waitForConnected(3000); }
     void send(const QByteArray &bytes) { m_socket.write(bytes); }
+    // Puts what was sent on the wire without running the event loop.
+    bool flush() { return m_socket.waitForBytesWritten(3000); }
+    // 0: read whatever arrives; else hold at most this much (the rest stays with the system).
+    void setReadBufferSize(qint64 bytes) { m_socket.setReadBufferSize(bytes); }
+    bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
+    // The replies that have arrived so far, without waiting.
+    QList<HttpReply> takeArrived()
+    {
+        m_buffer.append(m_socket.readAll());
+        QList<HttpReply> replies;
+        while (std::optional<HttpReply> reply = take()) {
+            replies.append(*reply);
+        }
+        return replies;
+    }
 
     std::optional<HttpReply> next()
     {
@@ -94,6 +120,17 @@ private:
     QByteArray m_buffer;
 };
 
+// The Host line the page's own requests carry.
+QByteArray hostLine(quint16 port)
+{
+    return "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+}
+
+QByteArray get(quint16 port, const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
+}
+
 std::optional<HttpReply> request(quint16 port, const QByteArray &method, const QByteArray &target)
 {
     RawClient client(port);
@@ -101,8 +138,47 @@ std::optional<HttpReply> request(quint16 port, const QByteArray &method, const Q
         return std::nullopt;
     }
     client.m_expectBodyless = method == "HEAD";
-    client.send(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    client.send(method + ' ' + target + " HTTP/1.1\r\n" + hostLine(port) + "Connection: close\r\n\r\n");
     return client.next();
+}
+
+// Lowers the process's descriptor limit for one scope, so that only `spare`
+// descriptors above those open now can still be had.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(int spare)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        // The lowest free descriptor: everything below it is taken.
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(lowestFree + spare);
+        m_applied = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { restore(); }
+    bool applied() const { return m_applied; }
+    void restore()
+    {
+        if (std::exchange(m_applied, false)) {
+            setrlimit(RLIMIT_NOFILE, &m_saved);
+        }
+    }
+
+private:
+    rlimit m_saved{};
+    bool m_applied = false;
+};
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -173,6 +249,15 @@ private Q_SLOTS:
     void forcedStopClosesOpenConnections();
     void pageOriginIsTheCurrentPort();
     void nativeRunnerCalls();
+    void requestsMustNameTheServersOwnHost_data();
+    void requestsMustNameTheServersOwnHost();
+    void idleConnectionFloodIsCapped();
+    void runningOutOfDescriptorsRefusesAndRecovers_data();
+    void runningOutOfDescriptorsRefusesAndRecovers();
+    void pipelinedRequestsWaitForTheClientToRead();
+    void loggedTargetsAreEscaped_data();
+    void loggedTargetsAreEscaped();
+    void notFoundFloodIsRationedInTheLog();
 };
 
 void TestLocalWebServer::servesAssets_data()
@@ -262,7 +347,7 @@ void TestLocalWebServer::keepsTheConnectionForTheNextRequest()
 {
     RawClient client(port());
     QVERIFY(client.connected());
-    client.send("GET /app.js HTTP/1.1\r\nHost: x\r\n\r\nGET /a/b.js HTTP/1.1\r\nHost: x\r\n\r\n");
+    client.send(get(port(), "/app.js") + get(port(), "/a/b.js"));
     const std::optional<HttpReply> first = client.next();
     const std::optional<HttpReply> second = client.next();
     QVERIFY(first && second);
@@ -270,7 +355,7 @@ void TestLocalWebServer::keepsTheConnectionForTheNextRequest()
     QCOMPARE(second->body, QByteArray("var ab = 3;"));
     QCOMPARE(second->headers.value("connection"), QByteArray("keep-alive"));
     // A request with a body is not read as the next request: refused, connection closed.
-    client.send("GET /app.js HTTP/1.1\r\nContent-Length: 5\r\n\r\nGET /");
+    client.send("GET /app.js HTTP/1.1\r\n" + hostLine(port()) + "Content-Length: 5\r\n\r\nGET /");
     const std::optional<HttpReply> smuggled = client.next();
     QVERIFY(smuggled);
     QCOMPARE(smuggled->status, 400);
@@ -361,7 +446,7 @@ void TestLocalWebServer::forcedStopClosesOpenConnections()
 {
     RawClient client(port());
     QVERIFY(client.connected());
-    client.send("GET /app.js HTTP/1.1\r\n\r\n");
+    client.send(get(port(), "/app.js"));
     QVERIFY(client.next());
     QCOMPARE(manager().server()->openConnections(), 1);
     manager().stopServer();
@@ -395,6 +480,216 @@ void TestLocalWebServer::nativeRunnerCalls()
     QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::exitFullScreen});
     QVERIFY(log.contains(QStringLiteral("win32 -> runner says hi")));
     QVERIFY(!log.contains(QStringLiteral("focus:outer")));
+}
+
+void TestLocalWebServer::requestsMustNameTheServersOwnHost_data()
+{
+    // "%P" stands for the server's port.
+    QTest::addColumn<QByteArray>("hostLines");
+    QTest::addColumn<int>("status");
+    QTest::addRow("own address and port") << QByteArray("Host: 127.0.0.1:%P\r\n") << 200;
+    QTest::addRow("no Host") << QByteArray() << 400;
+    QTest::addRow("rebound DNS name") << QByteArray("Host: attacker.example:%P\r\n") << 421;
+    QTest::addRow("localhost") << QByteArray("Host: localhost:%P\r\n") << 421;
+    QTest::addRow("address without the port") << QByteArray("Host: 127.0.0.1\r\n") << 421;
+    QTest::addRow("another port") << QByteArray("Host: 127.0.0.1:1%P\r\n") << 421;
+    QTest::addRow("two Host lines") << QByteArray("Host: 127.0.0.1:%P\r\nHost: attacker.example:%P\r\n")
+                                    << 400;
+}
+
+void TestLocalWebServer::requestsMustNameTheServersOwnHost()
+{
+    QFETCH(QByteArray, hostLines);
+    QFETCH(int, status);
+    RawClient client(port());
+    QVERIFY(client.connected());
+    client.send("GET /app.js HTTP/1.1\r\n" + hostLines.replace("%P", QByteArray::number(port())) + "\r\n");
+    const std::optional<HttpReply> reply = client.next();
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    if (status != 200) {
+        QCOMPARE(reply->body, QByteArray());
+        QVERIFY(client.waitClosed());
+    }
+}
+
+void TestLocalWebServer::idleConnectionFloodIsCapped()
+{
+    const LogReader log;
+    const int flood = LocalWebServer::kMaxConnections + 40;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < flood; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port()));
+        QVERIFY(clients.back()->connected());
+        // The server takes each before the system's queue of waiting connections fills.
+        QCoreApplication::processEvents();
+    }
+    const auto closedClients = [&clients]() {
+        return std::count_if(clients.begin(), clients.end(), [](const auto &c) { return c->isClosed(); });
+    };
+    QTRY_COMPARE(closedClients(), flood - LocalWebServer::kMaxConnections);
+    QCOMPARE(manager().server()->openConnections(), LocalWebServer::kMaxConnections);
+    QCOMPARE(manager().server()->refusals(), flood - LocalWebServer::kMaxConnections);
+    const int refusedLines = log.count(QStringLiteral(", connection refused"));
+    QVERIFY(refusedLines > 0 && refusedLines <= LocalWebServer::kLogLinesPerWindow);
+
+    // The connections it kept still serve, and a place that frees up takes a new client.
+    auto kept = std::find_if(clients.begin(), clients.end(), [](const auto &c) { return !c->isClosed(); });
+    QVERIFY(kept != clients.end());
+    (*kept)->send(get(port(), "/app.js"));
+    const std::optional<HttpReply> served = (*kept)->next();
+    QVERIFY(served);
+    QCOMPARE(served->status, 200);
+    clients.erase(kept);
+    QTRY_COMPARE(manager().server()->openConnections(), LocalWebServer::kMaxConnections - 1);
+    QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
+}
+
+void TestLocalWebServer::runningOutOfDescriptorsRefusesAndRecovers_data()
+{
+    QTest::addColumn<int>("spare");
+    QTest::addColumn<bool>("clientServedLater");
+    // The system refuses the server a descriptor: the client waits in the queue.
+    QTest::addRow("none left") << 0 << true;
+    // One could be had, but only from those kept for the rest of the program: refused.
+    QTest::addRow("only the reserve left") << LocalWebServer::kReservedDescriptors / 2 << false;
+}
+
+void TestLocalWebServer::runningOutOfDescriptorsRefusesAndRecovers()
+{
+    QFETCH(int, spare);
+    QFETCH(bool, clientServedLater);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    if (spare == 0) {
+        // Their checks of a virtual call need a pipe, which a process without descriptors cannot make.
+        QSKIP("The sanitizers' runtime needs descriptors of its own");
+    }
+#endif
+#endif
+    ManualClock clock;
+    AppClock::install(&clock);
+    const LogReader log;
+    LocalWebServer *server = manager().server();
+
+    RawClient client(port());
+    QVERIFY(client.connected());
+    client.send(get(port(), "/app.js"));
+    QVERIFY(client.flush());
+    {
+        DescriptorLimit limit(spare);
+        QVERIFY(limit.applied());
+        QTRY_COMPARE(server->refusals(), 1);
+    }
+    QCOMPARE(server->openConnections(), 0);
+    QVERIFY(log.contains(clientServedLater ? QStringLiteral(", onError")
+                                           : QStringLiteral(", connection refused")));
+
+    if (clientServedLater) {
+        clock.advance(LocalWebServer::kAcceptRetryMs);
+        const std::optional<HttpReply> reply = client.next();
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+    } else {
+        QVERIFY(client.waitClosed());
+    }
+    QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
+    AppClock::install(nullptr);
+}
+
+void TestLocalWebServer::pipelinedRequestsWaitForTheClientToRead()
+{
+    const QByteArray asset(64 * 1024, 'x');
+    QVERIFY(writeFile(m_root + QStringLiteral("/big.js"), asset));
+    constexpr int kRequests = 500; // 32 MiB of answers, far more than the system buffers
+    RawClient client(port());
+    QVERIFY(client.connected());
+    // The client takes nothing at first: the answers pile up where they are written.
+    client.setReadBufferSize(1024);
+    QByteArray requests;
+    for (int i = 0; i < kRequests; ++i) {
+        requests += get(port(), "/big.js");
+    }
+    client.send(requests);
+    LocalWebServer *server = manager().server();
+    QTRY_VERIFY(server->queuedReplyBytes() > 0);
+    qint64 mostQueued = server->queuedReplyBytes();
+
+    client.setReadBufferSize(0);
+    int answered = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (answered < kRequests && !client.isClosed() && elapsed.elapsed() < 60'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        mostQueued = std::max(mostQueued, server->queuedReplyBytes());
+        for (const HttpReply &reply : client.takeArrived()) {
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body.size(), asset.size());
+            ++answered;
+        }
+    }
+    QCOMPARE(answered, kRequests);
+    QVERIFY2(mostQueued <= LocalWebServer::kMaxQueuedReplyBytes + asset.size() + 1024,
+             qPrintable(QString::number(mostQueued)));
+}
+
+void TestLocalWebServer::loggedTargetsAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("logged");
+    QTest::addRow("terminal escape") << QByteArray("/a\x1b[2Jb.js") << QStringLiteral("/a%1B[2Jb.js");
+    QTest::addRow("carriage return") << QByteArray("/a\rb.js") << QStringLiteral("/a%0Db.js");
+    QTest::addRow("tab and bell") << QByteArray("/a\t\ab.js") << QStringLiteral("/a%09%07b.js");
+    QTest::addRow("NUL") << QByteArray("/a\0b.js", 7) << QStringLiteral("/a%00b.js");
+    QTest::addRow("DEL and bytes above ASCII")
+        << QByteArray("/a\x7f\xc3\xa9\x9b.js") << QStringLiteral("/a%7F%C3%A9%9B.js");
+    QTest::addRow("long target cut") << QByteArray("/" + QByteArray(4000, 'a'))
+                                     << QStringLiteral("/") +
+                                            QString(LocalWebServer::kMaxLoggedTargetBytes - 1, u'a') +
+                                            QStringLiteral("\u2026 \u2013 404");
+}
+
+void TestLocalWebServer::loggedTargetsAreEscaped()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QString, logged);
+    const LogReader log;
+    const std::optional<HttpReply> reply = request(port(), "GET", target);
+    QVERIFY(reply);
+    QCOMPARE(reply->status, 404);
+    QVERIFY2(log.contains(QStringLiteral("url=") + logged), qPrintable(log.lines().join(u'\n')));
+    for (const QString &line : log.lines()) {
+        QVERIFY2(!hasControlCharacter(line), qPrintable(line));
+    }
+}
+
+void TestLocalWebServer::notFoundFloodIsRationedInTheLog()
+{
+    ManualClock clock;
+    AppClock::install(&clock);
+    const LogReader log;
+    constexpr int kFlood = 200;
+    RawClient client(port());
+    QVERIFY(client.connected());
+    QByteArray requests;
+    for (int i = 0; i < kFlood; ++i) {
+        requests += get(port(), "/missing-" + QByteArray::number(i) + ".js");
+    }
+    client.send(requests);
+    int answered = 0;
+    QTRY_VERIFY((answered += int(client.takeArrived().size())) >= kFlood);
+    QCOMPARE(answered, kFlood);
+    QCOMPARE(log.count(QStringLiteral(" \u2013 404; mime: ")), LocalWebServer::kLogLinesPerWindow);
+
+    // The next window starts with the count of what was left out.
+    clock.advance(LocalWebServer::kLogWindowMs);
+    const std::optional<HttpReply> oneMore = request(port(), "GET", "/one-more.js");
+    QVERIFY(oneMore);
+    QCOMPARE(oneMore->status, 404);
+    QVERIFY(log.contains(QStringLiteral(", ") + QString::number(kFlood - LocalWebServer::kLogLinesPerWindow) +
+                         QStringLiteral(" more lines of requests and refusals left out")));
+    QVERIFY(log.contains(QStringLiteral("url=/one-more.js \u2013 404")));
+    AppClock::install(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestLocalWebServer)

@@ -123,8 +123,9 @@ void HttpsTestServer::answer(QSslSocket *socket, const Request &request)
     socket->flush();
     // One chunk per event-loop turn, so the client meets them apart.
     auto remaining = std::make_shared<QList<QByteArray>>(reply.chunks);
+    // The step holds itself weakly: only the turn waiting to run it keeps it.
     auto next = std::make_shared<std::function<void()>>();
-    *next = [socket, remaining, next]() {
+    *next = [socket, remaining, self = std::weak_ptr(next)]() {
         if (remaining->isEmpty()) {
             socket->write("0\r\n\r\n");
             socket->disconnectFromHost();
@@ -133,9 +134,11 @@ void HttpsTestServer::answer(QSslSocket *socket, const Request &request)
         const QByteArray chunk = remaining->takeFirst();
         socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
         socket->flush();
-        QTimer::singleShot(0, socket, *next);
+        if (const std::shared_ptr<std::function<void()>> step = self.lock()) {
+            QTimer::singleShot(0, socket, [step] { (*step)(); });
+        }
     };
-    QTimer::singleShot(0, socket, *next);
+    QTimer::singleShot(0, socket, [next] { (*next)(); });
 }
 
 SilentServer::SilentServer(QObject *parent)

@@ -205,6 +205,27 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
+    // At shut-down every request still waiting for its answer ends as
+    // cancelled, on the shared client and on a poster's own, instead of
+    // leaving its caller waiting for good.
+    void cancelAllEndsRequestsStillWaiting()
+    {
+        m_server->setHandler([](const Request &) { return Reply{.hold = true}; });
+        auto fetched = AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x")));
+        HttpUtilsMds poster;
+        auto posted = poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
+                                  QStringLiteral("{}"), HttpResponseType::stream);
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        QVERIFY(!fetched.isReady() && !posted.isReady());
+        HttpClient::cancelAll();
+        // Their callers resume on the next event-loop turns.
+        QTRY_VERIFY(fetched.isReady() && posted.isReady());
+        QCOMPARE(finish(std::move(fetched)).statusCode, std::optional<int>(-10000));
+        QCOMPARE(finish(std::move(posted)).exceptionType(),
+                 std::optional<HttpExceptionType>(HttpExceptionType::cancel));
+        QVERIFY(m_toasts.isEmpty());
+    }
+
     void errorStatusKeepsTheJsonBody()
     {
         m_server->setHandler([](const Request &) {

@@ -84,6 +84,26 @@ private Q_SLOTS:
         QVERIFY(done);
     }
 
+    // A pause bound to an object ends when the object goes: a coroutine of a
+    // closed connection is not left waiting (and kept) until the pause is over.
+    void delayEndsWhenItsContextGoes()
+    {
+        ManualClock clock;
+        AppClock::install(&clock);
+        bool done = false;
+        auto *context = new QObject;
+        auto task = [](QObject *owner, bool *finished) -> QCoro::Task<> {
+            co_await AppClock::delay(30000, owner);
+            *finished = true;
+        }(context, &done);
+        QCOMPARE(clock.pendingTimers(), 1);
+        delete context;
+        // The awaiting coroutine resumes on the next event-loop turn.
+        QCoreApplication::processEvents();
+        QVERIFY(done);
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
     void wallClockFollowsAdvanceAndJumps()
     {
         ManualClock clock(1'000'000);

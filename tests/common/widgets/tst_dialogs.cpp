@@ -50,10 +50,13 @@ private:
         BottomListSheet *sheet = nullptr;
         std::optional<QCoro::Task<>> waiter;
     };
-    static QCoro::Task<> waitFor(std::shared_ptr<SheetRun> run, QCoro::Task<std::optional<QString>> dialog)
+    // The run holds this call's task, so the call holds the run only weakly.
+    static QCoro::Task<> waitFor(std::weak_ptr<SheetRun> run, QCoro::Task<std::optional<QString>> dialog)
     {
         const std::optional<QString> result = co_await dialog;
-        run->result = result;
+        if (const std::shared_ptr<SheetRun> held = run.lock()) {
+            held->result = result;
+        }
     }
     std::shared_ptr<SheetRun> showSheet(const QStringList &texts, QList<std::optional<TextStyle>> styles = {})
     {

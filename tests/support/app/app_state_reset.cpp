@@ -37,6 +37,7 @@
 #include "common/mds/pfx_import_dialog_interface.h"
 #include "common/mds/place_orders_msg_manager_interface.h"
 #include "common/mds/trade_message_manager_interface.h"
+#include "common/network/http_client.h"
 #include "common/network/http_hooks.h"
 #include "common/network/http_utils.h"
 #include "common/pfx/pfx_file_view_model.h"
@@ -66,6 +67,8 @@ void resetApplicationState()
     // The client first: what it stopped (sockets, replies, coroutines) ends
     // on the event loop, before the stores it writes to go away.
     BusinessManager::resetForTest();
+    // Requests still out end as cancelled, so no coroutine waits for them for good.
+    HttpClient::cancelAll();
     QTest::qWaitFor([] { return BusinessManager::instance().client() == nullptr; }, 5000);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,8 @@
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include <memory>
+
 using namespace WsProtocol;
 
 namespace {
@@ -643,10 +645,13 @@ void TestWsChannel::talksToQtServerOverTls()
     config.setPrivateKey(TestCa::instance().serverKey());
     server.setSslConfiguration(config);
     QVERIFY(server.listen(QHostAddress::LocalHost));
+    // The server hands its socket over: this test owns it.
+    std::unique_ptr<QWebSocket> held;
     QWebSocket *peer = nullptr;
     QStringList heard;
     QObject::connect(&server, &QWebSocketServer::newConnection, &server, [&] {
-        peer = server.nextPendingConnection();
+        held.reset(server.nextPendingConnection());
+        peer = held.get();
         QObject::connect(peer, &QWebSocket::textMessageReceived, &server,
                          [&heard](const QString &message) { heard << message; });
     });

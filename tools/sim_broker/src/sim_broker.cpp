@@ -68,7 +68,7 @@ void SimBroker::serveWebTrader(SimHttpServer &http)
     m_backOffice->install(http);
     m_symbolLists->installIcons(http);
     connect(&http, &SimHttpServer::webSocketConnected, this,
-            [this](QWebSocket *socket) { m_trading->addWebSocket(socket); });
+            [this, &http](QWebSocket *socket) { m_trading->addWebSocket(socket, http.limits()); });
     connect(&http, &SimHttpServer::logLine, this, &SimBroker::log);
 }
 

@@ -31,6 +31,8 @@ SimConnectionGuard::SimConnectionGuard(QSslSocket *socket, const SimHttpLimits &
 {
     m_headerTimer.setSingleShot(true);
     connect(&m_headerTimer, &QTimer::timeout, this, [this] { refuse(408, "Request Timeout"); });
+    m_bodyTimer.setSingleShot(true);
+    connect(&m_bodyTimer, &QTimer::timeout, this, [this] { refuse(408, "Request Timeout"); });
     connect(socket, &QIODevice::readyRead, this, &SimConnectionGuard::onReadyRead);
     m_headerTimer.start(m_limits.headerTimeoutMs);
 }
@@ -44,12 +46,35 @@ void SimConnectionGuard::requestHandled(QObject *socket)
     if (guard && guard->m_phase == Phase::chunkedBody) {
         guard->m_phase = Phase::headers;
         guard->m_bodySeen = 0;
+        guard->m_bodyTimer.stop();
+    }
+}
+
+void SimConnectionGuard::watchUpgradedSocket()
+{
+    if (m_socket) {
+        connect(m_socket, &QIODevice::readyRead, this, &SimConnectionGuard::onReadyRead,
+                Qt::UniqueConnection);
     }
 }
 
 void SimConnectionGuard::onReadyRead()
 {
-    if (!m_socket || m_phase == Phase::passThrough) {
+    if (!m_socket) {
+        return;
+    }
+    // What was read may be answered (a pong for every ping, an answer for
+    // every pipelined request): a client that never takes them is dropped.
+    if (m_phase != Phase::refused && m_socket->bytesToWrite() > m_limits.maxOutboundBytes) {
+        m_phase = Phase::refused;
+        m_headerTimer.stop();
+        m_bodyTimer.stop();
+        Q_EMIT dropped(
+            QStringLiteral("%1 bytes written and not taken by the client").arg(m_socket->bytesToWrite()));
+        m_socket->abort();
+        return;
+    }
+    if (m_phase == Phase::passThrough) {
         return;
     }
     if (m_phase == Phase::refused) {
@@ -74,6 +99,7 @@ void SimConnectionGuard::onReadyRead()
             at += used;
             if (m_bodyLeft == 0) {
                 m_phase = Phase::headers;
+                m_bodyTimer.stop();
             }
             break;
         }
@@ -129,6 +155,7 @@ void SimConnectionGuard::headersComplete()
     if (headerValue(head, "transfer-encoding").toLower().contains("chunked")) {
         m_phase = Phase::chunkedBody;
         m_bodySeen = 0;
+        m_bodyTimer.start(m_limits.bodyTimeoutMs);
         return;
     }
     bool ok = true;
@@ -144,6 +171,10 @@ void SimConnectionGuard::headersComplete()
     }
     m_bodyLeft = announced;
     m_phase = announced > 0 ? Phase::body : Phase::headers;
+    if (announced > 0) {
+        // A body trickled a byte at a time must still end in time.
+        m_bodyTimer.start(m_limits.bodyTimeoutMs);
+    }
 }
 
 void SimConnectionGuard::refuse(int status, const QByteArray &reason)
@@ -153,6 +184,7 @@ void SimConnectionGuard::refuse(int status, const QByteArray &reason)
     }
     m_phase = Phase::refused;
     m_headerTimer.stop();
+    m_bodyTimer.stop();
     m_head.clear();
     Q_EMIT refused(status, QString::fromLatin1(reason));
     if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->isEncrypted()) {

@@ -8,6 +8,9 @@
 #include <QSslServer>
 #include <QWebSocket>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 QString methodName(QHttpServerRequest::Method method)
@@ -114,6 +117,7 @@ SimHttpServer::SimHttpServer(QObject *parent)
             if (socket) {
                 QWebSocket *raw = socket.release();
                 raw->setParent(this);
+                watchUpgraded(raw);
                 raw->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxWebSocketMessageBytes));
                 raw->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxWebSocketMessageBytes));
                 Q_EMIT webSocketConnected(raw);
@@ -148,9 +152,17 @@ quint16 SimHttpServer::listen(const QHostAddress &address, quint16 port, const Q
     tls->setSslConfiguration(configuration);
     // Every connection is watched from its first byte, before the HTTP server reads it.
     connect(tls, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        if (!admit(socket)) {
+            return;
+        }
         auto *guard = new SimConnectionGuard(socket, m_limits);
+        m_guards.removeAll(nullptr);
+        m_guards.append(guard);
         connect(guard, &SimConnectionGuard::refused, this, [this](int status, const QString &reason) {
             Q_EMIT logLine(QStringLiteral("HTTP connection refused: %1 %2").arg(status).arg(reason));
+        });
+        connect(guard, &SimConnectionGuard::dropped, this, [this](const QString &reason) {
+            Q_EMIT logLine(QStringLiteral("HTTP connection dropped: %1").arg(reason));
         });
     });
     if (!tls->listen(address, port)) {
@@ -159,6 +171,58 @@ quint16 SimHttpServer::listen(const QHostAddress &address, quint16 port, const Q
     }
     m_server.bind(tls);
     return tls->serverPort();
+}
+
+void SimHttpServer::watchUpgraded(QWebSocket *webSocket)
+{
+    // The WebSocket does not name the connection it took: its two ends do.
+    for (const QPointer<SimConnectionGuard> &guard : std::as_const(m_guards)) {
+        const QSslSocket *socket = guard ? guard->socket() : nullptr;
+        if (socket && socket->peerPort() == webSocket->peerPort() &&
+            socket->peerAddress() == webSocket->peerAddress() &&
+            socket->localPort() == webSocket->localPort()) {
+            guard->watchUpgradedSocket();
+            return;
+        }
+    }
+}
+
+bool SimHttpServer::admit(QSslSocket *socket)
+{
+    const QHostAddress peer = socket->peerAddress();
+    int &open = m_openByAddress[peer];
+    if (open >= m_limits.maxConnectionsPerAddress) {
+        Q_EMIT logLine(QStringLiteral("HTTP connection refused: %1 connections open from %2")
+                           .arg(open)
+                           .arg(peer.toString()));
+        if (open == 0) {
+            m_openByAddress.remove(peer);
+        }
+        socket->abort();
+        socket->deleteLater();
+        return false;
+    }
+    ++open;
+    auto counted = std::make_shared<bool>(true);
+    const auto release = [this, peer, counted] {
+        if (!std::exchange(*counted, false)) {
+            return;
+        }
+        auto it = m_openByAddress.find(peer);
+        if (it != m_openByAddress.end() && --*it <= 0) {
+            m_openByAddress.erase(it);
+        }
+    };
+    connect(socket, &QAbstractSocket::disconnected, this, release);
+    connect(socket, &QObject::destroyed, this, release);
+    // Until its handshake ends the socket is the TLS server's child, and no
+    // one else deletes it when it goes.
+    connect(socket, &QAbstractSocket::disconnected, socket, [socket] {
+        if (!socket->isEncrypted()) {
+            socket->deleteLater();
+        }
+    });
+    return true;
 }
 
 void SimHttpServer::dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder)

@@ -2,6 +2,7 @@
 
 #include "sim_connection_guard.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QSslSocket;
 class QWebSocket;
 
 // One HTTP request as the simulator's routes see it.
@@ -89,9 +91,17 @@ private:
         Handler handler;
     };
     void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // Counts the connection against its address; false (and the connection
+    // dropped) when that address already holds the most it may.
+    bool admit(QSslSocket *socket);
+    // Its guard watches what is written to it again.
+    void watchUpgraded(QWebSocket *webSocket);
 
+    // Before the server: its sockets still leave the count while it goes.
+    QHash<QHostAddress, int> m_openByAddress;
     QHttpServer m_server;
     QList<Route> m_routes;
+    QList<QPointer<SimConnectionGuard>> m_guards;
     int m_gzipFrom = -1;
     SimHttpLimits m_limits;
 };

@@ -354,14 +354,18 @@ void SimTradingServer::login(Request &request, const QString &wrapperPassword)
                                           : QStringLiteral("native")));
 }
 
-void SimTradingServer::addWebSocket(QWebSocket *socket)
+void SimTradingServer::addWebSocket(QWebSocket *socket, const SimHttpLimits &limits)
 {
-    auto *connection = new SimWsConnection(socket, m_nextConnectionId++, this);
+    auto *connection = new SimWsConnection(socket, m_nextConnectionId++, limits, this);
     m_connections.append(connection);
     m_log(QStringLiteral("WS #%1 connected from %2")
               .arg(connection->id())
               .arg(socket->peerAddress().toString()));
     connect(connection, &SimWsConnection::textReceived, this, &SimTradingServer::onWsText);
+    connect(connection, &SimWsConnection::limitReached, this,
+            [this](SimWsConnection *c, const QString &reason) {
+                m_log(QStringLiteral("WS #%1 closing: %2").arg(c->id()).arg(reason));
+            });
     connect(connection, &SimWsConnection::closed, this, [this](SimWsConnection *c) {
         m_log(QStringLiteral("WS #%1 closed (login %2)")
                   .arg(c->id())

@@ -84,7 +84,7 @@ public:
     void setRequestTap(RequestTap tap) { m_requestTap = std::move(tap); }
 
     void handleRest(const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange);
-    void addWebSocket(QWebSocket *socket);
+    void addWebSocket(QWebSocket *socket, const SimHttpLimits &limits = {});
 
     // Answers of the REST post.
     void ok(Request &request, const QJsonObject &extra = {});

@@ -3,12 +3,21 @@
 #include "sim_gzip.h"
 #include "sim_json.h"
 
-SimWsConnection::SimWsConnection(QWebSocket *socket, int id, QObject *parent)
+SimWsConnection::SimWsConnection(QWebSocket *socket, int id, const SimHttpLimits &limits, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_maxOutboundBytes(limits.maxOutboundBytes)
     , m_id(id)
 {
     socket->setParent(this);
+    m_loginDeadline.setSingleShot(true);
+    connect(&m_loginDeadline, &QTimer::timeout, this, [this] {
+        if (!loggedIn() && m_socket) {
+            Q_EMIT limitReached(this, QStringLiteral("no login in time"));
+            m_socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no login in time"));
+        }
+    });
+    m_loginDeadline.start(limits.loginTimeoutMs);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this](const QString &text) { Q_EMIT textReceived(this, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
@@ -27,6 +36,7 @@ void SimWsConnection::bind(const QString &token, const QString &login, bool gzip
     m_login = login;
     m_gzip = gzip;
     m_gzipThreshold = gzipThreshold;
+    m_loginDeadline.stop();
 }
 
 bool SimWsConnection::open() const
@@ -54,6 +64,7 @@ void SimWsConnection::sendText(const QString &text, bool expectsAck)
     if (expectsAck) {
         ++m_counters.acksExpected;
     }
+    checkOutbound();
 }
 
 void SimWsConnection::sendBinary(const QByteArray &data, bool expectsAck)
@@ -65,6 +76,18 @@ void SimWsConnection::sendBinary(const QByteArray &data, bool expectsAck)
     ++m_counters.framesSent;
     if (expectsAck) {
         ++m_counters.acksExpected;
+    }
+    checkOutbound();
+}
+
+void SimWsConnection::checkOutbound()
+{
+    if (m_socket && m_socket->bytesToWrite() > m_maxOutboundBytes) {
+        Q_EMIT limitReached(
+            this,
+            QStringLiteral("%1 bytes pushed and not taken by the client").arg(m_socket->bytesToWrite()));
+        // A close frame would only queue behind what is not taken.
+        m_socket->abort();
     }
 }
 

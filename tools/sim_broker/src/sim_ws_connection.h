@@ -1,13 +1,19 @@
 #pragma once
 
+#include "sim_connection_guard.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWebSocket>
 
 // One WebSocket of a client: its login, the compression it asked for, and
 // the acknowledgement bookkeeping (every pushed frame expects one
 // {"MT":"Ack"}, quotes under "LessAck" only when they carry "lastMsg").
+// A WebSocket that has not logged in by the login deadline is closed (1008),
+// and one whose client does not take what is pushed to it is dropped once
+// that passes the outbound limit.
 class SimWsConnection : public QObject
 {
     Q_OBJECT
@@ -21,7 +27,7 @@ public:
         int framesReceived = 0;
     };
 
-    SimWsConnection(QWebSocket *socket, int id, QObject *parent = nullptr);
+    SimWsConnection(QWebSocket *socket, int id, const SimHttpLimits &limits = {}, QObject *parent = nullptr);
     ~SimWsConnection() override;
 
     int id() const { return m_id; }
@@ -45,9 +51,15 @@ public:
 Q_SIGNALS:
     void textReceived(SimWsConnection *connection, const QString &text);
     void closed(SimWsConnection *connection);
+    // About to close for a limit: why.
+    void limitReached(SimWsConnection *connection, const QString &reason);
 
 private:
+    void checkOutbound();
+
     QPointer<QWebSocket> m_socket;
+    qint64 m_maxOutboundBytes;
+    QTimer m_loginDeadline;
     int m_id;
     QString m_token;
     QString m_login;

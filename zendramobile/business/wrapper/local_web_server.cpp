@@ -11,7 +11,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,8 @@ QByteArray statusText(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 421:
+        return "Misdirected Request";
     case 431:
         return "Request Header Fields Too Large";
     default:
@@ -52,12 +59,30 @@ QByteArray statusText(int status)
     }
 }
 
+// Whether a connection holding this descriptor still leaves the reserve free.
+// Descriptors are handed out lowest first, so its number tells how many are taken.
+bool leavesDescriptorReserve(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (descriptor < 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return true;
+    }
+    return rlim_t(descriptor) + LocalWebServer::kReservedDescriptors < limit.rlim_cur;
+#else
+    Q_UNUSED(descriptor)
+    return true;
+#endif
+}
+
 } // namespace
 
 QHash<QString, QByteArray> &AssetsCache::assets()
 {
-    static QHash<QString, QByteArray> assets;
-    return assets;
+    // Never destroyed: a server held by another static object stops (and
+    // empties the cache) at exit, after a cache of its own would be gone.
+    static auto *assets = new QHash<QString, QByteArray>;
+    return *assets;
 }
 
 AssetPath AssetPath::fromTarget(const QByteArray &target)
@@ -86,6 +111,9 @@ AssetPath AssetPath::fromTarget(const QByteArray &target)
 
 // One client connection: reads request heads, answers them in order, keeps
 // the connection for the next request unless the client or an error ends it.
+// It reads the next request only while the answers before it have mostly
+// been taken, so a client that pipelines requests and never reads holds at
+// most kMaxQueuedReplyBytes (and the bytes of one head) here.
 class LocalWebServer::Connection : public QObject
 {
 public:
@@ -96,9 +124,12 @@ public:
         , m_idle(new AppTimer(this))
     {
         socket->setParent(this);
+        // What is not read stays with the system, which then holds the client back.
+        socket->setReadBufferSize(kMaxHeadBytes);
         m_idle->setSingleShot(true);
         connect(m_idle, &AppTimer::timeout, this, [this]() { m_socket->abort(); });
-        connect(socket, &QTcpSocket::readyRead, this, [this]() { onReadyRead(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this]() { onProgress(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this]() { onProgress(); });
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError) {
@@ -109,17 +140,33 @@ public:
         m_idle->start(kIdleConnectionMs);
     }
 
+    qint64 queuedReplyBytes() const { return m_socket->bytesToWrite(); }
+
 private:
-    void onReadyRead()
+    void onProgress()
     {
-        m_buffer.append(m_socket->readAll());
-        while (m_socket->state() == QAbstractSocket::ConnectedState) {
+        readRequests();
+        m_idle->start(kIdleConnectionMs);
+    }
+
+    void readRequests()
+    {
+        // One head and its terminator at most; a longer one is refused.
+        constexpr qsizetype kMaxBuffered = kMaxHeadBytes + 4;
+        while (m_socket->state() == QAbstractSocket::ConnectedState &&
+               m_socket->bytesToWrite() <= kMaxQueuedReplyBytes) {
             const qsizetype end = m_buffer.indexOf("\r\n\r\n");
             if (end < 0) {
-                if (m_buffer.size() > kMaxHeadBytes) {
+                if (m_buffer.size() >= kMaxBuffered) {
                     reply(431, {}, {}, false, true);
+                    break;
                 }
-                break;
+                const QByteArray more = m_socket->read(kMaxBuffered - m_buffer.size());
+                if (more.isEmpty()) {
+                    break;
+                }
+                m_buffer.append(more);
+                continue;
             }
             const QByteArray head = m_buffer.left(end);
             m_buffer.remove(0, end + 4);
@@ -127,7 +174,6 @@ private:
                 break;
             }
         }
-        m_idle->start(kIdleConnectionMs);
     }
 
     // Answers one request; false when the connection is closed after it.
@@ -141,6 +187,7 @@ private:
         }
         bool keepAlive = requestLine.at(2) != "HTTP/1.0";
         bool hasBody = false;
+        QList<QByteArray> hosts;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const qsizetype colon = line.indexOf(':');
@@ -153,7 +200,19 @@ private:
                 keepAlive = value == "keep-alive" || (keepAlive && value != "close");
             } else if ((name == "content-length" && value != "0") || name == "transfer-encoding") {
                 hasBody = true;
+            } else if (name == "host") {
+                hosts.append(value);
             }
+        }
+        // A page of another site whose name was made to resolve to 127.0.0.1
+        // reaches this port too, but names its own host.
+        if (hosts.size() != 1) {
+            reply(400, {}, {}, false, true);
+            return false;
+        }
+        if (hosts.first() != m_server->m_host) {
+            reply(421, {}, {}, false, true);
+            return false;
         }
         const QByteArray method = requestLine.at(0);
         const QByteArray target = requestLine.at(1);
@@ -208,7 +267,15 @@ LocalWebServer::LocalWebServer(QString assetRoot, bool silent, QObject *parent)
     : QObject(parent)
     , m_assetRoot(std::move(assetRoot))
     , m_silent(silent)
-{}
+    , m_acceptRetry(new AppTimer(this))
+{
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &AppTimer::timeout, this, [this]() {
+        if (m_listener) {
+            m_listener->resumeAccepting();
+        }
+    });
+}
 
 LocalWebServer::~LocalWebServer()
 {
@@ -233,23 +300,20 @@ LocalWebServer::Started LocalWebServer::start(quint16 port)
     m_listener = listener;
     m_port = listener->serverPort();
     m_everBound = true;
-    const QString url = urlFor(m_port);
+    m_host = "127.0.0.1:" + QByteArray::number(m_port);
     connect(listener, &QTcpServer::newConnection, this, &LocalWebServer::onNewConnection);
-    connect(listener, &QTcpServer::acceptError, this, [this, url](QAbstractSocket::SocketError) {
-        if (!m_silent && m_listener) {
-            Log::e(QStringLiteral("=====listenChartJsServer===== url=") + url + QStringLiteral(", onError"),
-                   m_listener->errorString());
-        }
-    });
+    connect(listener, &QTcpServer::acceptError, this, &LocalWebServer::onAcceptError);
     if (!m_silent) {
-        Log::d(QStringLiteral("=====startChartJsServer===== url=") + url);
+        Log::d(QStringLiteral("=====startChartJsServer===== url=") + urlFor(m_port));
     }
-    return Started{url, QString()};
+    return Started{urlFor(m_port), QString()};
 }
 
 void LocalWebServer::stop(bool force)
 {
     AssetsCache::clear();
+    logLeftOut();
+    m_acceptRetry->stop();
     if (m_listener) {
         const QString url = urlFor(m_port);
         m_listener->close();
@@ -296,13 +360,53 @@ int LocalWebServer::openConnections() const
     return open;
 }
 
+qint64 LocalWebServer::queuedReplyBytes() const
+{
+    qint64 queued = 0;
+    for (const QPointer<Connection> &connection : m_connections) {
+        queued += connection ? connection->queuedReplyBytes() : 0;
+    }
+    return queued;
+}
+
 void LocalWebServer::onNewConnection()
 {
     while (m_listener && m_listener->hasPendingConnections()) {
         QTcpSocket *socket = m_listener->nextPendingConnection();
         m_connections.removeAll(nullptr);
+        QString refusal;
+        if (m_connections.size() >= kMaxConnections) {
+            refusal = QString::number(m_connections.size()) + QStringLiteral(" connections open");
+        } else if (!leavesDescriptorReserve(socket->socketDescriptor())) {
+            refusal = QStringLiteral("file descriptors running out");
+        }
+        if (!refusal.isEmpty()) {
+            ++m_refusals;
+            socket->abort();
+            delete socket;
+            logRationed(QStringLiteral("=====listenChartJsServer===== url=") + urlFor(m_port) +
+                            QStringLiteral(", connection refused"),
+                        refusal);
+            continue;
+        }
         m_connections.append(new Connection(this, socket));
     }
+}
+
+void LocalWebServer::onAcceptError()
+{
+    if (!m_listener) {
+        return;
+    }
+    // The system gave no descriptor (or another error): the waiting client
+    // stays queued and accepting starts again a little later, so the chart
+    // neither takes the program down nor stays without a server.
+    ++m_refusals;
+    logRationed(QStringLiteral("=====listenChartJsServer===== url=") + urlFor(m_port) +
+                    QStringLiteral(", onError"),
+                m_listener->errorString());
+    m_listener->pauseAccepting();
+    m_acceptRetry->start(kAcceptRetryMs);
 }
 
 std::optional<QByteArray> LocalWebServer::loadAsset(const QString &path) const
@@ -326,11 +430,58 @@ std::optional<QByteArray> LocalWebServer::loadAsset(const QString &path) const
     return bytes;
 }
 
-void LocalWebServer::logNotFound(const QByteArray &target, const QString &mimeType) const
+QString LocalWebServer::loggableTarget(const QByteArray &target)
 {
-    if (!m_silent) {
-        // The target as received: still percent-encoded, so no control character reaches the log.
-        Log::e(QStringLiteral("=====listenChartJsServer===== url=") + QString::fromLatin1(target) +
-               QStringLiteral(" \u2013 404; mime: ") + mimeType);
+    QString text;
+    const qsizetype shown = std::min<qsizetype>(target.size(), kMaxLoggedTargetBytes);
+    text.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const auto byte = static_cast<unsigned char>(target.at(i));
+        if (byte > 0x20 && byte < 0x7f) {
+            text += QLatin1Char(char(byte));
+        } else {
+            text += QLatin1Char('%') + QString::fromLatin1(QByteArray(1, char(byte)).toHex().toUpper());
+        }
     }
+    if (shown < target.size()) {
+        text += QStringLiteral("\u2026");
+    }
+    return text;
+}
+
+void LocalWebServer::logNotFound(const QByteArray &target, const QString &mimeType)
+{
+    // Only printable bytes reach the log: a target may carry control bytes.
+    logRationed(QStringLiteral("=====listenChartJsServer===== url=") + loggableTarget(target) +
+                QStringLiteral(" \u2013 404; mime: ") + mimeType);
+}
+
+void LocalWebServer::logRationed(const QString &message, const QString &error)
+{
+    if (m_silent) {
+        return;
+    }
+    const qint64 now = AppClock::current().monotonicMSecs();
+    if (m_logLinesInWindow == 0 || now - m_logWindowStart >= kLogWindowMs) {
+        logLeftOut();
+        m_logWindowStart = now;
+        m_logLinesInWindow = 0;
+    }
+    if (m_logLinesInWindow >= kLogLinesPerWindow) {
+        ++m_logLinesLeftOut;
+        return;
+    }
+    ++m_logLinesInWindow;
+    Log::e(message, error);
+}
+
+void LocalWebServer::logLeftOut()
+{
+    if (m_logLinesLeftOut == 0 || m_silent) {
+        m_logLinesLeftOut = 0;
+        return;
+    }
+    Log::e(QStringLiteral("=====listenChartJsServer===== url=") + urlFor(m_port) + QStringLiteral(", ") +
+           QString::number(std::exchange(m_logLinesLeftOut, 0)) +
+           QStringLiteral(" more lines of requests and refusals left out"));
 }

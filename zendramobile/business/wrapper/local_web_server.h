@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppTimer;
 class QTcpServer;
 class QTcpSocket;
 
@@ -44,12 +45,32 @@ struct AssetPath
 //     const LocalWebServer::Started started = server.start(0);   // any free port
 //     if (started.ok()) { use(started.url); }                    // "http://127.0.0.1:40123"
 //     server.stop(true);                                         // closes open connections too
+//
+// Any local user can connect to it, so nothing a client does may cost the
+// program more than a bounded share: requests must name "127.0.0.1:<port>"
+// as their Host (a rebound DNS name reaches the port but not the files),
+// connections are capped well below the process's descriptor limit and
+// never take the last descriptors, a client that does not read its answers
+// stops being read, and its log lines are escaped and rationed.
 class LocalWebServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kMaxHeadBytes = 16 * 1024;
     static constexpr int kIdleConnectionMs = 60'000;
+    // The page's engine keeps at most six connections per host.
+    static constexpr int kMaxConnections = 32;
+    // Descriptors a new connection must leave free for the trading
+    // connection, the web engine and files.
+    static constexpr int kReservedDescriptors = 128;
+    // Answers waiting to be sent on one connection before it reads the next request.
+    static constexpr qint64 kMaxQueuedReplyBytes = 1024 * 1024;
+    // After the system refused a descriptor, accepting starts again this late.
+    static constexpr int kAcceptRetryMs = 1000;
+    // Log lines of requests and refusals per window; the rest are counted.
+    static constexpr int kLogLinesPerWindow = 20;
+    static constexpr int kLogWindowMs = 60'000;
+    static constexpr int kMaxLoggedTargetBytes = 256;
 
     struct Started
     {
@@ -78,22 +99,40 @@ public:
     quint16 port() const { return m_port; }
     const QString &assetRoot() const { return m_assetRoot; }
     int openConnections() const;
+    // Bytes of answers written but not yet taken by the clients, over all connections.
+    qint64 queuedReplyBytes() const;
+    // Connections refused and accepts the system could not serve, since construction.
+    int refusals() const { return m_refusals; }
 
     static QString urlFor(quint16 port);
+    // A request target as it may go into the log: bytes outside printable
+    // ASCII percent-encoded, cut after kMaxLoggedTargetBytes.
+    static QString loggableTarget(const QByteArray &target);
 
 private:
     class Connection;
     friend class Connection;
 
     void onNewConnection();
+    void onAcceptError();
     // The file's bytes from the cache, else from the asset root (then cached).
     std::optional<QByteArray> loadAsset(const QString &path) const;
-    void logNotFound(const QByteArray &target, const QString &mimeType) const;
+    void logNotFound(const QByteArray &target, const QString &mimeType);
+    // Error lines of requests and refusals, at most kLogLinesPerWindow a window.
+    void logRationed(const QString &message, const QString &error = {});
+    void logLeftOut();
 
     QString m_assetRoot;
     bool m_silent = false;
     quint16 m_port = 0;
     bool m_everBound = false;
+    // The Host every request must name: "127.0.0.1:<port>".
+    QByteArray m_host;
     QPointer<QTcpServer> m_listener;
     QList<QPointer<Connection>> m_connections;
+    AppTimer *m_acceptRetry;
+    int m_refusals = 0;
+    qint64 m_logWindowStart = 0;
+    int m_logLinesInWindow = 0;
+    int m_logLinesLeftOut = 0;
 };

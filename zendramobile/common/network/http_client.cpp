@@ -64,6 +64,15 @@ bool repeatable(const QString &method)
 
 enum class AbortReason { none, connectTimeout, receiveTimeout, cancelled, tooLarge };
 
+class ReplyWatch;
+
+// Every reply being watched, for cancelAll().
+QList<ReplyWatch *> &watches()
+{
+    static QList<ReplyWatch *> all;
+    return all;
+}
+
 // Watches one reply: runs the two time-outs, collects the body under the size
 // limit and aborts the reply for a time-out, a cancellation or an oversized body.
 class ReplyWatch : public QObject
@@ -105,8 +114,11 @@ public:
                     [this]() { abort(AbortReason::cancelled); });
         }
         m_connectTimer.start(connectTimeoutMs);
+        watches().append(this);
     }
+    ~ReplyWatch() override { watches().removeOne(this); }
 
+    void cancel() { abort(AbortReason::cancelled); }
     AbortReason reason() const { return m_reason; }
     QByteArray body() const { return m_body; }
     QStringList sslErrors() const { return m_sslErrors; }
@@ -247,6 +259,18 @@ QByteArray HttpClient::bodyBytes(const QVariant &body)
         return body.toString().toUtf8();
     default:
         return JsonVariant::write(body);
+    }
+}
+
+void HttpClient::cancelAll()
+{
+    // An aborted reply finishes at once and its caller runs on; what it
+    // starts meanwhile is not cancelled by this call.
+    const QList<ReplyWatch *> now = watches();
+    for (ReplyWatch *watch : now) {
+        if (watches().contains(watch)) {
+            watch->cancel();
+        }
     }
 }
 

@@ -29,4 +29,9 @@ public:
 
     // The body bytes of a request: maps and lists as JSON, texts as UTF-8.
     static QByteArray bodyBytes(const QVariant &body);
+
+    // Cancels every request still waiting for its reply, on any manager: each
+    // send() ends with the cancel failure, as for a cancel token. Shut-down
+    // calls it, so that no request is left waiting when the program ends.
+    static void cancelAll();
 };

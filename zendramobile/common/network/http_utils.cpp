@@ -27,6 +27,8 @@ HttpUtils &HttpUtils::instance()
 
 void HttpUtils::resetForTest()
 {
+    // Requests still out end as cancelled, so no caller waits for them for good.
+    HttpClient::cancelAll();
     if (g_instance && g_instance->m_client) {
         g_instance->m_client->deleteLater();
     }

@@ -12,7 +12,6 @@
 #include <openssl/x509.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -87,13 +86,13 @@ QString openSslReason(const QString &what)
 // RC2 and DES, which older tools use to protect the certificates inside a
 // PKCS#12 file, are only in OpenSSL's own legacy provider. It is added to the
 // default context once, when a file needs it, keeping the default provider
-// (nothing else ever picks a legacy algorithm by itself).
+// (nothing else ever picks a legacy algorithm by itself). It is unloaded at
+// exit, before OpenSSL's own clean-up, which was set up before it was loaded.
 bool loadLegacyAlgorithms()
 {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] { loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr; });
-    return loaded;
+    static const std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> legacy(
+        OSSL_PROVIDER_try_load(nullptr, "legacy", 1), &OSSL_PROVIDER_unload);
+    return legacy != nullptr;
 }
 
 enum class OpenStatus { ok, wrongPassword, notUsable };

@@ -39,30 +39,28 @@ QDateTime AppClock::currentDateTime() const
 
 void AppClock::singleShot(int msec, const QObject *context, std::function<void()> fn)
 {
-    auto *timer = new AppTimer;
+    // Owned by the context (or the application), so a pending one goes with
+    // it instead of being left behind at exit.
+    QObject *owner = context ? const_cast<QObject *>(context) : QCoreApplication::instance();
+    auto *timer = new AppTimer(owner);
     timer->setSingleShot(true);
-    QPointer<const QObject> guard(context);
-    const bool hadContext = context != nullptr;
-    QObject::connect(timer, &AppTimer::timeout, timer, [timer, guard, hadContext, fn = std::move(fn)]() {
-        if (!hadContext || guard) {
-            fn();
-        }
+    QObject::connect(timer, &AppTimer::timeout, timer, [timer, fn = std::move(fn)]() {
+        fn();
         timer->deleteLater();
     });
-    if (context) {
-        // A timer of a context that is gone must not fire later.
-        QObject::connect(context, &QObject::destroyed, timer, [timer]() {
-            timer->stop();
-            timer->deleteLater();
-        });
-    }
     timer->start(msec);
 }
 
-QCoro::Task<> AppClock::delay(int msec)
+QCoro::Task<> AppClock::delay(int msec, const QObject *context)
 {
     AppTimer timer;
     timer.setSingleShot(true);
+    if (context) {
+        QObject::connect(context, &QObject::destroyed, &timer, [&timer]() {
+            timer.stop();
+            Q_EMIT timer.timeout();
+        });
+    }
     timer.start(msec);
     co_await qCoro(&timer, &AppTimer::timeout);
 }

@@ -32,10 +32,15 @@ public:
     QDateTime currentDateTimeUtc() const;
     QDateTime currentDateTime() const;
 
-    // Runs fn after msec milliseconds unless context is gone by then.
+    // Runs fn after msec milliseconds unless context is gone by then. The
+    // timer is the context's child (the application's without one), so it
+    // never outlives what it runs for.
     static void singleShot(int msec, const QObject *context, std::function<void()> fn);
-    // Awaitable pause of msec milliseconds on the current clock.
-    static QCoro::Task<> delay(int msec);
+    // Awaitable pause of msec milliseconds on the current clock. With a
+    // context, the pause ends early when the context is destroyed, so a
+    // coroutine of an object that goes away is not left waiting (the caller
+    // checks its guard after the pause, as after every await).
+    static QCoro::Task<> delay(int msec, const QObject *context = nullptr);
 
 protected:
     friend class AppTimer;

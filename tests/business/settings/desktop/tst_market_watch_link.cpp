@@ -85,6 +85,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A load of the symbol cache waiting for its event-loop turn ends first.
+        QCoreApplication::processEvents();
         AppUtils::instance().clearGlobalData();
         GlobalDataManager::resetFactoriesForTest();
         MarketWatchPort::resetForTest();

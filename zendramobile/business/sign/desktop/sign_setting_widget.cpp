@@ -246,7 +246,8 @@ void SignSettingWidget::retranslate()
     // The radio row takes its title when made: put a fresh one in its place.
     QWidget *parent = m_radio->parentWidget();
     auto *fresh = new CommonRadioWidget(radio, parent);
-    parent->layout()->replaceWidget(m_radio, fresh);
+    // The layout hands back the item that held the old row; it is ours to delete.
+    delete parent->layout()->replaceWidget(m_radio, fresh);
     m_radio->deleteLater();
     m_radio = fresh;
     m_cancelLabel->setText(Message::text(QStringLiteral("cancel_upper")));

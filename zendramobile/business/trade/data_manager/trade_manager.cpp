@@ -81,7 +81,7 @@ QCoro::Task<> TradeManager::subscribeMarketDataForDesktop(QString name, qint64 t
         if (!self || clears != m_clears) {
             co_return;
         }
-        co_await AppClock::delay(kResubscribePauseMs);
+        co_await AppClock::delay(kResubscribePauseMs, this);
         if (!self || clears != m_clears) {
             co_return;
         }
