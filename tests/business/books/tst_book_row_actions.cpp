@@ -41,7 +41,8 @@ class RecordingHooks final : public BookActionHooks
 {
 public:
     QStringList calls;
-    void ask(QWidget *, const QString &, std::function<void()>) override {}
+    QStringList questions;
+    void ask(QWidget *, const QString &question, std::function<void()>) override { questions << question; }
     void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
     {
         calls << (tab == 1 ? QStringLiteral("close ") : QStringLiteral("modify ")) + ticket.tktId;
@@ -308,6 +309,53 @@ private Q_SLOTS:
         table->horizontalHeader()->sectionClicked(section);
         std::reverse(sorted.begin(), sorted.end());
         check(sorted);
+    }
+
+    // The keyboard on a book's rows: the arrows move the current row, Enter
+    // opens its modify as its pencil does, Delete asks to cancel or close it
+    // as its icon does, Space selects a ticket as a click does.
+    void keysOnTheRows()
+    {
+        auto *orderPage = showPage<OrderPageView>();
+        QVERIFY(orderPage);
+        BookTableView *table = orderPage->table();
+        QVERIFY(table->focusPolicy() & Qt::TabFocus);
+        listOrders({limit(QStringLiteral("700001"), 1), limit(QStringLiteral("700002"), 2)});
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        const QString second = cellText(table, 1, BookTableTitleType::orderId);
+        m_hooks->calls.clear();
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(m_hooks->calls, QStringList{QStringLiteral("modify ") + second});
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(m_hooks->questions.size(), 1);
+        QVERIFY2(m_hooks->questions.first().contains(second), qPrintable(m_hooks->questions.first()));
+        // Control with Enter is no press of the row.
+        QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_hooks->calls.size(), 1);
+
+        Global::resetForTest();
+        auto *ticketPage = showPage<TicketPageView>();
+        QVERIFY(ticketPage);
+        table = ticketPage->table();
+        listTickets({ticket(QStringLiteral("800001"), OrderSide::buy, m_eur, 1000, 1.09, 0,
+                            QStringLiteral("20260102-09:01:00")),
+                     ticket(QStringLiteral("800002"), OrderSide::buy, m_eur, 1000, 1.09, 0,
+                            QStringLiteral("20260102-09:02:00"))});
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        const QString first = cellText(table, 0, BookTableTitleType::ticket);
+        m_hooks->calls.clear();
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(m_hooks->calls, QStringList{QStringLiteral("modify ") + first});
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(m_hooks->calls.last(), QStringLiteral("close ") + first);
+        QVERIFY(!tickets()->viewModel()->selectFlags().value(0));
+        QTest::keyClick(table, Qt::Key_Space);
+        QVERIFY(tickets()->viewModel()->selectFlags().value(0));
+        QVERIFY(table->selectionModel()->isRowSelected(0, QModelIndex()));
     }
 
     // The same for the tickets, with a selection toggled in between (which

@@ -253,6 +253,46 @@ private Q_SLOTS:
         QCOMPARE(confirmed, 1);
     }
 
+    // Keys pressed after the alert opened, from wherever the focus is then.
+    void keyboardAnswersTheAlert_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("confirmed");
+        QTest::addRow("enter on the default button") << false << QList<int>{Qt::Key_Return} << 1;
+        QTest::addRow("space on the default button") << false << QList<int>{Qt::Key_Space} << 1;
+        QTest::addRow("escape cancels a question") << false << QList<int>{Qt::Key_Escape} << 0;
+        QTest::addRow("tab to no, then enter") << false << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 0;
+        QTest::addRow("tab goes round the box, never to the page")
+            << false << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter} << 1;
+        QTest::addRow("backtab from yes reaches no")
+            << false << QList<int>{Qt::Key_Backtab, Qt::Key_Space} << 0;
+        QTest::addRow("escape answers a one-button alert") << true << QList<int>{Qt::Key_Escape} << 1;
+    }
+    void keyboardAnswersTheAlert()
+    {
+        QFETCH(bool, single);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, confirmed);
+        QApplication::setActiveWindow(m_navigator.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        m_pageButton->setFocus();
+        int answered = 0;
+        MovableAlertBox *box = showAlert(QStringLiteral("Close the position?"),
+                                         {.okCallBack = [&] { ++answered; }, .onlySingle = single});
+        QVERIFY(box);
+        QCOMPARE(QApplication::focusWidget(), box->confirmButton());
+        for (const int key : keys) {
+            QVERIFY(QApplication::focusWidget());
+            QVERIFY2(QApplication::focusWidget() != m_pageButton, "the focus left the alert for the page");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        QCOMPARE(answered, confirmed);
+        QVERIFY(!DialogUtilDesktop::lastShownAlert());
+        // The focus is back where it was before the question.
+        QCOMPARE(QApplication::focusWidget(), m_pageButton);
+    }
+
     void givenCaptionsAndIcon()
     {
         TextStyle caption = TextStyles::text18BlueFF196AF1();

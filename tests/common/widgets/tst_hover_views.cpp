@@ -11,17 +11,22 @@
 #include "common/widgets/operate_gesture_widget.h"
 #include "common/widgets/rtl_geometry.h"
 #include "res/app_fonts.h"
+#include "res/colors/common_widgets_colors.h"
 #include "res/desktop_images.h"
 #include "res/zd_color_desktop.h"
 #include "support/test_env.h"
 #include "widget_test_helpers.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace WidgetTest;
 
@@ -101,6 +106,134 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
         m_clock.advance(QApplication::doubleClickInterval());
         QCOMPARE(taps, 2);
+    }
+
+    void keysPressAButtonAsAClickDoes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("taps");
+        QTest::addRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << 1;
+        QTest::addRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 1;
+        QTest::addRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << 1;
+        QTest::addRow("disabled button ignores the key")
+            << int(Qt::Key_Space) << int(Qt::NoModifier) << false << 0;
+        QTest::addRow("a shortcut with control is no press")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << 0;
+        QTest::addRow("a letter is no press") << int(Qt::Key_A) << int(Qt::NoModifier) << true << 0;
+    }
+    void keysPressAButtonAsAClickDoes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, enabled);
+        QFETCH(int, taps);
+        int tapped = 0;
+        CommonHoverButton button({.title = QStringLiteral("OK"), .width = 104, .height = 36, .onTap = [&] {
+                                      ++tapped;
+                                  }});
+        button.setButtonEnabled(enabled);
+        QTest::keyClick(&button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(tapped, taps);
+        // A held key presses once.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        QApplication::sendEvent(&button, &repeat);
+        QCOMPARE(tapped, taps);
+    }
+
+    void tabReachesOnlyViewsWithATap()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit;
+        column->addWidget(edit);
+        HoverColorWidgetArgs plainArgs;
+        auto *plain = new HoverColorWidget(plainArgs);
+        plain->setFixedSize(40, 20);
+        column->addWidget(plain);
+        int taps = 0;
+        auto *button =
+            new CommonHoverButton({.title = QStringLiteral("YES"), .width = 104, .height = 36, .onTap = [&] {
+                                       ++taps;
+                                   }});
+        column->addWidget(button);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(plain->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+
+        edit->setFocus();
+        // A click runs the tap but leaves the edit's text cursor where it was.
+        QTest::mouseClick(button, Qt::LeftButton, {}, {10, 10});
+        QCOMPARE(taps, 1);
+        QVERIFY(edit->hasFocus());
+        // Tab skips the view that only reacts to the pointer.
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(taps, 2);
+        // Without a tap the view leaves the tab chain again.
+        button->setOnTap({});
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    void focusRingInTheThemeColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("dark") << true;
+        QTest::addRow("light") << false;
+    }
+    void focusRingInTheThemeColour()
+    {
+        QFETCH(bool, dark);
+        showTheme(dark);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit;
+        column->addWidget(edit);
+        auto *button =
+            new CommonHoverButton({.title = QStringLiteral("YES"), .width = 104, .height = 36, .onTap = [] {
+                                   }});
+        column->addWidget(button);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QPoint edge(1, button->height() / 2);
+        edit->setFocus();
+        QCOMPARE(pixel(button, edge).rgba(), button->currentBackground().rgba());
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(pixel(button, edge).rgba(), CommonWidgetsColors::focusRing().rgba());
+        // Only the edge: the title's middle is the button's own.
+        QCOMPARE(pixel(button, {button->width() / 2, 4}).rgba(), button->currentBackground().rgba());
+        QVERIFY(CommonWidgetsColors::focusRing() != button->currentBackground());
+    }
+
+    void assistiveToolsSeeANamedButton()
+    {
+        int taps = 0;
+        CommonHoverButton button({.title = QStringLiteral("YES"), .width = 104, .height = 36, .onTap = [&] {
+                                      ++taps;
+                                  }});
+        QCOMPARE(button.accessibleName(), QStringLiteral("YES"));
+        button.setTitle(QStringLiteral("NO"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("NO"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&button);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Button);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("NO"));
+        QAccessibleActionInterface *actions = face->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
+
+        HoverColorWidgetArgs plainArgs;
+        HoverColorWidget plain(plainArgs);
+        QAccessibleInterface *plainFace = QAccessible::queryAccessibleInterface(&plain);
+        QVERIFY(plainFace);
+        QVERIFY(plainFace->role() != QAccessible::Button);
     }
 
     void hoverButtonColours_data()

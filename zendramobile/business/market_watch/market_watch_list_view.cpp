@@ -12,6 +12,7 @@
 #include "common/widgets/custom_scroll_bar_theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -49,7 +50,8 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(false);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches the list by Tab; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     viewport()->setAutoFillBackground(false);
     CustomScrollBarTheme::apply(this);
     m_singleTap->setSingleShot(true);
@@ -117,6 +119,7 @@ void MarketWatchListView::reload()
                 doItemsLayout();
                 placeDetail();
             });
+            chainDetailFocus();
         }
     }
     m_rows->setRows(std::move(rows));
@@ -273,9 +276,63 @@ void MarketWatchListView::mouseDoubleClickEvent(QMouseEvent *event)
     doubleTapRow(row);
 }
 
+void MarketWatchListView::chainDetailFocus()
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget = m_detail->nextInFocusChain(); widget && widget != m_detail;
+         widget = widget->nextInFocusChain()) {
+        if (m_detail->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+            controls << widget;
+        }
+        if (controls.size() > 64) {
+            break;
+        }
+    }
+    QWidget *previous = this;
+    for (QWidget *control : std::as_const(controls)) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void MarketWatchListView::keyPressEvent(QKeyEvent *event)
+{
+    const int row = currentIndex().row();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        if (row >= 0 && !event->isAutoRepeat()) {
+            tapRow(row);
+        }
+        return;
+    }
+    QListView::keyPressEvent(event);
+    if (currentIndex().row() != row) {
+        setHoveredRow(currentIndex().row());
+    }
+}
+
+void MarketWatchListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (!currentIndex().isValid() && m_rows->rowCount() > 0) {
+        setCurrentIndex(m_rows->index(0));
+    }
+    setHoveredRow(currentIndex().row());
+}
+
+void MarketWatchListView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    if (!viewport()->underMouse()) {
+        setHoveredRow(-1);
+    }
+}
+
 void MarketWatchListView::leaveEvent(QEvent *event)
 {
-    setHoveredRow(-1);
+    // The keyboard's row stays lit while the list has the focus.
+    setHoveredRow(hasFocus() ? currentIndex().row() : -1);
     QListView::leaveEvent(event);
 }
 

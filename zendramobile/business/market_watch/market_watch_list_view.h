@@ -28,6 +28,10 @@ class TradeViewModelDesktop;
 // (not in delete mode, and only with its server record); a double tap opens
 // the order-entry panel for the symbol in every mode; the delete and add icons
 // remove or add the symbol; dragging a row onto the chart shows it there.
+//
+// Keyboard: Tab reaches the list; the arrows, Home, End and the page keys move
+// the current row (lit as the pointer lights a row), Enter taps it; Tab goes
+// on into the opened row's icons, price buttons and lots editor.
 class MarketWatchListView : public QListView
 {
     Q_OBJECT
@@ -61,6 +65,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void updateGeometries() override;
@@ -69,6 +76,8 @@ protected:
 
 private:
     void placeDetail();
+    // The opened row's controls come next after the list in the tab order.
+    void chainDetailFocus();
     // Starts or stops the removal spinner as the rows, the mode and the visibility want.
     void updateSpinner();
     void setHoveredRow(int row);

@@ -10,6 +10,7 @@
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "common/languages/message_utils.h"
 #include "common/widgets/hover_image_widget.h"
 #include "common/widgets/left_to_right_cells.h"
 #include "common/widgets/rtl_geometry.h"
@@ -88,6 +89,23 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
             &MarketWatchDetailHeader::refreshFavorite);
+    // What assistive tools call the icons, in the language on show.
+    const auto nameIcons = [this] {
+        static const QList<std::pair<QString, QString>> keys{
+            {QStringLiteral("detailPlaceOrder"), QStringLiteral("new_order")},
+            {QStringLiteral("detailAddToChart"), QStringLiteral("open_chart")},
+            {QStringLiteral("detailFavorite"), QStringLiteral("market_watch_favorite_title")},
+            {QStringLiteral("detailSymbolInfo"), QStringLiteral("details")}};
+        for (HoverImageWidget *icon : std::as_const(m_icons)) {
+            for (const auto &[objectName, key] : keys) {
+                if (icon->objectName() == objectName) {
+                    icon->setAccessibleName(Message::text(key));
+                }
+            }
+        }
+    };
+    nameIcons();
+    connect(&Message::instance(), &Message::languageChanged, this, nameIcons);
 }
 
 MarketWatchDetailHeader::~MarketWatchDetailHeader() = default;

@@ -21,7 +21,10 @@
 #include "common/widgets/position_changeable_by_dragging_widget.h"
 #include "res/current_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -265,6 +268,30 @@ void SettingsPageDesktop::onTapOutside()
         m_highlighted = false;
         m_frame->setHighlighted(false);
     });
+}
+
+void SettingsPageDesktop::keyPressEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        // A text field's Enter ends its edit only: a typed password or search applies nothing.
+        if (!qobject_cast<QLineEdit *>(QApplication::focusWidget()) && m_bottom) {
+            m_bottom->applyButton()->press();
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SettingsPageDesktop::close()

@@ -24,7 +24,8 @@ class SettingsTopWidget;
 // restore defaults, cancel and apply. It edits working values of its
 // SettingsViewModel, registered by type while the window is open; closing it
 // (close icon, cancel) drops what was not applied. A press beside the window
-// flashes its border for 50 ms instead of closing it.
+// flashes its border for 50 ms instead of closing it. Escape closes it as
+// the close icon does; Enter outside a text field applies (the default button).
 //
 // The menu: Market Watch, Chart, Order Entry, Language, Theme, Reset
 // Password, and Security last after a sign-in with a client certificate;
@@ -71,6 +72,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeFloating();

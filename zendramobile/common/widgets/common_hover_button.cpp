@@ -18,12 +18,14 @@ CommonHoverButton::CommonHoverButton(CommonHoverButtonArgs args, QWidget *parent
 {
     setFixedSize(qRound(m_args.width), qRound(m_args.height));
     setOnTap(m_args.onTap);
+    setAccessibleName(m_args.title);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 void CommonHoverButton::setTitle(const QString &title)
 {
     m_args.title = title;
+    setAccessibleName(title);
     update();
 }
 

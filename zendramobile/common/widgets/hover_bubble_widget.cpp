@@ -72,6 +72,7 @@ HoverBubbleWidget::HoverBubbleWidget(QWidget *child, const QString &bubbleText, 
     , m_child(child)
     , m_bubbleText(bubbleText)
 {
+    setAccessibleName(m_bubbleText);
     if (m_child) {
         m_child->setParent(this);
     }
@@ -85,6 +86,7 @@ HoverBubbleWidget::~HoverBubbleWidget()
 void HoverBubbleWidget::setBubbleText(const QString &text)
 {
     m_bubbleText = text;
+    setAccessibleName(text);
 }
 
 QSize HoverBubbleWidget::sizeHint() const

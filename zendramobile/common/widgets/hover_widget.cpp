@@ -1,9 +1,15 @@
 #include "common/widgets/hover_widget.h"
 
 #include "common/utils/app_clock.h"
+#include "res/colors/common_widgets_colors.h"
+#include "res/current_theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 // Watches the application's pointer moves while its view is hovered, and
 // clears the flag once the pointer is elsewhere.
@@ -57,10 +63,103 @@ private:
     bool m_active = false;
 };
 
+namespace {
+
+constexpr qreal kFocusRingWidth = 2;
+constexpr qreal kFocusRingRadius = 3;
+
+// What assistive tools see of a view with a tap action: a button whose press
+// runs the tap.
+class HoverButtonAccessible final : public QAccessibleWidget
+{
+public:
+    explicit HoverButtonAccessible(HoverWidget *view)
+        : QAccessibleWidget(view, QAccessible::Button)
+    {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction()) {
+            static_cast<HoverWidget *>(widget())->press();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+};
+
+// The focus ring: a layer over the view and its children (an icon fills its
+// view), blind to the pointer, following the view's size.
+class HoverFocusRing final : public QWidget
+{
+public:
+    explicit HoverFocusRing(QWidget *view)
+        : QWidget(view)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        view->installEventFilter(this);
+        connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(CommonWidgetsColors::focusRing());
+        pen.setWidthF(kFocusRingWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = kFocusRingWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusRingRadius,
+                                kFocusRingRadius);
+    }
+};
+
+QAccessibleInterface *hoverButtonAccessible(const QString &, QObject *object)
+{
+    auto *view = qobject_cast<HoverWidget *>(object);
+    return view && view->hasTapAction() ? new HoverButtonAccessible(view) : nullptr;
+}
+
+} // namespace
+
 HoverWidget::HoverWidget(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(hoverButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
     setAttribute(Qt::WA_Hover);
+}
+
+void HoverWidget::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void HoverWidget::press()
+{
+    if (m_onTap && tapEnabled()) {
+        runTap();
+    }
 }
 
 HoverWidget::~HoverWidget()
@@ -156,6 +255,40 @@ void HoverWidget::mouseDoubleClickEvent(QMouseEvent *event)
     }
     if (tapEnabled()) {
         m_onDoubleTap();
+    }
+}
+
+void HoverWidget::keyPressEvent(QKeyEvent *event)
+{
+    const bool pressKey =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!pressKey || !m_onTap || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key presses once.
+    if (!event->isAutoRepeat()) {
+        press();
+    }
+}
+
+void HoverWidget::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_focusRing) {
+        m_focusRing = new HoverFocusRing(this);
+    }
+    m_focusRing->setGeometry(rect());
+    m_focusRing->raise();
+    m_focusRing->show();
+}
+
+void HoverWidget::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_focusRing) {
+        m_focusRing->hide();
     }
 }
 

@@ -16,6 +16,12 @@ class HoverExitWatch;
 // (press and release inside with the left button) runs the tap action; when a
 // double-tap action is given, a single tap waits for the double-click interval
 // so that a double click runs only the double-tap action.
+//
+// A view with a tap action is a button for the keyboard too: Tab reaches it
+// (a click does not take the focus, so an edit beside it keeps its text
+// cursor), Space, Enter and Return run the tap action, a focus ring in the
+// theme's colour is drawn over whatever the view paints, and assistive tools
+// see a button with the accessible name the view was given.
 class HoverWidget : public QWidget
 {
     Q_OBJECT
@@ -25,7 +31,10 @@ public:
 
     bool isHovered() const { return m_hovered; }
 
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    void setOnTap(std::function<void()> onTap);
+    bool hasTapAction() const { return bool(m_onTap); }
+    // Runs the tap action as a click would, when taps are enabled now.
+    void press();
     void setOnDoubleTap(std::function<void()> onDoubleTap) { m_onDoubleTap = std::move(onDoubleTap); }
 
 Q_SIGNALS:
@@ -42,6 +51,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setHovered(bool hovered);
@@ -56,4 +68,5 @@ private:
     std::function<void()> m_onTap;
     std::function<void()> m_onDoubleTap;
     AppTimer *m_singleTapDelay = nullptr;
+    QWidget *m_focusRing = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "res/colors/dialog_colors.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -85,6 +86,11 @@ void MovableAlertBox::setHolders(OverlayLayer *layer, PositionChangeableByDraggi
 {
     m_layer = layer;
     m_panel = panel;
+    if (m_layer) {
+        // A click on the veil brings the focus back to the default button.
+        m_layer->setFocusProxy(m_confirm);
+    }
+    m_confirm->setFocus(Qt::PopupFocusReason);
 }
 
 bool MovableAlertBox::isOpen() const
@@ -115,6 +121,27 @@ void MovableAlertBox::cancel()
 {
     if (isOpen()) {
         closeBox();
+    }
+}
+
+void MovableAlertBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        if (m_cancel) {
+            cancel();
+        } else {
+            confirm();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        confirm();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -30,7 +30,10 @@ struct MovableAlertBoxContent
 
 // The box of the desktop alert: an icon and one line of message over one
 // button (confirm) or two (confirm and cancel). Either button closes the
-// alert; confirm then runs the callback.
+// alert; confirm then runs the callback. For the keyboard confirm is the
+// default button: it has the focus when the box opens, and Enter confirms
+// wherever the focus is in the box; Escape cancels a question and confirms
+// a one-button alert (its only answer).
 class MovableAlertBox : public QWidget
 {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void closeBox();

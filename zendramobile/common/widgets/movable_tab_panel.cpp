@@ -10,6 +10,7 @@
 #include "res/zd_color_desktop.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -189,6 +190,16 @@ void MovableTabPanel::flash()
         m_highlight = false;
         update();
     });
+}
+
+void MovableTabPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        closePanel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MovableTabPanel::closePanel()

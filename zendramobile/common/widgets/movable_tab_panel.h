@@ -15,7 +15,8 @@ class QVBoxLayout;
 // a 400 px frame with a tab per title, a close button and one page per tab,
 // 62 px taller than the selected page's content. It is dragged by its frame;
 // a press beside it flashes its border instead of closing it. It fills the
-// overlay layer it is shown in and closes that layer.
+// overlay layer it is shown in and closes that layer. Escape closes it as its
+// close button does.
 class MovableTabPanel : public QWidget
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -3,7 +3,9 @@
 #include "common/utils/desktop/page_navigator.h"
 #include "common/utils/log_utils.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -33,6 +35,7 @@ OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
     : QWidget(host)
     , m_host(host)
     , m_content(content)
+    , m_focusBefore(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("overlayLayer"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -59,7 +62,12 @@ void OverlayLayer::close()
         return;
     }
     m_closing = true;
+    QWidget *focus = QApplication::focusWidget();
+    const bool heldFocus = focus && (focus == this || isAncestorOf(focus));
     hide();
+    if (heldFocus && m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     if (m_host) {
         m_host->removeEventFilter(this);
     }
@@ -106,5 +114,42 @@ void OverlayLayer::mouseMoveEvent(QMouseEvent *event)
 
 void OverlayLayer::wheelEvent(QWheelEvent *event)
 {
+    event->accept();
+}
+
+bool OverlayLayer::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this) &&
+            widget->isEnabled()) {
+            chain << widget;
+        }
+    }
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : chain.size() - 1;
+    } else {
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    }
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void OverlayLayer::keyPressEvent(QKeyEvent *event)
+{
+    // Modal: a key the content leaves goes no further.
+    event->accept();
+    if (m_passingKey || !m_content) {
+        return;
+    }
+    m_passingKey = true;
+    QCoreApplication::sendEvent(m_content, event);
+    m_passingKey = false;
     event->accept();
 }

@@ -7,8 +7,11 @@
 // navigator that encloses the context, else the context's window), covering it
 // whole, following its size and staying above pages pushed later. The layer is
 // modal: the pointer never reaches the views beneath it, and it takes the
-// keyboard focus from them. Dialogs, sheets and the loading overlay live in
-// one each; closing the layer deletes it with its content.
+// keyboard focus from them: Tab and Shift+Tab go round the layer's own
+// controls and never reach a view beneath it, and a key pressed while the
+// layer itself has the focus goes to its content (Escape closes a panel).
+// Closing gives the focus back to the control that had it before. Dialogs, sheets and the loading
+// overlay live in one each; closing the layer deletes it with its content.
 class OverlayLayer : public QWidget
 {
     Q_OBJECT
@@ -40,11 +43,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     OverlayLayer(QWidget *host, QWidget *content);
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_focusBefore;
     bool m_closing = false;
+    // While a key goes to the content: what it leaves comes back here.
+    bool m_passingKey = false;
 };

@@ -33,3 +33,8 @@ QColor CommonWidgetsColors::scrollBarTrack()
 {
     return argbColor(CurrentTheme::isDark(), 0x0DFFFFFF, 0x0D000000);
 }
+
+QColor CommonWidgetsColors::focusRing()
+{
+    return argbColor(CurrentTheme::isDark(), 0xFF4FC3F7, 0xFF1565C0);
+}

@@ -21,4 +21,7 @@ public:
     static QColor bottomSheetBarrier();
     // The track under scroll-bar thumbs.
     static QColor scrollBarTrack();
+    // The ring around the control that has the keyboard focus: clear on the
+    // dark and the light backgrounds alike.
+    static QColor focusRing();
 };

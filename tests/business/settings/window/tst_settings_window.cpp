@@ -262,6 +262,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!layer);
     }
 
+    // The keyboard: Tab stays in the window, Space ticks a row, Enter on
+    // Apply applies, Escape closes and drops the rest.
+    void keyboardAppliesAndCloses()
+    {
+        SettingsPageDesktop *page = open(UserSettings::chart);
+        QVERIFY(page);
+        auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
+        QVERIFY(chart);
+        QWidget *window = page->window();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString before = stored().value("show_ask_price"_L1).toString();
+        bool reached = false;
+        for (int step = 0; step < 60 && !reached; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(focus == page->parentWidget() || page->isAncestorOf(focus), "the focus left the window");
+            reached = focus == chart->askPriceRow();
+            if (!reached) {
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+        }
+        QVERIFY(reached);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(chart->askPriceRow()->isSelected());
+        QVERIFY(page->model()->chartChanged());
+        // Enter on a focused button presses that button: here Apply, reached by Tab.
+        for (int step = 0; step < 60 && QApplication::focusWidget() != page->bottomBar()->applyButton();
+             ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), page->bottomBar()->applyButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->model()->change(), 15000);
+        QVERIFY(stored().value("show_ask_price"_L1).toString() != before);
+
+        // An edit left unapplied goes with Escape.
+        QTest::keyClick(chart->askPriceRow(), Qt::Key_Space);
+        QVERIFY(page->model()->change());
+        QPointer<OverlayLayer> layer = qobject_cast<OverlayLayer *>(page->parentWidget());
+        // (A request's overlay over the window gives the focus back when it goes.)
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!layer);
+        QVERIFY(stored().value("show_ask_price"_L1).toString() != before);
+    }
+
     // Restore defaults redraws the panel on show at once; apply then becomes
     // active where the stored settings differ from the factory values.
     void restoreRedrawsThePanel()

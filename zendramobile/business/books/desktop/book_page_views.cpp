@@ -138,6 +138,7 @@ OrderPageView::OrderPageView(QWidget *parent)
         });
     // The cells' buttons act; triggerAction(row) stays the row's cancel.
     table->setAction([](int) { return QString(); }, [this](int row) { cancelRow(row); });
+    table->setOpenRow([this](int row) { modifyRow(row); });
     table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
         const QList<Order> &orders = m_manager->viewModel()->orders();
         return row < orders.size() ? new OrderActionWidget(orders.at(row), parent) : nullptr;
@@ -155,6 +156,17 @@ void OrderPageView::cancelRow(int row)
     OrderOperateManager operation;
     operation.order = orders.at(row);
     operation.closeOrder(this);
+}
+
+void OrderPageView::modifyRow(int row)
+{
+    const QList<Order> &orders = m_manager->viewModel()->orders();
+    if (row < 0 || row >= orders.size() || !BookActionGuard::pass()) {
+        return;
+    }
+    if (BookActionHooks *hooks = BookActionHooks::current()) {
+        hooks->openOrderPanel(this, orders.at(row), OrderActionWidget::modifyTab(orders.at(row)));
+    }
 }
 
 // ---- TicketPageView ------------------------------------------------------------------------
@@ -187,6 +199,7 @@ TicketPageView::TicketPageView(QWidget *parent)
                        }
                    });
     table->setAction([](int) { return QString(); }, [this](int row) { closeRow(row); });
+    table->setOpenRow([this](int row) { modifyRow(row); });
     table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
         const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
         if (row >= tickets.size() || !tickets.at(row)) {
@@ -267,6 +280,17 @@ void TicketPageView::openRow(int row)
     }
     if (BookActionHooks *hooks = BookActionHooks::current()) {
         hooks->openTicketPanel(this, *tickets.at(row), 1);
+    }
+}
+
+void TicketPageView::modifyRow(int row)
+{
+    const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
+    if (row < 0 || row >= tickets.size() || !tickets.at(row) || !BookActionGuard::pass()) {
+        return;
+    }
+    if (BookActionHooks *hooks = BookActionHooks::current()) {
+        hooks->openTicketPanel(this, *tickets.at(row), 0);
     }
 }
 

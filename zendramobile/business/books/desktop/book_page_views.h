@@ -61,6 +61,8 @@ public:
     explicit OrderPageView(QWidget *parent = nullptr);
 
     void cancelRow(int row);
+    // The order's modify panel, as the row's modify button opens it.
+    void modifyRow(int row);
 
 private:
     std::shared_ptr<OrderPageDataManager> m_manager;
@@ -76,6 +78,8 @@ public:
 
     void toggleRow(int row);
     void closeRow(int row);
+    // The ticket's panel on its modify tab, as the row's modify button opens it.
+    void modifyRow(int row);
     // A double tap: the ticket's panel on its close tab (not for view-only accounts).
     void openRow(int row);
     QPushButton *mergeButton() const { return m_merge; }

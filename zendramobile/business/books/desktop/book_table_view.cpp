@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -382,6 +383,40 @@ void BookTableView::mousePressEvent(QMouseEvent *event)
         m_selectionAtPress = selectionModel()->selection();
     }
     QTableView::mousePressEvent(event);
+}
+
+void BookTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (m_onOpen && row >= 0 && row < m_model->rowCount() && !event->isAutoRepeat()) {
+            m_onOpen(row);
+        }
+        return;
+    case Qt::Key_Delete:
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            triggerAction(row);
+        }
+        return;
+    case Qt::Key_Space:
+        // What a click on the row does (a ticket's selection is the book's, not the view's).
+        event->accept();
+        if (current.isValid() && !event->isAutoRepeat()) {
+            Q_EMIT clicked(current);
+        }
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
 }
 
 void BookTableView::triggerAction(int row)

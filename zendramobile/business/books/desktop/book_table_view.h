@@ -46,6 +46,10 @@ public:
     void refreshActionWidgets();
     QString actionText(int row) const { return m_actionText ? m_actionText(row) : QString(); }
     void triggerAction(int row);
+    // What Enter or Return does to the current row (the row's modify, as its
+    // button); Delete runs the row's action (cancel or close, which asks
+    // first as a click does), Space clicks the row, the arrows move.
+    void setOpenRow(std::function<void(int row)> onOpen) { m_onOpen = std::move(onOpen); }
     // The section of the action column, -1 without one.
     int actionSection() const;
     // The action view of a row (setActionWidgets), or nullptr.
@@ -75,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
@@ -93,6 +98,7 @@ private:
     std::function<void(int)> m_onSort;
     std::function<QString(int)> m_actionText;
     std::function<void(int)> m_onAction;
+    std::function<void(int)> m_onOpen;
     std::function<QWidget *(int, QWidget *)> m_makeAction;
     QLabel *m_empty;
     QTableView *m_actions = nullptr;

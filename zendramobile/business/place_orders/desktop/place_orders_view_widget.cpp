@@ -101,6 +101,7 @@ PlaceOrdersButtonWidget::PlaceOrdersButtonWidget(PlaceOrdersButtonPosition posit
 {
     setFixedHeight(int(5 + 18 + 20 + 34 + bottomSpace));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(m_title);
 }
 
 void PlaceOrdersButtonWidget::setSymbolModel(const std::shared_ptr<SymbolModel> &model)
@@ -113,6 +114,7 @@ void PlaceOrdersButtonWidget::setTitle(const QString &title)
 {
     if (m_title != title) {
         m_title = title;
+        setAccessibleName(title);
         update();
     }
 }

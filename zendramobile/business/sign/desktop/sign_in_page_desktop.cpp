@@ -211,6 +211,21 @@ void SignInPageDesktop::build()
     m_hostList = new SignAutofillList(host, m_formContent);
     m_hostList->setObjectName(QStringLiteral("signInHostList"));
     m_hostList->hide();
+    applyTabOrder();
+}
+
+void SignInPageDesktop::applyTabOrder()
+{
+    // Down the form: login, password and its eye, host, the certificate's
+    // password while it shows, Sign In.
+    QList<QWidget *> chain{m_nameField->lineEdit(), m_pwdField->lineEdit(), m_eye, m_hostField->lineEdit()};
+    if (m_certFocus) {
+        chain << m_certFocus.data();
+    }
+    chain << m_signInButton;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
 }
 
 QWidget *SignInPageDesktop::getContent()
@@ -491,6 +506,7 @@ void SignInPageDesktop::refresh()
         m_certFieldAccount = account;
         m_certFieldHost = host;
         m_certSlot->addWidget(m_certField);
+        applyTabOrder();
     } else if (!showCertField && m_certField) {
         delete m_certField;
         m_certField = nullptr;
@@ -578,6 +594,9 @@ void SignInPageDesktop::retranslate()
     m_pwdTitled->setTitle(Message::text(QStringLiteral("sign_password_title")));
     m_pwdField->setHintText(InputTipUtils::hintText(QStringLiteral("sign_password_title")));
     m_hostTitled->setTitle(Message::text(QStringLiteral("sign_host_str")));
+    m_nameField->lineEdit()->setAccessibleName(Message::text(QStringLiteral("sign_user_name_str")));
+    m_pwdField->lineEdit()->setAccessibleName(Message::text(QStringLiteral("sign_password_title")));
+    m_hostField->lineEdit()->setAccessibleName(Message::text(QStringLiteral("sign_host_str")));
     m_hostField->setHintText(InputTipUtils::hintText(QStringLiteral("sign_host_str")));
     m_signInButton->setText(Message::text(QStringLiteral("sign_signin_str")));
     m_forgotLink->setText(Message::text(QStringLiteral("sign_forgot_password")));

@@ -133,6 +133,7 @@ private:
     void refreshLists();
     void placeLists();
     void retranslate();
+    void applyTabOrder();
     void restyle();
     void _handleKeyboardEvent(QObject *watched, QEvent *event);
     bool anyFieldFocused() const;

@@ -258,6 +258,7 @@ SettingsBottomButton::SettingsBottomButton(const QString &text, QColor backgroun
     , m_padding(padding)
     , m_hover(hover)
 {
+    setAccessibleName(m_text);
     setOnTap(std::move(onTap));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
