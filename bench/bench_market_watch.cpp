@@ -117,7 +117,8 @@ protected:
         if (watched == m_viewport && event->type() == QEvent::Paint) {
             const QRegion region = static_cast<QPaintEvent *>(event)->region();
             ++paints;
-            if (region.contains(m_viewport->rect())) {
+            // QRegion::contains(QRect) only tells an overlap.
+            if (QRegion(m_viewport->rect()).subtracted(region).isEmpty()) {
                 ++wholeViewport;
             }
             for (const QRect &rect : region) {
@@ -247,7 +248,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QStringList names = QuoteCorpus::symbolNames(false, symbolCount);
-    client->basicBiz()->onWebsocketData(QuoteCorpus::symbolList(false, names));
+    const QByteArray dictionary = QuoteCorpus::symbolList(false, names);
+    const qint64 parseCpu = UiProbeClock::threadCpuNs();
+    const qint64 parseWall = UiProbeClock::monotonicNs();
+    client->basicBiz()->onWebsocketData(dictionary);
+    std::printf("dictionary of %d symbols parsed in %.1f ms (CPU %.1f ms)\n", symbolCount,
+                double(UiProbeClock::monotonicNs() - parseWall) / 1e6,
+                double(UiProbeClock::threadCpuNs() - parseCpu) / 1e6);
     const QList<SymbolPtr> symbols = client->symDict()->allSymbols();
 
     // The market watch: its lists over the dictionary, the panel on screen.
@@ -282,8 +289,11 @@ int main(int argc, char *argv[])
     probe.stop();
     const int rows = list->rowsModel()->rowCount();
     std::printf("market watch: %d symbols, %d rows with tabs\n", symbolCount, rows);
-    std::printf("listed and painted %.1f ms after the dictionary; longest task meanwhile %.2f ms (%s)\n",
-                double(listedNs) / 1e6, probe.longestTaskMs(), qPrintable(probe.longestTask()));
+    std::printf(
+        "listed and painted %.1f ms after the dictionary (UI thread CPU %.1f ms); longest task meanwhile "
+        "%.2f ms (%s)\n",
+        double(listedNs) / 1e6, probe.cpuSeconds() * 1e3, probe.longestTaskMs(),
+        qPrintable(probe.longestTask()));
     std::printf("memory: resident set %.1f MB (%.1f MB before the dictionary), peak %.1f MB\n",
                 UiProbeClock::statusMegabytes("VmRSS"), rssBefore, UiProbeClock::statusMegabytes("VmHWM"));
 
