@@ -1,18 +1,25 @@
-// The market watch under load: 1,000 symbols and 10,000 quotes a second for
-// 10 s arrive over a real loopback TLS WebSocket (the feeding server runs on a
-// thread of its own), are decoded, parsed and dispatched by the trading-server
-// client, handed to the quote hub as the application's message handler does,
-// applied to the symbol models by the market watch's lists, and shown by the
-// market-watch panel (offscreen, 400 x 1000). Reports the UI thread's busy
-// fraction (its CPU time over the wall time) and the event loop's latency,
-// measured by a 2 ms probe timer. Run a Release build:
+// The market watch under load: a dictionary of 1,000 (or more) symbols is
+// listed by the market watch's lists and the market-watch panel (offscreen,
+// 400 x 1000), then 10,000 quotes a second for 10 s arrive over a real
+// loopback TLS WebSocket (the feeding server runs on a thread of its own), are
+// decoded, parsed and dispatched by the trading-server client, handed to the
+// quote hub as the application's message handler does, applied to the symbol
+// models and shown by the panel; at the end the list is scrolled from top to
+// bottom. Reports the time to list the dictionary, the UI thread's busy
+// fraction (its CPU time over the wall time), the event loop's latency
+// (a 2 ms probe timer), the longest single task of the UI thread, what the
+// list repainted and laid out, each scroll step's time and the memory.
+// Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=$PWD/build-bench bash scripts/build --target
-//   bench_market_watch; build-bench/bench/bench_market_watch [seconds] [quotes per second]
+//   bench_market_watch; build-bench/bench/bench_market_watch [seconds] [quotes per second] [symbols]
+//   [--census]
+// --census lists the timers that fired and the widgets that painted during the load.
 #include "business/trade/trade_fakes.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_probe.h"
 
 #include "business/market_watch/market_watch_list_view.h"
 #include "business/market_watch/market_watch_page.h"
@@ -31,6 +38,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
@@ -48,9 +57,9 @@
 
 namespace {
 
-constexpr int kSymbols = 1000;
 constexpr int kTickMs = 10;
-constexpr int kProbeMs = 2;
+// One notch of a mouse wheel: three rows.
+constexpr int kScrollStep = 3 * 38;
 
 class HubHandler : public NullBizMsgHandler
 {
@@ -58,12 +67,71 @@ public:
     void onMarketData(const MarketData &data) override { QuoteHub::instance().post(data); }
 };
 
-qint64 threadCpuNs()
+// Counts what the list's view asks the rows' painter: a size per row and
+// layout, a paint per painted row.
+class CountingDelegate : public QAbstractItemDelegate
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+public:
+    explicit CountingDelegate(QAbstractItemDelegate *inner, QObject *parent)
+        : QAbstractItemDelegate(parent)
+        , m_inner(inner)
+    {}
+    qint64 sizeHints = 0;
+    qint64 paints = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++const_cast<CountingDelegate *>(this)->paints;
+        m_inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++const_cast<CountingDelegate *>(this)->sizeHints;
+        return m_inner->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+};
+
+// The paints of the list's viewport: how many covered all of it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *viewport)
+        : QObject(viewport)
+        , m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    qint64 paints = 0;
+    qint64 wholeViewport = 0;
+    qint64 paintedPixels = 0;
+    qint64 lastPaintNs = 0;
+
+    void reset() { paints = wholeViewport = paintedPixels = 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Paint) {
+            const QRegion region = static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+            // QRegion::contains(QRect) only tells an overlap.
+            if (QRegion(m_viewport->rect()).subtracted(region).isEmpty()) {
+                ++wholeViewport;
+            }
+            for (const QRect &rect : region) {
+                paintedPixels += qint64(rect.width()) * rect.height();
+            }
+            lastPaintNs = UiProbeClock::monotonicNs();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_viewport;
+};
 
 // The trading server's side: sends the frames in even portions every 10 ms.
 class PacedFeed : public QObject
@@ -99,6 +167,13 @@ public:
         m_timer->start(kTickMs);
     }
 
+    void stop()
+    {
+        if (m_timer) {
+            m_timer->stop();
+        }
+    }
+
 private:
     void tick()
     {
@@ -131,11 +206,22 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     IsolatedTestEnvironment environment;
-    QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    const int rate = argc > 2 ? std::max(100, atoi(argv[2])) : 10000;
+    ProbedApplication<QApplication> app(argc, argv);
+    QStringList numbers;
+    bool census = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--census") {
+            census = true;
+        } else {
+            numbers << QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    const int seconds = std::max(1, numbers.value(0, QStringLiteral("10")).toInt());
+    const int rate = std::max(100, numbers.value(1, QStringLiteral("10000")).toInt());
+    const int symbolCount = std::max(10, numbers.value(2, QStringLiteral("1000")).toInt());
     TestCa::trustInDefaultConfiguration();
     CurrentTheme::instance().show(true);
+    std::printf("machine load average at start: %.1f\n", UiProbeClock::loadAverage());
 
     // The feeding server.
     QThread feedThread;
@@ -155,90 +241,133 @@ int main(int argc, char *argv[])
     options.bizMsgHandler = std::make_shared<HubHandler>();
     options.serverVersion = 0;
     options.host = QStringLiteral("localhost:") + QString::number(port);
-    ZendraClientBiz client(std::move(options));
-    client.api()->loginInfo.tok = QStringLiteral("bench");
-    if (!QCoro::waitFor(client.comm()->connect()).success) {
+    auto client = std::make_unique<ZendraClientBiz>(std::move(options));
+    client->api()->loginInfo.tok = QStringLiteral("bench");
+    if (!QCoro::waitFor(client->comm()->connect()).success) {
         std::fprintf(stderr, "the client cannot connect\n");
         return 1;
     }
-    const QStringList names = QuoteCorpus::symbolNames(false, kSymbols);
-    client.basicBiz()->onWebsocketData(QuoteCorpus::symbolList(false, names));
-    const QList<SymbolPtr> symbols = client.symDict()->allSymbols();
+    const QStringList names = QuoteCorpus::symbolNames(false, symbolCount);
+    const QByteArray dictionary = QuoteCorpus::symbolList(false, names);
+    const qint64 parseCpu = UiProbeClock::threadCpuNs();
+    const qint64 parseWall = UiProbeClock::monotonicNs();
+    client->basicBiz()->onWebsocketData(dictionary);
+    std::printf("dictionary of %d symbols parsed in %.1f ms (CPU %.1f ms)\n", symbolCount,
+                double(UiProbeClock::monotonicNs() - parseWall) / 1e6,
+                double(UiProbeClock::threadCpuNs() - parseCpu) / 1e6);
+    const QList<SymbolPtr> symbols = client->symDict()->allSymbols();
 
     // The market watch: its lists over the dictionary, the panel on screen.
     Session::instance().isNewLoginProcess = true;
-    auto port_ = std::make_shared<FakeTradeClientPort>();
-    port_->symbols = symbols;
-    TradeManager::instance().setClientPort(port_);
+    auto tradePort = std::make_shared<FakeTradeClientPort>();
+    tradePort->symbols = symbols;
+    TradeManager::instance().setClientPort(tradePort);
     TradeRegistration::install();
-    MarketWatchPage page;
-    page.resize(400, 1000);
-    page.show();
+    auto page = std::make_unique<MarketWatchPage>();
+    page->resize(400, 1000);
+    page->show();
+    MarketWatchListView *list = page->listPage()->list();
+    auto *delegate = new CountingDelegate(list->itemDelegate(), list);
+    list->setItemDelegate(delegate);
+    auto *paints = new PaintCounter(list->viewport());
+    QCoreApplication::processEvents();
+
+    // ---- listing the dictionary ----------------------------------------------------------
+    UiProbe &probe = UiProbe::instance();
+    const double rssBefore = UiProbeClock::statusMegabytes("VmRSS");
+    probe.start();
+    const qint64 fired = UiProbeClock::monotonicNs();
     businessEventBus().fire(symbols);
-    MarketWatchListView *list = page.listPage()->list();
-    QElapsedTimer waited;
-    waited.start();
-    while (list->rowsModel()->rowCount() < kSymbols && waited.elapsed() < 10000) {
+    qint64 listedNs = 0;
+    while (UiProbeClock::monotonicNs() - fired < 30'000'000'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (list->rowsModel()->rowCount() >= symbolCount && paints->lastPaintNs > fired) {
+            listedNs = paints->lastPaintNs - fired;
+            break;
+        }
+    }
+    probe.stop();
+    const int rows = list->rowsModel()->rowCount();
+    std::printf("market watch: %d symbols, %d rows with tabs\n", symbolCount, rows);
+    std::printf(
+        "listed and painted %.1f ms after the dictionary (UI thread CPU %.1f ms); longest task meanwhile "
+        "%.2f ms (%s)\n",
+        double(listedNs) / 1e6, probe.cpuSeconds() * 1e3, probe.longestTaskMs(),
+        qPrintable(probe.longestTask()));
+    std::printf("memory: resident set %.1f MB (%.1f MB before the dictionary), peak %.1f MB\n",
+                UiProbeClock::statusMegabytes("VmRSS"), rssBefore, UiProbeClock::statusMegabytes("VmHWM"));
+
+    // Let the listing's after-work settle before the load.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    const int rows = list->rowsModel()->rowCount();
 
+    // ---- quotes --------------------------------------------------------------------------
     QStringList frames;
-    for (const QByteArray &frame : QuoteCorpus::quoteFrames(false, false, 20000, names)) {
+    for (const QByteArray &frame :
+         QuoteCorpus::quoteFrames(false, false, std::max(20000, 2 * symbolCount), names)) {
         frames << QString::fromUtf8(frame);
     }
-
-    // Repaints of the list's rows, counted by the rows the model reported.
     qint64 repaintSignals = 0;
     QObject::connect(list->rowsModel(), &QAbstractItemModel::dataChanged, &app, [&] { ++repaintSignals; });
-
-    // The probe: how late a 2 ms timer fires.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 expected = 0;
-    qint64 worstLateNs = 0;
-    QList<qint64> lates;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, &app, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 late = std::max<qint64>(0, now - expected);
-        worstLateNs = std::max(worstLateNs, late);
-        lates << late;
-        expected = now + qint64(kProbeMs) * 1'000'000;
-    });
-
+    paints->reset();
+    delegate->sizeHints = delegate->paints = 0;
     const qint64 postedBefore = QuoteHub::instance().postedCount();
-    const int perTick = rate * kTickMs / 1000;
+    const int perTick = std::max(1, rate * kTickMs / 1000);
     const int ticks = seconds * 1000 / kTickMs;
     QMetaObject::invokeMethod(feed, [feed, frames, perTick, ticks] { feed->start(frames, perTick, ticks); });
-    const qint64 cpuStart = threadCpuNs();
-    const qint64 wallStart = clock.nsecsElapsed();
-    expected = wallStart + qint64(kProbeMs) * 1'000'000;
-    probe.start(kProbeMs);
+    probe.start(census);
     QTimer::singleShot(seconds * 1000, &app, [&app] { app.quit(); });
     app.exec();
     probe.stop();
-    const qint64 wall = clock.nsecsElapsed() - wallStart;
-    const qint64 cpu = threadCpuNs() - cpuStart;
     const qint64 posted = QuoteHub::instance().postedCount() - postedBefore;
-
-    std::sort(lates.begin(), lates.end());
-    const auto percentile = [&lates](double p) {
-        return lates.isEmpty() ? 0.0 : double(lates.at(qsizetype(p * double(lates.size() - 1)))) / 1e6;
-    };
-    std::printf("market watch: %d symbol rows (%d rows with tabs), %d s at %d quotes/s\n", kSymbols, rows,
-                seconds, rate);
+    std::printf("%d s at %d quotes/s (machine load average %.1f)\n", seconds, rate,
+                UiProbeClock::loadAverage());
+    std::printf("quotes sent by the server: %lld, reached the quote hub: %lld\n",
+                static_cast<long long>(feed->sent.load()), static_cast<long long>(posted));
+    probe.printLatency();
+    const double viewportPixels = double(list->viewport()->width()) * list->viewport()->height();
     std::printf(
-        "quotes sent by the server: %lld, reached the quote hub: %lld, repaint notices of the list: %lld\n",
-        static_cast<long long>(feed->sent.load()), static_cast<long long>(posted),
-        static_cast<long long>(repaintSignals));
-    std::printf("UI thread busy: %.1f %% (CPU %.2f s of %.2f s)\n", 100.0 * double(cpu) / double(wall),
-                double(cpu) / 1e9, double(wall) / 1e9);
-    std::printf("event-loop latency (2 ms probe): worst %.2f ms, p99 %.2f ms, median %.2f ms\n",
-                double(worstLateNs) / 1e6, percentile(0.99), percentile(0.5));
+        "list: %lld repaint notices, %lld paints (%lld of the whole viewport, %.1f viewports of pixels), "
+        "%lld rows painted, %lld row sizes asked (%.1f layouts of all rows)\n",
+        static_cast<long long>(repaintSignals), static_cast<long long>(paints->paints),
+        static_cast<long long>(paints->wholeViewport), double(paints->paintedPixels) / viewportPixels,
+        static_cast<long long>(delegate->paints), static_cast<long long>(delegate->sizeHints),
+        double(delegate->sizeHints) / std::max(1, rows));
+    if (census) {
+        probe.printCensus();
+    }
 
-    client.stop();
+    // ---- scrolling -----------------------------------------------------------------------
+    QMetaObject::invokeMethod(
+        feed, [feed] { feed->stop(); }, Qt::BlockingQueuedConnection);
+    QScrollBar *bar = list->verticalScrollBar();
+    QList<qint64> steps;
+    probe.start();
+    for (int value = 0; value <= bar->maximum(); value += kScrollStep) {
+        const qint64 from = UiProbeClock::monotonicNs();
+        bar->setValue(value);
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        steps.append(UiProbeClock::monotonicNs() - from);
+    }
+    probe.stop();
+    std::sort(steps.begin(), steps.end());
+    const auto stepMs = [&steps](double fraction) {
+        return steps.isEmpty() ? 0.0 : double(steps.at(qsizetype(fraction * double(steps.size() - 1)))) / 1e6;
+    };
+    std::printf("scrolled top to bottom in %lld steps of three rows: worst step %.2f ms, p99 %.2f ms, median "
+                "%.2f ms\n",
+                static_cast<long long>(steps.size()), stepMs(1.0), stepMs(0.99), stepMs(0.5));
+    std::printf("memory at the end: resident set %.1f MB, peak %.1f MB\n",
+                UiProbeClock::statusMegabytes("VmRSS"), UiProbeClock::statusMegabytes("VmHWM"));
+    std::fflush(stdout);
+
+    page.reset();
+    client->stop();
+    client.reset();
     QMetaObject::invokeMethod(
         feed, [feed] { delete feed; }, Qt::BlockingQueuedConnection);
     feedThread.quit();

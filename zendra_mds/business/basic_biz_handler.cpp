@@ -530,11 +530,11 @@ void BasicBizHandler::_onWsSymListReq(const JsonObject &message)
     }
     QList<SymbolPtr> symbols;
     symbols.reserve(list->size());
-    for (qsizetype i = 0; i < list->size(); ++i) {
-        auto symbol = std::make_shared<Symbol>(int(i), list->objectAt(i, "CfgSymAry"));
+    list->forEachObject("CfgSymAry", [this, &symbols](const JsonObject &item) {
+        auto symbol = std::make_shared<Symbol>(int(symbols.size()), item);
         symbols.append(symbol);
         m_symDict->_add(symbol);
-    }
+    });
     _onSymbolList(symbols);
 }
 
@@ -707,9 +707,9 @@ void BasicBizHandler::_onWsTradeHisReq(const JsonObject &envelope)
     QList<ExecutionReport> reports;
     if (const std::optional<JsonArray> items = envelope.optArray("ExecRpAry")) {
         reports.reserve(items->size());
-        for (qsizetype i = 0; i < items->size(); ++i) {
-            reports.append(ExecutionReport::from(items->objectAt(i, "ExecRpAry"), *m_symDict));
-        }
+        items->forEachObject("ExecRpAry", [this, &reports](const JsonObject &item) {
+            reports.append(ExecutionReport::from(item, *m_symDict));
+        });
     }
     m_bizMsgHandler->onTradeHistory(request, reports);
 }

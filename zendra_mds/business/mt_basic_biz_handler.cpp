@@ -37,12 +37,11 @@ void MTBasicBizHandler::_onWsSymListReq(const JsonObject &message)
     const JsonObject quotes = message.object("SymbolsQuote");
     QList<SymbolPtr> symbols;
     symbols.reserve(list->size());
-    for (qsizetype i = 0; i < list->size(); ++i) {
-        auto symbol = std::make_shared<Symbol>(
-            Symbol::fromMT(int(i), list->objectAt(i, "ConSymbolAry"), quotes, mtVer));
+    list->forEachObject("ConSymbolAry", [this, &symbols, &quotes](const JsonObject &item) {
+        auto symbol = std::make_shared<Symbol>(Symbol::fromMT(int(symbols.size()), item, quotes, mtVer));
         symbols.append(symbol);
         m_symDict->_add(symbol);
-    }
+    });
     _onSymbolList(symbols);
 }
 

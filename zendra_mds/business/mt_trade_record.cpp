@@ -29,8 +29,8 @@ MtTradeRecord MtTradeRecord::fromTradeRecordMsg(const JsonObject &envelope, cons
         return result;
     }
     const Method method = recordMethod(methodFrom(envelope.text("Method")));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        result.parseSingleRecord(list.objectAt(i, "TradeRecordAry"), method, mtVer, dict, posCommissions);
-    }
+    list.forEachObject("TradeRecordAry", [&](const JsonObject &item) {
+        result.parseSingleRecord(item, method, mtVer, dict, posCommissions);
+    });
     return result;
 }

@@ -4,6 +4,7 @@
 // market lots editor's minimum bubble and presets.
 #include "app/global/app_configs.h"
 #include "business/market_watch/market_watch_depth_widget.h"
+#include "business/market_watch/market_watch_list_view.h"
 #include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtTest>
 
@@ -70,6 +72,51 @@ QList<DepthModel> side(const QStringList &prices)
     }
     return rows;
 }
+
+// Counts the row sizes a list view asks its painter (each layout of the rows asks all).
+class SizeCountingDelegate : public QAbstractItemDelegate
+{
+public:
+    SizeCountingDelegate(QAbstractItemDelegate *inner, QObject *parent)
+        : QAbstractItemDelegate(parent)
+        , m_inner(inner)
+    {}
+    mutable int sizes = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++sizes;
+        return m_inner->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+};
+
+// The region a widget painted, all paints together.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -459,6 +506,50 @@ private Q_SLOTS:
         SymbolDetailWidget mt(QStringLiteral("NOPE"));
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
+    }
+
+    // Quotes on many rows repaint only the changed rows on screen: no layout
+    // of all rows, no repaint of the whole list per flush.
+    void quotesRepaintOnlyChangedVisibleRows()
+    {
+        QList<SymbolModelPtr> models;
+        QList<std::shared_ptr<TradeSymbolInterface>> rows;
+        for (int i = 0; i < 300; ++i) {
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
+            rows.append(models.last());
+        }
+        MarketWatchListView list(nullptr, false);
+        list.resize(400, 400);
+        list.rowsModel()->setRows(rows);
+        auto *sizes = new SizeCountingDelegate(list.itemDelegate(), &list);
+        list.setItemDelegate(sizes);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(list.indexAt(QPoint(10, 10)).isValid());
+        QTest::qWait(50);
+        auto *region = new PaintedRegion(list.viewport());
+        sizes->sizes = 0;
+
+        // Rows 2 and 4 on screen, and 100 rows below it.
+        const QList<int> shownChanged{2, 4};
+        for (const int row : shownChanged) {
+            quote(models.at(row), 1.2, 1.2002);
+        }
+        for (int row = 150; row < 250; ++row) {
+            quote(models.at(row), 1.2, 1.2002);
+        }
+        list.rowsModel()->flushPriceChanges();
+        QTRY_VERIFY(!region->painted.isEmpty());
+        QTest::qWait(50);
+
+        // A paint asks the painted rows' sizes; a layout would ask all 300.
+        QVERIFY2(sizes->sizes < models.size(), qPrintable(QString::number(sizes->sizes)));
+        QRegion expected;
+        for (const int row : shownChanged) {
+            expected += list.visualRect(list.rowsModel()->index(row));
+        }
+        QVERIFY2(expected.subtracted(region->painted).isEmpty(), "a changed row on screen was not repainted");
+        QVERIFY2(region->painted.subtracted(expected).isEmpty(), "rows that did not change were repainted");
     }
 };
 

@@ -18,6 +18,8 @@
 #include <QStyleHints>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 // One turn of the removal spinner.
@@ -57,6 +59,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     m_singleTap->setSingleShot(true);
     connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
     connect(m_rows, &MarketWatchRowsModel::removingRowsChanged, this, &MarketWatchListView::updateSpinner);
+    connect(m_rows, &MarketWatchRowsModel::pricesChanged, this, &MarketWatchListView::repaintPrices);
     connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
             qOverload<>(&QWidget::update));
     // Prices frozen by a lost connection are marked stale until it is back.
@@ -413,6 +416,35 @@ void MarketWatchListView::placeDetail()
     const QRect rect = visualRect(m_rows->index(row));
     m_detail->setGeometry(rect.left(), rect.top(), viewport()->width(), m_detail->sizeHint().height());
     m_detail->show();
+}
+
+void MarketWatchListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                      const QList<int> &roles)
+{
+    if (roles.size() == 1 && roles.first() == MarketWatchRowsModel::PricesRole) {
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void MarketWatchListView::repaintPrices(const QList<int> &rows)
+{
+    if (!isVisible() || rows.isEmpty()) {
+        return;
+    }
+    const QRect shown = viewport()->rect();
+    const QModelIndex topIndex = indexAt(shown.topLeft());
+    const int top = topIndex.isValid() ? topIndex.row() : 0;
+    // The rows are in ascending order: from the first on screen to the first below it.
+    for (auto it = std::lower_bound(rows.cbegin(), rows.cend(), top); it != rows.cend(); ++it) {
+        const QRect rect = visualRect(m_rows->index(*it));
+        if (rect.top() >= shown.bottom()) {
+            break;
+        }
+        if (rect.intersects(shown)) {
+            viewport()->update(rect);
+        }
+    }
 }
 
 void MarketWatchListView::updateGeometries()

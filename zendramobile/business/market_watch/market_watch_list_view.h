@@ -73,8 +73,14 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Changed prices are repainted by repaintPrices: QListView would lay out
+    // every row again for each notice.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
+    // Repaints the changed rows that are on screen, nothing else.
+    void repaintPrices(const QList<int> &rows);
     void placeDetail();
     // The opened row's controls come next after the list in the tab order.
     void chainDetailFocus();

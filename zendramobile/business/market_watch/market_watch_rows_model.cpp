@@ -158,15 +158,17 @@ void MarketWatchRowsModel::flush()
     if (m_dirty.isEmpty()) {
         return;
     }
-    static const QList<int> kPriceRoles{Qt::DisplayRole};
-    if (m_dirty.size() <= kSingleRowSignals) {
-        for (const int row : std::as_const(m_dirty)) {
+    static const QList<int> kPriceRoles{PricesRole};
+    QList<int> rows(m_dirty.cbegin(), m_dirty.cend());
+    m_dirty.clear();
+    std::sort(rows.begin(), rows.end());
+    Q_EMIT pricesChanged(rows);
+    if (rows.size() <= kSingleRowSignals) {
+        for (const int row : std::as_const(rows)) {
             const QModelIndex at = index(row);
             Q_EMIT dataChanged(at, at, kPriceRoles);
         }
     } else {
-        const auto [low, high] = std::minmax_element(m_dirty.cbegin(), m_dirty.cend());
-        Q_EMIT dataChanged(index(*low), index(*high), kPriceRoles);
+        Q_EMIT dataChanged(index(rows.first()), index(rows.last()), kPriceRoles);
     }
-    m_dirty.clear();
 }

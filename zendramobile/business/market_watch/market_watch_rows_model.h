@@ -27,6 +27,9 @@ public:
         IsTabRole = Qt::UserRole + 1,
         // The row's serial (unique for the run).
         SerialRole,
+        // Named by the notices of changed prices: the row's texts changed,
+        // never its size, so no view needs to lay its rows out again.
+        PricesRole,
     };
 
     explicit MarketWatchRowsModel(QObject *parent = nullptr);
@@ -55,6 +58,9 @@ public:
 Q_SIGNALS:
     // A symbol's removal started or ended, or the rows changed.
     void removingRowsChanged();
+    // The rows whose prices changed since the last notice, ascending; sent
+    // just before the dataChanged notice of the same rows (PricesRole).
+    void pricesChanged(const QList<int> &rows);
 
 private:
     void watch(const SymbolModelPtr &symbol, int row);

@@ -491,12 +491,18 @@ void BottomStatusBarWidget::updateDots()
     m_quoteDots->setState(code, session.quoteServerConnected());
     if (code == ConnectedStatusCode::connecting) {
         _startAnimationController();
+    } else if (m_dotsAnimation) {
+        // The light runs only while connecting: a running animation ticks every frame.
+        m_dotsAnimation->stop();
     }
 }
 
 void BottomStatusBarWidget::_startAnimationController()
 {
     if (m_dotsAnimation) {
+        if (m_dotsAnimation->state() != QAbstractAnimation::Running) {
+            m_dotsAnimation->start();
+        }
         return;
     }
     m_dotsAnimation = new QVariantAnimation(this);

@@ -13,7 +13,9 @@
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -202,20 +204,39 @@ QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
                                            const std::optional<QStringList> &names,
                                            const QStringList &favorites)
 {
-    QVariantMap lists;
+    // Sets and one list per tab: a dictionary has up to tens of thousands of symbols.
+    std::optional<QSet<QString>> wanted;
+    if (names) {
+        wanted.emplace(names->cbegin(), names->cend());
+    }
+    QHash<int, QString> keyOfType;
+    struct Tab
+    {
+        QVariantList names;
+        QSet<QString> seen;
+    };
+    QHash<QString, Tab> byKey;
     for (const SymbolModelPtr &model : models) {
         const QString name = model->name();
-        if (names && !names->contains(name)) {
+        if (wanted && !wanted->contains(name)) {
             continue;
         }
-        TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
-        tab->secType = model->secType().value_or(-1);
-        const QString key = tab->sortKey();
-        QVariantList list = lists.value(key).toList();
-        if (!list.contains(name)) {
-            list.append(name);
+        const int secType = model->secType().value_or(-1);
+        auto key = keyOfType.constFind(secType);
+        if (key == keyOfType.cend()) {
+            TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+            tab->secType = secType;
+            key = keyOfType.insert(secType, tab->sortKey());
         }
-        lists.insert(key, list);
+        Tab &tab = byKey[*key];
+        if (!tab.seen.contains(name)) {
+            tab.seen.insert(name);
+            tab.names.append(name);
+        }
+    }
+    QVariantMap lists;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+        lists.insert(it.key(), it.value().names);
     }
     QVariantList favoriteList;
     for (const QString &name : favorites) {
@@ -278,15 +299,17 @@ void TradeListViewModel::subscribeLevel1(const QList<SymbolModelPtr> &models, co
 {
     const QString currency = manager().port().accountCurrency().toLower();
     const QString usd = QStringLiteral("usd");
+    const QSet<QString> shown(defaultNames.cbegin(), defaultNames.cend());
+    const QSet<QString> favorites(favoriteNames.cbegin(), favoriteNames.cend());
     QStringList market;
     QStringList favorite;
     QStringList special;
     for (const SymbolModelPtr &model : models) {
         const QString name = model->name();
-        if (defaultNames.contains(name)) {
+        if (shown.contains(name)) {
             market.append(name);
         }
-        if (favoriteNames.contains(name)) {
+        if (favorites.contains(name)) {
             favorite.append(name);
         }
         const QString lower = name.toLower();

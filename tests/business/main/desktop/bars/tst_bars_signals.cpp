@@ -227,14 +227,22 @@ private Q_SLOTS:
                 }
             }
         }
-        // Lost: the error colour whatever the servers say.
+        // Lost: the error colour whatever the servers say; the light stops
+        // (a running animation would tick every frame of an idle window).
         ConnectedStatusCode::instance().setValue(ConnectedStatusCode::lost);
+        QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
         Session::instance().setTradeServerConnected(true);
         QCOMPARE(bar->tradingDots()->dotColor(1), CurrentTheme::data().colorScheme.error);
         ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
         Session::instance().setQuoteServerConnected(false);
         QCOMPARE(bar->quoteDots()->dotColor(1), StatusBarColors::serverDownDot());
         QCOMPARE(bar->tradingDots()->dotColor(1), ZDColorDesktop::primaryGreenColor());
+        QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
+        // Connecting again runs it again.
+        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Running);
+        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+        QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
     }
 
     void statusBarLatencyAndList()
