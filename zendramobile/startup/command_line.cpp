@@ -2,7 +2,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -47,7 +46,10 @@ CommandLine::Options CommandLine::read(const QStringList &arguments, QString *ou
         }
     }
     if (parser.isSet(help)) {
-        *out = parser.helpText();
+        // The parser names the program after the application object, which
+        // does not exist yet.
+        const QString text = parser.helpText();
+        *out = QStringLiteral("Usage: zendra [options]") + text.mid(text.indexOf(QLatin1Char('\n')));
         options.exitCode = 0;
         return options;
     }
@@ -62,15 +64,12 @@ CommandLine::Options CommandLine::read(const QStringList &arguments, QString *ou
 
 CommandLine::Options CommandLine::read(int argc, char *argv[])
 {
+    // Decoded as the application object decodes them, without making one: a
+    // core application made and destroyed before the real one leaves the
+    // chart's web engine without its shared graphics context.
     QStringList arguments;
-    {
-        // Decodes argv as the toolkit does; gone again before the application
-        // object that needs a display is made.
-        int count = argc;
-        QCoreApplication core(count, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("zendra"));
-        QCoreApplication::setApplicationVersion(QStringLiteral(ZENDRA_VERSION));
-        arguments = QCoreApplication::arguments();
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
     }
     QString out;
     QString err;

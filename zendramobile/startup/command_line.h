@@ -24,7 +24,7 @@ public:
     // Reads the arguments (argv[0] first); help, version and errors are
     // written to out and err.
     static Options read(const QStringList &arguments, QString *out, QString *err);
-    // The same on the process's own argv, with a short-lived core application;
-    // what is to be said goes to stdout and stderr.
+    // The same on the process's own argv; what is to be said goes to stdout
+    // and stderr.
     static Options read(int argc, char *argv[]);
 };

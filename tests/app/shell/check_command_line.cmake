@@ -13,7 +13,7 @@ endfunction()
 
 expect("zendra --version" 0 "^zendra ${VERSION}\n$" "${ZENDRA}" --version)
 expect("zendra -v" 0 "^zendra ${VERSION}\n$" "${ZENDRA}" -v)
-expect("zendra --help" 0 "--trust-ca <file>" "${ZENDRA}" --help)
+expect("zendra --help" 0 "^Usage: zendra \\[options\\]\n.*--trust-ca <file>" "${ZENDRA}" --help)
 expect("zendra misspelt option" 2 "unknown option --verison" "${ZENDRA}" --verison)
 expect("sim_broker_server --version" 0 "^sim_broker_server ${VERSION}\n$" "${SIM}" --version)
 expect("sim_broker_server --help" 0 "--cert <file>" "${SIM}" --help)

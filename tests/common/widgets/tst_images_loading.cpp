@@ -196,6 +196,8 @@ private Q_SLOTS:
             QFile file(dir.filePath(names.at(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(100, 'x'));
+            // Written out first: a later flush would renew the time.
+            QVERIFY(file.flush());
             QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
         }
         const qint64 total = NetworkImageCache::trimFolder(dir.path(), budget, keep);
