@@ -1,10 +1,13 @@
 #include "app/zendra_application.h"
 #include "startup/app_entry.h"
+#include "startup/command_line.h"
+#include "startup/single_instance.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -13,19 +16,11 @@ namespace {
 // terminal reaches a broker on this machine (scripts/run and its simulated
 // broker) with every certificate check on. Answers false when the file holds
 // no certificate.
-bool trustExtraCa(const QStringList &arguments)
+bool trustExtraCa(const QString &path)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption trustCa(QStringLiteral("trust-ca"),
-                                     QStringLiteral("PEM file of a CA to trust besides the system's"),
-                                     QStringLiteral("file"));
-    parser.addOption(trustCa);
-    // The platform plugin's own options (-platform, -style) pass through.
-    parser.parse(arguments);
-    if (!parser.isSet(trustCa)) {
+    if (path.isEmpty()) {
         return true;
     }
-    const QString path = parser.value(trustCa);
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
     if (certificates.isEmpty()) {
         QTextStream(stderr) << "zendra: --trust-ca: no certificate in " << path << "\n";
@@ -44,10 +39,30 @@ bool trustExtraCa(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer before anything needs a display.
+    const CommandLine::Options options = CommandLine::read(argc, argv);
+    if (options.exitCode) {
+        return *options.exitCode;
+    }
     AppEntry::prepareProcess();
     ZendraApplication app(argc, argv);
-    if (!trustExtraCa(ZendraApplication::arguments())) {
+    // The task bar matches the window to the installed zendra.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zendra"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/desktop/zendra.svg")));
+    if (!trustExtraCa(options.trustCaFile)) {
         return 2;
+    }
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        QObject::connect(&instance, &SingleInstance::activationRequested, &SingleInstance::raiseWindows);
+        break;
+    case SingleInstance::Claim::Second:
+        QTextStream(stdout) << "zendra: already running; brought it to the front\n";
+        return 0;
+    case SingleInstance::Claim::Failed:
+        QTextStream(stderr) << "zendra: " << instance.errorText() << "\n";
+        return 1;
     }
     AppEntry::start();
     const int exitCode = app.exec();

@@ -28,12 +28,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sim_broker_server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZENDRA_VERSION));
     QTextStream err(stderr);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated broker: back office and trading server over TLS"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("PEM server certificate"),
                                         QStringLiteral("file"));
     const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("PEM private key"),

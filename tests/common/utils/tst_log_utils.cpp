@@ -1,3 +1,4 @@
+#include "common/utils/log_pruning.h"
 #include "common/utils/log_utils.h"
 #include "support/test_env.h"
 
@@ -111,6 +112,41 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(folder) & QFileDevice::ReadOther, QFileDevice::Permissions());
         QCOMPARE(earlier.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    // Start-up removes the files of start dates more than 30 days back; the
+    // 30th day back, today's file and names that are not the log's own stay.
+    void startRemovesLogsOlderThan30Days()
+    {
+        IsolatedTestEnvironment env;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = documents + QStringLiteral("/Prune Test/logs");
+        QVERIFY(QDir().mkpath(folder));
+        const QDate today = QDate::currentDate();
+        const auto logName = [](const QDate &date) {
+            return QStringLiteral("zendra_log_") + date.toString(QStringLiteral("yyyyMMdd")) +
+                   QStringLiteral(".txt");
+        };
+        const QStringList removed = {logName(today.addDays(-31)), logName(today.addDays(-400))};
+        const QStringList kept = {logName(today.addDays(-30)), logName(today.addDays(-1)),
+                                  QStringLiteral("zendra_log_notadate.txt"),
+                                  QStringLiteral("zendra_log_20000101.txt.bak"), QStringLiteral("notes.txt")};
+        for (const QString &name : removed + kept) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(Log::init(QStringLiteral("Prune Test")));
+        Log::flush();
+        Log::shutdown();
+        QStringList left = QDir(folder).entryList(QDir::Files);
+        left.sort();
+        // Today's file is the one the writer opened.
+        QStringList expected = kept + QStringList{logName(today)};
+        expected.sort();
+        QCOMPARE(left, expected);
+        // Called again nothing more goes.
+        QCOMPARE(LogPruning::removeOldFiles(folder, today), 0);
+        QCOMPARE(LogPruning::removeOldFiles(folder, today.addDays(1)), 1);
     }
 
     void unwritableFolderDoesNotStopStartUp()

@@ -166,6 +166,68 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), before + 1);
     }
 
+    // The disk cache stays within its budget: the entries used longest ago go
+    // first, the entry just written stays even when it alone is over.
+    void diskCacheTrimsToItsBudget_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QString>("keep");
+        QTest::addColumn<QStringList>("left");
+        // Files a..d of 100 bytes each, a used longest ago.
+        QTest::addRow("under the budget nothing goes")
+            << qint64(400) << QString() << QStringList{"a", "b", "c", "d"};
+        QTest::addRow("oldest go first") << qint64(250) << QString() << QStringList{"c", "d"};
+        QTest::addRow("the kept entry stays though oldest") << qint64(250) << "a" << QStringList{"a", "d"};
+        QTest::addRow("an entry over the budget alone stays when kept")
+            << qint64(50) << "d" << QStringList{"d"};
+        QTest::addRow("a zero budget empties it") << qint64(0) << QString() << QStringList{};
+    }
+
+    void diskCacheTrimsToItsBudget()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(QString, keep);
+        QFETCH(QStringList, left);
+        QTemporaryDir dir;
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+        const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                   QStringLiteral("d")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QFile file(dir.filePath(names.at(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(100, 'x'));
+            // Written out first: a later flush would renew the time.
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
+        }
+        const qint64 total = NetworkImageCache::trimFolder(dir.path(), budget, keep);
+        QStringList found = QDir(dir.path()).entryList(QDir::Files);
+        found.sort();
+        QCOMPARE(found, left);
+        QCOMPARE(total, qint64(100 * left.size()));
+    }
+
+    // A read from disk renews the entry, so an image in use is not the one to go.
+    void diskReadRenewsTheEntry()
+    {
+        const QString url = m_server->url(QStringLiteral("/cache/renewed-logo.png"));
+        {
+            CustomNetworkImage first(args(url));
+            QVERIFY(finished(first));
+        }
+        const QString path = NetworkImageCache::instance().cacheFileOf(QUrl(url));
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-10);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        NetworkImageCache::resetForTest();
+        CustomNetworkImage again(args(url));
+        QCOMPARE(again.shown(), CustomNetworkImage::Shown::raster);
+        QVERIFY(QFileInfo(path).lastModified().toUTC() > old.addDays(9));
+    }
+
     void oneDownloadForViewsWaitingTogether()
     {
         const QString url = m_server->url(QStringLiteral("/shared/logo.png"));

@@ -1,6 +1,7 @@
 #include "common/utils/log_utils.h"
 
 #include "common/utils/app_clock.h"
+#include "common/utils/log_pruning.h"
 #include "common/utils/owner_only_files.h"
 #include "common/utils/time_utils.h"
 
@@ -111,6 +112,9 @@ bool Log::init(const QString &appNameEnUs)
         TimeUtils::getFormatDate(AppClock::current().currentDateTime(), QStringLiteral("yyyyMMdd")) +
         QStringLiteral(".txt");
     out.filePath = QDir(folder).filePath(fileName);
+    // The files of start dates more than a month back go, on the writer thread.
+    const QDate today = AppClock::current().currentDateTime().date();
+    QMetaObject::invokeMethod(out.writer, [folder, today] { LogPruning::removeOldFiles(folder, today); });
     // The path travels as its own message, so a logged text ending in ".txt" is still a line.
     QMetaObject::invokeMethod(out.writer, "openFile", Qt::QueuedConnection, Q_ARG(QString, out.filePath));
     return true;

@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -106,6 +108,8 @@ std::optional<QImage> NetworkImageCache::readDisk(const QUrl &url)
         return std::nullopt;
     }
     const QImage image = decode(file.readAll());
+    // Renewed on use, so the budget removes the entries used longest ago.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     file.close();
     if (image.isNull()) {
         // A damaged entry is fetched again.
@@ -131,7 +135,33 @@ void NetworkImageCache::remember(const QUrl &url, const QImage &image, const QBy
     QSaveFile file(cacheFileOf(url));
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
         Log::e(QStringLiteral("Network image cache: cannot write ") + file.fileName());
+        return;
     }
+    trimFolder(cacheFolder(), kDiskBudgetBytes, keyOf(url));
+}
+
+qint64 NetworkImageCache::trimFolder(const QString &folder, qint64 maxBytes, const QString &keep)
+{
+    QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &entry : entries) {
+        total += entry.size();
+    }
+    for (const QFileInfo &entry : entries) {
+        if (total <= maxBytes) {
+            break;
+        }
+        if (entry.fileName() == keep) {
+            continue;
+        }
+        if (QFile::remove(entry.filePath())) {
+            total -= entry.size();
+        } else {
+            Log::e(QStringLiteral("Network image cache: cannot remove ") + entry.filePath());
+        }
+    }
+    return total;
 }
 
 void NetworkImageCache::loadImage(const QUrl &url, const QObject *context, ImageCallback done)

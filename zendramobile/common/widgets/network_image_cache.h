@@ -31,6 +31,13 @@ public:
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
     // A download that receives nothing for this long is given up.
     static constexpr int kReceiveTimeoutMs = 30000;
+    // The disk cache's budget: past it the entries used longest ago go.
+    static constexpr qint64 kDiskBudgetBytes = 64 * 1024 * 1024;
+
+    // Removes the files of the folder used longest ago (oldest modification
+    // time; a read renews it) until the rest fit in maxBytes. The file named
+    // keep stays. Answers the bytes left.
+    static qint64 trimFolder(const QString &folder, qint64 maxBytes, const QString &keep = {});
 
     static NetworkImageCache &instance();
     // Tests only: forgets the memory cache and every running download.
