@@ -250,7 +250,7 @@ private Q_SLOTS:
         // A market order fills at the ask: one toast with the price, one
         // stored fill.
         answer = QCoro::waitFor(slot.send(
-            [&] { return ams->placeMarketOrder({.terms = buyTerms(kMtAccount, symbol, 10'000)}); }));
+            [&] { return ams->placeOrder(buyDraft(kMtAccount, symbol, 10'000, OrderType::market)); }));
         QVERIFY(answer && answer->success);
         QTRY_COMPARE_WITH_TIMEOUT(m_presenter->tradeMessages.size(), 2, 10000);
         QVERIFY2(m_presenter->tradeMessages.at(1).endsWith(
