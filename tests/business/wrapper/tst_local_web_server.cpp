@@ -593,7 +593,11 @@ void TestLocalWebServer::runningOutOfDescriptorsRefusesAndRecovers()
     } else {
         QVERIFY(client.waitClosed());
     }
-    QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
+    // A later client is served at once, with no retry on the clock: the
+    // listener keeps reporting its last shortage after it is over.
+    const std::optional<HttpReply> later = request(port(), "GET", "/app.js");
+    QVERIFY(later);
+    QCOMPARE(later->status, 200);
     AppClock::install(nullptr);
 }
 

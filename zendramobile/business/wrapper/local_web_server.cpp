@@ -15,7 +15,9 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -71,6 +73,22 @@ bool leavesDescriptorReserve(qintptr descriptor)
     return rlim_t(descriptor) + LocalWebServer::kReservedDescriptors < limit.rlim_cur;
 #else
     Q_UNUSED(descriptor)
+    return true;
+#endif
+}
+
+// A descriptor can be had now, beyond those kept for the rest of the program.
+bool descriptorFree()
+{
+#ifdef Q_OS_UNIX
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    const bool free = leavesDescriptorReserve(probe);
+    ::close(probe);
+    return free;
+#else
     return true;
 #endif
 }
@@ -396,6 +414,14 @@ void LocalWebServer::onNewConnection()
 void LocalWebServer::onAcceptError()
 {
     if (!m_listener) {
+        return;
+    }
+    // Qt keeps the listener's last error after later accepts succeed: once
+    // descriptors ran out, every accept that just finds the queue empty
+    // reports the shortage again. When one can be had now, go on at once;
+    // otherwise each later client would wait for the retry.
+    if (descriptorFree()) {
+        m_listener->resumeAccepting();
         return;
     }
     // The system gave no descriptor (or another error): the waiting client
