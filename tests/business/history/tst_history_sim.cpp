@@ -454,9 +454,11 @@ private Q_SLOTS:
                 QTRY_COMPARE(placed(m_page->totalsLabel()).right(), width - 1 - 8);
                 QTRY_COMPARE(placed(m_page->downloadButton()).left(), 8);
             }
-            const QRect totals = placed(m_page->totalsLabel());
-            QVERIFY(!totals.intersects(placed(m_page->downloadButton())));
-            QVERIFY(!totals.intersects(placed(m_page->pager())));
+            QTRY_VERIFY(!placed(m_page->totalsLabel()).intersects(placed(m_page->downloadButton())));
+            // The pager is hidden over an empty report (the day's report is
+            // empty just after midnight).
+            QTRY_VERIFY(!m_page->pager()->isVisible() ||
+                        !placed(m_page->totalsLabel()).intersects(placed(m_page->pager())));
         }
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         QApplication::setLayoutDirection(Qt::LeftToRight);

@@ -272,49 +272,63 @@ private Q_SLOTS:
                 panel->selectTab(tab);
                 settle();
                 const QString where = language.shortName() + QLatin1Char(' ') + panel->tabBar()->tabText(tab);
-                for (const TextFit::Cut &cut : TextFit::cutTexts(top)) {
-                    faults << where + QStringLiteral(": ") + cut.describe();
-                }
-                // Switches paint their titles themselves: each needs its hint's width.
-                for (const CommonRadioWidget *row : top->findChildren<CommonRadioWidget *>()) {
-                    const QRect shown = TextFit::shownPart(row, row->rect(), top);
-                    if (TextFit::onShow(row, top) && shown.width() < row->sizeHint().width()) {
-                        faults << where + QStringLiteral(": switch \"%1\" in %2 of %3")
-                                              .arg(row->objectName())
-                                              .arg(shown.width())
-                                              .arg(row->sizeHint().width());
-                    }
-                }
-                const QStringList hidden = hiddenTabs(panel->tabBar());
-                if (!hidden.isEmpty()) {
-                    faults << where + QStringLiteral(": tabs behind the strip's arrows: ") +
-                                  hidden.join(QStringLiteral(", "));
-                }
-                for (PositionPageView *positions : panel->findChildren<PositionPageView *>()) {
-                    if (TextFit::onShow(positions, top)) {
-                        for (const QString &fault : positionsTableFaults(positions)) {
-                            faults << where + QStringLiteral(": ") + fault;
-                        }
-                    }
-                }
-                for (const QTableView *table : panel->findChildren<QTableView *>()) {
-                    if (table->objectName() == QLatin1String("bookTableActions")) {
-                        continue;
-                    }
-                    for (const TextFit::Cut &cut : TextFit::cutCells(table, top)) {
+                // What is laid out after a value or a font changes settles in
+                // a few turns of a loaded machine: a cut seen once is looked at
+                // again before it counts.
+                const auto collect = [&]() {
+                    QStringList faults;
+                    for (const TextFit::Cut &cut : TextFit::cutTexts(top)) {
                         faults << where + QStringLiteral(": ") + cut.describe();
                     }
-                }
-                for (BookTableView *table : panel->findChildren<BookTableView *>()) {
-                    if (!TextFit::onShow(table, top)) {
-                        continue;
+                    // Switches paint their titles themselves: each needs its hint's width.
+                    for (const CommonRadioWidget *row : top->findChildren<CommonRadioWidget *>()) {
+                        const QRect shown = TextFit::shownPart(row, row->rect(), top);
+                        if (TextFit::onShow(row, top) && shown.width() < row->sizeHint().width()) {
+                            faults << where + QStringLiteral(": switch \"%1\" in %2 of %3")
+                                                  .arg(row->objectName())
+                                                  .arg(shown.width())
+                                                  .arg(row->sizeHint().width());
+                        }
                     }
-                    const QStringList covered = columnsUnderActions(table);
-                    if (!covered.isEmpty()) {
-                        faults << where + QStringLiteral(": columns under the row actions: ") +
-                                      covered.join(QStringLiteral(", "));
+                    const QStringList hidden = hiddenTabs(panel->tabBar());
+                    if (!hidden.isEmpty()) {
+                        faults << where + QStringLiteral(": tabs behind the strip's arrows: ") +
+                                      hidden.join(QStringLiteral(", "));
                     }
+                    for (PositionPageView *positions : panel->findChildren<PositionPageView *>()) {
+                        if (TextFit::onShow(positions, top)) {
+                            for (const QString &fault : positionsTableFaults(positions)) {
+                                faults << where + QStringLiteral(": ") + fault;
+                            }
+                        }
+                    }
+                    for (const QTableView *table : panel->findChildren<QTableView *>()) {
+                        if (table->objectName() == QLatin1String("bookTableActions")) {
+                            continue;
+                        }
+                        for (const TextFit::Cut &cut : TextFit::cutCells(table, top)) {
+                            faults << where + QStringLiteral(": ") + cut.describe();
+                        }
+                    }
+                    for (BookTableView *table : panel->findChildren<BookTableView *>()) {
+                        if (!TextFit::onShow(table, top)) {
+                            continue;
+                        }
+                        const QStringList covered = columnsUnderActions(table);
+                        if (!covered.isEmpty()) {
+                            faults << where + QStringLiteral(": columns under the row actions: ") +
+                                          covered.join(QStringLiteral(", "));
+                        }
+                    }
+                    return faults;
+                };
+                QStringList found = collect();
+                for (int again = 0; !found.isEmpty() && again < 10; ++again) {
+                    QTest::qWait(100);
+                    settle();
+                    found = collect();
                 }
+                faults << found;
             }
         }
         faults.removeDuplicates();
