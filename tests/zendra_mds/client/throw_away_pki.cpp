@@ -71,28 +71,28 @@ Authority::Authority(KeyKind kind)
     X509_sign(self, m_key.get(), EVP_sha256());
 }
 
-Leaf Authority::issue(const LeafSpec &spec) const
+Leaf Authority::issue(const LeafRequest &wanted) const
 {
     Leaf leaf;
-    leaf.key = makeKey(spec.key);
-    leaf.certificate = makeCertificate(spec.commonName, leaf.key.get());
+    leaf.key = makeKey(wanted.key);
+    leaf.certificate = makeCertificate(wanted.commonName, leaf.key.get());
     X509 *certificate = leaf.certificate.get();
     X509_set_issuer_name(certificate, X509_get_subject_name(m_certificate.get()));
     addExtension(certificate, m_certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate, m_certificate.get(), NID_ext_key_usage, "serverAuth");
     addExtension(certificate, m_certificate.get(), NID_authority_key_identifier, "keyid");
     QStringList names;
-    for (const QString &dns : spec.dnsNames) {
+    for (const QString &dns : wanted.dnsNames) {
         names << QStringLiteral("DNS:") + dns;
     }
-    for (const QString &ip : spec.ipAddresses) {
+    for (const QString &ip : wanted.ipAddresses) {
         names << QStringLiteral("IP:") + ip;
     }
     if (!names.isEmpty()) {
         addExtension(certificate, m_certificate.get(), NID_subject_alt_name,
                      names.join(QLatin1Char(',')).toUtf8());
     }
-    X509_sign(certificate, m_key.get(), spec.digest ? spec.digest : EVP_sha256());
+    X509_sign(certificate, m_key.get(), wanted.digest ? wanted.digest : EVP_sha256());
     return leaf;
 }
 

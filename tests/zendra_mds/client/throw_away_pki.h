@@ -26,7 +26,7 @@ Key makeKey(KeyKind kind);
 QByteArray keyPem(const Key &key);
 QSslCertificate toQt(const Certificate &certificate);
 
-struct LeafSpec
+struct LeafRequest
 {
     QString commonName = QStringLiteral("localhost");
     // Subject alternative names; none at all when both are empty.
@@ -48,7 +48,7 @@ class Authority
 public:
     explicit Authority(KeyKind kind = KeyKind::ec256);
 
-    Leaf issue(const LeafSpec &spec) const;
+    Leaf issue(const LeafRequest &wanted) const;
     Certificate certificate() const { return m_certificate; }
     // The authority as Qt sees it, to trust in a client's configuration.
     QSslCertificate qtCertificate() const { return toQt(m_certificate); }

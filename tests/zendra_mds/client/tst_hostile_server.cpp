@@ -508,15 +508,15 @@ void TestHostileServer::refusedServers()
     QFETCH(QString, error);
     const bool rsaSigned = digest != 0 || key == int(ThrowAwayPki::KeyKind::rsa2048);
     ThrowAwayPki::Authority &authority = rsaSigned ? rsaAuthority() : ecAuthority();
-    ThrowAwayPki::LeafSpec spec;
-    spec.key = ThrowAwayPki::KeyKind(key);
-    spec.digest = digest == 1 ? EVP_sha1() : digest == 2 ? EVP_md5() : nullptr;
+    ThrowAwayPki::LeafRequest wanted;
+    wanted.key = ThrowAwayPki::KeyKind(key);
+    wanted.digest = digest == 1 ? EVP_sha1() : digest == 2 ? EVP_md5() : nullptr;
     if (!alternativeNames) {
-        spec.dnsNames.clear();
-        spec.ipAddresses.clear();
+        wanted.dnsNames.clear();
+        wanted.ipAddresses.clear();
     }
     ScriptedTls::Settings settings;
-    settings.leaf = authority.issue(spec);
+    settings.leaf = authority.issue(wanted);
     settings.cipherList = ciphers;
     if (version != 0) {
         settings.maxVersion = version;
