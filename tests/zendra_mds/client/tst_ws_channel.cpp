@@ -5,6 +5,7 @@
 // server over TLS (wss).
 #include "common/utils/app_clock.h"
 #include "support/test_ca.h"
+#include "ws_wire.h"
 #include "zendra_mds/communication/ws_channel.h"
 #include "zendra_mds/communication/ws_frame_codec.h"
 
@@ -24,83 +25,10 @@ using namespace WsProtocol;
 
 namespace {
 
-// A server frame (never masked) with the FIN bit and opcode in `first`.
-QByteArray frame(quint8 first, const QByteArray &payload)
-{
-    QByteArray out;
-    out += char(first);
-    const qsizetype size = payload.size();
-    if (size < 126) {
-        out += char(size);
-    } else if (size < 65536) {
-        out += char(126);
-        out += char(size >> 8);
-        out += char(size & 0xFF);
-    } else {
-        out += char(127);
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            out += char((quint64(size) >> shift) & 0xFF);
-        }
-    }
-    return out + payload;
-}
-
-QByteArray text(const QByteArray &payload)
-{
-    return frame(0x81, payload);
-}
-
-struct ClientFrame
-{
-    quint8 opcode = 0;
-    bool fin = false;
-    bool masked = false;
-    QByteArray payload;
-};
-
-// Takes the client's (masked) frames out of `bytes`.
-QList<ClientFrame> clientFrames(QByteArray &bytes)
-{
-    QList<ClientFrame> frames;
-    while (bytes.size() >= 2) {
-        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-        qsizetype length = p[1] & 0x7F;
-        qsizetype header = 2;
-        if (length == 126) {
-            if (bytes.size() < 4) {
-                break;
-            }
-            length = (p[2] << 8) | p[3];
-            header = 4;
-        } else if (length == 127) {
-            if (bytes.size() < 10) {
-                break;
-            }
-            length = 0;
-            for (int i = 2; i < 10; ++i) {
-                length = (length << 8) | p[i];
-            }
-            header = 10;
-        }
-        const bool masked = p[1] & 0x80;
-        const qsizetype maskAt = header;
-        header += masked ? 4 : 0;
-        if (bytes.size() < header + length) {
-            break;
-        }
-        ClientFrame f;
-        f.opcode = p[0] & 0x0F;
-        f.fin = p[0] & 0x80;
-        f.masked = masked;
-        f.payload = bytes.mid(header, length);
-        for (qsizetype i = 0; masked && i < length; ++i) {
-            f.payload[i] = char(uchar(f.payload[i]) ^ p[maskAt + (i & 3)]);
-        }
-        frames << f;
-        bytes.remove(0, header + length);
-    }
-    return frames;
-}
+using WsWire::ClientFrame;
+using WsWire::clientFrames;
+using WsWire::frame;
+using WsWire::text;
 
 QList<FrameReader::Step> readAll(FrameReader &reader, const QByteArray &bytes, QByteArrayList *payloads)
 {
