@@ -7,6 +7,7 @@
 // the widget that has the keyboard focus. After every step the broker's own
 // books are read.
 #include "support/fake_key_backend.h"
+#include "support/pools_vs_books.h"
 
 #include "app/global.h"
 #include "app/zendra_app.h"
@@ -196,16 +197,7 @@ class TestKeyboardTrading : public QObject
     // ticket's closing threshold order.
     double serverStopLoss(const QString &tktId) const
     {
-        if (const std::optional<SimTicket> ticket = m_sim->engine().ticket(kAccount, tktId);
-            ticket && ticket->sl > 0) {
-            return ticket->sl;
-        }
-        for (const SimOrder &order : m_sim->engine().openOrders(kAccount)) {
-            if (order.tktType == 1 && order.tktId == tktId && order.type == u"U"_s) {
-                return order.px;
-            }
-        }
-        return 0;
+        return PoolsVsBooks::serverStopLoss(m_sim->engine(), kAccount, tktId);
     }
 
     static bool buttonsOpen()

@@ -281,16 +281,7 @@ class TestTradingDay : public QObject
     // as the lower price of the ticket's closing threshold order (own server).
     double serverStopLoss(const QString &tktId) const
     {
-        if (const std::optional<SimTicket> ticket = m_sim->engine().ticket(m_account, tktId);
-            ticket && ticket->sl > 0) {
-            return ticket->sl;
-        }
-        for (const SimOrder &order : m_sim->engine().openOrders(m_account)) {
-            if (order.tktType == 1 && order.tktId == tktId && order.type == u"U"_s) {
-                return order.px;
-            }
-        }
-        return 0;
+        return PoolsVsBooks::serverStopLoss(m_sim->engine(), m_account, tktId);
     }
 
     // What differs between the terminal's pools and the server's books of the

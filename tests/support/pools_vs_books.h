@@ -18,6 +18,21 @@
 // differs, none when they agree. A record held twice on either side differs.
 namespace PoolsVsBooks {
 
+// A ticket's stop-loss as the server keeps it: on the ticket (MT gateway), or
+// as the price of the ticket's closing threshold order (own server); 0 for none.
+inline double serverStopLoss(const SimTradingEngine &engine, const QString &login, const QString &tktId)
+{
+    if (const std::optional<SimTicket> ticket = engine.ticket(login, tktId); ticket && ticket->sl > 0) {
+        return ticket->sl;
+    }
+    for (const SimOrder &order : engine.openOrders(login)) {
+        if (order.tktType == 1 && order.tktId == tktId && order.type == QLatin1String("U")) {
+            return order.px;
+        }
+    }
+    return 0;
+}
+
 inline QStringList sorted(QStringList list)
 {
     std::sort(list.begin(), list.end());
