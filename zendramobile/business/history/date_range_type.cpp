@@ -1,5 +1,7 @@
 #include "business/history/date_range_type.h"
 
+#include "common/utils/time_utils.h"
+
 #include <QTimeZone>
 
 QString DateRanges::labelKey(DateRangeType range)
@@ -39,7 +41,5 @@ QDateTime DateRanges::toServerClock(const QDateTime &local, int offsetMinutes)
 {
     // The whole offset, minutes included, as the status bar's server clock
     // takes it: a server in UTC+5:30 reads 5 hours 30 minutes ahead of UTC.
-    const QDateTime moved = local.toUTC().addSecs(qint64(offsetMinutes) * 60);
-    // The wall-clock reading of the server, kept as a plain local reading.
-    return QDateTime(moved.date(), moved.time());
+    return TimeUtils::serverWallClock(local, offsetMinutes);
 }

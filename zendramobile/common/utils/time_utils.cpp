@@ -183,3 +183,9 @@ void TimeUtils::resetForTest()
 {
     fixedValues() = {};
 }
+
+QDateTime TimeUtils::serverWallClock(const QDateTime &local, int offsetMinutes)
+{
+    const QDateTime moved = local.toUTC().addSecs(qint64(offsetMinutes) * 60);
+    return QDateTime(moved.date(), moved.time());
+}

@@ -34,6 +34,9 @@ public:
     // Server offset in minutes from UTC used while the trading server gave none:
     // -240 in New York summer time, else -300; fixed at its first use for the run.
     static int kDefaultTimeZone();
+    // The wall-clock reading of a server `offsetMinutes` from UTC at the
+    // moment `local`, as a plain reading (the whole offset, minutes included).
+    static QDateTime serverWallClock(const QDateTime &local, int offsetMinutes);
 
     // Bounds of the history date pickers, each fixed at its first use.
     static QDateTime kToday();

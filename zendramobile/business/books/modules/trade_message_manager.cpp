@@ -49,8 +49,7 @@ QDateTime endOfDay(const QDate &day)
 // before the server's now, and the latest events fell outside the window.
 QDateTime serverWallClock(const QDateTime &now)
 {
-    const QDateTime moved = now.toUTC().addSecs(qint64(AppUtils::instance().timezone()) * 60);
-    return QDateTime(moved.date(), moved.time());
+    return TimeUtils::serverWallClock(now, AppUtils::instance().timezone());
 }
 
 QString errorText(const KorrinErrInfo &errInfo)
