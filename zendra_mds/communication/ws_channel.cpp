@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <utility>
 
 using namespace WsProtocol;
 
@@ -22,6 +23,11 @@ namespace {
 constexpr qsizetype kReadPiece = 32 * 1024;
 // A pass that goes on reading writes what it has to send after this much.
 constexpr qint64 kFlushEvery = 256 * 1024;
+// What one pass reads at most before the event loop gets its turn: a burst
+// (a backlog after a busy moment, a large dictionary) would otherwise hold the
+// UI thread for as long as it takes to hand all of it on. The rest stays in
+// the socket and the next turn reads on from there.
+constexpr qint64 kReadPerTurn = kReadPiece;
 
 // Whether a text message is UTF-8. Quotes are plain ASCII, which a scan of
 // eight bytes at a time settles for much less than the full check costs a
@@ -335,6 +341,8 @@ void WsChannel::onReadyRead()
     }
     m_reading = true;
     qint64 readSinceFlush = 0;
+    qint64 readThisPass = 0;
+    bool bounded = false;
     do {
         m_readAgain = false;
         // A piece at a time, each read straight into the frame buffer and its messages handed on at once.
@@ -370,8 +378,14 @@ void WsChannel::onReadyRead()
                 }
                 readSinceFlush = 0;
             }
+            readThisPass += got;
+            if (!m_readToEnd && readThisPass >= kReadPerTurn) {
+                bounded = true;
+                readLater();
+                break;
+            }
         }
-    } while (m_readAgain && m_state != QAbstractSocket::UnconnectedState);
+    } while (!bounded && m_readAgain && m_state != QAbstractSocket::UnconnectedState);
     m_reading = false;
     flush();
     if (!self || !m_tls || m_state == QAbstractSocket::UnconnectedState) {
@@ -613,10 +627,40 @@ void WsChannel::abort()
     }
 }
 
+void WsChannel::readLater()
+{
+    if (m_readQueued) {
+        return;
+    }
+    m_readQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(m_readQueued, false) && m_state != QAbstractSocket::UnconnectedState) {
+                onReadyRead();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void WsChannel::onSocketDisconnected()
 {
     if (m_state == QAbstractSocket::UnconnectedState) {
         return;
+    }
+    // What the server sent before it went is still handed on, in order.
+    if (m_readQueued && !m_reading) {
+        QPointer<WsChannel> self(this);
+        m_readQueued = false;
+        m_readToEnd = true;
+        onReadyRead();
+        if (!self) {
+            return;
+        }
+        m_readToEnd = false;
+        if (m_state == QAbstractSocket::UnconnectedState) {
+            return;
+        }
     }
     m_openTimer->stop();
     m_state = QAbstractSocket::UnconnectedState;

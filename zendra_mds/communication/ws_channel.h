@@ -118,6 +118,8 @@ private:
     void onSessionEnded();
     void onSocketReady();
     void onReadyRead();
+    // Reads on in the next turn of the event loop (a pass stopped at its share).
+    void readLater();
     void onSocketDisconnected();
     // Reads what the buffer holds; false when this object was destroyed meanwhile.
     bool process();
@@ -161,6 +163,10 @@ private:
     bool m_pongDue = false;
     bool m_reading = false;
     bool m_readAgain = false;
+    // A pass stopped at its share and the next turn reads on.
+    bool m_readQueued = false;
+    // The socket is gone: what it still holds is read in one pass.
+    bool m_readToEnd = false;
     bool m_flushScheduled = false;
     bool m_closeSent = false;
     int m_closeCode = 0;

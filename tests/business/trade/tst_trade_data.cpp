@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/market_controller.h"
+#include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/symbol_utils.h"
 #include "business/trade/data/trade_list_model.h"
@@ -173,6 +174,72 @@ private Q_SLOTS:
         apply(quote(symbol, 0.0, 1.1004));
         compareTexts(*model, {"1.10010", PriceType::none, "1.10040", PriceType::up, "", "0.0"});
         QCOMPARE(model->bid(), 0.0);
+    }
+
+    // Quotes of a symbol nobody shows cost no text; a read after them formats
+    // each shown text once, from the latest quote.
+    void quotesFormatNoTextUntilRead()
+    {
+        const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
+        symbol->bodBid = 1.0990;
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol);
+        compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
+        QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
+        const qint64 before = SymbolModel::formattedTexts();
+        for (int i = 1; i <= 200; ++i) {
+            MarketData data = quote(symbol, 1.1000 + i * 0.0001, 1.1002 + i * 0.0001);
+            data.h = 1.2 + i * 0.0001;
+            data.l = 1.0;
+            model->update(data);
+            model->updateMarketDataForDesktop();
+        }
+        QCOMPARE(changed.count(), 200);
+        QCOMPARE(SymbolModel::formattedTexts(), before);
+
+        compareTexts(*model, {"1.12000", PriceType::up, "1.12020", PriceType::up, "2.0", "210.0"});
+        QCOMPARE(model->highText(), QStringLiteral("H: 1.22000"));
+        QCOMPARE(model->lowText(), QStringLiteral("L: 1.00000"));
+        QCOMPARE(SymbolModel::formattedTexts(), before + 6);
+        // Read again (the next frame's paint) without a quote between: nothing new.
+        compareTexts(*model, {"1.12000", PriceType::up, "1.12020", PriceType::up, "2.0", "210.0"});
+        QCOMPARE(model->highText(), QStringLiteral("H: 1.22000"));
+        QCOMPARE(SymbolModel::formattedTexts(), before + 6);
+    }
+
+    // A quote finds its model through its dictionary record; a model replaced
+    // under the same name, a record of another dictionary or a cleared map
+    // never reach a model that is gone or not the name's.
+    void quoteFindsItsModelByRecord()
+    {
+        const auto record = [](const QString &name, int index) {
+            SymbolPtr symbol = makeSymbol(name, 1.1, 1.1002);
+            symbol->index = index;
+            return symbol;
+        };
+        symbolMap().clear();
+        const SymbolPtr eur = record(QStringLiteral("EUR/USD"), 0);
+        const SymbolPtr gbp = record(QStringLiteral("GBP/USD"), 1);
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp));
+        QCOMPARE(symbolMap().modelOf(eur), symbolMap().value(eur->sym).get());
+        QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
+        QCOMPARE(symbolMap().modelOf(nullptr), nullptr);
+        QCOMPARE(symbolMap().modelOf(record(QStringLiteral("NOT/LISTED"), 1)), nullptr);
+
+        // A new dictionary's record of the same name at another place.
+        const SymbolPtr eurAgain = record(QStringLiteral("EUR/USD"), 1);
+        QCOMPARE(symbolMap().modelOf(eurAgain), symbolMap().value(eur->sym).get());
+
+        // The name's model replaced: the old one is never handed out again.
+        const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain);
+        symbolMap().insert(eur->sym, replacement);
+        QCOMPARE(symbolMap().modelOf(eur), replacement.get());
+        QCOMPARE(symbolMap().modelOf(eurAgain), replacement.get());
+        QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
+
+        symbolMap().clear();
+        QCOMPARE(symbolMap().modelOf(eurAgain), nullptr);
+        QCOMPARE(symbolMap().modelOf(gbp), nullptr);
     }
 
     void firstBidEqualToRecordKeepsChangeAtZero()

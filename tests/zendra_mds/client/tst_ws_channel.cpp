@@ -147,6 +147,8 @@ private Q_SLOTS:
     void channelDeliversMessagesAcrossReads();
     void messagesCarryTheTimeTheirBytesWereRead();
     void channelAnswersPingAndWritesOncePerRead();
+    void burstIsReadOverSeveralTurnsInOrder_data();
+    void burstIsReadOverSeveralTurnsInOrder();
     void channelClosesOnProtocolFaults_data();
     void channelClosesOnProtocolFaults();
     void closeHandshakeBothWays();
@@ -423,6 +425,53 @@ void TestWsChannel::channelAnswersPingAndWritesOncePerRead()
     QCOMPARE(peer.frames[201].payload, QByteArray("{\"MT\":\"ping\"}"));
     QCOMPARE(peer.frames[251].payload, QByteArray("{\"MT\":\"Ack\"}"));
     QCOMPARE(client.channel.writeCount() - writesOutside, 1);
+}
+
+void TestWsChannel::burstIsReadOverSeveralTurnsInOrder_data()
+{
+    QTest::addColumn<bool>("peerLeaves");
+    QTest::addRow("stream goes on") << false;
+    QTest::addRow("peer leaves right after the burst") << true;
+}
+
+void TestWsChannel::burstIsReadOverSeveralTurnsInOrder()
+{
+    QFETCH(bool, peerLeaves);
+    RawPeer peer;
+    Client client;
+    // How many messages were handed on before the event loop first got a turn.
+    int beforeFirstTurn = -1;
+    client.channel.setMessageSink([&client, &beforeFirstTurn](QByteArrayView message, bool binary) {
+        if (client.messages.isEmpty()) {
+            QMetaObject::invokeMethod(
+                &client.channel, [&] { beforeFirstTurn = int(client.messages.size()); },
+                Qt::QueuedConnection);
+        }
+        client.messages.append({message.toByteArray(), binary});
+    });
+    QVERIFY(client.open(peer.url()));
+
+    // A backlog several times one turn's share, as much of it in the
+    // client's socket before its first read as the loopback takes at once.
+    constexpr int kMessages = 1000;
+    QByteArray burst;
+    for (int i = 0; i < kMessages; ++i) {
+        burst += text("{\"i\":" + QByteArray::number(i) + ",\"pad\":\"" + QByteArray(90, 'x') + "\"}");
+    }
+    peer.write(burst);
+    if (peerLeaves) {
+        peer.socket->disconnectFromHost();
+    }
+    QTRY_COMPARE(client.messages.size(), kMessages);
+    // The first pass stopped at its share and left the rest to later turns.
+    QVERIFY2(beforeFirstTurn > 0 && beforeFirstTurn < 400, qPrintable(QString::number(beforeFirstTurn)));
+    for (int i = 0; i < kMessages; ++i) {
+        QVERIFY2(client.messages[i].first.startsWith("{\"i\":" + QByteArray::number(i) + ","),
+                 qPrintable(QString::number(i)));
+    }
+    if (peerLeaves) {
+        QTRY_COMPARE(client.channel.state(), QAbstractSocket::UnconnectedState);
+    }
 }
 
 void TestWsChannel::channelClosesOnProtocolFaults_data()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The global map from symbol name to its one SymbolModel, empty at start. The
 // symbol lists fill it whenever they build their tabs (a model replaces any
 // of the same name) and empty it when a new symbol dictionary arrives or the
@@ -16,11 +18,17 @@
 //     if (const SymbolModelPtr model = symbolMap().value(name)) { ... model->bid() ... }
 //
 // changed() tells that entries were added, replaced or removed (never per quote).
+//
+// A quote finds its model through its dictionary record (modelOf), by the
+// record's place in its dictionary, without hashing the name.
 class SymbolMap : public QObject
 {
     Q_OBJECT
 public:
     SymbolModelPtr value(const QString &name) const { return m_models.value(name); }
+    // The model of the record's name when it was made from this very record,
+    // else the model of that name; nullptr for none.
+    SymbolModel *modelOf(const SymbolPtr &record) const;
     bool contains(const QString &name) const { return m_models.contains(name); }
     qsizetype size() const { return m_models.size(); }
     bool isEmpty() const { return m_models.isEmpty(); }
@@ -33,7 +41,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void remember(SymbolModel *model);
+    void forget(const SymbolModel *model);
+
     QHash<QString, SymbolModelPtr> m_models;
+    // The model of each dictionary place whose model was made from the
+    // record at that place (the map holds it, so the pointer stays valid).
+    std::vector<SymbolModel *> m_byPlace;
 };
 
 SymbolMap &symbolMap();

@@ -38,22 +38,27 @@ const QString &arrowPath(PriceType type)
     return path;
 }
 
-bool assign(QString &target, const QString &value)
-{
-    if (target == value) {
-        return false;
-    }
-    target = value;
-    return true;
-}
+// Texts formatted by every model, for tests and the benchmark.
+qint64 formatted = 0;
 
 } // namespace
 
 // ---- SymbolPrice --------------------------------------------------------------------
 
-SymbolPrice::SymbolPrice()
-    : m_iconName(priceTypeIconName())
-{}
+const QString &SymbolPrice::iconName() const
+{
+    return arrowPath(m_shownType);
+}
+
+const QString &SymbolPrice::priceText() const
+{
+    if (m_textStale) {
+        m_textStale = false;
+        m_priceText = SymbolModel::getPrice(m_shownDigits, m_shownPrice);
+        ++formatted;
+    }
+    return m_priceText;
+}
 
 void SymbolPrice::setFrom(double x, double previous, int digits)
 {
@@ -61,7 +66,8 @@ void SymbolPrice::setFrom(double x, double previous, int digits)
         priceType = PriceType::none;
         return;
     }
-    price = SymbolModel::getPrice(digits, x);
+    m_price = x;
+    m_digits = digits;
     if (x > previous) {
         priceType = PriceType::up;
     } else if (x < previous) {
@@ -71,9 +77,15 @@ void SymbolPrice::setFrom(double x, double previous, int digits)
 
 bool SymbolPrice::update()
 {
-    const bool icon = assign(m_iconName, priceTypeIconName());
-    const bool text = assign(m_priceText, price);
-    return icon || text;
+    bool changed = m_shownType != priceType;
+    m_shownType = priceType;
+    if (m_price != m_shownPrice || m_digits != m_shownDigits) {
+        m_shownPrice = m_price;
+        m_shownDigits = m_digits;
+        m_textStale = true;
+        changed = true;
+    }
+    return changed;
 }
 
 QString SymbolPrice::priceTypeIconName() const
@@ -230,11 +242,27 @@ void SymbolModel::setBid(double price)
     m_bid = price;
 }
 
+qint64 SymbolModel::formattedTexts()
+{
+    return formatted;
+}
+
+bool SymbolModel::show(ShownText &shown, std::optional<double> value, std::optional<double> second)
+{
+    if (shown.value == value && shown.second == second) {
+        return false;
+    }
+    shown.value = value;
+    shown.second = second;
+    shown.stale = true;
+    return true;
+}
+
 bool SymbolModel::refreshPrices()
 {
     const bool ask = m_askPrice.update();
     const bool bid = m_bidPrice.update();
-    const bool spread = assign(m_spreadText, priceDifference());
+    const bool spread = show(m_spreadShown, m_ask, m_bid);
     return ask || bid || spread;
 }
 
@@ -249,19 +277,19 @@ void SymbolModel::updateBSObs()
 void SymbolModel::updateMarketDataForDesktop()
 {
     bool changed = refreshPrices();
-    changed = assign(m_changeText, changeValueText()) || changed;
-    changed = assign(m_lowText, lowPrice()) || changed;
-    changed = assign(m_highText, highPrice()) || changed;
+    changed = show(m_changeShown, changeValue()) || changed;
+    changed = show(m_lowShown, m_low) || changed;
+    changed = show(m_highShown, m_high) || changed;
     if (changed) {
         Q_EMIT textsChanged();
         Q_EMIT SymbolModelChanges::instance().textsChanged(this);
     }
 }
 
-QString SymbolModel::changeValueText() const
+std::optional<double> SymbolModel::changeValue() const
 {
     if (m_bidPrice.priceType == PriceType::none) {
-        return QStringLiteral("0.0");
+        return std::nullopt;
     }
     double value = 0;
     if (m_symbol) {
@@ -270,7 +298,48 @@ QString SymbolModel::changeValueText() const
             value *= pow10(shownPipDecimals());
         }
     }
-    return NumberFormat::fixed(value, 1);
+    return value;
+}
+
+const QString &SymbolModel::changeText() const
+{
+    if (m_changeShown.stale) {
+        m_changeShown.stale = false;
+        m_changeShown.text =
+            m_changeShown.value ? NumberFormat::fixed(*m_changeShown.value, 1) : QStringLiteral("0.0");
+        ++formatted;
+    }
+    return m_changeShown.text;
+}
+
+const QString &SymbolModel::spreadText() const
+{
+    if (m_spreadShown.stale) {
+        m_spreadShown.stale = false;
+        m_spreadShown.text = spreadOf(m_spreadShown.value.value_or(0), m_spreadShown.second.value_or(0));
+        ++formatted;
+    }
+    return m_spreadShown.text;
+}
+
+const QString &SymbolModel::lowText() const
+{
+    if (m_lowShown.stale) {
+        m_lowShown.stale = false;
+        m_lowShown.text = dayText(QStringLiteral("trading_l"), m_lowShown.value);
+        ++formatted;
+    }
+    return m_lowShown.text;
+}
+
+const QString &SymbolModel::highText() const
+{
+    if (m_highShown.stale) {
+        m_highShown.stale = false;
+        m_highShown.text = dayText(QStringLiteral("trading_h"), m_highShown.value);
+        ++formatted;
+    }
+    return m_highShown.text;
 }
 
 void SymbolModel::setIsRemoving(bool removing)
@@ -289,27 +358,33 @@ bool SymbolModel::isCollect() const
 
 QString SymbolModel::priceDifference() const
 {
-    if (m_ask == 0 || m_bid == 0) {
+    return spreadOf(m_ask, m_bid);
+}
+
+QString SymbolModel::spreadOf(double ask, double bid) const
+{
+    if (ask == 0 || bid == 0) {
         return {};
     }
-    return NumberFormat::groupIntegerPart(
-        NumberFormat::fixed((m_ask - m_bid) * pow10(shownPipDecimals()), 1));
+    return NumberFormat::groupIntegerPart(NumberFormat::fixed((ask - bid) * pow10(shownPipDecimals()), 1));
 }
 
 QString SymbolModel::highPrice() const
 {
-    if (!m_high || *m_high <= 0) {
-        return kDash;
-    }
-    return Message::text(QStringLiteral("trading_h")) + getPrice(m_digits, *m_high);
+    return dayText(QStringLiteral("trading_h"), m_high);
 }
 
 QString SymbolModel::lowPrice() const
 {
-    if (!m_low || *m_low <= 0) {
+    return dayText(QStringLiteral("trading_l"), m_low);
+}
+
+QString SymbolModel::dayText(const QString &key, std::optional<double> price) const
+{
+    if (!price || *price <= 0) {
         return kDash;
     }
-    return Message::text(QStringLiteral("trading_l")) + getPrice(m_digits, *m_low);
+    return Message::text(key) + getPrice(m_digits, *price);
 }
 
 double SymbolModel::getBodLimitPriceBySlippage(double slippage, OrderSide side) const

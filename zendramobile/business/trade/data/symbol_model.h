@@ -15,33 +15,37 @@
 // The arrow of one side's price against that side's previous price.
 enum class PriceType { none, up, down };
 
-// One side's price display of a symbol row: the formatted price with its
-// arrow. `price` and `priceType` change with every quote; the shown texts
-// (`iconName`, `priceText`) follow them only in update(), so the views redraw
-// once per quote and not once per field.
+// One side's price display of a symbol row: the price with its arrow.
+// setFrom() takes every quote's price; update() makes the latest one the shown
+// one. The shown text is formatted when it is first read after a change, so a
+// symbol whose row is off screen costs no text per quote.
 class SymbolPrice
 {
 public:
-    SymbolPrice();
-
     PriceType priceType = PriceType::none;
-    QString price = QStringLiteral("--");
 
-    const QString &iconName() const { return m_iconName; }
-    const QString &priceText() const { return m_priceText; }
+    // The theme's arrow image of the shown price.
+    const QString &iconName() const;
+    // The shown price at its digits, "--" before the first price.
+    const QString &priceText() const;
 
     // Takes a new price x of the side whose previous price is `previous`:
-    // 0 clears the arrow and keeps the text; otherwise the text is x at
+    // 0 clears the arrow and keeps the price; otherwise the price is x at
     // `digits` and the arrow turns up or down when x differs from `previous`.
     void setFrom(double x, double previous, int digits);
-    // iconName := priceTypeIconName, priceText := price; true when either changed.
+    // Shows the latest price and arrow; true when either changed.
     bool update();
     // The theme's up, down or "none" arrow image path.
     QString priceTypeIconName() const;
 
 private:
-    QString m_iconName;
-    QString m_priceText = QStringLiteral("--");
+    double m_price = 0;
+    int m_digits = 0;
+    double m_shownPrice = 0;
+    int m_shownDigits = 0;
+    PriceType m_shownType = PriceType::none;
+    mutable bool m_textStale = false;
+    mutable QString m_priceText = QStringLiteral("--");
 };
 
 // The icons of a symbol row: one image, or a pair of currency images, served
@@ -143,18 +147,22 @@ public:
     bool isCollect() const;
 
     // ---- shown texts -------------------------------------------------------------------
-    const QString &changeText() const { return m_changeText; }
-    const QString &spreadText() const { return m_spreadText; }
-    const QString &lowText() const { return m_lowText; }
-    const QString &highText() const { return m_highText; }
+    // Made from the values of the last refresh when first read after it.
+    const QString &changeText() const;
+    const QString &spreadText() const;
+    const QString &lowText() const;
+    const QString &highText() const;
     const SymbolPrice &askPrice() const { return m_askPrice; }
     const SymbolPrice &bidPrice() const { return m_bidPrice; }
     const SymbolImage &image() const { return m_image; }
 
+    // Texts formatted so far by all models (a quote formats none; a read after a change does).
+    static qint64 formattedTexts();
+
     // Applies one quote or depth update: high and low when both came, the
     // change bid and the two sides from their first entries. Notifies nothing.
     void update(const MarketData &data);
-    // Refreshes every shown text; textsChanged() once when any changed.
+    // Refreshes every shown value; textsChanged() once when any changed.
     void updateMarketDataForDesktop();
     // Refreshes the two price displays and the spread; textsChanged() when any changed.
     void updateBSObs() override;
@@ -178,7 +186,6 @@ Q_SIGNALS:
 private:
     // Without the notification of updateBSObs.
     bool refreshPrices();
-    QString changeValueText() const;
 
     SymbolPtr m_symbol;
     std::optional<int> m_qtyDec;
@@ -197,10 +204,28 @@ private:
     bool m_isExpanded = false;
     bool m_isUsed = true;
     bool m_isRemoving = false;
-    QString m_changeText = QStringLiteral("0.0");
-    QString m_spreadText = QStringLiteral("0.0");
-    QString m_lowText = QStringLiteral("--");
-    QString m_highText = QStringLiteral("--");
+    // A shown text: the value it is made from, and the text once read.
+    struct ShownText
+    {
+        std::optional<double> value;  // none: the text before any value
+        std::optional<double> second; // the spread's bid
+        mutable bool stale = false;
+        mutable QString text;
+    };
+    // Shows `value` (and `second`); true when it differs from the shown one.
+    static bool show(ShownText &shown, std::optional<double> value, std::optional<double> second = {});
+    // The shown change in pips, none while the bid has no arrow.
+    std::optional<double> changeValue() const;
+
+    // "trading_h" or "trading_l" and the price, "--" without a price above 0.
+    QString dayText(const QString &key, std::optional<double> price) const;
+    // Pips between the two prices ("#,##0.0"); "" while either is 0.
+    QString spreadOf(double ask, double bid) const;
+
+    ShownText m_changeShown{{}, {}, false, QStringLiteral("0.0")};
+    ShownText m_spreadShown{{}, {}, false, QStringLiteral("0.0")};
+    ShownText m_lowShown{{}, {}, false, QStringLiteral("--")};
+    ShownText m_highShown{{}, {}, false, QStringLiteral("--")};
     SymbolPrice m_askPrice;
     SymbolPrice m_bidPrice;
     SymbolImage m_image;

@@ -473,15 +473,14 @@ void TradeListViewModel::clear()
 
 void TradeListViewModel::onQuote(const MarketData &data)
 {
-    SymbolModel *model = nullptr;
-    if (data.symbol) {
-        if (const SymbolModelPtr found = symbolMap().value(data.symbol->sym)) {
-            model = found.get();
-            model->update(data);
-        }
+    SymbolModel *const model = symbolMap().modelOf(data.symbol);
+    if (model) {
+        model->update(data);
     }
     if (data.type == MarketDataType::L2) {
-        m_throttle->start([data] { TradeManager::instance().updateSubscribe(data); });
+        // Kept in one record, so a depth update copies into it without allocating.
+        m_latestDepth = data;
+        m_throttle->start([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
     }
     if (model) {
         model->updateMarketDataForDesktop();

@@ -107,6 +107,8 @@ private:
     Callback m_callback;
     QString m_busKey;
     Throttle *m_throttle;
+    // The latest depth update, for the throttled call that shows it.
+    MarketData m_latestDepth{0};
     quint64 m_buildGeneration = 0;
     // Counts the back-office reads, so an answer of an older one is dropped.
     quint64 m_boAttempt = 0;
