@@ -206,9 +206,18 @@ const SimAccount *SimScenario::account(const QString &login) const
 
 const SimSymbol *SimScenario::symbol(const QString &name) const
 {
-    for (const SimSymbol &s : symbols) {
-        if (s.name == name) {
-            return &s;
+    const auto place = symbolPlaces.constFind(name);
+    if (place != symbolPlaces.cend() && *place < symbols.size() && symbols.at(*place).name == name) {
+        return &symbols.at(*place);
+    }
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+        if (symbols.at(i).name == name) {
+            // The list changed since the places were noted: note them all again.
+            symbolPlaces.clear();
+            for (qsizetype j = symbols.size() - 1; j >= 0; --j) {
+                symbolPlaces.insert(symbols.at(j).name, j);
+            }
+            return &symbols.at(i);
         }
     }
     return nullptr;
@@ -225,10 +234,14 @@ void SimScenario::addAccount(const SimAccount &account)
 
 void SimScenario::fillSymbols(int count)
 {
+    QSet<QString> names;
+    for (const SimSymbol &s : std::as_const(symbols)) {
+        names.insert(s.name);
+    }
     for (int serial = 1; symbols.size() < count; ++serial) {
         SimSymbol symbol;
         symbol.name = QStringLiteral("FX%1/USD").arg(serial, 4, 10, QLatin1Char('0'));
-        if (this->symbol(symbol.name)) {
+        if (names.contains(symbol.name)) {
             continue;
         }
         symbol.price = 1.0 + (serial % 997) / 1000.0;

@@ -3,6 +3,7 @@
 #include "sim_account.h"
 #include "sim_symbol.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -35,6 +36,10 @@ public:
     QSet<QString> secondFactorConfirmed;
     QList<SimSymbol> symbols;
     QList<SimAccount> accounts;
+    // Where symbol() last found each name in `symbols`: every quote looks its
+    // symbol up, and a load run lists thousands. Checked on every use, since
+    // callers change `symbols` directly.
+    mutable QHash<QString, qsizetype> symbolPlaces;
 
     static std::optional<SimScenario> fromJson(const QByteArray &text, QString *error = nullptr);
     static std::optional<SimScenario> fromFile(const QString &path, QString *error = nullptr);

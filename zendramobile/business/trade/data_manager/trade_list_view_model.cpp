@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,13 +44,22 @@ TradeListModelPtr findTab(const QList<TradeListModelPtr> &tabs, int id)
 void sortByPosition(QList<SymbolModelPtr> &symbols, const QStringList &order)
 {
     QHash<QString, qsizetype> position;
+    position.reserve(order.size());
     for (qsizetype i = 0; i < order.size(); ++i) {
         position.insert(order.at(i), position.value(order.at(i), i));
     }
-    std::stable_sort(symbols.begin(), symbols.end(),
-                     [&position](const SymbolModelPtr &a, const SymbolModelPtr &b) {
-                         return position.value(a->name(), -1) < position.value(b->name(), -1);
-                     });
+    // Each name is looked up once, not once per comparison: a tab may hold thousands.
+    std::vector<std::pair<qsizetype, SymbolModelPtr>> keyed;
+    keyed.reserve(size_t(symbols.size()));
+    for (SymbolModelPtr &symbol : symbols) {
+        const qsizetype at = position.value(symbol->name(), -1);
+        keyed.emplace_back(at, std::move(symbol));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+        symbols[i] = std::move(keyed[size_t(i)].second);
+    }
 }
 
 } // namespace
@@ -129,7 +139,9 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
         // Without a held list (old sign-in process) the back office's answer builds.
         parseNetworkData(manager().symbolJsonCache(), symbols);
     }
-    TradeCacheDataManager::saveSymbols(symbols);
+    // Stored in a turn of its own: the lists are on screen first.
+    QMetaObject::invokeMethod(
+        &manager(), [symbols] { TradeCacheDataManager::saveSymbols(symbols); }, Qt::QueuedConnection);
 }
 
 void TradeListViewModel::setupBoSymbolJson(bool loaded, const QVariantMap &json)
