@@ -463,6 +463,7 @@ void TestWsChannel::burstIsReadOverSeveralTurnsInOrder()
         peer.socket->disconnectFromHost();
     }
     QTRY_COMPARE(client.messages.size(), kMessages);
+    QTRY_VERIFY(beforeFirstTurn >= 0);
     // The first pass stopped at its share and left the rest to later turns.
     QVERIFY2(beforeFirstTurn > 0 && beforeFirstTurn < 400, qPrintable(QString::number(beforeFirstTurn)));
     for (int i = 0; i < kMessages; ++i) {
