@@ -10,6 +10,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -23,11 +24,13 @@ namespace {
 constexpr qsizetype kReadPiece = 32 * 1024;
 // A pass that goes on reading writes what it has to send after this much.
 constexpr qint64 kFlushEvery = 256 * 1024;
-// What one pass reads at most before the event loop gets its turn: a burst
-// (a backlog after a busy moment, a large dictionary) would otherwise hold the
+// How long one pass reads and hands messages on before the event loop gets
+// its turn: a burst (a backlog after a busy moment) would otherwise hold the
 // UI thread for as long as it takes to hand all of it on. The rest stays in
-// the socket and the next turn reads on from there.
-constexpr qint64 kReadPerTurn = kReadPiece;
+// the socket and the next turn reads on from there. The quotes of one pass
+// reach the views merged per symbol, so a pass is bounded by time, not bytes:
+// as long as it may be, it keeps most of that merging.
+constexpr std::chrono::microseconds kReadPerTurn{4000};
 
 // Whether a text message is UTF-8. Quotes are plain ASCII, which a scan of
 // eight bytes at a time settles for much less than the full check costs a
@@ -341,7 +344,7 @@ void WsChannel::onReadyRead()
     }
     m_reading = true;
     qint64 readSinceFlush = 0;
-    qint64 readThisPass = 0;
+    const auto passEnds = std::chrono::steady_clock::now() + kReadPerTurn;
     bool bounded = false;
     do {
         m_readAgain = false;
@@ -378,8 +381,7 @@ void WsChannel::onReadyRead()
                 }
                 readSinceFlush = 0;
             }
-            readThisPass += got;
-            if (!m_readToEnd && readThisPass >= kReadPerTurn) {
+            if (!m_readToEnd && std::chrono::steady_clock::now() >= passEnds) {
                 bounded = true;
                 readLater();
                 break;

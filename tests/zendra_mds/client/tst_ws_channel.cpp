@@ -15,6 +15,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
@@ -447,12 +448,16 @@ void TestWsChannel::burstIsReadOverSeveralTurnsInOrder()
                 &client.channel, [&] { beforeFirstTurn = int(client.messages.size()); },
                 Qt::QueuedConnection);
         }
+        // The first messages are slow to handle, as on a busy UI thread.
+        if (client.messages.size() < 50) {
+            QThread::msleep(1);
+        }
         client.messages.append({message.toByteArray(), binary});
     });
     QVERIFY(client.open(peer.url()));
 
-    // A backlog several times one turn's share, as much of it in the
-    // client's socket before its first read as the loopback takes at once.
+    // A backlog that takes several times one turn's share to hand on, as
+    // much of it in the client's socket before its first read as the loopback takes.
     constexpr int kMessages = 1000;
     QByteArray burst;
     for (int i = 0; i < kMessages; ++i) {
