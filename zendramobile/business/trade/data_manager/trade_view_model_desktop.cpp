@@ -10,6 +10,7 @@
 #include "common/storage/session.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -209,14 +210,24 @@ void TradeViewModelDesktop::initChartPanelSymbols()
 {
     MainDataModel *chart = mainChartModel();
     QStringList names;
-    const QList<SymbolModelPtr> shown = useSymbolModels();
-    if (!shown.isEmpty()) {
+    // The shown symbols are walked in place: a copy of thousands of shared
+    // models costs more than the walk.
+    const QList<TradeListModelPtr> tabs = usedTradeList();
+    const bool anyShown = std::any_of(tabs.cbegin(), tabs.cend(),
+                                      [](const TradeListModelPtr &tab) { return !tab->symbols.isEmpty(); });
+    if (anyShown) {
         if (chart) {
-            for (const QString &name : std::as_const(chart->chartPanelSymbols().symbols)) {
-                const bool listed =
-                    std::any_of(shown.cbegin(), shown.cend(),
-                                [&name](const SymbolModelPtr &m) { return m->name() == name; });
-                if (listed) {
+            const QStringList &chartNames = chart->chartPanelSymbols().symbols;
+            QSet<QString> listed;
+            for (const TradeListModelPtr &tab : tabs) {
+                for (const SymbolModelPtr &model : std::as_const(tab->symbols)) {
+                    if (model->sym() && chartNames.contains(*model->sym())) {
+                        listed.insert(*model->sym());
+                    }
+                }
+            }
+            for (const QString &name : chartNames) {
+                if (listed.contains(name)) {
                     names.append(name);
                 }
             }
