@@ -3,10 +3,10 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
+#include "business/common/hooks/logout_hooks.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/settings/modules/logout_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/storage/session.h"
 

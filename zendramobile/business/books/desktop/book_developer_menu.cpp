@@ -2,9 +2,9 @@
 
 #include "business/chart/chart_data_model.h"
 #include "business/common/order_common_function.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
