@@ -35,3 +35,14 @@ function(zendra_add_library name)
         set(${name}_SCOPE INTERFACE PARENT_SCOPE)
     endif()
 endfunction()
+
+# One library of the application's folder graph: the sources of its folders,
+# linked to the libraries of the folders it may include (the README's layout
+# table).
+#   zendra_add_layer(zendra_books DIRS business/books LINKS zendra_place_orders zendra_chart)
+function(zendra_add_layer name)
+    cmake_parse_arguments(L "" "" "DIRS;LINKS" ${ARGN})
+    zendra_collect_sources(sources ${L_DIRS})
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+endfunction()

@@ -6,7 +6,7 @@
 
 ZendraAMS::ZendraAMS(int mtVer)
     : m_mtVer(mtVer)
-    , _accountPool(&m_positionPool)
+    , _accountPool([this](const QString &login) { return m_positionPool.getAllPositions(login); })
     , m_positionPool(&_accountPool)
 {}
 

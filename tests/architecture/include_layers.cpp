@@ -271,7 +271,8 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
                                 .arg(lineNumber)
                                 .arg(match.captured(1), from, to,
                                      upward ? QStringLiteral("runs upward")
-                                            : QStringLiteral("is not in the README's table"));
+                                            : QStringLiteral(
+                                                  "runs sideways: neither folder lies below the other"));
             }
         }
     }

@@ -15,7 +15,9 @@
 //     | `business/sign` | `business/main`, `business/kyc` | ... |
 //
 // A folder may also include everything those folders may include, so the
-// table lists only the direct steps down. A source file belongs to the
+// table lists only the direct steps down. Any other include is a fault: one
+// into a folder above (upward) or into one beside it, which neither reaches
+// nor is reached from it (sideways), as between two features of one tier. A source file belongs to the
 // longest listed folder that holds it. Folder names are include paths:
 // relative to zendramobile/ for the application, to the repository root for
 // the other trees.

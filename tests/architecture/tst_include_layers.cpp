@@ -8,17 +8,24 @@
 
 namespace {
 
-// A small tree in the shape of the real one: a core folder, the shared
-// folder of the features, two features that keep to one direction, the
-// client and the entry.
+// A small tree in the shape of the real one: a core folder, the UI kit, the
+// client and its bridge, the shared folder of the features, the shell below
+// them, a chain of features with two siblings at its end, the sign-in beside
+// the chain, and the entry.
 const char *const kFixtureTable = R"(# Fixture
 
 <!-- include-layers -->
 | folder | may include |
 |---|---|
 | `common/utils` | — |
+| `common/widgets` | `common/utils` |
 | `zendra_mds` | `common/utils` |
-| `business/common` | `zendra_mds` |
+| `common/mds` | `zendra_mds`, `common/widgets` |
+| `business/common` | `common/mds` |
+| `business/shell` | `business/common` |
+| `business/trade` | `business/shell` |
+| `business/books` | `business/trade` |
+| `business/news` | `business/trade` |
 | `business/main` | `business/common` |
 | `business/sign` | `business/main` |
 | `startup` | `business/sign` |
@@ -34,7 +41,16 @@ struct FixtureFile
 const FixtureFile kFixtureFiles[] = {
     {"zendramobile/common/utils/log.h", "#pragma once\n#include <QString>\n"},
     {"zendramobile/common/utils/log.cpp", "#include \"common/utils/log.h\"\n#include \"log.moc\"\n"},
+    {"zendramobile/common/widgets/button.h", "#pragma once\n#include \"common/utils/log.h\"\n"},
     {"zendra_mds/client.h", "#pragma once\n#include \"common/utils/log.h\"\n"},
+    {"zendramobile/common/mds/bridge.h",
+     "#pragma once\n#include \"common/widgets/button.h\"\n#include \"zendra_mds/client.h\"\n"},
+    {"zendramobile/business/shell/hooks.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
+    {"zendramobile/business/trade/quotes.h", "#pragma once\n#include \"business/shell/hooks.h\"\n"},
+    {"zendramobile/business/books/book.h", "#pragma once\n"},
+    {"zendramobile/business/books/book.cpp", "#include \"business/trade/quotes.h\"\n"},
+    {"zendramobile/business/news/news.h", "#pragma once\n"},
+    {"zendramobile/business/news/news.cpp", "#include \"business/trade/quotes.h\"\n"},
     {"zendramobile/business/common/registry.h", "#pragma once\n#include \"zendra_mds/client.h\"\n"},
     {"zendramobile/business/main/page.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
     {"zendramobile/business/sign/form.cpp",
@@ -115,6 +131,40 @@ private Q_SLOTS:
             << "zendramobile/business/common/registry.h" << QByteArray("#include \"business/sign/form.h\"\n")
             << "zendramobile/business/common/registry.h:1 includes \"business/sign/form.h\": "
                "business/common -> business/sign runs upward";
+        QTest::addRow("feature reaching a sibling feature")
+            << "zendramobile/business/books/book.cpp"
+            << QByteArray("#include \"business/trade/quotes.h\"\n#include \"business/news/news.h\"\n")
+            << "zendramobile/business/books/book.cpp:2 includes \"business/news/news.h\": "
+               "business/books -> business/news runs sideways: neither folder lies below the other";
+        QTest::addRow("feature reaching a feature above it")
+            << "zendramobile/business/trade/quotes.h"
+            << QByteArray("#pragma once\n#include \"business/books/book.h\"\n")
+            << "zendramobile/business/trade/quotes.h:2 includes \"business/books/book.h\": "
+               "business/trade -> business/books runs upward";
+        QTest::addRow("feature of the chain reaching the sign-in beside it")
+            << "zendramobile/business/trade/quotes.h"
+            << QByteArray("#pragma once\n#include \"business/sign/form.h\"\n")
+            << "zendramobile/business/trade/quotes.h:2 includes \"business/sign/form.h\": "
+               "business/trade -> business/sign runs sideways: neither folder lies below the other";
+        QTest::addRow("shell reaching a feature")
+            << "zendramobile/business/shell/hooks.h"
+            << QByteArray("#pragma once\n#include \"business/trade/quotes.h\"\n")
+            << "zendramobile/business/shell/hooks.h:2 includes \"business/trade/quotes.h\": "
+               "business/shell -> business/trade runs upward";
+        QTest::addRow("core reaching the UI kit")
+            << "zendramobile/common/utils/log.cpp" << QByteArray("#include \"common/widgets/button.h\"\n")
+            << "zendramobile/common/utils/log.cpp:1 includes \"common/widgets/button.h\": "
+               "common/utils -> common/widgets runs upward";
+        QTest::addRow("UI kit reaching the client bridge")
+            << "zendramobile/common/widgets/button.h"
+            << QByteArray("#pragma once\n#include \"common/mds/bridge.h\"\n")
+            << "zendramobile/common/widgets/button.h:2 includes \"common/mds/bridge.h\": "
+               "common/widgets -> common/mds runs upward";
+        QTest::addRow("UI kit reaching the client beside it")
+            << "zendramobile/common/widgets/button.h"
+            << QByteArray("#pragma once\n#include \"zendra_mds/client.h\"\n")
+            << "zendramobile/common/widgets/button.h:2 includes \"zendra_mds/client.h\": "
+               "common/widgets -> zendra_mds runs sideways: neither folder lies below the other";
         QTest::addRow("source outside every listed folder")
             << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/data/symbol_model_api.h"
+#include "business/shell/data/symbol_model_api.h"
 
 #include <QString>
 

@@ -17,8 +17,8 @@
 
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
-#include "business/main/desktop/menu_settings_view_model_interface.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/menu_settings_view_model_interface.h"
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"

@@ -1,9 +1,9 @@
 #include "zendra_ams/amsInf/account_pool.h"
 
-#include "zendra_ams/amsInf/position_pool.h"
 #include "zendra_mds/business/symbol_dict.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -15,8 +15,8 @@ QString secTypeClass(const Symbol &symbol)
 
 } // namespace
 
-AccountPool::AccountPool(PositionPool *positionPool)
-    : _positionPool(positionPool)
+AccountPool::AccountPool(PositionsOfLogin positionsOf)
+    : m_positionsOf(std::move(positionsOf))
 {}
 
 void AccountPool::onAccount(const AccountInfoPtr &info)
@@ -43,12 +43,12 @@ void AccountPool::updateAccountValues(AccountInfo &info)
     if (requiredRate > 0) {
         c.leverage = 1 / requiredRate;
     }
-    if (_positionPool) {
+    if (m_positionsOf) {
         // The open P/L is always the held positions' own: a record read anew
         // (a reconnection, the account list asking again) brings none, and
         // would otherwise show 0 beside the positions until their next quote.
         double positionsPL = 0;
-        for (const PositionPtr &position : _positionPool->getAllPositions(info.login)) {
+        for (const PositionPtr &position : m_positionsOf(info.login)) {
             if (position->acct == info.login) {
                 positionsPL += position->unrealizedPL;
             }
@@ -68,8 +68,8 @@ void AccountPool::updateAccountValues(AccountInfo &info)
     c.netQtyBySecType.clear();
     c.positionValueBySecType.clear();
 
-    if (_positionPool) {
-        for (const PositionPtr &position : _positionPool->getAllPositions(info.login)) {
+    if (m_positionsOf) {
+        for (const PositionPtr &position : m_positionsOf(info.login)) {
             if (!position->symbol || position->acct != info.login) {
                 continue;
             }

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "zendra_ams/amsInf/insertion_map.h"
+#include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/account_info.h"
 #include "zendra_mds/business/symbol.h"
 
+#include <QList>
 #include <QString>
 
-class PositionPool;
+#include <functional>
+
 class SymbolDict;
+
+// The positions held under a login. The account pool reads them through this
+// rather than the position pool, which reads the accounts in turn.
+using PositionsOfLogin = std::function<QList<PositionPtr>(const QString &login)>;
 
 // The account information of every account the trading server reports, and
 // the values the client derives from it and from the positions (equity, free
@@ -17,7 +24,7 @@ class SymbolDict;
 class AccountPool
 {
 public:
-    explicit AccountPool(PositionPool *positionPool = nullptr);
+    explicit AccountPool(PositionsOfLogin positionsOf = {});
 
     // Adds a record under a login it does not hold yet (a held one stays) and
     // recomputes the given record.
@@ -41,5 +48,5 @@ public:
     InsertionMap<QString, AccountInfoPtr> accounts;
 
 private:
-    PositionPool *_positionPool;
+    PositionsOfLogin m_positionsOf;
 };

@@ -1,14 +1,14 @@
 # The application's font faces come from Debian's font packages (fonts-roboto,
 # fonts-inter, fonts-noto-core, fonts-noto-cjk, installed by scripts/setup) at
 # build time; no font binary lives in the repository. The files are copied into
-# the build folder and compiled into zendra_app as the resource "zendra_fonts"
+# the build folder and compiled into zendra_ui as the resource "zendra_fonts"
 # under ":/assets/fonts/". AppFonts::registerApplicationFonts() registers them.
 #
 # The two-pass ("big") resource compiler is used because the CJK collection
 # alone is about 19 MB: compiling it as a generated C++ array takes more than a
 # minute, the two-pass form takes well under a second.
 
-get_target_property(_zendra_app_type zendra_app TYPE)
+get_target_property(_zendra_app_type zendra_ui TYPE)
 if(_zendra_app_type STREQUAL "INTERFACE_LIBRARY")
     return()
 endif()
@@ -73,6 +73,6 @@ if(_zendra_font_qrc_entries)
         "<RCC>\n  <qresource prefix=\"/assets/fonts\">\n${_zendra_font_qrc_entries}  </qresource>\n</RCC>\n")
     # Font files are compressed already; rcc compression only costs time.
     qt6_add_big_resources(_zendra_font_objects "${_zendra_font_qrc}" OPTIONS --no-compress)
-    target_sources(zendra_app PRIVATE ${_zendra_font_objects})
-    target_compile_definitions(zendra_app PRIVATE ZENDRA_HAS_FONT_RESOURCE=1)
+    target_sources(zendra_ui PRIVATE ${_zendra_font_objects})
+    target_compile_definitions(zendra_ui PRIVATE ZENDRA_HAS_FONT_RESOURCE=1)
 endif()

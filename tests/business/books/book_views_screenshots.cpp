@@ -12,7 +12,7 @@
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/books/desktop/position_rows.h"
 #include "business/books/model/position_page_model_desktop.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/languages/multi_language.h"
 #include "common/storage/session.h"

@@ -11,7 +11,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/quote_hub.h"

@@ -22,7 +22,7 @@
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "res/current_theme.h"

@@ -7,6 +7,7 @@
 // it, by the server; the symbol settings of a panel arrive from the back office.
 #include "app/global/app_configs.h"
 #include "business/books/modules/trade_message_manager.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
@@ -16,7 +17,6 @@
 #include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
-#include "business/sign/modules/sign_in_helper.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/mds/business_event_bus.h"

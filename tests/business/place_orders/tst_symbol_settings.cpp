@@ -2,9 +2,9 @@
 // where a number belongs), what makes an answer unusable, writing it back,
 // and when a panel's manager asks for them.
 #include "app/global/app_configs.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/place_orders/data/symbol_setting_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
-#include "business/sign/modules/sign_in_helper.h"
 #include "common/network/json_variant.h"
 #include "common/storage/session.h"
 #include "support/session_store_fixture.h"

@@ -3,7 +3,7 @@
 #include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/books/desktop/book_panel_page_makers.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 void AlertsRegistration::install()
 {

@@ -2,8 +2,8 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
 #include "business/settings/modules/menu_settings_view_model.h"
+#include "business/shell/global_data_manager.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
 #include "business/trade/data_manager/trade_manager.h"

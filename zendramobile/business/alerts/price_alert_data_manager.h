@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/alerts/price_alert_model.h"
-#include "business/main/global_data_manager_item.h"
-#include "business/settings/modules/price_alert_setup_interface.h"
+#include "business/shell/global_data_manager_item.h"
+#include "business/shell/price_alert_setup_interface.h"
 #include "zendra_mds/business/market_data.h"
 
 #include <QHash>

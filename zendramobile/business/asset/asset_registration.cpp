@@ -7,8 +7,8 @@
 #include "business/asset/desktop/setting_panel_view.h"
 #include "business/asset/desktop/ticket_account_strip.h"
 #include "business/books/desktop/book_panel_page_makers.h"
-#include "business/main/desktop/title_bar_hooks.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/title_bar_hooks.h"
 
 void AssetRegistration::install()
 {

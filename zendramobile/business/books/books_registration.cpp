@@ -5,9 +5,9 @@
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/modules/trade_message_manager.h"
-#include "business/main/desktop/chart_and_books_panel.h"
-#include "business/main/global_data_manager.h"
-#include "business/settings/modules/logout_hooks.h"
+#include "business/common/hooks/logout_hooks.h"
+#include "business/shell/chart_and_books_panel.h"
+#include "business/shell/global_data_manager.h"
 
 void BooksRegistration::install()
 {

@@ -4,8 +4,8 @@
 #include "business/chart/chart_command.h"
 #include "business/chart/chart_config.h"
 #include "business/chart/chart_detector.h"
-#include "business/chart/chart_panel_books.h"
-#include "business/main/desktop/data/chart_data_model_api.h"
+#include "business/place_orders/chart_panel_books.h"
+#include "business/shell/data/chart_data_model_api.h"
 #include "business/wrapper/wrapper_controller.h"
 #include "zendra_mds/business/chart_data.h"
 

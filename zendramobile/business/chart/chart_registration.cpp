@@ -3,10 +3,13 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
+#include "business/common/hooks/logout_hooks.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/settings/modules/logout_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/developer_menu_hooks.h"
+#include "business/shell/global_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/storage/session.h"
 
@@ -87,6 +90,13 @@ void ChartRegistration::install()
     links.chartStorageUrl = [] {
         return AFUrl::chartStorageApi();
     };
+    DeveloperMenuHooks::instance().reloadChartBars = [] {
+        const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+        MainDataModel *model = main ? main->dataManager() : nullptr;
+        if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
+            chart->reloadChartBars(QStringLiteral("BookPanelMainView"), true);
+        }
+    };
 
     if (!escapeRelay() && QCoreApplication::instance()) {
         escapeRelay() = new EscapeKeyRelay(QCoreApplication::instance());
@@ -101,5 +111,6 @@ void ChartRegistration::uninstall()
     ChartServerLink::install(nullptr);
     LogoutHooks::instance().stopLocalWebServer = nullptr;
     ChartLinks::resetForTest();
+    DeveloperMenuHooks::instance().reloadChartBars = nullptr;
     delete escapeRelay();
 }

@@ -8,7 +8,7 @@
 #include "business/history/filter_popup_host.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_table.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"

@@ -2,11 +2,11 @@
 
 #include "common/utils/desktop/connected_status_code.h"
 
-#include "business/main/desktop/chart_books_panel_symbol_drag.h"
 #include "business/market_watch/market_watch_actions.h"
 #include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "common/utils/app_clock.h"
 #include "common/widgets/custom_scroll_bar_theme.h"

@@ -1,8 +1,8 @@
 #include "business/market_watch/market_watch_page.h"
 
-#include "business/main/desktop/title_bar_hooks.h"
-#include "business/main/global_data_manager.h"
 #include "business/market_watch/market_watch_list_view.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/title_bar_hooks.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "common/languages/message_utils.h"
 #include "common/widgets/common_hover_button.h"

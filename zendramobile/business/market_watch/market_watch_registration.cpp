@@ -1,7 +1,7 @@
 #include "business/market_watch/market_watch_registration.h"
 
-#include "business/main/desktop/chart_and_books_panel.h"
 #include "business/market_watch/market_watch_page.h"
+#include "business/shell/chart_and_books_panel.h"
 
 void MarketWatchRegistration::install()
 {

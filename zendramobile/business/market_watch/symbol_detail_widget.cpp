@@ -2,7 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/network/af.h"

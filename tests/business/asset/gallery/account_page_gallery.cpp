@@ -9,7 +9,7 @@
 #include "business/asset/desktop/account_label.h"
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/commission_rate_views.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"

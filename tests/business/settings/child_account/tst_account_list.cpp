@@ -4,12 +4,12 @@
 // quotes, the account-changed notice), refusals and the title bar's hook.
 #include "app/global/app_configs.h"
 #include "business/common/buses/account_changed_event_bus.h"
-#include "business/main/desktop/title_bar_hooks.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/child_account/account_list_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/settings/settings_registration.h"
+#include "business/shell/title_bar_hooks.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"

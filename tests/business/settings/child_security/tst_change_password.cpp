@@ -3,8 +3,8 @@
 // and its pushed answer, the time-out), no trading-server client, and where
 // the new password is kept.
 #include "app/global/app_configs.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/child_security/modules/security_change_password_view_model.h"
-#include "business/sign/modules/sign_in_helper.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/business_manager.h"

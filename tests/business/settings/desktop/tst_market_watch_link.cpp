@@ -3,9 +3,9 @@
 // its shown and hidden tabs and replaces the stored symbol list.
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
-#include "business/main/global_data_manager.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/market_watch_port.h"
+#include "business/shell/global_data_manager.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"

@@ -5,12 +5,12 @@
 // go out at once), a navigator with one page that the window opens over, the
 // shared views (alerts, toasts) and the record store.
 
-#include "business/main/global_data_manager.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/settings/settings_registration.h"
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/shell/global_data_manager.h"
 #include "common/pfx/pfx_model_adapter.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/session.h"

@@ -5,11 +5,10 @@
 // the chart, order-entry, language and theme panels with the stepper's keys
 // and focus rules.
 #include "app/global/app_configs.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/title_bar_hooks.h"
-#include "business/main/global_data_manager.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_add_sub_widget.h"
@@ -23,7 +22,8 @@
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/settings/settings_registration.h"
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/title_bar_hooks.h"
 #include "common/languages/message_utils.h"
 #include "common/languages/multi_language.h"
 #include "common/pfx/pfx_file_view_model.h"

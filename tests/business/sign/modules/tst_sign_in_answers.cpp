@@ -2,8 +2,8 @@
 // simulated back office over TLS with the answer under test in place of the
 // broker's own: the live-or-demo query, the second-factor state and the PIN
 // code request, with what the trader sees of each failure.
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"

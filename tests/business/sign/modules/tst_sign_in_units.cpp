@@ -4,9 +4,9 @@
 // access-point fallback, and the remembered hosts and logins.
 #include "app/global/app_utils.h"
 #include "business/common/about/about_view_model.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/back_office/wl_settings.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/modules/sign_in_helper.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/sign_in_registration.h"
 #include "common/languages/message_utils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager_item.h"
 #include "common/mds/access_server_sign_in_link.h"
 #include "common/mds/account_page_indicators_interface.h"
 #include "common/mds/business_event_bus.h"

@@ -1,7 +1,7 @@
 #include "app/global/app_configs.h"
 #include "bridge_fakes.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_msg_handler.h"
 #include "common/mds/quote_hub.h"

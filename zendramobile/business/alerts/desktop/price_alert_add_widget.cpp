@@ -2,9 +2,9 @@
 
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "common/languages/input_tip_utils.h"
 #include "common/languages/message_utils.h"

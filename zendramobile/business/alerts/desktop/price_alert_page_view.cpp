@@ -3,7 +3,7 @@
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/books/desktop/book_panel_view_model.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/number_format.h"
 #include "common/widgets/common_hover_button.h"

@@ -4,7 +4,7 @@
 #include "business/asset/desktop/account_label.h"
 #include "business/books/book_common_function_desktop.h"
 #include "business/common/back_office/af_url.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/system_utils.h"

@@ -2,8 +2,8 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "common/mds/business_event_bus.h"
 #include "common/mds/quote_hub.h"
 #include "common/utils/app_clock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/books/model/book_table_types.h"
-#include "business/main/global_data_manager.h"
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/global_data_manager_item.h"
 #include "zendra_mds/business/req_confirm_info.h"
 
 #include <QPointer>

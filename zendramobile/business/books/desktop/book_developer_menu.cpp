@@ -1,10 +1,7 @@
 #include "business/books/desktop/book_developer_menu.h"
 
-#include "business/chart/chart_data_model.h"
 #include "business/common/order_common_function.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/developer_menu_hooks.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "common/mds/business_manager.h"
 #include "common/storage/session.h"
@@ -127,10 +124,8 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context)
     if (command == QLatin1String("CloseWebServer")) {
         LocalWebServerManager::instance().stopServer();
     } else if (command == QLatin1String("ReloadChartBars")) {
-        const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
-        MainDataModel *model = main ? main->dataManager() : nullptr;
-        if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
-            chart->reloadChartBars(QStringLiteral("BookPanelMainView"), true);
+        if (const auto &reload = DeveloperMenuHooks::instance().reloadChartBars) {
+            reload();
         }
     } else if (command == QLatin1String("CloseWebSocket")) {
         if (client && client->comm()) {

@@ -16,7 +16,7 @@
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "res/current_theme.h"

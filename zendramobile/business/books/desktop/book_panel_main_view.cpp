@@ -11,7 +11,7 @@
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
-#include "business/main/desktop/panel_placeholder_view.h"
+#include "business/shell/panel_placeholder_view.h"
 #include "common/languages/message_utils.h"
 #include "common/storage/session.h"
 #include "common/widgets/hover_widget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 #include <functional>
 

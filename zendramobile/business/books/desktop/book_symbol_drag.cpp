@@ -1,6 +1,6 @@
 #include "business/books/desktop/book_symbol_drag.h"
 
-#include "business/main/desktop/chart_books_panel_symbol_drag.h"
+#include "business/shell/chart_books_panel_symbol_drag.h"
 
 #include <QApplication>
 #include <QMouseEvent>

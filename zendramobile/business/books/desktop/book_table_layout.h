@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/books/model/book_table_types.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 #include <QList>
 #include <QString>

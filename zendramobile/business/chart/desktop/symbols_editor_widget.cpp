@@ -1,8 +1,8 @@
 #include "business/chart/desktop/symbols_editor_widget.h"
 
 #include "business/chart/desktop/chart_panel_layout.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
-#include "business/main/desktop/data/main_data_model.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_manager.h"
 #include "common/utils/desktop/system_utils.h"

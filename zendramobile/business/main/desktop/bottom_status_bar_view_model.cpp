@@ -1,10 +1,10 @@
 #include "business/main/desktop/bottom_status_bar_view_model.h"
 
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/main/desktop/menu_settings_view_model_interface.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/menu_settings_view_model_interface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "business/main/desktop/connection_dots_widget.h"
 #include "business/main/desktop/server_clock.h"
 #include "business/main/desktop/time_map_widget.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"

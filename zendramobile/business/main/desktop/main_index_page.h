@@ -1,9 +1,9 @@
 #pragma once
 
 #include "business/main/desktop/bottom_status_bar_widget.h"
-#include "business/main/desktop/chart_and_books_panel.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/main_state.h"
+#include "business/shell/chart_and_books_panel.h"
 #include "common/chrome/drag_to_move_area.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "app/global.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/main/desktop/account_page_header_flags_interface.h"
-#include "business/main/global_data_manager.h"
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/account_page_header_flags_interface.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/global_data_manager_item.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"

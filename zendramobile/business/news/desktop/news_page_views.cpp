@@ -3,7 +3,7 @@
 #include "app/global/white_label_images.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/message_utils.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/custom_network_image.h"

@@ -2,7 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "common/network/af.h"
 #include "common/storage/session.h"
 #include "common/utils/desktop/net_work_utils.h"

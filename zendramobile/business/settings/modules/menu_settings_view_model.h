@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
-#include "business/main/desktop/menu_settings_view_model_interface.h"
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager_item.h"
+#include "business/shell/menu_settings_view_model_interface.h"
 #include "common/network/cancel_token.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "business/sign/modules/sign_in_access_server_link.h"
 
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "common/mds/business_manager.h"
 #include "common/pfx/pfx_file_view_model.h"
 #include "common/storage/session.h"

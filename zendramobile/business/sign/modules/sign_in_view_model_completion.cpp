@@ -7,7 +7,7 @@
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "common/mds/business_manager.h"
 #include "common/network/json_variant.h"
 #include "common/storage/master_key_store.h"

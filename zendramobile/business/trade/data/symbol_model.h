@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/data/symbol_model_api.h"
+#include "business/shell/data/symbol_model_api.h"
 #include "business/trade/data/trade_symbol_interface.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"

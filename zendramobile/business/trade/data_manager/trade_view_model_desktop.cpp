@@ -2,9 +2,9 @@
 
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "business/trade/data_manager/trade_client_port.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "common/storage/session.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager_item.h"
 #include "business/trade/data/trade_list_model.h"
 #include "business/trade/data_manager/trade_list_view_model.h"
 

@@ -4,9 +4,9 @@
 // the later subsystems as the main chart's model drives them, recording what
 // they are asked.
 
-#include "business/main/desktop/data/chart_data_model_api.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
-#include "business/main/desktop/data/symbol_model_api.h"
+#include "business/shell/data/chart_data_model_api.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/symbol_model_api.h"
 #include "support/fake_symbol_model.h"
 
 #include <QString>

@@ -12,7 +12,7 @@
 #include "support/screen_session.h"
 
 #include "app/zendra_application.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/sp_utils.h"
 #include "common/utils/desktop/window_manager.h"

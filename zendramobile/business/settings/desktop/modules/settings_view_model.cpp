@@ -7,9 +7,9 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/modules/menu_settings_view_model.h"
+#include "business/shell/global_data_manager.h"
 #include "common/languages/language_utils.h"
 #include "common/utils/number_format.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/chart_books_panel_model.h"
+#include "business/shell/chart_books_panel_model.h"
 
 #include <QPointF>
 #include <QWidget>

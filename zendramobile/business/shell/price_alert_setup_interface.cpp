@@ -1,6 +1,6 @@
-#include "business/settings/modules/price_alert_setup_interface.h"
+#include "business/shell/price_alert_setup_interface.h"
 
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager_item.h"
 
 PriceAlertSetupInterface *PriceAlertSetupInterface::of(const std::shared_ptr<GlobalDataManagerItem> &item)
 {

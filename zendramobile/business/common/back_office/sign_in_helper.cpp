@@ -1,4 +1,4 @@
-#include "business/sign/modules/sign_in_helper.h"
+#include "business/common/back_office/sign_in_helper.h"
 
 #include "business/common/back_office/af_url.h"
 #include "common/languages/message_utils.h"

@@ -1,4 +1,4 @@
-#include "business/chart/chart_panel_books.h"
+#include "business/place_orders/chart_panel_books.h"
 
 #include "business/common/order_common_function.h"
 #include "common/utils/double_fit.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/title_bar_hooks.h"
+#include "business/shell/title_bar_hooks.h"
 
 TitleBarHooks &TitleBarHooks::instance()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "business/main/desktop/data/chart_data_model_api.h"
-#include "business/main/desktop/data/chart_panel_symbols.h"
-#include "business/main/desktop/data/symbol_model_api.h"
+#include "business/shell/data/chart_data_model_api.h"
+#include "business/shell/data/chart_panel_symbols.h"
+#include "business/shell/data/symbol_model_api.h"
 #include "zendra_mds/business/chart_data.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/order.h"

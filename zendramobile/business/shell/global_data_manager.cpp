@@ -1,9 +1,9 @@
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/chart_books_panel_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/shell/chart_books_panel_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "business/main/desktop/data_manager/main_data_manager.h"
+#include "business/shell/data_manager/main_data_manager.h"
 
 #include "app/messages_controller.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/data/main_data_model.h"
+#include "business/shell/data/main_data_model.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"
 

@@ -1,6 +1,6 @@
-#include "business/main/desktop/data/chart_panel_symbols.h"
+#include "business/shell/data/chart_panel_symbols.h"
 
-#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "common/storage/preference_keys.h"
 #include "common/storage/session.h"
 #include "common/storage/sp_utils.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/chart_and_books_panel_handle.h"
+#include "business/shell/chart_and_books_panel_handle.h"
 
 #include "res/current_theme.h"
 

@@ -1,10 +1,10 @@
-#include "business/main/desktop/chart_books_panel_symbol_drag.h"
+#include "business/shell/chart_books_panel_symbol_drag.h"
 
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/chart_books_panel_model.h"
-#include "business/main/desktop/data/main_data_model.h"
-#include "business/main/desktop/data_manager/main_data_manager.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/chart_books_panel_model.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 DragSymbolToChartGesture::DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
                                                    std::function<void()> selectAction)

@@ -1,4 +1,4 @@
-#include "business/settings/modules/logout_hooks.h"
+#include "business/common/hooks/logout_hooks.h"
 
 LogoutHooks &LogoutHooks::instance()
 {

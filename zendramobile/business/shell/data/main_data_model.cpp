@@ -1,10 +1,10 @@
-#include "business/main/desktop/data/main_data_model.h"
+#include "business/shell/data/main_data_model.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "common/models/repaint_throttle.h"
 #include "common/storage/session.h"
 #include "common/utils/app_clock.h"

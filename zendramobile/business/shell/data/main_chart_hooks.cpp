@@ -1,4 +1,4 @@
-#include "business/main/desktop/data/main_chart_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
 
 MainChartHooks &MainChartHooks::instance()
 {

@@ -1,7 +1,7 @@
-#include "business/main/desktop/chart_books_panel_model.h"
+#include "business/shell/chart_books_panel_model.h"
 
 #include "business/common/view_model_registry.h"
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 #include <QtMath>
 

@@ -1,6 +1,6 @@
-#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/shell/menu_settings_view_model_interface.h"
 
-#include "business/main/global_data_manager.h"
+#include "business/shell/global_data_manager.h"
 
 std::shared_ptr<GlobalDataManagerItem> MenuSettingsViewModelInterface::heldItem()
 {

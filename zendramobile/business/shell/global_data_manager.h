@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/global/app_utils.h"
-#include "business/main/global_data_manager_item.h"
+#include "business/shell/global_data_manager_item.h"
 
 #include <QString>
 

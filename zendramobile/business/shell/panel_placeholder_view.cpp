@@ -1,4 +1,4 @@
-#include "business/main/desktop/panel_placeholder_view.h"
+#include "business/shell/panel_placeholder_view.h"
 
 #include "common/languages/message_utils.h"
 #include "common/widgets/rtl_geometry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/main/desktop/data/chart_data_model_api.h"
-#include "business/main/desktop/data/symbol_model_api.h"
+#include "business/shell/data/chart_data_model_api.h"
+#include "business/shell/data/symbol_model_api.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/business/ticket.h"
