@@ -29,6 +29,7 @@
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_tab_bar.h"
 #include "business/books/desktop/book_table_view.h"
+#include "business/books/desktop/position_rows.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/main/desktop/main_index_page.h"
@@ -314,8 +315,25 @@ int main(int argc, char *argv[])
         AppEntry::shutDown();
         return 1;
     }
-    const auto rows = [&] {
-        return positions ? positions->rowCount() : tickets->table()->model()->rowCount();
+    // What the book shows of the holdings: the tickets' count, or the
+    // position rows' amounts (a flat position keeps its row).
+    const auto rows = [&]() -> QString {
+        if (!positions) {
+            return QString::number(tickets->table()->model()->rowCount());
+        }
+        QString shown;
+        for (PositionItemWidget *row : positions->rowViews()) {
+            const BookRow *cells = row->rowView()->cells();
+            for (const DataCellTypeObj &cell : cells ? *cells : BookRow()) {
+                if (cell.type == BookTableTitleType::side || cell.type == BookTableTitleType::position ||
+                    cell.type == BookTableTitleType::quantity || cell.type == BookTableTitleType::qty ||
+                    cell.type == BookTableTitleType::size || cell.type == BookTableTitleType::lots) {
+                    shown += cell.text + QLatin1Char('|');
+                }
+            }
+            shown += QLatin1Char('\n');
+        }
+        return shown;
     };
     const auto messages = [&] {
         return int(TradeMessageManager::instance()->getMessages(account).size());
@@ -349,7 +367,7 @@ int main(int argc, char *argv[])
             break;
         }
         runFor(100);
-        const int rowsBefore = rows();
+        const QString rowsBefore = rows();
         const int messagesBefore = messages();
         brokerStart = brokerEnd = 0;
         Sample sample;

@@ -54,6 +54,15 @@ void logDecision()
     }
 }
 
+bool useSoftwareSceneGraph()
+{
+    if (qEnvironmentVariableIsSet(kQuickBackendSwitch)) {
+        return false;
+    }
+    qputenv(kQuickBackendSwitch, "software");
+    return true;
+}
+
 QString helperProgramPath()
 {
     const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");

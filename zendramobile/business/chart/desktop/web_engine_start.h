@@ -29,6 +29,18 @@ bool switchSandboxOffForRoot();
 // Writes the decision to the log (once the log runs).
 void logDecision();
 
+// The environment switch of the Qt Quick scene graph that shows the pages.
+inline constexpr char kQuickBackendSwitch[] = "QT_QUICK_BACKEND";
+// Draws the chart's page into the window with the software scene graph
+// unless the environment chose a backend. A web view drawn through OpenGL
+// makes every flush of its window a composition of the whole window (a copy
+// of the window's image, its upload and a full swap), whatever little
+// changed; without a GPU that costs tens of milliseconds a flush. In software
+// the window flushes only what changed, and the chart (a 2D canvas updated a
+// few times a second) needs no GPU. Call before the first page is made;
+// answers whether it chose.
+bool useSoftwareSceneGraph();
+
 // Why the web engine cannot start here, or none when it can: running as
 // root with the sandbox still on, or no helper program to run pages in.
 std::optional<QString> startFailure();
