@@ -30,6 +30,7 @@
 void AppEntry::prepareProcess()
 {
     WebEngineStart::switchSandboxOffForRoot();
+    WebEngineStart::chooseDrawing();
 }
 
 void AppEntry::start(StartupOptions options)

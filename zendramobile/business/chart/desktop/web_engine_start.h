@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,15 @@ inline constexpr char kQuickBackendSwitch[] = "QT_QUICK_BACKEND";
 // few times a second) needs no GPU. Call before the first page is made;
 // answers whether it chose.
 bool useSoftwareSceneGraph();
+
+// The X11 platform's switch for its OpenGL integration.
+inline constexpr char kXcbGlSwitch[] = "QT_XCB_GL_INTEGRATION";
+// Before the application object: the software scene graph as above and,
+// when this process chose it, no OpenGL integration on X11 either (nothing
+// else draws through OpenGL; loading it costs a software-rendering machine
+// some 400 ms of start). A backend or integration the environment chose is
+// kept. Answers what it set, as "NAME=value" lines.
+QStringList chooseDrawing();
 
 // Why the web engine cannot start here, or none when it can: running as
 // root with the sandbox still on, or no helper program to run pages in.
