@@ -2,6 +2,7 @@
 #include "startup/app_entry.h"
 #include "startup/command_line.h"
 #include "startup/single_instance.h"
+#include "startup/startup_timing.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -39,6 +40,7 @@ bool trustExtraCa(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    StartupTiming::markMain();
     // --help and --version answer before anything needs a display.
     const CommandLine::Options options = CommandLine::read(argc, argv);
     if (options.exitCode) {
@@ -46,6 +48,7 @@ int main(int argc, char *argv[])
     }
     AppEntry::prepareProcess();
     ZendraApplication app(argc, argv);
+    StartupTiming::markApplicationMade();
     // The task bar matches the window to the installed zendra.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zendra"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/desktop/zendra.svg")));
@@ -64,6 +67,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "zendra: " << instance.errorText() << "\n";
         return 1;
     }
+    StartupTiming::watchFirstPaint(options.startupTiming);
     AppEntry::start();
     const int exitCode = app.exec();
     AppEntry::shutDown();

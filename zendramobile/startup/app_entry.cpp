@@ -30,10 +30,13 @@
 void AppEntry::prepareProcess()
 {
     WebEngineStart::switchSandboxOffForRoot();
+    WebEngineStart::chooseDrawing();
 }
 
 void AppEntry::start(StartupOptions options)
 {
+    // Before the chart's first page: its window then flushes only what changed.
+    WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install();

@@ -18,6 +18,10 @@ CommandLine::Options CommandLine::read(const QStringList &arguments, QString *ou
                                      QStringLiteral("PEM file of a CA to trust besides the system's"),
                                      QStringLiteral("file"));
     parser.addOption(trustCa);
+    const QCommandLineOption startupTiming(
+        QStringLiteral("startup-timing"),
+        QStringLiteral("print how long the start took once the sign-in page is painted, and quit"));
+    parser.addOption(startupTiming);
 
     Options options;
     const bool parsed = parser.parse(arguments);
@@ -59,6 +63,7 @@ CommandLine::Options CommandLine::read(const QStringList &arguments, QString *ou
         return options;
     }
     options.trustCaFile = parser.value(trustCa);
+    options.startupTiming = parser.isSet(startupTiming);
     return options;
 }
 

@@ -19,6 +19,9 @@ public:
         std::optional<int> exitCode;
         // "--trust-ca FILE".
         QString trustCaFile;
+        // "--startup-timing": the start's figures on stdout after the first
+        // paint of the sign-in page, and the program ends.
+        bool startupTiming = false;
     };
 
     // Reads the arguments (argv[0] first); help, version and errors are

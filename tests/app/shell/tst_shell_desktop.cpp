@@ -1,5 +1,6 @@
 #include "startup/command_line.h"
 #include "startup/single_instance.h"
+#include "startup/startup_timing.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -97,6 +98,30 @@ private Q_SLOTS:
         QVERIFY2(out.isEmpty() ? said.isEmpty() : said.contains(out), qPrintable(said));
         QVERIFY2(err.isEmpty() ? complained.isEmpty() : complained.contains(err), qPrintable(complained));
         QCOMPARE(options.trustCaFile, trustCa);
+    }
+
+    // The process's start time is field 22 of /proc/<pid>/stat; the command
+    // name before it is in brackets and may hold spaces and brackets itself.
+    void startTicksFromTheKernelsRecord_data()
+    {
+        QTest::addColumn<QByteArray>("stat");
+        QTest::addColumn<qint64>("ticks");
+        const QByteArray after = " S 1 4242 4242 0 -1 4194560 100 0 0 0 5 2 0 0 20 0 9 0 123456 1000 200";
+        QTest::addRow("plain name") << QByteArray("4242 (zendra)") + after << qint64(123456);
+        QTest::addRow("name with a space and brackets")
+            << QByteArray("4242 (a) b (c)") + after << qint64(123456);
+        QTest::addRow("cut short") << QByteArray("4242 (zendra) S 1 4242") << qint64(-1);
+        QTest::addRow("no name") << QByteArray("4242 zendra S 1") << qint64(-1);
+        QTest::addRow("not a number")
+            << QByteArray("4242 (zendra) S 1 4242 4242 0 -1 4194560 100 0 0 0 5 2 0 0 20 0 9 0 x 1000")
+            << qint64(-1);
+    }
+
+    void startTicksFromTheKernelsRecord()
+    {
+        QFETCH(QByteArray, stat);
+        QFETCH(qint64, ticks);
+        QCOMPARE(StartupTiming::startTicks(stat).value_or(-1), ticks);
     }
 
     // A second copy on the same folder asks the running one to the front and

@@ -144,8 +144,9 @@ private Q_SLOTS:
         QCOMPARE(book.requeries, 0);
     }
 
-    // The refresh timer starts with any quote, refreshes only after a quote
-    // of a watched symbol and only while the book's tab is current.
+    // The refresh timer is armed only by a quote of a watched symbol, fires
+    // once, and refreshes only while the book's tab is current: a book whose
+    // symbols are quiet keeps no timer waking.
     void refreshTick()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
@@ -159,7 +160,7 @@ private Q_SLOTS:
 
         QuoteHub::instance().post(quote(gbp));
         QCoreApplication::processEvents();
-        QVERIFY(book.refreshTimerRunning());
+        QVERIFY(!book.refreshTimerRunning());
         eur->ask = 1.09;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
@@ -174,9 +175,23 @@ private Q_SLOTS:
         QuoteHub::instance().post(quote(eur));
         QCoreApplication::processEvents();
         GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        QVERIFY(book.refreshTimerRunning());
         advance(1'200);
         QCOMPARE(refreshed.size(), 1);
         QCOMPARE(cellText(model->allValues().first(), BookTableTitleType::quote), QStringLiteral("1.09000"));
+        // Quiet quotes: nothing more runs.
+        QVERIFY(!book.refreshTimerRunning());
+        advance(5 * 1'200);
+        QCOMPARE(refreshed.size(), 1);
+        // Quotes within the interval come out as one refresh at its end.
+        for (int i = 0; i < 3; ++i) {
+            QuoteHub::instance().post(quote(eur));
+            QCoreApplication::processEvents();
+            advance(300);
+        }
+        QCOMPARE(refreshed.size(), 1);
+        advance(300);
+        QCOMPARE(refreshed.size(), 2);
         book.clear();
         QVERIFY(!book.refreshTimerRunning());
         QVERIFY(

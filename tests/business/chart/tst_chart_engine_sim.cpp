@@ -49,6 +49,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -203,6 +206,14 @@ private Q_SLOTS:
         QCOMPARE(shown.value(QStringLiteral("symbol")).toString(), kEurUsd);
         QCOMPARE(shown.value(QStringLiteral("timezone")).toInt(), kServerZone);
         const int bars = shown.value(QStringLiteral("bars")).toInt();
+        // The page draws into the window in software: a window composed
+        // through OpenGL for its web view would copy and swap all of itself
+        // at every flush.
+        auto *quick = view->findChild<QQuickWidget *>();
+        QVERIFY(quick && quick->quickWindow() && quick->quickWindow()->rendererInterface());
+        QCOMPARE(quick->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        QVERIFY(view->window()->windowHandle());
+        QCOMPARE(view->window()->windowHandle()->surfaceType(), QSurface::RasterSurface);
 
         // Live quotes move the newest bar (or start a new one).
         m_sim->setPrice(kEurUsd, 1.09310, 1.09330);

@@ -294,6 +294,49 @@ private Q_SLOTS:
         QCOMPARE(WebEngineStart::startFailure(0, true, QStringLiteral("/usr/lib/helper")), std::nullopt);
     }
 
+    // The page is drawn in software unless the environment chose a backend;
+    // only then is X11's OpenGL integration left out, and never one chosen.
+    void drawingChosenBeforeTheApplication_data()
+    {
+        QTest::addColumn<QByteArray>("backend");
+        QTest::addColumn<QByteArray>("integration");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QByteArray>("backendAfter");
+        QTest::addColumn<QByteArray>("integrationAfter");
+        QTest::addRow("nothing chosen") << QByteArray() << QByteArray()
+                                        << QStringList{QStringLiteral("QT_QUICK_BACKEND=software"),
+                                                       QStringLiteral("QT_XCB_GL_INTEGRATION=none")}
+                                        << QByteArray("software") << QByteArray("none");
+        QTest::addRow("integration chosen") << QByteArray() << QByteArray("xcb_egl")
+                                            << QStringList{QStringLiteral("QT_QUICK_BACKEND=software")}
+                                            << QByteArray("software") << QByteArray("xcb_egl");
+        QTest::addRow("backend chosen keeps OpenGL")
+            << QByteArray("rhi") << QByteArray() << QStringList() << QByteArray("rhi") << QByteArray();
+    }
+
+    void drawingChosenBeforeTheApplication()
+    {
+        QFETCH(QByteArray, backend);
+        QFETCH(QByteArray, integration);
+        QFETCH(QStringList, chosen);
+        QFETCH(QByteArray, backendAfter);
+        QFETCH(QByteArray, integrationAfter);
+        const EnvironmentGuard restoreBackend(WebEngineStart::kQuickBackendSwitch);
+        const EnvironmentGuard restoreIntegration(WebEngineStart::kXcbGlSwitch);
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        };
+        set(WebEngineStart::kQuickBackendSwitch, backend);
+        set(WebEngineStart::kXcbGlSwitch, integration);
+        QCOMPARE(WebEngineStart::chooseDrawing(), chosen);
+        QCOMPARE(qgetenv(WebEngineStart::kQuickBackendSwitch), backendAfter);
+        QCOMPARE(qgetenv(WebEngineStart::kXcbGlSwitch), integrationAfter);
+    }
+
     void engineStartFailure_data()
     {
         QTest::addColumn<unsigned>("user");

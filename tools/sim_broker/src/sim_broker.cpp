@@ -5,7 +5,20 @@
 
 #include <QLoggingCategory>
 
+#include <chrono>
+
 Q_LOGGING_CATEGORY(lcSimBroker, "zendra.sim", QtWarningMsg)
+
+namespace {
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 SimBroker::SimBroker(SimScenario scenario, QObject *parent)
     : QObject(parent)
@@ -63,7 +76,9 @@ void SimBroker::serveWebTrader(SimHttpServer &http)
     http.setGzipAnswersFrom(m_scenario.gzipThreshold);
     http.addRoute(QStringLiteral("POST"), QStringLiteral("/WEBTRADER/rest"),
                   [this](const SimHttpRequest &request, const std::shared_ptr<SimHttpExchange> &exchange) {
+                      const qint64 start = steadyNs();
                       m_trading->handleRest(request, exchange);
+                      Q_EMIT restHandled(request.body, start, steadyNs());
                   });
     m_backOffice->install(http);
     m_symbolLists->installIcons(http);

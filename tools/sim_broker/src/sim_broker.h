@@ -106,6 +106,11 @@ public:
 Q_SIGNALS:
     // One line per request, connection and push-worthy event.
     void logged(const QString &line);
+    // A trading-server request handled (answered and its pushes written, or
+    // left pending): its body and when the handling began and ended, in
+    // nanoseconds of std::chrono::steady_clock. Benchmarks tell the broker's
+    // own time apart with it.
+    void restHandled(const QByteArray &body, qint64 startNs, qint64 endNs);
 
 private:
     void log(const QString &line);

@@ -8,6 +8,7 @@
 #include "common/utils/desktop/route_utils.h"
 #include "common/utils/desktop/sound_player.h"
 #include "common/utils/desktop/system_utils.h"
+#include "common/utils/desktop/toast_host.h"
 #include "common/utils/desktop/trading_client_link.h"
 #include "common/utils/desktop/window_manager.h"
 #include "common/utils/desktop/windows_event_manager.h"
@@ -20,6 +21,29 @@
 #include <QtEndian>
 
 namespace {
+
+// Counts one kind of event of the objects it filters.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count)
+        : m_type(type)
+        , m_count(count)
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type) {
+            ++*m_count;
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
 
 // Records what the shell asks of the trading connection.
 class FakeTradingClient : public TradingClientLink
@@ -288,6 +312,46 @@ private Q_SLOTS:
         QVERIFY(!navigator.maybePop());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(navigator.findChildren<QLabel *>().size(), 1);
+    }
+
+    // The toast layer covers the whole frame: shown while it holds no toast,
+    // every repaint beneath it would paint it too.
+    void toastLayerShownOnlyWithAToast()
+    {
+        QWidget frame;
+        frame.resize(400, 300);
+        auto *page = new QLabel(QStringLiteral("page"), &frame);
+        page->setGeometry(0, 0, 400, 300);
+        PageNavigator navigator;
+        auto *host = new ToastHost;
+        navigator.addOverlay(host);
+        host->setParent(&frame);
+        host->show();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(!host->isVisible());
+        QCOMPARE(host->geometry(), frame.rect());
+
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, &paints);
+        host->installEventFilter(&counter);
+        page->setText(QStringLiteral("repainted"));
+        page->repaint();
+        QCOMPARE(paints, 0);
+
+        host->showToast(QStringLiteral("Filled"), 0);
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->texts(), QStringList{QStringLiteral("Filled")});
+        host->showToast(QStringLiteral("Second"), 1);
+        // The first fades out; the second still holds the layer.
+        m_clock.advance(0);
+        QTRY_COMPARE(host->texts(), QStringList{QStringLiteral("Second")});
+        QVERIFY(host->isVisible());
+        m_clock.advance(1'000);
+        QTRY_VERIFY(!host->isVisible());
+        paints = 0;
+        page->repaint();
+        QCOMPARE(paints, 0);
     }
 
     void windowEventsAreRelayed()

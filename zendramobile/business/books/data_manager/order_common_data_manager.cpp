@@ -56,14 +56,20 @@ void OrderCommonDataManager::initMethod()
 
 void OrderCommonDataManager::onQuote(const QString &symbolName)
 {
+    // The refresh is armed by a quote of a watched symbol and runs once: a
+    // book whose symbols are quiet (or an empty one) keeps no timer waking.
+    if (!m_watched.contains(symbolName)) {
+        return;
+    }
+    m_quoteTicked = true;
     if (!m_refreshTimer) {
         m_refreshTimer = new AppTimer(this);
         m_refreshTimer->setInterval(kRefreshMs);
+        m_refreshTimer->setSingleShot(true);
         connect(m_refreshTimer, &AppTimer::timeout, this, &OrderCommonDataManager::onRefreshTick);
-        m_refreshTimer->start();
     }
-    if (m_watched.contains(symbolName)) {
-        m_quoteTicked = true;
+    if (!m_refreshTimer->isActive()) {
+        m_refreshTimer->start();
     }
 }
 

@@ -15,8 +15,9 @@ class AppTimer;
 struct ChartPanelBooks;
 
 // What the three books (working orders, tickets, positions) share: the quote,
-// settings and MT confirmation subscriptions, the 1,200 ms refresh that runs
-// only when a watched symbol ticked and the book's tab is current, the 20 s
+// settings and MT confirmation subscriptions, the refresh 1,200 ms after a
+// watched symbol ticked (no timer while none ticks) that runs only when the
+// book's tab is current, the 20 s
 // wait for the book's first list with its re-queries, the watched symbols,
 // the page's visible-row window and show count. Every timer runs on
 // AppClock, so tests drive it with a ManualClock.

@@ -54,6 +54,29 @@ void logDecision()
     }
 }
 
+bool useSoftwareSceneGraph()
+{
+    if (qEnvironmentVariableIsSet(kQuickBackendSwitch)) {
+        return false;
+    }
+    qputenv(kQuickBackendSwitch, "software");
+    return true;
+}
+
+QStringList chooseDrawing()
+{
+    QStringList chosen;
+    if (!useSoftwareSceneGraph()) {
+        return chosen;
+    }
+    chosen << QString::fromLatin1(kQuickBackendSwitch) + QStringLiteral("=software");
+    if (!qEnvironmentVariableIsSet(kXcbGlSwitch)) {
+        qputenv(kXcbGlSwitch, "none");
+        chosen << QString::fromLatin1(kXcbGlSwitch) + QStringLiteral("=none");
+    }
+    return chosen;
+}
+
 QString helperProgramPath()
 {
     const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");

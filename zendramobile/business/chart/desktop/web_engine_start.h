@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,27 @@ bool switchSandboxOffForRoot(unsigned effectiveUserId);
 bool switchSandboxOffForRoot();
 // Writes the decision to the log (once the log runs).
 void logDecision();
+
+// The environment switch of the Qt Quick scene graph that shows the pages.
+inline constexpr char kQuickBackendSwitch[] = "QT_QUICK_BACKEND";
+// Draws the chart's page into the window with the software scene graph
+// unless the environment chose a backend. A web view drawn through OpenGL
+// makes every flush of its window a composition of the whole window (a copy
+// of the window's image, its upload and a full swap), whatever little
+// changed; without a GPU that costs tens of milliseconds a flush. In software
+// the window flushes only what changed, and the chart (a 2D canvas updated a
+// few times a second) needs no GPU. Call before the first page is made;
+// answers whether it chose.
+bool useSoftwareSceneGraph();
+
+// The X11 platform's switch for its OpenGL integration.
+inline constexpr char kXcbGlSwitch[] = "QT_XCB_GL_INTEGRATION";
+// Before the application object: the software scene graph as above and,
+// when this process chose it, no OpenGL integration on X11 either (nothing
+// else draws through OpenGL; loading it costs a software-rendering machine
+// some 400 ms of start). A backend or integration the environment chose is
+// kept. Answers what it set, as "NAME=value" lines.
+QStringList chooseDrawing();
 
 // Why the web engine cannot start here, or none when it can: running as
 // root with the sandbox still on, or no helper program to run pages in.

@@ -40,12 +40,21 @@
 #include <QWheelEvent>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kLatencyBoxMin = 74;
 constexpr double kLatencyGap = 5;
 constexpr double kArrowSize = 22;
-constexpr int kClockTickMs = 1000;
+constexpr qint64 kMinuteMs = 60'000;
+
+// Milliseconds from a time to its next whole minute.
+qint64 toNextMinute(qint64 msecsSinceEpoch)
+{
+    const qint64 into = msecsSinceEpoch % kMinuteMs;
+    return kMinuteMs - (into < 0 ? into + kMinuteMs : into);
+}
 
 const QString kArrowDown = QStringLiteral("assets/images/desktop_images/trade_list_arrow_down.png");
 const QString kArrowUp = QStringLiteral("assets/images/desktop_images/trade_list_arrow_up.png");
@@ -426,15 +435,30 @@ void BottomStatusBarWidget::_timerStart()
 {
     m_clockTimer->stop();
     disconnect(m_clockTimer, &AppTimer::timeout, this, nullptr);
-    m_clockTimer->setSingleShot(false);
-    m_clockTimer->setInterval(kClockTickMs);
+    m_clockTimer->setSingleShot(true);
     connect(m_clockTimer, &AppTimer::timeout, this, [this] {
+        // The server clock moves by the time the tick waited, on the clock
+        // that never jumps.
+        const qint64 now = AppClock::current().monotonicMSecs();
         if (m_serverDateTime) {
-            m_serverDateTime = m_serverDateTime->addSecs(1);
+            m_serverDateTime = m_serverDateTime->addMSecs(now - m_clockArmedAt);
         }
         _updateData();
+        _armClock();
     });
-    m_clockTimer->start();
+    _armClock();
+}
+
+void BottomStatusBarWidget::_armClock()
+{
+    // Both clocks show minutes: the tick comes when either of them turns to
+    // the next one, so an idle bar wakes once a minute and not every second.
+    qint64 wait = toNextMinute(AppClock::current().currentMSecsSinceEpoch());
+    if (m_serverDateTime) {
+        wait = std::min(wait, toNextMinute(m_serverDateTime->toMSecsSinceEpoch()));
+    }
+    m_clockArmedAt = AppClock::current().monotonicMSecs();
+    m_clockTimer->start(int(wait));
 }
 
 void BottomStatusBarWidget::_updateData()

@@ -67,6 +67,8 @@ public:
     QString mapArrowPath() const;
     // The running light of the dots; none until the connection first reconnects.
     QVariantAnimation *dotsAnimation() const { return m_dotsAnimation; }
+    // The clocks' tick: armed for the next change of minute.
+    AppTimer *clockTimer() const { return m_clockTimer; }
     BottomStatusBarViewModel *viewModel() const { return m_viewModel; }
     const std::shared_ptr<AccessServerViewModel> &prober() const { return m_prober; }
 
@@ -100,6 +102,7 @@ private:
     void _initServerDateTime();
     void _initTime();
     void _timerStart();
+    void _armClock();
     void _updateData();
     QString _displayTimeZone();
     void _reloadRightTimeStr();
@@ -113,6 +116,7 @@ private:
     BottomStatusBarViewModel *m_viewModel = nullptr;
 
     AppTimer *m_clockTimer = nullptr;
+    qint64 m_clockArmedAt = 0;
     std::optional<QDateTime> m_serverDateTime;
     std::optional<int> m_offset;
     std::optional<QString> m_zoneLabel;

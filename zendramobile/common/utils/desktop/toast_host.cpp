@@ -131,19 +131,31 @@ void ToastHost::showToast(const QString &text, int durationSeconds, const ToastS
     }
     auto *bubble = new ToastBubble(text, style, this);
     m_column->addWidget(bubble, 0, Qt::AlignHCenter);
+    ++m_shown;
+    show();
     raise();
     bubble->show();
     fade(bubble, 0.0, 1.0);
     QPointer<QWidget> guard(bubble);
-    AppClock::singleShot(std::max(0, durationSeconds) * 1000, bubble, [guard] {
+    QPointer<ToastHost> host(this);
+    AppClock::singleShot(std::max(0, durationSeconds) * 1000, bubble, [guard, host] {
         if (guard) {
-            fade(guard, 1.0, 0.0, [guard] {
+            fade(guard, 1.0, 0.0, [guard, host] {
                 if (guard) {
                     guard->deleteLater();
+                }
+                if (host && --host->m_shown <= 0) {
+                    host->m_shown = 0;
+                    host->hide();
                 }
             });
         }
     });
+}
+
+void ToastHost::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && m_shown > 0);
 }
 
 QStringList ToastHost::texts() const

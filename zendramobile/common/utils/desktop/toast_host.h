@@ -19,7 +19,9 @@ struct ToastStyle
 // The layer of brief centred notices above every page. Toasts stack in the
 // middle of the frame, an earlier one is not dismissed by a new one, each
 // fades in and out in 250 ms and goes after its own duration. The layer
-// lets every click through to the page beneath it.
+// lets every click through to the page beneath it, and is shown only while
+// it holds a toast: an empty layer over the whole frame would be painted
+// along with every repaint beneath it.
 class ToastHost : public QWidget
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ public:
     // The texts shown now, oldest first.
     QStringList texts() const;
 
+    // Shows the layer only while it holds a toast.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -52,5 +57,7 @@ private:
     void followParent();
 
     QVBoxLayout *m_column = nullptr;
+    // Toasts not yet faded out.
+    int m_shown = 0;
     QPointer<QWidget> m_watchedParent;
 };

@@ -1,6 +1,6 @@
 // The status bar's clocks: the zone label of the server clock, the server
-// time with the whole offset of its zone, the 1-second tick on the manual
-// clock, the world clock and its map.
+// time with the whole offset of its zone, the tick at each change of minute
+// on the manual clock, the world clock and its map.
 
 #include "bars_test_support.h"
 
@@ -114,6 +114,44 @@ private Q_SLOTS:
         businessEventBus().fire(ServerInfo());
         QTRY_COMPARE(bar->zoneLabelText(), QStringLiteral("UTC+8"));
         QCOMPARE(bar->serverTimeText(), QStringLiteral("21:00"));
+    }
+
+    // The clocks show minutes: an idle bar wakes when a minute turns, not every second.
+    void clockWakesOncePerMinute_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<std::optional<int>>("offset");
+        QTest::addColumn<int>("firstWait");
+        QTest::addRow("half a minute to go")
+            << utc(2024, 1, 15, 12, 0, 30) << std::optional<int>(330) << 30'000;
+        QTest::addRow("on the minute") << utc(2024, 1, 15, 12, 0, 0) << std::optional<int>(0) << 60'000;
+        QTest::addRow("no client") << utc(2024, 1, 15, 12, 0, 59) << std::optional<int>() << 1'000;
+    }
+
+    void clockWakesOncePerMinute()
+    {
+        QFETCH(qint64, start);
+        QFETCH(std::optional<int>, offset);
+        QFETCH(int, firstWait);
+        Environment env(start);
+        auto *bar = new BottomStatusBarWidget([offset] { return offset; });
+        Frame frame(bar, true);
+        QSignalSpy ticks(bar->clockTimer(), &AppTimer::timeout);
+        const QString before = bar->serverTimeText();
+        env.clock.advance(firstWait - 1);
+        QCOMPARE(ticks.size(), 0);
+        QCOMPARE(bar->serverTimeText(), before);
+        env.clock.advance(1);
+        QCOMPARE(ticks.size(), 1);
+        QVERIFY(bar->serverTimeText() != before);
+        // Three more minutes, walked a second at a time: three ticks.
+        for (int second = 0; second < 180; ++second) {
+            env.clock.advance(1'000);
+        }
+        QCOMPARE(ticks.size(), 4);
+        const QDateTime now = AppClock::current().currentDateTimeUtc();
+        QCOMPARE(bar->serverTimeText(),
+                 TimeUtils::getFormatDate(ServerClock::serverDateTime(now, offset), QStringLiteral("HH:mm")));
     }
 
     void badServerOffsetShowsUtc_data()
