@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -76,6 +77,24 @@ public:
     explicit HoverButtonAccessible(HoverWidget *view)
         : QAccessibleWidget(view, QAccessible::Button)
     {}
+
+    // A button made of labels (a tab, a section header, a menu entry) is
+    // called what its labels read, in the language on show, unless it was
+    // given a name.
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !own.isEmpty()) {
+            return own;
+        }
+        QStringList read;
+        for (const QLabel *label : widget()->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(widget()) && !label->text().isEmpty()) {
+                read << label->text();
+            }
+        }
+        return read.join(u' ');
+    }
 
     QStringList actionNames() const override
     {

@@ -131,6 +131,11 @@ void PriceAlertsItemWidget::refreshCounter()
 {
     m_counter->setText(NumberFormat::integer(m_alert->counter));
     m_state->setImagePath(m_alert->icon());
+    // Named for what a press does: switch the alert on or off.
+    m_state->setAccessibleName(Message::text(m_alert->open ? QStringLiteral("price_alert_switch_off")
+                                                           : QStringLiteral("price_alert_switch_on")));
+    m_edit->setAccessibleName(Message::text(QStringLiteral("price_alert_edit")));
+    m_delete->setAccessibleName(Message::text(QStringLiteral("delete")));
 }
 
 // ---- the page --------------------------------------------------------------------------
@@ -157,6 +162,9 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
     m_search->setClearButtonEnabled(false);
     auto *searchIcon = new QAction(m_search);
     searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
+    // The icon's button inside the field takes its name from the action.
+    searchIcon->setText(Message::text(QStringLiteral("search")));
+    m_search->setAccessibleName(Message::text(QStringLiteral("search")));
     m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
     m_create = new CommonHoverButton({.width = 190,

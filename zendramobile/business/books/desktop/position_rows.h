@@ -81,7 +81,8 @@ private:
 };
 
 // One painted row of cells (a position's, or a ticket's under it), read at
-// every paint so a quote refresh is a repaint.
+// every paint so a quote refresh is a repaint. Its accessible name is its
+// ticket, symbol and side, set with its widths.
 class BookCellsRowWidget : public HoverWidget
 {
     Q_OBJECT
