@@ -28,7 +28,9 @@
 #include "business/main/global_data_manager.h"
 #include "business/market_watch/market_watch_actions.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
@@ -240,6 +242,102 @@ private Q_SLOTS:
     {
         AppEntry::shutDown();
         m_sim.reset();
+    }
+
+    // Pictures to look at, not checks: with ZENDRA_SHOT_DIR set, the
+    // positions book with its current row and the order entry with the
+    // focus moved by Tab, in both themes, in English and in Arabic.
+    void focusPictures()
+    {
+        const QString folder = qEnvironmentVariable("ZENDRA_SHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("ZENDRA_SHOT_DIR is not set");
+        }
+        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1280, 800);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        type(signIn->nameField(), u"10001"_s);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+                                     BusinessManager::instance().canExecuteCommands(),
+                                 20000);
+        for (const QString &symbol : {kEur, kGbp}) {
+            QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(symbol) && symbolMap().value(symbol)->ask() > 0,
+                                     kWait);
+            MarketWatchActions::openOrderEntry(mainPage(), symbol);
+            auto *entry = waitForPanel<PlaceOrderEntryWidget>();
+            QVERIFY(entry);
+            QTRY_COMPARE(entry->manager()->title(), symbol);
+            QVERIFY(buttonsOpen());
+            entry->form(0)->priceButtons()->rightTile()->press();
+            QVERIFY(confirm());
+            QVERIFY(requestsDone());
+            QPointer<PlaceOrderEntryWidget> open(entry);
+            QTest::keyClick(entry, Qt::Key_Escape);
+            QTRY_VERIFY(!open || !open->isVisible());
+        }
+        MenuSettingsViewModelInterface *settings =
+            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(settings);
+        for (const bool dark : {true, false}) {
+            for (const bool arabic : {false, true}) {
+                settings->chooseThemeAction(dark);
+                MessagesController::changeLanguageToUse(
+                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
+                QTest::qWait(500);
+                const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
+                selectBookTab(BookPanelTitleType::position);
+                auto *positions = books()->findChild<PositionPageView *>();
+                QTRY_VERIFY_WITH_TIMEOUT(positions && positions->rowCount() == 2, kWait);
+                QApplication::setActiveWindow(window());
+                QWidget *firstRow = positions->rowViews().first()->rowView();
+                firstRow->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : firstRow,
+                                Qt::Key_Down);
+                QTest::qWait(200);
+                window()->grab().save(folder + u"/positions_"_s + look + u".png"_s);
+                qInfo().noquote() << look << "current position row:"
+                                  << AccessibleWalk::nameOf(QApplication::focusWidget());
+
+                MarketWatchActions::openOrderEntry(mainPage(), kEur);
+                auto *entry = waitForPanel<PlaceOrderEntryWidget>();
+                QVERIFY(entry);
+                QList<QWidget *> tabbed;
+                QWidget *lots = entry->form(0)->lotsRow()->lotsEditor()->field();
+                QApplication::setActiveWindow(window());
+                lots->setFocus(Qt::TabFocusReason);
+                for (int step = 0; step < 3; ++step) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : lots,
+                                    Qt::Key_Tab);
+                    if (QApplication::focusWidget()) {
+                        tabbed << QApplication::focusWidget();
+                    }
+                }
+                QTest::qWait(200);
+                window()->grab().save(folder + u"/order_entry_"_s + look + u".png"_s);
+                QStringList names;
+                for (QWidget *stop : tabbed) {
+                    names << AccessibleWalk::nameOf(stop);
+                }
+                qInfo().noquote() << look << "order entry, three Tabs from the lots:" << names.join(u" | "_s);
+                const QList<WindowToolbar *> bars = mainPage()->titleBar()->findChildren<WindowToolbar *>();
+                if (!bars.isEmpty()) {
+                    qInfo().noquote()
+                        << look << "window buttons:" << AccessibleWalk::nameOf(bars.first()->minimizeButton())
+                        << "|" << AccessibleWalk::nameOf(bars.first()->maximizeButton()) << "|"
+                        << AccessibleWalk::nameOf(bars.first()->closeButton());
+                }
+                QPointer<PlaceOrderEntryWidget> open(entry);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : entry,
+                                Qt::Key_Escape);
+                QTRY_VERIFY(!open || !open->isVisible());
+            }
+        }
     }
 
     void everyControlIsNamed_data()

@@ -29,6 +29,7 @@
 #include "support/session_store_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -266,6 +267,17 @@ private Q_SLOTS:
         QVERIFY2(
             page->rowViews().at(0)->rowView()->findChild<QWidget *>(QStringLiteral("focusRing"))->isVisible(),
             "the current row shows no focus ring");
+        // The ring marks the row's edge and leaves its cells in sight (the
+        // rows' area has a style sheet background that a ring could take on).
+        {
+            QWidget *rows = page->rowViews().at(0)->parentWidget();
+            const QRect row = page->rowViews().at(0)->geometry().adjusted(4, 4, -4, -4);
+            const QImage marked = rows->grab(row).toImage();
+            page->rowViews().at(0)->rowView()->clearFocus();
+            const QImage plain = rows->grab(row).toImage();
+            QVERIFY2(marked == plain, "the focus ring hides the current row's cells");
+            page->rowViews().at(0)->rowView()->setFocus(Qt::TabFocusReason);
+        }
         key(Qt::Key_Down);
         QCOMPARE(page->currentRow(), 1);
         QCOMPARE(focusedSymbol(), heldSymbol(1));

@@ -121,6 +121,9 @@ public:
     {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A style sheet background on a view above (a scroll area's) would
+        // fill the ring and hide the view it marks.
+        setStyleSheet(QStringLiteral("background: transparent;"));
         setFocusPolicy(Qt::NoFocus);
         view->installEventFilter(this);
         connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,9 +163,6 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
     m_search->setClearButtonEnabled(false);
     auto *searchIcon = new QAction(m_search);
     searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
-    // The icon's button inside the field takes its name from the action.
-    searchIcon->setText(Message::text(QStringLiteral("search")));
-    m_search->setAccessibleName(Message::text(QStringLiteral("search")));
     m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
     m_create = new CommonHoverButton({.width = 190,
@@ -285,6 +283,11 @@ void PriceAlertPageView::rebuildRows()
 void PriceAlertPageView::retranslate()
 {
     m_search->setPlaceholderText(Message::text(QStringLiteral("order_history_symbol_title")));
+    m_search->setAccessibleName(Message::text(QStringLiteral("search")));
+    // The field's icon is a button of its own inside it: named, with no text to show.
+    for (QToolButton *icon : m_search->findChildren<QToolButton *>()) {
+        icon->setAccessibleName(Message::text(QStringLiteral("search")));
+    }
     m_create->setTitle(Message::text(QStringLiteral("create_price_alert")));
     m_symbolTitle->setText(Message::text(QStringLiteral("symbol")).toUpper());
     m_conditionTitle->setText(Message::text(QStringLiteral("price_alert_condition")).toUpper());
