@@ -278,9 +278,17 @@ private Q_SLOTS:
             QVERIFY2(marked == plain, "the focus ring hides the current row's cells");
             page->rowViews().at(0)->rowView()->setFocus(Qt::TabFocusReason);
         }
+        // A narrow book scrolls sideways; moving down keeps the columns where they are.
+        page->resize(500, 500);
+        QTest::qWait(20);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->horizontalScrollBar()->maximum() > 0);
+        scroll->horizontalScrollBar()->setValue(0);
         key(Qt::Key_Down);
         QCOMPARE(page->currentRow(), 1);
         QCOMPARE(focusedSymbol(), heldSymbol(1));
+        QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+        page->resize(1400, 500);
         key(Qt::Key_Down);
         QCOMPARE(page->currentRow(), 1);
         key(Qt::Key_Home);

@@ -484,7 +484,10 @@ void PositionPageView::setCurrentRow(int row, bool takeFocus)
     if (row >= 0 && takeFocus) {
         BookCellsRowWidget *view = m_rows.at(row)->rowView();
         view->setFocus(Qt::OtherFocusReason);
+        // Up or down to the row only: the columns stay where the trader put them.
+        const int across = m_scroll->horizontalScrollBar()->value();
         m_scroll->ensureWidgetVisible(view, 0, 0);
+        m_scroll->horizontalScrollBar()->setValue(across);
     }
 }
 
