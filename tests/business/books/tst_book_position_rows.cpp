@@ -328,6 +328,22 @@ private Q_SLOTS:
         QVERIFY(!focusedSymbol().isEmpty());
         QCOMPARE(focusedSymbol(), heldSymbol(page->currentRow()));
 
+        // The rows' names follow the language once the cells have its texts.
+        QCOMPARE(page->rowViews().at(0)->rowView()->accessibleName(),
+                 Message::text(QStringLiteral("long")) + u' ' + heldSymbol(0));
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        {
+            auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
+                GlobalDataManager::instance().positionManager());
+            PositionPageModelDesktop::PositionRefresh refresh;
+            refresh.languageChanged = true;
+            positions->positionModel()->setPositionValues(refresh);
+        }
+        QCoreApplication::processEvents();
+        const QString arabicName = page->rowViews().at(0)->rowView()->accessibleName();
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QVERIFY2(arabicName.contains(QStringLiteral("مركز شراء")), qPrintable(arabicName));
+
         // A flat position's close button is disabled: Delete does nothing there either.
         m_hooks->panels.clear();
         setPositions({QStringLiteral("EUR/USD")}, true);

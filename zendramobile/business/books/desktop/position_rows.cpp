@@ -269,6 +269,12 @@ void BookCellsRowWidget::setWidths(const QList<double> &widths, double leading)
 {
     m_widths = widths;
     m_leading = leading;
+    nameAfterCells();
+    update();
+}
+
+void BookCellsRowWidget::nameAfterCells()
+{
     // Named with what tells the row apart, not with the figures a quote
     // changes: a layout comes with every new row and language, not per quote.
     QStringList parts;
@@ -283,7 +289,6 @@ void BookCellsRowWidget::setWidths(const QList<double> &widths, double leading)
         }
     }
     setAccessibleName(parts.join(u' '));
-    update();
 }
 
 void BookCellsRowWidget::setSelected(bool selected, bool subRow)

@@ -92,6 +92,8 @@ public:
     BookCellsRowWidget(std::function<const BookRow *()> cells, QWidget *parent = nullptr);
 
     void setWidths(const QList<double> &widths, double leading);
+    // Takes the accessible name from the cells shown now.
+    void nameAfterCells();
     void setSelected(bool selected, bool subRow);
     // The leading arrow (ticket mode rows with tickets): none, down or up.
     void setArrow(std::optional<bool> expanded);
