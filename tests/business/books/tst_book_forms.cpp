@@ -1,7 +1,8 @@
 // The data side of the books' operation forms: the modify-order and
 // modify-ticket view models with their fields filled from the order or
 // ticket, the close forms' start, the ticket and position closes' amount
-// checks and questions, and the operation panels' tabs, heights and buttons.
+// checks and questions, and the operation panels' tabs, heights, buttons and
+// Tab order.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "business/books/data_manager/order_operate_data_manager.h"
@@ -13,14 +14,24 @@
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/focus_order.h"
 #include "support/session_store_fixture.h"
+#include "support/tab_walk.h"
 
+#include <QApplication>
 #include <QtTest>
+
+#include <memory>
 
 using namespace BookFixtures;
 
@@ -420,6 +431,109 @@ private Q_SLOTS:
         QVERIFY(!form->press(OrderSide::sell));
         QVERIFY(panel.contentHeight() > 0);
         QCOMPARE(panel.panel()->height(), int(panel.contentHeight() + BookOperatePanelFrame::kChromeHeight));
+    }
+
+    // Tab goes down each operation form as it reads: the amount and
+    // slippage, the prices, stop-loss and take-profit, the options, the
+    // button that sends; right to left the same order reads from the right,
+    // except the SELL and BUY tiles that keep their places.
+    void panelsTabInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rtl : {false, true}) {
+            const char *direction = rtl ? "right to left" : "left to right";
+            for (const char *form : {"ticket modify", "ticket close", "position close", "limit order modify",
+                                     "threshold order modify"}) {
+                QTest::addRow("%s, %s", form, direction) << QString::fromLatin1(form) << rtl;
+            }
+        }
+    }
+
+    void panelsTabInReadingOrder()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, rightToLeft);
+        const SymbolPtr eur = eurUsd();
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        PositionPool pool;
+        std::unique_ptr<QWidget> panel;
+        QWidget *shown = nullptr;
+        QList<QWidget *> parts;
+        QList<QWidget *> fixed;
+        const auto closeParts = [&](BookCloseFormWidget *close) {
+            shown = close;
+            parts = {close->lotsRow(), close->priceButtons()};
+            fixed = {close->priceButtons()};
+        };
+        if (form.startsWith(u"ticket")) {
+            const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
+            held->sl = 1.05;
+            auto *ticketPanel = new TicketOperatePanelWidget(*held, form.endsWith(u"close") ? 1 : 0);
+            panel.reset(ticketPanel);
+            if (form.endsWith(u"close")) {
+                closeParts(ticketPanel->closeForm());
+            } else {
+                shown = ticketPanel->modifyForm();
+                parts = {ticketPanel->modifyForm()->slTpSection(), ticketPanel->modifyForm()->modifyButton()};
+            }
+        } else if (form.startsWith(u"position")) {
+            setMode(QStringLiteral("position"));
+            panel = std::make_unique<PositionOperatePanelWidget>(
+                position(pool, eur, OrderSide::sell, 100'000, 1.07));
+            closeParts(panel->findChild<BookCloseFormWidget *>());
+        } else {
+            const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
+            Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
+            working.px2 = 1.06;
+            auto *orderPanel =
+                new OrderOperatePanelWidget(working, OrderOperatePanelTabs::startIndex(working));
+            panel.reset(orderPanel);
+            OrderModifyFormWidget *modify = orderPanel->currentForm();
+            shown = modify;
+            parts = {modify->lotsRow(), modify->priceRow(),     modify->lowerRow(),    modify->slTpSection(),
+                     modify->options(), modify->priceButtons(), modify->placeButtons()};
+            fixed = {modify->priceButtons(), modify->placeButtons()};
+            if (modify->options() && !modify->options()->isExpanded()) {
+                modify->options()->toggleExpanded();
+            }
+        }
+        QVERIFY(shown);
+        panel->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        panel->resize(1200, 900);
+        panel->show();
+        QApplication::setActiveWindow(panel.get());
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        QTest::qWait(20);
+
+        QWidget *first = nullptr;
+        for (QWidget *stop : FocusOrder::stops(parts)) {
+            if (!first && stop->isVisible() && stop->isEnabled()) {
+                first = stop;
+            }
+        }
+        QVERIFY(first);
+        const QList<QWidget *> walked = TabWalk::walk(first, shown);
+        QStringList names;
+        for (const QWidget *widget : walked) {
+            names << TabWalk::describe(widget);
+        }
+        QList<int> expected;
+        for (int i = 0; i < parts.size(); ++i) {
+            bool reached = false;
+            for (QWidget *stop : FocusOrder::stops({parts.at(i)})) {
+                reached =
+                    reached || (stop->isVisible() && stop->isEnabled() && TabWalk::partOf(stop, parts) == i);
+            }
+            if (reached) {
+                expected << i;
+            }
+        }
+        QVERIFY2(expected.size() >= 2, qPrintable(names.join(u", ")));
+        QVERIFY2(TabWalk::partsOf(walked, parts) == expected, qPrintable(names.join(u", ")));
+        const QStringList faults = TabWalk::readingFaults(walked, rightToLeft, fixed);
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(faults.join(u'\n') + QStringLiteral("\nwalked: ") + names.join(u", ")));
     }
 
     // The ticket panel: 442 px on its modify tab without stop-loss and

@@ -1,8 +1,8 @@
 // The positions page offscreen with its books filled in code: the table's
 // widths, a row that opens into its three tickets and closes again, the
 // tickets' selection rules with the merge offer, the close buttons and the
-// close lists with each filter, and the action cells of the orders and
-// tickets books.
+// close lists with each filter, the action cells of the orders and tickets
+// books, and the keys on the rows of position mode.
 #include "app/global.h"
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
@@ -28,6 +28,9 @@
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +51,10 @@ public:
     void openOrderPanel(QWidget *, const Order &order, int tab) override
     {
         panels << order.clOrdId + QLatin1Char(':') + QString::number(tab);
+    }
+    void openPositionPanel(QWidget *, const PositionPtr &position) override
+    {
+        panels << QStringLiteral("close ") + (position ? position->sym : QString());
     }
     QStringList questions;
     QStringList panels;
@@ -222,6 +229,129 @@ private Q_SLOTS:
         QCOMPARE(row->selection()->selections, (QList<bool>{false, false, true}));
         QCOMPARE(m_hooks->panels, QStringList{row->selection()->tickets.at(2)->tktId + QStringLiteral(":1")});
         delete page;
+    }
+
+    // Position mode by keys only: one Tab stop for the rows, the arrows move
+    // the current row (shown by the focus ring), Enter and Delete open the
+    // row's close panel as its close button does; rows that come and go leave
+    // the same position current, a removed one hands over to its neighbour.
+    void positionModeKeys()
+    {
+        PositionPageView *page = positionModePage({QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")});
+        const std::unique_ptr<PositionPageView> owner(page);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QApplication::setActiveWindow(page);
+        const auto focusedSymbol = [page]() -> QString {
+            for (int row = 0; row < page->rowCount(); ++row) {
+                if (page->rowViews().at(row)->rowView()->hasFocus()) {
+                    return heldSymbol(row);
+                }
+            }
+            return {};
+        };
+        const auto key = [](Qt::Key pressed) {
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+        };
+        // One Tab stop for the whole book; the per-row close buttons are reached from the rows.
+        int stops = 0;
+        for (PositionItemWidget *row : page->rowViews()) {
+            stops += (row->rowView()->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        }
+        QCOMPARE(stops, 1);
+        for (PositionActionWidget *action : page->actionViews()) {
+            QVERIFY(!(action->closeButton()->focusPolicy() & Qt::TabFocus));
+        }
+        page->rowViews().at(0)->rowView()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedSymbol(), heldSymbol(0));
+        QVERIFY2(
+            page->rowViews().at(0)->rowView()->findChild<QWidget *>(QStringLiteral("focusRing"))->isVisible(),
+            "the current row shows no focus ring");
+        // The ring marks the row's edge and leaves its cells in sight (the
+        // rows' area has a style sheet background that a ring could take on).
+        {
+            QWidget *rows = page->rowViews().at(0)->parentWidget();
+            const QRect row = page->rowViews().at(0)->geometry().adjusted(4, 4, -4, -4);
+            const QImage marked = rows->grab(row).toImage();
+            page->rowViews().at(0)->rowView()->clearFocus();
+            const QImage plain = rows->grab(row).toImage();
+            QVERIFY2(marked == plain, "the focus ring hides the current row's cells");
+            page->rowViews().at(0)->rowView()->setFocus(Qt::TabFocusReason);
+        }
+        // A narrow book scrolls sideways; moving down keeps the columns where they are.
+        page->resize(500, 500);
+        QTest::qWait(20);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->horizontalScrollBar()->maximum() > 0);
+        scroll->horizontalScrollBar()->setValue(0);
+        key(Qt::Key_Down);
+        QCOMPARE(page->currentRow(), 1);
+        QCOMPARE(focusedSymbol(), heldSymbol(1));
+        QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+        page->resize(1400, 500);
+        key(Qt::Key_Down);
+        QCOMPARE(page->currentRow(), 1);
+        key(Qt::Key_Home);
+        QCOMPARE(page->currentRow(), 0);
+        key(Qt::Key_End);
+        const QString current = heldSymbol(1);
+        QCOMPARE(focusedSymbol(), current);
+
+        // Enter, Delete: the close panel of the current row's position; a held key once.
+        Global::resetForTest();
+        key(Qt::Key_Return);
+        Global::resetForTest();
+        key(Qt::Key_Delete);
+        Global::resetForTest();
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+        QCOMPARE(m_hooks->panels, QStringList(2, QStringLiteral("close ") + current));
+        m_hooks->panels.clear();
+
+        // A new position comes before the current one: the same position stays current and focused.
+        const QString added = QStringLiteral("AUD/USD");
+        setPositions({added, QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")});
+        QCOMPARE(page->rowCount(), 3);
+        QCOMPARE(heldSymbol(page->currentRow()), current);
+        QCOMPARE(focusedSymbol(), current);
+        Global::resetForTest();
+        key(Qt::Key_Return);
+        QCOMPARE(m_hooks->panels, QStringList{QStringLiteral("close ") + current});
+        const int place = page->currentRow();
+
+        // The current position goes: the row now in its place takes over, still focused.
+        QStringList left{added, QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")};
+        left.removeAll(current);
+        setPositions(left);
+        QCOMPARE(page->rowCount(), 2);
+        QCOMPARE(page->currentRow(), std::min(place, 1));
+        QVERIFY(!focusedSymbol().isEmpty());
+        QCOMPARE(focusedSymbol(), heldSymbol(page->currentRow()));
+
+        // The rows' names follow the language once the cells have its texts.
+        QCOMPARE(page->rowViews().at(0)->rowView()->accessibleName(),
+                 Message::text(QStringLiteral("long")) + u' ' + heldSymbol(0));
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        {
+            auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
+                GlobalDataManager::instance().positionManager());
+            PositionPageModelDesktop::PositionRefresh refresh;
+            refresh.languageChanged = true;
+            positions->positionModel()->setPositionValues(refresh);
+        }
+        QCoreApplication::processEvents();
+        const QString arabicName = page->rowViews().at(0)->rowView()->accessibleName();
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        QVERIFY2(arabicName.contains(QStringLiteral("مركز شراء")), qPrintable(arabicName));
+
+        // A flat position's close button is disabled: Delete does nothing there either.
+        m_hooks->panels.clear();
+        setPositions({QStringLiteral("EUR/USD")}, true);
+        QCOMPARE(page->rowCount(), 1);
+        page->rowViews().at(0)->rowView()->setFocus(Qt::TabFocusReason);
+        Global::resetForTest();
+        key(Qt::Key_Delete);
+        QVERIFY(m_hooks->panels.isEmpty());
     }
 
     void closeLists_data()
@@ -416,6 +546,43 @@ private:
         PositionPageModelDesktop::PositionRefresh refresh;
         refresh.ticketModel = tickets->viewModel().get();
         positions->positionModel()->setPositionValues(refresh);
+        return page;
+    }
+
+    // Position mode: a long position in each symbol (flat ones with `flat`), in the order given.
+    void setPositions(const QStringList &symbols, bool flat = false)
+    {
+        auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
+            GlobalDataManager::instance().positionManager());
+        QList<PositionPtr> held;
+        for (const QString &name : symbols) {
+            held << position(*m_pool, symbol(name, 5, 1.1, 1.1002), OrderSide::buy, flat ? 0 : 1000, 1.1);
+        }
+        positions->positionModel()->positionsChanged(held);
+        PositionPageModelDesktop::PositionRefresh refresh;
+        positions->positionModel()->setPositionValues(refresh);
+        QCoreApplication::processEvents();
+    }
+
+    static QString heldSymbol(int row)
+    {
+        const auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
+            GlobalDataManager::instance().positionManager());
+        const PositionPtr held = positions->positionModel()->positions().value(row);
+        return held ? held->sym : QString();
+    }
+
+    PositionPageView *positionModePage(const QStringList &symbols)
+    {
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        GlobalDataManager &global = GlobalDataManager::instance();
+        auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
+        auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
+        positions->init(tickets->viewModel());
+        m_pool = std::make_unique<PositionPool>();
+        auto *page = new PositionPageView;
+        page->resize(1400, 500);
+        setPositions(symbols);
         return page;
     }
 

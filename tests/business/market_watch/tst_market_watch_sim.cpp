@@ -2,7 +2,8 @@
 // server's dictionary and the account's list, quotes that repaint without
 // rebuilding, search finding hidden symbols, adding and deleting symbols
 // through the back office, the favourites page, a double click opening the
-// order entry, and a market order from the opened row's BUY button.
+// order entry, a market order from the opened row's BUY button, and Delete
+// on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
 
 #include "app/global/app_configs.h"
@@ -46,6 +47,7 @@
 #include "sim_json.h"
 #include "support/app/sim_app_fixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -618,6 +620,39 @@ private Q_SLOTS:
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
         QVERIFY(!list->spinnerRunning());
         gbp->setIsRemoving(false);
+    }
+
+    // Delete on the current row removes the symbol as the row's delete icon
+    // does, only in delete mode where the icons show; the keyboard stays on
+    // the row that takes the removed one's place.
+    void deleteKeyRemovesInDeleteMode()
+    {
+        QVERIFY(openPanel());
+        MarketWatchListView *list = m_page->listPage()->list();
+        MarketWatchEditHeader *header = m_page->listPage()->header();
+        QApplication::setActiveWindow(m_navigator.get());
+        QTRY_VERIFY(rowNamed(list, kGbpUsd) >= 0);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->rowsModel()->index(rowNamed(list, kGbpUsd)));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::qWait(300);
+        QVERIFY2(rowNames(list).contains(kGbpUsd), "Delete removed a row outside delete mode");
+        QVERIFY(!symbolMap().value(kGbpUsd)->isRemoving());
+
+        QTest::mouseClick(header->editIcon(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::delete_);
+        list->setFocus(Qt::TabFocusReason);
+        const int gbpRow = rowNamed(list, kGbpUsd);
+        list->setCurrentIndex(list->rowsModel()->index(gbpRow));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_VERIFY_WITH_TIMEOUT(!rowNames(list).contains(kGbpUsd), 10000);
+        QVERIFY(
+            !jsonNames(storedList().value("default_symbol_list").toObject().value("3FX")).contains(kGbpUsd));
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), std::min(gbpRow, list->rowsModel()->rowCount() - 1));
+        QTest::mouseClick(header->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
     }
 
     // The opened row's depth after the program was in the background: under a

@@ -1,7 +1,7 @@
 // The order-entry views offscreen: the lots editor's input rules, the price
 // steppers, the price tiles' split, the side the stop-loss and take-profit
 // imply, the place buttons' enablement, the options, and the panel's tabs,
-// heights, frame flash and right-to-left layout.
+// heights, frame flash, right-to-left layout and Tab order.
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
@@ -20,10 +20,13 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/desktop/system_utils.h"
 #include "common/widgets/common_hover_button.h"
+#include "common/widgets/focus_order.h"
 #include "res/current_theme.h"
+#include "support/tab_walk.h"
 #include "support/test_decimal.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -830,6 +833,77 @@ private Q_SLOTS:
         QCOMPARE(panel.panelPosition(), QPointF(0, 0));
         panel.panBy(QPointF(5000, 5000));
         QCOMPARE(panel.panelPosition().x(), 1200 - 400.0);
+    }
+
+    // Tab goes down each form as it reads: the symbol, lots and slippage, the
+    // prices, stop-loss and take-profit, the options, the buttons that choose
+    // the side and send; right to left the same order reads from the right,
+    // except the SELL and BUY buttons that keep their places.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rtl : {false, true}) {
+            const char *direction = rtl ? "right to left" : "left to right";
+            QTest::addRow("market, %s", direction) << 0 << rtl;
+            QTest::addRow("limit, %s", direction) << 1 << rtl;
+            QTest::addRow("stop, %s", direction) << 2 << rtl;
+            QTest::addRow("threshold, %s", direction) << 3 << rtl;
+        }
+    }
+
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, rightToLeft);
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        PlaceOrderEntryWidget panel(kSymbol);
+        panel.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        panel.resize(1200, 900);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        panel.selectTab(tab);
+        PlaceOrderFormWidget *form = panel.form(tab);
+        QVERIFY(form);
+        if (form->options() && !form->options()->isExpanded()) {
+            form->options()->toggleExpanded();
+        }
+        QTest::qWait(20);
+        const QList<QWidget *> parts{form->symbolSelector(), form->lotsRow(),     form->priceRow(),
+                                     form->lowerRow(),       form->slTpSection(), form->options(),
+                                     form->priceButtons(),   form->placeButtons()};
+        QWidget *first = nullptr;
+        for (QWidget *stop : FocusOrder::stops(parts)) {
+            if (!first && stop->isVisible() && stop->isEnabled()) {
+                first = stop;
+            }
+        }
+        QVERIFY(first);
+        const QList<QWidget *> walked = TabWalk::walk(first, form);
+        QStringList names;
+        for (const QWidget *widget : walked) {
+            names << TabWalk::describe(widget);
+        }
+        // Every part with a control, once, in the order listed.
+        QList<int> expected;
+        for (int i = 0; i < parts.size(); ++i) {
+            bool shown = false;
+            for (QWidget *stop : FocusOrder::stops({parts.at(i)})) {
+                shown =
+                    shown || (stop->isVisible() && stop->isEnabled() && TabWalk::partOf(stop, parts) == i);
+            }
+            if (shown) {
+                expected << i;
+            }
+        }
+        QVERIFY2(expected.size() >= 4, qPrintable(names.join(u", ")));
+        QVERIFY2(TabWalk::partsOf(walked, parts) == expected, qPrintable(names.join(u", ")));
+        const QStringList faults =
+            TabWalk::readingFaults(walked, rightToLeft, {form->priceButtons(), form->placeButtons()});
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(faults.join(u'\n') + QStringLiteral("\nwalked: ") + names.join(u", ")));
+        Session::instance().setExecutionMode(QStringLiteral("ticket"));
     }
 
     void arabicKeepsSellOnTheLeft()

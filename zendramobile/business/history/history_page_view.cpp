@@ -91,6 +91,7 @@ HistoryPageView::HistoryPageView(QWidget *parent, BookPanelViewModel *panel)
     };
     m_symbol = new FilterSearchCommon(std::move(symbolArgs));
     m_symbol->setObjectName(QStringLiteral("historySymbol"));
+    m_symbol->setAccessibleName(Message::text(QStringLiteral("symbol")));
     m_symbol->setText(m_manager->getHistorySymbolName());
     box->addWidget(m_symbol);
     bar->addSpacing(32);

@@ -1,5 +1,6 @@
 #include "business/market_watch/market_watch_list_view.h"
 
+#include "common/languages/message_utils.h"
 #include "common/utils/desktop/connected_status_code.h"
 
 #include "business/market_watch/market_watch_actions.h"
@@ -54,6 +55,12 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     setMouseTracking(true);
     // The keyboard reaches the list by Tab; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
+    const auto rename = [this] {
+        setAccessibleName(Message::text(m_favoritesPage ? QStringLiteral("market_watch_favorite_title")
+                                                        : QStringLiteral("market_watch_trade_title")));
+    };
+    rename();
+    connect(&Message::instance(), &Message::languageChanged, this, rename);
     viewport()->setAutoFillBackground(false);
     CustomScrollBarTheme::apply(this);
     m_singleTap->setSingleShot(true);
@@ -76,6 +83,7 @@ MarketWatchListView::~MarketWatchListView() = default;
 
 void MarketWatchListView::reload()
 {
+    const int currentBefore = currentIndex().row();
     m_singleTap->stop();
     m_pendingTapRow = -1;
     QList<std::shared_ptr<TradeSymbolInterface>> rows;
@@ -129,6 +137,10 @@ void MarketWatchListView::reload()
     doItemsLayout();
     placeDetail();
     updateSpinner();
+    // A removed row leaves the keyboard on the row that took its place.
+    if (hasFocus() && !currentIndex().isValid() && m_rows->rowCount() > 0 && currentBefore >= 0) {
+        setCurrentIndex(m_rows->index(std::min(currentBefore, m_rows->rowCount() - 1)));
+    }
 }
 
 // ---- taps ----------------------------------------------------------------------------------
@@ -306,6 +318,16 @@ void MarketWatchListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         if (row >= 0 && !event->isAutoRepeat()) {
             tapRow(row);
+        }
+        return;
+    }
+    // Delete removes the row as its delete icon does; the icons show only
+    // in delete mode, and so does the key.
+    if (event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        m_delegate->showsDelete()) {
+        event->accept();
+        if (row >= 0 && !event->isAutoRepeat()) {
+            tapAction(row);
         }
         return;
     }

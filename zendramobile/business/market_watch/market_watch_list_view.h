@@ -30,8 +30,9 @@ class TradeViewModelDesktop;
 // remove or add the symbol; dragging a row onto the chart shows it there.
 //
 // Keyboard: Tab reaches the list; the arrows, Home, End and the page keys move
-// the current row (lit as the pointer lights a row), Enter taps it; Tab goes
-// on into the opened row's icons, price buttons and lots editor.
+// the current row (lit as the pointer lights a row), Enter taps it; in delete
+// mode Delete removes it as its delete icon does; Tab goes on into the opened
+// row's icons, price buttons and lots editor.
 class MarketWatchListView : public QListView
 {
     Q_OBJECT

@@ -251,6 +251,14 @@ void MarketWatchEditHeader::retranslate()
     m_doneButton->setTitle(Message::text(QStringLiteral("profile_done")).toUpper());
     m_field->setPlaceholderText(Message::text(QStringLiteral("search")).toUpper());
     m_field->setFont(theme.textTheme.titleSmall.value_or(TextStyle{}).font(m_field->font()));
+    // What assistive tools call the image-only icons and the field.
+    m_field->setAccessibleName(Message::text(QStringLiteral("search")));
+    for (QWidget *searchIcon : m_searchEntry->findChildren<HoverImageWidget *>()) {
+        searchIcon->setAccessibleName(Message::text(QStringLiteral("search")));
+    }
+    m_editIcon->setAccessibleName(Message::text(QStringLiteral("edit")));
+    m_settingsIcon->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
+    m_closeIcon->setAccessibleName(Message::text(QStringLiteral("window_close")));
     update();
 }
 

@@ -17,6 +17,7 @@
 #include "common/utils/desktop/system_utils.h"
 #include "common/utils/desktop/ui_utils.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
+#include "common/widgets/focus_order.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/position_changeable_by_dragging_widget.h"
 #include "res/current_theme.h"
@@ -123,6 +124,8 @@ OverlayLayer *SettingsPageDesktop::show(QWidget *context, UserSettings openAt)
         OverlayLayer::open(context, new SettingsPageDesktop(openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
+        // The layer holds the focus between the window's controls: it is the window.
+        layer->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     }
     return layer;
 }
@@ -223,6 +226,9 @@ void SettingsPageDesktop::showCurrentPanel()
     m_shownItem = m_model->currentItem();
     m_panel = panelFor(m_shownItem);
     m_panelArea->layout()->addWidget(m_panel);
+    // In reading order, whichever panel came last: the title bar's close, the
+    // sections, the panel, the bottom buttons.
+    FocusOrder::chain({m_top, m_menu, m_panel, m_bottom});
 }
 
 void SettingsPageDesktop::placeFloating()

@@ -23,6 +23,9 @@ public:
         : HoverWidget(parent)
     {
         setObjectName(QStringLiteral("wlIconWidget"));
+        // The logo opens the edition's site: it is called by the company's name.
+        setAccessibleName(
+            AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
         setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(CommonTopBar::kLogoBase)),
                      qRound(WhiteLabelImages::indexLogoHeight(CommonTopBar::kLogoBase)));
         setOnTap([] {

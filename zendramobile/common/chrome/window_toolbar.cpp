@@ -1,6 +1,7 @@
 #include "common/chrome/window_toolbar.h"
 
 #include "common/chrome/common_top_bar.h"
+#include "common/languages/message_utils.h"
 #include "common/utils/desktop/window_manager.h"
 #include "common/widgets/custom_wl_image.h"
 #include "common/widgets/hover_color_widget.h"
@@ -66,10 +67,23 @@ WindowToolbar::WindowToolbar(QWidget *parent)
     row->addWidget(m_maximize);
     row->addWidget(m_close);
 
-    connect(&WindowManager::instance(), &WindowManager::fullScreenChanged, this,
-            [this] { m_maximizeIcon->setPath(maximizeIconPath()); });
+    connect(&WindowManager::instance(), &WindowManager::fullScreenChanged, this, [this] {
+        m_maximizeIcon->setPath(maximizeIconPath());
+        rename();
+    });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &WindowToolbar::restyle);
+    connect(&Message::instance(), &Message::languageChanged, this, &WindowToolbar::rename);
     restyle();
+    rename();
+}
+
+void WindowToolbar::rename()
+{
+    m_minimize->setAccessibleName(Message::text(QStringLiteral("window_minimize")));
+    // The middle button says what a press does now, as its icon shows.
+    m_maximize->setAccessibleName(Message::text(
+        CommonTopBar::isFullScreen() ? QStringLiteral("window_restore") : QStringLiteral("window_maximize")));
+    m_close->setAccessibleName(Message::text(QStringLiteral("window_close")));
 }
 
 QString WindowToolbar::maximizeIconPath() const

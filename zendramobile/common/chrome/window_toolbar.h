@@ -8,7 +8,8 @@ class HoverColorWidget;
 // The three window buttons of a caption, from start to end: minimise,
 // maximise or restore, close. Each is 48 wide and as high as the bar, with
 // its 14 x 14 icon centred; the pointer over it fills it with its hover
-// colour (red behind a white cross for close).
+// colour (red behind a white cross for close). Each has an accessible name in
+// the language on show; the middle one says maximise or restore as its icon does.
 class WindowToolbar : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
 
 private:
     void restyle();
+    // What assistive tools call the buttons, in the language on show.
+    void rename();
 
     HoverColorWidget *m_minimize = nullptr;
     HoverColorWidget *m_maximize = nullptr;

@@ -13,6 +13,8 @@ CommonRadioWidget::CommonRadioWidget(CommonRadioWidgetArgs args, QWidget *parent
     : HoverWidget(parent)
     , m_args(std::move(args))
 {
+    // Its painted title is its name; a row without one is named by its owner.
+    setAccessibleName(m_args.title);
     setOnTap([this] {
         if (m_args.onChanged) {
             const std::function<void(bool)> onChanged = m_args.onChanged;

@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -77,6 +78,24 @@ public:
         : QAccessibleWidget(view, QAccessible::Button)
     {}
 
+    // A button made of labels (a tab, a section header, a menu entry) is
+    // called what its labels read, in the language on show, unless it was
+    // given a name.
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !own.isEmpty()) {
+            return own;
+        }
+        QStringList read;
+        for (const QLabel *label : widget()->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(widget()) && !label->text().isEmpty()) {
+                read << label->text();
+            }
+        }
+        return read.join(u' ');
+    }
+
     QStringList actionNames() const override
     {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -102,6 +121,9 @@ public:
     {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A style sheet background on a view above (a scroll area's) would
+        // fill the ring and hide the view it marks.
+        setStyleSheet(QStringLiteral("background: transparent;"));
         setFocusPolicy(Qt::NoFocus);
         view->installEventFilter(this);
         connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));

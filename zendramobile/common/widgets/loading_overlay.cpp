@@ -1,5 +1,6 @@
 #include "common/widgets/loading_overlay.h"
 
+#include "common/languages/message_utils.h"
 #include "common/utils/log_utils.h"
 #include "common/widgets/loading_indicator.h"
 #include "common/widgets/overlay_layer.h"
@@ -98,6 +99,8 @@ void LoadingOverlay::show(QWidget *context)
         if (!layer) {
             return;
         }
+        // While a request runs the layer holds the focus: it says so.
+        layer->setAccessibleName(Message::text(QStringLiteral("loading")));
         m_layer = layer;
         m_indicator = indicator;
         m_value = 0;

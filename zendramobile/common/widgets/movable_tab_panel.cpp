@@ -88,6 +88,16 @@ void MovableTabPanel::setTabs(QStringList titles, int selected)
                                        tabRow);
     close->setObjectName(m_closeName);
     row->addWidget(close);
+    // The tabs and the close icon read their names in the language on show.
+    const auto rename = [this, close] {
+        for (int i = 0; i < m_tabLabels.size(); ++i) {
+            m_tabLabels.at(i)->setText(Message::text(m_titles.at(i)));
+            m_tabLabels.at(i)->parentWidget()->setAccessibleName(m_tabLabels.at(i)->text());
+        }
+        close->setAccessibleName(Message::text(QStringLiteral("window_close")));
+    };
+    rename();
+    connect(&Message::instance(), &Message::languageChanged, close, rename);
     m_column->addWidget(tabRow);
     m_column->addWidget(separator(m_frame));
     m_column->addWidget(separator(m_frame));

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 QWidget *OverlayLayer::hostFor(QWidget *context)
@@ -54,6 +56,21 @@ OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
         raise();
     }
     setFocus(Qt::PopupFocusReason);
+    // Assistive tools meet the layer while it holds the focus itself: it is
+    // called what its content is called, or what the content's first label
+    // reads, once the content has its texts.
+    QTimer::singleShot(0, this, [this] {
+        if (!accessibleName().isEmpty() || !m_content) {
+            return;
+        }
+        QString name = m_content->accessibleName();
+        for (const QLabel *label : m_content->findChildren<QLabel *>()) {
+            if (name.isEmpty() && !label->text().isEmpty()) {
+                name = label->text();
+            }
+        }
+        setAccessibleName(name);
+    });
 }
 
 void OverlayLayer::close()

@@ -32,10 +32,12 @@
 #include "common/utils/desktop/toast_host.h"
 #include "common/widgets/classic_style_shadow_border_widget.h"
 #include "common/widgets/common_radio_widget.h"
+#include "common/widgets/focus_order.h"
 #include "common/widgets/overlay_layer.h"
 #include "common/widgets/position_changeable_by_dragging_widget.h"
 #include "settings_window_fixture.h"
 #include "sim_broker.h"
+#include "support/tab_walk.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -307,6 +309,52 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!layer);
         QVERIFY(stored().value("show_ask_price"_L1).toString() != before);
+    }
+
+    // Tab reads the window in order, whichever section was opened later: the
+    // close icon, the sections, the panel, the bottom buttons; right to left
+    // the sections stand on the right and are still read first.
+    void tabReadsTheWindowInOrder_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rtl : {false, true}) {
+            const char *direction = rtl ? "right to left" : "left to right";
+            QTest::addRow("market, as opened, %s", direction) << int(UserSettings::market) << rtl;
+            QTest::addRow("chart, switched to, %s", direction) << int(UserSettings::chart) << rtl;
+            QTest::addRow("order entry, switched to, %s", direction) << int(UserSettings::order) << rtl;
+            QTest::addRow("theme, switched to, %s", direction) << int(UserSettings::theme) << rtl;
+        }
+    }
+
+    void tabReadsTheWindowInOrder()
+    {
+        QFETCH(int, shown);
+        QFETCH(bool, rightToLeft);
+        const auto section = UserSettings(shown);
+        QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        SettingsPageDesktop *page = open(UserSettings::market);
+        QVERIFY(page);
+        if (section != UserSettings::market) {
+            page->model()->switchToItem(section);
+            QTRY_COMPARE(page->shownItem(), section);
+        }
+        QApplication::setActiveWindow(page->window());
+        QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        QTest::qWait(20);
+        const QList<QWidget *> parts{page->topBar(), page->menu(), page->currentPanel(), page->bottomBar()};
+        const QList<QWidget *> top = FocusOrder::stops({page->topBar()});
+        QVERIFY(!top.isEmpty());
+        const QList<QWidget *> walked = TabWalk::walk(top.first(), page);
+        QStringList names;
+        for (const QWidget *widget : walked) {
+            names << TabWalk::describe(widget);
+        }
+        QCOMPARE(TabWalk::partsOf(walked, parts), (QList<int>{0, 1, 2, 3}));
+        const int menuX = page->menu()->mapTo(page, QPoint(0, 0)).x();
+        const int panelX = page->currentPanel()->mapTo(page, QPoint(0, 0)).x();
+        QVERIFY2(rightToLeft ? menuX > panelX : menuX < panelX, qPrintable(names.join(u", ")));
     }
 
     // Restore defaults redraws the panel on show at once; apply then becomes

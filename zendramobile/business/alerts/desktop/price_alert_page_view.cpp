@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,6 +132,11 @@ void PriceAlertsItemWidget::refreshCounter()
 {
     m_counter->setText(NumberFormat::integer(m_alert->counter));
     m_state->setImagePath(m_alert->icon());
+    // Named for what a press does: switch the alert on or off.
+    m_state->setAccessibleName(Message::text(m_alert->open ? QStringLiteral("price_alert_switch_off")
+                                                           : QStringLiteral("price_alert_switch_on")));
+    m_edit->setAccessibleName(Message::text(QStringLiteral("price_alert_edit")));
+    m_delete->setAccessibleName(Message::text(QStringLiteral("delete")));
 }
 
 // ---- the page --------------------------------------------------------------------------
@@ -277,6 +283,11 @@ void PriceAlertPageView::rebuildRows()
 void PriceAlertPageView::retranslate()
 {
     m_search->setPlaceholderText(Message::text(QStringLiteral("order_history_symbol_title")));
+    m_search->setAccessibleName(Message::text(QStringLiteral("search")));
+    // The field's icon is a button of its own inside it: named, with no text to show.
+    for (QToolButton *icon : m_search->findChildren<QToolButton *>()) {
+        icon->setAccessibleName(Message::text(QStringLiteral("search")));
+    }
     m_create->setTitle(Message::text(QStringLiteral("create_price_alert")));
     m_symbolTitle->setText(Message::text(QStringLiteral("symbol")).toUpper());
     m_conditionTitle->setText(Message::text(QStringLiteral("price_alert_condition")).toUpper());

@@ -137,6 +137,7 @@ BookExpandClickWidget::BookExpandClickWidget(const QString &title, bool expanded
     , m_expanded(expanded)
     , m_onTap(std::move(onTap))
 {
+    setAccessibleName(m_title);
     setObjectName(QStringLiteral("bookExpandClick"));
     setCursor(Qt::PointingHandCursor);
     setOnTap([this] {
@@ -151,6 +152,7 @@ BookExpandClickWidget::BookExpandClickWidget(const QString &title, bool expanded
 void BookExpandClickWidget::setTitle(const QString &title)
 {
     m_title = title;
+    setAccessibleName(m_title);
     updateGeometry();
     update();
 }

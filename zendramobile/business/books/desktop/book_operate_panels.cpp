@@ -25,6 +25,7 @@
 #include "common/utils/number_format.h"
 #include "common/utils/string_utils.h"
 #include "common/widgets/common_hover_button.h"
+#include "common/widgets/focus_order.h"
 #include "common/widgets/hover_image_widget.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
@@ -307,6 +308,9 @@ void OrderModifyFormWidget::build(double marginRate)
         m_lots->addChild(m_placeButtons);
     }
     m_lots->addSpacing(8);
+    // Down the form as it reads: lots and slippage, the prices, stop-loss and
+    // take-profit, the options, then the side's button that sends.
+    FocusOrder::chain({m_lots, m_priceRow, m_lowerRow, m_slTp, m_options, m_prices, m_placeButtons});
     if (!threshold) {
         // The first check of the prices as they stand.
         QTimer::singleShot(0, this, [this] { m_slTp->updateButtonState(); });
@@ -493,6 +497,8 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     column->addWidget(buttonBox);
     column->addStretch(1);
     outer->addWidget(scrollFor(content, this), 1);
+    // Stop-loss and take-profit, then the button that sends them.
+    FocusOrder::chain({m_slTp, m_modify});
     QTimer::singleShot(0, this, [this] { m_slTp->updateButtonState(); });
 }
 
@@ -729,6 +735,8 @@ void BookCloseFormWidget::build()
     m_scroll = scrollFor(m_lots, m_body);
     column->addWidget(m_scroll, 1);
     layout()->addWidget(m_body);
+    // The amount and slippage, then the closing side's tile.
+    FocusOrder::chain({m_lots, m_prices});
 }
 
 int BookCloseFormWidget::naturalHeight() const

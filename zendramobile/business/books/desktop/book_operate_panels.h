@@ -53,6 +53,7 @@ public:
     PlaceOrderButtonDisableType buttonState() const { return m_buttons; }
     OrderLotAndSlippageWidget *lotsRow() const { return m_lots; }
     OrderSlTpDoneWidget *slTpSection() const { return m_slTp; }
+    OrderOptionsWidget *options() const { return m_options; }
     PlaceOrdersViewWidget *priceButtons() const { return m_prices; }
     OrderLimitStopButton *placeButtons() const { return m_placeButtons; }
     StepperOperateRowWidget *priceRow() const { return m_priceRow; }

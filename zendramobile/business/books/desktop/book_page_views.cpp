@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -416,6 +417,12 @@ void PositionPageView::showClosedList()
 
 void PositionPageView::rebuild()
 {
+    // The rows are made anew: the focus on a row goes to the same position's new row.
+    bool rowHadFocus = false;
+    for (const PositionItemWidget *item : std::as_const(m_rows)) {
+        rowHadFocus = rowHadFocus || item->rowView()->hasFocus();
+    }
+    const int before = m_currentPlace;
     qDeleteAll(m_rows);
     qDeleteAll(m_actions);
     m_rows.clear();
@@ -427,11 +434,105 @@ void PositionPageView::rebuild()
         item->onTap = [this, row] {
             tapRow(row);
         };
+        item->rowView()->installEventFilter(this);
         item->show();
         m_rows.append(item);
     }
     m_summary->refresh();
     relayout();
+    int current = currentRow();
+    if (current < 0 && !m_rows.isEmpty()) {
+        // The current position went: its neighbour in the same place takes over.
+        current = std::clamp(before, 0, int(m_rows.size()) - 1);
+    }
+    setCurrentRow(current, rowHadFocus);
+}
+
+QString PositionPageView::symbolAt(int row) const
+{
+    const PositionPtr position = m_manager->positionModel()->positions().value(row);
+    return position ? PositionPageModelDesktop::rowSymbol(*position) : QString();
+}
+
+int PositionPageView::currentRow() const
+{
+    if (m_currentSymbol.isEmpty()) {
+        return -1;
+    }
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (symbolAt(row) == m_currentSymbol) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void PositionPageView::setCurrentRow(int row, bool takeFocus)
+{
+    if (row < 0 || row >= m_rows.size()) {
+        m_currentSymbol.clear();
+        row = m_rows.isEmpty() ? -1 : 0;
+        m_currentPlace = -1;
+    } else {
+        m_currentSymbol = symbolAt(row);
+        m_currentPlace = row;
+    }
+    // Only the current row is a Tab stop: Tab passes the book in one step.
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_rows.at(i)->rowView()->setFocusPolicy(i == row ? Qt::TabFocus : Qt::NoFocus);
+    }
+    if (row >= 0 && takeFocus) {
+        BookCellsRowWidget *view = m_rows.at(row)->rowView();
+        view->setFocus(Qt::OtherFocusReason);
+        // Up or down to the row only: the columns stay where the trader put them.
+        const int across = m_scroll->horizontalScrollBar()->value();
+        m_scroll->ensureWidgetVisible(view, 0, 0);
+        m_scroll->horizontalScrollBar()->setValue(across);
+    }
+}
+
+bool PositionPageView::rowKey(int row, QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (!plain) {
+        return false;
+    }
+    const int last = int(m_rows.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentRow(std::max(row - 1, 0), true);
+        return true;
+    case Qt::Key_Down:
+        setCurrentRow(std::min(row + 1, last), true);
+        return true;
+    case Qt::Key_Home:
+        setCurrentRow(0, true);
+        return true;
+    case Qt::Key_End:
+        setCurrentRow(last, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Delete:
+        break;
+    default:
+        return false;
+    }
+    // A held key acts once.
+    if (event->isAutoRepeat()) {
+        return true;
+    }
+    const bool open = event->key() != Qt::Key_Delete;
+    if (open && (m_ticketMode || event->key() == Qt::Key_Space)) {
+        // What a click on the row does.
+        tapRow(row);
+    } else if (PositionActionWidget *action = m_actions.value(row)) {
+        // The row's close button, as the mouse presses it: the close panel in
+        // position mode, the symbol's close list in ticket mode.
+        action->closeButton()->press();
+    }
+    return true;
 }
 
 void PositionPageView::onRefreshed()
@@ -508,6 +609,23 @@ void PositionPageView::resizeEvent(QResizeEvent *event)
 
 bool PositionPageView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row)->rowView() != watched) {
+                continue;
+            }
+            if (event->type() == QEvent::FocusIn) {
+                m_currentSymbol = symbolAt(row);
+                m_currentPlace = row;
+                return false;
+            }
+            if (rowKey(row, static_cast<QKeyEvent *>(event))) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
         m_scroll->viewport()->width() != m_laidOutWidth) {
         relayout();

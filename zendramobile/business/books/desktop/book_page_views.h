@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QPushButton;
 class BookHeaderRowWidget;
 class HoverImageTipWidget;
+class QKeyEvent;
 class OverlayLayer;
 class PositionActionWidget;
 class PositionItemWidget;
@@ -114,6 +115,13 @@ public:
     // A tap on row r: opens it (closing any other) or closes it; a row without
     // tickets stays as it is.
     void tapRow(int row);
+    // The row the keys act on: one Tab stop for all rows, moved with the
+    // arrows, Home and End. Enter does what a tap on the row does in ticket
+    // mode and opens the close panel in position mode (a position's row has
+    // no tap of its own); Delete presses the row's close button. The row
+    // keeps its position's identity when rows come and go; -1 without rows.
+    int currentRow() const;
+    void setCurrentRow(int row, bool takeFocus);
     HoverImageTipWidget *closeButton() const { return m_closeAll; }
     QStringList closeAllEntries() const;
     // The close list of the close-all button.
@@ -134,6 +142,8 @@ protected:
 private:
     void rebuild();
     void relayout();
+    QString symbolAt(int row) const;
+    bool rowKey(int row, QKeyEvent *event);
     void onRefreshed();
     QString layoutShape() const;
     // What each column needs across for its title and its widest figure.
@@ -155,4 +165,8 @@ private:
     QList<PositionItemWidget *> m_rows;
     QList<PositionActionWidget *> m_actions;
     QPointer<OverlayLayer> m_closeList;
+    // The current row's position, by its symbol: a rebuild keeps it current.
+    QString m_currentSymbol;
+    // Where that row stood: its neighbour there takes over when it goes.
+    int m_currentPlace = -1;
 };

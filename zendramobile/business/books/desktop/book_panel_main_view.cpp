@@ -20,7 +20,9 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -101,6 +103,9 @@ BookPanelMainView::BookPanelMainView(QWidget *parent)
         mainTitles, rightTitles, first, [this](int index) { selectTab(index); }, this);
     m_decoration = new DecorationImage(this);
     m_decoration->setOnTap([this] { m_developer->tap(); });
+    // Five taps open the support commands: a gesture, not a stop for Tab.
+    m_decoration->setFocusPolicy(Qt::NoFocus);
+    m_decoration->setAccessibleName(Message::text(QStringLiteral("support_commands")));
     m_tabs->setTrailing(m_decoration);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -173,6 +178,18 @@ QWidget *BookPanelMainView::page(int index)
     }
     m_pages.insert(index, made);
     m_stack->addWidget(made);
+    // A page's tables are called what its tab says, in the language on show.
+    const QString key = BookPanelTabs::titleKey(m_types.at(index));
+    const QPointer<QWidget> guard(made);
+    const auto nameTables = [guard, key] {
+        if (guard) {
+            for (QAbstractItemView *table : guard->findChildren<QAbstractItemView *>()) {
+                table->setAccessibleName(Message::text(key));
+            }
+        }
+    };
+    nameTables();
+    connect(&Message::instance(), &Message::languageChanged, made, nameTables);
     return made;
 }
 

@@ -44,6 +44,12 @@ public:
     {
         setObjectName(QStringLiteral("bookPanelTab"));
         setCursor(Qt::PointingHandCursor);
+        // Named by its painted title, in the language on show.
+        const auto rename = [this] {
+            setAccessibleName(Message::text(m_key));
+        };
+        rename();
+        connect(&Message::instance(), &Message::languageChanged, this, rename);
         setFixedHeight(BookPanelTabBar::kHeight);
     }
 

@@ -1,5 +1,6 @@
 #include "business/books/desktop/page_indicator_widget.h"
 
+#include "common/languages/message_utils.h"
 #include "common/utils/string_utils.h"
 #include "common/widgets/hover_widget.h"
 #include "common/widgets/rtl_geometry.h"
@@ -31,6 +32,9 @@ public:
         const int textWidth =
             arrow ? 16 : qCeil(StringUtils::getSizeWithTextStyle(textFont(), text()).width()) + 8;
         setFixedSize(textWidth, PageIndicatorWidget::kItemHeight);
+        setAccessibleName(item.type == PagerItemTypes::prev   ? Message::text(QStringLiteral("previous_page"))
+                          : item.type == PagerItemTypes::next ? Message::text(QStringLiteral("next_page"))
+                                                              : text());
     }
 
     QString text() const

@@ -269,7 +269,26 @@ void BookCellsRowWidget::setWidths(const QList<double> &widths, double leading)
 {
     m_widths = widths;
     m_leading = leading;
+    nameAfterCells();
     update();
+}
+
+void BookCellsRowWidget::nameAfterCells()
+{
+    // Named with what tells the row apart, not with the figures a quote
+    // changes: a layout comes with every new row and language, not per quote.
+    QStringList parts;
+    if (const BookRow *row = cells()) {
+        for (const DataCellTypeObj &cell : *row) {
+            const bool identity = cell.type == BookTableTitleType::ticket ||
+                                  cell.type == BookTableTitleType::symbol ||
+                                  cell.type == BookTableTitleType::side;
+            if (identity && !cell.text.isEmpty()) {
+                parts << cell.text;
+            }
+        }
+    }
+    setAccessibleName(parts.join(u' '));
 }
 
 void BookCellsRowWidget::setSelected(bool selected, bool subRow)
@@ -612,6 +631,8 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
         },
         this);
     m_close->setObjectName(QStringLiteral("positionClose"));
+    // The keys reach it from its row (Delete): Tab does not stop at every row's button.
+    m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setDisabledButton(tickets ? ticketRows == 0 : m_position && m_position->signedQty == 0);
     m_close->move((kWidth - m_close->width()) / 2, (43 - m_close->height()) / 2);
 }

@@ -81,7 +81,8 @@ private:
 };
 
 // One painted row of cells (a position's, or a ticket's under it), read at
-// every paint so a quote refresh is a repaint.
+// every paint so a quote refresh is a repaint. Its accessible name is its
+// ticket, symbol and side, set with its widths.
 class BookCellsRowWidget : public HoverWidget
 {
     Q_OBJECT
@@ -91,6 +92,8 @@ public:
     BookCellsRowWidget(std::function<const BookRow *()> cells, QWidget *parent = nullptr);
 
     void setWidths(const QList<double> &widths, double leading);
+    // Takes the accessible name from the cells shown now.
+    void nameAfterCells();
     void setSelected(bool selected, bool subRow);
     // The leading arrow (ticket mode rows with tickets): none, down or up.
     void setArrow(std::optional<bool> expanded);

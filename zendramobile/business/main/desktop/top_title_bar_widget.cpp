@@ -111,6 +111,8 @@ public:
     explicit AccountNameButton(std::function<QString()> name)
         : m_name(std::move(name))
     {
+        // The bar is built again when the account changes: the name is read once.
+        setAccessibleName(m_name());
         setFixedHeight(TopTitleBarWidget::kHeight);
         setCursor(Qt::PointingHandCursor);
     }
@@ -289,6 +291,11 @@ void TopTitleBarWidget::buildContent()
     };
     m_settingsButton = new TitleBarButton(settings);
     m_settingsButton->setObjectName(QStringLiteral("titleBarSettings"));
+    // The bar is built again on every language and flag change: the names follow.
+    m_placeOrderButton->setAccessibleName(Message::text(QStringLiteral("new_order")));
+    m_lockButton->setAccessibleName(Message::text(
+        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
+    m_settingsButton->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     m_contentRow->addSpacing(int(kGap));
     m_contentRow->addWidget(m_settingsButton);
 
@@ -418,6 +425,8 @@ void TopTitleBarWidget::lockClicked()
     }
     setHoverBit(hoverLock, true);
     m_viewModel->toggleTradingLock();
+    m_lockButton->setAccessibleName(Message::text(
+        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
     m_lockButton->update();
 }
 

@@ -175,8 +175,13 @@ StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args
          DesktopImages::numAddDisableImage()},
         [this] { onStepperTap(true); }, this);
     m_plus->setObjectName(QStringLiteral("stepperPlus"));
+    m_minus->setAccessibleName(Message::text(QStringLiteral("decrease")));
+    m_plus->setAccessibleName(Message::text(QStringLiteral("increase")));
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("stepperField"));
+    // Tab reads the stepper as it stands: minus, the field, plus.
+    QWidget::setTabOrder(m_minus, m_field);
+    QWidget::setTabOrder(m_field, m_plus);
     m_field->setFrame(false);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setPlaceholderText(m_args.hintText);
@@ -393,6 +398,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
                                                : DesktopImages::commonRadioUnSelect(),
                                     18, false, this);
         radio->setObjectName(QStringLiteral("stepperRadio"));
+        radio->setAccessibleName(m_args.title);
         radio->setOnTap([this] { toggleRadio(); });
         m_radio = radio;
         row->addWidget(radio);
@@ -418,6 +424,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
         onValue(value);
     };
     m_stepper = new StepperOperateWidgetDesktop(stepper, this);
+    m_stepper->field()->setAccessibleName(m_args.title);
     row->addWidget(m_stepper);
 
     settingsChangedEventBus().on<QString>(m_listenerKey, this, [this](const QString &text) {
@@ -753,6 +760,7 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
                                           this);
     settings->setCursor(Qt::PointingHandCursor);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
+    settings->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     connect(settings, &HoverWidget::hoveredChanged, settings, [settings](bool hovered) {
         settings->setImagePath(hovered ? DesktopImages::placeOrderSetting() : DesktopImages::marketSetup());
     });

@@ -119,6 +119,10 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
                                        this);
     arrow->setObjectName(QStringLiteral("lotsArrow"));
     row->addWidget(arrow);
+    // Named for what is typed (lots or a quantity) and what the arrow opens.
+    m_field->setAccessibleName(
+        Message::text(tradeByLot() && isTicketMode() ? QStringLiteral("lots") : QStringLiteral("quantity")));
+    arrow->setAccessibleName(Message::text(QStringLiteral("show_choices")));
     if (m_args.model) {
         connect(m_args.model, &LotsQtyEditorDataModel::unitLabelChanged, this, [this] {
             m_unit->setText(tradeByLot() && isTicketMode() ? m_args.model->unitLabel() : QString());
@@ -553,6 +557,8 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
                                             }},
                                            box);
         arrow->setObjectName(QStringLiteral("slippageArrow"));
+        m_slippage->setAccessibleName(Message::text(QStringLiteral("slippage")));
+        arrow->setAccessibleName(Message::text(QStringLiteral("show_choices")));
         boxRow->addWidget(arrow);
         slipRow->addWidget(box);
         slipRow->addSpacing(2);

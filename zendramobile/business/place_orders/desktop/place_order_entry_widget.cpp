@@ -12,6 +12,7 @@
 #include "common/languages/message_utils.h"
 #include "common/mds/business_event_bus.h"
 #include "common/storage/session.h"
+#include "common/widgets/focus_order.h"
 #include "res/current_theme.h"
 
 #include <QHBoxLayout>
@@ -189,6 +190,8 @@ void PlaceOrderFormWidget::build()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // It only holds the form: Tab goes to the fields, not to it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     OrderLotAndSlippageArgs lots;
     lots.symbol = name;
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
@@ -360,6 +363,11 @@ void PlaceOrderFormWidget::build()
         m_lots->addChild(m_placeButtons);
     }
     m_lots->addSpacing(8);
+    // Down the form as it reads: the symbol, lots and slippage, the prices,
+    // stop-loss and take-profit, the options, then the buttons that choose
+    // the side and send.
+    FocusOrder::chain(
+        {m_selector, m_lots, m_priceRow, m_lowerRow, m_slTp, m_options, m_prices, m_placeButtons});
 }
 
 void PlaceOrderFormWidget::setDisable(PlaceOrderButtonDisableType type)

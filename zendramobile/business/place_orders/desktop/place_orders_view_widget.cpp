@@ -348,16 +348,19 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
     connect(&Message::instance(), &Message::languageChanged, this, &PlaceOrdersViewWidget::retitle);
     m_left->setObjectName(QStringLiteral("priceTileSell"));
     m_right->setObjectName(QStringLiteral("priceTileBuy"));
-    m_left->setOnTap([this] {
-        if (m_args.onTap && m_left->canPress()) {
-            m_args.onTap(TradingType::sell);
-        }
-    });
-    m_right->setOnTap([this] {
-        if (m_args.onTap && m_right->canPress()) {
-            m_args.onTap(TradingType::buy);
-        }
-    });
+    // Without a tap action the pair only shows the quote: no button, no Tab stop.
+    if (m_args.onTap) {
+        m_left->setOnTap([this] {
+            if (m_args.onTap && m_left->canPress()) {
+                m_args.onTap(TradingType::sell);
+            }
+        });
+        m_right->setOnTap([this] {
+            if (m_args.onTap && m_right->canPress()) {
+                m_args.onTap(TradingType::buy);
+            }
+        });
+    }
     row->addWidget(m_left, 1);
     row->addWidget(m_right, 1);
     setFixedHeight(m_left->height());

@@ -127,6 +127,7 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
     frameArgs.width = kWidth;
     frameArgs.height = kHeight;
     m_frame = new ClassicStyleShadowBorderWidget(frameArgs);
+    refreshFields();
 }
 
 SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
@@ -278,6 +279,8 @@ void SettingsResetPasswordPopup::refreshFields()
             m_fields[i]->setObscureText(!shown[i]);
         }
         static_cast<HoverIconWidget *>(m_eyes[i])->setImagePaths(eyeImage(shown[i]), eyeImage(shown[i]));
+        m_eyes[i]->setAccessibleName(
+            Message::text(shown[i] ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
     }
 }
 

@@ -232,6 +232,12 @@ void SignHeaderWidget::refresh()
 {
     m_languageName->setText(currentLanguageName());
     m_arrow->setPath(arrowPath());
+    // The selector says what it chooses; the language shown is its value.
+    m_selector->setAccessibleName(Message::text(QStringLiteral("settings_language")));
+    m_selector->setAccessibleDescription(currentLanguageName());
+    if (m_settingIcon) {
+        m_settingIcon->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
+    }
 }
 
 void SignHeaderWidget::restyle()

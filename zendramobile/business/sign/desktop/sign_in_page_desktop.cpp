@@ -478,6 +478,9 @@ void SignInPageDesktop::refresh()
     m_eyeImage->setPath(viewModel->showPassword() ? DesktopImages::signPwdShow()
                                                   : DesktopImages::signPwdHide());
     m_eyeImage->setColor(CurrentTheme::data().primaryColor);
+    // Named for what a press does; a language change comes here through the view model.
+    m_eye->setAccessibleName(Message::text(viewModel->showPassword() ? QStringLiteral("hide_password")
+                                                                     : QStringLiteral("show_password")));
     m_signInButton->setEnabled(viewModel->loginEnabled());
 
     const bool error = viewModel->errorShown();

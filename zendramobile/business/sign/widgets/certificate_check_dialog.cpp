@@ -163,6 +163,8 @@ void CertificateCheckDialog::updateEye()
 {
     const QString image = eyeImage(m_showPassword);
     m_eye->setImagePaths(image, image);
+    m_eye->setAccessibleName(
+        Message::text(m_showPassword ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
 }
 
 void CertificateCheckDialog::setShowPassword(bool show)

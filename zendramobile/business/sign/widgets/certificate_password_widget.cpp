@@ -49,6 +49,7 @@ CertificatePasswordWidget::CertificatePasswordWidget(std::function<void(const QS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_titled);
     setPassword(password);
+    restyle();
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
             &CertificatePasswordWidget::restyle);
     connect(&Message::instance(), &Message::languageChanged, this, &CertificatePasswordWidget::retranslate);
@@ -77,10 +78,13 @@ void CertificatePasswordWidget::restyle()
 {
     const QString image = eyeImage(m_showPassword);
     m_eye->setImagePaths(image, image);
+    m_eye->setAccessibleName(
+        Message::text(m_showPassword ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
 }
 
 void CertificatePasswordWidget::retranslate()
 {
     m_titled->setTitle(Message::text(QStringLiteral("certificate_password_tips")));
     m_field->setHintText(InputTipUtils::hintText(QStringLiteral("sign_password_title")));
+    restyle();
 }

@@ -1,5 +1,6 @@
 #include "business/settings/desktop/widgets/settings_add_sub_widget.h"
 
+#include "common/languages/message_utils.h"
 #include "common/languages/multi_language.h"
 #include "common/widgets/filtering_text_input_formatter.h"
 #include "common/widgets/hover_icon_widget.h"
@@ -106,6 +107,8 @@ SettingsAddSubWidget::SettingsAddSubWidget(int value, std::function<void(int)> o
     };
     m_plus = new HoverIconWidget(plus, this);
     m_plus->setObjectName(QStringLiteral("settingsStepperPlus"));
+    m_minus->setAccessibleName(Message::text(QStringLiteral("decrease")));
+    m_plus->setAccessibleName(Message::text(QStringLiteral("increase")));
 
     row->addWidget(m_minus, 0, Qt::AlignVCenter);
     row->addWidget(m_field, 1);

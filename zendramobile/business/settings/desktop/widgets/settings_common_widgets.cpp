@@ -169,6 +169,7 @@ SettingsTopWidget::SettingsTopWidget(std::optional<QString> title, std::function
     close.onTap = std::move(onClose);
     m_close = new HoverIconWidget(close, this);
     m_close->setObjectName(QStringLiteral("settingsClose"));
+    m_close->setAccessibleName(Message::text(QStringLiteral("window_close")));
     m_close->setCursor(Qt::ArrowCursor);
     row->addWidget(m_close, 0, Qt::AlignVCenter);
 }
@@ -180,6 +181,7 @@ SettingsMenuItem::SettingsMenuItem(const QString &text, bool selected, QWidget *
     , m_text(text)
     , m_selected(selected)
 {
+    setAccessibleName(m_text);
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
 }
@@ -460,6 +462,8 @@ void SettingsDropDown::setFieldText(const QString &text)
 {
     if (m_fieldText != text) {
         m_fieldText = text;
+        // The field shows the choice made: assistive tools read it too.
+        m_field->setAccessibleName(text);
         m_field->update();
     }
 }

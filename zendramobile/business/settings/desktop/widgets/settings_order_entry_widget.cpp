@@ -71,6 +71,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
                 m->setOrderChanged(true);
             }
         });
+        m_stepper->field()->setAccessibleName(Message::text(QStringLiteral("settings_orders_pip")));
         // A working value set from elsewhere (restore defaults) shows at once,
         // unless the trader is typing in the field.
         connect(m_model.get(), &SettingsViewModel::changed, m_stepper, [this] {

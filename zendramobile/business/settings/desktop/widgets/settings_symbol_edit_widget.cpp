@@ -301,6 +301,7 @@ SettingsSymbolEditWidget::SettingsSymbolEditWidget(QWidget *parent)
     searchRow->setSpacing(0);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("settingsSymbolSearch"));
+    m_search->setAccessibleName(Message::text(QStringLiteral("search")));
     m_search->setFrame(false);
     m_search->setPlaceholderText(LanguageUtils::upperEngLan(QStringLiteral("search")).toUpper());
     m_search->setLayoutDirection(MultiLanguage::textDirection());

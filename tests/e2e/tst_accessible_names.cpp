@@ -1,0 +1,470 @@
+// Every control of the terminal has a name assistive tools can read, against
+// the simulated broker: the sign-in page, the main window with each of its
+// book tabs (books, account, history, alerts, news, calendar), the order
+// entry's tabs, the books' operation panels (a ticket's modify and close, a
+// position's close, a working order's modify), the settings window's
+// sections, in both execution modes. A control is a view that Tab reaches or
+// the mouse presses; each one shown must answer a non-empty accessible name.
+// Names follow the language: after a switch to Arabic the window buttons and
+// the password's eye read their Arabic texts.
+#include "support/accessible_walk.h"
+#include "support/fake_key_backend.h"
+
+#include "app/global.h"
+#include "app/messages_controller.h"
+#include "app/zendra_app.h"
+#include "app/zendra_application.h"
+#include "business/books/desktop/book_operate_panels.h"
+#include "business/books/desktop/book_page_views.h"
+#include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/desktop/book_panel_tab_bar.h"
+#include "business/books/desktop/book_table_view.h"
+#include "business/books/desktop/hover_image_tip_widget.h"
+#include "business/books/desktop/position_rows.h"
+#include "business/common/order_request_slot.h"
+#include "business/main/desktop/main_index_page.h"
+#include "business/main/desktop/menu_settings_view_model_interface.h"
+#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/main/global_data_manager.h"
+#include "business/market_watch/market_watch_actions.h"
+#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/desktop/market_lots_editor_widget.h"
+#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/settings_page_desktop.h"
+#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_primary_button.h"
+#include "business/trade/data/symbol_map.h"
+#include "business/trade/data/symbol_model.h"
+#include "business/trade/data_manager/trade_manager.h"
+#include "common/chrome/window_toolbar.h"
+#include "common/languages/message_utils.h"
+#include "common/languages/multi_language.h"
+#include "common/mds/business_manager.h"
+#include "common/storage/master_key_store.h"
+#include "common/storage/session.h"
+#include "common/utils/desktop/page_navigator.h"
+#include "common/widgets/common_hover_button.h"
+#include "common/widgets/dialog_util_desktop.h"
+#include "common/widgets/hover_color_widget.h"
+#include "common/widgets/movable_alert_box.h"
+#include "common/widgets/overlay_layer.h"
+#include "sim_broker.h"
+#include "startup/app_entry.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEur = u"EUR/USD"_s;
+const QString kGbp = u"GBP/USD"_s;
+const QString kPassword = u"SimDemo#1"_s;
+constexpr int kWait = 15000;
+
+void type(SignCommonInputField *field, const QString &text)
+{
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+}
+
+} // namespace
+
+class TestAccessibleNames : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimBroker> m_sim;
+    // Each view walked, with the controls it showed without a name.
+    QStringList m_unnamed;
+
+    PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
+    MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
+    QWidget *window() const { return navigator()->window(); }
+
+    // Walks a view once it settled; what it found is kept for the test's end.
+    void walk(const QString &view, QWidget *root)
+    {
+        QTest::qWait(50);
+        const QStringList unnamed = AccessibleWalk::unnamedControls(root);
+        for (const QString &path : unnamed) {
+            const QString line = view + u": "_s + path;
+            if (!m_unnamed.contains(line)) {
+                m_unnamed << line;
+            }
+        }
+    }
+
+    // Fails on the controls found without a name, one line each.
+    void reportUnnamed()
+    {
+        for (const QString &line : std::as_const(m_unnamed)) {
+            qWarning().noquote() << "without a name:" << line;
+        }
+        QVERIFY2(m_unnamed.isEmpty(), "controls without an accessible name: see the lines above");
+    }
+
+    static bool buttonsOpen()
+    {
+        return QTest::qWaitFor([] { return Global::delayButtonReady(); }, 5000);
+    }
+
+    // Answers the open question with its confirm button.
+    static bool confirm()
+    {
+        if (!QTest::qWaitFor(
+                [] {
+                    return DialogUtilDesktop::lastShownAlert() &&
+                           DialogUtilDesktop::lastShownAlert()->isOpen();
+                },
+                kWait)) {
+            return false;
+        }
+        DialogUtilDesktop::lastShownAlert()->confirmButton()->press();
+        return true;
+    }
+
+    static bool requestsDone()
+    {
+        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, kWait);
+    }
+
+    template<class Panel>
+    Panel *waitForPanel() const
+    {
+        Panel *panel = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                panel = window()->findChild<Panel *>();
+                return panel && panel->isVisible();
+            },
+            kWait);
+        return panel;
+    }
+
+    // Walks every tab of an open panel, then closes it.
+    template<class Panel>
+    void walkPanel(const QString &view, Panel *panel)
+    {
+        QPointer<Panel> open(panel);
+        for (int tab = 0; open && tab < open->tabCount(); ++tab) {
+            open->selectTab(tab);
+            walk(view + u" tab "_s + QString::number(tab), open);
+        }
+        if (open) {
+            QTest::keyClick(open, Qt::Key_Escape);
+            (void)QTest::qWaitFor([&open] { return !open || !open->isVisible(); }, kWait);
+        }
+    }
+
+    BookPanelMainView *books() const { return mainPage()->findChild<BookPanelMainView *>(); }
+
+    void selectBookTab(BookPanelTitleType type) const
+    {
+        const int tab = int(books()->titleTypes().indexOf(type));
+        QVERIFY(tab >= 0);
+        auto *tabView = qobject_cast<HoverWidget *>(books()->tabBar()->tabView(tab));
+        QVERIFY(tabView);
+        tabView->press();
+        QTRY_COMPARE(books()->currentIndex(), tab);
+    }
+
+    // The first row of a book's table made current and opened with Enter.
+    void openFirstRow(BookPanelTitleType type)
+    {
+        selectBookTab(type);
+        const int tab = int(books()->titleTypes().indexOf(type));
+        QWidget *page = books()->page(tab);
+        auto *view = page->findChild<BookPageView *>() ? page->findChild<BookPageView *>()
+                                                       : qobject_cast<BookPageView *>(page);
+        QVERIFY(view);
+        BookTableView *table = view->table();
+        QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, kWait);
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QVERIFY(buttonsOpen());
+        QTest::keyClick(table, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestCa::trustInDefaultConfiguration();
+        m_sim = std::make_unique<SimBroker>();
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        const QJsonObject list{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEur, kGbp}}}},
+                               {"fav_symbol_list", QJsonArray{kEur}}};
+        for (const QString &account : {u"10001"_s, u"10002"_s}) {
+            m_sim->symbolLists().setSymbolList(account, list);
+            m_sim->scenario().account(account)->profile.insert(u"symbolListJson"_s, list);
+        }
+        m_sim->setPrice(kEur, 1.08500, 1.08520);
+        m_sim->setPrice(kGbp, 1.26500, 1.26520);
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        AppEntry::start(StartupOptions{});
+        QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
+    }
+
+    void cleanup()
+    {
+        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        if (mainPage()) {
+            MenuSettingsViewModelInterface *settings =
+                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            if (settings) {
+                settings->logout(mainPage()->titleBar(), false);
+            }
+            (void)QTest::qWaitFor([this] { return !mainPage(); }, 10000);
+        }
+        m_unnamed.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        AppEntry::shutDown();
+        m_sim.reset();
+    }
+
+    // Pictures to look at, not checks: with ZENDRA_SHOT_DIR set, the
+    // positions book with its current row and the order entry with the
+    // focus moved by Tab, in both themes, in English and in Arabic.
+    void focusPictures()
+    {
+        const QString folder = qEnvironmentVariable("ZENDRA_SHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("ZENDRA_SHOT_DIR is not set");
+        }
+        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1280, 800);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        type(signIn->nameField(), u"10001"_s);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+                                     BusinessManager::instance().canExecuteCommands(),
+                                 20000);
+        for (const QString &symbol : {kEur, kGbp}) {
+            QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(symbol) && symbolMap().value(symbol)->ask() > 0,
+                                     kWait);
+            MarketWatchActions::openOrderEntry(mainPage(), symbol);
+            auto *entry = waitForPanel<PlaceOrderEntryWidget>();
+            QVERIFY(entry);
+            QTRY_COMPARE(entry->manager()->title(), symbol);
+            QVERIFY(buttonsOpen());
+            entry->form(0)->priceButtons()->rightTile()->press();
+            QVERIFY(confirm());
+            QVERIFY(requestsDone());
+            QPointer<PlaceOrderEntryWidget> open(entry);
+            QTest::keyClick(entry, Qt::Key_Escape);
+            QTRY_VERIFY(!open || !open->isVisible());
+        }
+        MenuSettingsViewModelInterface *settings =
+            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(settings);
+        for (const bool dark : {true, false}) {
+            for (const bool arabic : {false, true}) {
+                settings->chooseThemeAction(dark);
+                MessagesController::changeLanguageToUse(
+                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
+                QTest::qWait(500);
+                const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
+                selectBookTab(BookPanelTitleType::position);
+                auto *positions = books()->findChild<PositionPageView *>();
+                QTRY_VERIFY_WITH_TIMEOUT(positions && positions->rowCount() == 2, kWait);
+                QApplication::setActiveWindow(window());
+                QWidget *firstRow = positions->rowViews().first()->rowView();
+                firstRow->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : firstRow,
+                                Qt::Key_Down);
+                QTest::qWait(200);
+                window()->grab().save(folder + u"/positions_"_s + look + u".png"_s);
+                qInfo().noquote() << look << "current position row:"
+                                  << AccessibleWalk::nameOf(QApplication::focusWidget());
+
+                MarketWatchActions::openOrderEntry(mainPage(), kEur);
+                auto *entry = waitForPanel<PlaceOrderEntryWidget>();
+                QVERIFY(entry);
+                QList<QWidget *> tabbed;
+                QWidget *lots = entry->form(0)->lotsRow()->lotsEditor()->field();
+                QApplication::setActiveWindow(window());
+                lots->setFocus(Qt::TabFocusReason);
+                for (int step = 0; step < 3; ++step) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : lots,
+                                    Qt::Key_Tab);
+                    if (QApplication::focusWidget()) {
+                        tabbed << QApplication::focusWidget();
+                    }
+                }
+                QTest::qWait(200);
+                window()->grab().save(folder + u"/order_entry_"_s + look + u".png"_s);
+                QStringList names;
+                for (QWidget *stop : tabbed) {
+                    names << AccessibleWalk::nameOf(stop);
+                }
+                qInfo().noquote() << look << "order entry, three Tabs from the lots:" << names.join(u" | "_s);
+                const QList<WindowToolbar *> bars = mainPage()->titleBar()->findChildren<WindowToolbar *>();
+                if (!bars.isEmpty()) {
+                    qInfo().noquote()
+                        << look << "window buttons:" << AccessibleWalk::nameOf(bars.first()->minimizeButton())
+                        << "|" << AccessibleWalk::nameOf(bars.first()->maximizeButton()) << "|"
+                        << AccessibleWalk::nameOf(bars.first()->closeButton());
+                }
+                QPointer<PlaceOrderEntryWidget> open(entry);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : entry,
+                                Qt::Key_Escape);
+                QTRY_VERIFY(!open || !open->isVisible());
+            }
+        }
+    }
+
+    void everyControlIsNamed_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("ticketMode");
+        QTest::addRow("ticket mode") << u"10002"_s << true;
+        QTest::addRow("position mode") << u"10001"_s << false;
+    }
+
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, ticketMode);
+        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1600, 1000);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        walk(u"sign-in"_s, window());
+
+        type(signIn->nameField(), account);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        walk(u"sign-in, filled"_s, window());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+                                     BusinessManager::instance().canExecuteCommands(),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0, kWait);
+
+        // ---- the main window, one book tab after the other ---------------------------------
+        for (BookPanelTitleType type : books()->titleTypes()) {
+            selectBookTab(type);
+            QTest::qWait(300);
+            walk(u"main window, book tab "_s + QString::number(int(type)), window());
+        }
+
+        // ---- the order entry: each tab; a market BUY and a BUY limit placed --------------
+        MarketWatchActions::openOrderEntry(mainPage(), kEur);
+        auto *entry = waitForPanel<PlaceOrderEntryWidget>();
+        QVERIFY(entry);
+        QTRY_COMPARE(entry->manager()->title(), kEur);
+        for (int tab = 0; tab < entry->tabCount(); ++tab) {
+            entry->selectTab(tab);
+            QTRY_VERIFY(entry->form(tab));
+            walk(u"order entry tab "_s + QString::number(tab), entry);
+        }
+        entry->selectTab(0);
+        QVERIFY(buttonsOpen());
+        entry->form(0)->priceButtons()->rightTile()->press();
+        QVERIFY(confirm());
+        QVERIFY(requestsDone());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->engine().positions(account).isEmpty(), kWait);
+        entry->selectTab(1);
+        QTRY_VERIFY(entry->form(1));
+        QVERIFY(buttonsOpen());
+        entry->form(1)->placeButtons()->buyButton()->press();
+        QVERIFY(confirm());
+        QVERIFY(requestsDone());
+        QPointer<PlaceOrderEntryWidget> openEntry(entry);
+        QTest::keyClick(entry, Qt::Key_Escape);
+        QTRY_VERIFY(!openEntry || !openEntry->isVisible());
+
+        // ---- the books' operation panels ----------------------------------------------------
+        if (ticketMode) {
+            openFirstRow(BookPanelTitleType::ticket);
+            walkPanel(u"ticket panel"_s, waitForPanel<TicketOperatePanelWidget>());
+        } else {
+            selectBookTab(BookPanelTitleType::position);
+            auto *positions = books()->findChild<PositionPageView *>();
+            QVERIFY(positions);
+            QTRY_VERIFY_WITH_TIMEOUT(!positions->actionViews().isEmpty(), kWait);
+            walk(u"positions book"_s, window());
+            QVERIFY(buttonsOpen());
+            positions->actionViews().first()->closeButton()->press();
+            walkPanel(u"position panel"_s, waitForPanel<PositionOperatePanelWidget>());
+        }
+        openFirstRow(BookPanelTitleType::order);
+        walkPanel(u"order panel"_s, waitForPanel<OrderOperatePanelWidget>());
+
+        // ---- the settings window, section by section ---------------------------------------
+        for (UserSettings section :
+             {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
+              UserSettings::theme, UserSettings::news, UserSettings::security}) {
+            QPointer<OverlayLayer> layer = SettingsPageDesktop::show(mainPage(), section);
+            QVERIFY(layer);
+            QTest::qWait(200);
+            walk(u"settings section "_s + QString::number(int(section)), layer);
+            layer->close();
+            QTRY_VERIFY(!layer || !layer->isVisible());
+        }
+
+        reportUnnamed();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        // ---- names follow the language -------------------------------------------------------
+        WindowToolbar *toolbar = mainPage()->titleBar()->findChild<WindowToolbar *>();
+        QVERIFY(toolbar);
+        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        QTRY_COMPARE(AccessibleWalk::nameOf(toolbar->closeButton()), Message::text(u"window_close"_s));
+        QCOMPARE(toolbar->closeButton()->accessibleName(), u"إغلاق"_s);
+        QCOMPARE(AccessibleWalk::nameOf(toolbar->minimizeButton()), u"تصغير"_s);
+        QVERIFY(AccessibleWalk::nameOf(toolbar->maximizeButton()) == u"تكبير"_s ||
+                AccessibleWalk::nameOf(toolbar->maximizeButton()) == u"استعادة الحجم"_s);
+        walk(u"main window in Arabic"_s, window());
+        reportUnnamed();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    IsolatedTestEnvironment environment;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --no-sandbox --disable-gpu --disable-dev-shm-usage";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ZendraApplication app(argc, argv);
+    TestAccessibleNames test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_accessible_names.moc"
