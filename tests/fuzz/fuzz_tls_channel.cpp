@@ -18,6 +18,15 @@
 //     2 raw bytes on the wire           byte at the next byte's place changed
 //     3 close_notify                  6 a text message cut after n bytes
 //                                     7 a ping (even) or close frame (odd)
+//
+// Cost: the handshake is most of an input (the client parses and verifies
+// the server's P-256 certificate every time; the contexts and the trust are
+// made once). Under AddressSanitizer an input frees about 0.4 MB, so the
+// default 256 MB quarantine of freed memory cycles through fresh pages every
+// few hundred inputs and the page faults cost more than the handshake:
+// fuzz_tls_channel.asan_options keeps 16 MB, still the frees of the last few
+// dozen inputs, so a use after free within an input is caught as before.
+// That makes it about four times faster.
 #include "channel_pair.h"
 #include "fuzz_support.h"
 #include "scripted_tls.h"

@@ -751,10 +751,12 @@ void KorrinClientComm::switchToServer(const QString &host)
 
 void KorrinClientComm::clear()
 {
-    if (m_cancelToken && !m_cancelToken->isCancelled()) {
+    // The token stays, cancelled: a request asked of this transport after it
+    // stopped (a reply handled late, a login step resuming after the cancel)
+    // ends at once instead of going out with nothing left to cancel it.
+    if (!m_cancelToken->isCancelled()) {
         m_cancelToken->cancel();
     }
-    m_cancelToken.reset();
     disconnect(true, true);
 }
 

@@ -1,5 +1,6 @@
 #include "app/global/app_configs.h"
 #include "common/network/af.h"
+#include "common/network/http_client.h"
 #include "common/network/http_hooks.h"
 #include "common/network/http_utils.h"
 #include "common/network/http_utils_mds.h"
@@ -33,6 +34,15 @@ template<class Task>
 auto finish(Task &&task)
 {
     return QCoro::waitFor(std::forward<Task>(task));
+}
+
+// Two requests one after the other, as the steps of a sign-in run: the
+// second starts when the first has ended, whatever its outcome.
+QCoro::Task<QList<int>> twoSteps(QString first, QString second)
+{
+    const HttpResponse one = co_await AF::get(std::move(first));
+    const HttpResponse two = co_await AF::get(std::move(second));
+    co_return QList<int>{one.statusCode.value_or(0), two.statusCode.value_or(0)};
 }
 
 } // namespace
@@ -224,6 +234,21 @@ private Q_SLOTS:
         QCOMPARE(finish(std::move(posted)).exceptionType(),
                  std::optional<HttpExceptionType>(HttpExceptionType::cancel));
         QVERIFY(m_toasts.isEmpty());
+    }
+
+    // At exit the event loop may not turn again: when cancelAll() returns,
+    // the callers have resumed, and a step a caller starts after its cancel
+    // (as a sign-in's next request) has ended cancelled too, not left waiting.
+    void cancelAllLeavesNoCallerWaiting()
+    {
+        m_server->setHandler([](const Request &) { return Reply{.hold = true}; });
+        auto steps = twoSteps(m_server->url(QStringLiteral("/BOAPI/v1/first")),
+                              m_server->url(QStringLiteral("/BOAPI/v1/second")));
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        HttpClient::cancelAll();
+        QVERIFY(steps.isReady());
+        QCOMPARE(finish(std::move(steps)), (QList<int>{-10000, -10000}));
+        QVERIFY(m_server->requests().size() <= 2);
     }
 
     void errorStatusKeepsTheJsonBody()

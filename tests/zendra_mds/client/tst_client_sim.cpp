@@ -136,6 +136,8 @@ private Q_SLOTS:
     void lostSessionReLogsInOnce();
     void unusableFramesAreAcknowledged();
     void signedOrderIsVerified();
+    void stoppedClientSendsNoRequest_data();
+    void stoppedClientSendsNoRequest();
 };
 
 void TestClientSim::fullLogin_data()
@@ -429,6 +431,35 @@ void TestClientSim::signedOrderIsVerified()
     QCOMPARE(m_handler->count("onCertRejectData"), 1);
     QCOMPARE(m_handler->errors.last().code, 124);
     forged.stop();
+}
+
+void TestClientSim::stoppedClientSendsNoRequest_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addRow("native") << "10001" << 0;
+    QTest::addRow("MT5") << "50001" << 5;
+}
+
+// A sign-in step or a reply handled after the stop still asks the stopped
+// client for a REST call (a login needs no session, so the login state does
+// not refuse it): it ends at once, cancelled, and nothing reaches the broker.
+// A request going out then would outlive everything that could cancel it.
+void TestClientSim::stoppedClientSendsNoRequest()
+{
+    QFETCH(QString, account);
+    QFETCH(int, serverVersion);
+    makeClient(account, serverVersion);
+    QVERIFY(login(account));
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->stages, kFullLogin, 10000);
+    const int requests = simLogCount(QStringLiteral("REST "));
+
+    m_client->stop();
+    const BizApiRet3 again = QCoro::waitFor(m_client->api()->login(account, kPassword));
+    QVERIFY(!again.success);
+    const BizApiRet3 info = QCoro::waitFor(m_client->api()->queryAccountInfo(account));
+    QVERIFY(!info.success);
+    QCOMPARE(simLogCount(QStringLiteral("REST ")), requests);
 }
 
 QTEST_GUILESS_MAIN(TestClientSim)

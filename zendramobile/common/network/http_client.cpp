@@ -6,6 +6,7 @@
 #include "common/utils/app_clock.h"
 #include "common/utils/number_format.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -66,7 +67,7 @@ enum class AbortReason { none, connectTimeout, receiveTimeout, cancelled, tooLar
 
 class ReplyWatch;
 
-// Every reply being watched, for cancelAll().
+// Every reply whose caller still waits for it, for cancelAll().
 QList<ReplyWatch *> &watches()
 {
     static QList<ReplyWatch *> all;
@@ -264,13 +265,23 @@ QByteArray HttpClient::bodyBytes(const QVariant &body)
 
 void HttpClient::cancelAll()
 {
-    // An aborted reply finishes at once and its caller runs on; what it
-    // starts meanwhile is not cancelled by this call.
-    const QList<ReplyWatch *> now = watches();
-    for (ReplyWatch *watch : now) {
-        if (watches().contains(watch)) {
-            watch->cancel();
+    // An aborted reply finishes at once, but its caller resumes through the
+    // event loop (the end of the reply is delivered queued). At exit that
+    // loop may never turn again: the posted events are delivered here until
+    // every caller has resumed, and a request a caller starts on the way is
+    // cancelled in the next round.
+    constexpr int kRounds = 64;
+    for (int round = 0; round < kRounds && !watches().isEmpty(); ++round) {
+        const QList<ReplyWatch *> now = watches();
+        for (ReplyWatch *watch : now) {
+            if (watches().contains(watch)) {
+                watch->cancel();
+            }
         }
+        if (!QCoreApplication::instance()) {
+            return;
+        }
+        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -331,6 +342,8 @@ QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRe
     if (!reply->isFinished()) {
         co_await qCoro(reply.get(), &QNetworkReply::finished);
     }
+    // The caller waits no more; the watch itself goes later.
+    watches().removeOne(watchHolder.get());
 
     switch (watch.reason()) {
     case AbortReason::connectTimeout:

@@ -31,7 +31,10 @@ public:
     static QByteArray bodyBytes(const QVariant &body);
 
     // Cancels every request still waiting for its reply, on any manager: each
-    // send() ends with the cancel failure, as for a cancel token. Shut-down
-    // calls it, so that no request is left waiting when the program ends.
+    // send() ends with the cancel failure, as for a cancel token, and its
+    // caller has resumed when this returns (posted events are delivered for
+    // that); a request a caller starts meanwhile is cancelled as well.
+    // Shut-down calls it, so that no request is left waiting when the
+    // program ends.
     static void cancelAll();
 };
