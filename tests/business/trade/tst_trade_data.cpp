@@ -10,6 +10,7 @@
 #include "business/trade/data/symbol_utils.h"
 #include "business/trade/data/trade_list_model.h"
 #include "business/trade/data_manager/trade_cache_data_manager.h"
+#include "common/languages/message_utils.h"
 #include "common/storage/database_manager.h"
 #include "common/storage/record_box.h"
 #include "common/storage/session.h"
@@ -204,6 +205,16 @@ private Q_SLOTS:
         compareTexts(*model, {"1.12000", PriceType::up, "1.12020", PriceType::up, "2.0", "210.0"});
         QCOMPARE(model->highText(), QStringLiteral("H: 1.22000"));
         QCOMPARE(SymbolModel::formattedTexts(), before + 6);
+
+        // A language switch relabels the day's high and low at the next read,
+        // without waiting for a new high or low.
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        const QString arabicHigh = Message::text(QStringLiteral("trading_h"));
+        QVERIFY(arabicHigh != QStringLiteral("H: "));
+        QCOMPARE(model->highText(), arabicHigh + QStringLiteral("1.22000"));
+        QCOMPARE(model->lowText(), Message::text(QStringLiteral("trading_l")) + QStringLiteral("1.00000"));
+        Message::resetForTest();
+        QCOMPARE(model->highText(), QStringLiteral("H: 1.22000"));
     }
 
     // A quote finds its model through its dictionary record; a model replaced

@@ -149,7 +149,8 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
     entry->setCursor(Qt::PointingHandCursor);
     entry->setOnTap([this] { openSearch(); });
     auto *entryRow = new QHBoxLayout(entry);
-    entryRow->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring, which is drawn inside the entry, beside the text.
+    entryRow->setContentsMargins(4, 0, 4, 0);
     entryRow->setSpacing(6);
     auto *searchIcon = new HoverImageWidget({DesktopImages::marketSearch(), 18, 18, true, std::nullopt,
                                              [this] {

@@ -324,8 +324,11 @@ const QString &SymbolModel::spreadText() const
 
 const QString &SymbolModel::lowText() const
 {
-    if (m_lowShown.stale) {
+    // The "H:"/"L:" label follows a language switch, not only a new price.
+    const MultiLanguage::Value language = Message::instance().language();
+    if (m_lowShown.stale || m_lowShown.language != language) {
         m_lowShown.stale = false;
+        m_lowShown.language = language;
         m_lowShown.text = dayText(QStringLiteral("trading_l"), m_lowShown.value);
         ++formatted;
     }
@@ -334,8 +337,11 @@ const QString &SymbolModel::lowText() const
 
 const QString &SymbolModel::highText() const
 {
-    if (m_highShown.stale) {
+    // The "H:"/"L:" label follows a language switch, not only a new price.
+    const MultiLanguage::Value language = Message::instance().language();
+    if (m_highShown.stale || m_highShown.language != language) {
         m_highShown.stale = false;
+        m_highShown.language = language;
         m_highShown.text = dayText(QStringLiteral("trading_h"), m_highShown.value);
         ++formatted;
     }

@@ -2,6 +2,7 @@
 
 #include "business/shell/data/symbol_model_api.h"
 #include "business/trade/data/trade_symbol_interface.h"
+#include "common/languages/multi_language.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
@@ -211,6 +212,8 @@ private:
         std::optional<double> second; // the spread's bid
         mutable bool stale = false;
         mutable QString text;
+        // The language a text with a translated part was made in.
+        mutable MultiLanguage::Value language = MultiLanguage::enUS;
     };
     // Shows `value` (and `second`); true when it differs from the shown one.
     static bool show(ShownText &shown, std::optional<double> value, std::optional<double> second = {});
