@@ -64,10 +64,9 @@ OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
             return;
         }
         QString name = m_content->accessibleName();
-        for (const QLabel *label : m_content->findChildren<QLabel *>()) {
-            if (name.isEmpty() && !label->text().isEmpty()) {
-                name = label->text();
-            }
+        const QList<QLabel *> labels = m_content->findChildren<QLabel *>();
+        for (auto it = labels.cbegin(); name.isEmpty() && it != labels.cend(); ++it) {
+            name = (*it)->text();
         }
         setAccessibleName(name);
     });

@@ -88,11 +88,6 @@ bool SymbolPrice::update()
     return changed;
 }
 
-QString SymbolPrice::priceTypeIconName() const
-{
-    return arrowPath(priceType);
-}
-
 // ---- SymbolImage ---------------------------------------------------------------------
 
 SymbolImage::Parts SymbolImage::splitCurrencies(const QString &name, const QString &baseCurrency,
@@ -373,16 +368,6 @@ QString SymbolModel::spreadOf(double ask, double bid) const
         return {};
     }
     return NumberFormat::groupIntegerPart(NumberFormat::fixed((ask - bid) * pow10(shownPipDecimals()), 1));
-}
-
-QString SymbolModel::highPrice() const
-{
-    return dayText(QStringLiteral("trading_h"), m_high);
-}
-
-QString SymbolModel::lowPrice() const
-{
-    return dayText(QStringLiteral("trading_l"), m_low);
 }
 
 QString SymbolModel::dayText(const QString &key, std::optional<double> price) const

@@ -36,8 +36,6 @@ public:
     void setFrom(double x, double previous, int digits);
     // Shows the latest price and arrow; true when either changed.
     bool update();
-    // The theme's up, down or "none" arrow image path.
-    QString priceTypeIconName() const;
 
 private:
     double m_price = 0;
@@ -173,9 +171,6 @@ public:
 
     // Spread in pips ("#,##0.0"); "" while either price is 0.
     QString priceDifference() const;
-    // "--" without a high above 0, else the "trading_h" text and the price.
-    QString highPrice() const;
-    QString lowPrice() const;
     // The limit price of a market order with slippage (pips): ask + slippage
     // pips for a buy, bid - slippage pips for anything else, at `digits`.
     double getBodLimitPriceBySlippage(double slippage, OrderSide side) const;
