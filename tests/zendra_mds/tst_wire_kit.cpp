@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 class TstWireKit : public QObject
 {
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void parseTimeFromBytes_data();
     void parseTimeFromBytes();
     void parseTimeMatchesCalendar();
+    void parseTimeOfDatesInTurn();
     void membersInOnePass();
     void parseTimeZone();
     void formatTime();
@@ -514,6 +516,31 @@ void TstWireKit::parseTimeMatchesCalendar()
                 expected.toMSecsSinceEpoch()) {
             QFAIL(qPrintable(text));
         }
+    }
+}
+
+void TstWireKit::parseTimeOfDatesInTurn()
+{
+    // The quote path keeps the last date it read: a repeated date, a changed
+    // one, one changed back, and texts refused or read by the general reader
+    // in between all answer what the text reader does.
+    const char *const texts[] = {"20240102-03:04:05.678", "20240102-23:59:59.999", "20240103-00:00:00",
+                                 "20240102-00:00:01",     "20240102-0x:04:05",     "20240102-03:04:05",
+                                 "2024010-03:04:05.1",    "20240102-03:04:06",     "00000615-12:00:00",
+                                 "00000615-13:00:00",     "20240005-00:00:00",     "20240005-01:00:00"};
+    for (const char *text : texts) {
+        const QString wide = QString::fromLatin1(text);
+        std::optional<qint64> expected;
+        try {
+            expected = Util::parseTime(wide, true).toMSecsSinceEpoch();
+        } catch (const WireFormatError &) {
+        }
+        std::optional<qint64> read;
+        try {
+            read = Util::parseTimeMs(text);
+        } catch (const WireFormatError &) {
+        }
+        QVERIFY2(read == expected, text);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -168,8 +169,20 @@ void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling
     std::string_view type;
     std::optional<JsonObject> errObject;
     bool lastMsg = false;
+    JsonValue quoteBody;
+    JsonValue depthBody;
+    bool quoteSeen = false;
+    bool depthSeen = false;
     message.forEachMember([&](std::string_view key, const JsonValue &value) {
-        if (key == kMT) {
+        if (key == "Q") {
+            if (!std::exchange(quoteSeen, true)) {
+                quoteBody = value;
+            }
+        } else if (key == "MD") {
+            if (!std::exchange(depthSeen, true)) {
+                depthBody = value;
+            }
+        } else if (key == kMT) {
             if (!value.isNull()) {
                 type = value.toUtf8("MT");
             }
@@ -188,6 +201,7 @@ void BasicBizHandler::handleObject(const JsonObject &message, Handling &handling
     if (m_api) {
         m_api->wsCallbackHaveReceivePongMsg();
     }
+    handling.body = type == "Q" ? quoteBody : type == "MD" ? depthBody : JsonValue();
     route(type, message, errInfo, handling, depth, lastMsg);
 
     if (errInfo) {
@@ -220,9 +234,9 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
             handling.ackWanted = lastMsg;
         }
         if (type == "Q") {
-            _onWsQ(message);
+            _onWsQ(handling.body);
         } else {
-            _onWsMD(message);
+            _onWsMD(handling.body);
         }
         return;
     }
@@ -550,9 +564,10 @@ void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
 
 // ---- quotes -------------------------------------------------------------------
 
-void BasicBizHandler::_onWsQ(const JsonObject &message)
+void BasicBizHandler::_onWsQ(const JsonValue &quote)
 {
-    const MarketData data = MarketData::fromL1(message, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs());
+    const MarketData data =
+        MarketData::fromL1Value(quote, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs());
     if (!data.symbol) {
         return;
     }
@@ -576,11 +591,11 @@ void BasicBizHandler::_onWsQ(const JsonObject &message)
     m_bizMsgHandler->onMarketData(data);
 }
 
-void BasicBizHandler::_onWsMD(const JsonObject &message)
+void BasicBizHandler::_onWsMD(const JsonValue &depth)
 {
     // Built where the quote bookkeeping keeps it: every depth update is kept.
     const auto data =
-        std::make_shared<MarketData>(MarketData::fromL2(message, *m_symDict, mtVer, frameTimeMs()));
+        std::make_shared<MarketData>(MarketData::fromL2Value(depth, *m_symDict, mtVer, frameTimeMs()));
     if (!data->symbol) {
         return;
     }

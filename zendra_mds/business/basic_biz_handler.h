@@ -124,6 +124,9 @@ protected:
         bool ackWanted = false;
         bool textFrame = false;
         qsizetype frameLength = 0;
+        // The message's "Q" or "MD" member (the first of its name), found in
+        // the one pass over the message's top level.
+        JsonValue body;
     };
 
     // Work that waits until the parser is free again: the inner text of a
@@ -161,8 +164,8 @@ protected:
     void _onSymbolList(const QList<SymbolPtr> &symbols);
     void _onWsLogin(const JsonObject &reply);
     void _onWsGetAcctInfo(const JsonObject &reply);
-    void _onWsQ(const JsonObject &message);
-    void _onWsMD(const JsonObject &message);
+    void _onWsQ(const JsonValue &quote);
+    void _onWsMD(const JsonValue &depth);
     void _onMarketData(const std::shared_ptr<MarketData> &data);
     KorrinErrInfo _onWsOrdCxlRej(const JsonObject &message);
     void _onWsTradeHisReq(const JsonObject &envelope);

@@ -18,7 +18,6 @@ namespace {
 enum QuoteSlot : size_t { kSym, kBid, kAsk, kTime, kHigh, kLow, kOpen, kClose, kDay };
 constexpr std::array<std::string_view, 9> kQuoteKeys{"s",   "b",    "a",     "t",  "high",
                                                      "low", "open", "close", "day"};
-using QuoteMembers = JsonMembers<kQuoteKeys.size()>;
 
 enum DaySlot : size_t { kDayHigh, kDayLow, kDayOpen, kDayClose };
 constexpr std::array<std::string_view, 4> kDayKeys{"h", "l", "o", "c"};
@@ -90,6 +89,49 @@ inline size_t levelSlot(std::string_view key)
         return kNoJsonSlot;
     }
 }
+
+// The members of a "Q" or "MD" object in one pass, the first of each name
+// counting and null standing for absent, as a JsonMembers reader reads them;
+// the slot switch and the getters stay inline, since every quote passes here.
+class QuoteMembers
+{
+public:
+    explicit QuoteMembers(const JsonObject &object)
+    {
+        unsigned found = 0;
+        object.forEachMember([this, &found](std::string_view key, const JsonValue &value) {
+            const size_t slot = quoteSlot(key);
+            if (slot < kQuoteKeys.size() && !(found & (1u << slot))) {
+                found |= 1u << slot;
+                m_values[slot] = value;
+            }
+        });
+    }
+    QuoteMembers(const QuoteMembers &) = delete;
+    QuoteMembers &operator=(const QuoteMembers &) = delete;
+
+    std::string_view requiredUtf8(size_t slot) const
+    {
+        return JsonRules::required(m_values[slot], kQuoteKeys[slot]).toUtf8(kQuoteKeys[slot]);
+    }
+    std::string_view utf8(size_t slot) const { return JsonRules::utf8(m_values[slot], kQuoteKeys[slot]); }
+    double requiredNumber(size_t slot) const
+    {
+        return JsonRules::required(m_values[slot], kQuoteKeys[slot]).toNumber(kQuoteKeys[slot]);
+    }
+    Q_ALWAYS_INLINE std::optional<double> optNumber(size_t slot) const
+    {
+        return JsonRules::optNumber(m_values[slot], kQuoteKeys[slot]);
+    }
+    std::optional<JsonObject> optObject(size_t slot) const
+    {
+        return JsonRules::optObject(m_values[slot], kQuoteKeys[slot]);
+    }
+    JsonArray array(size_t slot) const { return JsonRules::array(m_values[slot], kQuoteKeys[slot]); }
+
+private:
+    JsonValue m_values[kQuoteKeys.size()];
+};
 
 MDEntry levelOf(double price)
 {
@@ -164,13 +206,26 @@ QDateTime MarketData::rt() const
 MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict, int serverVersion,
                               int srvTzMinutes, qint64 receivedMs)
 {
+    return fromL1Value(message.value("Q").value_or(JsonValue()), dict, serverVersion, srvTzMinutes,
+                       receivedMs);
+}
+
+MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion,
+                              qint64 receivedMs)
+{
+    return fromL2Value(message.value("MD").value_or(JsonValue()), dict, serverVersion, receivedMs);
+}
+
+MarketData MarketData::fromL1Value(const JsonValue &quoteValue, const SymbolDict &dict, int serverVersion,
+                                   int srvTzMinutes, qint64 receivedMs)
+{
     MarketData data(receivedMs < 0 ? AppClock::current().currentMSecsSinceEpoch() : receivedMs);
     data.type = MarketDataType::L1;
-    const auto inner = message.optObject("Q");
+    const auto inner = JsonRules::optObject(quoteValue, "Q");
     if (!inner) {
         return data;
     }
-    const QuoteMembers quote(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
+    const QuoteMembers quote(*inner);
     data.symbol = symbolOf(quote, dict);
     if (!data.symbol) {
         return data;
@@ -191,16 +246,16 @@ MarketData MarketData::fromL1(const JsonObject &message, const SymbolDict &dict,
     return data;
 }
 
-MarketData MarketData::fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion,
-                              qint64 receivedMs)
+MarketData MarketData::fromL2Value(const JsonValue &depthValue, const SymbolDict &dict, int serverVersion,
+                                   qint64 receivedMs)
 {
     MarketData data(receivedMs < 0 ? AppClock::current().currentMSecsSinceEpoch() : receivedMs);
     data.type = MarketDataType::L2;
-    const auto inner = message.optObject("MD");
+    const auto inner = JsonRules::optObject(depthValue, "MD");
     if (!inner) {
         return data;
     }
-    const QuoteMembers depth(*inner, kQuoteKeys, [](std::string_view key) { return quoteSlot(key); });
+    const QuoteMembers depth(*inner);
     data.symbol = symbolOf(depth, dict);
     if (!data.symbol) {
         return data;
@@ -229,8 +284,8 @@ void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
     });
 }
 
-template<size_t N>
-void MarketData::_oChl(const JsonMembers<N> &members)
+template<typename Members>
+void MarketData::_oChl(const Members &members)
 {
     h = members.optNumber(kHigh);
     l = members.optNumber(kLow);
@@ -238,8 +293,8 @@ void MarketData::_oChl(const JsonMembers<N> &members)
     c = members.optNumber(kClose);
 }
 
-template<size_t N>
-void MarketData::_oChlMT(const JsonMembers<N> &members)
+template<typename Members>
+void MarketData::_oChlMT(const Members &members)
 {
     const auto day = members.optObject(kDay);
     if (!day) {

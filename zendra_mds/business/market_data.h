@@ -12,8 +12,7 @@
 
 class JsonArray;
 class JsonObject;
-template<size_t N>
-class JsonMembers;
+class JsonValue;
 class SymbolDict;
 
 // One price level.
@@ -66,6 +65,12 @@ struct MarketData
     // An "MD" message; "t" is a FIX timestamp in both dialects.
     static MarketData fromL2(const JsonObject &message, const SymbolDict &dict, int serverVersion,
                              qint64 receivedMs = -1);
+    // The same from the value of the message's "Q" (or "MD") member, which
+    // the dispatcher finds in its own pass over the message (null: absent).
+    static MarketData fromL1Value(const JsonValue &quote, const SymbolDict &dict, int serverVersion,
+                                  int srvTzMinutes, qint64 receivedMs = -1);
+    static MarketData fromL2Value(const JsonValue &depth, const SymbolDict &dict, int serverVersion,
+                                  qint64 receivedMs = -1);
 
     // Copies h, l, o, c of the other record, absent values included.
     void updateOcHl(const MarketData &other);
@@ -82,8 +87,8 @@ struct MarketData
 
 private:
     // Day values of the quote or depth object, read by the parsers above.
-    template<size_t N>
-    void _oChl(const JsonMembers<N> &members);
-    template<size_t N>
-    void _oChlMT(const JsonMembers<N> &members);
+    template<typename Members>
+    void _oChl(const Members &members);
+    template<typename Members>
+    void _oChlMT(const Members &members);
 };

@@ -6,6 +6,7 @@
 #include "common/utils/number_format.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -63,20 +64,18 @@ std::optional<qint64> plainTimeMs(std::string_view text)
     if ((bytes[8] | bytes[11] | bytes[14]) >= 0x80 || (text.size() > 17 && bytes[17] >= 0x80)) {
         return std::nullopt;
     }
-    constexpr size_t kDigitAt[14] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16};
-    qint64 digit[14];
-    for (size_t i = 0; i < 14; ++i) {
-        digit[i] = qint64(bytes[kDigitAt[i]]) - '0';
-        if (digit[i] < 0 || digit[i] > 9) {
+    // The time of day first: its digits are read for every timestamp.
+    constexpr size_t kClockAt[6] = {9, 10, 12, 13, 15, 16};
+    qint64 clock[6];
+    for (size_t i = 0; i < 6; ++i) {
+        clock[i] = qint64(bytes[kClockAt[i]]) - '0';
+        if (clock[i] < 0 || clock[i] > 9) {
             return std::nullopt;
         }
     }
-    const qint64 year = ((digit[0] * 10 + digit[1]) * 10 + digit[2]) * 10 + digit[3];
-    const qint64 month = digit[4] * 10 + digit[5];
-    const qint64 day = digit[6] * 10 + digit[7];
-    const qint64 hour = digit[8] * 10 + digit[9];
-    const qint64 minute = digit[10] * 10 + digit[11];
-    const qint64 second = digit[12] * 10 + digit[13];
+    const qint64 hour = clock[0] * 10 + clock[1];
+    const qint64 minute = clock[2] * 10 + clock[3];
+    const qint64 second = clock[4] * 10 + clock[5];
 
     // A fraction of a second: its first three digits, padded.
     qint64 millis = 0;
@@ -94,15 +93,34 @@ std::optional<qint64> plainTimeMs(std::string_view text)
         millis = digitsOnly ? fraction : 0;
     }
 
-    // Month 0 is December of the year before; 13 and up roll into the next.
-    const qint64 monthIndex = month - 1;
-    const qint64 rolledYear = year + (monthIndex < 0 ? -1 : monthIndex / 12);
-    const qint64 rolledMonth = (monthIndex < 0 ? 11 : monthIndex % 12) + 1;
-    if (rolledYear < 1) {
-        return std::nullopt;
+    // The quotes of a day all carry its date: the calendar arithmetic runs
+    // when the date differs from the last one read on this thread.
+    thread_local quint64 lastDate = 0; // eight digits are never all zero bytes
+    thread_local qint64 lastDayMs = 0;
+    quint64 date = 0;
+    std::memcpy(&date, bytes, sizeof date);
+    if (date != lastDate) {
+        qint64 digit[8];
+        for (size_t i = 0; i < 8; ++i) {
+            digit[i] = qint64(bytes[i]) - '0';
+            if (digit[i] < 0 || digit[i] > 9) {
+                return std::nullopt;
+            }
+        }
+        const qint64 year = ((digit[0] * 10 + digit[1]) * 10 + digit[2]) * 10 + digit[3];
+        const qint64 month = digit[4] * 10 + digit[5];
+        const qint64 day = digit[6] * 10 + digit[7];
+        // Month 0 is December of the year before; 13 and up roll into the next.
+        const qint64 monthIndex = month - 1;
+        const qint64 rolledYear = year + (monthIndex < 0 ? -1 : monthIndex / 12);
+        const qint64 rolledMonth = (monthIndex < 0 ? 11 : monthIndex % 12) + 1;
+        if (rolledYear < 1) {
+            return std::nullopt;
+        }
+        lastDayMs = (daysFromCivil(rolledYear, rolledMonth, 1) + day - 1) * kMsPerDay;
+        lastDate = date;
     }
-    const qint64 days = daysFromCivil(rolledYear, rolledMonth, 1) + day - 1;
-    return days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
+    return lastDayMs + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
 }
 
 QString twoDigits(int value)
