@@ -288,6 +288,58 @@ private Q_SLOTS:
         manager.onQuote(book(1.0, 1.05));
         QCOMPARE(manager.alerts().at(0)->counter, 2);
     }
+
+    // A quote finds its symbol's alerts through the symbol record, not by
+    // name: the names are looked up once per record however many quotes
+    // come, again only for a new record or a changed list; the latest prices
+    // of a symbol stay with its name across records.
+    void quotesOfKnownSymbolsNeedNoNameLookup()
+    {
+        QList<SymbolPtr> dictionary;
+        for (int i = 0; i < 300; ++i) {
+            dictionary.append(std::make_shared<Symbol>());
+            dictionary.last()->sym = i == 7 ? kEur : QStringLiteral("SYM%1").arg(i);
+            dictionary.last()->index = i;
+        }
+        const auto quoteOf = [](const SymbolPtr &symbol, double bid, double ask) {
+            MarketData data(0);
+            data.type = MarketDataType::L1;
+            data.symbol = symbol;
+            data.bids.append(MDEntry{bid, 0, {}});
+            data.asks.append(MDEntry{ask, 0, {}});
+            return data;
+        };
+        PriceAlertDataManager manager;
+        manager.setupPriceAlertFromData(PriceAlertCodec::encode(
+            {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
+        QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
+        for (int round = 0; round < 5; ++round) {
+            const double bid = round % 2 == 0 ? 1.0 : 1.2;
+            for (const SymbolPtr &symbol : std::as_const(dictionary)) {
+                manager.onQuote(quoteOf(symbol, bid, bid + 0.01));
+            }
+        }
+        QCOMPARE(manager.quoteNameLookups(), 300);
+        QCOMPARE(fired.size(), 2);
+
+        // A new record of the symbol is looked up once and crosses from the old record's price.
+        const SymbolPtr newer = std::make_shared<Symbol>(*dictionary.at(7));
+        manager.onQuote(quoteOf(newer, 1.2, 1.21));
+        QCOMPARE(manager.quoteNameLookups(), 301);
+        QCOMPARE(fired.size(), 3);
+
+        // A changed list: each record is looked up once more, and a symbol that gains an alert counts.
+        manager.setupPriceAlertFromData(PriceAlertCodec::encode(
+            {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
+             alert(QStringLiteral("2"), dictionary.at(8)->sym, PriceAlertQuotes::ask, PriceAlertCompare::less,
+                   1.1)}));
+        manager.onQuote(quoteOf(dictionary.at(8), 1.2, 1.21));
+        manager.onQuote(quoteOf(dictionary.at(8), 1.0, 1.01));
+        manager.onQuote(quoteOf(newer, 1.0, 1.01));
+        QCOMPARE(manager.quoteNameLookups(), 303);
+        QCOMPARE(fired.size(), 4);
+        QCOMPARE(fired.last().at(0).toString(), QStringLiteral("2"));
+    }
 };
 
 QTEST_MAIN(TestPriceAlerts)

@@ -198,6 +198,59 @@ private Q_SLOTS:
             !ViewModelRegistry::instance().isRegistered<OrderPageModelDesktop>(OrderPageModelDesktop::kTag));
     }
 
+    // A quote finds whether its symbol is watched through the symbol record,
+    // not by name: the names are looked up once per record however many
+    // quotes come, again only for a new record or a changed book.
+    void quotesOfKnownSymbolsNeedNoNameLookup()
+    {
+        QList<SymbolPtr> dictionary;
+        for (int i = 0; i < 300; ++i) {
+            dictionary.append(symbol(QStringLiteral("SYM%1").arg(i), 5, 1.0, 1.0002));
+            dictionary.last()->index = i;
+        }
+        const SymbolPtr eur = dictionary.at(7);
+        OrderPageDataManager book;
+        book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        const auto postAll = [&dictionary] {
+            for (const SymbolPtr &sym : std::as_const(dictionary)) {
+                QuoteHub::instance().post(quote(sym));
+            }
+            QCoreApplication::processEvents();
+        };
+        for (int round = 0; round < 5; ++round) {
+            postAll();
+        }
+        QCOMPARE(book.quoteNameLookups(), 300);
+        QVERIFY(book.refreshTimerRunning());
+        advance(1'200);
+
+        // The same book listed again keeps what the records found.
+        book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        postAll();
+        QCOMPARE(book.quoteNameLookups(), 300);
+
+        // A new record at the same place (a new dictionary) is looked up once, and still watched.
+        advance(1'200);
+        dictionary[7] = symbol(eur->sym, 5, 1.0, 1.0002);
+        dictionary[7]->index = 7;
+        QuoteHub::instance().post(quote(dictionary.at(7)));
+        QuoteHub::instance().post(quote(dictionary.at(7)));
+        QCoreApplication::processEvents();
+        QCOMPARE(book.quoteNameLookups(), 301);
+        QVERIFY(book.refreshTimerRunning());
+
+        // A book without that symbol: its quotes arm nothing any more.
+        advance(1'200);
+        book.onOrders({order("2", OrderSide::buy, OrderType::limit, dictionary.at(8), 1000, 1.0)});
+        QuoteHub::instance().post(quote(dictionary.at(7)));
+        QCoreApplication::processEvents();
+        QVERIFY(!book.refreshTimerRunning());
+        QuoteHub::instance().post(quote(dictionary.at(8)));
+        QCoreApplication::processEvents();
+        QVERIFY(book.refreshTimerRunning());
+        QCOMPARE(book.quoteNameLookups(), 303);
+    }
+
     void ordersListHandler_data()
     {
         QTest::addColumn<QString>("mode");

@@ -25,6 +25,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -379,32 +380,42 @@ void PriceAlertDataManager::onQuote(const MarketData &quote)
 {
     // A depth book counts as a quote too: while the market watch shows a
     // symbol's depth the server sends only books for it, best levels first.
-    if (m_alertSymbols.isEmpty() || quote.type == MarketDataType::na || !quote.symbol) {
+    if (m_alerted.empty() || quote.type == MarketDataType::na || !quote.symbol) {
         return;
     }
-    const QString &symbol = quote.symbol->sym;
-    if (!m_alertSymbols.contains(symbol)) {
+    int place = -1;
+    if (const int *known = m_alertedOfRecord.find(quote.symbol.get())) {
+        place = *known;
+    } else {
+        ++m_quoteNameLookups;
+        place = m_alertSymbols.value(quote.symbol->sym, -1);
+        m_alertedOfRecord.keep(quote.symbol, place);
+    }
+    if (place < 0) {
         return;
     }
-    const auto previous = m_lastQuotes.constFind(symbol);
-    if (previous != m_lastQuotes.constEnd()) {
-        checkPrice(symbol, quote, *previous);
+    // Kept before the check: a toast may run code that changes the list.
+    AlertedSymbol &entry = m_alerted[size_t(place)];
+    const QString symbol = entry.name;
+    const bool quoted = std::exchange(entry.quoted, true);
+    const std::optional<double> bid = best(quote.bids);
+    const std::optional<double> ask = best(quote.asks);
+    const std::optional<double> previousBid = std::exchange(entry.bid, bid);
+    const std::optional<double> previousAsk = std::exchange(entry.ask, ask);
+    if (quoted) {
+        checkPrice(symbol, bid, ask, previousBid, previousAsk);
     }
-    m_lastQuotes.insert(symbol, quote);
 }
 
-void PriceAlertDataManager::checkPrice(const QString &symbol, const MarketData &quote,
-                                       const MarketData &previous)
+void PriceAlertDataManager::checkPrice(const QString &symbol, std::optional<double> bid,
+                                       std::optional<double> ask, std::optional<double> previousBid,
+                                       std::optional<double> previousAsk)
 {
-    const std::optional<double> ask = best(quote.asks);
-    const std::optional<double> bid = best(quote.bids);
     if (!ask || !bid) {
         return;
     }
     // A side fires only against a previous price of its own: the first
     // appearance of a side is a baseline, not a crossing from 0.
-    const std::optional<double> previousAsk = best(previous.asks);
-    const std::optional<double> previousBid = best(previous.bids);
     // Copies: a toast may run code that changes the list.
     const PriceAlertList alerts = m_alerts;
     for (const PriceAlertPtr &alert : alerts) {
@@ -433,14 +444,22 @@ void PriceAlertDataManager::checkPrice(const QString &symbol, const MarketData &
 
 void PriceAlertDataManager::rebuildSymbolIndex()
 {
-    m_alertSymbols.clear();
+    // The latest prices of symbols that keep an alert stay; those of symbols
+    // that lost their last alert are not kept.
+    std::vector<AlertedSymbol> alerted;
+    QHash<QString, int> places;
     for (const PriceAlertPtr &alert : std::as_const(m_alerts)) {
-        ++m_alertSymbols[alert->symName];
+        if (places.contains(alert->symName)) {
+            continue;
+        }
+        places.insert(alert->symName, int(alerted.size()));
+        const int before = m_alertSymbols.value(alert->symName, -1);
+        alerted.push_back(before >= 0 ? m_alerted[size_t(before)]
+                                      : AlertedSymbol{alert->symName, false, {}, {}});
     }
-    // Quotes of symbols that lost their last alert are not kept.
-    for (auto it = m_lastQuotes.begin(); it != m_lastQuotes.end();) {
-        it = m_alertSymbols.contains(it.key()) ? std::next(it) : m_lastQuotes.erase(it);
-    }
+    m_alerted = std::move(alerted);
+    m_alertSymbols = std::move(places);
+    m_alertedOfRecord.clear();
 }
 
 // ---- defaults and search -------------------------------------------------------------
@@ -481,7 +500,8 @@ void PriceAlertDataManager::clear()
     m_cleared = true;
     m_alerts.clear();
     m_alertSymbols.clear();
-    m_lastQuotes.clear();
+    m_alerted.clear();
+    m_alertedOfRecord.clear();
     m_pending.clear();
     QuoteHub::instance().off(m_listenerKey);
     AppStateUtils::instance().removeOnBackgroundListener(m_listenerKey);

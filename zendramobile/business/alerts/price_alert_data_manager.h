@@ -3,6 +3,7 @@
 #include "business/alerts/price_alert_model.h"
 #include "business/shell/global_data_manager_item.h"
 #include "business/shell/price_alert_setup_interface.h"
+#include "common/mds/symbol_record_cache.h"
 #include "zendra_mds/business/market_data.h"
 
 #include <QHash>
@@ -63,6 +64,9 @@ public:
     // Compares one quote with the open alerts of its symbol (the quote hub
     // calls it; tests call it directly).
     void onQuote(const MarketData &quote);
+    // Quotes whose symbol was looked up by name (once per symbol record
+    // while the alerts' symbols stay the same).
+    qint64 quoteNameLookups() const { return m_quoteNameLookups; }
 
     void clear() override;
 
@@ -83,7 +87,8 @@ private:
     void submit(Change change, std::function<void()> onSaved);
     void sendNext();
     void onSaveAnswered(bool accepted, std::vector<Pending> batch);
-    void checkPrice(const QString &symbol, const MarketData &quote, const MarketData &previous);
+    void checkPrice(const QString &symbol, std::optional<double> bid, std::optional<double> ask,
+                    std::optional<double> previousBid, std::optional<double> previousAsk);
     void rebuildSymbolIndex();
     QString counterKey() const;
     // The creation millisecond, or the next number free in the list and
@@ -92,9 +97,21 @@ private:
     QString newAlertId();
 
     PriceAlertList m_alerts;
-    // Alerts per symbol name: the quote path asks only this.
+    // A symbol with alerts and the best prices of its latest quote, which
+    // the next quote is compared with.
+    struct AlertedSymbol
+    {
+        QString name;
+        bool quoted = false;
+        std::optional<double> bid;
+        std::optional<double> ask;
+    };
+    std::vector<AlertedSymbol> m_alerted;
+    // The place in m_alerted by symbol name, and by symbol record (-1: a
+    // symbol without alerts), so a quote finds its entry without the name.
     QHash<QString, int> m_alertSymbols;
-    QHash<QString, MarketData> m_lastQuotes;
+    SymbolRecordCache<int> m_alertedOfRecord;
+    qint64 m_quoteNameLookups = 0;
     bool m_loaded = false;
     bool m_saving = false;
     bool m_cleared = false;

@@ -30,9 +30,7 @@ void OrderCommonDataManager::initMethod()
 {
     if (!m_quotesSubscribed) {
         m_quotesSubscribed = true;
-        QuoteHub::instance().on(m_key, this, [this](const MarketData &data) {
-            onQuote(data.symbol ? data.symbol->sym : QString());
-        });
+        QuoteHub::instance().on(m_key, this, [this](const MarketData &data) { onQuote(data.symbol); });
     }
     if (!m_settingsSubscribed) {
         m_settingsSubscribed = true;
@@ -54,11 +52,31 @@ void OrderCommonDataManager::initMethod()
     }
 }
 
-void OrderCommonDataManager::onQuote(const QString &symbolName)
+void OrderCommonDataManager::setWatchedSymbols(const QSet<QString> &symbols)
+{
+    // The book is listed again on every refresh, mostly with the same symbols.
+    if (symbols != m_watched) {
+        m_watched = symbols;
+        m_watchedRecords.clear();
+    }
+}
+
+void OrderCommonDataManager::onQuote(const SymbolPtr &symbol)
 {
     // The refresh is armed by a quote of a watched symbol and runs once: a
     // book whose symbols are quiet (or an empty one) keeps no timer waking.
-    if (!m_watched.contains(symbolName)) {
+    if (!symbol) {
+        return;
+    }
+    bool watched = false;
+    if (const bool *known = m_watchedRecords.find(symbol.get())) {
+        watched = *known;
+    } else {
+        ++m_quoteNameLookups;
+        watched = m_watched.contains(symbol->sym);
+        m_watchedRecords.keep(symbol, watched);
+    }
+    if (!watched) {
         return;
     }
     m_quoteTicked = true;
@@ -222,4 +240,5 @@ void OrderCommonDataManager::clear()
     }
     cancelCompleteTimer();
     m_watched.clear();
+    m_watchedRecords.clear();
 }

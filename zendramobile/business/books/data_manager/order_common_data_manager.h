@@ -3,6 +3,7 @@
 #include "business/books/model/book_table_types.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/global_data_manager_item.h"
+#include "common/mds/symbol_record_cache.h"
 #include "zendra_mds/business/req_confirm_info.h"
 
 #include <QPointer>
@@ -69,6 +70,9 @@ public:
     VisibleArea visibleArea() const { return m_area; }
     const QSet<QString> &watchedSymbols() const { return m_watched; }
     bool quoteTicked() const { return m_quoteTicked; }
+    // Quotes whose symbol was looked up by name (once per symbol record
+    // while the watched symbols stay the same).
+    qint64 quoteNameLookups() const { return m_quoteNameLookups; }
     bool refreshTimerRunning() const;
     bool answerTimerRunning() const;
     // The book panel shows this book's page.
@@ -88,7 +92,7 @@ protected:
 
     // A list arrived: received, answered, the wait ends.
     void onListReceived();
-    void setWatchedSymbols(const QSet<QString> &symbols) { m_watched = symbols; }
+    void setWatchedSymbols(const QSet<QString> &symbols);
     void clearChangeFlags()
     {
         m_languageChanged = false;
@@ -101,7 +105,7 @@ protected:
     static void redrawTradeLevels();
 
 private:
-    void onQuote(const QString &symbolName);
+    void onQuote(const SymbolPtr &symbol);
     void onRefreshTick();
     void onAnswerTimeout();
     void timeoutAndRequestOrderAgain(std::function<void()> callback);
@@ -119,6 +123,9 @@ private:
     bool m_settingsSubscribed = false;
     bool m_confirmSubscribed = false;
     QSet<QString> m_watched;
+    // Whether a symbol record's name is watched, so a quote finds it without the name.
+    SymbolRecordCache<bool> m_watchedRecords;
+    qint64 m_quoteNameLookups = 0;
     bool m_quoteTicked = false;
     bool m_loadingMore = false;
     int m_showCount = 10;
