@@ -1021,6 +1021,33 @@ private Q_SLOTS:
 
     // ---- controller -----------------------------------------------------------------------------
 
+    // The chart's symbols follow the rows in a later turn (its first page
+    // starts the web engine): a listener of the dictionary called after the
+    // lists still sees the old chart selection; the next turn sets it.
+    void chartSymbolsFollowTheRowsInALaterTurn()
+    {
+        manager().setRemoteListKnown(true);
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
+        auto controller = std::make_shared<TradeViewModelDesktop>();
+        controller->onReady();
+        QTRY_VERIFY(controller->isLoaded());
+        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
+
+        Session::instance().userInfo().chartIndexInSymbols = 5;
+        QSignalSpy rowsTold(controller.get(), &TradeViewModelDesktop::updated);
+        std::optional<int> indexAfterTheLists;
+        businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
+            indexAfterTheLists = Session::instance().userInfo().chartIndexInSymbols;
+        });
+        businessEventBus().fire(dictionary());
+        QTRY_VERIFY(indexAfterTheLists.has_value());
+        QVERIFY(!rowsTold.isEmpty());
+        QCOMPARE(*indexAfterTheLists, 5);
+        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0);
+        businessEventBus().off(QStringLiteral("test"));
+    }
+
     void controllerSelectionSearchAndEdits()
     {
         manager().setRemoteListKnown(true);
