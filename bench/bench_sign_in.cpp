@@ -7,8 +7,10 @@
 // of the list after it (prices on screen), with the UI thread's longest task
 // and the tasks over 8 ms meanwhile, and the memory. Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=$PWD/build-bench bash scripts/build --target bench_sign_in
-//   build-bench/bench/bench_sign_in [symbols]
-// Preferences, records and logs go to a temporary folder.
+//   build-bench/bench/bench_sign_in [symbols] [--one-slice]
+// "--one-slice" lists the dictionary in one task, as before it was sliced (a
+// comparison within one build). Preferences, records and logs go to a
+// temporary folder.
 #include "support/screen_session.h"
 #include "support/test_env.h"
 #include "ui_probe.h"
@@ -17,6 +19,7 @@
 #include "business/market_watch/market_watch_list_view.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/trade/data/symbol_map.h"
+#include "business/trade/data_manager/trade_list_view_model.h"
 #include "common/mds/quote_hub.h"
 #include "common/utils/desktop/window_manager.h"
 #include "startup/app_entry.h"
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -85,7 +89,10 @@ int main(int argc, char *argv[])
     }
     IsolatedTestEnvironment environment;
     ProbedApplication<ZendraApplication> app(argc, argv);
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    if (arguments.removeAll(QStringLiteral("--one-slice")) > 0) {
+        TradeListViewModel::setSliceSymbolsForTest(std::numeric_limits<int>::max());
+    }
     const int symbolCount = std::max(10, arguments.value(1, QStringLiteral("10000")).toInt());
     std::printf("machine load average at start: %.1f\n", UiProbeClock::loadAverage());
 

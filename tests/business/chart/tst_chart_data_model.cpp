@@ -272,6 +272,8 @@ private Q_SLOTS:
     // ---- live bars
     void liveBars_data();
     void liveBars();
+    void pushesOnlyWhatThePageShows_data();
+    void pushesOnlyWhatThePageShows();
     void noPushWhileAFullRequestIsInFlight();
     void failedAnswerReloadsAtTheNextQuote();
     // ---- watchdog
@@ -666,6 +668,53 @@ void TestChartDataModel::liveBars()
         QCOMPARE(json.object().number("a"), ask);
         QCOMPARE(json.object().number("b"), bid);
     }
+}
+
+void TestChartDataModel::pushesOnlyWhatThePageShows_data()
+{
+    // Quotes of the chart's symbol, each after its pause in ms; the history's
+    // newest one-minute bar started a minute ago, so the bar of the first
+    // quote ends 60 s after it.
+    QTest::addColumn<QList<int>>("pauses");
+    QTest::addColumn<QList<double>>("bids");
+    QTest::addColumn<int>("pushes");
+    QTest::addColumn<double>("lastBid");
+    QTest::addRow("unchanged bid within a bar")
+        << QList<int>{0, 1000, 1000, 1000} << QList<double>{1.1, 1.1, 1.1, 1.1} << 1 << 1.1;
+    QTest::addRow("new bid a second apart")
+        << QList<int>{0, 1000, 1000} << QList<double>{1.1, 1.2, 1.3} << 3 << 1.3;
+    QTest::addRow("unchanged bid opens the next bar")
+        << QList<int>{0, 59'000, 2000} << QList<double>{1.1, 1.1, 1.1} << 2 << 1.1;
+    QTest::addRow("burst within a frame: first at once, latest at its end")
+        << QList<int>{0, 1, 1, 1} << QList<double>{1.1, 1.2, 1.3, 1.4} << 2 << 1.4;
+    QTest::addRow("back to the shown bid within a frame")
+        << QList<int>{0, 5, 5} << QList<double>{1.1, 1.2, 1.1} << 1 << 1.1;
+}
+
+void TestChartDataModel::pushesOnlyWhatThePageShows()
+{
+    QFETCH(QList<int>, pauses);
+    QFETCH(QList<double>, bids);
+    QFETCH(int, pushes);
+    QFETCH(double, lastBid);
+    readyPage();
+    loadHistory();
+    m_page->reset();
+    for (qsizetype i = 0; i < bids.size(); ++i) {
+        m_clock->advance(pauses.at(i));
+        quoteEur(bids.at(i), bids.at(i) + 0.1);
+    }
+    m_clock->advance(20); // a frame
+    QCOMPARE(m_page->count(QStringLiteral("pushChartData")), pushes);
+    const JsonDocument json(m_page->lastArgument(QStringLiteral("pushChartData")).toUtf8());
+    QCOMPARE(json.object().number("b"), lastBid);
+
+    // History sent again: the page's bars are new, so the unchanged bar goes again.
+    m_clock->advance(5000); // past the delay between two full requests
+    loadHistory();
+    m_clock->advance(1000);
+    quoteEur(lastBid, lastBid + 0.1);
+    QCOMPARE(m_page->count(QStringLiteral("pushChartData")), pushes + 1);
 }
 
 void TestChartDataModel::noPushWhileAFullRequestIsInFlight()

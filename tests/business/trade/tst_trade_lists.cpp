@@ -72,6 +72,17 @@ QStringList names(const QList<SymbolModelPtr> &models)
 }
 
 // Tab title -> symbol names.
+// `count` forex symbols named in their dictionary order, from `first` on.
+QList<SymbolPtr> forexDictionary(int count, int first = 0)
+{
+    QList<SymbolPtr> symbols;
+    for (int i = first; i < first + count; ++i) {
+        symbols.append(
+            makeSymbol(QStringLiteral("S%1/USD").arg(i, 5, 10, QLatin1Char('0')), SecurityType::FOR, i));
+    }
+    return symbols;
+}
+
 QMap<QString, QStringList> tabsOf(const QList<TradeListModelPtr> &tabs)
 {
     QMap<QString, QStringList> result;
@@ -145,6 +156,7 @@ private Q_SLOTS:
         // A load of the symbol cache waiting for its event-loop turn ends first.
         QCoreApplication::processEvents();
         Session::instance().isNewLoginProcess = false;
+        TradeListViewModel::setSliceSymbolsForTest(0);
         TradeManager::resetForTest();
         symbolMap().clear();
         businessEventBus().resetForTest();
@@ -646,6 +658,84 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = false;
     }
 
+    // A dictionary fills the symbol map with one change notice, not one per symbol.
+    void dictionaryFillsTheMapWithOneNotice()
+    {
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        const QList<SymbolPtr> symbols = forexDictionary(300);
+        QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
+        lists.onSymbolList(symbols);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(symbolMap().size(), symbols.size());
+        QCOMPARE(symbolMap().modelOf(symbols.last()), symbolMap().value(symbols.last()->sym).get());
+        Session::instance().isNewLoginProcess = false;
+    }
+
+    // A large dictionary is listed a slice at a time: the event loop runs
+    // between two slices, and the tabs come once, in dictionary order.
+    void listingYieldsBetweenSlices()
+    {
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel::setSliceSymbolsForTest(100);
+        QStringList order;
+        TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); });
+        lists.start();
+        const QList<SymbolPtr> symbols = forexDictionary(250);
+        lists.onSymbolList(symbols);
+        QMetaObject::invokeMethod(
+            &lists, [&order] { order << QStringLiteral("another turn"); }, Qt::QueuedConnection);
+        QVERIFY(lists.listing());
+        QVERIFY(symbolMap().isEmpty());
+        QVERIFY(order.isEmpty());
+        QCoreApplication::processEvents(); // the second slice
+        QCOMPARE(order, QStringList{QStringLiteral("another turn")});
+        QCoreApplication::processEvents(); // the third slice, then the tabs
+        QCOMPARE(order, (QStringList{QStringLiteral("another turn"), QStringLiteral("listed")}));
+        QVERIFY(!lists.listing());
+        QStringList expected;
+        for (const SymbolPtr &symbol : symbols) {
+            expected << symbol->sym;
+        }
+        QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), expected);
+        QCOMPARE(symbolMap().size(), symbols.size());
+    }
+
+    // A listing under way ends for a newer dictionary (which alone is listed) or a clear.
+    void listingEndsForNewerDictionaryOrClear_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::addRow("newer dictionary") << true;
+        QTest::addRow("cleared") << false;
+    }
+
+    void listingEndsForNewerDictionaryOrClear()
+    {
+        QFETCH(bool, newer);
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel::setSliceSymbolsForTest(100);
+        int callbacks = 0;
+        TradeListViewModel lists([&callbacks](bool) { ++callbacks; });
+        lists.start();
+        lists.onSymbolList(forexDictionary(250));
+        const QList<SymbolPtr> second = forexDictionary(50, 1000);
+        if (newer) {
+            lists.onSymbolList(second);
+        } else {
+            lists.clear();
+        }
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lists.listing());
+        QCOMPARE(callbacks, newer ? 1 : 0);
+        QCOMPARE(symbolMap().size(), newer ? second.size() : 0);
+        if (newer) {
+            QCOMPARE(tabsOf(lists.usedTabs).value("Forex").first(), second.first()->sym);
+        }
+    }
+
     // New sign-in process: the first dictionary shows the profile's list. A
     // later one of the same account (a re-login) keeps the list as the trader
     // edited it since, shown against the new dictionary, and sends nothing.
@@ -930,6 +1020,33 @@ private Q_SLOTS:
     }
 
     // ---- controller -----------------------------------------------------------------------------
+
+    // The chart's symbols follow the rows in a later turn (its first page
+    // starts the web engine): a listener of the dictionary called after the
+    // lists still sees the old chart selection; the next turn sets it.
+    void chartSymbolsFollowTheRowsInALaterTurn()
+    {
+        manager().setRemoteListKnown(true);
+        m_port->symbols = dictionary();
+        m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
+        auto controller = std::make_shared<TradeViewModelDesktop>();
+        controller->onReady();
+        QTRY_VERIFY(controller->isLoaded());
+        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
+
+        Session::instance().userInfo().chartIndexInSymbols = 5;
+        QSignalSpy rowsTold(controller.get(), &TradeViewModelDesktop::updated);
+        std::optional<int> indexAfterTheLists;
+        businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
+            indexAfterTheLists = Session::instance().userInfo().chartIndexInSymbols;
+        });
+        businessEventBus().fire(dictionary());
+        QTRY_VERIFY(indexAfterTheLists.has_value());
+        QVERIFY(!rowsTold.isEmpty());
+        QCOMPARE(*indexAfterTheLists, 5);
+        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0);
+        businessEventBus().off(QStringLiteral("test"));
+    }
 
     void controllerSelectionSearchAndEdits()
     {

@@ -17,10 +17,13 @@
 #include <QMetaEnum>
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
 const QString kZero = QStringLiteral("0");
+// The live bar reaches the page at most once a frame.
+constexpr qint64 kFrameMs = 16;
 
 QString flagText(bool value)
 {
@@ -87,9 +90,17 @@ ChartDataModel::ChartDataModel(std::optional<ChartConfig> chartConfig, QObject *
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
+    , m_pushFrame(new AppTimer(this))
     , m_dataCommand(new ChartCommand(this))
     , m_debounce(new AppTimer(this))
 {
+    m_pushFrame->setSingleShot(true);
+    connect(m_pushFrame, &AppTimer::timeout, this, [this]() {
+        if (m_liveBar && m_liveBar->valid && !m_dataCommand->busy() &&
+            m_liveBar->symbolName == m_chartData.request.sym && liveBarChangesPage()) {
+            _pushChartData();
+        }
+    });
     m_debounce->setSingleShot(true);
     connect(m_debounce, &AppTimer::timeout, this, [this]() {
         const std::function<void()> query = std::exchange(m_pendingQuery, {});
@@ -171,6 +182,7 @@ void ChartDataModel::setChartReady(bool ready)
 
 void ChartDataModel::onPageReadyChanged()
 {
+    m_pushed.reset();
     _setSymbol();
     // The page can take calls once it has both loaded and reported ready,
     // whichever of the two comes last; each comes once per page.
@@ -395,6 +407,7 @@ void ChartDataModel::_clear(ClearOptions options)
 {
     m_buffer.reset();
     m_chartData.clear();
+    m_pushed.reset();
     m_historyComplete = false;
     m_loadMoreReqId = 0;
     if (options.barsMissing) {
@@ -458,6 +471,7 @@ void ChartDataModel::_setSymbol(bool hasMore)
            barText(bars, 0));
     const QString script =
         ChartPageScript::guarded(QStringLiteral("setSymbol"), QString::fromUtf8(symbolProps(hasMore)));
+    m_pushed.reset(); // the page's bars are the history's again
     runJavaScript(script, false, [script]() {
         QString shown = script.left(256);
         if (script.size() > 256) {
@@ -515,8 +529,8 @@ void ChartDataModel::updateChartBarData(const MarketData &quote)
     m_liveBar->updateFrom(quote);
     bool reloadSignal = false;
     if (!m_dataCommand->busy() && m_liveBar->symbolName == m_chartData.request.sym) {
-        if (m_liveBar->valid) {
-            _pushChartData();
+        if (m_liveBar->valid && liveBarChangesPage()) {
+            schedulePush();
         }
         if (!m_detector.localBuildDetection(m_config)) {
             m_reloadNeeded = true;
@@ -537,6 +551,43 @@ void ChartDataModel::_pushChartData()
     runJavaScript(
         ChartPageScript::guarded(QStringLiteral("pushChartData"), QString::fromUtf8(m_liveBar->toJson())));
     m_detector.lastPushTime = nowMs();
+    m_lastPushMs = AppClock::current().monotonicMSecs();
+    m_pushed = PushedBar{m_liveBar->symbolName, m_liveBar->bid.value_or(0), pageBarEnd(m_liveBar->timeMs)};
+}
+
+bool ChartDataModel::liveBarChangesPage() const
+{
+    if (!m_pushed || !m_liveBar) {
+        return true;
+    }
+    return m_liveBar->symbolName != m_pushed->symbol || m_liveBar->bid.value_or(0) != m_pushed->bid ||
+           m_liveBar->timeMs >= m_pushed->barEnd;
+}
+
+qint64 ChartDataModel::pageBarEnd(qint64 timeMs) const
+{
+    const qint64 length = m_config.intervalToMilliseconds();
+    if (m_chartData.bars.isEmpty() || length <= 0) {
+        return std::numeric_limits<qint64>::max();
+    }
+    const qint64 newest = m_chartData.bars.last().time.toMSecsSinceEpoch();
+    if (timeMs < newest) {
+        return newest; // the page ignores quotes older than its newest bar
+    }
+    return newest + ((timeMs - newest) / length + 1) * length;
+}
+
+void ChartDataModel::schedulePush()
+{
+    if (m_pushFrame->isActive()) {
+        return; // the frame's push takes the latest bar
+    }
+    const qint64 since = m_lastPushMs ? AppClock::current().monotonicMSecs() - *m_lastPushMs : kFrameMs;
+    if (since >= kFrameMs) {
+        _pushChartData();
+    } else {
+        m_pushFrame->start(int(kFrameMs - since));
+    }
 }
 
 // ---- lines

@@ -197,6 +197,14 @@ private:
     void _setSymbol(bool hasMore = true);
     QByteArray symbolProps(bool hasMore) const;
     void _pushChartData();
+    // Whether pushing the live bar would change what the page shows: its
+    // symbol, its bid, or the bar the quote's time falls in.
+    bool liveBarChangesPage() const;
+    // The end of the page's bar that holds the time, counted from the newest
+    // history bar as the page counts; max when no history is known.
+    qint64 pageBarEnd(qint64 timeMs) const;
+    // Pushes now, or at the end of the frame of the last push.
+    void schedulePush();
     // wrapperLoaded or chartReady turned true.
     void onPageReadyChanged();
 
@@ -223,6 +231,18 @@ private:
     bool m_clearCache = false;
     qint64 m_loadMoreReqId = 0;
     std::optional<Bar> m_liveBar;
+    // What the page shows of the live bar since the last push (none after the
+    // history was sent or the page became ready again).
+    struct PushedBar
+    {
+        QString symbol;
+        double bid = 0;
+        qint64 barEnd = 0;
+    };
+    std::optional<PushedBar> m_pushed;
+    // Monotonic ms of the last push: at most one a frame.
+    std::optional<qint64> m_lastPushMs;
+    AppTimer *m_pushFrame;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

@@ -35,6 +35,27 @@ SymbolModel *SymbolMap::modelOf(const SymbolPtr &record) const
 
 void SymbolMap::insert(const QString &name, SymbolModelPtr model)
 {
+    put(name, std::move(model));
+    Q_EMIT changed();
+}
+
+void SymbolMap::insertAll(const QList<SymbolModelPtr> &models)
+{
+    m_models.reserve(m_models.size() + models.size());
+    bool any = false;
+    for (const SymbolModelPtr &model : models) {
+        if (model) {
+            put(model->name(), model);
+            any = true;
+        }
+    }
+    if (any) {
+        Q_EMIT changed();
+    }
+}
+
+void SymbolMap::put(const QString &name, SymbolModelPtr model)
+{
     const auto it = m_models.constFind(name);
     if (it != m_models.cend()) {
         forget(it->get());
@@ -43,7 +64,6 @@ void SymbolMap::insert(const QString &name, SymbolModelPtr model)
         remember(model.get());
     }
     m_models.insert(name, std::move(model));
-    Q_EMIT changed();
 }
 
 void SymbolMap::clear()

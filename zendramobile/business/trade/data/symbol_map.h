@@ -17,7 +17,8 @@
 //
 //     if (const SymbolModelPtr model = symbolMap().value(name)) { ... model->bid() ... }
 //
-// changed() tells that entries were added, replaced or removed (never per quote).
+// changed() tells that entries were added, replaced or removed (never per
+// quote, once per list inserted together).
 //
 // A quote finds its model through its dictionary record (modelOf), by the
 // record's place in its dictionary, without hashing the name.
@@ -35,6 +36,9 @@ public:
     QStringList keys() const { return m_models.keys(); }
 
     void insert(const QString &name, SymbolModelPtr model);
+    // Each model under its own name, as insert() does, with one changed()
+    // for the whole list: a dictionary brings thousands at once.
+    void insertAll(const QList<SymbolModelPtr> &models);
     void clear();
 
 Q_SIGNALS:
@@ -43,6 +47,7 @@ Q_SIGNALS:
 private:
     void remember(SymbolModel *model);
     void forget(const SymbolModel *model);
+    void put(const QString &name, SymbolModelPtr model);
 
     QHash<QString, SymbolModelPtr> m_models;
     // The model of each dictionary place whose model was made from the

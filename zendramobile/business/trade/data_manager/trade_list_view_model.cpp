@@ -13,6 +13,7 @@
 #include "common/utils/log_utils.h"
 #include "common/utils/number_format.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -25,6 +26,11 @@ namespace {
 
 const QString kDefaultSymbolList = QStringLiteral("default_symbol_list");
 const QString kFavSymbolList = QStringLiteral("fav_symbol_list");
+
+// A slice of a dictionary's listing ends after this long (checked every few models).
+constexpr qint64 kSliceNs = 4'000'000;
+constexpr qsizetype kTimeCheckEvery = 32;
+int g_sliceSymbols = 0;
 
 TradeManager &manager()
 {
@@ -111,12 +117,58 @@ QString TradeListViewModel::busKey() const
 void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
 {
     symbolMap().clear();
+    const quint64 listing = ++m_listing;
+    m_listedSymbols.clear();
+    m_listedModels.clear();
+    m_listedNext = 0;
     if (symbols.isEmpty()) {
         if (m_callback) {
             m_callback(true);
         }
         return;
     }
+    m_listedSymbols = symbols;
+    m_listedModels.reserve(symbols.size());
+    makeModelSlice(listing);
+}
+
+void TradeListViewModel::setSliceSymbolsForTest(int symbols)
+{
+    g_sliceSymbols = std::max(0, symbols);
+}
+
+void TradeListViewModel::makeModelSlice(quint64 listing)
+{
+    if (listing != m_listing || m_cleared || m_listedSymbols.isEmpty()) {
+        return;
+    }
+    // A slice ends after a few ms, so a paint or a socket read waits no longer.
+    QElapsedTimer slice;
+    slice.start();
+    const qsizetype count = m_listedSymbols.size();
+    const qsizetype last = g_sliceSymbols > 0 ? std::min(count, m_listedNext + g_sliceSymbols) : count;
+    while (m_listedNext < last) {
+        if (const SymbolPtr &symbol = m_listedSymbols.at(m_listedNext); symbol) {
+            m_listedModels.append(SymbolModel::fromSym(symbol));
+        }
+        ++m_listedNext;
+        if (g_sliceSymbols == 0 && m_listedNext % kTimeCheckEvery == 0 && slice.nsecsElapsed() > kSliceNs) {
+            break;
+        }
+    }
+    if (m_listedNext < count) {
+        QMetaObject::invokeMethod(
+            this, [this, listing] { makeModelSlice(listing); }, Qt::QueuedConnection);
+        return;
+    }
+    const QList<SymbolPtr> symbols = std::exchange(m_listedSymbols, {});
+    const QList<SymbolModelPtr> models = std::exchange(m_listedModels, {});
+    m_listedNext = 0;
+    listDictionary(symbols, models);
+}
+
+void TradeListViewModel::listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models)
+{
     const QString account = TradeManager::getKey();
     if (Session::instance().isNewLoginProcess && account == m_profileListAccount &&
         manager().remoteListKnown()) {
@@ -124,20 +176,20 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
         // still holds the list read at sign-in, while the held list carries
         // the trader's edits since, which the uploads keep in step with the
         // back office. Only the symbols are new.
-        parseNetworkData(manager().symbolJson(), symbols);
+        parseNetworkData(manager().symbolJson(), models);
     } else if (Session::instance().isNewLoginProcess) {
         // The profile is the server's own copy, read with the login.
         const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
         setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
-        parseNetworkData(manager().symbolJsonCache(), symbols, true, true);
+        parseNetworkData(manager().symbolJsonCache(), models, true, true);
         m_profileListAccount = account;
     } else if (m_unbuiltServerList) {
         // The back office answered before the dictionary came.
         const std::optional<QVariantMap> answer = m_unbuiltServerList;
-        parseNetworkData(answer, symbols, true, true);
+        parseNetworkData(answer, models, true, true);
     } else {
         // Without a held list (old sign-in process) the back office's answer builds.
-        parseNetworkData(manager().symbolJsonCache(), symbols);
+        parseNetworkData(manager().symbolJsonCache(), models);
     }
     // Stored in a turn of its own: the lists are on screen first.
     QMetaObject::invokeMethod(
@@ -166,7 +218,8 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
         if (code == 0) {
             setupBoSymbolJson(true, data.value_or(QVariantMap()));
             m_unbuiltServerList = data.value_or(QVariantMap());
-            parseNetworkData(data.value_or(QVariantMap()), manager().port().allSymbols(), true, true);
+            parseNetworkData(data.value_or(QVariantMap()), modelsOf(manager().port().allSymbols()), true,
+                             true);
             co_return;
         }
         Log::e(QStringLiteral("symbol list read failed, code ") + NumberFormat::integer(code) +
@@ -180,7 +233,7 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
     manager().boSymbolListLoaded = false;
     m_unbuiltServerList.reset();
     manager().setRemoteListKnown(false);
-    parseNetworkData(manager().symbolJson(), manager().port().allSymbols(), false);
+    parseNetworkData(manager().symbolJson(), modelsOf(manager().port().allSymbols()), false);
 }
 
 // ---- building ----------------------------------------------------------------------------
@@ -258,13 +311,12 @@ QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
 }
 
 void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &jsonIn,
-                                          const QList<SymbolPtr> &symbols, bool store, bool fromServer)
+                                          const QList<SymbolModelPtr> &models, bool store, bool fromServer)
 {
-    if (!jsonIn || symbols.isEmpty()) {
+    if (!jsonIn || models.isEmpty()) {
         return;
     }
     QVariantMap json = *jsonIn;
-    const QList<SymbolModelPtr> models = modelsOf(symbols);
     configMT(models);
     if (json.isEmpty() && !manager().boSymbolListLoaded) {
         json = defaultMap(models);
@@ -340,9 +392,9 @@ void TradeListViewModel::buildTabs(const QList<SymbolModelPtr> &models, const QS
     const QSet<QString> shown(defaultNames.cbegin(), defaultNames.cend());
     const QSet<QString> favorites(favoriteNames.cbegin(), favoriteNames.cend());
     TradeListModelPtr favoriteTab;
+    symbolMap().insertAll(models);
     for (const SymbolModelPtr &model : models) {
         const QString name = model->name();
-        symbolMap().insert(name, model);
         const int id = model->secType().value_or(0);
         TradeListModelPtr used = findTab(usedTabs, id);
         if (!used) {
@@ -472,6 +524,9 @@ void TradeListViewModel::updateFav()
 void TradeListViewModel::clear()
 {
     m_cleared = true;
+    ++m_listing;
+    m_listedSymbols.clear();
+    m_listedModels.clear();
     businessEventBus().off(busKey());
     QuoteHub::instance().off(busKey());
     m_throttle->cancel();

@@ -65,8 +65,15 @@ public:
     void clear();
 
     // ---- what the lists react to -------------------------------------------------------
-    // A new symbol dictionary.
+    // A new symbol dictionary. Its models are made a slice at a time, the
+    // event loop getting a turn between two slices (a dictionary holds up to
+    // tens of thousands of symbols); the tabs are built once all are made. A
+    // newer dictionary or clear() ends a listing under way.
     void onSymbolList(const QList<SymbolPtr> &symbols);
+    // Whether a dictionary's models are still being made.
+    bool listing() const { return !m_listedSymbols.isEmpty(); }
+    // Tests: each slice makes this many models whatever the time it takes (0: by time).
+    static void setSliceSymbolsForTest(int symbols);
     // One quote or depth update.
     void onQuote(const MarketData &data);
     void onConnectionStatus(ConnectionStatus status);
@@ -90,9 +97,12 @@ private:
     // Builds from the JSON and the dictionary; `store` false shows without
     // replacing the stored JSON. `fromServer`: the JSON is the server's list,
     // which gets the held edits and, once built, opens uploads.
-    void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolPtr> &symbols,
+    void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolModelPtr> &models,
                           bool store = true, bool fromServer = false);
     static QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols);
+    // Makes the next slice of the listed dictionary's models; lists them once all are made.
+    void makeModelSlice(quint64 listing);
+    void listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models);
     static void configMT(const QList<SymbolModelPtr> &models);
     void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache);
     void subscribeLevel1(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
@@ -118,4 +128,10 @@ private:
     // the tabs were built from; a later dictionary of it keeps the held list.
     QString m_profileListAccount;
     bool m_cleared = false;
+    // The dictionary whose models are being made, the models made so far, and
+    // the serial of that listing (a newer one, or clear(), ends it).
+    QList<SymbolPtr> m_listedSymbols;
+    QList<SymbolModelPtr> m_listedModels;
+    qsizetype m_listedNext = 0;
+    quint64 m_listing = 0;
 };

@@ -165,10 +165,20 @@ void TradeViewModelDesktop::onListsRebuilt(bool value)
     notify();
     Q_EMIT scrollRequested(scrollOffset());
     rebuildAllRows();
-    initChartPanelSymbols();
-    if (MainDataModel *chart = mainChartModel()) {
-        chart->setDefaultSymbol();
-    }
+    // The chart follows in a turn of its own: its first page starts the web
+    // engine, which takes longer than the rows, so the rows are painted first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = ++m_chartGeneration] {
+            if (generation != m_chartGeneration) {
+                return; // a newer rebuild's turn follows
+            }
+            initChartPanelSymbols();
+            if (MainDataModel *chart = mainChartModel()) {
+                chart->setDefaultSymbol();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TradeViewModelDesktop::chooseExpandedSymbol()

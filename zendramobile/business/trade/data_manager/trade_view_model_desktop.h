@@ -91,6 +91,8 @@ private:
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;
+    // Counts the rebuilds: only the latest one's chart turn runs.
+    quint64 m_chartGeneration = 0;
     QPointer<TradeListViewModel> m_tradeListViewModel;
     SymbolModelPtr m_selectedSymbol;
     QList<std::shared_ptr<TradeSymbolInterface>> m_allRows;
