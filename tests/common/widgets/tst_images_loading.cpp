@@ -422,13 +422,19 @@ private Q_SLOTS:
         beneath.region = QRegion();
         overlay.dismiss();
         QVERIFY(!overlay.isShowing());
+        // Answered: the page takes the pointer while the indicator fades.
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 2);
+        // The button repainted itself for that click; the hide is measured alone.
+        QTest::qWait(20);
+        beneath.region = QRegion();
         overlay.finishAnimation();
         QVERIFY(!overlay.layer() || overlay.layer()->isClosing());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(navigator.findChildren<LoadingIndicator *>().isEmpty());
         QVERIFY(paintedOnlyBehindTheBox());
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
-        QCOMPARE(clicked.size(), 2);
+        QCOMPARE(clicked.size(), 3);
         SharedViews::uninstall();
         LoadingOverlay::resetForTest();
         PageNavigator::setAppNavigator(nullptr);

@@ -112,6 +112,9 @@ void LoadingOverlay::show(QWidget *context)
         applyValue(0);
     }
     m_showing = true;
+    if (m_layer) {
+        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     animateTo(1);
 }
 
@@ -121,6 +124,11 @@ void LoadingOverlay::dismiss()
         return;
     }
     m_showing = false;
+    // The request is answered: the page takes the pointer again while the
+    // indicator fades.
+    if (m_layer) {
+        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
     animateTo(0);
 }
 

@@ -153,7 +153,8 @@ bool OverlayLayer::isPointerBeneath(QObject *watched, QEvent *event) const
     default:
         return false;
     }
-    if (!watched->isWidgetType() || !m_host || m_closing || !isVisible()) {
+    if (!watched->isWidgetType() || !m_host || m_closing || !isVisible() ||
+        testAttribute(Qt::WA_TransparentForMouseEvents)) {
         return false;
     }
     auto *widget = static_cast<QWidget *>(watched);

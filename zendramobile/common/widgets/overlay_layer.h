@@ -34,6 +34,8 @@ public:
 
     // Changes what the layer paints. While the layer shows, every change
     // repaints the window beneath it: set it before, or when the host resizes.
+    // Made transparent for the pointer (fading out), the layer keeps it from
+    // no view.
     void setPaintedRegion(const QRegion &region);
     QRegion paintedRegion() const { return mask(); }
 
