@@ -301,6 +301,74 @@ private Q_SLOTS:
                  Message::text(QStringLiteral("buy_first_upper")));
     }
 
+    void languageSwitchTranslatesRowsBeyondTheVisibleOnes_data()
+    {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<bool>("tabShownAtTheSwitch");
+        QTest::addRow("orders, tab shown") << int(BookPanelTitleType::order) << true;
+        QTest::addRow("orders, tab shown later") << int(BookPanelTitleType::order) << false;
+        QTest::addRow("tickets, tab shown") << int(BookPanelTitleType::ticket) << true;
+        QTest::addRow("tickets, tab shown later") << int(BookPanelTitleType::ticket) << false;
+    }
+
+    // A quote refresh rewrites the visible rows only; the texts of a language
+    // switch belong to every row, also those scrolled out of the window or
+    // not shown yet.
+    void languageSwitchTranslatesRowsBeyondTheVisibleOnes()
+    {
+        QFETCH(int, pageIndex);
+        QFETCH(bool, tabShownAtTheSwitch);
+        const auto page = BookPanelTitleType(pageIndex);
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        OrderPageDataManager orders;
+        TicketPageDataManager tickets;
+        constexpr int kRows = 12;
+        if (page == BookPanelTitleType::order) {
+            QList<Order> list;
+            for (int i = 0; i < kRows; ++i) {
+                list << order(QString::number(i + 1), OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
+            }
+            orders.onOrders(list);
+        } else {
+            QList<Ticket> list;
+            for (int i = 0; i < kRows; ++i) {
+                list << *ticket(QString::number(i + 1), OrderSide::buy, eur, 1000, 1.0, 0,
+                                QStringLiteral("20260101-01:00:%1").arg(i, 2, 10, QLatin1Char('0')));
+            }
+            tickets.onTickets(list);
+            advance(100);
+        }
+        const auto rows = [&] {
+            return page == BookPanelTitleType::order ? orders.viewModel()->allValues()
+                                                     : tickets.viewModel()->allValues();
+        };
+        QCOMPARE(rows().size(), kRows);
+        const QString english = cellText(rows().constLast(), BookTableTitleType::side);
+        QCOMPARE(english, QStringLiteral("Buy"));
+
+        GlobalDataManager::instance().bookTabType = tabShownAtTheSwitch ? page : BookPanelTitleType::position;
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        settingsChangedEventBus().fire(UserSettingsChange::language);
+        if (!tabShownAtTheSwitch) {
+            QCoreApplication::processEvents();
+            GlobalDataManager::instance().bookTabType = page;
+            if (page == BookPanelTitleType::order) {
+                orders.upgradeDataAndUpdateWidget();
+            } else {
+                tickets.upgradeDataAndUpdateWidget();
+            }
+        }
+        const QString arabic = Message::text(QStringLiteral("buy_first_upper"));
+        QVERIFY(arabic != english);
+        QTRY_COMPARE(cellText(rows().constFirst(), BookTableTitleType::side), arabic);
+        for (int i = 0; i < kRows; ++i) {
+            QVERIFY2(cellText(rows().at(i), BookTableTitleType::side) == arabic,
+                     qPrintable(QStringLiteral("row %1 kept its old text").arg(i)));
+        }
+        QVERIFY(!orders.languageChanged() || page != BookPanelTitleType::order);
+        QVERIFY(!tickets.languageChanged() || page != BookPanelTitleType::ticket);
+    }
+
     // A new ticket list clears the selection, binds the action manager and
     // notifies 100 ms later.
     void ticketsListHandler()

@@ -21,8 +21,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace WidgetTest;
@@ -52,6 +54,22 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Keeps the union of the regions a view was asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
 
 const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                         "<rect width='10' height='10' fill='#00ff00'/></svg>";
@@ -341,6 +359,30 @@ private Q_SLOTS:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         SharedViews::install();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        const QPoint onPage(20, 20);
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 1);
+        PaintedRegion beneath;
+        button->installEventFilter(&beneath);
+        const QRect box = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                              QSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize),
+                                              navigator.rect());
+
+        const auto paintedOnlyBehindTheBox = [&beneath, &box] {
+            QCoreApplication::processEvents();
+            const QRect painted = beneath.region.boundingRect();
+            beneath.region = QRegion();
+            if (!painted.isEmpty() && !box.contains(painted)) {
+                qWarning() << "repainted beneath the overlay:" << painted;
+                return false;
+            }
+            return true;
+        };
+        // The click focused the button: it would repaint when the overlay takes the focus.
+        button->clearFocus();
+        QCoreApplication::processEvents();
+        beneath.region = QRegion();
 
         LoadingOverlay &overlay = LoadingOverlay::instance();
         overlay.show();
@@ -349,11 +391,18 @@ private Q_SLOTS:
         QCOMPARE(navigator.findChildren<LoadingIndicator *>().size(), 1);
         QWidget *layer = overlay.layer();
         QCOMPARE(layer->geometry(), navigator.rect());
-        QWidget *hit = navigator.childAt(button->geometry().center());
-        QVERIFY(hit == layer || layer->isAncestorOf(hit));
         overlay.finishAnimation();
         QCOMPARE(overlay.indicator()->frame().opacity, 1.0);
         QCOMPARE(overlay.indicator()->geometry().center(), navigator.rect().center());
+        // Shown and turning: the page beneath was repainted behind the
+        // indicator's box only, never the whole window.
+        QVERIFY(paintedOnlyBehindTheBox());
+        // The page takes no click, wheel or key while the overlay shows.
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QTest::mouseDClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QTest::keyClick(navigator.windowHandle(), Qt::Key_Space);
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(!button->hasFocus());
 
         // Arabic: the program's own animation, mirrored; back to English: the plain fade.
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
@@ -368,12 +417,24 @@ private Q_SLOTS:
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
 
         // One dismiss hides it, whoever showed it.
+        // The language switches repainted the window; the dismiss is measured alone.
+        QTest::qWait(20);
+        beneath.region = QRegion();
         overlay.dismiss();
         QVERIFY(!overlay.isShowing());
+        // Answered: the page takes the pointer while the indicator fades.
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 2);
+        // The button repainted itself for that click; the hide is measured alone.
+        QTest::qWait(20);
+        beneath.region = QRegion();
         overlay.finishAnimation();
         QVERIFY(!overlay.layer() || overlay.layer()->isClosing());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(navigator.findChildren<LoadingIndicator *>().isEmpty());
+        QVERIFY(paintedOnlyBehindTheBox());
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 3);
         SharedViews::uninstall();
         LoadingOverlay::resetForTest();
         PageNavigator::setAppNavigator(nullptr);

@@ -95,7 +95,12 @@ void LoadingOverlay::show(QWidget *context)
             }
         });
         auto *indicator = new LoadingIndicator(mask);
-        OverlayLayer *layer = OverlayLayer::open(context, mask);
+        QWidget *host = OverlayLayer::hostFor(context);
+        const QRect place = host ? indicatorPlace(host->rect()) : QRect();
+        // In place before it shows: a move later would repaint where it was.
+        indicator->setGeometry(place);
+        const QRegion painted = place.isEmpty() ? QRegion() : QRegion(place);
+        OverlayLayer *layer = OverlayLayer::open(context, mask, painted);
         if (!layer) {
             return;
         }
@@ -107,6 +112,9 @@ void LoadingOverlay::show(QWidget *context)
         applyValue(0);
     }
     m_showing = true;
+    if (m_layer) {
+        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     animateTo(1);
 }
 
@@ -116,6 +124,11 @@ void LoadingOverlay::dismiss()
         return;
     }
     m_showing = false;
+    // The request is answered: the page takes the pointer again while the
+    // indicator fades.
+    if (m_layer) {
+        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
     animateTo(0);
 }
 
@@ -177,8 +190,17 @@ void LoadingOverlay::placeIndicator()
     if (!m_indicator || !m_indicator->parentWidget()) {
         return;
     }
-    const QRect area = m_indicator->parentWidget()->rect();
-    QRect place = QStyle::alignedRect(Qt::LeftToRight, kAlignment, m_indicator->size(), area);
-    place.translate(m_indicator->frame().offset.toPoint());
+    const QRect place = indicatorPlace(m_indicator->parentWidget()->rect());
     m_indicator->setGeometry(place);
+    if (m_layer && m_layer->paintedRegion() != QRegion(place)) {
+        m_layer->setPaintedRegion(place);
+    }
+}
+
+QRect LoadingOverlay::indicatorPlace(const QRect &area) const
+{
+    const QSize size(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize);
+    QRect place = QStyle::alignedRect(Qt::LeftToRight, kAlignment, size, area);
+    place.translate(frameAt(m_value).offset.toPoint());
+    return place;
 }

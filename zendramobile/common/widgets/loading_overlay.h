@@ -14,7 +14,9 @@ class QVariantAnimation;
 class QWidget;
 
 // The modal loading overlay: a clear mask over the window that takes every
-// click, with the turning indicator in its middle. One for the process; it is
+// click, with the turning indicator in its middle. The mask paints only the
+// indicator, so showing and hiding it around each request repaints that box
+// and not the window. One for the process; it is
 // not counted, so the first dismiss hides it whoever showed it. It fades in
 // and out; while Arabic is in force the language switch installs the
 // program's own entry animation (LoadingAnimation) instead.
@@ -62,6 +64,8 @@ private:
 
     void applyValue(double value);
     void placeIndicator();
+    // Where the indicator stands in a host of this size.
+    QRect indicatorPlace(const QRect &area) const;
     void animateTo(double target);
 
     bool m_showing = false;

@@ -24,16 +24,21 @@ QWidget *OverlayLayer::hostFor(QWidget *context)
 
 OverlayLayer *OverlayLayer::open(QWidget *context, QWidget *content)
 {
+    return open(context, content, QRegion());
+}
+
+OverlayLayer *OverlayLayer::open(QWidget *context, QWidget *content, const QRegion &painted)
+{
     QWidget *host = hostFor(context);
     if (!host) {
         Log::e(QStringLiteral("OverlayLayer: no view to show the overlay on"));
         delete content;
         return nullptr;
     }
-    return new OverlayLayer(host, content);
+    return new OverlayLayer(host, content, painted);
 }
 
-OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
+OverlayLayer::OverlayLayer(QWidget *host, QWidget *content, const QRegion &painted)
     : QWidget(host)
     , m_host(host)
     , m_content(content)
@@ -47,6 +52,8 @@ OverlayLayer::OverlayLayer(QWidget *host, QWidget *content)
         m_content->show();
     }
     setGeometry(host->rect());
+    // Before the layer shows: a mask set later repaints the window beneath it.
+    setPaintedRegion(painted);
     host->installEventFilter(this);
     if (auto *navigator = qobject_cast<PageNavigator *>(host)) {
         // Registered so that pages pushed while the layer is open go beneath it.
@@ -80,6 +87,11 @@ void OverlayLayer::close()
     m_closing = true;
     QWidget *focus = QApplication::focusWidget();
     const bool heldFocus = focus && (focus == this || isAncestorOf(focus));
+    if (m_pointerFilter) {
+        // Hidden, a widget has its whole rectangle repainted beneath it;
+        // shrunk, only what its mask showed.
+        resize(0, 0);
+    }
     hide();
     if (heldFocus && m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
         m_focusBefore->setFocus(Qt::OtherFocusReason);
@@ -87,12 +99,93 @@ void OverlayLayer::close()
     if (m_host) {
         m_host->removeEventFilter(this);
     }
+    keepPointerOff(false);
     deleteLater();
     Q_EMIT closed();
 }
 
+void OverlayLayer::setPaintedRegion(const QRegion &region)
+{
+    if (region.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(region);
+    }
+    keepPointerOff(!region.isEmpty() && !m_closing);
+}
+
+void OverlayLayer::keepPointerOff(bool on)
+{
+    if (on == m_pointerFilter) {
+        return;
+    }
+    m_pointerFilter = on;
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool OverlayLayer::isPointerBeneath(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::ToolTip:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType() || !m_host || m_closing || !isVisible() ||
+        testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        return false;
+    }
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget == this || isAncestorOf(widget) || (widget != m_host && !m_host->isAncestorOf(widget))) {
+        return false;
+    }
+    // The host's child that holds the view: beneath the layer when it comes
+    // before it in the stacking order (a dialog opened later stays usable).
+    QWidget *top = widget;
+    while (top != m_host && top->parentWidget() != m_host) {
+        top = top->parentWidget();
+    }
+    if (top == m_host) {
+        return true;
+    }
+    const QObjectList &stack = m_host->children();
+    return stack.indexOf(top) < stack.indexOf(this);
+}
+
 bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_pointerFilter && isPointerBeneath(watched, event)) {
+        event->accept();
+        // The application gave the view its click or wheel focus before
+        // filters hear of the event: the layer takes it back.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != this && !isAncestorOf(focus)) {
+            setFocus(Qt::PopupFocusReason);
+        }
+        return true;
+    }
     if (watched == m_host && event->type() == QEvent::Resize) {
         setGeometry(m_host->rect());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 // The overlay host: a layer laid over the view that shows the pages (the page
@@ -11,7 +12,10 @@
 // controls and never reach a view beneath it, and a key pressed while the
 // layer itself has the focus goes to its content (Escape closes a panel).
 // Closing gives the focus back to the control that had it before. Dialogs, sheets and the loading
-// overlay live in one each; closing the layer deletes it with its content.
+// overlay live in one each; closing the layer deletes it with its content. A
+// layer that shows little (the loading indicator) may paint only a region of
+// itself: showing and hiding it then repaints that region and not the window,
+// and the pointer is still kept from every view beneath the whole layer.
 class OverlayLayer : public QWidget
 {
     Q_OBJECT
@@ -24,6 +28,16 @@ public:
     // A layer on the context's host holding content (taken over), which fills
     // the layer. nullptr (the content deleted) when there is no host.
     static OverlayLayer *open(QWidget *context, QWidget *content);
+    // The same, painting only `painted` (layer coordinates, the layer filling
+    // the host); an empty region paints the whole layer.
+    static OverlayLayer *open(QWidget *context, QWidget *content, const QRegion &painted);
+
+    // Changes what the layer paints. While the layer shows, every change
+    // repaints the window beneath it: set it before, or when the host resizes.
+    // Made transparent for the pointer (fading out), the layer keeps it from
+    // no view.
+    void setPaintedRegion(const QRegion &region);
+    QRegion paintedRegion() const { return mask(); }
 
     QWidget *content() const { return m_content; }
     QWidget *host() const { return m_host; }
@@ -47,7 +61,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    OverlayLayer(QWidget *host, QWidget *content);
+    OverlayLayer(QWidget *host, QWidget *content, const QRegion &painted);
+
+    // A pointer event for a view of the host that lies beneath this layer.
+    bool isPointerBeneath(QObject *watched, QEvent *event) const;
+    void keepPointerOff(bool on);
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;
@@ -55,4 +73,7 @@ private:
     bool m_closing = false;
     // While a key goes to the content: what it leaves comes back here.
     bool m_passingKey = false;
+    // The layer paints a region only: the views beneath the rest of it are
+    // kept from the pointer by an application-wide filter.
+    bool m_pointerFilter = false;
 };

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -43,6 +44,22 @@ protected:
 private:
     QEvent::Type m_type;
     int *m_count;
+};
+
+// Keeps the union of the regions a view was asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
 };
 
 // Records what the shell asks of the trading connection.
@@ -314,8 +331,9 @@ private Q_SLOTS:
         QCOMPARE(navigator.findChildren<QLabel *>().size(), 1);
     }
 
-    // The toast layer covers the whole frame: shown while it holds no toast,
-    // every repaint beneath it would paint it too.
+    // The toast layer is shown only while it holds a toast, and no bigger
+    // than its toasts: showing, fading and hiding one repaints the page
+    // beneath that box only.
     void toastLayerShownOnlyWithAToast()
     {
         QWidget frame;
@@ -330,7 +348,8 @@ private Q_SLOTS:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(!host->isVisible());
-        QCOMPARE(host->geometry(), frame.rect());
+        PaintedRegion beneath;
+        page->installEventFilter(&beneath);
 
         int paints = 0;
         EventCounter counter(QEvent::Paint, &paints);
@@ -339,9 +358,13 @@ private Q_SLOTS:
         page->repaint();
         QCOMPARE(paints, 0);
 
+        beneath.region = QRegion();
         host->showToast(QStringLiteral("Filled"), 0);
         QVERIFY(host->isVisible());
         QCOMPARE(host->texts(), QStringList{QStringLiteral("Filled")});
+        QVERIFY(frame.rect().contains(host->geometry()));
+        QCOMPARE(host->geometry().center(), frame.rect().center());
+        QVERIFY(host->geometry().height() < frame.height() / 2);
         host->showToast(QStringLiteral("Second"), 1);
         // The first fades out; the second still holds the layer.
         m_clock.advance(0);
@@ -349,6 +372,14 @@ private Q_SLOTS:
         QVERIFY(host->isVisible());
         m_clock.advance(1'000);
         QTRY_VERIFY(!host->isVisible());
+        QCoreApplication::processEvents();
+        // Two toasts stacked in the middle at most: the page's top and bottom never repainted.
+        QVERIFY(!beneath.region.isEmpty());
+        QVERIFY2(!beneath.region.intersects(QRect(0, 0, 400, 80)) &&
+                     !beneath.region.intersects(QRect(0, 220, 400, 80)),
+                 qPrintable(QStringLiteral("repainted beneath the toasts: %1 x %2")
+                                .arg(beneath.region.boundingRect().width())
+                                .arg(beneath.region.boundingRect().height())));
         paints = 0;
         page->repaint();
         QCOMPARE(paints, 0);

@@ -101,8 +101,13 @@ void TicketPageDataManager::updateTicketValues(bool quoteUpdate, bool updateShow
     if (withWindow) {
         refresh.options.area = visibleArea();
     }
+    refresh.options.languageChanged = languageChanged();
+    refresh.options.lotsChanged = lotsChanged();
     m_model->setShowValues(showCount(), !quoteUpdate);
     m_model->updateTicketValues(refresh);
+    if (quoteUpdate) {
+        clearChangeFlags();
+    }
 }
 
 void TicketPageDataManager::timerAction()

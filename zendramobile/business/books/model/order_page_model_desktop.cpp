@@ -203,8 +203,11 @@ void OrderPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Order &orde
 void OrderPageModelDesktop::updateOrderValues(const BookRefreshOptions &options)
 {
     if (options.quoteUpdate && m_allValues.size() == m_orders.size()) {
-        const int walked = options.updateShowValue ? m_showRows : int(m_allValues.size());
-        const auto [first, last] = VisibleArea::rowsToRefresh(options.area, walked);
+        // Translated and quantity texts change on every row, not only on the
+        // visible ones: the change is not announced again.
+        const bool everyRow = options.languageChanged || options.lotsChanged;
+        const int walked = options.updateShowValue && !everyRow ? m_showRows : int(m_allValues.size());
+        const auto [first, last] = VisibleArea::rowsToRefresh(everyRow ? std::nullopt : options.area, walked);
         for (int i = first; i <= last; ++i) {
             for (DataCellTypeObj &cell : m_allValues[i]) {
                 refreshCell(cell, m_orders.at(i), options);

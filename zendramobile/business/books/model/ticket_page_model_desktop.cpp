@@ -108,7 +108,11 @@ QList<BookRow> TicketPageModelDesktop::updateTicketValues(const TicketRefresh &r
     if (options.quoteUpdate && compared == source.size()) {
         QList<BookRow> &walked = values ? *values : m_allValues;
         const int walkedCount = values || !options.updateShowValue ? int(walked.size()) : m_showRows;
-        const auto [first, last] = VisibleArea::rowsToRefresh(options.area, walkedCount);
+        // Translated and quantity texts change on every row, not only on the
+        // visible ones: the change is not announced again.
+        const bool everyRow = options.languageChanged || options.lotsChanged;
+        const auto [first, last] = VisibleArea::rowsToRefresh(everyRow ? std::nullopt : options.area,
+                                                              everyRow ? int(walked.size()) : walkedCount);
         for (int i = first; i <= last; ++i) {
             for (DataCellTypeObj &cell : walked[i]) {
                 refreshCell(cell, *source.at(i));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,9 +133,11 @@ void ToastHost::showToast(const QString &text, int durationSeconds, const ToastS
     auto *bubble = new ToastBubble(text, style, this);
     m_column->addWidget(bubble, 0, Qt::AlignHCenter);
     ++m_shown;
+    bubble->show();
+    m_column->activate();
+    followParent();
     show();
     raise();
-    bubble->show();
     fade(bubble, 0.0, 1.0);
     QPointer<QWidget> guard(bubble);
     QPointer<ToastHost> host(this);
@@ -179,7 +182,8 @@ bool ToastHost::eventFilter(QObject *watched, QEvent *event)
 
 bool ToastHost::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange) {
+    // A toast came or went: the box takes the column's new size.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LayoutRequest) {
         followParent();
     }
     return QWidget::event(event);
@@ -198,6 +202,9 @@ void ToastHost::followParent()
         }
     }
     if (parent) {
-        setGeometry(parent->rect());
+        // Only as big as its toasts, in the middle of the frame: showing,
+        // hiding and fading one repaints that box and not the frame.
+        const QSize size = m_column->sizeHint().boundedTo(parent->size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, parent->rect()));
     }
 }

@@ -17,6 +17,7 @@
 #include "res/desktop_images.h"
 #include "zendra_mds/business/account_info.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -187,6 +188,51 @@ private Q_SLOTS:
         QCOMPARE(rtl ? menu->x() : int(width) - (menu->x() + menu->width()), 149);
         QVERIFY(menu->width() >= 108);
         QCOMPARE(menu->height(), 5 * 40);
+    }
+
+    void menusReachTheWindow_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::addRow("left to right") << false;
+        QTest::addRow("right to left") << true;
+    }
+
+    // What the window shows, not what the widgets would paint: the settings
+    // button's highlight box and a sub-menu opened on hover are in the
+    // window's image in both directions.
+    void menusReachTheWindow()
+    {
+        QFETCH(bool, rtl);
+        if (rtl) {
+            Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        }
+        makeBar();
+        QWidget *window = m_frame->navigator.get();
+        const auto shown = [window] {
+            Frame::settle();
+            QApplication::processEvents();
+            return window->screen()->grabWindow(window->winId()).toImage();
+        };
+        const auto colourAt = [window](const QImage &image, QWidget *view, QPoint at) {
+            const QPoint inWindow = view->mapTo(window, at);
+            const double ratio = image.devicePixelRatio();
+            return QColor(image.pixel(int(inWindow.x() * ratio), int(inWindow.y() * ratio)));
+        };
+        enter(m_bar->settingsButton());
+        QVERIFY(m_bar->settingsOverlay());
+        QImage image = shown();
+        QCOMPARE(colourAt(image, m_bar->settingsButton(), QPoint(2, 2)),
+                 TitleBarColors::hoverBoxBackground());
+        UserSettingWidget *menu = m_bar->settingsMenu();
+        enter(row(menu, TopTitleBarWidget::kLanguageRow));
+        UserSettingWidget *languages = m_bar->languageMenu();
+        QVERIFY(languages);
+        image = shown();
+        // The last row's far end holds no text: the menu's own colour.
+        QWidget *last = languages->rowViews().constLast();
+        const QPoint blank =
+            rtl ? QPoint(2, last->height() / 2) : QPoint(last->width() - 3, last->height() / 2);
+        QCOMPARE(colourAt(image, last, blank), TitleBarColors::menuBackground());
     }
 
     void subMenusFollowTheRows()
