@@ -679,7 +679,14 @@ private Q_SLOTS:
         m_app->sim().tradingServer().setRequestTap(
             [requests](const QByteArray &body) { requests->tap(body, kEurUsd); });
         // Wall-clock time moves by jumps, so the connection's own timers stay put.
+        // The manual clock's monotonic time goes on from the system clock's:
+        // what was stamped before the switch (the depth throttle's last run,
+        // acknowledgements due) must not lie in its future, or it would hold
+        // the next book until the polls below had moved the clock that far.
+        const qint64 monotonic = AppClock::current().monotonicMSecs();
         m_clock = std::make_unique<ManualClock>(bookTime.toMSecsSinceEpoch());
+        m_clock->advance(monotonic);
+        m_clock->setCurrentMSecsSinceEpoch(bookTime.toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         AppStateUtils &state = AppStateUtils::instance();
         const auto awayFor = [&](qint64 msecs) {

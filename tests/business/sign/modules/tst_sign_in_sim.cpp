@@ -158,8 +158,9 @@ protected:
         client->setSocketDescriptor(descriptor);
         client->setLocalCertificate(TestCa::instance().serverCertificate());
         client->setPrivateKey(TestCa::instance().serverKey());
-        auto *head = new QByteArray;
-        connect(client, &QObject::destroyed, this, [head] { delete head; });
+        // Held by the connections that use it, so it goes with the last of
+        // them, also when the proxy goes first with a stalled opening still open.
+        auto head = std::make_shared<QByteArray>();
         connect(client, &QSslSocket::readyRead, this, [this, client, head] {
             if (client->property("decided").toBool()) {
                 return;
