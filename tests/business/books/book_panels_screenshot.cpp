@@ -31,13 +31,13 @@
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/desktop/sign_primary_button.h"
-#include "common/storage/master_key_store.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/window_manager.h"
+#include "core/storage/master_key_store.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -16,9 +16,9 @@
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
-#include "common/utils/desktop/window_manager.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // a narrow page, and the calendar's coming events by day.
 #include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "support/app/sim_app_fixture.h"
 
 #include <QScrollArea>

@@ -1,6 +1,7 @@
 #include "business/asset/account_page_data_manager.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_client_port.h"
 #include "business/asset/asset_account_info.h"
 #include "business/asset/asset_account_value_format.h"
 #include "business/asset/asset_info_value_color.h"
@@ -11,9 +12,8 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/trade/data_manager/throttle.h"
-#include "common/mds/business_client_port.h"
-#include "common/storage/session.h"
-#include "common/utils/number_format.h"
+#include "core/storage/session.h"
+#include "core/utils/number_format.h"
 #include "res/current_theme.h"
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 #include "business/settings/settings_page_desktop.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/title_bar_hooks.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/route_utils.h"
-#include "common/utils/desktop/toast_utils_desktop.h"
-#include "common/utils/desktop/ui_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/ui_utils.h"
 
 namespace {
 

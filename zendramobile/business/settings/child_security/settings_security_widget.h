@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pfx/pfx_model.h"
+#include "bridge/pfx/pfx_model.h"
 
 #include <QPointer>
 #include <QWidget>

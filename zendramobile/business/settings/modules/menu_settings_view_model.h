@@ -3,7 +3,7 @@
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/shell/global_data_manager_item.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,10 +5,10 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "common/models/repaint_throttle.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/models/repaint_throttle.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/widgets/text_input_formatter.h"
 #include "res/text_style.h"
+#include "ui_kit/widgets/text_input_formatter.h"
 
 #include <QPointer>
 #include <QString>

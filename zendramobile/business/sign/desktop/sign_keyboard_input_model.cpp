@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_keyboard_input_model.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 SignKeyboardInputModel::SignKeyboardInputModel(QObject *parent)
     : QObject(parent)

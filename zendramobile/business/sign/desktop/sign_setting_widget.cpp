@@ -1,19 +1,19 @@
 #include "business/sign/desktop/sign_setting_widget.h"
 
 #include "business/sign/desktop/sign_views.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/log_utils.h"
-#include "common/widgets/classic_style_shadow_border_widget.h"
-#include "common/widgets/common_line.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/hover_color_widget.h"
-#include "common/widgets/hover_icon_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
 #include "res/app_fonts.h"
 #include "res/colors/sign_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/classic_style_shadow_border_widget.h"
+#include "ui_kit/widgets/common_line.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/hover_color_widget.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,14 +3,14 @@
 #include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/hover_icon_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/button_styles_desktop.h"
 #include "res/colors/sign_dialog_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

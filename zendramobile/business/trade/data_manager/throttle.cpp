@@ -1,6 +1,6 @@
 #include "business/trade/data_manager/throttle.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <utility>
 

@@ -12,15 +12,15 @@
 #include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_text_link.h"
 #include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "common/network/http_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/network/http_utils.h"
+#include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QJsonValue>
 #include <QLineEdit>
