@@ -1,9 +1,9 @@
 // The repaint throttle under a manual clock, the table-model base's merged
 // change signals and roles, and the sort proxy's ordering.
 #include "core/languages/message_utils.h"
-#include "core/models/repaint_throttle.h"
 #include "core/models/table_model_base.h"
 #include "core/models/table_sort_proxy.h"
+#include "core/models/throttle.h"
 #include "core/utils/app_clock.h"
 
 #include <QSignalSpy>

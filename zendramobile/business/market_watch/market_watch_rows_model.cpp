@@ -1,7 +1,7 @@
 #include "business/market_watch/market_watch_rows_model.h"
 
 #include "business/trade/data/symbol_model_changes.h"
-#include "core/models/repaint_throttle.h"
+#include "core/models/throttle.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/models/table_model_base.h"
 
 #include "core/languages/message_utils.h"
-#include "core/models/repaint_throttle.h"
+#include "core/models/throttle.h"
 
 #include <QList>
 

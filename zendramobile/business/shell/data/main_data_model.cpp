@@ -5,7 +5,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "core/models/repaint_throttle.h"
+#include "core/models/throttle.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"

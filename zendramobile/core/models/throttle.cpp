@@ -1,4 +1,4 @@
-#include "core/models/repaint_throttle.h"
+#include "core/models/throttle.h"
 
 #include "core/utils/app_clock.h"
 
