@@ -14,6 +14,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/models/refresh_intervals.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "res/asset_image.h"
@@ -224,7 +225,7 @@ private Q_SLOTS:
         setValues(300, -3);
         page->onAccountUpdate(m_account, std::nullopt, false);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
-        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        m_clock->advance(RefreshInterval::kAccountValuesMs);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("300.00"));
         QCOMPARE(page->profitLossCells().at(0)->color(), std::optional<QColor>(kRed));
         // Nothing waits any more.
@@ -260,7 +261,7 @@ private Q_SLOTS:
         setValues(180, 5);
         page->onAccountUpdate(m_account, std::nullopt, false);
         page->onAccountUpdate(m_account, std::nullopt, true);
-        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        m_clock->advance(RefreshInterval::kAccountValuesMs);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("180.00"));
     }
 

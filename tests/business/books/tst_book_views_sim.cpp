@@ -42,6 +42,7 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
+#include "core/models/refresh_intervals.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"
@@ -489,7 +490,7 @@ private Q_SLOTS:
         const auto same = [&] {
             const bool met = QTest::qWaitFor(
                 [&] {
-                    m_clock->advance(AccountPageDataManager::kThrottleMs);
+                    m_clock->advance(RefreshInterval::kAccountValuesMs);
                     m_clock->advance(OrderCommonDataManager::kRefreshMs);
                     return headerText() == summary->valueText(1);
                 },

@@ -1,4 +1,4 @@
-// The repaint throttle under a manual clock, the table-model base's merged
+// The throttle (both first-run modes) under a manual clock, the table-model base's merged
 // change signals and roles, and the sort proxy's ordering.
 #include "core/languages/message_utils.h"
 #include "core/models/table_model_base.h"
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void throttleMergesABurstIntoOneRun()
     {
         int runs = 0;
-        RepaintThrottle throttle([&]() { ++runs; });
+        Throttle throttle([&]() { ++runs; });
         QCOMPARE(m_clock->pendingTimers(), 0);
         for (int i = 0; i < 500; ++i) {
             throttle.request();
@@ -173,7 +173,7 @@ private Q_SLOTS:
         int shown = -1;
         int latest = 0;
         QList<qint64> runTimes;
-        RepaintThrottle throttle([&]() {
+        Throttle throttle([&]() {
             ++runs;
             shown = latest;
             runTimes << m_clock->monotonicMSecs();
@@ -205,8 +205,8 @@ private Q_SLOTS:
     void throttleFlushNowCancelAndRequestsFromTheFlush()
     {
         int runs = 0;
-        RepaintThrottle *self = nullptr;
-        RepaintThrottle throttle([&]() {
+        Throttle *self = nullptr;
+        Throttle throttle([&]() {
             // A flush that changes data again waits for the next interval, it does not loop.
             if (++runs == 1) {
                 self->request();
@@ -231,12 +231,55 @@ private Q_SLOTS:
         QCOMPARE(m_clock->pendingTimers(), 0);
 
         // Gone with a run pending: its timer goes with it.
-        auto *doomed = new RepaintThrottle([&]() { ++runs; });
+        auto *doomed = new Throttle([&]() { ++runs; });
         doomed->request();
         delete doomed;
         QCOMPARE(m_clock->pendingTimers(), 0);
         m_clock->advance(100);
         QCOMPARE(runs, 2);
+    }
+
+    void throttleFirstRequestAfterQuietFollowsItsMode_data()
+    {
+        QTest::addColumn<Throttle::FirstRun>("firstRun");
+        QTest::addColumn<int>("runsInsideTheCaller");
+
+        QTest::addRow("deferred waits for the event loop") << Throttle::FirstRun::deferred << 0;
+        QTest::addRow("at once runs inside the caller") << Throttle::FirstRun::atOnce << 1;
+    }
+
+    void throttleFirstRequestAfterQuietFollowsItsMode()
+    {
+        QFETCH(Throttle::FirstRun, firstRun);
+        QFETCH(int, runsInsideTheCaller);
+        QList<int> shown;
+        Throttle throttle(30, firstRun);
+        throttle.call([&] { shown << 1; });
+        QCOMPARE(shown.size(), runsInsideTheCaller);
+        m_clock->advance(0);
+        QCOMPARE(shown, QList<int>{1});
+
+        // Calls inside the interval wait; the latest one's action replaces the
+        // ones before it and runs once when the interval ends.
+        m_clock->advance(10);
+        throttle.call([&] { shown << 2; });
+        throttle.call([&] { shown << 3; });
+        QVERIFY(throttle.isPending());
+        m_clock->advance(19);
+        QCOMPARE(shown, QList<int>{1});
+        m_clock->advance(1);
+        QCOMPARE(shown, (QList<int>{1, 3}));
+        QCOMPARE(m_clock->pendingTimers(), 0);
+
+        // A cancelled call never runs, and the next quiet request keeps the mode.
+        throttle.call([&] { shown << 4; });
+        throttle.cancel();
+        m_clock->advance(100);
+        QCOMPARE(shown, (QList<int>{1, 3}));
+        throttle.call([&] { shown << 5; });
+        QCOMPARE(shown.size(), 2 + runsInsideTheCaller);
+        m_clock->advance(0);
+        QCOMPARE(shown, (QList<int>{1, 3, 5}));
     }
 
     void modelMergesChangedCellsPerRunOfRows()

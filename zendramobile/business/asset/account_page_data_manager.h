@@ -36,8 +36,6 @@ class AccountPageDataManager final : public GlobalDataManagerItem,
 {
     Q_OBJECT
 public:
-    static constexpr int kThrottleMs = 30;
-
     // port: the trading-server client's port (tests give a fake); nullptr
     // means the held client.
     explicit AccountPageDataManager(std::shared_ptr<BusinessClientPort> port = nullptr,

@@ -24,7 +24,7 @@ quint64 sectionBit(int section)
 TableModelBase::TableModelBase(ColumnTable columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_columns(columns)
-    , m_throttle(new RepaintThrottle([this]() { emitChanges(); }, this))
+    , m_throttle(new Throttle([this]() { emitChanges(); }, this))
 {
     connect(&Message::instance(), &Message::languageChanged, this, [this]() {
         if (!m_columns.empty()) {

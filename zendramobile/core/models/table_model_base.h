@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
-class RepaintThrottle;
+class Throttle;
 
 // The base of every table of the terminal (books, market watch, histories).
 // A model declares its columns once (ColumnTable), answers cells by column
@@ -70,7 +70,7 @@ public:
     // Tells the views of pending changes now (a view about to be shown).
     void flushChanges();
     bool changesPending() const;
-    RepaintThrottle &throttle() const { return *m_throttle; }
+    Throttle &throttle() const { return *m_throttle; }
 
 protected:
     // The value of one cell for a role; row and section are in range. An
@@ -88,7 +88,7 @@ private:
     void dropChanges();
 
     ColumnTable m_columns;
-    RepaintThrottle *m_throttle;
+    Throttle *m_throttle;
     // Changed rows -> bit per section of the changed cells (all bits for a whole row).
     QHash<int, quint64> m_changed;
 };

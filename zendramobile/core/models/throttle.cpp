@@ -3,32 +3,51 @@
 #include "core/utils/app_clock.h"
 
 #include <algorithm>
+#include <utility>
 
-RepaintThrottle::RepaintThrottle(std::function<void()> flush, QObject *parent, int intervalMs)
+Throttle::Throttle(std::function<void()> action, QObject *parent, int intervalMs, FirstRun firstRun)
     : QObject(parent)
-    , m_flush(std::move(flush))
+    , m_action(std::move(action))
     , m_timer(new AppTimer(this))
     , m_intervalMs(std::max(intervalMs, 0))
+    , m_firstRun(firstRun)
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &AppTimer::timeout, this, &RepaintThrottle::run);
+    connect(m_timer, &AppTimer::timeout, this, &Throttle::run);
 }
 
-RepaintThrottle::~RepaintThrottle() = default;
+Throttle::Throttle(int intervalMs, FirstRun firstRun, QObject *parent)
+    : Throttle(std::function<void()>(), parent, intervalMs, firstRun)
+{}
 
-void RepaintThrottle::request()
+Throttle::~Throttle() = default;
+
+void Throttle::request()
 {
+    const qint64 sinceLastRun = AppClock::current().monotonicMSecs() - m_lastRunMs;
+    if (m_firstRun == FirstRun::atOnce && sinceLastRun >= m_intervalMs) {
+        // The interval is over, even when its timer has not fired yet.
+        m_timer->stop();
+        m_pending = true;
+        run();
+        return;
+    }
     if (m_pending) {
         return;
     }
     m_pending = true;
-    const qint64 sinceLastRun = AppClock::current().monotonicMSecs() - m_lastRunMs;
-    // A quiet throttle still waits for the event loop, so a burst that
-    // arrives in one turn paints once.
+    // A quiet deferred throttle still waits for the event loop, so a burst
+    // that arrives in one turn runs once.
     m_timer->start(int(std::clamp<qint64>(m_intervalMs - sinceLastRun, 0, m_intervalMs)));
 }
 
-void RepaintThrottle::flushNow()
+void Throttle::call(std::function<void()> action)
+{
+    m_action = std::move(action);
+    request();
+}
+
+void Throttle::flushNow()
 {
     if (m_pending) {
         m_timer->stop();
@@ -36,21 +55,21 @@ void RepaintThrottle::flushNow()
     }
 }
 
-void RepaintThrottle::cancel()
+void Throttle::cancel()
 {
     m_pending = false;
     m_timer->stop();
 }
 
-void RepaintThrottle::run()
+void Throttle::run()
 {
     if (!m_pending) {
         return;
     }
-    // Cleared first: a flush that changes data again asks for the next run.
+    // Cleared first: an action that changes data again asks for the next run.
     m_pending = false;
     m_lastRunMs = AppClock::current().monotonicMSecs();
-    if (m_flush) {
-        m_flush();
+    if (m_action) {
+        m_action();
     }
 }

@@ -45,7 +45,7 @@ MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
     : QObject(parent)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
-    , m_quoteThrottle(new RepaintThrottle([this]() { _applyLatestQuote(); }, this))
+    , m_quoteThrottle(new Throttle([this]() { _applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
     connect(m_symbolDeleteTimer, &AppTimer::timeout, this, [this]() {

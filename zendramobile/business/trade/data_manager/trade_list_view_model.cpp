@@ -67,7 +67,7 @@ void sortByPosition(QList<SymbolModelPtr> &symbols, const QStringList &order)
 TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
-    , m_throttle(new Throttle(kDepthThrottleMs, this))
+    , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
     static quint64 serial = 0;
@@ -492,7 +492,7 @@ void TradeListViewModel::onQuote(const MarketData &data)
     if (data.type == MarketDataType::L2) {
         // Kept in one record, so a depth update copies into it without allocating.
         m_latestDepth = data;
-        m_throttle->start([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
+        m_throttle->call([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
     }
     if (model) {
         model->updateMarketDataForDesktop();
