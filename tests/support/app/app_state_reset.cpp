@@ -31,6 +31,7 @@
 #include "business/place_orders/chart_panel_books.h"
 #include "business/settings/market_watch_port.h"
 #include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
@@ -90,6 +91,7 @@ void resetApplicationState()
     PfxImportDialogInterface::install(nullptr);
     MainChartHooks::resetForTest();
     TitleBarHooks::resetForTest();
+    SettingsWindowHooks::resetForTest();
     LogoutHooks::resetForTest();
     MarketWatchPort::resetForTest();
     ChartLinks::resetForTest();

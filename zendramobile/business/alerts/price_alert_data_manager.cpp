@@ -4,7 +4,7 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/shell/account_preference_store_interface.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
@@ -190,8 +190,8 @@ void PriceAlertDataManager::sendNext()
     if (m_pending.empty() || m_cleared) {
         return;
     }
-    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings =
+        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
     if (!settings) {
         Log::e(QStringLiteral("price alerts: no account preferences to save to"));
         m_pending.clear();
@@ -294,8 +294,8 @@ void PriceAlertDataManager::requestData(bool isShowDialog)
     }
     m_loaded = false;
     Q_EMIT changed();
-    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings =
+        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
     if (!settings) {
         return;
     }

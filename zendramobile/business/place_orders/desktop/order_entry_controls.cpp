@@ -5,7 +5,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/desktop/lots_input_formatters.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
-#include "business/settings/settings_page_desktop.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "core/languages/message_utils.h"
@@ -753,11 +753,14 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
     row->addWidget(nameRow);
     row->addStretch(1);
     // The order-entry page of the settings window, as a dialog over the window.
-    auto *settings = new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
-                                           [this] {
-                                               SettingsPageDesktop::show(this, UserSettings::order);
-                                           }},
-                                          this);
+    auto *settings =
+        new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
+                              [this] {
+                                  if (const auto &show = SettingsWindowHooks::instance().showOrderSettings) {
+                                      show(this);
+                                  }
+                              }},
+                             this);
     settings->setCursor(Qt::PointingHandCursor);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
     settings->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
