@@ -17,11 +17,11 @@
 
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"

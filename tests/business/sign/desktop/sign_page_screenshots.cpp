@@ -8,8 +8,8 @@
 // Preferences go to a temporary folder; nothing is sent to a server.
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "core/languages/message_utils.h"

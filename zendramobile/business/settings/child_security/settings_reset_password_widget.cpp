@@ -1,11 +1,11 @@
 #include "business/settings/child_security/settings_reset_password_widget.h"
 
 #include "app/global.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/child_security/modules/security_change_password_view_model.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"

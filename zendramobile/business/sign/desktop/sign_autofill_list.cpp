@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_autofill_list.h"
 
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"

@@ -1,9 +1,9 @@
 #include "business/sign/desktop/sign_header_widget.h"
 
 #include "app/global/white_label_images.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "business/sign/desktop/language_select_list.h"
 #include "business/sign/desktop/sign_setting_widget.h"
-#include "business/sign/desktop/sign_views.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"

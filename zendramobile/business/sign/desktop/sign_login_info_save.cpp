@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_login_info_save.h"
 
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/master_key_store.h"
 #include "res/app_fonts.h"

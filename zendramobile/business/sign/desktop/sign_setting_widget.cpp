@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_setting_widget.h"
 
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/log_utils.h"

@@ -1,9 +1,9 @@
 #include "business/sign/security/security_tfa_code_page.h"
 
 #include "app/global.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "business/sign/desktop/sign_views.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "core/languages/message_utils.h"
 #include "res/button_styles_desktop.h"

@@ -1,7 +1,7 @@
 #include "business/sign/widgets/certificate_password_widget.h"
 
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"

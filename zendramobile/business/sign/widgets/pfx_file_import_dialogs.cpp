@@ -6,7 +6,7 @@
 #include "bridge/pfx/pfx_file_utils_for_windows.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_transfer_box.h"
-#include "business/sign/widgets/certificate_check_dialog.h"
+#include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/desktop_images.h"

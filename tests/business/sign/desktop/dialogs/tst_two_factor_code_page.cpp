@@ -4,8 +4,8 @@
 // leaving while the check runs; and the reading of the check's answers.
 #include "app/global.h"
 #include "business/common/back_office/af_url.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "business/sign/security/security_code_view_model.h"
 #include "business/sign/security/security_tfa_code_page.h"

@@ -1,4 +1,4 @@
-#include "business/sign/desktop/sign_primary_button.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 
 #include <QPainter>
 #include <QPainterPath>

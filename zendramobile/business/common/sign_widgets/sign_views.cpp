@@ -1,4 +1,4 @@
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_views.h"
 
 #include <QLabel>
 #include <QWidget>

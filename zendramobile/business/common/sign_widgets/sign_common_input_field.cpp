@@ -1,7 +1,7 @@
-#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
 
-#include "business/sign/desktop/sign_keyboard_input_model.h"
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_keyboard_input_model.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
 #include "res/colors/sign_colors.h"
 #include "res/current_theme.h"

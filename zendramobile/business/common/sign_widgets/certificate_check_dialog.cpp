@@ -1,8 +1,8 @@
-#include "business/sign/widgets/certificate_check_dialog.h"
+#include "business/common/sign_widgets/certificate_check_dialog.h"
 
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "res/button_styles_desktop.h"

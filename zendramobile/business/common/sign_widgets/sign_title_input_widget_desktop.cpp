@@ -1,7 +1,7 @@
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/text_styles_desktop.h"

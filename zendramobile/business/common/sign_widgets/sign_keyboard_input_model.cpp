@@ -1,4 +1,4 @@
-#include "business/sign/desktop/sign_keyboard_input_model.h"
+#include "business/common/sign_widgets/sign_keyboard_input_model.h"
 
 #include "core/utils/app_clock.h"
 
