@@ -31,13 +31,13 @@ QStringList backticked(const QString &cell)
 // named *_view_model*) includes none of them: it announces notices, errors
 // and navigation with signals, and the pages that show it act on them.
 const QStringList kUiActionHeaders{
-    QStringLiteral("common/utils/desktop/ui_utils.h"),
-    QStringLiteral("common/utils/desktop/toast_host.h"),
-    QStringLiteral("common/utils/desktop/toast_utils_desktop.h"),
-    QStringLiteral("common/utils/desktop/toast_desktop_widget.h"),
-    QStringLiteral("common/utils/desktop/movable_alert.h"),
-    QStringLiteral("common/utils/desktop/page_navigator.h"),
-    QStringLiteral("common/utils/desktop/route_utils.h"),
+    QStringLiteral("ui_kit/helpers/ui_utils.h"),
+    QStringLiteral("ui_kit/helpers/toast_host.h"),
+    QStringLiteral("ui_kit/helpers/toast_utils_desktop.h"),
+    QStringLiteral("ui_kit/helpers/toast_desktop_widget.h"),
+    QStringLiteral("ui_kit/helpers/movable_alert.h"),
+    QStringLiteral("ui_kit/helpers/page_navigator.h"),
+    QStringLiteral("ui_kit/helpers/route_utils.h"),
     QStringLiteral("app/first_route_page.h"),
 };
 
