@@ -1,7 +1,7 @@
-#include "business/news/news_registration.h"
+#include "business/news/ui/news_registration.h"
 
 #include "business/books/desktop/book_panel_page_makers.h"
-#include "business/news/desktop/news_page_views.h"
+#include "business/news/ui/news_page_views.h"
 
 void NewsRegistration::install()
 {

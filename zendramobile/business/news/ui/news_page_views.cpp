@@ -1,4 +1,4 @@
-#include "business/news/desktop/news_page_views.h"
+#include "business/news/ui/news_page_views.h"
 
 #include "app/global/white_label_images.h"
 #include "business/books/desktop/book_panel_view_model.h"
