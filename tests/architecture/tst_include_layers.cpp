@@ -18,7 +18,8 @@ const char *const kFixtureTable = R"(# Fixture
 | folder | may include |
 |---|---|
 | `core/utils` | — |
-| `ui_kit/widgets` | `core/utils` |
+| `ui_kit/helpers` | `core/utils` |
+| `ui_kit/widgets` | `ui_kit/helpers` |
 | `zendra_mds` | `core/utils` |
 | `bridge/mds` | `zendra_mds`, `ui_kit/widgets` |
 | `business/common` | `bridge/mds` |
@@ -52,6 +53,9 @@ const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/books/book.cpp", "#include \"business/trade/quotes.h\"\n"},
     {"zendramobile/business/news/news.h", "#pragma once\n"},
     {"zendramobile/business/news/news.cpp", "#include \"business/trade/quotes.h\"\n"},
+    // A feature with a ui/ folder: views there, data outside.
+    {"zendramobile/business/news/ui/news_page.h",
+     "#pragma once\n#include \"business/news/news.h\"\n#include \"ui_kit/widgets/button.h\"\n"},
     {"zendramobile/business/common/registry.h", "#pragma once\n#include \"zendra_mds/client.h\"\n"},
     {"zendramobile/business/main/page.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
     {"zendramobile/business/sign/form.cpp",
@@ -177,6 +181,23 @@ private Q_SLOTS:
             << QByteArray("#pragma once\n#include \"zendra_mds/client.h\"\n")
             << "zendramobile/ui_kit/widgets/button.h:2 includes \"zendra_mds/client.h\": "
                "ui_kit/widgets -> zendra_mds runs sideways: neither folder lies below the other";
+        QTest::addRow("feature's data outside ui/ reaching a widget")
+            << "zendramobile/business/news/news.cpp"
+            << QByteArray("#include \"business/trade/quotes.h\"\n#include \"ui_kit/widgets/button.h\"\n")
+            << "zendramobile/business/news/news.cpp:2 includes \"ui_kit/widgets/button.h\": outside its ui/ "
+               "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's data outside ui/ reaching its own views")
+            << "zendramobile/business/news/news.h"
+            << QByteArray("#pragma once\n#include \"business/news/ui/news_page.h\"\n")
+            << "zendramobile/business/news/news.h:2 includes \"business/news/ui/news_page.h\": outside its "
+               "ui/ "
+               "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's ui/ folder reaching the trading client")
+            << "zendramobile/business/news/ui/news_page.cpp"
+            << QByteArray("#include \"business/news/ui/news_page.h\"\n#include \"zendra_mds/client.h\"\n")
+            << "zendramobile/business/news/ui/news_page.cpp:2 includes \"zendra_mds/client.h\": a feature's "
+               "ui/ "
+               "folder includes no header of the trading client or account management";
         QTest::addRow("source outside every listed folder")
             << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";
