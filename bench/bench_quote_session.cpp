@@ -17,7 +17,7 @@
 #include "raw_parse.h"
 #include "support/test_ca.h"
 
-#include "common/mds/quote_hub.h"
+#include "bridge/mds/quote_hub.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"

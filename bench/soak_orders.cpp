@@ -11,7 +11,7 @@
 //
 // Prints its figures per account; exits 1 on any mismatch, duplicate, lost
 // order, stuck command or failed reconnection.
-#include "common/mds/business_manager.h"
+#include "bridge/mds/business_manager.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/pools_vs_books.h"

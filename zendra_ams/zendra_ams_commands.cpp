@@ -1,8 +1,8 @@
 // The order and closing commands of the account-management facade.
 #include "zendra_ams/zendra_ams.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/symbol_dict.h"
 

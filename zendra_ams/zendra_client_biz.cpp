@@ -1,6 +1,6 @@
 #include "zendra_ams/zendra_client_biz.h"
 
-#include "common/network/http_utils_mds.h"
+#include "core/network/http_utils_mds.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_msg_handler.h"

@@ -31,15 +31,49 @@ QStringList backticked(const QString &cell)
 // named *_view_model*) includes none of them: it announces notices, errors
 // and navigation with signals, and the pages that show it act on them.
 const QStringList kUiActionHeaders{
-    QStringLiteral("common/utils/desktop/ui_utils.h"),
-    QStringLiteral("common/utils/desktop/toast_host.h"),
-    QStringLiteral("common/utils/desktop/toast_utils_desktop.h"),
-    QStringLiteral("common/utils/desktop/toast_desktop_widget.h"),
-    QStringLiteral("common/utils/desktop/movable_alert.h"),
-    QStringLiteral("common/utils/desktop/page_navigator.h"),
-    QStringLiteral("common/utils/desktop/route_utils.h"),
+    QStringLiteral("ui_kit/helpers/ui_utils.h"),
+    QStringLiteral("ui_kit/helpers/toast_host.h"),
+    QStringLiteral("ui_kit/helpers/toast_utils_desktop.h"),
+    QStringLiteral("ui_kit/helpers/toast_desktop_widget.h"),
+    QStringLiteral("ui_kit/helpers/movable_alert.h"),
+    QStringLiteral("ui_kit/helpers/page_navigator.h"),
+    QStringLiteral("ui_kit/helpers/route_utils.h"),
     QStringLiteral("app/first_route_page.h"),
 };
+
+// The feature folder (business/<feature>) of an include path with a ui/
+// sub-folder, or empty.
+QString featureWithUi(const QDir &root, const QString &path, QHash<QString, bool> *hasUi)
+{
+    static const QRegularExpression feature(QStringLiteral("^(business/[^/]+)/"));
+    const QRegularExpressionMatch match = feature.match(path);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const QString folder = match.captured(1);
+    auto it = hasUi->find(folder);
+    if (it == hasUi->end()) {
+        it = hasUi->insert(
+            folder,
+            QFileInfo(root.filePath(kAppTree + QLatin1Char('/') + folder + QStringLiteral("/ui"))).isDir());
+    }
+    return it.value() ? folder : QString();
+}
+
+// Widgets, dialogs, toasts and navigation: the UI kit, the application
+// object's folder and every feature's ui/ folder.
+bool isUiHeader(const QString &path)
+{
+    static const QRegularExpression featureUi(QStringLiteral("^business/[^/]+/ui/"));
+    return path.startsWith(QLatin1String("ui_kit/")) ||
+           (path.startsWith(QLatin1String("app/")) && !path.startsWith(QLatin1String("app/global/"))) ||
+           featureUi.match(path).hasMatch();
+}
+
+bool isClientHeader(const QString &path)
+{
+    return path.startsWith(QLatin1String("zendra_mds/")) || path.startsWith(QLatin1String("zendra_ams/"));
+}
 
 bool isViewModelFile(const QString &file)
 {
@@ -219,6 +253,7 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
     }
 
     static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
+    QHash<QString, bool> hasUi;
     for (const QString &tree : sourceTrees()) {
         if (!QFileInfo::exists(root.filePath(tree))) {
             continue;
@@ -242,6 +277,9 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
                 continue;
             }
             const bool viewModel = isViewModelFile(file);
+            const QString feature = featureWithUi(root, includePath(file), &hasUi);
+            const bool inUi =
+                !feature.isEmpty() && includePath(file).startsWith(feature + QStringLiteral("/ui/"));
             int lineNumber = 0;
             while (!source.atEnd()) {
                 ++lineNumber;
@@ -257,6 +295,22 @@ QStringList IncludeLayers::check(const QString &rootPath, const QString &readmeP
                 if (viewModel && kUiActionHeaders.contains(includePath(target))) {
                     problems << QStringLiteral("%1:%2 includes \"%3\": a view model announces notices and "
                                                "navigation with signals")
+                                    .arg(file)
+                                    .arg(lineNumber)
+                                    .arg(match.captured(1));
+                }
+                if (!feature.isEmpty() && !inUi && isUiHeader(includePath(target))) {
+                    problems << QStringLiteral(
+                                    "%1:%2 includes \"%3\": outside its ui/ folder a feature includes "
+                                    "no widget, dialog, toast or navigation header")
+                                    .arg(file)
+                                    .arg(lineNumber)
+                                    .arg(match.captured(1));
+                }
+                if (inUi && isClientHeader(includePath(target))) {
+                    problems << QStringLiteral(
+                                    "%1:%2 includes \"%3\": a feature's ui/ folder includes no header "
+                                    "of the trading client or account management")
                                     .arg(file)
                                     .arg(lineNumber)
                                     .arg(match.captured(1));

@@ -25,6 +25,12 @@
 // A view model (a file named *_view_model*) includes no header that shows
 // toasts or dialogs or switches pages (ui_utils, the toast helpers, the
 // movable alert, the page navigator, the route helpers, the first page).
+//
+// A feature with a ui/ folder (business/<feature>/ui) keeps its views there:
+// its files outside ui/ include no widget, dialog, toast or navigation header
+// (none of ui_kit/, of app/ outside app/global, nor of any feature's ui/), and
+// the files in ui/ include no header of the trading client or account
+// management (zendra_mds/, zendra_ams/).
 class IncludeLayers
 {
 public:

@@ -10,24 +10,26 @@ namespace {
 
 // A small tree in the shape of the real one: a core folder, the UI kit, the
 // client and its bridge, the shared folder of the features, the shell below
-// them, a chain of features with two siblings at its end, the sign-in beside
-// the chain, and the entry.
+// them, a chain of features with two siblings at its end, the sign-in and the
+// settings beside the chain, and the entry.
 const char *const kFixtureTable = R"(# Fixture
 
 <!-- include-layers -->
 | folder | may include |
 |---|---|
-| `common/utils` | — |
-| `common/widgets` | `common/utils` |
-| `zendra_mds` | `common/utils` |
-| `common/mds` | `zendra_mds`, `common/widgets` |
-| `business/common` | `common/mds` |
+| `core/utils` | — |
+| `ui_kit/helpers` | `core/utils` |
+| `ui_kit/widgets` | `ui_kit/helpers` |
+| `zendra_mds` | `core/utils` |
+| `bridge/mds` | `zendra_mds`, `ui_kit/widgets` |
+| `business/common` | `bridge/mds` |
 | `business/shell` | `business/common` |
 | `business/trade` | `business/shell` |
 | `business/books` | `business/trade` |
 | `business/news` | `business/trade` |
 | `business/main` | `business/common` |
 | `business/sign` | `business/main` |
+| `business/settings` | `business/shell` |
 | `startup` | `business/sign` |
 <!-- /include-layers -->
 )";
@@ -39,29 +41,33 @@ struct FixtureFile
 };
 
 const FixtureFile kFixtureFiles[] = {
-    {"zendramobile/common/utils/log.h", "#pragma once\n#include <QString>\n"},
-    {"zendramobile/common/utils/log.cpp", "#include \"common/utils/log.h\"\n#include \"log.moc\"\n"},
-    {"zendramobile/common/widgets/button.h", "#pragma once\n#include \"common/utils/log.h\"\n"},
-    {"zendra_mds/client.h", "#pragma once\n#include \"common/utils/log.h\"\n"},
-    {"zendramobile/common/mds/bridge.h",
-     "#pragma once\n#include \"common/widgets/button.h\"\n#include \"zendra_mds/client.h\"\n"},
+    {"zendramobile/core/utils/log.h", "#pragma once\n#include <QString>\n"},
+    {"zendramobile/core/utils/log.cpp", "#include \"core/utils/log.h\"\n#include \"log.moc\"\n"},
+    {"zendramobile/ui_kit/widgets/button.h", "#pragma once\n#include \"core/utils/log.h\"\n"},
+    {"zendra_mds/client.h", "#pragma once\n#include \"core/utils/log.h\"\n"},
+    {"zendramobile/bridge/mds/bridge.h",
+     "#pragma once\n#include \"ui_kit/widgets/button.h\"\n#include \"zendra_mds/client.h\"\n"},
     {"zendramobile/business/shell/hooks.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
     {"zendramobile/business/trade/quotes.h", "#pragma once\n#include \"business/shell/hooks.h\"\n"},
     {"zendramobile/business/books/book.h", "#pragma once\n"},
     {"zendramobile/business/books/book.cpp", "#include \"business/trade/quotes.h\"\n"},
     {"zendramobile/business/news/news.h", "#pragma once\n"},
     {"zendramobile/business/news/news.cpp", "#include \"business/trade/quotes.h\"\n"},
+    // A feature with a ui/ folder: views there, data outside.
+    {"zendramobile/business/news/ui/news_page.h",
+     "#pragma once\n#include \"business/news/news.h\"\n#include \"ui_kit/widgets/button.h\"\n"},
     {"zendramobile/business/common/registry.h", "#pragma once\n#include \"zendra_mds/client.h\"\n"},
     {"zendramobile/business/main/page.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
     {"zendramobile/business/sign/form.cpp",
-     "#include \"business/main/page.h\"\n#include \"common/utils/log.h\"\n"},
+     "#include \"business/main/page.h\"\n#include \"core/utils/log.h\"\n"},
     {"zendramobile/startup/entry.cpp", "#include \"business/sign/form.h\"\n"},
     {"zendramobile/business/sign/form.h", "#pragma once\n"},
-    {"zendramobile/common/utils/desktop/ui_utils.h", "#pragma once\n"},
-    {"zendramobile/common/utils/desktop/route_utils.h", "#pragma once\n"},
+    {"zendramobile/business/settings/page.h", "#pragma once\n#include \"business/shell/hooks.h\"\n"},
+    {"zendramobile/ui_kit/helpers/ui_utils.h", "#pragma once\n"},
+    {"zendramobile/ui_kit/helpers/route_utils.h", "#pragma once\n"},
     // A view model's page may show toasts and switch pages.
     {"zendramobile/business/sign/sign_page.cpp",
-     "#include \"common/utils/desktop/route_utils.h\"\n#include \"common/utils/desktop/ui_utils.h\"\n"},
+     "#include \"ui_kit/helpers/route_utils.h\"\n#include \"ui_kit/helpers/ui_utils.h\"\n"},
     {"zendramobile/business/sign/sign_view_model.cpp", "#include \"business/main/page.h\"\n"},
 };
 
@@ -114,9 +120,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::addRow("upward include from the core into a feature")
-            << "zendramobile/common/utils/log.cpp" << QByteArray("#include \"business/main/page.h\"\n")
-            << "zendramobile/common/utils/log.cpp:1 includes \"business/main/page.h\": "
-               "common/utils -> business/main runs upward";
+            << "zendramobile/core/utils/log.cpp" << QByteArray("#include \"business/main/page.h\"\n")
+            << "zendramobile/core/utils/log.cpp:1 includes \"business/main/page.h\": "
+               "core/utils -> business/main runs upward";
         QTest::addRow("upward include from the client into the application")
             << "zendra_mds/client.h" << QByteArray("#pragma once\n#include \"business/common/registry.h\"\n")
             << "zendra_mds/client.h:2 includes \"business/common/registry.h\": "
@@ -146,44 +152,71 @@ private Q_SLOTS:
             << QByteArray("#pragma once\n#include \"business/sign/form.h\"\n")
             << "zendramobile/business/trade/quotes.h:2 includes \"business/sign/form.h\": "
                "business/trade -> business/sign runs sideways: neither folder lies below the other";
+        QTest::addRow("feature of the chain reaching the settings beside it")
+            << "zendramobile/business/trade/quotes.h"
+            << QByteArray("#pragma once\n#include \"business/settings/page.h\"\n")
+            << "zendramobile/business/trade/quotes.h:2 includes \"business/settings/page.h\": "
+               "business/trade -> business/settings runs sideways: neither folder lies below the other";
+        QTest::addRow("settings reaching the sign-in beside them")
+            << "zendramobile/business/settings/page.h"
+            << QByteArray("#pragma once\n#include \"business/sign/form.h\"\n")
+            << "zendramobile/business/settings/page.h:2 includes \"business/sign/form.h\": "
+               "business/settings -> business/sign runs sideways: neither folder lies below the other";
         QTest::addRow("shell reaching a feature")
             << "zendramobile/business/shell/hooks.h"
             << QByteArray("#pragma once\n#include \"business/trade/quotes.h\"\n")
             << "zendramobile/business/shell/hooks.h:2 includes \"business/trade/quotes.h\": "
                "business/shell -> business/trade runs upward";
         QTest::addRow("core reaching the UI kit")
-            << "zendramobile/common/utils/log.cpp" << QByteArray("#include \"common/widgets/button.h\"\n")
-            << "zendramobile/common/utils/log.cpp:1 includes \"common/widgets/button.h\": "
-               "common/utils -> common/widgets runs upward";
+            << "zendramobile/core/utils/log.cpp" << QByteArray("#include \"ui_kit/widgets/button.h\"\n")
+            << "zendramobile/core/utils/log.cpp:1 includes \"ui_kit/widgets/button.h\": "
+               "core/utils -> ui_kit/widgets runs upward";
         QTest::addRow("UI kit reaching the client bridge")
-            << "zendramobile/common/widgets/button.h"
-            << QByteArray("#pragma once\n#include \"common/mds/bridge.h\"\n")
-            << "zendramobile/common/widgets/button.h:2 includes \"common/mds/bridge.h\": "
-               "common/widgets -> common/mds runs upward";
+            << "zendramobile/ui_kit/widgets/button.h"
+            << QByteArray("#pragma once\n#include \"bridge/mds/bridge.h\"\n")
+            << "zendramobile/ui_kit/widgets/button.h:2 includes \"bridge/mds/bridge.h\": "
+               "ui_kit/widgets -> bridge/mds runs upward";
         QTest::addRow("UI kit reaching the client beside it")
-            << "zendramobile/common/widgets/button.h"
+            << "zendramobile/ui_kit/widgets/button.h"
             << QByteArray("#pragma once\n#include \"zendra_mds/client.h\"\n")
-            << "zendramobile/common/widgets/button.h:2 includes \"zendra_mds/client.h\": "
-               "common/widgets -> zendra_mds runs sideways: neither folder lies below the other";
+            << "zendramobile/ui_kit/widgets/button.h:2 includes \"zendra_mds/client.h\": "
+               "ui_kit/widgets -> zendra_mds runs sideways: neither folder lies below the other";
+        QTest::addRow("feature's data outside ui/ reaching a widget")
+            << "zendramobile/business/news/news.cpp"
+            << QByteArray("#include \"business/trade/quotes.h\"\n#include \"ui_kit/widgets/button.h\"\n")
+            << "zendramobile/business/news/news.cpp:2 includes \"ui_kit/widgets/button.h\": outside its ui/ "
+               "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's data outside ui/ reaching its own views")
+            << "zendramobile/business/news/news.h"
+            << QByteArray("#pragma once\n#include \"business/news/ui/news_page.h\"\n")
+            << "zendramobile/business/news/news.h:2 includes \"business/news/ui/news_page.h\": outside its "
+               "ui/ "
+               "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's ui/ folder reaching the trading client")
+            << "zendramobile/business/news/ui/news_page.cpp"
+            << QByteArray("#include \"business/news/ui/news_page.h\"\n#include \"zendra_mds/client.h\"\n")
+            << "zendramobile/business/news/ui/news_page.cpp:2 includes \"zendra_mds/client.h\": a feature's "
+               "ui/ "
+               "folder includes no header of the trading client or account management";
         QTest::addRow("source outside every listed folder")
             << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";
         QTest::addRow("view model showing a toast")
             << "zendramobile/business/sign/sign_view_model.cpp"
-            << QByteArray("#include \"business/main/page.h\"\n#include \"common/utils/desktop/ui_utils.h\"\n")
+            << QByteArray("#include \"business/main/page.h\"\n#include \"ui_kit/helpers/ui_utils.h\"\n")
             << "zendramobile/business/sign/sign_view_model.cpp:2 includes "
-               "\"common/utils/desktop/ui_utils.h\": "
+               "\"ui_kit/helpers/ui_utils.h\": "
                "a view model announces notices and navigation with signals";
         QTest::addRow("view model header switching pages")
             << "zendramobile/business/main/page_view_model.h"
-            << QByteArray("#pragma once\n#include \"common/utils/desktop/route_utils.h\"\n")
+            << QByteArray("#pragma once\n#include \"ui_kit/helpers/route_utils.h\"\n")
             << "zendramobile/business/main/page_view_model.h:2 includes "
-               "\"common/utils/desktop/route_utils.h\": "
+               "\"ui_kit/helpers/route_utils.h\": "
                "a view model announces notices and navigation with signals";
         QTest::addRow("relative include resolved beside the file")
-            << "zendramobile/common/utils/extra.cpp" << QByteArray("#include \"../../startup/entry.h\"\n")
-            << "zendramobile/common/utils/extra.cpp:1 includes \"../../startup/entry.h\": "
-               "common/utils -> startup runs upward";
+            << "zendramobile/core/utils/extra.cpp" << QByteArray("#include \"../../startup/entry.h\"\n")
+            << "zendramobile/core/utils/extra.cpp:1 includes \"../../startup/entry.h\": "
+               "core/utils -> startup runs upward";
     }
 
     void plantedFaultIsReported()

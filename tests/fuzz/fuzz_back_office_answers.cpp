@@ -9,10 +9,10 @@
 
 #include "business/kyc/kyc_json_converters.h"
 #include "business/sign/data/sign_json_converters.h"
-#include "common/network/back_office_answer.h"
-#include "common/network/gzip_decoder.h"
-#include "common/network/http_response.h"
-#include "common/network/json_variant.h"
+#include "core/network/back_office_answer.h"
+#include "core/network/gzip_decoder.h"
+#include "core/network/http_response.h"
+#include "core/network/json_variant.h"
 #include "generated/json/json_convert.h"
 
 #include <exception>

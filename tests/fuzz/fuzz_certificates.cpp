@@ -9,7 +9,7 @@
 // made from a real file reach the decryption with its own key.
 #include "fuzz_support.h"
 
-#include "common/pfx/cert_lib.h"
+#include "bridge/pfx/cert_lib.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

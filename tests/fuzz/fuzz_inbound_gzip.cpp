@@ -3,7 +3,7 @@
 // trading-server client (binary frames, gzip when compression was agreed).
 #include "fuzz_support.h"
 
-#include "common/network/gzip_decoder.h"
+#include "core/network/gzip_decoder.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

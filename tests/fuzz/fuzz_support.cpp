@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <QCoreApplication>
 #include <QEvent>

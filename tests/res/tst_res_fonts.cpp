@@ -1,4 +1,4 @@
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/font_family_renamer.h"
 #include "res/text_styles_desktop.h"

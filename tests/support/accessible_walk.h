@@ -10,7 +10,7 @@
 //     const QStringList unnamed = AccessibleWalk::unnamedControls(window);
 //     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 
-#include "common/widgets/hover_widget.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

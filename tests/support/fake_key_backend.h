@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/storage/master_key_backend.h"
+#include "core/storage/master_key_backend.h"
 
 // A credential store for tests: answers what the test sets and remembers writes.
 class FakeKeyBackend final : public MasterKeyBackend

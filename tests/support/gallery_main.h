@@ -4,12 +4,12 @@
 // application's fonts, theme and shared views, and the output folder (the
 // first argument, else the given default). Each look is rendered in turn.
 
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/widgets/shared_views.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
 #include <QDir>

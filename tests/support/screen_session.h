@@ -17,16 +17,16 @@
 
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "common/languages/multi_language.h"
-#include "common/storage/master_key_store.h"
-#include "common/utils/desktop/page_navigator.h"
+#include "core/languages/multi_language.h"
+#include "core/storage/master_key_store.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

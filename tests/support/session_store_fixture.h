@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/storage/master_key_store.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/fake_key_backend.h"
 #include "support/test_env.h"
 

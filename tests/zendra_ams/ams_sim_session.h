@@ -2,7 +2,7 @@
 
 #include "feed_recorder.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include "sim_broker.h"
 #include "support/test_ca.h"

@@ -5,7 +5,7 @@
 #include "ams_test_kit.h"
 #include "feed_recorder.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/essential_symbol_dict.h"
 

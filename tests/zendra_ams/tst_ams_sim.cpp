@@ -3,7 +3,7 @@
 // positions and account values equal what the server holds.
 #include "ams_sim_session.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/pools_vs_books.h"
 #include "support/test_ca.h"

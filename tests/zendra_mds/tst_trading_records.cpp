@@ -13,7 +13,7 @@
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include "mds_fixtures.h"
 

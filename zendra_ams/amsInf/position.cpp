@@ -1,9 +1,7 @@
 #include "zendra_ams/amsInf/position.h"
 
-#include "zendra_ams/amsInf/position_pool.h"
-
-Position::Position(PositionPool *pool)
-    : pool(pool)
+Position::Position(const AccountRateSource *rates)
+    : rates(rates)
 {}
 
 const NetPosition &Position::netPosition(NetPositionType type) const
@@ -54,7 +52,7 @@ void Position::onNetPosition(const NetPosition &np)
 
 void Position::onQuote(double bid, double ask)
 {
-    const double rate = pool->getSymToAccountCCYRate(symbol, acct);
+    const double rate = rates->getSymToAccountCCYRate(symbol, acct);
     if (!tickets.isEmpty()) {
         sumTickets(true, bid, ask, rate);
         return;

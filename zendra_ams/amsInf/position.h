@@ -11,9 +11,16 @@
 #include <array>
 #include <memory>
 
-class PositionPool;
-
 using TicketPtr = std::shared_ptr<Ticket>;
+
+// Where a position finds the rate from its symbol's currency to its account's
+// (the position pool, which asks the accounts).
+class AccountRateSource
+{
+public:
+    virtual ~AccountRateSource() = default;
+    virtual double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const = 0;
+};
 
 // One account's position in one symbol with its values in the account
 // currency. It takes them from the server's net positions while it holds no
@@ -21,7 +28,7 @@ using TicketPtr = std::shared_ptr<Ticket>;
 class Position
 {
 public:
-    explicit Position(PositionPool *pool);
+    explicit Position(const AccountRateSource *rates);
 
     // Stores the net position in the slot of its type and recomputes.
     void onNetPosition(const NetPosition &netPosition);
@@ -50,7 +57,7 @@ public:
     double openRefPx = 1;
     double swap = 0;
     bool hasOpenQty = true;
-    PositionPool *pool;
+    const AccountRateSource *rates;
     InsertionMap<QString, TicketPtr> tickets;
     // OpenBuy, OpenSell, CloseBuy, CloseSell.
     std::array<NetPosition, 4> netPositions;

@@ -19,7 +19,7 @@ class AccountPool;
 // and hands the account's unrealised P/L to the account pool. The pool holds
 // the records themselves: getTicket, getPosition and an account's list from
 // getAllPositions answer the held objects, which the books read directly.
-class PositionPool
+class PositionPool final : public AccountRateSource
 {
 public:
     explicit PositionPool(AccountPool *accountPool = nullptr);
@@ -53,7 +53,7 @@ public:
     void updatePositionToAccount(const Position &position);
     void mtValueUpdateByTickets();
 
-    double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const;
+    double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const override;
     SymbolPtr _getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
 
     void clearMapTickets();

@@ -6,7 +6,7 @@
 #include "zendra_mds/util/wire_format_error.h"
 #include "zendra_mds/util/wire_number.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/util.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 std::optional<ExecReportOrder> ExecReportOrder::from(const std::optional<JsonObject> &object)
 {

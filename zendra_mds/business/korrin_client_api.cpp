@@ -1,9 +1,9 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
-#include "common/network/http_log_interceptor.h"
-#include "common/network/json_variant.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/network/http_log_interceptor.h"
+#include "core/network/json_variant.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_msg_handler.h"
 #include "zendra_mds/business/chart_data.h"

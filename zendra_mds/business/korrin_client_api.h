@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/network/http_request.h"
+#include "core/network/http_request.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/biz_obj_def.h"

@@ -1,6 +1,6 @@
 #include "zendra_mds/business/korrin_client_helper.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/biz_msg_handler.h"
 #include "zendra_mds/communication/statistics.h"
 

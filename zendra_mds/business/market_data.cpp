@@ -5,7 +5,7 @@
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/util.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <array>
 #include <string>

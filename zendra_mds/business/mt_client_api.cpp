@@ -1,6 +1,6 @@
 #include "zendra_mds/business/mt_client_api.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/chart_data.h"
 #include "zendra_mds/business/trade_history_request.h"

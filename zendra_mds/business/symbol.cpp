@@ -4,7 +4,7 @@
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/wire_number.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <cmath>
 

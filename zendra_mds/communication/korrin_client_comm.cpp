@@ -1,9 +1,9 @@
 #include "zendra_mds/communication/korrin_client_comm.h"
 
-#include "common/network/http_utils_mds.h"
-#include "common/network/zendra_http_overrides.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/network/http_utils_mds.h"
+#include "core/network/zendra_http_overrides.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/communication/statistics.h"
 #include "zendra_mds/communication/ws_channel.h"
 #include "zendra_mds/util/gzip_inflater.h"

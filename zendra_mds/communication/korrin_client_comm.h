@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/network/cancel_token.h"
-#include "common/network/http_headers.h"
-#include "common/network/http_request.h"
-#include "common/network/http_response.h"
+#include "core/network/cancel_token.h"
+#include "core/network/http_headers.h"
+#include "core/network/http_request.h"
+#include "core/network/http_response.h"
 #include "zendra_mds/communication/comm_listener.h"
 #include "zendra_mds/communication/connection_status.h"
 #include "zendra_mds/communication/ws_channel.h"

@@ -1,6 +1,6 @@
 #include "zendra_mds/communication/statistics.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 Statistics::Statistics()
     : startTime(AppClock::current().currentDateTime())

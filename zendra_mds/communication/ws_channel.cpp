@@ -1,7 +1,7 @@
 #include "zendra_mds/communication/ws_channel.h"
 
-#include "common/utils/app_clock.h"
-#include "common/utils/number_format.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/number_format.h"
 #include "zendra_mds/communication/tls_client.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "zendra_mds/util/gzip_inflater.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 
 #include "zendra_mds/util/wire_number.h"
 
-#include "common/network/json_variant.h"
+#include "core/network/json_variant.h"
 
 #include <charconv>
 

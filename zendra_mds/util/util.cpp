@@ -3,7 +3,7 @@
 #include "zendra_mds/util/wire_format_error.h"
 #include "zendra_mds/util/wire_number.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "zendra_mds/util/wire_number.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <algorithm>
 #include <array>

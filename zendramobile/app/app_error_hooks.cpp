@@ -1,6 +1,6 @@
 #include "app/app_error_hooks.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QString>
 #include <QtGlobal>

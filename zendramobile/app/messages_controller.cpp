@@ -1,9 +1,9 @@
 #include "app/messages_controller.h"
 
 #include "app/global/app_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/sp_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/sp_utils.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/languages/message_utils.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/toast_host.h"
-#include "common/utils/desktop/windows_event.h"
+#include "core/languages/message_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/windows_event.h"
 
 #include <QLocale>
 #include <QObject>

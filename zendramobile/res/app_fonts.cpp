@@ -1,7 +1,7 @@
 #include "res/app_fonts.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/log_utils.h"
 #include "res/font_family_renamer.h"
 #include "res/themes_utils_desktop.h"
 

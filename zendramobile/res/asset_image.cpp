@@ -1,6 +1,6 @@
 #include "res/asset_image.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "res/themes_utils_desktop.h"
 
 #include "app/global/app_configs.h"
-#include "common/languages/language_utils.h"
+#include "core/languages/language_utils.h"
 #include "res/app_fonts.h"
 #include "res/argb.h"
 #include "res/text_styles_desktop.h"

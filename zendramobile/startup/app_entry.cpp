@@ -2,6 +2,7 @@
 
 #include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
+#include "bridge/mds/business_manager.h"
 #include "business/alerts/alerts_registration.h"
 #include "business/asset/asset_registration.h"
 #include "business/books/books_registration.h"
@@ -11,18 +12,17 @@
 #include "business/history/history_registration.h"
 #include "business/main/main_window_registration.h"
 #include "business/market_watch/market_watch_registration.h"
-#include "business/news/news_registration.h"
+#include "business/news/ui/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
-#include "common/mds/business_manager.h"
-#include "common/network/http_client.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/network/http_client.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "startup/startup_timing.h"
 
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,12 +2,12 @@
 #include "app/global/app_images.h"
 #include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
-#include "common/languages/language_table.h"
-#include "common/languages/local_strings.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/time_utils.h"
+#include "core/languages/language_table.h"
+#include "core/languages/local_strings.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/time_utils.h"
 
 #include <QtTest>
 

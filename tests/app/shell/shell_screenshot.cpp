@@ -8,12 +8,12 @@
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
-#include "common/languages/multi_language.h"
-#include "common/utils/desktop/toast_utils_desktop.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/utils/desktop/window_manager.h"
+#include "core/languages/multi_language.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,7 +3,7 @@
 // of an alert, and the crossing check of live quotes with its counters.
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_model.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"

@@ -2,7 +2,7 @@
 // 30 ms refresh with its trailing run, quotes that refresh the Account tab
 // only while it shows, the class visibility of the statistics, the summary
 // header switch, and the Account tab's layout at narrow and wide panels.
-#include "../../common/mds/business_msg_handler/fake_business_client_port.h"
+#include "../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_header_info_widget.h"
@@ -12,17 +12,18 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/widgets/common_radio_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
+#include "core/models/refresh_intervals.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/common_radio_widget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -224,7 +225,7 @@ private Q_SLOTS:
         setValues(300, -3);
         page->onAccountUpdate(m_account, std::nullopt, false);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
-        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        m_clock->advance(RefreshInterval::kAccountValuesMs);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("300.00"));
         QCOMPARE(page->profitLossCells().at(0)->color(), std::optional<QColor>(kRed));
         // Nothing waits any more.
@@ -260,7 +261,7 @@ private Q_SLOTS:
         setValues(180, 5);
         page->onAccountUpdate(m_account, std::nullopt, false);
         page->onAccountUpdate(m_account, std::nullopt, true);
-        m_clock->advance(AccountPageDataManager::kThrottleMs);
+        m_clock->advance(RefreshInterval::kAccountValuesMs);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("180.00"));
     }
 

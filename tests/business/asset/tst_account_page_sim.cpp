@@ -21,11 +21,11 @@
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/title_bar_hooks.h"
-#include "common/storage/session.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -5,8 +5,8 @@
 #include "business/asset/bo_users_entity.h"
 #include "business/asset/commission_rates_loader.h"
 #include "business/asset/desktop/commission_rate_views.h"
-#include "common/network/http_log_interceptor.h"
-#include "common/network/json_variant.h"
+#include "core/network/http_log_interceptor.h"
+#include "core/network/json_variant.h"
 #include "generated/json/json_convert.h"
 
 #include <QtTest>

@@ -26,18 +26,18 @@
 #include "business/books/model/order_page_model_desktop.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/model/ticket_page_model_desktop.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "common/storage/master_key_store.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/window_manager.h"
+#include "core/storage/master_key_store.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "support/session_store_fixture.h"
 
 #include <memory>

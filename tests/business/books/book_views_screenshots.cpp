@@ -13,9 +13,9 @@
 #include "business/books/desktop/position_rows.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
 

@@ -5,6 +5,8 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "book_fixtures.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
@@ -12,11 +14,9 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
 
 #include <QSignalSpy>

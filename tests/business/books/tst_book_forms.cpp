@@ -5,6 +5,7 @@
 // Tab order.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/data_manager/order_operate_data_manager.h"
 #include "business/books/desktop/book_operate_panels.h"
 #include "business/books/model/order_operate_panel_tabs.h"
@@ -20,13 +21,12 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/widgets/common_hover_button.h"
-#include "common/widgets/focus_order.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 #include "support/tab_walk.h"
+#include "ui_kit/widgets/common_hover_button.h"
+#include "ui_kit/widgets/focus_order.h"
 
 #include <QApplication>
 #include <QtTest>

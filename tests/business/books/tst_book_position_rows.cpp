@@ -23,8 +23,8 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 

@@ -4,6 +4,7 @@
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "book_settings_fixture.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
@@ -18,9 +19,8 @@
 #include "business/place_orders/chart_panel_books.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>

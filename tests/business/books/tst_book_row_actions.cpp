@@ -22,7 +22,7 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 

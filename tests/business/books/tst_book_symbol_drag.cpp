@@ -26,8 +26,8 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 

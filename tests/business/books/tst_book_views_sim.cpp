@@ -7,6 +7,9 @@
 // answered by the server's execution reports.
 #include "app/global/app_configs.h"
 #include "books_sim_steps.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/business_msg_handler.h"
 #include "business/asset/account_cell_data_obj.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_header_info_widget.h"
@@ -39,12 +42,10 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/business_manager.h"
-#include "common/mds/business_msg_handler.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/string_utils.h"
+#include "core/models/refresh_intervals.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/string_utils.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"
@@ -489,7 +490,7 @@ private Q_SLOTS:
         const auto same = [&] {
             const bool met = QTest::qWaitFor(
                 [&] {
-                    m_clock->advance(AccountPageDataManager::kThrottleMs);
+                    m_clock->advance(RefreshInterval::kAccountValuesMs);
                     m_clock->advance(OrderCommonDataManager::kRefreshMs);
                     return headerText() == summary->valueText(1);
                 },

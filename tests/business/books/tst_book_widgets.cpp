@@ -12,11 +12,11 @@
 #include "business/books/desktop/common_scroll_indicator.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/page_indicator_widget.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/widgets/hover_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

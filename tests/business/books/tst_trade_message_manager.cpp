@@ -2,14 +2,14 @@
 // an answer belongs to, the messages the history implies, live deposits and
 // withdrawals, observers and the sign-out.
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>

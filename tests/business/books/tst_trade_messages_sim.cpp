@@ -3,6 +3,9 @@
 // messages; the history pages of the own server, paged by 50, and each answer
 // kept under the account it was asked for while the trader switches accounts.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/business_msg_handler.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
@@ -11,11 +14,8 @@
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/business_manager.h"
-#include "common/mds/business_msg_handler.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
 #include "support/test_ca.h"

@@ -6,7 +6,7 @@
 // file for the lines the charts promise to write.
 #include "business/chart/chart_command.h"
 #include "business/wrapper/wrapper_controller.h"
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/util/json_reader.h"
 
 #include <QFile>

@@ -6,14 +6,14 @@
 #include "chart_test_support.h"
 
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_layout.h"
 #include "business/chart/desktop/chart_widget_wrapper.h"
 #include "business/chart/desktop/web_engine_start.h"
 #include "business/chart/desktop/web_view_host.h"
 #include "business/wrapper/local_web_server_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
+#include "core/languages/message_utils.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -11,15 +11,15 @@
 #include "support/screen_session.h"
 
 #include "app/zendra_application.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/toast_host.h"
-#include "common/utils/desktop/window_manager.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/storage/session.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Quantity texts in lots or units and the order-type and side words the
 // books and panels show.
 #include "business/common/order_common_function.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 
 #include <QtTest>
 

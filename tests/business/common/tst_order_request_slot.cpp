@@ -1,13 +1,13 @@
 // The application-wide order-request cycle: overlay, 5 s time-out with its
 // toast, failure triples, the silent end by the server's report, and the
 // requests that must never wait (not connected, signed out).
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/movable_alert.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "ui_kit/helpers/movable_alert.h"
 
 #include <QtTest>
 

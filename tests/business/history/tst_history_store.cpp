@@ -3,8 +3,8 @@
 // records of another layout or damaged bytes refused without harm to the
 // records beside them.
 #include "business/history/history_record_adapters.h"
-#include "common/storage/database_manager.h"
-#include "common/storage/record_value.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/record_value.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
 

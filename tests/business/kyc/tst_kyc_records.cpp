@@ -8,7 +8,7 @@
 #include "business/kyc/risk_question_entity.h"
 #include "business/kyc/upload_img_entity.h"
 #include "business/sign/data/sign_json_converters.h"
-#include "common/network/json_variant.h"
+#include "core/network/json_variant.h"
 
 #include <QtTest>
 

@@ -19,16 +19,16 @@
 #include "app/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
-#include "business/sign/desktop/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/languages/multi_language.h"
-#include "common/storage/master_key_store.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/window_manager.h"
+#include "core/languages/multi_language.h"
+#include "core/storage/master_key_store.h"
 #include "res/app_fonts.h"
 #include "startup/app_entry.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QElapsedTimer>
 #include <QFile>

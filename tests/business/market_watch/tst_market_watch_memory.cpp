@@ -1,6 +1,6 @@
 #include "startup/heap_release.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <QTest>
 

@@ -18,12 +18,12 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/widgets/loading_indicator.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "ui_kit/widgets/loading_indicator.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -14,11 +14,11 @@
 #include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
-#include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
-#include "common/utils/desktop/window_manager.h"
+#include "business/news/ui/news_page_views.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QApplication>
 #include <QTimer>

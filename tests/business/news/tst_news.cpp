@@ -1,12 +1,12 @@
 // News and the economic calendar without a server: the body scanner, the
 // times read, the burst settle and de-duplication of pushed news, the
 // calendar's day groups, and when either asks again, on a manual clock.
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/desktop/book_panel_view_model.h"
-#include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/news_model.h"
-#include "common/mds/business_event_bus.h"
-#include "common/utils/app_clock.h"
+#include "business/news/ui/news_page_views.h"
+#include "core/utils/app_clock.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 

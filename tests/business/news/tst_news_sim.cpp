@@ -2,9 +2,9 @@
 // server: the subscription, a burst of pushed news shown once with a repeated
 // item dropped, an item opened, the rows' vertical bar at the visible edge of
 // a narrow page, and the calendar's coming events by day.
-#include "business/news/desktop/news_page_views.h"
 #include "business/news/news_data_manager.h"
-#include "common/languages/message_utils.h"
+#include "business/news/ui/news_page_views.h"
+#include "core/languages/message_utils.h"
 #include "support/app/sim_app_fixture.h"
 
 #include <QScrollArea>

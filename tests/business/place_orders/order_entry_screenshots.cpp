@@ -5,9 +5,9 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
 

@@ -12,10 +12,12 @@
 #include "business/place_orders/desktop/place_orders_button_mixed.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/settings/settings_page_desktop.h"
+#include "business/settings/settings_registration.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -332,9 +335,12 @@ private Q_SLOTS:
         QCOMPARE(pressed, (QList<TradingType>{TradingType::sell, TradingType::buy}));
     }
 
-    // The selector's settings icon opens the settings window on its order-entry page.
+    // The selector's settings icon opens the settings window on its order-entry
+    // page through the hook the settings install.
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
+        SettingsRegistration::install();
+        const auto uninstall = qScopeGuard([] { SettingsWindowHooks::resetForTest(); });
         QWidget window;
         window.resize(1200, 800);
         auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window);

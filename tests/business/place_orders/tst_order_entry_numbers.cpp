@@ -7,6 +7,7 @@
 // and no more, shows the value with every digit once the focus leaves it,
 // and the request the simulated broker receives carries that same value.
 #include "app/global.h"
+#include "bridge/mds/business_manager.h"
 #include "business/books/desktop/book_operate_panels.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
@@ -18,12 +19,11 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/number_format.h"
-#include "common/widgets/common_hover_button.h"
+#include "core/storage/session.h"
+#include "core/utils/number_format.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
+#include "ui_kit/widgets/common_hover_button.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"

@@ -15,16 +15,16 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/widgets/common_hover_button.h"
-#include "common/widgets/focus_order.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "res/current_theme.h"
 #include "support/tab_walk.h"
 #include "support/test_decimal.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/common_hover_button.h"
+#include "ui_kit/widgets/focus_order.h"
 
 #include <QApplication>
 #include <QLabel>

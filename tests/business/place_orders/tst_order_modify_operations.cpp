@@ -9,7 +9,7 @@
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/data_manager/order_modify_operations.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>

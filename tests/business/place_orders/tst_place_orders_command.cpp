@@ -8,11 +8,11 @@
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/movable_alert.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 #include "support/test_decimal.h"
+#include "ui_kit/helpers/movable_alert.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 // decimals, units and refusal texts.
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data/place_orders_item_model.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/preference_keys.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/preference_keys.h"
 
 #include <QtTest>
 

@@ -2,6 +2,8 @@
 // starting texts of the fields, registration by type and tag, quotes of the
 // panel's symbol only, the symbols-known flag, the Buy press through the
 // click gate and the trading guard, and nothing reached after clear.
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -10,13 +12,11 @@
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/movable_alert.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
+#include "ui_kit/helpers/movable_alert.h"
 
 #include <QSignalSpy>
 #include <QtTest>

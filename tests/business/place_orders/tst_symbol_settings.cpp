@@ -5,8 +5,8 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/place_orders/data/symbol_setting_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
-#include "common/network/json_variant.h"
-#include "common/storage/session.h"
+#include "core/network/json_variant.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>

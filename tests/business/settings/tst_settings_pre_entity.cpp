@@ -1,7 +1,7 @@
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
-#include "common/network/json_variant.h"
-#include "common/storage/session.h"
+#include "core/network/json_variant.h"
+#include "core/storage/session.h"
 #include "generated/json/json_convert.h"
 #include "support/test_env.h"
 

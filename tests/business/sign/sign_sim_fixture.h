@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/business_msg_handler.h"
 #include "business/sign/sign_in_registration.h"
-#include "common/mds/business_manager.h"
-#include "common/mds/business_msg_handler.h"
-#include "common/network/http_utils.h"
-#include "common/storage/master_key_store.h"
-#include "common/storage/sp_utils.h"
+#include "core/network/http_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "pfx/pfx_fixture.h"
 #include "sim_broker.h"
 #include "support/app/app_state_reset.h"

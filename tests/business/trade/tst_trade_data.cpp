@@ -10,10 +10,10 @@
 #include "business/trade/data/symbol_utils.h"
 #include "business/trade/data/trade_list_model.h"
 #include "business/trade/data_manager/trade_cache_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/database_manager.h"
-#include "common/storage/record_box.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/record_box.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
 #include <QSignalSpy>

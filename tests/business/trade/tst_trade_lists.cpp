@@ -5,22 +5,22 @@
 // subscription and its 30 ms throttle, the order-toast memory, the
 // connection code and the controller's selection, search and edits.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_cache_data_manager.h"
 #include "business/trade/data_manager/trade_list_view_model.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/database_manager.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/connected_status_code.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
 #include "trade_fakes.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include <QSignalSpy>
 #include <QtTest>

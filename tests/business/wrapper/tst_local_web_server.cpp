@@ -9,9 +9,9 @@
 #include "../chart/chart_test_support.h"
 
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/wrapper/local_web_server_manager.h"
-#include "common/mds/business_event_bus.h"
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "support/test_env.h"
 
 #include <QDir>

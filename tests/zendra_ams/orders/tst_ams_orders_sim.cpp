@@ -7,7 +7,7 @@
 
 #include "ams_sim_session.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "zendra_mds/business/basic_biz_handler.h"

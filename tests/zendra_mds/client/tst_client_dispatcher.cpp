@@ -7,7 +7,7 @@
 #include "mds_fixtures.h"
 #include "recording_biz_msg_handler.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"

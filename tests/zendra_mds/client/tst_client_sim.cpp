@@ -7,7 +7,7 @@
 #include "recording_biz_msg_handler.h"
 #include "test_signer.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"

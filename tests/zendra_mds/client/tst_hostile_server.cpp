@@ -11,8 +11,8 @@
 #include "throw_away_pki.h"
 #include "ws_wire.h"
 
-#include "common/network/http_utils_mds.h"
-#include "common/utils/app_clock.h"
+#include "core/network/http_utils_mds.h"
+#include "core/utils/app_clock.h"
 #include "zendra_mds/communication/comm_listener.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 #include "zendra_mds/communication/ws_channel.h"

@@ -3,7 +3,7 @@
 // the frames it writes, the opening handshake's check, and the channel
 // against a peer on loopback that writes raw frames (ws) and against Qt's own
 // server over TLS (wss).
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "support/test_ca.h"
 #include "ws_wire.h"
 #include "zendra_mds/communication/ws_channel.h"

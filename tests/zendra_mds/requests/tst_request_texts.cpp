@@ -4,7 +4,7 @@
 // JSON. The clock stands still, so every time in a request is known.
 #include "recording_biz_msg_handler.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_client_biz.h"

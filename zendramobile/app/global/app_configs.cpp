@@ -1,8 +1,8 @@
 #include "app/global/app_configs.h"
 
-#include "common/storage/user_info.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/user_info.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 
 namespace {
 

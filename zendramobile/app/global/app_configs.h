@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/global/white_label_configs.h"
-#include "common/languages/multi_language.h"
+#include "core/languages/multi_language.h"
 
 enum class DirectionMode { na, dLTR, dRTL };
 

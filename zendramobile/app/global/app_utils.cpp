@@ -1,7 +1,7 @@
 #include "app/global/app_utils.h"
 
 #include "app/global/app_configs.h"
-#include "common/utils/time_utils.h"
+#include "core/utils/time_utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

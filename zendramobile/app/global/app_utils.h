@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/global/zendra_app_info.h"
-#include "common/languages/multi_language.h"
+#include "core/languages/multi_language.h"
 
 #include <QSizeF>
 #include <QString>

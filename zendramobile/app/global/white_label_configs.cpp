@@ -1,10 +1,10 @@
 #include "app/global/white_label_configs.h"
 
 #include "app/global/app_configs.h"
-#include "common/languages/language_table.h"
-#include "common/languages/local_strings.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/language_table.h"
+#include "core/languages/local_strings.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,22 +1,22 @@
 #include "business/alerts/price_alert_data_manager.h"
 
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/shell/account_preference_store_interface.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/mds/business_manager.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/desktop/toast_utils_desktop.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
@@ -191,8 +191,8 @@ void PriceAlertDataManager::sendNext()
     if (m_pending.empty() || m_cleared) {
         return;
     }
-    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings =
+        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
     if (!settings) {
         Log::e(QStringLiteral("price alerts: no account preferences to save to"));
         m_pending.clear();
@@ -295,8 +295,8 @@ void PriceAlertDataManager::requestData(bool isShowDialog)
     }
     m_loaded = false;
     Q_EMIT changed();
-    auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings =
+        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
     if (!settings) {
         return;
     }

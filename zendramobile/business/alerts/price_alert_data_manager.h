@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bridge/mds/symbol_record_cache.h"
 #include "business/alerts/price_alert_model.h"
 #include "business/shell/global_data_manager_item.h"
 #include "business/shell/price_alert_setup_interface.h"
-#include "common/mds/symbol_record_cache.h"
 #include "zendra_mds/business/market_data.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "business/alerts/price_alert_model.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/string_utils.h"
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/wire_format_error.h"

@@ -1,6 +1,7 @@
 #include "business/asset/account_page_data_manager.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_client_port.h"
 #include "business/asset/asset_account_info.h"
 #include "business/asset/asset_account_value_format.h"
 #include "business/asset/asset_info_value_color.h"
@@ -10,10 +11,9 @@
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/trade/data_manager/throttle.h"
-#include "common/mds/business_client_port.h"
-#include "common/storage/session.h"
-#include "common/utils/number_format.h"
+#include "core/models/throttle.h"
+#include "core/storage/session.h"
+#include "core/utils/number_format.h"
 #include "res/current_theme.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ AccountPageDataManager::AccountPageDataManager(std::shared_ptr<BusinessClientPor
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,
                  AccountTableTitleType::profitLoss, AccountTableTitleType::statistics}
-    , m_throttle(new Throttle(kThrottleMs, this))
+    , m_throttle(new Throttle(RefreshInterval::kAccountValuesMs, Throttle::FirstRun::atOnce, this))
     , m_mt(AppConfigs::instance().serverVersion > 0)
 {
     const auto make = [this](QList<AccountCellDataObj *> &list, std::initializer_list<const char *> keys) {
@@ -169,7 +169,7 @@ void AccountPageDataManager::onAccountUpdate(AccountInfoPtr info, std::optional<
     }
     m_pendingInfo = std::move(info);
     m_pendingNonQuote = m_pendingNonQuote || !isQuote;
-    m_throttle->start([this] { run(); });
+    m_throttle->call([this] { run(); });
     if (classes) {
         _updateSecTypeList(*classes);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "bridge/mds/account_page_indicators_interface.h"
 #include "business/asset/account_cell_data_obj.h"
 #include "business/books/book_common_function_desktop.h"
 #include "business/shell/account_page_header_flags_interface.h"
 #include "business/shell/global_data_manager_item.h"
-#include "common/mds/account_page_indicators_interface.h"
 #include "zendra_mds/business/account_info.h"
 #include "zendra_mds/business/biz_obj_def.h"
 
@@ -36,8 +36,6 @@ class AccountPageDataManager final : public GlobalDataManagerItem,
 {
     Q_OBJECT
 public:
-    static constexpr int kThrottleMs = 30;
-
     // port: the trading-server client's port (tests give a fake); nullptr
     // means the held client.
     explicit AccountPageDataManager(std::shared_ptr<BusinessClientPort> port = nullptr,

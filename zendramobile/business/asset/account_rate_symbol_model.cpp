@@ -1,6 +1,6 @@
 #include "business/asset/account_rate_symbol_model.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 #include "zendra_mds/business/biz_obj_def.h"
 
 #include <QMetaEnum>

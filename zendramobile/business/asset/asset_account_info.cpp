@@ -2,9 +2,9 @@
 
 #include "app/global/app_configs.h"
 #include "business/asset/asset_account_value_format.h"
-#include "common/storage/session.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/number_format.h"
+#include "core/utils/string_utils.h"
 #include "res/colors/asset_colors.h"
 
 #include <cmath>

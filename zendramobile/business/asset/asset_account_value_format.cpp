@@ -1,6 +1,6 @@
 #include "business/asset/asset_account_value_format.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 namespace {
 

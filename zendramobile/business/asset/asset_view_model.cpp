@@ -1,14 +1,14 @@
 #include "business/asset/asset_view_model.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/asset/asset_account_info.h"
 #include "business/books/modules/history_request_view_model_interface.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/session.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
 
 #include <algorithm>
 

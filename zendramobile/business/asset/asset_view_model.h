@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mds/business_client_port.h"
+#include "bridge/mds/business_client_port.h"
 #include "zendra_mds/business/account_info.h"
 #include "zendra_mds/business/biz_obj_def.h"
 

@@ -3,13 +3,13 @@
 #include "app/app_error_hooks.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "common/languages/message_utils.h"
-#include "common/network/af.h"
-#include "common/network/json_variant.h"
-#include "common/storage/session.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/af.h"
+#include "core/network/json_variant.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/string_utils.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/asset/account_rate_symbol_model.h"
-#include "common/network/http_response.h"
+#include "core/network/http_response.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "business/books/book_common_function_desktop.h"
 
-#include "common/languages/language_utils.h"
-#include "common/utils/desktop/system_utils.h"
+#include "core/languages/language_utils.h"
 #include "res/colors/book_colors.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/system_utils.h"
 
 QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNormal)
 {

@@ -1,7 +1,7 @@
 #include "business/chart/bar.h"
 
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/util/json_writer.h"
 

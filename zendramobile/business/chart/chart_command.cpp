@@ -2,9 +2,9 @@
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "bridge/mds/business_manager.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "business/chart/chart_config.h"
 
-#include "common/utils/time_utils.h"
+#include "core/utils/time_utils.h"
 
 #include <QHash>
 #include <QMetaEnum>

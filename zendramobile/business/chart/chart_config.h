@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/languages/multi_language.h"
+#include "core/languages/multi_language.h"
 #include "zendra_mds/business/biz_obj_def.h"
 
 #include <QString>

@@ -2,16 +2,16 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_manager.h"
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
 #include "business/wrapper/wrapper_controller.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 #include "zendra_mds/util/json_writer.h"
 
 #include <QMetaEnum>

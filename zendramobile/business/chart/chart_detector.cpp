@@ -1,8 +1,8 @@
 #include "business/chart/chart_detector.h"
 
 #include "business/chart/chart_config.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 
 #include <QDateTime>
 

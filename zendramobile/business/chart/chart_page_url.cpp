@@ -1,6 +1,6 @@
 #include "business/chart/chart_page_url.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QUrlQuery>
 

@@ -11,7 +11,7 @@
 #include "business/shell/developer_menu_hooks.h"
 #include "business/shell/global_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "business/common/order_request_slot.h"
 
 #include "app/global.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/trade_notice_presenter.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 
 #include <memory>
 

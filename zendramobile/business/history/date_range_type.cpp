@@ -1,6 +1,6 @@
 #include "business/history/date_range_type.h"
 
-#include "common/utils/time_utils.h"
+#include "core/utils/time_utils.h"
 
 #include <QTimeZone>
 

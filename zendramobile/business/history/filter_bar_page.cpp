@@ -2,7 +2,7 @@
 
 #include "business/books/desktop/book_filter_widgets.h"
 #include "business/history/filter_popup_host.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 
 #include <QPushButton>

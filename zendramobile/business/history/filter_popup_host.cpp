@@ -1,6 +1,6 @@
 #include "business/history/filter_popup_host.h"
 
-#include "common/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,14 +1,14 @@
 #include "business/history/history_page_model_desktop.h"
 
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/number_format.h"
-#include "common/utils/number_util.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/number_format.h"
+#include "core/utils/number_util.h"
+#include "core/utils/string_utils.h"
 #include "res/colors/book_colors.h"
 
 #include <QFont>

@@ -9,15 +9,15 @@
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_table.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/widgets/left_to_right_cells.h"
-#include "common/widgets/loading_indicator.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/string_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/left_to_right_cells.h"
+#include "ui_kit/widgets/loading_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "business/history/history_record_adapters.h"
 
-#include "common/storage/record_value.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/record_value.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 
 #include <QHash>
 

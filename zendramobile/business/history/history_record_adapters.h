@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/history/history_records.h"
-#include "common/storage/record_adapter.h"
+#include "core/storage/record_adapter.h"
 
 #include <QDataStream>
 

@@ -1,7 +1,7 @@
 #include "business/history/history_records.h"
 
-#include "common/utils/number_util.h"
-#include "common/utils/string_utils.h"
+#include "core/utils/number_util.h"
+#include "core/utils/string_utils.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "business/history/date_range_type.h"
 #include "business/history/history_records.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 #include "zendra_mds/business/trade_history_request.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "business/history/history_table.h"
 
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 
 #include <QColor>

@@ -5,11 +5,11 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/trade_message/trade_message_model.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -6,10 +6,10 @@
 #include "business/history/history_table.h"
 #include "business/history/message_page_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/widgets/loading_indicator.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/loading_indicator.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

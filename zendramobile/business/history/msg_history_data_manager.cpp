@@ -1,6 +1,6 @@
 #include "business/history/msg_history_data_manager.h"
 
-#include "common/mds/business_manager.h"
+#include "bridge/mds/business_manager.h"
 #include "zendra_mds/business/symbol_dict.h"
 
 QStringList MsgHistoryDataManager::symbols()

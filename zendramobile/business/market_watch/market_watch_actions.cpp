@@ -8,7 +8,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QPointer>
 

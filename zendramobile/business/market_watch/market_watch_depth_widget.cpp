@@ -1,13 +1,13 @@
 #include "business/market_watch/market_watch_depth_widget.h"
 
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/number_format.h"
 #include "res/app_fonts.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "business/market_watch/market_watch_list_view.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/desktop/connected_status_code.h"
+#include "core/languages/message_utils.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include "business/market_watch/market_watch_actions.h"
 #include "business/market_watch/market_watch_row_painter.h"
@@ -9,8 +9,8 @@
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
-#include "common/utils/app_clock.h"
-#include "common/widgets/custom_scroll_bar_theme.h"
+#include "core/utils/app_clock.h"
+#include "ui_kit/widgets/custom_scroll_bar_theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,14 +4,14 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/common_hover_button.h"
-#include "common/widgets/hover_image_widget.h"
-#include "common/widgets/loading_indicator.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/message_utils.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/common_hover_button.h"
+#include "ui_kit/widgets/hover_image_widget.h"
+#include "ui_kit/widgets/loading_indicator.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

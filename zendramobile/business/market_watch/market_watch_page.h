@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/state_mixed.h"
+#include "ui_kit/widgets/state_mixed.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,12 +4,12 @@
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
-#include "common/utils/desktop/connected_status_code.h"
-#include "common/widgets/network_image_cache.h"
 #include "res/asset_image.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/helpers/connected_status_code.h"
+#include "ui_kit/widgets/network_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>

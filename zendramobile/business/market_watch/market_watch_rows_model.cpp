@@ -1,7 +1,7 @@
 #include "business/market_watch/market_watch_rows_model.h"
 
 #include "business/trade/data/symbol_model_changes.h"
-#include "common/models/repaint_throttle.h"
+#include "core/models/throttle.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ constexpr int kSingleRowSignals = 16;
 
 MarketWatchRowsModel::MarketWatchRowsModel(QObject *parent)
     : QAbstractListModel(parent)
-    , m_throttle(new RepaintThrottle([this] { flush(); }, this))
+    , m_throttle(new Throttle([this] { flush(); }, this))
 {
     // One connection for all rows: a connection per symbol costs more than the row itself.
     const SymbolModelChanges &changes = SymbolModelChanges::instance();

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class RepaintThrottle;
+class Throttle;
 
 // The rows of one market-watch page: tab headers and symbols, as the
 // market-watch controller lists them. A quote changes a symbol's texts in
@@ -72,5 +72,5 @@ private:
     QHash<const SymbolModel *, int> m_rowOf;
     QSet<int> m_dirty;
     QSet<int> m_removing;
-    RepaintThrottle *m_throttle;
+    Throttle *m_throttle;
 };

@@ -10,13 +10,13 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/hover_image_widget.h"
-#include "common/widgets/left_to_right_cells.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_image_widget.h"
+#include "ui_kit/widgets/left_to_right_cells.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "business/market_watch/symbol_detail_data.h"
 
-#include "common/languages/message_utils.h"
-#include "common/network/json_variant.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/json_variant.h"
+#include "core/utils/number_format.h"
+#include "core/utils/string_utils.h"
 #include "zendra_mds/util/json_writer.h"
 
 #include <array>

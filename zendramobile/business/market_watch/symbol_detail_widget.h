@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/market_watch/symbol_detail_data.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "business/news/news_data_manager.h"
 
-#include "common/mds/business_event_bus.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/korrin_client_api.h"
 

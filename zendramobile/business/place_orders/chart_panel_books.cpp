@@ -1,7 +1,7 @@
 #include "business/place_orders/chart_panel_books.h"
 
 #include "business/common/order_common_function.h"
-#include "common/utils/double_fit.h"
+#include "core/utils/double_fit.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/json_reader.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/settings/desktop/modules/settings_view_model.h"
-#include "common/widgets/state_mixed.h"
+#include "ui_kit/widgets/state_mixed.h"
 
 #include <QList>
 #include <QPointer>

@@ -8,11 +8,12 @@
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/route_utils.h"
-#include "common/utils/desktop/toast_utils_desktop.h"
-#include "common/utils/desktop/ui_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/ui_utils.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ void SettingsRegistration::install()
     });
     TitleBarHooks::instance().makeSettingsPage = [] {
         return new SettingsPageDesktop(UserSettings::market);
+    };
+    SettingsWindowHooks::instance().showOrderSettings = [](QWidget *context) {
+        SettingsPageDesktop::show(context, UserSettings::order);
     };
     TitleBarHooks::instance().showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

@@ -6,9 +6,9 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/panel_placeholder_view.h"
-#include "common/storage/session.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

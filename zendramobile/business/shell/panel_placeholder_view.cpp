@@ -1,8 +1,8 @@
 #include "business/shell/panel_placeholder_view.h"
 
-#include "common/languages/message_utils.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

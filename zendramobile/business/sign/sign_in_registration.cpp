@@ -1,15 +1,15 @@
 #include "business/sign/sign_in_registration.h"
 
 #include "app/global.h"
+#include "bridge/mds/access_server_sign_in_link.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/kyc/kyc_json_converters.h"
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/modules/sign_in_access_server_link.h"
-#include "common/mds/access_server_sign_in_link.h"
-#include "common/mds/business_manager.h"
-#include "common/network/http_hooks.h"
-#include "common/pfx/pfx_model_adapter.h"
+#include "core/network/http_hooks.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
 namespace {

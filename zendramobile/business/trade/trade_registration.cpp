@@ -1,6 +1,7 @@
 #include "business/trade/trade_registration.h"
 
 #include "app/global.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/global_data_manager.h"
@@ -9,7 +10,6 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
-#include "common/mds/business_manager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "business/wrapper/local_web_server.h"
 
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 
 #include <QDir>
 #include <QFile>

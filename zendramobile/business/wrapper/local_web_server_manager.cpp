@@ -1,9 +1,9 @@
 #include "business/wrapper/local_web_server_manager.h"
 
 #include "app/global/app_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/log_utils.h"
+#include "bridge/mds/business_event_bus.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/wrapper/local_web_server.h"
-#include "common/utils/desktop/chart_server_link.h"
+#include "ui_kit/helpers/chart_server_link.h"
 
 #include <QString>
 #include <QUrl>

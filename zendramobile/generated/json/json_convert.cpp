@@ -1,9 +1,9 @@
 #include "generated/json/json_convert.h"
 
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
-#include "common/utils/number_util.h"
-#include "common/utils/time_utils.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/number_util.h"
+#include "core/utils/time_utils.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // Renders the Account tab, the title-bar strips and the commission tabs onto
 // PNG files:
 //     xvfb-run build/tests/business/asset/gallery/account_page_gallery /tmp/account_page
-#include "../../../common/mds/business_msg_handler/fake_business_client_port.h"
+#include "../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/asset/account_page_data_manager.h"
@@ -10,9 +10,9 @@
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/commission_rate_views.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/themes_utils_desktop.h"
 #include "support/gallery_main.h"
 

@@ -5,7 +5,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 #include "support/test_env.h"
 
 #include <QSignalSpy>

@@ -3,6 +3,7 @@
 // its shown and hidden tabs and replaces the stored symbol list.
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
@@ -13,10 +14,9 @@
 #include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "business/trade/trade_registration.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/database_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "startup/market_watch_link.h"
 #include "support/session_store_fixture.h"
 

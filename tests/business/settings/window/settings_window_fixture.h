@@ -5,24 +5,24 @@
 // go out at once), a navigator with one page that the window opens over, the
 // shared views (alerts, toasts) and the record store.
 
+#include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
-#include "common/pfx/pfx_model_adapter.h"
-#include "common/storage/database_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/toast_host.h"
-#include "common/widgets/dialog_util_desktop.h"
-#include "common/widgets/movable_alert_box.h"
-#include "common/widgets/overlay_layer.h"
-#include "common/widgets/shared_views.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/session.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/movable_alert_box.h"
+#include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/shared_views.h"
 
 #include <QLabel>
 #include <QTest>

@@ -5,6 +5,7 @@
 // the chart, order-entry, language and theme panels with the stepper's keys
 // and focus rules.
 #include "app/global/app_configs.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
@@ -24,20 +25,19 @@
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/title_bar_hooks.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/pfx/pfx_file_view_model.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/toast_host.h"
-#include "common/widgets/classic_style_shadow_border_widget.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/focus_order.h"
-#include "common/widgets/overlay_layer.h"
-#include "common/widgets/position_changeable_by_dragging_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 #include "settings_window_fixture.h"
 #include "sim_broker.h"
 #include "support/tab_walk.h"
+#include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/widgets/classic_style_shadow_border_widget.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/focus_order.h"
+#include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

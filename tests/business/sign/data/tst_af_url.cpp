@@ -1,5 +1,5 @@
 #include "business/common/back_office/af_url.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <QtTest>
 

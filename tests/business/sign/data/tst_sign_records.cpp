@@ -8,7 +8,7 @@
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/data/sign_up.h"
 #include "business/sign/data/sign_up_req_entity.h"
-#include "common/network/json_variant.h"
+#include "core/network/json_variant.h"
 
 #include <QtTest>
 

@@ -2,16 +2,16 @@
 // simulated back office over TLS with the answer under test in place of the
 // broker's own: the live-or-demo query, the second-factor state and the PIN
 // code request, with what the trader sees of each failure.
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/view_model_registry.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/business_manager.h"
-#include "common/network/http_utils.h"
-#include "common/storage/master_key_store.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"

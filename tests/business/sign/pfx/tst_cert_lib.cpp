@@ -1,9 +1,9 @@
 // The certificate library and the request signer on PKCS#12 files made by the
 // test: the documented answers, signatures checked with OpenSSL against the
 // certificate, tokens encrypted to the certificate, and nothing left on disk.
-#include "common/pfx/cert_lib.h"
-#include "common/pfx/msg_encryptor_for_windows.h"
-#include "common/pfx/pfx_file_utils_for_windows.h"
+#include "bridge/pfx/cert_lib.h"
+#include "bridge/pfx/msg_encryptor_for_windows.h"
+#include "bridge/pfx/pfx_file_utils_for_windows.h"
 #include "pfx_fixture.h"
 #include "sim_crypto.h"
 #include "support/test_env.h"

@@ -4,7 +4,7 @@
 // office's signed login. Tampered requests are refused. Until the
 // trading-server client exists, requests are posted with a plain
 // QNetworkAccessManager.
-#include "common/pfx/pfx_file_view_model.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "pfx_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"

@@ -2,14 +2,14 @@
 
 #include "business/asset/asset_account_value_format.h"
 
+#include "bridge/mds/business_client_port.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_label.h"
 #include "business/books/book_common_function_desktop.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_client_port.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/utils/number_format.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/number_format.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -5,16 +5,16 @@
 #include "business/books/book_common_function_desktop.h"
 #include "business/common/back_office/af_url.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/custom_scroll_bar_theme.h"
-#include "common/widgets/hover_bubble_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/string_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/custom_scroll_bar_theme.h"
+#include "ui_kit/widgets/hover_bubble_widget.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 #include "business/asset/desktop/commission_rate_views.h"
 
 #include "business/asset/desktop/account_label.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/common_line.h"
+#include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/common_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

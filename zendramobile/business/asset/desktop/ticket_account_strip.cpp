@@ -3,9 +3,9 @@
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_header_info_widget.h"
 #include "business/asset/desktop/account_label.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/left_to_right_cells.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/left_to_right_cells.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "business/books/data_manager/order_common_data_manager.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bridge/mds/symbol_record_cache.h"
 #include "business/books/model/book_table_types.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/global_data_manager_item.h"
-#include "common/mds/symbol_record_cache.h"
 #include "zendra_mds/business/req_confirm_info.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/data_manager/order_modify_operations.h"
 #include "business/trade/data/symbol_map.h"
-#include "common/utils/double_fit.h"
+#include "core/utils/double_fit.h"
 
 #include <algorithm>
 #include <cmath>

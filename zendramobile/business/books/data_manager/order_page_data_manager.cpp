@@ -2,6 +2,8 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_client_port.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
@@ -10,10 +12,8 @@
 #include "business/place_orders/chart_panel_books.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
-#include "common/mds/business_client_port.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/page_navigator.h"
+#include "core/storage/session.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QSet>
 

@@ -1,12 +1,12 @@
 #include "business/books/data_manager/position_page_data_manager.h"
 
+#include "bridge/mds/business_client_port.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/view_model_registry.h"
-#include "common/mds/business_client_port.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <QSet>
 

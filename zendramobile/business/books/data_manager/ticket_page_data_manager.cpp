@@ -2,6 +2,8 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_client_port.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
@@ -12,13 +14,11 @@
 #include "business/place_orders/chart_panel_books.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_client_port.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/time_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/time_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QSet>

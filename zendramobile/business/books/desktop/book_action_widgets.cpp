@@ -7,7 +7,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 

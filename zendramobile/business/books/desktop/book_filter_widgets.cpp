@@ -1,12 +1,12 @@
 #include "business/books/desktop/book_filter_widgets.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/utils/time_utils.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/string_utils.h"
+#include "core/utils/time_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/widgets/hover_widget.h"
-#include "common/widgets/text_input_formatter.h"
 #include "res/text_style.h"
+#include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/text_input_formatter.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "business/books/desktop/book_operate_panel_frame.h"
 
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 BookOperatePanelFrame::BookOperatePanelFrame(QStringList titles, int selected,
                                              std::function<void(int)> onTabChanged, QWidget *parent)

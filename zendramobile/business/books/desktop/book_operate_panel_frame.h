@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/movable_tab_panel.h"
+#include "ui_kit/widgets/movable_tab_panel.h"
 
 #include <functional>
 

@@ -17,8 +17,8 @@
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 

@@ -12,13 +12,13 @@
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/shell/panel_placeholder_view.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/widgets/hover_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "business/books/desktop/book_panel_tab_bar.h"
 
 #include "business/books/desktop/common_scroll_indicator.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/widgets/hover_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/string_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

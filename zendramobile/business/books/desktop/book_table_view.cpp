@@ -3,11 +3,11 @@
 #include "business/books/desktop/book_symbol_drag.h"
 #include "business/books/desktop/book_text_widths.h"
 #include "business/books/model/book_table_model.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/left_to_right_cells.h"
+#include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/left_to_right_cells.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "business/books/desktop/common_scroll_indicator.h"
 
-#include "common/widgets/rtl_geometry.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "business/books/desktop/desktop_book_action_hooks.h"
 
 #include "business/books/desktop/book_operate_panels.h"
-#include "common/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
 
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
 {

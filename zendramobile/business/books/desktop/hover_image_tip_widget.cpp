@@ -1,8 +1,8 @@
 #include "business/books/desktop/hover_image_tip_widget.h"
 
-#include "common/widgets/rtl_geometry.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/hover_bubble_widget.h"
+#include "ui_kit/widgets/hover_bubble_widget.h"
 
 #include <functional>
 

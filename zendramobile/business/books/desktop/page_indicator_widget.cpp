@@ -1,12 +1,12 @@
 #include "business/books/desktop/page_indicator_widget.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/widgets/hover_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/string_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "business/books/model/book_table_types.h"
 #include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/modules/ticket_action_data_manager.h"
-#include "common/widgets/hover_widget.h"
+#include "ui_kit/widgets/hover_widget.h"
 #include "zendra_ams/amsInf/position.h"
 
 #include <QList>

@@ -1,13 +1,13 @@
 #include "business/books/desktop/position_summary_widget.h"
 
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "business/books/book_common_function_desktop.h"
 #include "business/books/desktop/common_scroll_indicator.h"
 #include "business/books/modules/order_operate_manager.h"
-#include "common/languages/language_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/language_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/string_utils.h"
 #include "res/current_theme.h"
 #include "zendra_ams/zendra_ams.h"
 

@@ -4,8 +4,8 @@
 #include "business/books/book_common_function_desktop.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/string_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/string_utils.h"
 
 namespace BookCells {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/books/model/book_table_types.h"
-#include "common/models/table_model_base.h"
+#include "core/models/table_model_base.h"
 
 #include <QList>
 

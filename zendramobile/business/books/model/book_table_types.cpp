@@ -1,6 +1,6 @@
 #include "business/books/model/book_table_types.h"
 
-#include "common/languages/language_utils.h"
+#include "core/languages/language_utils.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include "business/books/book_common_function_desktop.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/common/order_common_function.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/time_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/time_utils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "business/books/book_common_function_desktop.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/common/order_common_function.h"
-#include "common/utils/time_utils.h"
+#include "core/utils/time_utils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "business/books/modules/book_action_hooks.h"
 
 #include "business/common/settings_data/settings_data_manager.h"
-#include "common/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
 
 void BookActionHooks::confirm(QWidget *context, const QString &question, std::function<void()> onYes)
 {

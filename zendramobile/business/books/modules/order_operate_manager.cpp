@@ -1,5 +1,6 @@
 #include "business/books/modules/order_operate_manager.h"
 
+#include "bridge/mds/business_manager.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/order_common_function.h"
@@ -10,12 +11,11 @@
 #include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/place_orders/data_manager/order_modify_operations.h"
 #include "business/trade/data/symbol_utils.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/log_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <qcoro/qcorotask.h>

@@ -2,6 +2,7 @@
 
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
+#include "zendra_ams/amsInf/position_pool.h"
 #include "zendra_mds/business/decimal.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/order_request_result.h"

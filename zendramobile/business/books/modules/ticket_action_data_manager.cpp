@@ -3,7 +3,7 @@
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
-#include "common/languages/message_utils.h"
+#include "core/languages/message_utils.h"
 
 TicketActionDataManager::TicketActionDataManager()
     : m_selection(std::make_shared<TicketSelection>())

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bridge/mds/trade_message_manager_interface.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/trade_message/trade_message_interface.h"
-#include "common/mds/trade_message_manager_interface.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 #include "zendra_mds/business/execution_report.h"
 #include "zendra_mds/business/trade_history_request.h"

@@ -9,11 +9,11 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/chrome/common_top_bar.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/hover_image_widget.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/chrome/common_top_bar.h"
+#include "ui_kit/widgets/hover_image_widget.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "business/chart/desktop/chart_widget_wrapper.h"
 
+#include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/web_view_host.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/log_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "business/chart/desktop/symbols_editor_widget.h"
 
+#include "bridge/mds/business_manager.h"
 #include "business/chart/desktop/chart_panel_layout.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/widgets/list_search_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/list_search_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>

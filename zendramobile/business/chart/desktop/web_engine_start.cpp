@@ -1,6 +1,6 @@
 #include "business/chart/desktop/web_engine_start.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "business/chart/desktop/web_view_host.h"
 
 #include "business/chart/desktop/web_engine_start.h"
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

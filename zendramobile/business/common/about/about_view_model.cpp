@@ -2,15 +2,15 @@
 
 #include "app/global/app_images.h"
 #include "business/common/back_office/af_url.h"
-#include "common/languages/language_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/network/af.h"
-#include "common/network/json_variant.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/language_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/af.h"
+#include "core/network/json_variant.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/common/about/about_entity.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "business/common/back_office/af_url.h"
 
 #include "app/global/app_configs.h"
-#include "common/storage/session.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
 
 #include <QUrl>
 

@@ -3,7 +3,7 @@
 #include "generated/json/json_convert.h"
 #include "zendra_mds/util/json_writer.h"
 
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QByteArray>
 #include <QList>

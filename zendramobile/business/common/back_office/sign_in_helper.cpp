@@ -1,12 +1,12 @@
 #include "business/common/back_office/sign_in_helper.h"
 
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/af_url.h"
-#include "common/languages/message_utils.h"
-#include "common/network/af.h"
-#include "common/pfx/pfx_file_view_model.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/keyed_listeners.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/af.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/keyed_listeners.h"
 #include "zendra_mds/business/encryption.h"
 #include "zendra_mds/util/json_writer.h"
 

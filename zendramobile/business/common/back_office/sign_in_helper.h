@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/network/cancel_token.h"
-#include "common/network/http_response.h"
+#include "core/network/cancel_token.h"
+#include "core/network/http_response.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "business/common/base/common_appbar.h"
 #include "business/common/connection/zd_socket_state_view.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/widgets/loading_layout.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/loading_layout.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

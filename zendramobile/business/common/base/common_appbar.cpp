@@ -1,12 +1,12 @@
 #include "business/common/base/common_appbar.h"
 
 #include "business/common/connection/zd_socket_state_view.h"
-#include "common/utils/desktop/route_utils.h"
-#include "common/utils/desktop/tap_detector.h"
-#include "common/widgets/custom_wl_image.h"
 #include "res/current_theme.h"
 #include "res/dimens.h"
 #include "res/text_styles.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/tap_detector.h"
+#include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QEvent>
 #include <QGuiApplication>

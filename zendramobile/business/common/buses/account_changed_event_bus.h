@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/event_bus.h"
+#include "core/utils/event_bus.h"
 
 #include <QString>
 

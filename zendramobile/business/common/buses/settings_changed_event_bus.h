@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/common/buses/user_settings_change.h"
-#include "common/utils/event_bus.h"
+#include "core/utils/event_bus.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "business/common/connection/access_server_list_sheet_widget.h"
 
+#include "bridge/mds/business_manager.h"
 #include "business/common/connection/access_server_list_widget.h"
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_row_view.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/connection/turning_image_widget.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/desktop/tap_detector.h"
-#include "common/widgets/operate_gesture_widget.h"
+#include "core/languages/message_utils.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/tap_detector.h"
+#include "ui_kit/widgets/operate_gesture_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

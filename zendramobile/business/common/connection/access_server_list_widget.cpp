@@ -4,13 +4,13 @@
 #include "business/common/connection/access_server_row_view.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/connection/turning_image_widget.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/hover_color_widget.h"
+#include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/colors/window_chrome_colors.h"
 #include "res/current_theme.h"
 #include "res/zd_color_desktop.h"
+#include "ui_kit/widgets/hover_color_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "business/common/connection/access_server_model.h"
 
-#include "common/storage/session.h"
-#include "common/utils/string_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/string_utils.h"
 
 namespace {
 

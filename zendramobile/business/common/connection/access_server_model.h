@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/storage/access_server.h"
+#include "core/storage/access_server.h"
 
 #include <QList>
 #include <QObject>

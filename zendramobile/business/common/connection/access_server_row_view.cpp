@@ -1,8 +1,8 @@
 #include "business/common/connection/access_server_row_view.h"
 
 #include "business/common/connection/access_server_model.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "business/common/connection/access_server_view_model.h"
 
 #include "app/app_error_hooks.h"
-#include "common/mds/access_server_client_link.h"
-#include "common/mds/access_server_sign_in_link.h"
-#include "common/network/af.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/log_utils.h"
+#include "bridge/mds/access_server_client_link.h"
+#include "bridge/mds/access_server_sign_in_link.h"
+#include "core/network/af.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "zendra_mds/util/json_writer.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "business/common/connection/access_server_model.h"
-#include "common/network/cancel_token.h"
-#include "common/storage/access_server.h"
-#include "common/utils/desktop/keyed_listeners.h"
+#include "core/network/cancel_token.h"
+#include "core/storage/access_server.h"
+#include "ui_kit/helpers/keyed_listeners.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "business/common/connection/anchored_overlay_field.h"
 
-#include "common/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "business/common/connection/signal_bars_widget.h"
 
-#include "common/widgets/rtl_geometry.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QPainter>
 #include <QtMath>

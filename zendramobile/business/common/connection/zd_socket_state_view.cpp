@@ -6,15 +6,15 @@
 #include "business/common/connection/anchored_overlay_field.h"
 #include "business/common/connection/signal_arc_painter.h"
 #include "business/common/connection/turning_image_widget.h"
-#include "common/utils/desktop/connected_status_code.h"
-#include "common/utils/desktop/trading_client_link.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/utils/log_utils.h"
-#include "common/widgets/overlay_layer.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/utils/log_utils.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"
 #include "res/dimens.h"
+#include "ui_kit/helpers/connected_status_code.h"
+#include "ui_kit/helpers/trading_client_link.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 #include <QPointer>
 #include <QWidget>
 

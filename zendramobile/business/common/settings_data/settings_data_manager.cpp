@@ -1,7 +1,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 
 #include "app/global/app_configs.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_pre_entity_fields.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/message_history_value_format.h"
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <QStringList>
 

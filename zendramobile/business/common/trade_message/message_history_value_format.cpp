@@ -1,6 +1,6 @@
 #include "business/common/trade_message/message_history_value_format.h"
 
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "business/common/trade_message/mt_fill_message.h"
 
-#include "common/utils/app_clock.h"
-#include "common/utils/string_utils.h"
-#include "common/utils/time_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/string_utils.h"
+#include "core/utils/time_utils.h"
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
 

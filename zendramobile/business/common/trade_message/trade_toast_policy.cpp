@@ -1,6 +1,6 @@
 #include "business/common/trade_message/trade_toast_policy.h"
 
-#include "common/utils/app_clock.h"
+#include "core/utils/app_clock.h"
 
 TradeToastPolicy &TradeToastPolicy::instance()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "business/main/desktop/time_map_model.h"
-#include "common/widgets/custom_wl_image.h"
-#include "common/widgets/overlay_layer.h"
-#include "common/widgets/state_mixed.h"
+#include "ui_kit/widgets/custom_wl_image.h"
+#include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/state_mixed.h"
 
 #include <QDateTime>
 #include <QPointer>

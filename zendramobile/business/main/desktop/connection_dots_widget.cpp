@@ -1,10 +1,10 @@
 #include "business/main/desktop/connection_dots_widget.h"
 
-#include "common/utils/desktop/connected_status_code.h"
-#include "common/widgets/rtl_geometry.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"
 #include "res/zd_color_desktop.h"
+#include "ui_kit/helpers/connected_status_code.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,7 +1,7 @@
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
+#include "bridge/mds/business_event_bus.h"
+#include "core/storage/session.h"
 #include "res/colors/title_bar_colors.h"
 #include "res/current_theme.h"
 

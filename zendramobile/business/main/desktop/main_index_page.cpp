@@ -9,10 +9,10 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/chrome/drag_to_move_area.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/chrome/drag_to_move_area.h"
 
 #include <QVBoxLayout>
 

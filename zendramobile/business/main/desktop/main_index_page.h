@@ -4,7 +4,7 @@
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/main_state.h"
 #include "business/shell/chart_and_books_panel.h"
-#include "common/chrome/drag_to_move_area.h"
+#include "ui_kit/chrome/drag_to_move_area.h"
 
 #include <QPointer>
 #include <QString>

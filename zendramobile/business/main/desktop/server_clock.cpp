@@ -1,8 +1,8 @@
 #include "business/main/desktop/server_clock.h"
 
-#include "common/mds/business_manager.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "bridge/mds/business_manager.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 

@@ -1,9 +1,9 @@
 #include "business/main/desktop/time_map_widget.h"
 
 #include "business/main/desktop/bottom_status_bar_view_model.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/time_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/time_utils.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
 #include "res/colors/status_bar_colors.h"

@@ -1,6 +1,6 @@
 #include "business/main/desktop/title_bar_menu_layer.h"
 
-#include "common/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QEvent>
 

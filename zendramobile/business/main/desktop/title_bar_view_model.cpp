@@ -1,14 +1,14 @@
 #include "business/main/desktop/title_bar_view_model.h"
 
 #include "app/global.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/account_page_header_flags_interface.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/global_data_manager_item.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/keyed_listeners.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "ui_kit/helpers/keyed_listeners.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "business/main/desktop/title_bar_menu_layer.h"
 #include "business/main/desktop/user_setting_widget.h"
-#include "common/widgets/overlay_layer.h"
-#include "common/widgets/state_mixed.h"
+#include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/state_mixed.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "business/main/desktop/trade_notice_presenter_desktop.h"
 
-#include "common/utils/desktop/audio_player_utils.h"
-#include "common/utils/desktop/toast_utils_desktop.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/widgets/loading_overlay.h"
+#include "ui_kit/helpers/audio_player_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 void TradeNoticePresenterDesktop::showRequestOverlay()
 {

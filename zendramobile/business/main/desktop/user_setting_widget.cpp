@@ -1,13 +1,13 @@
 #include "business/main/desktop/user_setting_widget.h"
 
-#include "common/languages/message_utils.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
 #include "res/colors/title_bar_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "res/zd_color_desktop.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/widgets/hover_widget.h"
-#include "common/widgets/state_mixed.h"
+#include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/state_mixed.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 
 #include "business/common/settings_data/settings_data_manager.h"
-#include "common/languages/language_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/number_format.h"
-#include "common/utils/string_utils.h"
+#include "core/languages/language_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/number_format.h"
+#include "core/utils/string_utils.h"
 
 #include <cmath>
 

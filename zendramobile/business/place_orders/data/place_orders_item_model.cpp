@@ -1,7 +1,7 @@
 #include "business/place_orders/data/place_orders_item_model.h"
 
 #include "app/global/app_configs.h"
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <initializer_list>
 

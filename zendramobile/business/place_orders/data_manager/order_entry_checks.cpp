@@ -3,8 +3,8 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <algorithm>
 

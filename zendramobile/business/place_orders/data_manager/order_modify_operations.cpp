@@ -1,6 +1,7 @@
 #include "business/place_orders/data_manager/order_modify_operations.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -8,13 +9,12 @@
 #include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_utils.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <cmath>

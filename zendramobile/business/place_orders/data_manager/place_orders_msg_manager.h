@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mds/place_orders_msg_manager_interface.h"
+#include "bridge/mds/place_orders_msg_manager_interface.h"
 #include "zendra_mds/business/execution_all_data.h"
 #include "zendra_mds/business/order.h"
 

@@ -3,11 +3,11 @@
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "common/network/af.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/network/af.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/place_orders/data/symbol_setting_model.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "business/place_orders/desktop/lots_input_formatters.h"
 
-#include "common/utils/string_utils.h"
-#include "common/widgets/filtering_text_input_formatter.h"
-#include "common/widgets/number_text_input_formatter.h"
+#include "core/utils/string_utils.h"
+#include "ui_kit/widgets/filtering_text_input_formatter.h"
+#include "ui_kit/widgets/number_text_input_formatter.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/text_input_formatter.h"
+#include "ui_kit/widgets/text_input_formatter.h"
 
 #include <functional>
 #include <optional>

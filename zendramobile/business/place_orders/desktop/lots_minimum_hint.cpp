@@ -1,7 +1,7 @@
 #include "business/place_orders/desktop/lots_minimum_hint.h"
 
-#include "common/languages/message_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/number_format.h"
 #include "res/current_theme.h"
 
 #include <QEvent>

@@ -3,8 +3,8 @@
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/widgets/custom_scroll_bar_theme.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/custom_scroll_bar_theme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,26 +1,26 @@
 #include "business/place_orders/desktop/order_entry_controls.h"
 
+#include "bridge/mds/business_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/desktop/lots_input_formatters.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
-#include "business/settings/settings_page_desktop.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/string_utils.h"
-#include "common/widgets/common_hover_button.h"
-#include "common/widgets/filtering_text_input_formatter.h"
-#include "common/widgets/hover_image_widget.h"
-#include "common/widgets/list_search_widget.h"
-#include "common/widgets/number_text_input_formatter.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/string_utils.h"
 #include "res/asset_image.h"
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/common_hover_button.h"
+#include "ui_kit/widgets/filtering_text_input_formatter.h"
+#include "ui_kit/widgets/hover_image_widget.h"
+#include "ui_kit/widgets/list_search_widget.h"
+#include "ui_kit/widgets/number_text_input_formatter.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -753,11 +753,14 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
     row->addWidget(nameRow);
     row->addStretch(1);
     // The order-entry page of the settings window, as a dialog over the window.
-    auto *settings = new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
-                                           [this] {
-                                               SettingsPageDesktop::show(this, UserSettings::order);
-                                           }},
-                                          this);
+    auto *settings =
+        new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
+                              [this] {
+                                  if (const auto &show = SettingsWindowHooks::instance().showOrderSettings) {
+                                      show(this);
+                                  }
+                              }},
+                             this);
     settings->setCursor(Qt::PointingHandCursor);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
     settings->setAccessibleName(Message::text(QStringLiteral("menu_settings")));

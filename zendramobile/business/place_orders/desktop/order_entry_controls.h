@@ -2,8 +2,8 @@
 
 #include "business/place_orders/data/place_order_button_disable_type.h"
 #include "business/place_orders/data/place_orders_item_model.h"
-#include "common/widgets/hover_widget.h"
 #include "res/text_style.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include <optional>
 
 class CommonHoverButton;
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 class QLabel;
 class QLineEdit;
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 class QLabel;
 class QLineEdit;
 

@@ -1,6 +1,7 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
@@ -9,11 +10,10 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/session.h"
-#include "common/widgets/focus_order.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/focus_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

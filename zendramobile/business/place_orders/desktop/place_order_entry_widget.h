@@ -4,7 +4,7 @@
 #include "business/place_orders/data/place_order_view_height_model.h"
 #include "business/place_orders/data/place_orders_item_model.h"
 #include "business/place_orders/desktop/order_entry_controls.h"
-#include "common/widgets/movable_tab_panel.h"
+#include "ui_kit/widgets/movable_tab_panel.h"
 
 #include <QHash>
 #include <QList>

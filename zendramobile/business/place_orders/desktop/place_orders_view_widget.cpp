@@ -3,12 +3,12 @@
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/place_orders/desktop/place_orders_button_mixed.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/common_hover_button.h"
+#include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/text_styles_desktop.h"
+#include "ui_kit/widgets/common_hover_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "business/place_orders/data/place_order_button_disable_type.h"
 #include "business/place_orders/data/place_orders_item_model.h"
-#include "common/widgets/hover_widget.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QColor>
 #include <QPainterPath>

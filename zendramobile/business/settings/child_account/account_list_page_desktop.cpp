@@ -1,13 +1,13 @@
 #include "business/settings/child_account/account_list_page_desktop.h"
 
 #include "business/settings/child_account/account_list_view_model.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/utils/format_utils.h"
-#include "common/widgets/filtering_text_input_formatter.h"
-#include "common/widgets/list_search_widget.h"
-#include "common/widgets/loading_indicator.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/storage/session.h"
+#include "core/utils/format_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/filtering_text_input_formatter.h"
+#include "ui_kit/widgets/list_search_widget.h"
+#include "ui_kit/widgets/loading_indicator.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/list_search_widget.h"
+#include "ui_kit/widgets/list_search_widget.h"
 
 #include <QPointer>
 #include <QWidget>

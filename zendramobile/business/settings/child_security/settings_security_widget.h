@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pfx/pfx_model.h"
+#include "bridge/pfx/pfx_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "business/sign/widgets/certificate_check_dialog.h"
+#include "business/common/sign_widgets/certificate_check_dialog.h"
 class HoverColorWidget;
 class QLabel;
 

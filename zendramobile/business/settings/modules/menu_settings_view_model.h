@@ -1,9 +1,10 @@
 #pragma once
 
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/shell/account_preference_store_interface.h"
 #include "business/shell/global_data_manager_item.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,19 +16,6 @@
 #include <vector>
 
 class QWidget;
-
-// What the back office answered to a preference request: the code (the
-// "code" member when it holds a whole number, else -1), the message (the
-// "message" text, else the translated "request_failed"), the record object
-// of the fetch ({} when "data" holds none) and the HTTP status (-10000 or
-// -10001 when the HTTP layer failed the request itself).
-struct PreferenceAnswer
-{
-    qint64 code = -1;
-    QString message;
-    QVariantMap data;
-    int status = -10001;
-};
 
 // What the preference controller announces to the pages. One for the
 // process: a log-out ends after the controller that started it is torn down.
@@ -57,7 +45,9 @@ private:
 // list, and logs out. The instance that runs is MenuSettingsViewModelCommon,
 // which adds the desktop keys; GlobalDataManager holds it from the main
 // window's first use until log-out, which tears it down through clear().
-class MenuSettingsViewModel : public GlobalDataManagerItem, public MenuSettingsViewModelInterface
+class MenuSettingsViewModel : public GlobalDataManagerItem,
+                              public MenuSettingsViewModelInterface,
+                              public AccountPreferenceStoreInterface
 {
     Q_OBJECT
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY isDarkModeChanged)
@@ -71,7 +61,8 @@ public:
     // GET the signed-in login's record; the callback gets the answer unless
     // the controller was cleared meanwhile. Without a token, the controller's own.
     void getAccountPreferenceRequest(std::function<void(const PreferenceAnswer &)> callBack,
-                                     CancelTokenPtr cancelToken = nullptr, bool isShowDialog = false);
+                                     CancelTokenPtr cancelToken = nullptr,
+                                     bool isShowDialog = false) override;
 
     // PUT the record for the signed-in login (loading overlay on). onSuccess
     // runs on code 0; any other code shows its message as a toast (except
@@ -111,7 +102,7 @@ public:
     // back office accepted it, keeps the text and runs callBack. onRefused
     // runs when the save failed (refused, transport, cancelled).
     void savePriceAlert(const QString &encoded, std::function<void()> callBack,
-                        std::function<void()> onRefused = {});
+                        std::function<void()> onRefused = {}) override;
 
     // Shows the dark or light theme, stores the preference "theme", sets
     // AppConfigs' flag and the loading overlay's style. Saves nothing.

@@ -1,9 +1,9 @@
 #include "business/shell/data/chart_panel_symbols.h"
 
 #include "business/shell/data/main_chart_hooks.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "common/models/repaint_throttle.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
+#include "core/models/throttle.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
 
 #include <QPointer>
 
@@ -45,7 +45,7 @@ MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
     : QObject(parent)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
-    , m_quoteThrottle(new RepaintThrottle([this]() { _applyLatestQuote(); }, this))
+    , m_quoteThrottle(new Throttle([this]() { _applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
     connect(m_symbolDeleteTimer, &AppTimer::timeout, this, [this]() {

@@ -19,7 +19,7 @@
 #include <optional>
 
 class AppTimer;
-class RepaintThrottle;
+class Throttle;
 
 // The model of the main window's chart: its symbol tabs and the selected one,
 // the symbol on the chart with live bid and ask, the flags by which the chart
@@ -148,7 +148,7 @@ private:
     bool m_chartDataReceived = false;
     std::shared_ptr<SymbolModelApi> m_symModel;
     std::optional<MarketData> m_latestQuote;
-    RepaintThrottle *m_quoteThrottle = nullptr;
+    Throttle *m_quoteThrottle = nullptr;
     bool m_showBSBtnOnChartBySettings = false;
     bool m_showBSBtnOnChartByTrJs = true;
     bool m_showBSBtnOnChartByUsersSelf = true;

@@ -3,8 +3,8 @@
 #include "app/messages_controller.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
-#include "common/storage/session.h"
-#include "common/utils/app_clock.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
 
 MainDataManager::MainDataManager(const QString &symbol, bool queryChart, const QStringList &symbols)
 {

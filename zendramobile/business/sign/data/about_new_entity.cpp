@@ -1,7 +1,7 @@
 #include "business/sign/data/about_new_entity.h"
 
-#include "common/network/json_variant.h"
-#include "common/storage/session.h"
+#include "core/network/json_variant.h"
+#include "core/storage/session.h"
 
 namespace {
 

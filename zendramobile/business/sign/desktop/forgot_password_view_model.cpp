@@ -1,12 +1,12 @@
 #include "business/sign/desktop/forgot_password_view_model.h"
 
 #include "business/common/back_office/af_url.h"
-#include "common/languages/message_utils.h"
-#include "common/network/af.h"
-#include "common/network/back_office_answer.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/af.h"
+#include "core/network/back_office_answer.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/system_utils.h"
 
 #include <QPointer>
 

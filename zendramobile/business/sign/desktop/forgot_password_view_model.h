@@ -2,8 +2,8 @@
 
 #include "business/sign/data/directional_message.h"
 #include "business/sign/desktop/forgot_password_form.h"
-#include "common/network/cancel_token.h"
-#include "common/network/http_response.h"
+#include "core/network/cancel_token.h"
+#include "core/network/http_response.h"
 
 #include <QObject>
 #include <QString>

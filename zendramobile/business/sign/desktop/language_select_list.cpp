@@ -1,10 +1,10 @@
 #include "business/sign/desktop/language_select_list.h"
 
 #include "app/messages_controller.h"
-#include "business/sign/desktop/sign_views.h"
-#include "common/languages/language_utils.h"
-#include "common/widgets/hover_color_widget.h"
+#include "business/common/sign_widgets/sign_views.h"
+#include "core/languages/language_utils.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/hover_color_widget.h"
 
 #include <QLabel>
 #include <QPainter>

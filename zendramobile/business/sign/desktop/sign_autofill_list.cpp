@@ -1,11 +1,11 @@
 #include "business/sign/desktop/sign_autofill_list.h"
 
-#include "business/sign/desktop/sign_views.h"
-#include "common/widgets/hover_color_widget.h"
-#include "common/widgets/hover_icon_widget.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_color_widget.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

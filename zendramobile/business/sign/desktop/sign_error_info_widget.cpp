@@ -1,8 +1,8 @@
 #include "business/sign/desktop/sign_error_info_widget.h"
 
-#include "business/sign/desktop/sign_views.h"
-#include "common/widgets/custom_wl_image.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "res/text_styles_desktop.h"
+#include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

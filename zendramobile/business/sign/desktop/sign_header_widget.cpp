@@ -1,17 +1,17 @@
 #include "business/sign/desktop/sign_header_widget.h"
 
 #include "app/global/white_label_images.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "business/sign/desktop/language_select_list.h"
 #include "business/sign/desktop/sign_setting_widget.h"
-#include "business/sign/desktop/sign_views.h"
-#include "common/languages/language_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/widgets/custom_wl_image.h"
-#include "common/widgets/hover_image_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/language_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/custom_wl_image.h"
+#include "ui_kit/widgets/hover_image_widget.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,16 +2,16 @@
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/pfx/pfx_file_view_model.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_in_page_routes.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "common/mds/business_event_bus.h"
-#include "common/pfx/pfx_file_view_model.h"
-#include "common/storage/master_key_store.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "business/sign/security/security_tfa_code_page.h"
 #include "business/sign/widgets/certificate_password_widget.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
-#include "common/utils/desktop/route_utils.h"
+#include "ui_kit/helpers/route_utils.h"
 
 QWidget *SignInPageRoutes::makeMainPage()
 {

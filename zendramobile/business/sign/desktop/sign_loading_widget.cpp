@@ -3,17 +3,17 @@
 #include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "business/sign/desktop/sign_text_link.h"
-#include "business/sign/desktop/sign_views.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/widgets/custom_wl_image.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/app_clock.h"
 #include "res/app_fonts.h"
 #include "res/button_styles_desktop.h"
 #include "res/colors/sign_colors.h"
 #include "res/current_theme.h"
 #include "res/text_styles_desktop.h"
 #include "res/zd_color_desktop.h"
+#include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "business/sign/desktop/sign_login_info_save.h"
 
-#include "business/sign/desktop/sign_views.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/master_key_store.h"
-#include "common/widgets/custom_wl_image.h"
+#include "business/common/sign_widgets/sign_views.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/master_key_store.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

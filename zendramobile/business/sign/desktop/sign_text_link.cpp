@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_text_link.h"
 
-#include "business/sign/desktop/sign_views.h"
+#include "business/common/sign_widgets/sign_views.h"
 
 #include <QMouseEvent>
 

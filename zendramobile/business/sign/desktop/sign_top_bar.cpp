@@ -1,9 +1,9 @@
 #include "business/sign/desktop/sign_top_bar.h"
 
-#include "common/chrome/common_top_bar.h"
-#include "common/chrome/drag_to_move_area.h"
-#include "common/chrome/window_toolbar.h"
 #include "res/current_theme.h"
+#include "ui_kit/chrome/common_top_bar.h"
+#include "ui_kit/chrome/drag_to_move_area.h"
+#include "ui_kit/chrome/window_toolbar.h"
 
 #include <QHBoxLayout>
 

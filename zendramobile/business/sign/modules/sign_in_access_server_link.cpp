@@ -1,9 +1,9 @@
 #include "business/sign/modules/sign_in_access_server_link.h"
 
+#include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "common/mds/business_manager.h"
-#include "common/pfx/pfx_file_view_model.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
 QCoro::Task<AccessServerLoginResult> SignInAccessServerLink::login(QString password, QString account)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mds/access_server_sign_in_link.h"
+#include "bridge/mds/access_server_sign_in_link.h"
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the held trading-server client and SignInHelper.

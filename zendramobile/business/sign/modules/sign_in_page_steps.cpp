@@ -3,11 +3,11 @@
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "business/sign/modules/sign_in_view_model.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/chart_server_link.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/chart_server_link.h"
 
 SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host)
     : m_viewModel(viewModel)

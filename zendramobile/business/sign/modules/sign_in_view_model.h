@@ -5,8 +5,8 @@
 #include "business/sign/data/login_user_info.h"
 #include "business/sign/data/sign_in.h"
 #include "business/sign/modules/sign_in_page_receiver.h"
-#include "common/network/cancel_token.h"
-#include "common/storage/access_server.h"
+#include "core/network/cancel_token.h"
+#include "core/storage/access_server.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 
 #include <QList>

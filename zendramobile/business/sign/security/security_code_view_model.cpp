@@ -1,9 +1,9 @@
 #include "business/sign/security/security_code_view_model.h"
 
 #include "business/common/back_office/af_url.h"
-#include "common/languages/message_utils.h"
-#include "common/network/af.h"
-#include "common/network/back_office_answer.h"
+#include "core/languages/message_utils.h"
+#include "core/network/af.h"
+#include "core/network/back_office_answer.h"
 #include "generated/json/json_convert.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/sign/modules/sign_in_view_model.h"
-#include "common/network/cancel_token.h"
-#include "common/network/http_response.h"
+#include "core/network/cancel_token.h"
+#include "core/network/http_response.h"
 
 #include <QObject>
 #include <QString>

@@ -1,17 +1,17 @@
 #include "business/sign/security/security_tfa_code_page.h"
 
 #include "app/global.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/common/sign_widgets/sign_views.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_primary_button.h"
-#include "business/sign/desktop/sign_views.h"
 #include "business/sign/security/custom_code_input_widget.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/desktop/route_utils.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/languages/message_utils.h"
 #include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QApplication>
 #include <QLabel>

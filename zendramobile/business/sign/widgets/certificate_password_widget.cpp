@@ -1,12 +1,12 @@
 #include "business/sign/widgets/certificate_password_widget.h"
 
-#include "business/sign/desktop/sign_common_input_field.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "common/languages/input_tip_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/hover_icon_widget.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

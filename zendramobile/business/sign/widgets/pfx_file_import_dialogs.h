@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/mds/pfx_import_dialog_interface.h"
+#include "bridge/mds/pfx_import_dialog_interface.h"
 #include "zendra_mds/business/biz_api_ret3.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/storage/record_adapter.h"
+#include "core/storage/record_adapter.h"
 #include "zendra_mds/business/symbol.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "business/trade/data/market_controller.h"
 
 #include "business/trade/data/symbol_model.h"
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <array>
 #include <cmath>

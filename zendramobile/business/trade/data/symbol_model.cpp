@@ -4,8 +4,8 @@
 #include "business/common/back_office/af_url.h"
 #include "business/trade/data/symbol_model_changes.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/languages/message_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/number_format.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 

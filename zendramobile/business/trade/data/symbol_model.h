@@ -2,7 +2,7 @@
 
 #include "business/shell/data/symbol_model_api.h"
 #include "business/trade/data/trade_symbol_interface.h"
-#include "common/languages/multi_language.h"
+#include "core/languages/multi_language.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"

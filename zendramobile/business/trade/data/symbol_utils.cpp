@@ -2,9 +2,9 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/data/symbol_model.h"
-#include "common/storage/session.h"
-#include "common/utils/double_fit.h"
-#include "common/utils/number_format.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/number_format.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "business/trade/data/trade_list_model.h"
 
 #include "app/global/app_configs.h"
-#include "common/utils/number_format.h"
+#include "core/utils/number_format.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "business/trade/data_manager/symbol_list_back_office.h"
 
 #include "business/common/back_office/af_url.h"
-#include "common/network/af.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/network/af.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/net_work_utils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "business/trade/data_manager/trade_cache_data_manager.h"
 
-#include "common/storage/database_manager.h"
-#include "common/storage/record_box.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/database_manager.h"
+#include "core/storage/record_box.h"
+#include "core/utils/log_utils.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "business/trade/data_manager/trade_client_port.h"
 
-#include "common/mds/business_manager.h"
-#include "common/storage/session.h"
+#include "bridge/mds/business_manager.h"
+#include "core/storage/session.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/business/korrin_client_api.h"

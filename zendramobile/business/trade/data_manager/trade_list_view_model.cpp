@@ -1,17 +1,17 @@
 #include "business/trade/data_manager/trade_list_view_model.h"
 
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/common/view_model_registry.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_cache_data_manager.h"
 #include "business/trade/data_manager/trade_client_port.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/mds/business_event_bus.h"
-#include "common/mds/quote_hub.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/connected_status_code.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -73,7 +73,7 @@ void sortByPosition(QList<SymbolModelPtr> &symbols, const QStringList &order)
 TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
-    , m_throttle(new Throttle(kDepthThrottleMs, this))
+    , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
     static quint64 serial = 0;
@@ -547,7 +547,7 @@ void TradeListViewModel::onQuote(const MarketData &data)
     if (data.type == MarketDataType::L2) {
         // Kept in one record, so a depth update copies into it without allocating.
         m_latestDepth = data;
-        m_throttle->start([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
+        m_throttle->call([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
     }
     if (model) {
         model->updateMarketDataForDesktop();

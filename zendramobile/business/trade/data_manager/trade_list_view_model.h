@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/trade/data/trade_list_model.h"
-#include "business/trade/data_manager/throttle.h"
+#include "core/models/throttle.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
@@ -42,7 +42,6 @@ class TradeListViewModel : public QObject
     Q_OBJECT
 public:
     using Callback = std::function<void(bool)>;
-    static constexpr int kDepthThrottleMs = 30;
     static constexpr int kBoSymbolListTries = 3;
 
     // Listens to the business event bus at once.

@@ -3,9 +3,9 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/symbol_list_back_office.h"
 #include "business/trade/data_manager/trade_client_port.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/log_utils.h"
-#include "common/utils/number_format.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
 
 #include <QPointer>
 

@@ -2,10 +2,10 @@
 // and the upload to the back office.
 #include "business/trade/data_manager/symbol_list_back_office.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/log_utils.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/log_utils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/trade/data_manager/trade_client_port.h"
 #include "business/trade/data_manager/trade_manager.h"
-#include "common/storage/session.h"
+#include "core/storage/session.h"
 
 #include <QPointer>
 #include <QSet>

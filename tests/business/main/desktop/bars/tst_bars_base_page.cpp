@@ -6,7 +6,7 @@
 #include "business/common/base/base_stateful_page.h"
 #include "business/common/base/common_appbar.h"
 #include "business/common/connection/zd_socket_state_view.h"
-#include "common/widgets/loading_layout.h"
+#include "ui_kit/widgets/loading_layout.h"
 
 #include <QLabel>
 #include <QtTest>

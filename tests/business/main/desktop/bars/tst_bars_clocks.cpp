@@ -8,7 +8,7 @@
 #include "business/main/desktop/bottom_status_bar_widget.h"
 #include "business/main/desktop/server_clock.h"
 #include "business/main/desktop/time_map_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_mds/business/server_info.h"
 
 #include <QtTest>

@@ -15,13 +15,13 @@
 #include "business/common/connection/zd_socket_state_view.h"
 #include "business/main/desktop/bottom_status_bar_widget.h"
 #include "business/main/desktop/connection_dots_widget.h"
-#include "common/network/http_utils.h"
-#include "common/utils/desktop/trading_client_link.h"
-#include "common/widgets/hover_color_widget.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/network/http_utils.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/zd_color_desktop.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/trading_client_link.h"
+#include "ui_kit/widgets/hover_color_widget.h"
+#include "ui_kit/widgets/overlay_layer.h"
 
 #include "sim_broker.h"
 

@@ -10,11 +10,11 @@
 #include "business/main/desktop/title_bar_view_model.h"
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
-#include "common/languages/language_utils.h"
-#include "common/storage/preference_keys.h"
-#include "common/widgets/overlay_layer.h"
+#include "core/languages/language_utils.h"
+#include "core/storage/preference_keys.h"
 #include "res/colors/title_bar_colors.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_mds/business/account_info.h"
 
 #include <QScreen>

@@ -13,11 +13,11 @@
 
 #include "app/zendra_application.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/desktop/window_manager.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/sp_utils.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QTimer>
 

@@ -3,13 +3,14 @@
 // hand-over of a symbol list that arrived during sign-in, the bars in
 // full-screen chart, pop requests, disposal, and the chart-and-books panel's
 // handles under the mouse, the fit to the window and the dragged symbol's name.
-#include "../../../../common/mds/business_msg_handler/fake_business_client_port.h"
+#include "../../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "main_window_fixture.h"
 #include "support/fake_key_backend.h"
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/main_state.h"
@@ -20,18 +21,17 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/title_bar_hooks.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/business_event_bus.h"
-#include "common/storage/master_key_store.h"
-#include "common/storage/preference_keys.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/app_state_utils.h"
-#include "common/utils/desktop/connected_status_code.h"
-#include "common/utils/desktop/page_navigator.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/connected_status_code.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -2,11 +2,11 @@
 //     xvfb-run build/tests/business/settings/child_account/gallery/account_list_gallery /tmp/account_list
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/session_account_info_adapter.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
-#include "common/languages/message_utils.h"
-#include "common/mds/session_account_info_adapter.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/themes_utils_desktop.h"
 #include "support/gallery_main.h"
 

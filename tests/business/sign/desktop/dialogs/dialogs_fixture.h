@@ -4,23 +4,23 @@
 // isolated preferences store, a navigator with one page, the toast layer, the
 // program's alert box and a chosen theme and language.
 
-#include "common/languages/message_utils.h"
-#include "common/storage/master_key_store.h"
-#include "common/storage/session.h"
-#include "common/storage/sp_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/utils/desktop/toast_host.h"
-#include "common/widgets/dialog_util_desktop.h"
-#include "common/widgets/loading_overlay.h"
-#include "common/widgets/movable_alert_box.h"
-#include "common/widgets/shared_views.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/movable_alert_box.h"
+#include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,23 +4,23 @@
 // addresses with a host leave the program), a refused one with its reason
 // under the fields, and a back office without the reset path.
 #include "app/global.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/desktop/sign_text_link.h"
-#include "business/sign/desktop/sign_title_input_widget_desktop.h"
-#include "common/network/http_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/net_work_utils.h"
-#include "common/utils/desktop/system_utils.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/network/http_utils.h"
+#include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QJsonValue>
 #include <QLineEdit>

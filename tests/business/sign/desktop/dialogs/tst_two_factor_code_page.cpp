@@ -4,19 +4,19 @@
 // leaving while the check runs; and the reading of the check's answers.
 #include "app/global.h"
 #include "business/common/back_office/af_url.h"
+#include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_primary_button.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "business/sign/security/security_code_view_model.h"
 #include "business/sign/security/security_tfa_code_page.h"
-#include "common/network/af.h"
-#include "common/network/http_utils.h"
-#include "common/utils/app_clock.h"
-#include "common/utils/desktop/ui_utils.h"
-#include "common/widgets/loading_overlay.h"
+#include "core/network/af.h"
+#include "core/network/http_utils.h"
+#include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/network/cancel_token.h"
+#include "core/network/cancel_token.h"
 #include "zendra_mds/business/korrin_err_info.h"
 
 #include <QObject>

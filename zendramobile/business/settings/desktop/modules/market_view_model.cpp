@@ -1,11 +1,11 @@
 #include "business/settings/desktop/modules/market_view_model.h"
 
+#include "bridge/mds/business_manager.h"
 #include "business/settings/market_watch_port.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "common/mds/business_manager.h"
-#include "common/utils/log_utils.h"
+#include "core/utils/log_utils.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 
 #include <QHash>

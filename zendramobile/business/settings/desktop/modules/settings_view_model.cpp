@@ -10,8 +10,8 @@
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/modules/menu_settings_view_model.h"
 #include "business/shell/global_data_manager.h"
-#include "common/languages/language_utils.h"
-#include "common/utils/number_format.h"
+#include "core/languages/language_utils.h"
+#include "core/utils/number_format.h"
 
 #include <QPointer>
 

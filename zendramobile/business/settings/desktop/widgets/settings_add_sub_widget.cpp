@@ -1,13 +1,13 @@
 #include "business/settings/desktop/widgets/settings_add_sub_widget.h"
 
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/widgets/filtering_text_input_formatter.h"
-#include "common/widgets/hover_icon_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "res/app_fonts.h"
 #include "res/colors/settings_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/filtering_text_input_formatter.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

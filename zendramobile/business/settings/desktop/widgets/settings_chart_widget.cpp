@@ -2,9 +2,9 @@
 
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/common_line.h"
-#include "common/widgets/common_radio_widget.h"
+#include "core/languages/message_utils.h"
+#include "ui_kit/widgets/common_line.h"
+#include "ui_kit/widgets/common_radio_widget.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

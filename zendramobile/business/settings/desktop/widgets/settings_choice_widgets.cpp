@@ -2,8 +2,8 @@
 
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,17 +2,17 @@
 
 #include "business/common/view_model_registry.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/hover_color_widget.h"
-#include "common/widgets/hover_icon_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
 #include "res/colors/settings_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/hover_color_widget.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

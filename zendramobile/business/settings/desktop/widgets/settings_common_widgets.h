@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/widgets/edge_insets.h"
-#include "common/widgets/hover_widget.h"
 #include "res/text_style.h"
+#include "ui_kit/widgets/edge_insets.h"
+#include "ui_kit/widgets/hover_widget.h"
 
 #include <QColor>
 #include <QList>

@@ -2,11 +2,11 @@
 
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "common/languages/message_utils.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/message_utils.h"
 #include "res/colors/settings_colors.h"
 #include "res/current_theme.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

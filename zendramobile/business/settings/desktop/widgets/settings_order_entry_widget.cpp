@@ -4,10 +4,10 @@
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_add_sub_widget.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/widgets/common_line.h"
-#include "common/widgets/common_radio_widget.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "ui_kit/widgets/common_line.h"
+#include "ui_kit/widgets/common_radio_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,16 +4,16 @@
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
 #include "business/settings/desktop/widgets/settings_common_widgets.h"
-#include "common/languages/language_utils.h"
-#include "common/languages/message_utils.h"
-#include "common/languages/multi_language.h"
-#include "common/widgets/common_radio_widget.h"
-#include "common/widgets/custom_scroll_bar_theme.h"
-#include "common/widgets/hover_icon_widget.h"
-#include "common/widgets/rtl_geometry.h"
+#include "core/languages/language_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/widgets/common_radio_widget.h"
+#include "ui_kit/widgets/custom_scroll_bar_theme.h"
+#include "ui_kit/widgets/hover_icon_widget.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,11 +19,11 @@
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
 #include "business/settings/child_about/settings_about_widget.h"
-#include "common/storage/preference_keys.h"
-#include "common/widgets/shared_views.h"
+#include "core/storage/preference_keys.h"
 #include "res/app_fonts.h"
 #include "res/themes_utils_desktop.h"
 #include "support/gallery_main.h"
+#include "ui_kit/widgets/shared_views.h"
 
 #include <QDir>
 #include <QJsonDocument>

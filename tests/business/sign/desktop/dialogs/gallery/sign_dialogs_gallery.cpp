@@ -9,20 +9,20 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "business/common/sign_widgets/certificate_check_dialog.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
-#include "business/sign/desktop/sign_common_input_field.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "business/sign/security/security_tfa_code_page.h"
-#include "business/sign/widgets/certificate_check_dialog.h"
-#include "common/languages/message_utils.h"
-#include "common/storage/session.h"
-#include "common/utils/desktop/page_navigator.h"
-#include "common/widgets/shared_views.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/themes_utils_desktop.h"
 #include "support/gallery_main.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,280 @@
+// The owner of the trading-server client: one client per sign-in built from
+// the run-time configuration, stopped and dropped at log-out, the shell's
+// link to it, and the symbol lookups through the client and the market watch.
+#include "recording_biz_msg_handler.h"
+
+#include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/app_clock.h"
+#include "support/fake_key_backend.h"
+#include "support/test_env.h"
+#include "ui_kit/helpers/connected_status_code.h"
+#include "ui_kit/helpers/trading_client_link.h"
+#include "zendra_ams/zendra_ams.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kAddress = QStringLiteral("127.0.0.1:9/WEBTRADER");
+
+const char *kSymbols = R"({"MT":"SymListReq","CfgSymAry":[{"sym":"EUR/USD","secType":3,"dec":5}]})";
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestBusinessManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    ManualClock m_clock;
+    QList<std::shared_ptr<RecordingBizMsgHandler>> m_handlers;
+
+    static BusinessManager &manager() { return BusinessManager::instance(); }
+    void setup(const QString &account = QStringLiteral("10001"))
+    {
+        manager().setupBiz(account, nullptr, kAddress);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppClock::install(&m_clock);
+        m_env = std::make_unique<IsolatedTestEnvironment>();
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'b')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        QCoro::waitFor(SpUtils::instance().init());
+        QVERIFY(SpUtils::instance().isOpen());
+    }
+    void cleanupTestCase() { AppClock::install(nullptr); }
+
+    void init()
+    {
+        AppConfigs::resetForTest();
+        ConnectedStatusCode::resetForTest();
+        Session::instance().setEnableSaveLog(false);
+        m_handlers.clear();
+        manager().setMsgHandlerFactory([this]() {
+            auto handler = std::make_shared<RecordingBizMsgHandler>();
+            m_handlers << handler;
+            return handler;
+        });
+    }
+    void cleanup()
+    {
+        BusinessManager::resetForTest();
+        flushDeletes();
+    }
+
+    void clientIsBuiltFromTheConfiguration();
+    void setupTwiceStopsTheFirst();
+    void statisticsFollowLogSaving();
+    void clearDropsTheClient();
+    void canExecuteCommands_data();
+    void canExecuteCommands();
+    void symbolLookups();
+    void shellLinkReachesTheClient();
+    void noHandlerNoClient();
+};
+
+void TestBusinessManager::clientIsBuiltFromTheConfiguration()
+{
+    AppConfigs &configs = AppConfigs::instance();
+    configs.serverVersion = 5;
+    configs.quoteThrottleMs = 250;
+    configs.enableL2 = false;
+    Session::instance().setSvrAddress(kAddress);
+    Session::instance().setExecutionMode(QStringLiteral("ticket"));
+    setup(QStringLiteral("50001"));
+
+    ZendraClientBiz *client = manager().client();
+    QVERIFY(client);
+    QVERIFY(client->basicBiz()->isMt());
+    QCOMPARE(client->basicBiz()->mtVer, 5);
+    QCOMPARE(client->basicBiz()->ackDelay, 250);
+    QVERIFY(!client->basicBiz()->enableL2);
+    QVERIFY(client->basicBiz()->execModeKnown);
+    QVERIFY(!client->basicBiz()->loggedOut);
+    QCOMPARE(client->basicBiz()->clientAppType, ClientAppType::zendra7Win);
+    QCOMPARE(client->basicBiz()->currentAccount, QStringLiteral("50001"));
+    // "GLOBAL_DEV_MODE" is absent.
+    QVERIFY(!client->api()->devMode);
+    QCOMPARE(client->comm()->restUrl, QStringLiteral("https://127.0.0.1:9/WEBTRADER/rest"));
+    QCOMPARE(client->comm()->wsUrl, QStringLiteral("wss://127.0.0.1:9/WEBTRADER/ws"));
+    QVERIFY(manager().ams());
+    QCOMPARE(manager().ams()->mtVer(), 5);
+    QCOMPARE(manager().api(), client->api());
+    QCOMPARE(manager().symDict(), client->symDict());
+    QCOMPARE(manager().symbolSubscribe(), client->symbolSubscribe());
+
+    // The handler of the factory receives the client's callbacks.
+    QCOMPARE(m_handlers.size(), 1);
+    QCOMPARE(manager().msgHandler(), m_handlers.first());
+    client->basicBiz()->onWebsocketData(QByteArray(R"({"MT":"GetAcctInfo","UserInfo":{"login":50001}})"));
+    QCOMPARE(m_handlers.first()->count("onAccountInfo"), 1);
+    QVERIFY(manager().ams()->getAccountInfo(QStringLiteral("50001")));
+
+    Session::instance().setExecutionMode(QStringLiteral("na"));
+    setup();
+    QVERIFY(!manager().client()->basicBiz()->execModeKnown);
+}
+
+void TestBusinessManager::setupTwiceStopsTheFirst()
+{
+    Session::instance().setEnableSaveLog(true);
+    QSignalSpy changed(&manager(), &BusinessManager::clientChanged);
+    setup();
+    QPointer<ZendraClientBiz> first = manager().client();
+    const std::shared_ptr<Statistics> statistics = manager().statistics();
+    QVERIFY(statistics);
+    QCOMPARE(first->basicBiz()->statistics(), statistics.get());
+
+    setup(QStringLiteral("10002"));
+    QVERIFY(manager().client() != first);
+    QCOMPARE(manager().client()->basicBiz()->currentAccount, QStringLiteral("10002"));
+    QVERIFY(first);
+    QVERIFY(first->basicBiz()->loggedOut);
+    // Messages of the stopped client are dropped.
+    first->basicBiz()->onWebsocketData(QByteArray(kSymbols));
+    QCOMPARE(m_handlers.first()->count("onSymbolInfo"), 0);
+    // One statistics object serves both.
+    QCOMPARE(manager().statistics(), statistics);
+    QCOMPARE(manager().client()->basicBiz()->statistics(), statistics.get());
+    QCOMPARE(changed.size(), 2);
+
+    flushDeletes();
+    QVERIFY(!first);
+}
+
+void TestBusinessManager::statisticsFollowLogSaving()
+{
+    setup();
+    QVERIFY(!manager().statistics());
+    QVERIFY(!manager().client()->basicBiz()->statistics());
+
+    Session::instance().setEnableSaveLog(true);
+    setup();
+    const std::shared_ptr<Statistics> made = manager().statistics();
+    QVERIFY(made);
+    // Switched off later: the one made earlier is still passed on.
+    Session::instance().setEnableSaveLog(false);
+    setup();
+    QCOMPARE(manager().statistics(), made);
+    QCOMPARE(manager().client()->basicBiz()->statistics(), made.get());
+}
+
+void TestBusinessManager::clearDropsTheClient()
+{
+    Session::instance().setEnableSaveLog(true);
+    setup();
+    QPointer<ZendraClientBiz> client = manager().client();
+    manager().clear();
+    QVERIFY(!manager().client());
+    QVERIFY(!manager().api());
+    QVERIFY(!manager().ams());
+    QVERIFY(!manager().statistics());
+    QVERIFY(client->basicBiz()->loggedOut);
+    flushDeletes();
+    QVERIFY(!client);
+    // Clearing twice is harmless.
+    manager().clear();
+}
+
+void TestBusinessManager::canExecuteCommands_data()
+{
+    QTest::addColumn<bool>("withClient");
+    QTest::addColumn<int>("loginStatus");
+    QTest::addColumn<int>("connectedCode");
+    QTest::addColumn<bool>("expected");
+    QTest::addRow("no client") << false << int(ConnectionStatus::loginDone) << 0 << false;
+    QTest::addRow("logged in and connected") << true << int(ConnectionStatus::loginDone) << 0 << true;
+    QTest::addRow("logged in without connectivity") << true << int(ConnectionStatus::loginDone) << 1 << false;
+    QTest::addRow("logged in while connecting") << true << int(ConnectionStatus::loginDone) << 2 << false;
+    QTest::addRow("login in progress") << true << int(ConnectionStatus::loginInProgress) << 0 << false;
+}
+
+void TestBusinessManager::canExecuteCommands()
+{
+    QFETCH(bool, withClient);
+    QFETCH(int, loginStatus);
+    QFETCH(int, connectedCode);
+    if (withClient) {
+        setup();
+        manager().client()->basicBiz()->loginStatus = ConnectionStatus(loginStatus);
+    }
+    ConnectedStatusCode::instance().setValue(connectedCode);
+    QTEST(manager().canExecuteCommands(), "expected");
+}
+
+void TestBusinessManager::symbolLookups()
+{
+    auto watched = std::make_shared<Symbol>();
+    watched->sym = QStringLiteral("GBP/USD");
+    manager().setSymbolMapLookup([watched](const QString &name) {
+        return name == watched->sym || name == QLatin1String("FOR.GBP/USD") ? watched : nullptr;
+    });
+    // Before any sign-in only the market watch is asked.
+    QCOMPARE(manager().findSymByName(QStringLiteral("GBP/USD")), watched);
+    QVERIFY(!manager().findSymByName(std::nullopt));
+    QVERIFY(!manager().findSymByName(QStringLiteral("EUR/USD")));
+
+    setup();
+    manager().client()->basicBiz()->onWebsocketData(QByteArray(kSymbols));
+    const SymbolPtr served = manager().findSymByName(QStringLiteral("EUR/USD"));
+    QVERIFY(served);
+    QCOMPARE(served, manager().symDict()->findSymByName(QStringLiteral("EUR/USD")));
+    QCOMPARE(manager().findSymByFullName(QStringLiteral("FOR.EUR/USD")), served);
+    // The server's dictionary lacks it, the market watch has it.
+    QCOMPARE(manager().findSymByName(QStringLiteral("GBP/USD")), watched);
+    QCOMPARE(manager().findSymByFullName(QStringLiteral("FOR.GBP/USD")), watched);
+    QVERIFY(!manager().findSymByFullName(std::nullopt));
+}
+
+void TestBusinessManager::shellLinkReachesTheClient()
+{
+    manager();
+    BusinessManager::installClientLink();
+    TradingClientLink *link = TradingClientLink::current();
+    QVERIFY(link);
+    QVERIFY(!link->hasClient());
+    QVERIFY(!link->hasSymbols());
+    link->sendHeartPacket(3); // nothing to reach: no effect, no crash
+
+    setup();
+    QVERIFY(link->hasClient());
+    QVERIFY(!link->hasSymbols());
+    QVERIFY(!link->websocketClosed());
+    manager().client()->basicBiz()->onWebsocketData(QByteArray(kSymbols));
+    QVERIFY(link->hasSymbols());
+
+    link->onAppForegroundChanged(false, true, 4);
+    QVERIFY(!manager().client()->comm()->atForeground);
+    link->onAppForegroundChanged(true, true, 4);
+    QVERIFY(manager().client()->comm()->atForeground);
+
+    manager().clear();
+    QVERIFY(!link->hasClient());
+}
+
+void TestBusinessManager::noHandlerNoClient()
+{
+    manager().setMsgHandlerFactory({});
+    setup();
+    QVERIFY(!manager().client());
+    QVERIFY(!manager().canExecuteCommands());
+}
+
+QTEST_GUILESS_MAIN(TestBusinessManager)
+#include "tst_business_manager.moc"

@@ -1,0 +1,489 @@
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/network/https_test_server.h"
+#include "core/network/zendra_http_overrides.h"
+#include "core/utils/log_utils.h"
+#include "res/desktop_images.h"
+#include "support/test_ca.h"
+#include "support/test_env.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/widgets/custom_network_image.h"
+#include "ui_kit/widgets/custom_wl_image.h"
+#include "ui_kit/widgets/loading_indicator.h"
+#include "ui_kit/widgets/loading_layout.h"
+#include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/network_image_cache.h"
+#include "ui_kit/widgets/shared_views.h"
+#include "ui_kit/widgets/state_mixed.h"
+#include "widget_test_helpers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+
+using namespace WidgetTest;
+
+// A view that carries the state mixin, as pages and panels do.
+class ProbeView : public QWidget, public StateMixed
+{
+public:
+    ProbeView()
+    {
+        onBuild();
+        onInitState();
+    }
+    ~ProbeView() override { onDispose(); }
+    void rebuild() { onBuild(); }
+};
+
+namespace {
+
+QByteArray pngBytes()
+{
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(QColor(0xFFFF0000));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Keeps the union of the regions a view was asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                        "<rect width='10' height='10' fill='#00ff00'/></svg>";
+
+} // namespace
+
+class TestImagesLoading : public QObject
+{
+    Q_OBJECT
+
+private:
+    IsolatedTestEnvironment m_env;
+    std::unique_ptr<HttpsTestServer> m_server;
+
+    CustomNetworkImageArgs args(const QString &url)
+    {
+        CustomNetworkImageArgs result;
+        result.url = url;
+        result.placeholderPath = DesktopImages::poweredByLogo();
+        result.placeholderColor = QColor(0xFF123456);
+        result.width = 120;
+        result.height = 40;
+        return result;
+    }
+
+    static bool finished(CustomNetworkImage &image)
+    {
+        if (!image.isLoading()) {
+            return true;
+        }
+        QSignalSpy spy(&image, &CustomNetworkImage::loadFinished);
+        return spy.wait(10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ZendraHttpOverrides::install();
+        QVERIFY(Log::init(QStringLiteral("Zendra Views Test")));
+        TestCa::trustInDefaultConfiguration();
+        m_server = std::make_unique<HttpsTestServer>();
+        m_server->setHandler([](const HttpsTestServer::Request &request) {
+            HttpsTestServer::Reply reply;
+            if (request.path.endsWith(QLatin1String("logo.png"))) {
+                reply.headers = {{"Content-Type", "image/png"}};
+                reply.body = pngBytes();
+            } else if (request.path == QLatin1String("/mark.svg")) {
+                reply.headers = {{"Content-Type", "image/svg+xml"}};
+                reply.body = kSvg;
+            } else if (request.path == QLatin1String("/bad.png")) {
+                reply.body = "not an image";
+            } else {
+                reply.status = 404;
+            }
+            return reply;
+        });
+    }
+    void cleanupTestCase() { m_server.reset(); }
+    void init()
+    {
+        showTheme(true);
+        NetworkImageCache::resetForTest();
+    }
+
+    void notAWebAddressShowsThePlaceholderOnly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addRow("empty") << "";
+        QTest::addRow("asset path") << "assets/images/logo.png";
+        QTest::addRow("other scheme") << "ftp://localhost/logo.png";
+        // Images come only over TLS, like every product request.
+        QTest::addRow("plain http") << "http://localhost:1/logo.png";
+    }
+    void notAWebAddressShowsThePlaceholderOnly()
+    {
+        QFETCH(QString, url);
+        const int before = int(m_server->requests().size());
+        CustomNetworkImage image(args(url));
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
+        QVERIFY(!image.isLoading());
+        QCOMPARE(NetworkImageCache::instance().downloadCount(), 0);
+        QCOMPARE(m_server->requests().size(), before);
+        const CustomWlImageArgs &placeholder = image.placeholder()->args();
+        QCOMPARE(placeholder.path, DesktopImages::poweredByLogo());
+        QCOMPARE(placeholder.fit, ImageFit::contain);
+        QCOMPARE(placeholder.color, std::optional<QColor>(QColor(0xFF123456)));
+        QVERIFY(!placeholder.circle);
+        QCOMPARE(image.placeholder()->size(), QSize(120, 40));
+    }
+
+    void rasterGoesThroughTheCache()
+    {
+        const QString url = m_server->url(QStringLiteral("/cache/logo.png"));
+        const int before = int(m_server->requests().size());
+        {
+            CustomNetworkImage first(args(url));
+            QVERIFY(first.isLoading());
+            QVERIFY(first.placeholder()->isVisibleTo(&first));
+            QVERIFY(finished(first));
+            QCOMPARE(first.shown(), CustomNetworkImage::Shown::raster);
+            QVERIFY(!first.placeholder()->isVisibleTo(&first));
+            QCOMPARE(pixel(&first, {60, 20}).rgb(), QColor(0xFFFF0000).rgb());
+        }
+        QVERIFY(QFile::exists(NetworkImageCache::instance().cacheFileOf(QUrl(url))));
+        QCOMPARE(m_server->requests().size(), before + 1);
+        // Fetched once: the next view takes it from memory, after a restart from disk.
+        CustomNetworkImage second(args(url));
+        QCOMPARE(second.shown(), CustomNetworkImage::Shown::raster);
+        NetworkImageCache::resetForTest();
+        CustomNetworkImage third(args(url));
+        QCOMPARE(third.shown(), CustomNetworkImage::Shown::raster);
+        QCOMPARE(m_server->requests().size(), before + 1);
+    }
+
+    // The disk cache stays within its budget: the entries used longest ago go
+    // first, the entry just written stays even when it alone is over.
+    void diskCacheTrimsToItsBudget_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QString>("keep");
+        QTest::addColumn<QStringList>("left");
+        // Files a..d of 100 bytes each, a used longest ago.
+        QTest::addRow("under the budget nothing goes")
+            << qint64(400) << QString() << QStringList{"a", "b", "c", "d"};
+        QTest::addRow("oldest go first") << qint64(250) << QString() << QStringList{"c", "d"};
+        QTest::addRow("the kept entry stays though oldest") << qint64(250) << "a" << QStringList{"a", "d"};
+        QTest::addRow("an entry over the budget alone stays when kept")
+            << qint64(50) << "d" << QStringList{"d"};
+        QTest::addRow("a zero budget empties it") << qint64(0) << QString() << QStringList{};
+    }
+
+    void diskCacheTrimsToItsBudget()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(QString, keep);
+        QFETCH(QStringList, left);
+        QTemporaryDir dir;
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+        const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                   QStringLiteral("d")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QFile file(dir.filePath(names.at(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(100, 'x'));
+            // Written out first: a later flush would renew the time.
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
+        }
+        const qint64 total = NetworkImageCache::trimFolder(dir.path(), budget, keep);
+        QStringList found = QDir(dir.path()).entryList(QDir::Files);
+        found.sort();
+        QCOMPARE(found, left);
+        QCOMPARE(total, qint64(100 * left.size()));
+    }
+
+    // A read from disk renews the entry, so an image in use is not the one to go.
+    void diskReadRenewsTheEntry()
+    {
+        const QString url = m_server->url(QStringLiteral("/cache/renewed-logo.png"));
+        {
+            CustomNetworkImage first(args(url));
+            QVERIFY(finished(first));
+        }
+        const QString path = NetworkImageCache::instance().cacheFileOf(QUrl(url));
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-10);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        NetworkImageCache::resetForTest();
+        CustomNetworkImage again(args(url));
+        QCOMPARE(again.shown(), CustomNetworkImage::Shown::raster);
+        QVERIFY(QFileInfo(path).lastModified().toUTC() > old.addDays(9));
+    }
+
+    void oneDownloadForViewsWaitingTogether()
+    {
+        const QString url = m_server->url(QStringLiteral("/shared/logo.png"));
+        CustomNetworkImage a(args(url));
+        CustomNetworkImage b(args(url));
+        QVERIFY(finished(a));
+        QVERIFY(finished(b));
+        QCOMPARE(b.shown(), CustomNetworkImage::Shown::raster);
+        QCOMPARE(NetworkImageCache::instance().downloadCount(), 1);
+    }
+
+    void svgAddressIsDrawnAsAVectorPicture()
+    {
+        const QString url = m_server->url(QStringLiteral("/mark.svg"));
+        CustomNetworkImage image(args(url));
+        QVERIFY(finished(image));
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::vector);
+        QVERIFY(!QFile::exists(NetworkImageCache::instance().cacheFileOf(QUrl(url))));
+        QCOMPARE(pixel(&image, {60, 20}).rgb(), QColor(0xFF00FF00).rgb());
+    }
+
+    void failuresKeepThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("missing") << "/missing.png";
+        QTest::addRow("not an image") << "/bad.png";
+        QTest::addRow("missing drawing") << "/missing.svg";
+    }
+    void failuresKeepThePlaceholder()
+    {
+        QFETCH(QString, path);
+        const QString url = m_server->url(path);
+        CustomNetworkImage image(args(url));
+        QSignalSpy spy(&image, &CustomNetworkImage::loadFinished);
+        QVERIFY(spy.wait(10000));
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
+        QVERIFY(image.placeholder()->isVisibleTo(&image));
+        QVERIFY(!QFile::exists(NetworkImageCache::instance().cacheFileOf(QUrl(url))));
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        const UntrustedCertificate untrusted = UntrustedCertificate::make();
+        HttpsTestServer server(untrusted.certificate, untrusted.key);
+        server.setHandler([](const HttpsTestServer::Request &) {
+            HttpsTestServer::Reply reply;
+            reply.body = pngBytes();
+            return reply;
+        });
+        CustomNetworkImage image(args(server.url(QStringLiteral("/logo.png"))));
+        QSignalSpy spy(&image, &CustomNetworkImage::loadFinished);
+        QVERIFY(spy.wait(10000));
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
+    }
+
+    void wlImageDrawsAVectorInOneColour()
+    {
+        CustomWlImage image({.path = DesktopImages::windowsCloseIcon(),
+                             .width = 24,
+                             .height = 24,
+                             .color = QColor(0xFF00AAFF),
+                             .circle = true});
+        QVERIFY(image.isVector());
+        QCOMPARE(image.size(), QSize(24, 24));
+        QCOMPARE(image.paintOptions().circle, true);
+        QVERIFY(opaquePixelsAllOf(render(&image), QColor(0xFF00AAFF)) > 0);
+        QVERIFY(!CustomWlImage::getImageProvider(DesktopImages::windowsCloseIcon()).isEmpty());
+        QCOMPARE(CustomWlImage::getAssetImageProvider(QStringLiteral("assets/none.png")), QString());
+    }
+
+    void loadingAnimationFrames_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addRow("centre half way")
+            << int(Qt::AlignCenter) << 0.5 << Qt::LeftToRight << 0.5 << 0.0 << false;
+        QTest::addRow("top centre from above")
+            << int(Qt::AlignTop | Qt::AlignHCenter) << 0.25 << Qt::LeftToRight << 0.25 << -60.0 << false;
+        QTest::addRow("bottom centre from below")
+            << int(Qt::AlignBottom | Qt::AlignHCenter) << 0.0 << Qt::LeftToRight << 0.0 << 80.0 << false;
+        QTest::addRow("rtl mirrored") << int(Qt::AlignCenter) << 1.0 << Qt::RightToLeft << 1.0 << 0.0 << true;
+    }
+    void loadingAnimationFrames()
+    {
+        QFETCH(int, alignment);
+        QFETCH(double, value);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(double, opacity);
+        QFETCH(double, dy);
+        QFETCH(bool, mirrored);
+        const LoadingIndicatorFrame frame =
+            LoadingAnimation::build(QSizeF(80, 80), value, Qt::Alignment(alignment), direction);
+        QCOMPARE(frame.opacity, opacity);
+        QCOMPARE(frame.offset, QPointF(0, dy));
+        QCOMPARE(frame.mirrored, mirrored);
+    }
+
+    void overlayBlocksThePageAndFollowsTheLanguage()
+    {
+        PageNavigator navigator;
+        navigator.resize(800, 600);
+        auto *button = new QPushButton(QStringLiteral("page"));
+        navigator.push(button);
+        PageNavigator::setAppNavigator(&navigator);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        SharedViews::install();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        const QPoint onPage(20, 20);
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 1);
+        PaintedRegion beneath;
+        button->installEventFilter(&beneath);
+        const QRect box = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                              QSize(LoadingIndicator::kBoxSize, LoadingIndicator::kBoxSize),
+                                              navigator.rect());
+
+        const auto paintedOnlyBehindTheBox = [&beneath, &box] {
+            QCoreApplication::processEvents();
+            const QRect painted = beneath.region.boundingRect();
+            beneath.region = QRegion();
+            if (!painted.isEmpty() && !box.contains(painted)) {
+                qWarning() << "repainted beneath the overlay:" << painted;
+                return false;
+            }
+            return true;
+        };
+        // The click focused the button: it would repaint when the overlay takes the focus.
+        button->clearFocus();
+        QCoreApplication::processEvents();
+        beneath.region = QRegion();
+
+        LoadingOverlay &overlay = LoadingOverlay::instance();
+        overlay.show();
+        overlay.show();
+        QVERIFY(overlay.isShowing());
+        QCOMPARE(navigator.findChildren<LoadingIndicator *>().size(), 1);
+        QWidget *layer = overlay.layer();
+        QCOMPARE(layer->geometry(), navigator.rect());
+        overlay.finishAnimation();
+        QCOMPARE(overlay.indicator()->frame().opacity, 1.0);
+        QCOMPARE(overlay.indicator()->geometry().center(), navigator.rect().center());
+        // Shown and turning: the page beneath was repainted behind the
+        // indicator's box only, never the whole window.
+        QVERIFY(paintedOnlyBehindTheBox());
+        // The page takes no click, wheel or key while the overlay shows.
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QTest::mouseDClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QTest::keyClick(navigator.windowHandle(), Qt::Key_Space);
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(!button->hasFocus());
+
+        // Arabic: the program's own animation, mirrored; back to English: the plain fade.
+        Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
+        AppUtils::instance().setLanguage(MultiLanguage::arAE);
+        QVERIFY(overlay.hasCustomAnimation());
+        QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
+        QVERIFY(overlay.frameAt(0.5).mirrored);
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        AppUtils::instance().setLanguage(MultiLanguage::enUS);
+        QVERIFY(!overlay.hasCustomAnimation());
+        QVERIFY(!overlay.frameAt(0.5).mirrored);
+        QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
+
+        // One dismiss hides it, whoever showed it.
+        // The language switches repainted the window; the dismiss is measured alone.
+        QTest::qWait(20);
+        beneath.region = QRegion();
+        overlay.dismiss();
+        QVERIFY(!overlay.isShowing());
+        // Answered: the page takes the pointer while the indicator fades.
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 2);
+        // The button repainted itself for that click; the hide is measured alone.
+        QTest::qWait(20);
+        beneath.region = QRegion();
+        overlay.finishAnimation();
+        QVERIFY(!overlay.layer() || overlay.layer()->isClosing());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(navigator.findChildren<LoadingIndicator *>().isEmpty());
+        QVERIFY(paintedOnlyBehindTheBox());
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCOMPARE(clicked.size(), 3);
+        SharedViews::uninstall();
+        LoadingOverlay::resetForTest();
+        PageNavigator::setAppNavigator(nullptr);
+    }
+
+    void pageBodyLayer()
+    {
+        LoadingLayout layout(new QLabel(QStringLiteral("body")));
+        layout.resize(300, 200);
+        layout.show();
+        QCOMPARE(layout.body()->geometry(), QRect(0, 0, 300, 200));
+        QVERIFY(!layout.isLoading());
+        QVERIFY(layout.findChildren<LoadingIndicator *>().isEmpty());
+        layout.setLoading(true);
+        QCOMPARE(layout.findChildren<LoadingIndicator *>().size(), 1);
+        QCOMPARE(layout.findChild<LoadingIndicator *>()->geometry().center(), QRect(0, 0, 300, 200).center());
+    }
+
+    void stateMixinLogsStartAndEnd_data()
+    {
+        QTest::addColumn<bool>("saveLogs");
+        QTest::addRow("log saving on") << true;
+        QTest::addRow("log saving off") << false;
+    }
+    void stateMixinLogsStartAndEnd()
+    {
+        QFETCH(bool, saveLogs);
+        Log::setSaveEnabled(saveLogs);
+        const QString marker = saveLogs ? QStringLiteral("on") : QStringLiteral("off");
+        Log::setSaveEnabled(true);
+        Log::d(QStringLiteral("state mixin run ") + marker);
+        Log::setSaveEnabled(saveLogs);
+        {
+            ProbeView view;
+            QVERIFY(view.themeData().isDark());
+            showTheme(false);
+            view.rebuild();
+            QVERIFY(!view.themeData().isDark());
+        }
+        Log::flush();
+        QFile file(Log::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString run = text.mid(text.lastIndexOf(QStringLiteral("state mixin run ") + marker));
+        QCOMPARE(run.count(QStringLiteral("ProbeView--initState")), saveLogs ? 1 : 0);
+        QCOMPARE(run.count(QStringLiteral("ProbeView--dispose")), saveLogs ? 1 : 0);
+        Log::setSaveEnabled(false);
+    }
+};
+
+QTEST_MAIN(TestImagesLoading)
+#include "tst_images_loading.moc"

@@ -1,0 +1,537 @@
+#include "bridge/mds/business_msg_handler.h"
+
+#include "app/global.h"
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "bridge/mds/access_server_sign_in_link.h"
+#include "bridge/mds/account_page_indicators_interface.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/pfx_import_dialog_interface.h"
+#include "bridge/mds/place_orders_msg_manager_interface.h"
+#include "bridge/mds/quote_hub.h"
+#include "bridge/mds/session_account_info_adapter.h"
+#include "bridge/mds/trade_message_manager_interface.h"
+#include "bridge/pfx/pfx_file_view_model.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/time_utils.h"
+#include "ui_kit/helpers/chart_server_link.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "zendra_mds/business/basic_biz_handler.h"
+#include "zendra_mds/business/login_info.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+Session &session()
+{
+    return Session::instance();
+}
+
+UserInfo &user()
+{
+    return Session::instance().userInfo();
+}
+
+bool isMtMode()
+{
+    return AppConfigs::instance().serverVersion > 0;
+}
+
+bool inExecutionMode(ExecutionMode mode)
+{
+    return session().executionMode() == enumName(mode);
+}
+
+// The distinct symbol names of records, in the order they first appear.
+template<class Record>
+QStringList symbolNames(const QList<Record> &records)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Record &record : records) {
+        if (!seen.contains(record.sym)) {
+            seen.insert(record.sym);
+            names << record.sym;
+        }
+    }
+    return names;
+}
+
+void setAccountPageViewOnly(bool viewOnly)
+{
+    if (const auto indicators = AccountPageIndicatorsInterface::current()) {
+        indicators->setViewOnlyIndicator(viewOnly);
+    }
+}
+
+// "Connected" and "Disconnected" set a flag; any other text leaves it alone.
+std::optional<bool> serverStatusFlag(const std::optional<QString> &text)
+{
+    if (text == QStringLiteral("Connected")) {
+        return true;
+    }
+    if (text == QStringLiteral("Disconnected")) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+QString codeText(int code)
+{
+    return NumberFormat::integer(code);
+}
+
+} // namespace
+
+BusinessMsgHandler::BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port)
+    : m_port(port ? std::move(port) : BusinessClientPort::held())
+{}
+
+BusinessMsgHandler::~BusinessMsgHandler() = default;
+
+void BusinessMsgHandler::install()
+{
+    BusinessManager::instance().setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+    // The application's time zone is that of the trading server while a client is held.
+    AppUtils::instance().setServerTimeZoneSource([]() -> std::optional<int> {
+        BusinessManager *manager = BusinessManager::existing();
+        ZendraClientBiz *client = manager ? manager->client() : nullptr;
+        if (!client || !client->basicBiz()) {
+            return std::nullopt;
+        }
+        return client->basicBiz()->serverInfo.srvTz;
+    });
+}
+
+void BusinessMsgHandler::onMainPageReady(std::shared_ptr<BusinessClientPort> port)
+{
+    session().mainPageReady = true;
+    const auto held = session().allSymbolInfos<QList<SymbolPtr>>();
+    if (!held || held->isEmpty()) {
+        return;
+    }
+    BusinessMsgHandler handler(std::move(port));
+    if (!handler.m_port->hasClient()) {
+        return;
+    }
+    // A copy: applying the list forgets (and empties) the one Session holds.
+    const QList<SymbolPtr> symbols = *held;
+    handler.onSymbolInfo(symbols);
+}
+
+// ---- login and connection ---------------------------------------------------------
+
+void BusinessMsgHandler::onLoginInitSequence(LoginInitSequences step)
+{
+    businessEventBus().fire(step);
+}
+
+QCoro::Task<std::optional<QString>> BusinessMsgHandler::onDecryptToken(QString encryptedToken)
+{
+    const QString account = PFXFileViewModel::currentAccount();
+    const QString host = PFXFileViewModel::currentHost();
+    std::optional<QString> token =
+        co_await PFXFileViewModel::decrypt(std::move(encryptedToken), account, host);
+    co_return token;
+}
+
+void BusinessMsgHandler::onPrintDbgMsg(const QString &text, bool isAbnormal, const LoginInfo *loginInfo)
+{
+    const QString line = loginInfo ? loginInfo->getProtectedLog(text) : text;
+    if (isAbnormal) {
+        Log::e(line);
+    } else {
+        Log::d(line);
+    }
+}
+
+void BusinessMsgHandler::onCheckWebServer(bool isOptional, const QString &reason)
+{
+    if (ChartServerLink *chartServer = ChartServerLink::current()) {
+        chartServer->checkWebServer(reason, false, isOptional);
+    }
+}
+
+void BusinessMsgHandler::onReLoginToREST(const QString &token)
+{
+    if (token.isEmpty()) {
+        return;
+    }
+    user().token = token;
+    session().saveUserInfo({.newTok = true});
+}
+
+void BusinessMsgHandler::onReconnectingWebsocket()
+{
+    businessEventBus().fire(WSMsgType::reconnectWs);
+}
+
+void BusinessMsgHandler::onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason)
+{
+    businessEventBus().fire(to);
+    Log::d(user().account + QLatin1Char('@') + user().hostUrl +
+           QStringLiteral(" -- WebSkt set status form ") + enumName(from) + QStringLiteral(" to ") +
+           enumName(to) + QLatin1Char(' ') + reason);
+}
+
+void BusinessMsgHandler::onWebsocketLogin()
+{
+    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+        messages->clearHeldBackTexts();
+    }
+    businessEventBus().fire(WSMsgType::login);
+}
+
+void BusinessMsgHandler::onWebsocketLogout()
+{
+    businessEventBus().fire(WSMsgType::logout);
+}
+
+void BusinessMsgHandler::onServerStatus(const std::optional<QString> &quote,
+                                        const std::optional<QString> &trade)
+{
+    if (const std::optional<bool> connected = serverStatusFlag(quote)) {
+        session().setQuoteServerConnected(*connected);
+    }
+    if (const std::optional<bool> connected = serverStatusFlag(trade)) {
+        session().setTradeServerConnected(*connected);
+    }
+}
+
+// ---- account and reference data -------------------------------------------------------
+
+void BusinessMsgHandler::onServerInfo(const ServerInfo &info)
+{
+    session().setExecutionMode(enumName(info.srvExecMode));
+    businessEventBus().fire(info);
+}
+
+void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isRequest)
+{
+    if (!info || info->login.isEmpty()) {
+        return;
+    }
+    const bool mt = isMtMode();
+    const bool isSignedIn = info->login == user().defaultAccount;
+    const bool isCurrent = info->login == user().account;
+
+    if (info->setting.demo) {
+        user().hostType = !*info->setting.demo;
+    }
+    if (isCurrent || mt) {
+        const bool viewOnlyBefore = session().isViewOnly();
+        session().setCurrentAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+        user().isInvestor = info->isInverstor;
+        const std::optional<bool> viewOnly = info->setting.viewonly;
+        if (viewOnly && *viewOnly != viewOnlyBefore) {
+            session().setIsViewOnly(*viewOnly);
+            setAccountPageViewOnly(*viewOnly ? true : user().viewOnlyPassword);
+        }
+        if (mt) {
+            user().account = info->login;
+        }
+    }
+    if (isSignedIn && isRequest) {
+        session().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+        session().setIfEnableLotTrading(m_port->serverEnableLotTrading());
+    }
+    if (isCurrent || mt) {
+        businessEventBus().fire(info);
+    }
+}
+
+void BusinessMsgHandler::onRequestOrder()
+{
+    _requestOrderInfo();
+}
+
+void BusinessMsgHandler::_requestOrderInfo()
+{
+    const QString account = user().account;
+    if (inExecutionMode(ExecutionMode::ticket) && m_port->hasClient()) {
+        m_port->queryTickets(account, TimeUtils::getFormatDate(AppClock::current().currentDateTime(),
+                                                               QStringLiteral("yyyy/MM/dd")));
+    }
+    if (isMtMode()) {
+        return;
+    }
+    if (m_port->hasClient()) {
+        m_port->queryOpenOrders(account);
+        m_port->queryNetPosition(account);
+    }
+    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+        messages->refreshData(false);
+    }
+}
+
+void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
+{
+    // Updates of the previous list's symbols are of no use now.
+    QuoteHub::instance().clearPending();
+    if (session().mainPageReady) {
+        session().setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
+        _requestOrderInfo();
+        businessEventBus().fire(symbols);
+    } else if (!user().token.isEmpty()) {
+        // The main window applies it after its first frame.
+        session().setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(symbols));
+    }
+    Log::d(QStringLiteral("=========The length of the symbol list returned from korrin is ") +
+           NumberFormat::integer(symbols.size()) + QLatin1Char('.'));
+}
+
+// ---- market data ------------------------------------------------------------------
+
+void BusinessMsgHandler::onMarketData(const MarketData &data)
+{
+    // Quotes go coalesced to their typed listeners, never through the bus.
+    QuoteHub::instance().post(data);
+}
+
+void BusinessMsgHandler::onMarketData(const ChartData &chart)
+{
+    businessEventBus().fire(chart);
+}
+
+void BusinessMsgHandler::onMarketData(const ReqConfirmInfo &confirmation)
+{
+    businessEventBus().fire(confirmation);
+}
+
+// ---- orders, tickets, positions ----------------------------------------------------------
+
+void BusinessMsgHandler::onOpenOrder(const QList<Order> &orders, bool isRequest, bool ordChange,
+                                     bool /*ticketModify*/)
+{
+    if (!isRequest) {
+        businessEventBus().fire(OrdersModifiedByServer{orders});
+    }
+    if (ordChange && m_port->hasClient()) {
+        const QList<Order> accountOrders = m_port->accountOrders(user().account);
+        businessEventBus().fire(accountOrders);
+        m_port->setEssentialSymbols(symbolNames(accountOrders), EssentialSymbolType::order);
+    }
+}
+
+void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
+{
+    if (inExecutionMode(ExecutionMode::position)) {
+        return;
+    }
+    const bool mt = isMtMode();
+    if (!isRequest) {
+        if (mt && !tickets.isEmpty()) {
+            businessEventBus().fire(TicketModifyAction{.success = true, .tickId = tickets.first().tktId});
+        }
+        return;
+    }
+    if (mt && m_port->hasClient()) {
+        m_port->mtValueUpdateByTickets();
+    }
+    businessEventBus().fire(tickets);
+    m_port->setEssentialSymbols(symbolNames(tickets), EssentialSymbolType::ticket);
+}
+
+void BusinessMsgHandler::onNetPosition(const QList<NetPosition> &positions, std::optional<bool> /*isRequest*/)
+{
+    businessEventBus().fire(positions);
+    m_port->setEssentialSymbols(symbolNames(positions), EssentialSymbolType::position);
+}
+
+void BusinessMsgHandler::onEvent(const QList<Event> &events, const QStringList &eventTypes)
+{
+    businessEventBus().fire(EventsReply{
+        .depositWithdraw = eventTypes.contains(BusinessEventKey::depositWithdraw), .events = events});
+}
+
+void BusinessMsgHandler::onExecutionData(const ExecutionAllData &data)
+{
+    if (data.login == user().account) {
+        businessEventBus().fire(BusinessEventText::orderHistoryRefreshData);
+    }
+    if (PlaceOrdersMsgManagerInterface *manager = PlaceOrdersMsgManagerInterface::current()) {
+        manager->onExecutionDataHandle(data);
+    } else {
+        Log::d(QStringLiteral("Execution data of ") + data.login +
+               QStringLiteral(" not shown: no order messages"));
+    }
+}
+
+void BusinessMsgHandler::onTradeHistory(const TradeHistoryRequest &request,
+                                        const QList<ExecutionReport> &reports)
+{
+    businessEventBus().fire(TradeHistoryRecord{request, reports});
+}
+
+void BusinessMsgHandler::onMtTradeHistory(const MtTradeHistory &history, bool isRequest)
+{
+    if (isRequest) {
+        businessEventBus().fire(history);
+    } else {
+        businessEventBus().fire(BusinessEventText::orderHistoryRefreshData);
+    }
+}
+
+void BusinessMsgHandler::depositedWithdrawn(const QString &currency, const QString &txTime,
+                                            const QString &account, int type, double value)
+{
+    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+        messages->dealDepositedWithdrawn(currency, txTime, account, type, value);
+    }
+    if (account == user().account) {
+        businessEventBus().fire(BusinessEventText::kDepositWithdrawServerCallBack);
+    }
+}
+
+// ---- refusals and errors ------------------------------------------------------------------
+
+void BusinessMsgHandler::onRejectData(const KorrinErrInfo &errInfo)
+{
+    if (isMtMode() && errInfo.desc && !errInfo.desc->isEmpty()) {
+        UIUtils::showToast(*errInfo.desc);
+    }
+}
+
+void BusinessMsgHandler::onExecutionOrdRejectData(const KorrinErrInfo &errInfo,
+                                                  const std::optional<KorrinOrdRejInfo> &reject,
+                                                  const std::optional<ReqConfirmInfo> &confirmation)
+{
+    if (PlaceOrdersMsgManagerInterface *manager = PlaceOrdersMsgManagerInterface::current()) {
+        manager->onExecutionOrdRejectData(errInfo, reject, confirmation);
+    } else {
+        Log::d(QStringLiteral("Order reject not shown: no order messages: ") + errInfo.descInfo());
+    }
+}
+
+void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
+                                          std::optional<bool> importCertFromKorrin)
+{
+    switch (korrin6ErrCodeFrom(errInfo.code)) {
+    case Korrin6ErrCode::signatureRequired:
+        if (session().signInCompleted) {
+            importCertificateAfterSignIn(errInfo);
+        } else if (importCertFromKorrin.value_or(false)) {
+            businessEventBus().fire(BusinessEventText::certificateRequiredFromKorrin);
+        } else {
+            businessEventBus().fire(BusinessEventText::certificateRequiredFromLocal);
+        }
+        break;
+    case Korrin6ErrCode::certificateMissing:
+        UIUtils::showPlatformToast(
+            Message::text(user().isLogin() ? QStringLiteral("certificate_missing_tips")
+                                           : QStringLiteral("certificate_signature_verify_failed")));
+        break;
+    case Korrin6ErrCode::certificateInvalid:
+        UIUtils::showPlatformToast(Message::text(QStringLiteral("certificate_invalid_tips")));
+        break;
+    case Korrin6ErrCode::certificateExpired:
+        UIUtils::showPlatformToast(Message::text(QStringLiteral("certificate_expired_tips")));
+        break;
+    case Korrin6ErrCode::signatureInvalid:
+        Log::e(QStringLiteral("onCertRejectData: Signature is invalid"));
+        break;
+    case Korrin6ErrCode::signatureNotSupported:
+        dropCertificate();
+        if (!user().isLogin()) {
+            businessEventBus().fire(BusinessEventText::certificateNoRequired);
+        }
+        break;
+    default:
+        Log::e(QStringLiteral("onCertRejectData: unknown error"));
+        break;
+    }
+}
+
+void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errInfo)
+{
+    QWidget *context = Global::navigatorKey();
+    PfxImportDialogInterface *dialogs = PfxImportDialogInterface::current();
+    if (!context || !dialogs) {
+        // Nowhere to ask for a certificate: the session cannot go on unsigned.
+        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errInfo});
+        return;
+    }
+    const QString account = PFXFileViewModel::currentAccount();
+    const QString host = PFXFileViewModel::currentHost();
+    QPointer<BusinessMsgHandler> self(this);
+    dialogs->showImportCertFromLocalDialog(
+        context, account,
+        [self, account, host] {
+            // Only the client this handler serves takes the new signer.
+            if (self) {
+                self->m_port->setRequestSigner(PFXFileViewModel::createEncryptor(account, host));
+            }
+        },
+        host);
+}
+
+void BusinessMsgHandler::dropCertificate()
+{
+    const QString account = PFXFileViewModel::currentAccount();
+    const QString host = PFXFileViewModel::currentHost();
+    PFXFileViewModel::setLoggedInWithCertificate(false);
+    m_port->setRequestSigner(nullptr);
+    PFXFileViewModel::clear(host, account);
+    QCoro::connect(PFXFileViewModel::clearFromDisk(account, host), this, [] {});
+}
+
+void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &errInfo)
+{
+    businessEventBus().fire(PasswordChangeAnswer{errInfo});
+}
+
+void BusinessMsgHandler::onNews(const QVariantMap &message)
+{
+    const auto text = [&message](const char *key) {
+        const QVariant value = message.value(QLatin1String(key));
+        return value.isNull() ? QString() : value.toString();
+    };
+    businessEventBus().fire(NewsCallBack{text("Id"), text("HdLn"), text("DateTime"), text("Body")});
+}
+
+void BusinessMsgHandler::forceLogout(const KorrinErrInfo &errInfo)
+{
+    Log::d(QStringLiteral("force logout ---------") + codeText(errInfo.code) + QLatin1Char(':') +
+           errInfo.descInfo());
+    const WSMsgType kind = errInfo.code == errCode(Korrin6ErrCode::pwdIsChanged) ? WSMsgType::userPwdChanged
+                                                                                 : WSMsgType::forceLogout;
+    businessEventBus().fire(SessionEndEvent{kind, errInfo});
+}
+
+QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()
+{
+    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    if (!signIn) {
+        Log::e(QStringLiteral("onLoginToBO: no back-office sign-in available"));
+        co_return false;
+    }
+    const QString account = user().defaultAccount;
+    const QString password = user().password;
+    const QString host = user().hostUrl;
+    QPointer<BusinessMsgHandler> self(this);
+    const AccessServerBoSignInResult result = co_await signIn->signInToBO(account, host, password);
+    const QVariantMap data = result.data.toMap();
+    const QString token = data.value(QStringLiteral("token")).toString();
+    if (!result.success || token.isEmpty()) {
+        Log::e(QStringLiteral("onLoginToBO: the back-office sign-in failed"));
+        co_return false;
+    }
+    if (user().isLogin()) {
+        user().boToken = token;
+        session().saveUserInfo({.newBOTok = true});
+        if (self) {
+            self->m_port->reconnectWebsocket();
+        }
+    }
+    co_return true;
+}

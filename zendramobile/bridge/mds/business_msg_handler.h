@@ -1,0 +1,91 @@
+#pragma once
+
+#include "bridge/mds/business_client_port.h"
+#include "zendra_mds/business/biz_msg_handler.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The application's receiver of everything the trading-server client learns:
+// each callback updates Session and UserInfo, keeps the quote subscription of
+// the symbols the account holds, starts the follow-up queries of a login,
+// hands certificate, back-office and execution work to the modules that own
+// it, and publishes the event on businessEventBus (see business_event_bus.h
+// for the payloads). It keeps no state of its own; the business manager makes
+// one for every client object, and it lives as long as that client.
+//
+// Nothing here throws into the client: what needs the client (pools,
+// subscriptions, queries) is skipped while none is held, and the event is
+// fired all the same.
+class BusinessMsgHandler final : public QObject, public BizMsgHandler
+{
+    Q_OBJECT
+public:
+    // port: the held client as the handler sees it (tests give a fake);
+    // nullptr means BusinessClientPort::held().
+    explicit BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port = nullptr);
+    ~BusinessMsgHandler() override;
+
+    // Makes the business manager give every new client a handler of this kind
+    // (start-up).
+    static void install();
+
+    // The main window's first frame: marks the main page ready and, when a
+    // symbol list waits in Session and a client is held, applies a copy of it.
+    static void onMainPageReady(std::shared_ptr<BusinessClientPort> port = nullptr);
+
+    // ---- login and connection ------------------------------------------------
+    void onLoginInitSequence(LoginInitSequences step) override;
+    QCoro::Task<std::optional<QString>> onDecryptToken(QString encryptedToken) override;
+    void onPrintDbgMsg(const QString &text, bool isAbnormal, const LoginInfo *loginInfo) override;
+    void onCheckWebServer(bool isOptional, const QString &reason) override;
+    void onReLoginToREST(const QString &token) override;
+    void onReconnectingWebsocket() override;
+    void onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason) override;
+    void onWebsocketLogin() override;
+    void onWebsocketLogout() override;
+    void onServerStatus(const std::optional<QString> &quote, const std::optional<QString> &trade) override;
+
+    // ---- account and reference data --------------------------------------------
+    void onServerInfo(const ServerInfo &info) override;
+    void onAccountInfo(const AccountInfoPtr &info, bool isRequest) override;
+    void onRequestOrder() override;
+    void onSymbolInfo(const QList<SymbolPtr> &symbols) override;
+
+    // ---- market data -------------------------------------------------------------
+    void onMarketData(const MarketData &data) override;
+    void onMarketData(const ChartData &chart) override;
+    void onMarketData(const ReqConfirmInfo &confirmation) override;
+
+    // ---- orders, tickets, positions ------------------------------------------------
+    void onOpenOrder(const QList<Order> &orders, bool isRequest, bool ordChange, bool ticketModify) override;
+    void onTicket(const QList<Ticket> &tickets, bool isRequest) override;
+    void onNetPosition(const QList<NetPosition> &positions, std::optional<bool> isRequest) override;
+    void onEvent(const QList<Event> &events, const QStringList &eventTypes) override;
+    void onExecutionData(const ExecutionAllData &data) override;
+    void onTradeHistory(const TradeHistoryRequest &request, const QList<ExecutionReport> &reports) override;
+    void onMtTradeHistory(const MtTradeHistory &history, bool isRequest) override;
+    void depositedWithdrawn(const QString &currency, const QString &txTime, const QString &account, int type,
+                            double value) override;
+
+    // ---- refusals and errors -------------------------------------------------------
+    void onRejectData(const KorrinErrInfo &errInfo) override;
+    void onExecutionOrdRejectData(const KorrinErrInfo &errInfo, const std::optional<KorrinOrdRejInfo> &reject,
+                                  const std::optional<ReqConfirmInfo> &confirmation) override;
+    void onCertRejectData(const KorrinErrInfo &errInfo, std::optional<bool> importCertFromKorrin) override;
+    void onChangePassword(const std::optional<KorrinErrInfo> &errInfo) override;
+    void onNews(const QVariantMap &message) override;
+    void forceLogout(const KorrinErrInfo &errInfo) override;
+    QCoro::Task<bool> onLoginToBO() override;
+
+private:
+    // The queries after a login once the symbols are applied, and after a
+    // reconnection's account reply when they are known already.
+    void _requestOrderInfo();
+    // The certificate of the current sign-in is no longer used.
+    void dropCertificate();
+    void importCertificateAfterSignIn(const KorrinErrInfo &errInfo);
+
+    std::shared_ptr<BusinessClientPort> m_port;
+};

@@ -1,0 +1,180 @@
+#include "bridge/pfx/pfx_file_view_model.h"
+
+#include "bridge/pfx/pfx_file_utils_for_windows.h"
+#include "bridge/pfx/pfx_model_dao.h"
+#include "core/utils/log_utils.h"
+
+#include <QHash>
+
+namespace {
+
+struct State
+{
+    QHash<QString, QByteArray> pfxBufferMap;
+    QHash<QString, QString> pfxData; // passwords, by _passwordKey
+    QString currentAccount;
+    QString currentHost;
+    bool loggedInWithCertificate = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+QString PFXFileViewModel::_fileBufferKey(const QString &account, const QString &host)
+{
+    return QStringLiteral("fileBuffer_") + host + QLatin1Char('_') + account;
+}
+
+QString PFXFileViewModel::_passwordKey(const QString &account, const QString &host)
+{
+    return QStringLiteral("password_") + host + QLatin1Char('_') + account;
+}
+
+void PFXFileViewModel::setPFXData(const QByteArray &bytes, const QString &account, const QString &host)
+{
+    state().pfxBufferMap.insert(_fileBufferKey(account, host), bytes);
+}
+
+QByteArray PFXFileViewModel::getPFXData(const QString &account, const QString &host)
+{
+    return state().pfxBufferMap.value(_fileBufferKey(account, host));
+}
+
+bool PFXFileViewModel::hasPfxData(const QString &account, const QString &host)
+{
+    return !getPFXData(account, host).isEmpty();
+}
+
+void PFXFileViewModel::setPFXFilePwd(const QString &password, const QString &account, const QString &host)
+{
+    state().pfxData.insert(_passwordKey(account, host), password);
+}
+
+QString PFXFileViewModel::getPFXFilePwd(const QString &account, const QString &host)
+{
+    return state().pfxData.value(_passwordKey(account, host));
+}
+
+bool PFXFileViewModel::isEmpty(const QString &account, const QString &host)
+{
+    return !hasPfxData(account, host) || getPFXFilePwd(account, host).isEmpty();
+}
+
+QCoro::Task<bool> PFXFileViewModel::hasCache(QString account, QString host)
+{
+    const std::optional<PFXModel> stored = co_await PFXModelDao::findOne(account, host);
+    if (!stored) {
+        co_return false;
+    }
+    if (stored->pfxData.isEmpty()) {
+        // A record whose certificate no longer opens cannot sign; the trader
+        // imports the certificate again.
+        Log::e(QStringLiteral("PFXFileViewModel: the stored certificate is unreadable"));
+        co_return false;
+    }
+    setPFXData(stored->pfxData, account, host);
+    co_return true;
+}
+
+QCoro::Task<> PFXFileViewModel::clearFromDisk(QString account, QString host)
+{
+    co_await PFXModelDao::deleteOne(account, host);
+}
+
+void PFXFileViewModel::clear(const std::optional<QString> &host, const std::optional<QString> &account)
+{
+    State &s = state();
+    if (!host) {
+        s.pfxBufferMap.clear();
+        s.pfxData.clear();
+        return;
+    }
+    const QString login = account.value_or(QString());
+    s.pfxBufferMap.remove(_fileBufferKey(login, *host));
+    s.pfxData.remove(_passwordKey(login, *host));
+}
+
+QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host)
+{
+    const QString answer = co_await PFXFileUtilsForWindows::verifyPasswordWithData(
+        getPFXFilePwd(account, host), getPFXData(account, host));
+    co_return answer == QLatin1String("0");
+}
+
+std::shared_ptr<MsgEncryptorForWindows> PFXFileViewModel::createEncryptor(const QString &account,
+                                                                          const QString &host)
+{
+    if (isEmpty(account, host)) {
+        return nullptr;
+    }
+    return std::make_shared<MsgEncryptorForWindows>(account, getPFXData(account, host),
+                                                    getPFXFilePwd(account, host));
+}
+
+QCoro::Task<std::optional<QString>> PFXFileViewModel::decrypt(QString data, QString account, QString host)
+{
+    const QString plain = co_await PFXFileUtilsForWindows::decryptWithData(data, getPFXFilePwd(account, host),
+                                                                           getPFXData(account, host));
+    if (plain.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return plain;
+}
+
+QCoro::Task<bool> PFXFileViewModel::saveCertificate(QString account, QString host, QString fileName,
+                                                    QByteArray pfxData, QString password)
+{
+    if (pfxData.isEmpty()) {
+        Log::e(QStringLiteral("PFXFileViewModel: an empty certificate is not imported"));
+        co_return false;
+    }
+    PFXModel model;
+    model.host = host;
+    model.account = account;
+    model.pfxData = pfxData;
+    model.fileName = fileName;
+    const bool stored = co_await PFXModelDao::insertOne(model);
+    if (stored) {
+        Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
+    }
+    setPFXFilePwd(password, account, host);
+    setPFXData(pfxData, account, host);
+    co_return stored;
+}
+
+void PFXFileViewModel::setCurrentSignIn(const QString &account, const QString &host)
+{
+    state().currentAccount = account;
+    state().currentHost = host;
+}
+
+QString PFXFileViewModel::currentAccount()
+{
+    return state().currentAccount;
+}
+
+QString PFXFileViewModel::currentHost()
+{
+    return state().currentHost;
+}
+
+void PFXFileViewModel::setLoggedInWithCertificate(bool value)
+{
+    state().loggedInWithCertificate = value;
+}
+
+bool PFXFileViewModel::loggedInWithCertificate()
+{
+    return state().loggedInWithCertificate;
+}
+
+void PFXFileViewModel::resetForTest()
+{
+    state() = State{};
+    PFXModelDao::resetForTest();
+}

@@ -1,0 +1,77 @@
+#include "bridge/pfx/pfx_model_dao.h"
+
+#include "core/storage/database_manager.h"
+#include "core/storage/master_key_store.h"
+#include "core/utils/log_utils.h"
+
+#include <QHash>
+
+namespace {
+
+// The certificates of this run where none may be kept on disk.
+QHash<QString, PFXModel> &runOnly()
+{
+    static QHash<QString, PFXModel> held;
+    return held;
+}
+
+} // namespace
+
+QString PFXModelDao::_key(const std::optional<QString> &host, const std::optional<QString> &account)
+{
+    return host.value_or(QString()) + QLatin1Char('_') + account.value_or(QString());
+}
+
+QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QString host)
+{
+    if (!MasterKeyStore::canRememberSecrets()) {
+        // Also removes what an earlier run left on disk.
+        DatabaseManager::pfxDataBox();
+        const auto it = runOnly().constFind(_key(host, account));
+        co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
+    }
+    const auto box = DatabaseManager::pfxDataBox();
+    if (!box) {
+        co_return std::nullopt;
+    }
+    co_return box->get<PFXModel>(_key(host, account));
+}
+
+QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
+{
+    // The certificate password is never kept, whoever fills the model.
+    PFXModel stored = model;
+    stored.password.clear();
+    stored.oldPassword.clear();
+    stored.privateKey.reset();
+    if (!MasterKeyStore::canRememberSecrets()) {
+        Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
+        // Also removes what an earlier run left on disk.
+        DatabaseManager::pfxDataBox();
+        runOnly().insert(_key(model.host, model.account), stored);
+        co_return true;
+    }
+    const auto box = DatabaseManager::pfxDataBox();
+    if (!box) {
+        co_return false;
+    }
+    const bool written = box->put(_key(model.host, model.account), stored);
+    if (!written) {
+        Log::e(QStringLiteral("PFXModelDao: the certificate could not be stored"));
+    }
+    co_return written;
+}
+
+QCoro::Task<> PFXModelDao::deleteOne(QString account, QString host)
+{
+    runOnly().remove(_key(host, account));
+    if (const auto box = DatabaseManager::pfxDataBox()) {
+        box->remove(_key(host, account));
+    }
+    co_return;
+}
+
+void PFXModelDao::resetForTest()
+{
+    runOnly().clear();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/network/http_client.h"
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// The first interceptor of the shared client: stamps the identification
+// headers and the back-office token on every request, signs in to the back
+// office again when an accepted reply says the token has expired (and replays
+// the request once with the new token), turns a trading-server error object
+// into a failure, and shows a toast for transport failures.
+class HttpInterceptor
+{
+public:
+    // Paths that never carry the back-office token.
+    static inline const QStringList kAuthorizationExempt{QStringLiteral("BOAPI/loginsigned")};
+
+    static void onRequest(HttpRequest &request);
+
+    struct ResponseDecision
+    {
+        HttpOutcome outcome;
+        // The outcome is that of a replay, which went through the whole chain itself.
+        bool replayed = false;
+    };
+    static QCoro::Task<ResponseDecision> onResponse(HttpResponse response);
+    static void onError(const HttpException &failure);
+
+    // A new back-office token from a fresh sign-in, or the current one.
+    static QCoro::Task<QString> signInBO();
+    // Sends the request of the response again with the current token.
+    static QCoro::Task<HttpOutcome> reRequest(HttpResponse response);
+
+    static bool onList(const QString &path);
+    // The token goes only over TLS to the back-office host that issued it, and
+    // never on trading-server REST posts.
+    static bool mayCarryToken(const HttpRequest &request);
+
+    // The translated text of a failure kind; bad response names the host.
+    static QString getHttpExceptionMessage(HttpExceptionType type, const QString &host);
+    static QString getHttpExceptionMessage(const HttpException &failure);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/network/http_client.h"
+#include "core/network/http_method.h"
+
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The shared HTTP client of the back office and the web-trader endpoint.
+// Every call answers a response and never raises: a failure of a back-office
+// call has status -10000 (cancelled) or -10001 (anything else) with the kind
+// and its translated text in extra; other calls keep the failed reply's status
+// (none without a reply). Calls go through HttpInterceptor and
+// HttpLogInterceptor, and every result through HttpErrorHandler.
+class HttpUtils
+{
+public:
+    // Results with these body codes are no errors.
+    static inline const QList<qint64> nonErrorResultCodes{229};
+
+    static HttpUtils &instance();
+    // Tests only: a fresh client (no reused connections) and no overlay users.
+    static void resetForTest();
+
+    QNetworkAccessManager *client();
+
+    // Options without a method take the wire name of method.
+    QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,
+                                      HttpMethod method, std::optional<HttpOptions> options,
+                                      QVariantMap params, bool showLoading);
+
+    // One request through both interceptors, without the final error handling.
+    QCoro::Task<HttpOutcome> dispatch(HttpRequest request);
+
+    // The response a client failure becomes.
+    static HttpResponse failureResponse(const HttpException &failure, bool isBO);
+
+    int loadingUsers() const { return m_loadingUsers; }
+
+private:
+    HttpUtils() = default;
+    void beginLoading();
+    void endLoading();
+
+    QNetworkAccessManager *m_client = nullptr;
+    int m_loadingUsers = 0;
+};

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/storage/session_account_info.h"
+#include "core/storage/user_info.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <typeinfo>
+
+// The app-wide signed-in state: the login record, the shown and the signed-in
+// account's information, the trading-server address and its execution mode,
+// the symbol list, per-account switches and a few server display switches.
+// Made on first use (after SpUtils::init), it loads the remembered login from
+// the preferences store at construction.
+class Session : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool quoteServerConnected READ quoteServerConnected WRITE setQuoteServerConnected NOTIFY
+                   quoteServerConnectedChanged)
+    Q_PROPERTY(bool tradeServerConnected READ tradeServerConnected WRITE setTradeServerConnected NOTIFY
+                   tradeServerConnectedChanged)
+public:
+    static Session &instance();
+    // Tests only: drops the instance; the next instance() loads again from the store.
+    static void resetForTest();
+
+    UserInfo &userInfo() { return m_userInfo; }
+    const UserInfo &userInfo() const { return m_userInfo; }
+
+    // Account information of the shown and of the signed-in account (absent until
+    // the trading server sent it). The trading-server client's record implements
+    // SessionAccountInfo.
+    std::shared_ptr<SessionAccountInfo> currentAccountInfo() const { return m_currentAccountInfo; }
+    void setCurrentAccountInfo(std::shared_ptr<SessionAccountInfo> info)
+    {
+        m_currentAccountInfo = std::move(info);
+    }
+    std::shared_ptr<SessionAccountInfo> defaultAccountInfo() const { return m_defaultAccountInfo; }
+    void setDefaultAccountInfo(std::shared_ptr<SessionAccountInfo> info)
+    {
+        m_defaultAccountInfo = std::move(info);
+    }
+
+    // The trading-server address in use; a new address forgets the cached mode.
+    std::optional<QString> svrAddress() const { return m_svrAddress; }
+    void setSvrAddress(const std::optional<QString> &address);
+
+    // The execution mode of svrAddress by member name: "na", "ticket" or
+    // "position" (the trading-server client's ExecutionMode; convert with its
+    // from()). Read once from the preference stored under the address.
+    QString executionMode();
+    void setExecutionMode(const QString &mode);
+
+    struct SaveFlags
+    {
+        bool all = false;
+        bool chgPwd = false;
+        bool newBOTok = false;
+        bool newTok = false;
+    };
+    // e.g. saveUserInfo({.all = true}) after a sign-in, {.newBOTok = true} after a token renewal.
+    void saveUserInfo(SaveFlags flags);
+    // The log-out reset (closes the record store too).
+    void clearUserInfo();
+
+    bool isViewOnly() const;
+    void setIsViewOnly(bool value);
+    bool isEnabledTrading() const { return m_userInfo.enableTrading; }
+    void setIsEnabledTrading(bool value);
+    void setIfEnableLotTrading(bool value);
+    int chartIndexInSymbols() const { return m_userInfo.chartIndexInSymbols; }
+    void setChartIndexInSymbols(int value);
+    bool isOneClickTradingInBigChart() const;
+    void setIsOneClickTradingInBigChart(bool value);
+    void setIndicatorCfg(const QString &config);
+    bool enableSaveLog();
+    // Also switches the log file's saving on or off.
+    void setEnableSaveLog(bool value);
+    QString storageDisplayHost() const;
+    void setStorageDisplayHost(const QString &host);
+    double currentAccountMinQty() const;
+
+    // Per-host records; each save has completed when it returns (true when stored).
+    bool saveLowestHost(const QString &host, const QString &address);
+    QString lowestHost(const QString &host) const;
+    bool saveWLInfo(const QString &host, const QString &text);
+    QString loadWLInfo(const QString &host) const;
+    bool saveIsOldLoginProcess(const QString &host, bool flag);
+    bool isOldLoginProcess(const QString &host) const;
+
+    // The symbol list of the account, held until the main window takes it. The
+    // type is the trading-server client's list; replacing the held list empties it.
+    template<class List>
+    void setAllSymbolInfos(std::shared_ptr<List> list)
+    {
+        if (list.get() == m_allSymbolInfos.get()) {
+            return;
+        }
+        emptyAllSymbolInfos();
+        m_allSymbolInfos = list;
+        m_allSymbolInfosType = list ? &typeid(List) : nullptr;
+        m_emptySymbols = list ? +[](void *held) { static_cast<List *>(held)->clear(); } : nullptr;
+    }
+    template<class List>
+    std::shared_ptr<List> allSymbolInfos() const
+    {
+        if (!m_allSymbolInfos || typeid(List) != *m_allSymbolInfosType) {
+            return nullptr;
+        }
+        return std::static_pointer_cast<List>(m_allSymbolInfos);
+    }
+    bool hasAllSymbolInfos() const { return m_allSymbolInfos != nullptr; }
+
+    bool quoteServerConnected() const { return m_quoteServerConnected; }
+    void setQuoteServerConnected(bool connected);
+    bool tradeServerConnected() const { return m_tradeServerConnected; }
+    void setTradeServerConnected(bool connected);
+
+    bool forcedLogout = false;
+    bool mainPageReady = false;
+    QString mainTabTag = QStringLiteral("_mainTabTag");
+    bool showBuyingPower = true;
+    bool showLeverageRatio = true;
+    int acctValueDecimals = 2;
+    bool signInCompleted = false;
+    bool isNewLoginProcess = false;
+
+Q_SIGNALS:
+    void quoteServerConnectedChanged(bool connected);
+    void tradeServerConnectedChanged(bool connected);
+
+private:
+    Session();
+
+    void getUserInfo();
+    void loadUserInfo();
+    void forgetStoredSecrets();
+    void emptyAllSymbolInfos();
+    QString accountKey(QLatin1String key) const;
+
+    UserInfo m_userInfo;
+    std::shared_ptr<SessionAccountInfo> m_currentAccountInfo;
+    std::shared_ptr<SessionAccountInfo> m_defaultAccountInfo;
+    std::optional<QString> m_svrAddress;
+    std::optional<QString> m_executionMode;
+    std::optional<bool> m_enableSaveLog;
+    std::shared_ptr<void> m_allSymbolInfos;
+    const std::type_info *m_allSymbolInfosType = nullptr;
+    void (*m_emptySymbols)(void *) = nullptr;
+    bool m_quoteServerConnected = true;
+    bool m_tradeServerConnected = true;
+};

@@ -1,0 +1,124 @@
+#include "ui_kit/chrome/common_top_bar.h"
+
+#include "app/global/app_configs.h"
+#include "app/global/white_label_images.h"
+#include "res/asset_image.h"
+#include "res/current_theme.h"
+#include "ui_kit/chrome/window_toolbar.h"
+#include "ui_kit/helpers/frameless_window.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/widgets/hover_widget.h"
+
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+// The edition's logo button; the path follows the theme at every paint.
+class WlIconWidget : public HoverWidget
+{
+public:
+    explicit WlIconWidget(QWidget *parent)
+        : HoverWidget(parent)
+    {
+        setObjectName(QStringLiteral("wlIconWidget"));
+        // The logo opens the edition's site: it is called by the company's name.
+        setAccessibleName(
+            AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
+        setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(CommonTopBar::kLogoBase)),
+                     qRound(WhiteLabelImages::indexLogoHeight(CommonTopBar::kLogoBase)));
+        setOnTap([] {
+            const QString site =
+                AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
+            const QUrl url(site, QUrl::StrictMode);
+            // Only a web address can be opened; anything else does nothing.
+            if (url.isValid() && !url.host().isEmpty() &&
+                (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
+                SystemUtils::launchUrlInBrowser(site);
+            }
+        });
+        connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        AssetImageOptions options;
+        options.fit = ImageFit::fitHeight;
+        AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::indexLogo(), options);
+    }
+};
+
+} // namespace
+
+bool CommonTopBar::isFullScreen()
+{
+    return WindowManager::instance().isFullScreen();
+}
+
+void CommonTopBar::setIsFullScreen(bool value)
+{
+    WindowManager::instance().setFullScreen(value);
+}
+
+QObject *CommonTopBar::isFullScreenNotifier()
+{
+    return &WindowManager::instance();
+}
+
+WindowToolbar *CommonTopBar::windowToolbar(QWidget *parent)
+{
+    return new WindowToolbar(parent);
+}
+
+QWidget *CommonTopBar::wlIconWidget(QWidget *parent)
+{
+    return new WlIconWidget(parent);
+}
+
+QWidget *CommonTopBar::targetWindow(QWidget *window)
+{
+    if (window) {
+        return window->window();
+    }
+    return WindowManager::instance().window();
+}
+
+bool CommonTopBar::toggleMaximize(bool isMaximized, QWidget *window)
+{
+    setIsFullScreen(!isMaximized);
+    if (QWidget *target = targetWindow(window)) {
+        if (isMaximized) {
+            target->showNormal();
+        } else {
+            target->showMaximized();
+        }
+    }
+    return isFullScreen();
+}
+
+bool CommonTopBar::toggleFullScreen(bool fullScreen, QWidget *window)
+{
+    if (QWidget *target = targetWindow(window)) {
+        const Qt::WindowStates state = target->windowState();
+        target->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+        target->show();
+    }
+    return fullScreen;
+}
+
+void CommonTopBar::minimize(QWidget *window)
+{
+    if (QWidget *target = targetWindow(window)) {
+        target->showMinimized();
+    }
+}
+
+void CommonTopBar::close(QWidget *window)
+{
+    if (QWidget *target = targetWindow(window)) {
+        target->close();
+    }
+}

@@ -1,0 +1,10 @@
+#include "ui_kit/chrome/window_chrome.h"
+
+#include "ui_kit/chrome/window_resize_grips.h"
+#include "ui_kit/widgets/shared_views.h"
+
+void WindowChrome::install(QWidget *mainWindow)
+{
+    SharedViews::install();
+    WindowResizeGrips::install(mainWindow);
+}

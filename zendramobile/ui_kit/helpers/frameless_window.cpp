@@ -1,0 +1,60 @@
+#include "ui_kit/helpers/frameless_window.h"
+
+#include <QVBoxLayout>
+#include <QWindow>
+
+FramelessWindow::FramelessWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+void FramelessWindow::setTitleBar(QWidget *titleBar)
+{
+    if (m_titleBar == titleBar) {
+        return;
+    }
+    delete m_titleBar;
+    m_titleBar = titleBar;
+    if (titleBar) {
+        m_layout->insertWidget(0, titleBar);
+        titleBar->show();
+    }
+}
+
+void FramelessWindow::setContent(QWidget *content)
+{
+    if (m_content == content) {
+        return;
+    }
+    delete m_content;
+    m_content = content;
+    if (content) {
+        m_layout->addWidget(content, 1);
+        content->show();
+    }
+}
+
+bool FramelessWindow::startSystemMove()
+{
+    QWindow *handle = windowHandle();
+    return handle && handle->startSystemMove();
+}
+
+bool FramelessWindow::startSystemResize(Qt::Edges edges)
+{
+    QWindow *handle = windowHandle();
+    return handle && handle->startSystemResize(edges);
+}
+
+void FramelessWindow::toggleMaximized()
+{
+    if (isMaximized()) {
+        showNormal();
+    } else {
+        showMaximized();
+    }
+}

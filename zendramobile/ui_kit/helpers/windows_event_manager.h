@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui_kit/helpers/keyed_listeners.h"
+#include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/helpers/windows_event.h"
+
+#include <functional>
+
+// Relays the main window's events to listeners kept under the registering
+// object's identity text. Made on first use, it listens to the window manager
+// for the whole run.
+class WindowsEventManager : public WindowListener
+{
+public:
+    static WindowsEventManager &instance();
+    static void resetForTest();
+
+    void addListener(std::function<void(WindowsEvent)> listener, const QString &key);
+    void removeListener(const QString &key);
+
+    void onWindowResize() override;
+    void onWindowMaximize() override;
+    void onWindowUnmaximize() override;
+    // Relays focus only while the window really has it (a late activation
+    // event after the focus moved on is dropped).
+    void onWindowFocus() override;
+    // Quits through the event loop; the entry's shut-down then saves what is
+    // pending (preferences, record store, log) before the process ends.
+    void onWindowClose() override;
+
+    ~WindowsEventManager() override;
+
+private:
+    WindowsEventManager();
+
+    KeyedListeners<std::function<void(WindowsEvent)>> m_listeners;
+};

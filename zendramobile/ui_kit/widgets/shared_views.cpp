@@ -1,0 +1,48 @@
+#include "ui_kit/widgets/shared_views.h"
+
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "core/network/http_hooks.h"
+#include "ui_kit/helpers/movable_alert.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/loading_animation.h"
+#include "ui_kit/widgets/loading_overlay.h"
+
+namespace {
+
+void languageUsed(MultiLanguage language)
+{
+    LoadingOverlay::instance().setCustomAnimation(
+        language == MultiLanguage::arAE ? &LoadingAnimation::build : LoadingOverlay::Animation());
+}
+
+} // namespace
+
+void SharedViews::install()
+{
+    MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
+        MovableAlertArgs args;
+        args.onlySingle = alert.onlySingle;
+        args.singleTitleStyle = alert.singleTitleStyle;
+        args.okCallBack = alert.okCallBack;
+        DialogUtilDesktop::showMovableAlertInfoDialog(context, alert.message, std::move(args));
+    });
+    HttpHooks &http = HttpHooks::instance();
+    http.showLoading = [] {
+        LoadingOverlay::instance().show();
+    };
+    http.dismissLoading = [] {
+        LoadingOverlay::instance().dismiss();
+    };
+    AppUtils::instance().setLanguageUsedListener(&languageUsed);
+    languageUsed(AppConfigs::instance().language);
+}
+
+void SharedViews::uninstall()
+{
+    MovableAlertPresenter::install(nullptr);
+    HttpHooks &http = HttpHooks::instance();
+    http.showLoading = nullptr;
+    http.dismissLoading = nullptr;
+    AppUtils::instance().setLanguageUsedListener(nullptr);
+}
