@@ -91,6 +91,7 @@
 #include "ui_kit/widgets/dialog_util_desktop.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/list_search_widget.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_ams/zendra_ams.h"
@@ -1078,6 +1079,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(stored("price_increment"), u"2"_s, kWait);
         QCOMPARE(stored("show_buy_sell_button"), u"1"_s);
         QCOMPARE(stored("sound"), u"1"_s);
+        // The broker has stored it; the overlay holds the pointer until the
+        // answer is back, as it would for a trader's click.
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::exists() || !LoadingOverlay::instance().isShowing(), kWait);
         QVERIFY(close(page));
         const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::current();
         QVERIFY(alerts);
