@@ -136,8 +136,13 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+// While a request is out the loading overlay holds the pointer off the page
+// until the answer is back; a trader's next click comes after it, and so does
+// the walk's (the broker may already show the change before the answer).
 void click(QWidget *widget, QPoint at = {})
 {
+    (void)QTest::qWaitFor([] { return !LoadingOverlay::exists() || !LoadingOverlay::instance().isShowing(); },
+                          10000);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
 }
 
@@ -1079,9 +1084,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(stored("price_increment"), u"2"_s, kWait);
         QCOMPARE(stored("show_buy_sell_button"), u"1"_s);
         QCOMPARE(stored("sound"), u"1"_s);
-        // The broker has stored it; the overlay holds the pointer until the
-        // answer is back, as it would for a trader's click.
-        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::exists() || !LoadingOverlay::instance().isShowing(), kWait);
         QVERIFY(close(page));
         const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::current();
         QVERIFY(alerts);
