@@ -662,6 +662,8 @@ private Q_SLOTS:
     void dictionaryFillsTheMapWithOneNotice()
     {
         Session::instance().isNewLoginProcess = true;
+        // One slice whatever the machine's speed (slices are cut by time).
+        TradeListViewModel::setSliceSymbolsForTest(1000);
         TradeListViewModel lists(nullptr);
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);

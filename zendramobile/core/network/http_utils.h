@@ -4,12 +4,12 @@
 #include "core/network/http_method.h"
 
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+class QNetworkAccessManager;
 
 // The shared HTTP client of the back office and the web-trader endpoint.
 // Every call answers a response and never raises: a failure of a back-office
@@ -47,7 +47,6 @@ private:
     void beginLoading();
     void endLoading();
 
-    // Owned by the application object, which may end before this does.
-    QPointer<QNetworkAccessManager> m_client;
+    QNetworkAccessManager *m_client = nullptr;
     int m_loadingUsers = 0;
 };

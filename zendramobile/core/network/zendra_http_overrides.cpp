@@ -1,8 +1,6 @@
 #include "core/network/zendra_http_overrides.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QThread>
 
 void ZendraHttpOverrides::install()
 {
@@ -15,14 +13,6 @@ void ZendraHttpOverrides::install()
 
 QNetworkAccessManager *ZendraHttpOverrides::createHttpClient(QObject *parent)
 {
-    // A client runs its connections on a thread of its own and is often let go
-    // with deleteLater(); once the event loop has stopped at exit that never
-    // runs, so a client without an owner ends with the application at the
-    // latest, before the thread could outlive what it uses.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!parent && app && app->thread() == QThread::currentThread()) {
-        parent = app;
-    }
     auto *manager = new QNetworkAccessManager(parent);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return manager;

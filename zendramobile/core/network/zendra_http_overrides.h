@@ -15,8 +15,6 @@ class ZendraHttpOverrides
 public:
     // Start-up: makes the factory the process-wide one (idempotent).
     static void install();
-    // Without a parent the client belongs to the application object (when made
-    // on its thread), so none outlives it.
     static QNetworkAccessManager *createHttpClient(QObject *parent = nullptr);
     // The TLS settings of every connection: the default configuration (with the
     // system's CA certificates) and peer verification on.
