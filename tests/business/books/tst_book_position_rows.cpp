@@ -36,6 +36,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <numeric>
+
 using namespace BookFixtures;
 
 namespace {
@@ -92,14 +94,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("available");
         QTest::addColumn<bool>("expanded");
+        QTest::addColumn<double>("tickets");
         QTest::addColumn<double>("factor");
         QTest::addColumn<double>("rowWidth");
         QTest::addColumn<double>("subWidth");
-        // Bases sum to 800, leading 44, the tickets' table 600.
-        QTest::newRow("wide, collapsed") << 1244.0 << false << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
-        QTest::newRow("narrow, collapsed: never compressed") << 500.0 << false << 1.0 << 844.0 << 616.0;
-        QTest::newRow("wide, expanded") << 1244.0 << true << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
-        QTest::newRow("narrow, expanded") << 500.0 << true << 1.0 << 616.0 + 133 << 616.0;
+        // Bases sum to 800, leading 44; the tickets' table 600 (616 with its margins) or 900.
+        QTest::newRow("wide, collapsed")
+            << 1244.0 << false << 600.0 << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
+        QTest::newRow("narrow, collapsed: never compressed")
+            << 500.0 << false << 600.0 << 1.0 << 844.0 << 844.0 - 133;
+        QTest::newRow("wide, expanded") << 1244.0 << true << 600.0 << 1200.0 / 800 << 1244.0 << 1244.0 - 133;
+        // The row once took the tickets' width (616 + 133) and cut its last columns.
+        QTest::newRow("narrow, expanded: the row holds its columns")
+            << 500.0 << true << 600.0 << 1.0 << 844.0 << 844.0 - 133;
+        QTest::newRow("narrow, expanded, wider tickets")
+            << 500.0 << true << 900.0 << 1.0 << 916.0 + 133 << 916.0;
     }
 
     void geometry()
@@ -109,8 +118,9 @@ private Q_SLOTS:
         QFETCH(double, factor);
         QFETCH(double, rowWidth);
         QFETCH(double, subWidth);
+        QFETCH(double, tickets);
         const PositionTableGeometry g =
-            PositionTableGeometry::compute({300, 200, 300}, 44, available, 600, expanded);
+            PositionTableGeometry::compute({300, 200, 300}, 44, available, tickets, expanded);
         QCOMPARE(g.columns, (QList<double>{300 * factor, 200 * factor, 300 * factor}));
         QCOMPARE(g.rowWidth, rowWidth);
         QCOMPARE(g.subTableWidth, subWidth);
@@ -164,6 +174,86 @@ private Q_SLOTS:
             QVERIFY(room.left() <= button.left() && button.right() <= room.right());
             QVERIFY(button.right() < bar.left() || button.left() > bar.right());
         }
+    }
+
+    void lastColumnWithinReach_data()
+    {
+        QTest::addColumn<bool>("ticketMode");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("position mode, left to right") << false << false << Qt::LeftToRight << true;
+        QTest::newRow("position mode, right to left") << false << false << Qt::RightToLeft << false;
+        QTest::newRow("ticket mode, left to right") << true << false << Qt::LeftToRight << false;
+        QTest::newRow("ticket mode, a row opened, left to right") << true << true << Qt::LeftToRight << true;
+        QTest::newRow("ticket mode, a row opened, right to left") << true << true << Qt::RightToLeft << false;
+    }
+
+    // The page as wide as the book panel of a 1280 x 800 window (890): the
+    // columns do not fit, and the horizontal bar at its end shows the last
+    // column whole, beside the close column and never under it. An opened
+    // row once sized every row to its tickets' table, narrower than the
+    // columns: the last ones lay past the content's end, out of the bar's reach.
+    void lastColumnWithinReach()
+    {
+        QFETCH(bool, ticketMode);
+        QFETCH(bool, opened);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, dark);
+        CurrentTheme::instance().show(dark);
+        PositionPageView *page =
+            ticketMode ? ticketModePage()
+                       : positionModePage({QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")});
+        const std::unique_ptr<PositionPageView> owner(page);
+        page->setLayoutDirection(direction);
+        page->resize(890, 260);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        if (opened) {
+            page->tapRow(rowOf(QStringLiteral("EUR/USD")));
+            QTRY_VERIFY(page->subTableHeight() > 0);
+        }
+        QWidget *viewport = page->content()->parentWidget();
+        auto *scroll = qobject_cast<QScrollArea *>(viewport->parentWidget());
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+
+        const bool rtl = direction == Qt::RightToLeft;
+        const QRect body = viewport->rect();
+        // The end edge of the last column of a painted row, in the viewport.
+        const auto lastColumnEnd = [&](QWidget *row, const QList<double> &widths, double leading) {
+            double end = leading;
+            for (double width : widths) {
+                end += width;
+            }
+            const int start = rtl ? row->width() - qCeil(end) : qFloor(end);
+            return row->mapTo(viewport, QPoint(start, 0)).x();
+        };
+        const BookHeaderRowWidget *header = page->header();
+        const double leading = ticketMode ? 44 : 15;
+        QList<QPair<QWidget *, QList<double>>> rows{{page->header(), header->columnWidths()}};
+        for (PositionItemWidget *item : page->rowViews()) {
+            rows.append({item->rowView(), header->columnWidths()});
+        }
+        for (const auto &[row, widths] : rows) {
+            const int end = lastColumnEnd(row, widths, leading);
+            if (rtl) {
+                QVERIFY2(end >= body.left(), qPrintable(row->objectName()));
+            } else {
+                QVERIFY2(end <= body.right() + 1, qPrintable(row->objectName()));
+            }
+            // The row holds all its columns.
+            QVERIFY2(leading + std::accumulate(widths.begin(), widths.end(), 0.0) <= row->width() + 0.5,
+                     qPrintable(row->objectName()));
+        }
+        // The close column stands beside the rows, outside the viewport.
+        const QRect column(page->closeButton()->parentWidget()->mapTo(scroll, QPoint(0, 0)),
+                           page->closeButton()->parentWidget()->size());
+        const QRect bodyInScroll = viewport->geometry();
+        QVERIFY(rtl ? column.right() < bodyInScroll.left() : column.left() > bodyInScroll.right());
     }
 
     // A position of three tickets in ticket mode: the row opens into a

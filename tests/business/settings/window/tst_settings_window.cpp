@@ -29,6 +29,7 @@
 #include "core/languages/multi_language.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+#include "res/current_theme.h"
 #include "settings_window_fixture.h"
 #include "sim_broker.h"
 #include "support/tab_walk.h"
@@ -42,6 +43,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -623,6 +625,77 @@ private Q_SLOTS:
         QVERIFY(!dropDown->isOpen());
         QVERIFY(!dropDown->list()->isVisible());
         QCOMPARE(page->model()->languageIndex(), 8);
+    }
+
+    void languageNamesKeepTheirInk_data()
+    {
+        QTest::addColumn<QString>("interfaceLanguage");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("arabic interface, light") << u"ar"_s << false;
+        QTest::addRow("english interface, dark") << u"en"_s << true;
+    }
+
+    // The rows of the language list were measured once, with the faces known
+    // when the list was built: a name drawn in another script's face (the
+    // Arabic one's dots below the line) lost its lower part at the list's
+    // bottom edge. Each name is drawn once unclipped, and its label must hold
+    // all the ink rows of that drawing, the list all its rows.
+    void languageNamesKeepTheirInk()
+    {
+        QFETCH(QString, interfaceLanguage);
+        QFETCH(bool, dark);
+        const MultiLanguage shown = interfaceLanguage == u"ar"_s ? MultiLanguage::arAE : MultiLanguage::enUS;
+        Message::instance().setLocale(shown.languageCode(), shown.countryCode());
+        CurrentTheme::instance().show(dark);
+        const auto restore = qScopeGuard([] {
+            Message::instance().setLocale(u"en"_s, u"US"_s);
+            CurrentTheme::instance().show(true);
+        });
+        m_f->navigator->resize(1280, 800);
+        SettingsPageDesktop *page = open(UserSettings::language);
+        auto *panel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel());
+        QVERIFY(panel);
+        SettingsDropDown *dropDown = panel->dropDown();
+        click(dropDown->field());
+        QVERIFY(dropDown->isOpen());
+        QCOMPARE(dropDown->rows().size(), 9);
+        // The first and last rows of ink in an image (-1, -1 without ink).
+        const auto inkRows = [](const QImage &image) {
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0) {
+                        first = first < 0 ? y : first;
+                        last = y;
+                        break;
+                    }
+                }
+            }
+            return std::pair(first, last);
+        };
+        for (QWidget *row : dropDown->rows()) {
+            auto *label = row->findChild<QLabel *>();
+            QVERIFY(label);
+            QTRY_VERIFY(label->isVisible());
+            QImage drawn(label->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            label->render(&drawn, {}, {}, QWidget::DrawChildren);
+            QImage free(label->width(), 4 * label->height(), QImage::Format_ARGB32_Premultiplied);
+            free.fill(Qt::transparent);
+            {
+                QPainter painter(&free);
+                painter.setFont(label->font());
+                painter.setPen(Qt::black);
+                painter.drawText(free.rect(), Qt::AlignCenter | Qt::TextDontClip, label->text());
+            }
+            const auto [top, bottom] = inkRows(drawn);
+            const auto [freeTop, freeBottom] = inkRows(free);
+            QVERIFY2(top > 0 && bottom < drawn.height() - 1, qPrintable(label->text()));
+            QVERIFY2(bottom - top >= freeBottom - freeTop, qPrintable(label->text()));
+            // The list holds its rows: its bottom edge once cut the last one.
+            QVERIFY2(row->geometry().bottom() < dropDown->list()->height(), qPrintable(label->text()));
+        }
     }
 
     // Thousands of symbols: the panel opens quickly, with one header per

@@ -136,14 +136,19 @@ PositionTableGeometry PositionTableGeometry::compute(const QList<double> &baseWi
         table += width;
     }
     const double factor = table > 0 && available > table + leading ? (available - leading) / table : 1.0;
+    double columnsEnd = leading;
     for (double width : baseWidths) {
         out.columns.append(width * factor);
+        columnsEnd += width * factor;
     }
-    out.subTableWidth = std::max(available - kActionWidth, ticketTableWidth + 16);
+    // An opened row's tickets never make the rows narrower than their own
+    // columns: the last ones would lie past the row's end, out of reach.
+    out.subTableWidth =
+        std::max({available - kActionWidth, ticketTableWidth + 16, columnsEnd - kActionWidth});
     if (someExpanded) {
         out.rowWidth = out.subTableWidth + kActionWidth;
     } else {
-        out.rowWidth = available - leading > table ? available : table + leading;
+        out.rowWidth = std::max(available, columnsEnd);
     }
     return out;
 }

@@ -348,6 +348,16 @@ void TopTitleBarWidget::rebuildAccountStrip()
     }
 }
 
+QSize TopTitleBarWidget::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), kHeight};
+}
+
+QSize TopTitleBarWidget::minimumSizeHint() const
+{
+    return {QWidget::minimumSizeHint().width(), kHeight};
+}
+
 void TopTitleBarWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

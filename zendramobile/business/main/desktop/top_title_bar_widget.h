@@ -76,6 +76,13 @@ public:
     double accountsTextWidth() const { return m_accountsTextWidth; }
     QString accountName() const;
 
+    // Always kHeight high, whatever its content would ask for (the account
+    // strip's scroll area asks room for bars it never shows): the area around
+    // the bar takes these, and a taller one showed a band of the window's
+    // ground above and below the bar.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QWidget *logo() const { return m_logo; }
     QWidget *accountStrip() const { return m_accountStrip; }
     QWidget *badge() const { return m_badge; }

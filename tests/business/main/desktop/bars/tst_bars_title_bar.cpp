@@ -11,17 +11,23 @@
 #include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/desktop/user_setting_widget.h"
 #include "core/languages/language_utils.h"
+#include "core/languages/multi_language.h"
 #include "core/storage/preference_keys.h"
 #include "res/colors/title_bar_colors.h"
+#include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/chrome/drag_to_move_area.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_mds/business/account_info.h"
 
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace BarsTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -110,6 +116,54 @@ private Q_SLOTS:
                  m_bar->placeOrderButton()->x());
         QVERIFY(!m_bar->badge());
         QVERIFY(m_bar->accountsTextWidth() > 28);
+    }
+
+    void barAreaIsOneSurface_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addRow("light, arabic") << false << u"ar"_s;
+        QTest::addRow("light, english") << false << u"en"_s;
+        QTest::addRow("dark, arabic") << true << u"ar"_s;
+    }
+
+    // The bar in the window's drag area, with an account strip that scrolls
+    // sideways as the real one does: its scroll area asks room for scroll
+    // bars it never shows, which made the area 66 high around the 40 px bar,
+    // a band of the window's ground above and below it in the light theme.
+    // Every pixel down the area, beside the logo, is the bar's colour.
+    void barAreaIsOneSurface()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        CurrentTheme::instance().show(dark);
+        const MultiLanguage shown = language == u"ar"_s ? MultiLanguage::arAE : MultiLanguage::enUS;
+        Message::instance().setLocale(shown.languageCode(), shown.countryCode());
+        const auto restore = qScopeGuard([] {
+            Message::instance().setLocale(u"en"_s, u"US"_s);
+            CurrentTheme::instance().show(true);
+        });
+        m_env->installAccountPage();
+        TitleBarHooks::instance().makeAccountStrip = [](bool, std::shared_ptr<GlobalDataManagerItem>) {
+            auto *strip = new QScrollArea;
+            strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            strip->setFrameShape(QFrame::NoFrame);
+            return strip;
+        };
+        m_bar = new TopTitleBarWidget(nullptr);
+        auto *area = new DragToMoveArea(m_bar);
+        m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
+        QVERIFY(m_bar->accountStrip());
+        QCOMPARE(area->height(), TopTitleBarWidget::kHeight);
+        const QImage image =
+            area->window()->grab(QRect(area->mapTo(area->window(), QPoint(0, 0)), area->size())).toImage();
+        const QRect logo(m_bar->logo()->mapTo(area, QPoint(0, 0)), m_bar->logo()->size());
+        const int x = language == u"ar"_s ? logo.left() - 4 : logo.right() + 4;
+        const QColor surface = CurrentTheme::data().colorScheme.tertiaryContainer;
+        for (int y = 0; y < image.height(); ++y) {
+            QCOMPARE(QColor(image.pixel(x, y)), surface);
+        }
     }
 
     void hoverOpensAndMovesBetweenMenus()

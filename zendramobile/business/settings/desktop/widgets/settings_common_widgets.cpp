@@ -14,10 +14,13 @@
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/rtl_geometry.h"
 
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -388,6 +391,27 @@ private:
     std::optional<double> m_fontSize;
 };
 
+// The height a label needs to show `text` whole on one line: a script its
+// font lacks (Arabic, Thai) is drawn in another face, whose ascent and descent
+// may pass the font's own. The label centres the font's line, so the taller
+// overhang is kept on both sides.
+int wholeLineHeight(const QFont &font, const QString &text)
+{
+    const QFontMetricsF own(font);
+    double above = own.ascent();
+    double below = own.descent();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        above = std::max(above, run.rawFont().ascent());
+        below = std::max(below, run.rawFont().descent());
+    }
+    const double overhang = std::max(above - own.ascent(), below - own.descent());
+    return qCeil(own.height() + 2 * overhang);
+}
+
 // The open list: it lies over other views, so it paints the window's ground
 // under its transparent rows.
 class DropDownList : public QWidget
@@ -520,6 +544,16 @@ void SettingsDropDown::setListShown(bool shown)
 
 void SettingsDropDown::placeList()
 {
+    // Each name is in its own script: its row is as tall as the face that
+    // draws it now needs, and the list as tall as its rows.
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (const auto *label = row->findChild<QLabel *>()) {
+            row->setFixedHeight(
+                std::max(label->sizeHint().height(), wholeLineHeight(label->font(), label->text())) +
+                2 * kItemPadding);
+        }
+    }
+    m_list->layout()->activate();
     const QSize size(m_width, m_list->sizeHint().height());
     QWidget *host = this;
     QPoint at(0, m_field->height());
