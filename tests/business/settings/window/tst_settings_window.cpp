@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -625,6 +626,45 @@ private Q_SLOTS:
         QVERIFY(!dropDown->isOpen());
         QVERIFY(!dropDown->list()->isVisible());
         QCOMPARE(page->model()->languageIndex(), 8);
+    }
+
+    void listShowsWholeOverAScrollingPanel_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // A drop-down near the bottom of a panel that scrolls: the panel's content
+    // is taller than what its scroll area shows, and the open list, put on that
+    // content because its rectangle held the list, was cut at the scroll
+    // area's edge (the Arabic entry, the last, first). It goes up to a view
+    // that shows it whole.
+    void listShowsWholeOverAScrollingPanel()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(400, 640);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setGeometry(0, 0, 400, 220);
+        auto *content = new QWidget;
+        content->resize(380, 1000);
+        QStringList names;
+        for (const MultiLanguage language : MultiLanguage::values()) {
+            names << language.displayName();
+        }
+        auto *dropDown = new SettingsDropDown(
+            120, names, 16, [](int) {}, content);
+        dropDown->move(10, 160);
+        scroll->setWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        click(dropDown->field());
+        QVERIFY(dropDown->isOpen());
+        for (QWidget *row : dropDown->rows()) {
+            QTRY_COMPARE(row->visibleRegion().boundingRect(), row->rect());
+        }
     }
 
     void languageNamesKeepTheirInk_data()

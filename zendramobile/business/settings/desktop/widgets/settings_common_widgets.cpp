@@ -412,6 +412,20 @@ int wholeLineHeight(const QFont &font, const QString &text)
     return qCeil(own.height() + 2 * overhang);
 }
 
+// The part of a view its enclosing views leave on show, in its own
+// coordinates: a view inside a scroll area may be taller than what shows.
+QRect shownRect(const QWidget *view)
+{
+    QRect shown = view->rect();
+    for (const QWidget *up = view->parentWidget(); up && !view->isWindow(); up = up->parentWidget()) {
+        shown &= QRect(view->mapFromGlobal(up->mapToGlobal(QPoint(0, 0))), up->size());
+        if (up->isWindow()) {
+            break;
+        }
+    }
+    return shown;
+}
+
 // The open list: it lies over other views, so it paints the window's ground
 // under its transparent rows.
 class DropDownList : public QWidget
@@ -560,7 +574,7 @@ void SettingsDropDown::placeList()
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         host = up;
         at = mapTo(up, QPoint(0, m_field->height()));
-        if (up->isWindow() || up->rect().contains(QRect(at, size))) {
+        if (up->isWindow() || shownRect(up).contains(QRect(at, size))) {
             break;
         }
     }
