@@ -24,6 +24,7 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/languages/multi_language.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -39,6 +41,7 @@
 #include <numeric>
 
 using namespace BookFixtures;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -182,11 +185,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("position mode, left to right") << false << false << Qt::LeftToRight << true;
-        QTest::newRow("position mode, right to left") << false << false << Qt::RightToLeft << false;
-        QTest::newRow("ticket mode, left to right") << true << false << Qt::LeftToRight << false;
-        QTest::newRow("ticket mode, a row opened, left to right") << true << true << Qt::LeftToRight << true;
-        QTest::newRow("ticket mode, a row opened, right to left") << true << true << Qt::RightToLeft << false;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("position mode, left to right") << false << false << Qt::LeftToRight << true << u"en"_s;
+        QTest::newRow("position mode, arabic") << false << false << Qt::RightToLeft << false << u"ar"_s;
+        QTest::newRow("ticket mode, left to right") << true << false << Qt::LeftToRight << false << u"en"_s;
+        QTest::newRow("ticket mode, a row opened, left to right")
+            << true << true << Qt::LeftToRight << true << u"en"_s;
+        QTest::newRow("ticket mode, a row opened, arabic")
+            << true << true << Qt::RightToLeft << false << u"ar"_s;
     }
 
     // The page as wide as the book panel of a 1280 x 800 window (890): the
@@ -200,7 +206,11 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         QFETCH(Qt::LayoutDirection, direction);
         QFETCH(bool, dark);
+        QFETCH(QString, language);
         CurrentTheme::instance().show(dark);
+        const MultiLanguage shown = language == u"ar"_s ? MultiLanguage::arAE : MultiLanguage::enUS;
+        Message::instance().setLocale(shown.languageCode(), shown.countryCode());
+        const auto restore = qScopeGuard([] { Message::instance().setLocale(u"en"_s, u"US"_s); });
         PositionPageView *page =
             ticketMode ? ticketModePage()
                        : positionModePage({QStringLiteral("EUR/USD"), QStringLiteral("GBP/USD")});
@@ -248,6 +258,18 @@ private Q_SLOTS:
             // The row holds all its columns.
             QVERIFY2(leading + std::accumulate(widths.begin(), widths.end(), 0.0) <= row->width() + 0.5,
                      qPrintable(row->objectName()));
+        }
+        // The tickets' titles have the width they need (two lines at most):
+        // the kinds' widths alone wrapped some onto more lines than the
+        // sub-table's header row holds.
+        for (PositionItemWidget *item : page->rowViews()) {
+            for (auto *subHeader : item->findChildren<BookHeaderRowWidget *>()) {
+                for (int i = 0; i < subHeader->columns().size(); ++i) {
+                    QVERIFY2(subHeader->columnWidths().value(i) + 0.5 >=
+                                 subHeader->titleNeed(subHeader->columns().at(i)),
+                             qPrintable(BookHeaderRowWidget::titleOf(subHeader->columns().at(i).type)));
+                }
+            }
         }
         // The close column stands beside the rows, outside the viewport.
         const QRect column(page->closeButton()->parentWidget()->mapTo(scroll, QPoint(0, 0)),

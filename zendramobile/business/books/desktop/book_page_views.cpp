@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -651,9 +652,18 @@ void PositionPageView::relayout()
             someExpanded || (model->expandFlags().value(row) && !model->rows().at(row).tickets.isEmpty());
     }
     TicketPageModelDesktop *tickets = m_manager->ticketModel();
-    const double ticketTable = tickets ? bookTableWidth(tickets->subTitleTypes()) : 0;
-    const PositionTableGeometry geometry =
+    // The tickets' columns are as wide as their titles need on two lines too:
+    // the kinds' widths alone wrapped some onto more lines than the row holds.
+    QList<double> subBases;
+    if (tickets) {
+        for (const ColumnSortModel &column : tickets->subSortModels()) {
+            subBases.append(std::max(bookColumnWidth(column.type), m_header->titleNeed(column)));
+        }
+    }
+    const double ticketTable = std::accumulate(subBases.begin(), subBases.end(), 0.0);
+    PositionTableGeometry geometry =
         PositionTableGeometry::compute(bases, leading, available, ticketTable, someExpanded);
+    geometry.subColumns = PositionTableGeometry::subColumnsFor(subBases, geometry.subTableWidth);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int width = qCeil(geometry.rowWidth);
     const auto x = [&](double start, double w) {

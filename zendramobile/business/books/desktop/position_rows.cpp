@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 namespace {
 
 bool ticketMode()
@@ -151,6 +153,18 @@ PositionTableGeometry PositionTableGeometry::compute(const QList<double> &baseWi
         out.rowWidth = std::max(available, columnsEnd);
     }
     return out;
+}
+
+QList<double> PositionTableGeometry::subColumnsFor(const QList<double> &bases, double subTableWidth)
+{
+    const double total = std::accumulate(bases.begin(), bases.end(), 0.0);
+    const double usable = subTableWidth - 16;
+    const double factor = total > 0 && usable > total ? usable / total : 1.0;
+    QList<double> columns;
+    for (double base : bases) {
+        columns.append(base * factor);
+    }
+    return columns;
 }
 
 // ---- BookHeaderRowWidget -------------------------------------------------------------------
@@ -438,15 +452,13 @@ void PositionItemWidget::relayout(const PositionTableGeometry &geometry, double 
             view->setGeometry(qRound(RtlGeometry::left(rtl, geometry.rowWidth, start, w)), qRound(y),
                               qCeil(w), qRound(h));
         };
-        QList<double> subColumns;
-        double subBase = 0;
-        for (BookTableTitleType type : m_ticketsModel->subTitleTypes()) {
-            subBase += bookColumnWidth(type);
-        }
-        const double usable = subWidth - 16;
-        for (BookTableTitleType type : m_ticketsModel->subTitleTypes()) {
-            subColumns.append(subBase > 0 && usable > subBase ? bookColumnWidth(type) * usable / subBase
-                                                              : bookColumnWidth(type));
+        QList<double> subColumns = geometry.subColumns;
+        if (subColumns.size() != m_ticketsModel->subTitleTypes().size()) {
+            QList<double> bases;
+            for (BookTableTitleType type : m_ticketsModel->subTitleTypes()) {
+                bases.append(bookColumnWidth(type));
+            }
+            subColumns = PositionTableGeometry::subColumnsFor(bases, subWidth);
         }
         place(m_subHeader, PositionTableGeometry::kCheckWidth, 0, subWidth, BookHeaderRowWidget::kHeight);
         m_subHeader->setColumns(m_ticketsModel->subSortModels(), subColumns, 8);

@@ -38,9 +38,14 @@ struct PositionTableGeometry
     QList<double> columns;
     double rowWidth = 0;
     double subTableWidth = 0;
+    // The tickets' columns across the sub-table (set by subColumnsFor).
+    QList<double> subColumns;
 
     static PositionTableGeometry compute(const QList<double> &baseWidths, double leading, double available,
                                          double ticketTableWidth, bool someExpanded);
+    // The tickets' columns from their bases (each as wide as its title needs
+    // at least), stretched to fill the sub-table less its 16 of margins.
+    static QList<double> subColumnsFor(const QList<double> &bases, double subTableWidth);
 };
 
 // The header of a book's table, painted: one title per column, on up to two
