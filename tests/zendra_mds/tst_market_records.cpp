@@ -54,6 +54,8 @@ private Q_SLOTS:
     void depthBothDialects();
     void quoteFrameReaderAgreesWithTheDocument_data();
     void quoteFrameReaderAgreesWithTheDocument();
+    void quotesFindTheirRecordInEitherDictionary_data();
+    void quotesFindTheirRecordInEitherDictionary();
     void priceDirection();
     void marketDataJson();
 
@@ -854,6 +856,84 @@ void TstMarketRecords::quoteFrameReaderAgreesWithTheDocument()
         QVERIFY(frame.contains(
             QByteArray(reader.message(1).text.data(), qsizetype(reader.message(1).text.size()))));
     }
+}
+
+void TstMarketRecords::quotesFindTheirRecordInEitherDictionary_data()
+{
+    // Symbols of 0, 2, 3 and 5 digits, listed by the own server (digits and
+    // pips apart) and by the MT gateway (pips are the digits, time in seconds).
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<int>("pip");
+    QTest::addColumn<QByteArray>("bid");
+    QTest::addColumn<double>("price");
+    struct Row
+    {
+        const char *native;
+        const char *mt;
+        int digits;
+        int nativePip;
+        const char *bid;
+        double price;
+    };
+    for (const Row &row :
+         {Row{"JP225", "JP225", 0, 0, "38125", 38125}, Row{"XAUUSD", "XAUUSD", 2, 1, "2011.57", 2011.57},
+          Row{"USD/JPY", "USDJPY", 3, 2, "151.123", 151.123},
+          Row{"EUR/USD", "EURUSD", 5, 4, "1.08512", 1.08512}}) {
+        QTest::addRow("own server, %d digits", row.digits)
+            << 0 << QByteArray(row.native) << row.digits << row.nativePip << QByteArray(row.bid) << row.price;
+        QTest::addRow("MT gateway, %d digits", row.digits)
+            << 5 << QByteArray(row.mt) << row.digits << row.digits << QByteArray(row.bid) << row.price;
+    }
+}
+
+void TstMarketRecords::quotesFindTheirRecordInEitherDictionary()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, name);
+    QFETCH(int, digits);
+    QFETCH(int, pip);
+    QFETCH(QByteArray, bid);
+    QFETCH(double, price);
+    // Each name at another place in its list, after a symbol of another kind.
+    const QList<QByteArray> names{"JP225", "XAUUSD", "USD/JPY", "EUR/USD",
+                                  "JP225", "XAUUSD", "USDJPY",  "EURUSD"};
+    const QList<int> listedDigits{0, 2, 3, 5, 0, 2, 3, 5};
+    QByteArray list = serverVersion ? R"({"ConSymbolAry":[)" : R"({"CfgSymAry":[)";
+    for (qsizetype i = serverVersion ? 4 : 0; i < (serverVersion ? 8 : 4); ++i) {
+        const QByteArray d = QByteArray::number(listedDigits[i]);
+        list += (list.endsWith('[') ? "" : ",") +
+                (serverVersion
+                     ? R"({"sym":")" + names[i] + R"(","digits":)" + d + R"(,"contract_size":100,"type":0})"
+                     : R"({"sym":")" + names[i] + R"(","secType":3,"dec":)" + d + R"(,"pip":)" +
+                           QByteArray::number(std::max(0, listedDigits[i] - 1)) + "}");
+    }
+    list += R"(],"SymbolsQuote":{}})";
+    SymbolDict dict;
+    JsonDocument listDoc(list);
+    const QList<SymbolPtr> symbols = serverVersion ? loadMtSymbols(listDoc.object(), dict, serverVersion)
+                                                   : loadNativeSymbols(listDoc.object(), dict);
+    const QByteArray time =
+        serverVersion ? QByteArray("1704164645") : QByteArray(R"("20240102-03:04:05.250")");
+    const QByteArray frame =
+        R"({"MT":"Q","Q":{"s":")" + name + R"(","b":)" + bid + R"(,"a":)" + bid + R"(,"t":)" + time + "}}";
+
+    QuoteFrameReader reader;
+    QVERIFY(reader.read(std::string_view(frame.constData(), size_t(frame.size())), dict, serverVersion, 0));
+    JsonDocument doc(frame);
+    const MarketData byDocument = MarketData::fromL1(doc.object(), dict, serverVersion, 0, 0);
+    for (const MarketData *record : {static_cast<const MarketData *>(&reader.message(0).data), &byDocument}) {
+        QVERIFY(record->symbol);
+        // The dictionary's own record, at its place in the list.
+        QCOMPARE(record->symbol.get(), symbols.at(record->symbol->index).get());
+        QCOMPARE(record->symbol->sym, QString::fromLatin1(name));
+        QCOMPARE(record->symbol->dec, digits);
+        QCOMPARE(record->symbol->pip, pip);
+        QCOMPARE(record->bids.first().p, price);
+        QCOMPARE(record->asks.first().p, price);
+    }
+    QCOMPARE(recordText(reader.message(0).data), recordText(byDocument));
 }
 
 void TstMarketRecords::priceDirection()
