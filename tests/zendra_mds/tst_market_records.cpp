@@ -699,6 +699,9 @@ namespace {
 QByteArray recordText(const MarketData &data)
 {
     QByteArray text = data.toJson();
+    for (const std::optional<double> *day : {&data.h, &data.l, &data.o, &data.c}) {
+        text += '|' + (*day ? QByteArray::number(**day, 'g', 17) : QByteArray("none"));
+    }
     for (const MDEntries *side : {&data.bids, &data.asks}) {
         text += '|';
         for (const MDEntry &level : *side) {
@@ -784,6 +787,15 @@ void TstMarketRecords::quoteFrameReaderAgreesWithTheDocument_data()
     QTest::addRow("numbers: exponent, negative zero, integer")
         << QByteArray(
                R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.5e-3,"a":-0,"high":-0.0,"low":9007199254740993}})")
+        << 0 << true;
+    QTest::addRow("numbers: many digits, exponents at and past exact powers")
+        << QByteArray(
+               R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.2345678901234567890123,"a":9007199254740993.5,)"
+               R"("high":1e22,"low":1e23,"open":0.000000000000000000000000123,"close":-123456789012345678}})")
+        << 0 << true;
+    QTest::addRow("numbers: rounding halfway, long integer part, upper-case exponent")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":9007199254740993.0,"a":1.0000000000000002220446,)"
+                      R"("high":12345678901234567890e-10,"low":2.5E-3,"open":-0.0,"close":4.0e+2}})")
         << 0 << true;
     QTest::addRow("number next to the double limits")
         << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.7976931348623157e308,"a":4.9e-324}})") << 0

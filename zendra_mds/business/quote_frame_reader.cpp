@@ -24,6 +24,21 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A key or type against a word, inline: these names are a few characters.
+template<size_t N>
+bool is(std::string_view text, const char (&word)[N])
+{
+    if (text.size() != N - 1) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (text[i] != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct QuoteFrameReader::Cursor
@@ -89,17 +104,30 @@ struct QuoteFrameReader::Cursor
     {
         skipSpace();
         const char *start = p;
-        if (p != end && *p == '-') {
+        const bool negative = p != end && *p == '-';
+        if (negative) {
             ++p;
         }
         if (p == end || !isDigit(*p)) {
             return false;
         }
+        // The digits as one integer while they fit 19 digits.
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int exponent = 0;
+        const auto addDigit = [&](char c) {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + std::uint64_t(c - '0');
+                digits += mantissa != 0 ? 1 : 0;
+            } else {
+                digits = 20; // too many for the quick way
+            }
+        };
         if (*p == '0') {
             ++p;
         } else {
             while (p != end && isDigit(*p)) {
-                ++p;
+                addDigit(*p++);
             }
         }
         bool integer = true;
@@ -110,29 +138,51 @@ struct QuoteFrameReader::Cursor
                 return false;
             }
             while (p != end && isDigit(*p)) {
-                ++p;
+                addDigit(*p++);
+                --exponent;
             }
         }
         if (p != end && (*p == 'e' || *p == 'E')) {
             integer = false;
             ++p;
+            const bool negativeExponent = p != end && *p == '-';
             if (p != end && (*p == '+' || *p == '-')) {
                 ++p;
             }
             if (p == end || !isDigit(*p)) {
                 return false;
             }
+            int written = 0;
             while (p != end && isDigit(*p)) {
+                written = written < 10000 ? written * 10 + (*p - '0') : written;
                 ++p;
             }
+            exponent += negativeExponent ? -written : written;
         }
         if (integer) {
+            if (digits <= 18) {
+                // Fits a 64-bit integer; "-0" is 0 as the full parser reads it.
+                out = negative ? -double(std::int64_t(mantissa)) + 0.0 : double(mantissa);
+                return true;
+            }
             std::int64_t value = 0;
             const auto [last, error] = std::from_chars(start, p, value);
             if (error != std::errc() || last != p) {
                 return false; // past 64 bits: the full parser's own rules apply
             }
             out = double(value);
+            return true;
+        }
+        // Exact: both factors are doubles without rounding, so the one
+        // division or product rounds once, to the nearest double.
+        constexpr std::uint64_t kExactMantissa = std::uint64_t(1) << 53;
+        if (digits <= 19 && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
+            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            double value = double(mantissa);
+            value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+            out = negative ? -value : value;
             return true;
         }
         const auto [last, error] = std::from_chars(start, p, out, std::chars_format::general);
@@ -204,8 +254,22 @@ QuoteFrameReader::Message &QuoteFrameReader::next()
     if (m_count == m_messages.size()) {
         m_messages.emplace_back();
     }
+    // Emptied in place: the level buffers stay where they are.
     Message &message = m_messages[m_count++];
-    message = Message();
+    message.depth = false;
+    message.lastMsg = false;
+    message.text = {};
+    MarketData &data = message.data;
+    data.type = MarketDataType::na;
+    data.symbol.reset();
+    data.stMs = Util::kYearZeroMs;
+    data.rtMs = 0;
+    data.bids.clear();
+    data.asks.clear();
+    data.h.reset();
+    data.l.reset();
+    data.o.reset();
+    data.c.reset();
     return message;
 }
 
@@ -259,18 +323,18 @@ bool QuoteFrameReader::readMessage(Cursor &cursor, Message &message, bool batchA
         if (!cursor.string(key) || !cursor.take(':')) {
             return false;
         }
-        if (key == "MT") {
+        if (is(key, "MT")) {
             if (typeSeen || !cursor.string(type)) {
                 return false;
             }
             typeSeen = true;
-        } else if (key == "Q" || key == "MD") {
+        } else if (is(key, "Q") || is(key, "MD")) {
             // One body: with both, which one counts depends on the type.
-            if (bodySeen || !readBody(cursor, message, key == "MD")) {
+            if (bodySeen || !readBody(cursor, message, is(key, "MD"))) {
                 return false;
             }
             bodySeen = true;
-        } else if (key == "lastMsg") {
+        } else if (is(key, "lastMsg")) {
             if (lastMsgSeen) {
                 return false;
             }
@@ -283,9 +347,9 @@ bool QuoteFrameReader::readMessage(Cursor &cursor, Message &message, bool batchA
             } else if (!cursor.takeWord("false")) {
                 return false;
             }
-        } else if (key == "ErrInfo") {
+        } else if (is(key, "ErrInfo")) {
             return false; // errors have their own handling
-        } else if (key == "MsgAry" && batchAllowed) {
+        } else if (is(key, "MsgAry") && batchAllowed) {
             // The elements become the messages; this object stays the first
             // record, unused, so the batch's records follow it.
             if (batchSeen || !cursor.take('[')) {
@@ -310,9 +374,9 @@ bool QuoteFrameReader::readMessage(Cursor &cursor, Message &message, bool batchA
     }
     message.text = std::string_view(start, size_t(cursor.p - start));
     if (batchSeen) {
-        return type == "MsgAry" && !bodySeen;
+        return is(type, "MsgAry") && !bodySeen;
     }
-    return bodySeen && type == (message.depth ? "MD" : "Q");
+    return bodySeen && (message.depth ? is(type, "MD") : is(type, "Q"));
 }
 
 bool QuoteFrameReader::readBody(Cursor &cursor, Message &message, bool depth)
@@ -383,17 +447,17 @@ bool QuoteFrameReader::readBody(Cursor &cursor, Message &message, bool depth)
                 default:
                     read = cursor.skipValue();
                 }
-            } else if (!mt && (key == "high" || key == "low" || key == "open" || key == "close")) {
-                const unsigned bit = key == "high"   ? kHigh
-                                     : key == "low"  ? kLow
-                                     : key == "open" ? kOpen
-                                                     : kClose;
-                std::optional<double> &value = key == "high"   ? data.h
-                                               : key == "low"  ? data.l
-                                               : key == "open" ? data.o
-                                                               : data.c;
+            } else if (!mt && (is(key, "high") || is(key, "low") || is(key, "open") || is(key, "close"))) {
+                const unsigned bit = is(key, "high")   ? kHigh
+                                     : is(key, "low")  ? kLow
+                                     : is(key, "open") ? kOpen
+                                                       : kClose;
+                std::optional<double> &value = is(key, "high")   ? data.h
+                                               : is(key, "low")  ? data.l
+                                               : is(key, "open") ? data.o
+                                                                 : data.c;
                 read = first(bit) ? cursor.optNumber(value) : cursor.skipValue();
-            } else if (mt && key == "day") {
+            } else if (mt && is(key, "day")) {
                 read = first(kDay) ? readDay(cursor, data) : cursor.skipValue();
             } else {
                 read = cursor.skipValue();
@@ -453,7 +517,7 @@ bool QuoteFrameReader::readLevels(Cursor &cursor, MDEntries &levels)
                 if (!cursor.string(key) || !cursor.take(':')) {
                     return false;
                 }
-                const unsigned bit = key == "p" ? 1 : key == "s" ? 2 : key == "m" ? 4 : 0;
+                const unsigned bit = is(key, "p") ? 1 : is(key, "s") ? 2 : is(key, "m") ? 4 : 0;
                 const bool first = bit && !(std::exchange(seen, seen | bit) & bit);
                 bool read = false;
                 if (!first) {
