@@ -776,9 +776,10 @@ void TstMarketRecords::quoteFrameReaderAgreesWithTheDocument_data()
         << true;
     QTest::addRow("unknown symbol") << QByteArray(R"({"MT":"Q","Q":{"s":"NOPE","b":1}})") << 0 << true;
     QTest::addRow("extra members skipped")
-        << QByteArray(
-               R"({"MT":"Q","seq":[1,{"x":null}],"Q":{"s":"EUR/USD","z":{"y":[true,false]},"b":1,"day":"x"}})")
-        << 0 << true;
+        << QByteArray(R"({"MT":"Q","seq":1,"Q":{"s":"EUR/USD","z":{"y":[true,false]},"b":1,"day":"x"}})") << 0
+        << true;
+    QTest::addRow("container beside the body")
+        << QByteArray(R"({"MT":"Q","seq":[1],"Q":{"s":"EUR/USD","b":1}})") << 0 << false;
     QTest::addRow("first of two names, later of another type")
         << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.2,"b":"x","s":"GBP/USD"}})") << 0 << true;
     QTest::addRow("null price and level members")

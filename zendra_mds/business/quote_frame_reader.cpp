@@ -328,6 +328,10 @@ bool QuoteFrameReader::readMessage(Cursor &cursor, Message &message, bool batchA
                 return false;
             }
             typeSeen = true;
+            // Any other message is declined here, before the rest of it is read.
+            if (!is(type, "Q") && !is(type, "MD") && !(batchAllowed && is(type, "MsgAry"))) {
+                return false;
+            }
         } else if (is(key, "Q") || is(key, "MD")) {
             // One body: with both, which one counts depends on the type.
             if (bodySeen || !readBody(cursor, message, is(key, "MD"))) {
@@ -365,7 +369,9 @@ bool QuoteFrameReader::readMessage(Cursor &cursor, Message &message, bool batchA
             if (!cursor.take(']')) {
                 return false;
             }
-        } else if (!cursor.skipValue()) {
+        } else if (cursor.peek() == '{' || cursor.peek() == '[' || !cursor.skipValue()) {
+            // A quote's envelope carries no containers besides its body: a
+            // large member (a symbol list) is not scanned only to be declined.
             return false;
         }
     } while (cursor.take(','));
