@@ -5,6 +5,10 @@
 // refuse a message by throwing (the dispatcher catches, logs and goes on);
 // anything else that goes wrong is a fault.
 //
+// The quote parsers' texts also go through the quote frame reader, which
+// reads quote frames without a document: whatever it takes, the document path
+// must read to the same records, or the reader is at fault.
+//
 // Input: one byte choosing the parser, then the JSON text.
 #include "fuzz_support.h"
 
@@ -23,6 +27,7 @@
 #include "zendra_mds/business/net_position.h"
 #include "zendra_mds/business/net_ticket.h"
 #include "zendra_mds/business/order.h"
+#include "zendra_mds/business/quote_frame_reader.h"
 #include "zendra_mds/business/req_confirm_info.h"
 #include "zendra_mds/business/server_info.h"
 #include "zendra_mds/business/symbol.h"
@@ -33,6 +38,8 @@
 #include "zendra_mds/business/trade_history_request.h"
 #include "zendra_mds/util/json_reader.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -152,6 +159,76 @@ void parse(uint8_t choice, const JsonObject &o)
     }
 }
 
+bool sameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameNumber(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameNumber(*a, *b));
+}
+
+bool sameLevels(const MDEntries &a, const MDEntries &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameNumber(a[i].p, b[i].p) || !sameNumber(a[i].s, b[i].s) || a[i].m != b[i].m) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameRecord(const MarketData &a, const MarketData &b)
+{
+    return a.type == b.type && a.symbol == b.symbol && a.stMs == b.stMs && sameLevels(a.bids, b.bids) &&
+           sameLevels(a.asks, b.asks) && sameNumber(a.h, b.h) && sameNumber(a.l, b.l) &&
+           sameNumber(a.o, b.o) && sameNumber(a.c, b.c);
+}
+
+// What the reader took, read again through the document as the dispatcher
+// reads it; a refusal or another record there is the reader's fault.
+void checkQuoteReader(std::string_view text, int serverVersion, int srvTzMinutes)
+{
+    static QuoteFrameReader reader;
+    if (!reader.read(text, dictionary(), serverVersion, srvTzMinutes)) {
+        return;
+    }
+    try {
+        const JsonDocument document(text);
+        const JsonObject root = document.object();
+        size_t next = 0;
+        const auto compare = [&](const JsonObject &message) {
+            const bool depth = message.optText("MT") == QStringLiteral("MD");
+            const MarketData expected =
+                depth ? MarketData::fromL2Value(message.value("MD").value_or(JsonValue()), dictionary(),
+                                                serverVersion, 0)
+                      : MarketData::fromL1Value(message.value("Q").value_or(JsonValue()), dictionary(),
+                                                serverVersion, srvTzMinutes, 0);
+            if (next >= reader.size() || reader.message(next).depth != depth ||
+                !sameRecord(reader.message(next).data, expected)) {
+                std::abort();
+            }
+            ++next;
+        };
+        if (reader.batch()) {
+            for (const JsonValue element : root.array("MsgAry")) {
+                compare(element.toObject());
+            }
+        } else {
+            compare(root);
+        }
+        if (next != reader.size()) {
+            std::abort();
+        }
+    } catch (const std::exception &) {
+        std::abort(); // the reader took what the document refuses
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -165,6 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1) {
         return 0;
+    }
+    if (data[0] % 20 == 11 || data[0] % 20 == 12) {
+        checkQuoteReader(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1),
+                         data[0] & 0x20 ? 5 : 0, data[0] & 0x40 ? 180 : 0);
     }
     try {
         const JsonDocument document(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));

@@ -1,5 +1,6 @@
 #include "zendra_mds/business/account_info.h"
 #include "zendra_mds/business/market_data.h"
+#include "zendra_mds/business/quote_frame_reader.h"
 #include "zendra_mds/business/server_info.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/business/symbol_dict.h"
@@ -51,6 +52,10 @@ private Q_SLOTS:
     void quoteMemberRules();
     void depthBeyondInlineLevels();
     void depthBothDialects();
+    void quoteFrameReaderAgreesWithTheDocument_data();
+    void quoteFrameReaderAgreesWithTheDocument();
+    void quotesFindTheirRecordInEitherDictionary_data();
+    void quotesFindTheirRecordInEitherDictionary();
     void priceDirection();
     void marketDataJson();
 
@@ -686,6 +691,262 @@ void TstMarketRecords::depthBothDialects()
     stored.updateOcHl(n);
     QCOMPARE(stored.h, std::optional<double>(2020));
     QVERIFY(!stored.l.has_value());
+}
+
+namespace {
+
+// A record with every level, for comparing the two readers.
+QByteArray recordText(const MarketData &data)
+{
+    QByteArray text = data.toJson();
+    for (const std::optional<double> *day : {&data.h, &data.l, &data.o, &data.c}) {
+        text += '|' + (*day ? QByteArray::number(**day, 'g', 17) : QByteArray("none"));
+    }
+    for (const MDEntries *side : {&data.bids, &data.asks}) {
+        text += '|';
+        for (const MDEntry &level : *side) {
+            text += QByteArray::number(level.p, 'g', 17) + ' ' + QByteArray::number(level.s, 'g', 17) + ' ' +
+                    level.m.toUtf8() + ';';
+        }
+    }
+    return text;
+}
+
+// What the dispatcher reads of a frame through the document: one record (or
+// "refused") per quote message; empty when the frame is no quote frame.
+QStringList documentRecords(const QByteArray &frame, const SymbolDict &dict, int serverVersion)
+{
+    QStringList records;
+    std::optional<JsonDocument> doc;
+    try {
+        doc.emplace(frame);
+    } catch (const WireFormatError &) {
+        return {QStringLiteral("refused")};
+    }
+    const auto readOne = [&](const JsonObject &message) {
+        try {
+            const QString type = message.optText("MT").value_or(QString());
+            const MarketData data = type == QStringLiteral("MD")
+                                        ? MarketData::fromL2Value(message.value("MD").value_or(JsonValue()),
+                                                                  dict, serverVersion, 0)
+                                        : MarketData::fromL1Value(message.value("Q").value_or(JsonValue()),
+                                                                  dict, serverVersion, 120, 0);
+            records << QString::fromUtf8(recordText(data));
+        } catch (const WireFormatError &) {
+            records << QStringLiteral("refused");
+        }
+    };
+    const JsonObject root = doc->object();
+    if (root.optText("MT") == QStringLiteral("MsgAry")) {
+        for (const JsonValue element : root.array("MsgAry")) {
+            readOne(element.toObject());
+        }
+    } else {
+        readOne(root);
+    }
+    return records;
+}
+
+} // namespace
+
+void TstMarketRecords::quoteFrameReaderAgreesWithTheDocument_data()
+{
+    // The reader takes the quote frames it is sure of, with the records the
+    // document gives; everything else it leaves to the document path.
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<bool>("taken");
+    const QByteArray l1 =
+        R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.10011,"a":1.10019,"t":"20240102-03:04:05.250",)"
+        R"("high":1.2,"low":1.0,"open":1.1,"close":1.15}})";
+    const QByteArray l1Mt =
+        R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.0851,"a":1.0852,"t":1704164645,"day":{"h":1.09,"l":1.08,"o":1.081,"c":1.0855}}})";
+    const QByteArray l2 = R"({"MD":{"a":[{"m":"SIM","p":2011.6,"s":2}],"b":[{"m":"LP1","p":2011.2,"s":5},)"
+                          R"({"p":2011.1,"s":7.5}],"close":1,"high":2020,"low":3,"open":4,"s":"XAUUSD",)"
+                          R"("t":"20240102-03:04:05"},"MT":"MD"})";
+    const QByteArray l2Mt = R"({"MT":"MD","lastMsg":true,"MD":{"s":"XAUUSD","t":"20240102-03:04:05",)"
+                            R"("b":[{"p":2011.2,"s":5,"m":"LP1"}],"a":[],"day":{"h":1,"c":null}}})";
+    QTest::addRow("level 1") << l1 << 0 << true;
+    QTest::addRow("level 1 MT") << l1Mt << 5 << true;
+    QTest::addRow("level 2, members sorted") << l2 << 0 << true;
+    QTest::addRow("level 2 MT, last message") << l2Mt << 5 << true;
+    QTest::addRow("batch of both") << R"({"MT":"MsgAry","MsgAry":[)" + l1 + "," + l2 + "]}" << 0 << true;
+    QTest::addRow("blanks everywhere")
+        << QByteArray(" {\n\"MT\" : \"Q\" ,\t\"Q\" : { \"s\" : \"XAUUSD\" , \"b\" : 2011.5 } } \r\n") << 0
+        << true;
+    QTest::addRow("unknown symbol") << QByteArray(R"({"MT":"Q","Q":{"s":"NOPE","b":1}})") << 0 << true;
+    QTest::addRow("extra members skipped")
+        << QByteArray(R"({"MT":"Q","seq":1,"Q":{"s":"EUR/USD","z":{"y":[true,false]},"b":1,"day":"x"}})") << 0
+        << true;
+    QTest::addRow("container beside the body")
+        << QByteArray(R"({"MT":"Q","seq":[1],"Q":{"s":"EUR/USD","b":1}})") << 0 << false;
+    QTest::addRow("first of two names, later of another type")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.2,"b":"x","s":"GBP/USD"}})") << 0 << true;
+    QTest::addRow("null price and level members")
+        << QByteArray(R"({"MT":"MD","MD":{"s":"XAUUSD","b":[{"p":null,"s":null,"m":null}],"a":null}})") << 0
+        << true;
+    QTest::addRow("numbers: exponent, negative zero, integer")
+        << QByteArray(
+               R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.5e-3,"a":-0,"high":-0.0,"low":9007199254740993}})")
+        << 0 << true;
+    QTest::addRow("numbers: many digits, exponents at and past exact powers")
+        << QByteArray(
+               R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.2345678901234567890123,"a":9007199254740993.5,)"
+               R"("high":1e22,"low":1e23,"open":0.000000000000000000000000123,"close":-123456789012345678}})")
+        << 0 << true;
+    QTest::addRow("numbers: rounding halfway, long integer part, upper-case exponent")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":9007199254740993.0,"a":1.0000000000000002220446,)"
+                      R"("high":12345678901234567890e-10,"low":2.5E-3,"open":-0.0,"close":4.0e+2}})")
+        << 0 << true;
+    QTest::addRow("number next to the double limits")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.7976931348623157e308,"a":4.9e-324}})") << 0
+        << true;
+
+    // Left to the document path.
+    QTest::addRow("truncated") << l1.left(l1.size() - 3) << 0 << false;
+    QTest::addRow("truncated batch") << R"({"MT":"MsgAry","MsgAry":[)" + l1 + "," << 0 << false;
+    QTest::addRow("trailing text") << l1 + "x" << 0 << false;
+    QTest::addRow("price as text") << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":"1.1"}})") << 0 << false;
+    QTest::addRow("native time as number")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","t":5}})") << 0 << false;
+    QTest::addRow("MT time missing") << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1.1}})") << 5 << false;
+    QTest::addRow("name missing") << QByteArray(R"({"MT":"Q","Q":{"b":1}})") << 0 << false;
+    QTest::addRow("name null") << QByteArray(R"({"MT":"Q","Q":{"s":null,"b":1}})") << 0 << false;
+    QTest::addRow("MT day not an object")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","t":1,"day":5}})") << 5 << false;
+    QTest::addRow("level not an object")
+        << QByteArray(R"({"MT":"MD","MD":{"s":"XAUUSD","b":[1.5]}})") << 0 << false;
+    QTest::addRow("level tag a number")
+        << QByteArray(R"({"MT":"MD","MD":{"s":"XAUUSD","b":[{"p":1,"m":5}]}})") << 0 << false;
+    QTest::addRow("integer past 64 bits")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":18446744073709551615}})") << 0 << false;
+    QTest::addRow("number past doubles")
+        << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":1e400}})") << 0 << false;
+    QTest::addRow("leading zero") << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","b":01.1}})") << 0 << false;
+    QTest::addRow("escaped name") << QByteArray(R"({"MT":"Q","Q":{"s":"EUR\/USD","b":1}})") << 0 << false;
+    QTest::addRow("escaped key") << QByteArray(R"({"MT":"Q","Q":{"\u0073":"EUR/USD","b":1}})") << 0 << false;
+    QTest::addRow("non-ASCII name") << QByteArray("{\"MT\":\"Q\",\"Q\":{\"s\":\"EUR\xc3\xa9\",\"b\":1}}") << 0
+                                    << false;
+    QTest::addRow("bad time") << QByteArray(R"({"MT":"Q","Q":{"s":"EUR/USD","t":"2024AB02-03:04:05"}})") << 0
+                              << false;
+    QTest::addRow("error member") << QByteArray(R"({"MT":"Q","ErrInfo":{"code":1},"Q":{"s":"EUR/USD"}})") << 0
+                                  << false;
+    QTest::addRow("type and body differ") << QByteArray(R"({"MT":"MD","Q":{"s":"EUR/USD"}})") << 0 << false;
+    QTest::addRow("no type") << QByteArray(R"({"Q":{"s":"EUR/USD","b":1}})") << 0 << false;
+    QTest::addRow("other message") << QByteArray(R"({"MT":"pong"})") << 0 << false;
+    QTest::addRow("batch with another message")
+        << R"({"MT":"MsgAry","MsgAry":[)" + l1 + R"(,{"MT":"pong"}]})" << 0 << false;
+    QTest::addRow("batch with a text element")
+        << R"({"MT":"MsgAry","MsgAry":[)" + l1 + R"(,"{}"]})" << 0 << false;
+    QTest::addRow("lastMsg not a flag")
+        << QByteArray(R"({"MT":"Q","lastMsg":1,"Q":{"s":"EUR/USD"}})") << 0 << false;
+}
+
+void TstMarketRecords::quoteFrameReaderAgreesWithTheDocument()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(int, serverVersion);
+    QFETCH(bool, taken);
+    QuoteFrameReader reader;
+    const bool read =
+        reader.read(std::string_view(frame.constData(), size_t(frame.size())), m_dict, serverVersion, 120);
+    QCOMPARE(read, taken);
+    if (!read) {
+        QCOMPARE(reader.size(), size_t(0));
+        return;
+    }
+    QStringList records;
+    for (size_t i = 0; i < reader.size(); ++i) {
+        QuoteFrameReader::Message &message = reader.message(i);
+        QCOMPARE(message.depth, message.data.type == MarketDataType::L2);
+        records << QString::fromUtf8(recordText(message.data));
+    }
+    QCOMPARE(records, documentRecords(frame, m_dict, serverVersion));
+    // A batch's elements keep their own text for a failure's log line.
+    if (reader.batch()) {
+        QVERIFY(QByteArray(reader.message(0).text.data(), qsizetype(reader.message(0).text.size()))
+                    .startsWith("{"));
+        QVERIFY(frame.contains(
+            QByteArray(reader.message(1).text.data(), qsizetype(reader.message(1).text.size()))));
+    }
+}
+
+void TstMarketRecords::quotesFindTheirRecordInEitherDictionary_data()
+{
+    // Symbols of 0, 2, 3 and 5 digits, listed by the own server (digits and
+    // pips apart) and by the MT gateway (pips are the digits, time in seconds).
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<int>("pip");
+    QTest::addColumn<QByteArray>("bid");
+    QTest::addColumn<double>("price");
+    struct Row
+    {
+        const char *native;
+        const char *mt;
+        int digits;
+        int nativePip;
+        const char *bid;
+        double price;
+    };
+    for (const Row &row :
+         {Row{"JP225", "JP225", 0, 0, "38125", 38125}, Row{"XAUUSD", "XAUUSD", 2, 1, "2011.57", 2011.57},
+          Row{"USD/JPY", "USDJPY", 3, 2, "151.123", 151.123},
+          Row{"EUR/USD", "EURUSD", 5, 4, "1.08512", 1.08512}}) {
+        QTest::addRow("own server, %d digits", row.digits)
+            << 0 << QByteArray(row.native) << row.digits << row.nativePip << QByteArray(row.bid) << row.price;
+        QTest::addRow("MT gateway, %d digits", row.digits)
+            << 5 << QByteArray(row.mt) << row.digits << row.digits << QByteArray(row.bid) << row.price;
+    }
+}
+
+void TstMarketRecords::quotesFindTheirRecordInEitherDictionary()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, name);
+    QFETCH(int, digits);
+    QFETCH(int, pip);
+    QFETCH(QByteArray, bid);
+    QFETCH(double, price);
+    // Each name at another place in its list, after a symbol of another kind.
+    const QList<QByteArray> names{"JP225", "XAUUSD", "USD/JPY", "EUR/USD",
+                                  "JP225", "XAUUSD", "USDJPY",  "EURUSD"};
+    const QList<int> listedDigits{0, 2, 3, 5, 0, 2, 3, 5};
+    QByteArray list = serverVersion ? R"({"ConSymbolAry":[)" : R"({"CfgSymAry":[)";
+    for (qsizetype i = serverVersion ? 4 : 0; i < (serverVersion ? 8 : 4); ++i) {
+        const QByteArray d = QByteArray::number(listedDigits[i]);
+        list += (list.endsWith('[') ? "" : ",") +
+                (serverVersion
+                     ? R"({"sym":")" + names[i] + R"(","digits":)" + d + R"(,"contract_size":100,"type":0})"
+                     : R"({"sym":")" + names[i] + R"(","secType":3,"dec":)" + d + R"(,"pip":)" +
+                           QByteArray::number(std::max(0, listedDigits[i] - 1)) + "}");
+    }
+    list += R"(],"SymbolsQuote":{}})";
+    SymbolDict dict;
+    JsonDocument listDoc(list);
+    const QList<SymbolPtr> symbols = serverVersion ? loadMtSymbols(listDoc.object(), dict, serverVersion)
+                                                   : loadNativeSymbols(listDoc.object(), dict);
+    const QByteArray time =
+        serverVersion ? QByteArray("1704164645") : QByteArray(R"("20240102-03:04:05.250")");
+    const QByteArray frame =
+        R"({"MT":"Q","Q":{"s":")" + name + R"(","b":)" + bid + R"(,"a":)" + bid + R"(,"t":)" + time + "}}";
+
+    QuoteFrameReader reader;
+    QVERIFY(reader.read(std::string_view(frame.constData(), size_t(frame.size())), dict, serverVersion, 0));
+    JsonDocument doc(frame);
+    const MarketData byDocument = MarketData::fromL1(doc.object(), dict, serverVersion, 0, 0);
+    for (const MarketData *record : {static_cast<const MarketData *>(&reader.message(0).data), &byDocument}) {
+        QVERIFY(record->symbol);
+        // The dictionary's own record, at its place in the list.
+        QCOMPARE(record->symbol.get(), symbols.at(record->symbol->index).get());
+        QCOMPARE(record->symbol->sym, QString::fromLatin1(name));
+        QCOMPARE(record->symbol->dec, digits);
+        QCOMPARE(record->symbol->pip, pip);
+        QCOMPARE(record->bids.first().p, price);
+        QCOMPARE(record->asks.first().p, price);
+    }
+    QCOMPARE(recordText(reader.message(0).data), recordText(byDocument));
 }
 
 void TstMarketRecords::priceDirection()

@@ -123,6 +123,9 @@ void BasicBizHandler::onUndecodableFrame()
 
 void BasicBizHandler::handleParsed(QByteArrayView text, Handling &handling, int depth)
 {
+    if (handleQuotes(text, handling, depth)) {
+        return;
+    }
     try {
         const JsonObject message = m_parser.parseObject(std::string_view(text.data(), size_t(text.size())));
         handleObject(message, handling, depth);
@@ -131,6 +134,61 @@ void BasicBizHandler::handleParsed(QByteArrayView text, Handling &handling, int 
     }
     // Done with this tree: a large message (the symbol list) leaves no large buffers behind.
     m_parser.releaseLarge();
+}
+
+bool BasicBizHandler::handleQuotes(QByteArrayView text, Handling &handling, int depth)
+{
+    // Most frames are quotes: read straight into their records, with no
+    // document built. What the reader declines takes the general path.
+    if (!m_symDict || !m_quoteReader.read(std::string_view(text.data(), size_t(text.size())), *m_symDict,
+                                          mtVer, serverInfo.srvTz, depth < kMaxNesting)) {
+        return false;
+    }
+    if (!m_quoteReader.batch()) {
+        QuoteFrameReader::Message &message = m_quoteReader.message(0);
+        try {
+            if (m_api) {
+                m_api->wsCallbackHaveReceivePongMsg();
+            }
+            onQuoteMessage(message, handling);
+        } catch (const std::exception &error) {
+            reportFailure(QString::fromUtf8(error.what()), text);
+        }
+        return true;
+    }
+    if (m_api) {
+        m_api->wsCallbackHaveReceivePongMsg(); // the batch's own message
+    }
+    for (size_t i = 0; i < m_quoteReader.size() && !m_frameRefused; ++i) {
+        QuoteFrameReader::Message &message = m_quoteReader.message(i);
+        Handling inner;
+        try {
+            if (m_api) {
+                m_api->wsCallbackHaveReceivePongMsg();
+            }
+            onQuoteMessage(message, inner);
+        } catch (const std::exception &error) {
+            reportFailure(QString::fromUtf8(error.what()),
+                          QByteArrayView(message.text.data(), qsizetype(message.text.size())));
+        }
+    }
+    return true;
+}
+
+void BasicBizHandler::onQuoteMessage(QuoteFrameReader::Message &message, Handling &handling)
+{
+    if (ackDelay > 0) {
+        handling.ackDelay = ackDelay;
+    }
+    if (lessAck && handling.ackWanted) {
+        handling.ackWanted = message.lastMsg;
+    }
+    message.data.rtMs = frameTimeMs();
+    if (message.depth) {
+        _onDepth(std::make_shared<MarketData>(std::move(message.data)));
+    } else {
+        _onQuote(message.data);
+    }
 }
 
 void BasicBizHandler::handleBatch(const JsonArray &items, int depth)
@@ -566,8 +624,11 @@ void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
 
 void BasicBizHandler::_onWsQ(const JsonValue &quote)
 {
-    const MarketData data =
-        MarketData::fromL1Value(quote, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs());
+    _onQuote(MarketData::fromL1Value(quote, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs()));
+}
+
+void BasicBizHandler::_onQuote(const MarketData &data)
+{
     if (!data.symbol) {
         return;
     }
@@ -593,9 +654,11 @@ void BasicBizHandler::_onWsQ(const JsonValue &quote)
 
 void BasicBizHandler::_onWsMD(const JsonValue &depth)
 {
-    // Built where the quote bookkeeping keeps it: every depth update is kept.
-    const auto data =
-        std::make_shared<MarketData>(MarketData::fromL2Value(depth, *m_symDict, mtVer, frameTimeMs()));
+    _onDepth(std::make_shared<MarketData>(MarketData::fromL2Value(depth, *m_symDict, mtVer, frameTimeMs())));
+}
+
+void BasicBizHandler::_onDepth(const std::shared_ptr<MarketData> &data)
+{
     if (!data->symbol) {
         return;
     }

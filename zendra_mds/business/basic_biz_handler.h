@@ -4,6 +4,7 @@
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/korrin_client_helper.h"
 #include "zendra_mds/business/korrin_err_info.h"
+#include "zendra_mds/business/quote_frame_reader.h"
 #include "zendra_mds/business/server_info.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/util/json_reader.h"
@@ -142,6 +143,9 @@ protected:
     };
 
     void handleParsed(QByteArrayView text, Handling &handling, int depth);
+    // A frame of quotes only, read without the parser; false when it is not one.
+    bool handleQuotes(QByteArrayView text, Handling &handling, int depth);
+    void onQuoteMessage(QuoteFrameReader::Message &message, Handling &handling);
     // Handles what the frame's batches and compressed messages left for the parser.
     void runFollowUps();
     void handleObject(const JsonObject &message, Handling &handling, int depth);
@@ -166,6 +170,9 @@ protected:
     void _onWsGetAcctInfo(const JsonObject &reply);
     void _onWsQ(const JsonValue &quote);
     void _onWsMD(const JsonValue &depth);
+    void _onQuote(const MarketData &data);
+    // Built where the quote bookkeeping keeps it: every depth update is kept.
+    void _onDepth(const std::shared_ptr<MarketData> &data);
     void _onMarketData(const std::shared_ptr<MarketData> &data);
     KorrinErrInfo _onWsOrdCxlRej(const JsonObject &message);
     void _onWsTradeHisReq(const JsonObject &envelope);
@@ -188,6 +195,7 @@ protected:
     // One parser for every message of the connection; nested texts wait in
     // m_followUps until the tree that holds them is done.
     JsonParser m_parser;
+    QuoteFrameReader m_quoteReader;
     std::vector<FollowUp> m_followUps;
     std::unique_ptr<GzipInflater> m_inflater;
     qint64 m_frameTimeMs = -1;

@@ -146,42 +146,6 @@ SymbolPtr symbolOf(const QuoteMembers &inner, const SymbolDict &dict)
     return dict.findSymByUtf8Name(inner.requiredUtf8(kSym));
 }
 
-// Depth levels repeat a handful of tags ("LP1"); handing out one shared
-// QString per tag saves an allocation and a conversion per level.
-QString levelTag(std::string_view utf8)
-{
-    constexpr size_t kCached = 8;
-    constexpr size_t kLongestCached = 15; // fits std::string's inline buffer
-    struct Entry
-    {
-        std::string utf8;
-        QString text;
-    };
-    thread_local std::array<Entry, kCached> cache;
-    thread_local size_t next = 0;
-    thread_local size_t last = 0;
-
-    if (utf8.empty() || utf8.size() > kLongestCached) {
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    }
-    // The levels of one update mostly share their tag.
-    if (cache[last].utf8 == utf8) {
-        return cache[last].text;
-    }
-    for (size_t i = 0; i < kCached; ++i) {
-        if (cache[i].utf8 == utf8) {
-            last = i;
-            return cache[i].text;
-        }
-    }
-    last = next;
-    next = (next + 1) % kCached;
-    Entry &entry = cache[last];
-    entry.utf8.assign(utf8);
-    entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    return entry.text;
-}
-
 } // namespace
 
 MarketData::MarketData()
@@ -269,6 +233,40 @@ MarketData MarketData::fromL2Value(const JsonValue &depthValue, const SymbolDict
     _toEntry(depth.array(kAsk), data.asks);
     data.stMs = Util::parseTimeMs(depth.utf8(kTime));
     return data;
+}
+
+QString MarketData::levelTag(std::string_view utf8)
+{
+    constexpr size_t kCached = 8;
+    constexpr size_t kLongestCached = 15; // fits std::string's inline buffer
+    struct Entry
+    {
+        std::string utf8;
+        QString text;
+    };
+    thread_local std::array<Entry, kCached> cache;
+    thread_local size_t next = 0;
+    thread_local size_t last = 0;
+
+    if (utf8.empty() || utf8.size() > kLongestCached) {
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    // The levels of one update mostly share their tag.
+    if (cache[last].utf8 == utf8) {
+        return cache[last].text;
+    }
+    for (size_t i = 0; i < kCached; ++i) {
+        if (cache[i].utf8 == utf8) {
+            last = i;
+            return cache[i].text;
+        }
+    }
+    last = next;
+    next = (next + 1) % kCached;
+    Entry &entry = cache[last];
+    entry.utf8.assign(utf8);
+    entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return entry.text;
 }
 
 void MarketData::_toEntry(const JsonArray &list, MDEntries &target)

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <optional>
+#include <string_view>
 
 class JsonArray;
 class JsonObject;
@@ -84,6 +85,9 @@ struct MarketData
     QByteArray toJson() const;
 
     static void _toEntry(const JsonArray &list, MDEntries &target);
+    // A depth level's tag: levels repeat a handful of tags ("LP1"), so one
+    // shared text per tag saves an allocation and a conversion per level.
+    static QString levelTag(std::string_view utf8);
 
 private:
     // Day values of the quote or depth object, read by the parsers above.

@@ -508,6 +508,52 @@ private Q_SLOTS:
         QVERIFY(mt.infoRows().isEmpty());
     }
 
+    // Quotes of rows off screen, or of a hidden list, owe no repaint: no
+    // timer runs for them. A row scrolled into view shows its latest price.
+    void quotesOffScreenArmNothing()
+    {
+        QList<SymbolModelPtr> models;
+        QList<std::shared_ptr<TradeSymbolInterface>> rows;
+        for (int i = 0; i < 300; ++i) {
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
+            rows.append(models.last());
+        }
+        MarketWatchListView list(nullptr, false);
+        list.resize(400, 400);
+        list.rowsModel()->setRows(rows);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(list.indexAt(QPoint(10, 10)).isValid());
+        MarketWatchRowsModel &model = *list.rowsModel();
+        model.flushPriceChanges();
+
+        for (int row = 150; row < 250; ++row) {
+            quote(models.at(row), 1.2, 1.2002);
+        }
+        QCOMPARE(model.pendingPriceRows(), 0);
+        // The last row partly on screen still counts.
+        const int lastShown = list.indexAt(list.viewport()->rect().bottomLeft()).row();
+        QVERIFY(lastShown > 0 && lastShown < 150);
+        quote(models.at(lastShown), 1.3, 1.3002);
+        QCOMPARE(model.pendingPriceRows(), 1);
+        model.flushPriceChanges();
+
+        list.scrollTo(model.index(200), QAbstractItemView::PositionAtTop);
+        QCOMPARE(list.indexAt(QPoint(10, 1)).row(), 200);
+        quote(models.at(210), 1.25, 1.2502);
+        quote(models.at(2), 1.25, 1.2502);
+        QCOMPARE(model.pendingPriceRows(), 1);
+        QCOMPARE(models.at(200)->bidPrice().priceText(), QStringLiteral("1.20000"));
+        model.flushPriceChanges();
+
+        list.hide();
+        quote(models.at(210), 1.26, 1.2602);
+        QCOMPARE(model.pendingPriceRows(), 0);
+        list.show();
+        quote(models.at(210), 1.27, 1.2702);
+        QCOMPARE(model.pendingPriceRows(), 1);
+    }
+
     // Quotes on many rows repaint only the changed rows on screen: no layout
     // of all rows, no repaint of the whole list per flush.
     void quotesRepaintOnlyChangedVisibleRows()

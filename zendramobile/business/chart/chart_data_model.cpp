@@ -6,6 +6,7 @@
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
 #include "business/wrapper/wrapper_controller.h"
+#include "core/models/throttle.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -22,8 +23,6 @@
 namespace {
 
 const QString kZero = QStringLiteral("0");
-// The live bar reaches the page at most once a frame.
-constexpr qint64 kFrameMs = 16;
 
 QString flagText(bool value)
 {
@@ -90,17 +89,12 @@ ChartDataModel::ChartDataModel(std::optional<ChartConfig> chartConfig, QObject *
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
-    , m_pushFrame(new AppTimer(this))
+    // The live bar reaches the page at most once a frame; a lone quote goes at once.
+    , m_pushFrame(new Throttle([this]() { pushLiveBar(); }, this, RefreshInterval::kFrameMs,
+                               Throttle::FirstRun::atOnce))
     , m_dataCommand(new ChartCommand(this))
     , m_debounce(new AppTimer(this))
 {
-    m_pushFrame->setSingleShot(true);
-    connect(m_pushFrame, &AppTimer::timeout, this, [this]() {
-        if (m_liveBar && m_liveBar->valid && !m_dataCommand->busy() &&
-            m_liveBar->symbolName == m_chartData.request.sym && liveBarChangesPage()) {
-            _pushChartData();
-        }
-    });
     m_debounce->setSingleShot(true);
     connect(m_debounce, &AppTimer::timeout, this, [this]() {
         const std::function<void()> query = std::exchange(m_pendingQuery, {});
@@ -530,7 +524,7 @@ void ChartDataModel::updateChartBarData(const MarketData &quote)
     bool reloadSignal = false;
     if (!m_dataCommand->busy() && m_liveBar->symbolName == m_chartData.request.sym) {
         if (m_liveBar->valid && liveBarChangesPage()) {
-            schedulePush();
+            m_pushFrame->request();
         }
         if (!m_detector.localBuildDetection(m_config)) {
             m_reloadNeeded = true;
@@ -551,7 +545,6 @@ void ChartDataModel::_pushChartData()
     runJavaScript(
         ChartPageScript::guarded(QStringLiteral("pushChartData"), QString::fromUtf8(m_liveBar->toJson())));
     m_detector.lastPushTime = nowMs();
-    m_lastPushMs = AppClock::current().monotonicMSecs();
     m_pushed = PushedBar{m_liveBar->symbolName, m_liveBar->bid.value_or(0), pageBarEnd(m_liveBar->timeMs)};
 }
 
@@ -577,16 +570,12 @@ qint64 ChartDataModel::pageBarEnd(qint64 timeMs) const
     return newest + ((timeMs - newest) / length + 1) * length;
 }
 
-void ChartDataModel::schedulePush()
+void ChartDataModel::pushLiveBar()
 {
-    if (m_pushFrame->isActive()) {
-        return; // the frame's push takes the latest bar
-    }
-    const qint64 since = m_lastPushMs ? AppClock::current().monotonicMSecs() - *m_lastPushMs : kFrameMs;
-    if (since >= kFrameMs) {
+    // Checked again: a frame's wait may have seen a new request or symbol.
+    if (m_liveBar && m_liveBar->valid && !m_dataCommand->busy() &&
+        m_liveBar->symbolName == m_chartData.request.sym && liveBarChangesPage()) {
         _pushChartData();
-    } else {
-        m_pushFrame->start(int(kFrameMs - since));
     }
 }
 

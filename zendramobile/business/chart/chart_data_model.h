@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppTimer;
+class Throttle;
 class JsonObject;
 class JsonValue;
 
@@ -203,8 +204,8 @@ private:
     // The end of the page's bar that holds the time, counted from the newest
     // history bar as the page counts; max when no history is known.
     qint64 pageBarEnd(qint64 timeMs) const;
-    // Pushes now, or at the end of the frame of the last push.
-    void schedulePush();
+    // The throttle's action: pushes the latest bar when the page would change.
+    void pushLiveBar();
     // wrapperLoaded or chartReady turned true.
     void onPageReadyChanged();
 
@@ -240,9 +241,7 @@ private:
         qint64 barEnd = 0;
     };
     std::optional<PushedBar> m_pushed;
-    // Monotonic ms of the last push: at most one a frame.
-    std::optional<qint64> m_lastPushMs;
-    AppTimer *m_pushFrame;
+    Throttle *m_pushFrame;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

@@ -136,6 +136,7 @@ void MarketWatchListView::reload()
     m_rows->setRows(std::move(rows));
     doItemsLayout();
     placeDetail();
+    updateShownRows();
     updateSpinner();
     // A removed row leaves the keyboard on the row that took its place.
     if (hasFocus() && !currentIndex().isValid() && m_rows->rowCount() > 0 && currentBefore >= 0) {
@@ -415,12 +416,14 @@ void MarketWatchListView::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
     updateSpinner();
+    updateShownRows();
 }
 
 void MarketWatchListView::hideEvent(QHideEvent *event)
 {
     QListView::hideEvent(event);
     updateSpinner();
+    updateShownRows();
 }
 
 // ---- the opened row ----------------------------------------------------------------------
@@ -469,20 +472,36 @@ void MarketWatchListView::repaintPrices(const QList<int> &rows)
     }
 }
 
+void MarketWatchListView::updateShownRows()
+{
+    if (!isVisible()) {
+        m_rows->setShownRows(0, -1);
+        return;
+    }
+    const QRect shown = viewport()->rect();
+    const QModelIndex top = indexAt(shown.topLeft());
+    const QModelIndex bottom = indexAt(shown.bottomLeft());
+    m_rows->setShownRows(top.isValid() ? top.row() : 0,
+                         bottom.isValid() ? bottom.row() : m_rows->rowCount() - 1);
+}
+
 void MarketWatchListView::updateGeometries()
 {
     QListView::updateGeometries();
     placeDetail();
+    updateShownRows();
 }
 
 void MarketWatchListView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
     placeDetail();
+    updateShownRows();
 }
 
 void MarketWatchListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     placeDetail();
+    updateShownRows();
 }

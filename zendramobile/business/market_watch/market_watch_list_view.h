@@ -83,6 +83,8 @@ private:
     // Repaints the changed rows that are on screen, nothing else.
     void repaintPrices(const QList<int> &rows);
     void placeDetail();
+    // Tells the rows which of them are on screen (none while hidden).
+    void updateShownRows();
     // The opened row's controls come next after the list in the tab order.
     void chainDetailFocus();
     // Starts or stops the removal spinner as the rows, the mode and the visibility want.

@@ -141,8 +141,17 @@ int MarketWatchRowsModel::rowOf(const SymbolModel *symbol) const
     return m_rowOf.value(symbol, -1);
 }
 
+void MarketWatchRowsModel::setShownRows(int first, int last)
+{
+    m_shownFirst = first;
+    m_shownLast = last;
+}
+
 void MarketWatchRowsModel::markDirty(int row)
 {
+    if (row < m_shownFirst || row > m_shownLast) {
+        return; // off screen: no timer, no notice
+    }
     m_dirty.insert(row);
     m_throttle->request();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <limits>
 #include <memory>
 
 class Throttle;
@@ -48,6 +49,10 @@ public:
     // The row of a symbol object, or -1.
     int rowOf(const SymbolModel *symbol) const;
 
+    // The rows a view shows, first to last (last < first: none). Quotes of
+    // other rows owe no repaint: a row scrolled into view is painted from
+    // its current texts. All rows until a view tells.
+    void setShownRows(int first, int last);
     // Repaints owed to quotes are sent now (tests, a view about to be shown).
     void flushPriceChanges();
     // Rows whose prices changed and whose repaint is still owed.
@@ -72,5 +77,7 @@ private:
     QHash<const SymbolModel *, int> m_rowOf;
     QSet<int> m_dirty;
     QSet<int> m_removing;
+    int m_shownFirst = 0;
+    int m_shownLast = std::numeric_limits<int>::max();
     Throttle *m_throttle;
 };
