@@ -67,7 +67,8 @@ public:
     // ---- what the lists react to -------------------------------------------------------
     // A new symbol dictionary. Its models are made a slice at a time, the
     // event loop getting a turn between two slices (a dictionary holds up to
-    // tens of thousands of symbols); the tabs are built once all are made. A
+    // tens of thousands of symbols); the tabs are built once all are made, a
+    // large dictionary's in steps with the event loop between them too. A
     // newer dictionary or clear() ends a listing under way.
     void onSymbolList(const QList<SymbolPtr> &symbols);
     // Whether a dictionary is still being listed (its models made, its tabs built).
