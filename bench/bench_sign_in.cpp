@@ -5,7 +5,8 @@
 // does. Reports the time from the click to the main window, to the market
 // watch's first rows, to the first quote of a listed symbol and to the first paint
 // of the list after it (prices on screen), with the UI thread's longest task
-// and the tasks over 8 ms meanwhile, and the memory. Run a Release build:
+// and the tasks over 8 ms meanwhile, the simulated broker thread's CPU
+// time and the memory. Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=$PWD/build-bench bash scripts/build --target bench_sign_in
 //   build-bench/bench/bench_sign_in [symbols] [--one-slice]
 // "--one-slice" lists the dictionary in one task, as before it was sliced (a
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -75,6 +77,23 @@ private:
     bool m_queued = false;
 };
 
+// The CPU time the calling thread has used, in ns.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The broker thread's CPU time so far (asked on that thread).
+qint64 brokerCpuNs(QObject *brokerHome)
+{
+    qint64 ns = 0;
+    QMetaObject::invokeMethod(
+        brokerHome, [&ns] { ns = threadCpuNs(); }, Qt::BlockingQueuedConnection);
+    return ns;
+}
+
 double msBetween(qint64 from, qint64 to)
 {
     return from > 0 && to > 0 ? double(to - from) / 1e6 : -1;
@@ -88,6 +107,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     IsolatedTestEnvironment environment;
+    AppEntry::prepareProcess();
     ProbedApplication<ZendraApplication> app(argc, argv);
     QStringList arguments = app.arguments();
     if (arguments.removeAll(QStringLiteral("--one-slice")) > 0) {
@@ -136,6 +156,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     const qint64 launched = UiProbeClock::monotonicNs();
     double rssAtClick = 0;
+    qint64 brokerCpuAtClick = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         const qint64 now = UiProbeClock::monotonicNs();
@@ -149,6 +170,7 @@ int main(int argc, char *argv[])
             ScreenSession::type(page->hostField(), host);
             signedIn = true;
             rssAtClick = UiProbeClock::statusMegabytes("VmRSS");
+            brokerCpuAtClick = brokerCpuNs(brokerHome);
             UiProbe::instance().startQuiet();
             moments.click = UiProbeClock::monotonicNs();
             QTest::mouseClick(page->signInButton(), Qt::LeftButton);
@@ -187,6 +209,8 @@ int main(int argc, char *argv[])
             std::printf("UI thread meanwhile: CPU %.0f ms, longest task %.2f ms (%s), %lld tasks over 8 ms\n",
                         probe.cpuSeconds() * 1e3, probe.longestTaskMs(), qPrintable(probe.longestTask()),
                         static_cast<long long>(probe.longTasks()));
+            std::printf("simulated broker's thread meanwhile: CPU %.0f ms\n",
+                        double(brokerCpuNs(brokerHome) - brokerCpuAtClick) / 1e6);
             std::printf("memory: resident set %.1f MB (%.1f MB at the click), peak %.1f MB\n",
                         UiProbeClock::statusMegabytes("VmRSS"), rssAtClick,
                         UiProbeClock::statusMegabytes("VmHWM"));

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void poolsFollowTheServer_data();
     void poolsFollowTheServer();
     void subscriptionsFollowTheNeeds();
+    void largeRefusedSubscriptionsAreNotQuadratic();
 };
 
 void TestAmsSim::poolsFollowTheServer_data()
@@ -296,6 +297,45 @@ void TestAmsSim::subscriptionsFollowTheNeeds()
     QStringList held = subscribe->dict().essentialSymList();
     held.sort();
     QCOMPARE(held, (QStringList{kEur, gbp}));
+}
+
+// Tens of thousands of names the broker refuses (it knows none): each is
+// kept once for the retry, in the order sent, and a change undone while it
+// waits cancels name by name. A search of the list per name made each of
+// these steps take seconds at this size.
+void TestAmsSim::largeRefusedSubscriptionsAreNotQuadratic()
+{
+    QVERIFY(signIn(QStringLiteral("10001"), 0));
+    EssentialSymbolSubscribe *subscribe = m_s.client->symbolSubscribe();
+    constexpr int kCount = 40000;
+    QStringList refused;
+    QStringList undone;
+    for (int i = 0; i < kCount; ++i) {
+        refused << QStringLiteral("NOSUCH.") + QString::number(i);
+        undone << QStringLiteral("NOTHERE.") + QString::number(i);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    subscribe->setSymNames(refused, EssentialSymbolType::market);
+    QTRY_COMPARE_WITH_TIMEOUT(subscribe->pendingSymNames().size(), kCount, 30000);
+    QCOMPARE(subscribe->pendingSymNames(), refused);
+    // Refused again at the retry: still each name once.
+    m_clock.advance(KorrinClientComm::kHeartbeatMs);
+    QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(subscribe->requestIdle(), 30000);
+    QCOMPARE(subscribe->pendingSymNames(), refused);
+    // Held up behind a request in flight, then undone: nothing of it is sent.
+    m_s.sim->faults().delay(QStringLiteral("rest"), QStringLiteral("QReq"), 300, 1);
+    subscribe->addSymName(kEur, EssentialSymbolType::chart);
+    subscribe->setSymNames(undone, EssentialSymbolType::position);
+    QCOMPARE(subscribe->unansweredRequests(), 2);
+    subscribe->setSymNames({}, EssentialSymbolType::position);
+    QCOMPARE(subscribe->unansweredRequests(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(subscribe->unansweredRequests(), 0, 30000);
+    // Had they been sent, the broker would have refused them too.
+    QCOMPARE(subscribe->pendingSymNames(), refused);
+    // Each step by set takes milliseconds; by a search per name, seconds each.
+    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed()) + QStringLiteral(" ms")));
 }
 
 QTEST_GUILESS_MAIN(TestAmsSim)

@@ -62,8 +62,10 @@ std::pair<QStringList, QStringList> EssentialSymbolDict::setSymNames(const QStri
     const QSet<QString> newSet(names.cbegin(), names.cend());
     const QSet<QString> oldSet(old.cbegin(), old.cend());
     QStringList added;
+    QSet<QString> addedSet;
     for (const QString &name : names) {
-        if (!oldSet.contains(name) && !added.contains(name)) {
+        if (!oldSet.contains(name) && !addedSet.contains(name)) {
+            addedSet.insert(name);
             added.append(name);
         }
     }
@@ -76,7 +78,8 @@ std::pair<QStringList, QStringList> EssentialSymbolDict::setSymNames(const QStri
 
     QStringList toSubscribe;
     if (!added.isEmpty()) {
-        const QStringList before = essentialSymList();
+        const QStringList beforeList = essentialSymList();
+        const QSet<QString> before(beforeList.cbegin(), beforeList.cend());
         for (const QString &name : added) {
             if (!before.contains(name)) {
                 toSubscribe.append(name);
@@ -86,7 +89,8 @@ std::pair<QStringList, QStringList> EssentialSymbolDict::setSymNames(const QStri
     initSymNames(names, category);
     QStringList toUnsubscribe;
     if (!removed.isEmpty()) {
-        const QStringList after = essentialSymList();
+        const QStringList afterList = essentialSymList();
+        const QSet<QString> after(afterList.cbegin(), afterList.cend());
         for (const QString &name : removed) {
             if (!after.contains(name)) {
                 toUnsubscribe.append(name);

@@ -2,6 +2,8 @@
 
 #include "zendra_mds/business/korrin_client_api.h"
 
+#include <QHash>
+
 EssentialSymbolSubscribe::EssentialSymbolSubscribe(KorrinClientAPI *api, EssentialSymbolDict *dict,
                                                    QObject *parent)
     : QObject(parent)
@@ -12,10 +14,17 @@ EssentialSymbolSubscribe::EssentialSymbolSubscribe(KorrinClientAPI *api, Essenti
 void EssentialSymbolSubscribe::addPending(const QStringList &names)
 {
     for (const QString &name : names) {
-        if (!m_pendingSymNames.contains(name)) {
+        if (!m_pendingSet.contains(name)) {
+            m_pendingSet.insert(name);
             m_pendingSymNames.append(name);
         }
     }
+}
+
+void EssentialSymbolSubscribe::clearPending()
+{
+    m_pendingSymNames.clear();
+    m_pendingSet.clear();
 }
 
 void EssentialSymbolSubscribe::subscribe(const QStringList &names)
@@ -34,6 +43,42 @@ void EssentialSymbolSubscribe::unsubscribe(const QStringList &names)
     enqueue({names, true, {}});
 }
 
+namespace {
+
+// Takes each name found in both lists out of both (once per occurrence in
+// `request`), keeping the order of what is left; a set, not a search per name.
+void cancelCommonNames(QStringList &waiting, QStringList &request)
+{
+    QHash<QString, int> waitingCounts;
+    waitingCounts.reserve(waiting.size());
+    for (const QString &name : std::as_const(waiting)) {
+        ++waitingCounts[name];
+    }
+    QHash<QString, int> cancelled;
+    request.removeIf([&](const QString &name) {
+        const auto it = waitingCounts.find(name);
+        if (it == waitingCounts.end() || *it == 0) {
+            return false;
+        }
+        --*it;
+        ++cancelled[name];
+        return true;
+    });
+    if (cancelled.isEmpty()) {
+        return;
+    }
+    waiting.removeIf([&](const QString &name) {
+        const auto it = cancelled.find(name);
+        if (it == cancelled.end() || *it == 0) {
+            return false;
+        }
+        --*it;
+        return true;
+    });
+}
+
+} // namespace
+
 void EssentialSymbolSubscribe::enqueue(Request request)
 {
     if (!m_api) {
@@ -45,13 +90,7 @@ void EssentialSymbolSubscribe::enqueue(Request request)
             if (!waiting.cancellable || waiting.unsubscribe == request.unsubscribe) {
                 continue;
             }
-            for (auto it = request.names.begin(); it != request.names.end();) {
-                if (waiting.names.removeOne(*it)) {
-                    it = request.names.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+            cancelCommonNames(waiting.names, request.names);
         }
         m_queue.removeIf([](const Request &waiting) { return waiting.names.isEmpty(); });
         if (request.names.isEmpty()) {
@@ -139,7 +178,7 @@ void EssentialSymbolSubscribe::subscribeL1WhileWSReconnect()
     m_queue.clear();
     m_inFlight = false;
     m_requestIdle = true;
-    m_pendingSymNames.clear();
+    clearPending();
     subscribe(m_dict->essentialSymList());
 }
 
@@ -148,10 +187,13 @@ void EssentialSymbolSubscribe::check()
     const QStringList names = m_pendingSymNames;
     subscribeL1Request(
         [this, names](bool success) {
-            if (success) {
-                for (const QString &name : names) {
-                    m_pendingSymNames.removeOne(name);
-                }
+            if (!success) {
+                return;
+            }
+            const QSet<QString> done(names.begin(), names.end());
+            m_pendingSymNames.removeIf([&done](const QString &name) { return done.contains(name); });
+            for (const QString &name : names) {
+                m_pendingSet.remove(name);
             }
         },
         names);
@@ -175,7 +217,7 @@ void EssentialSymbolSubscribe::subscribeL1Request(std::function<void(bool)> call
 void EssentialSymbolSubscribe::clear()
 {
     m_dict->clear();
-    m_pendingSymNames.clear();
+    clearPending();
     m_requestIdle = true;
     ++m_generation;
     m_queue.clear();

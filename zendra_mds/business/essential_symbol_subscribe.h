@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -63,10 +64,15 @@ private:
     void enqueue(Request request);
     void sendNext();
     void addPending(const QStringList &names);
+    void clearPending();
 
     KorrinClientAPI *m_api;
     EssentialSymbolDict *m_dict;
+    // Names whose subscription failed, in the order they failed, and the same
+    // as a set: a refused subscription of thousands of names is checked name
+    // by name.
     QStringList m_pendingSymNames;
+    QSet<QString> m_pendingSet;
     bool m_requestIdle = true;
     QList<Request> m_queue;
     bool m_inFlight = false;

@@ -31,6 +31,9 @@ void AppEntry::prepareProcess()
 {
     WebEngineStart::switchSandboxOffForRoot();
     WebEngineStart::chooseDrawing();
+    // The web engine comes with the first chart page, long after the
+    // application object: what it needs set before that object is set here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void AppEntry::start(StartupOptions options)

@@ -9,6 +9,8 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_layout.h"
+#include "business/chart/desktop/chart_web_module.h"
+#include "business/chart/desktop/chart_web_view.h"
 #include "business/chart/desktop/chart_widget_wrapper.h"
 #include "business/chart/desktop/web_engine_start.h"
 #include "business/chart/desktop/web_view_host.h"
@@ -16,6 +18,7 @@
 #include "core/languages/message_utils.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -172,14 +175,14 @@ private Q_SLOTS:
     void pageStaysOnItsOrigin()
     {
         const QUrl origin(QStringLiteral("http://127.0.0.1:40123"));
-        QVERIFY(ChartWebPage::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/?lang=en_US")), origin));
+        QVERIFY(ChartWebView::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/?lang=en_US")), origin));
         QVERIFY(
-            ChartWebPage::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/chart_page.js")), origin));
-        QVERIFY(!ChartWebPage::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40124/")), origin));
-        QVERIFY(!ChartWebPage::sameOrigin(QUrl(QStringLiteral("https://127.0.0.1:40123/")), origin));
-        QVERIFY(!ChartWebPage::sameOrigin(QUrl(QStringLiteral("http://example.com/")), origin));
-        QVERIFY(!ChartWebPage::sameOrigin(QUrl(QStringLiteral("file:///etc/passwd")), origin));
-        QVERIFY(!ChartWebPage::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/")), QUrl()));
+            ChartWebView::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/chart_page.js")), origin));
+        QVERIFY(!ChartWebView::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40124/")), origin));
+        QVERIFY(!ChartWebView::sameOrigin(QUrl(QStringLiteral("https://127.0.0.1:40123/")), origin));
+        QVERIFY(!ChartWebView::sameOrigin(QUrl(QStringLiteral("http://example.com/")), origin));
+        QVERIFY(!ChartWebView::sameOrigin(QUrl(QStringLiteral("file:///etc/passwd")), origin));
+        QVERIFY(!ChartWebView::sameOrigin(QUrl(QStringLiteral("http://127.0.0.1:40123/")), QUrl()));
     }
 
     // The host is made under the model's identity key and hands the model its
@@ -357,14 +360,39 @@ private Q_SLOTS:
         QCOMPARE(WebEngineStart::startFailure(user, switchSet, helper).has_value(), fails);
     }
 
+    void engineThatCannotStartShowsTheMessage_data()
+    {
+        QTest::addColumn<bool>("helperMissing");
+        QTest::addColumn<QStringList>("moduleFiles");
+        QTest::addRow("no helper program") << true << QStringList();
+        QTest::addRow("module missing") << false << QStringList{QStringLiteral("/nonexistent/module.so")};
+        // Present but not a library; a Qt plugin but not the chart's module.
+        QTest::addRow("not a library, another plugin")
+            << false
+            << QStringList{QFINDTESTDATA("tst_chart_view.cpp"),
+                           QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               QStringLiteral("/platforms/libqoffscreen.so")};
+    }
+
     // A real host in a process whose web engine cannot start (no helper
-    // program) makes no page: the chart's place shows the translated message,
-    // and the events that rebuild pages make no more hosts.
+    // program, or the chart's web-engine module will not load) makes no page:
+    // the chart's place shows the translated message, and the events that
+    // rebuild pages make no more hosts.
     void engineThatCannotStartShowsTheMessage()
     {
+        QFETCH(bool, helperMissing);
+        QFETCH(QStringList, moduleFiles);
         const EnvironmentGuard restore("QTWEBENGINEPROCESS_PATH");
-        qputenv("QTWEBENGINEPROCESS_PATH", QByteArray("/nonexistent/QtWebEngineProcess"));
-        QVERIFY(WebEngineStart::startFailure());
+        if (helperMissing) {
+            qputenv("QTWEBENGINEPROCESS_PATH", QByteArray("/nonexistent/QtWebEngineProcess"));
+            QVERIFY(WebEngineStart::startFailure());
+        } else {
+            if (WebEngineStart::startFailure()) {
+                QSKIP("the web engine cannot start here whatever the module");
+            }
+            ChartWebModule::setCandidatesForTest(moduleFiles);
+        }
+        const auto restoreModule = qScopeGuard([] { ChartWebModule::setCandidatesForTest({}); });
         int made = 0;
         ChartWidgetWrapper::setHostFactoryForTest([&made](const QUrl &url, QWidget *parent) {
             ++made;
@@ -393,6 +421,12 @@ private Q_SLOTS:
         }
         QCOMPARE(made, 1);
         QVERIFY(message->isVisible());
+        if (!helperMissing) {
+            QVERIFY(!ChartWebModule::factory());
+            for (const QString &file : std::as_const(moduleFiles)) {
+                QVERIFY2(ChartWebModule::loadError().contains(file), qPrintable(ChartWebModule::loadError()));
+            }
+        }
         delete wrapper;
         ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
             auto *host = new FakeHost(url, parent);

@@ -704,6 +704,115 @@ private Q_SLOTS:
         QCOMPARE(symbolMap().size(), symbols.size());
     }
 
+    void largeListingTakesItsStepsInOrder_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addRow("5 digits") << 5 << 0;
+        QTest::addRow("3 digits, MT gateway") << 3 << 1;
+        QTest::addRow("2 digits") << 2 << 0;
+        QTest::addRow("0 digits, MT gateway") << 0 << 1;
+    }
+
+    // After its models, a large dictionary's listing goes on in steps with
+    // the event loop between them (the tabs filled a slice at a time while
+    // the old tabs stay shown), its effects in the order a trader sees them:
+    // the map filled and the quotes subscribed together, the new tabs shown
+    // with their rows in one turn, the dictionary stored last. The tabs are
+    // the ones a listing in one task makes.
+    void largeListingTakesItsStepsInOrder()
+    {
+        QFETCH(int, digits);
+        QFETCH(int, serverVersion);
+        AppConfigs::instance().serverVersion = serverVersion;
+        Session::instance().isNewLoginProcess = true;
+        QList<SymbolPtr> symbols = forexDictionary(250);
+        for (const SymbolPtr &symbol : std::as_const(symbols)) {
+            symbol->dec = digits;
+        }
+        m_port->profileJson = listJson({{"3FX", QVariantList{"S00007/USD", "S00003/USD"}}}, {"S00003/USD"});
+
+        // The same dictionary listed in one task.
+        TradeListViewModel::setSliceSymbolsForTest(1000);
+        QMap<QString, QStringList> expectedTabs;
+        {
+            TradeListViewModel once(nullptr);
+            once.start();
+            once.onSymbolList(symbols);
+            QVERIFY(!once.listing());
+            expectedTabs = tabsOf(once.usedTabs);
+            once.clear();
+        }
+        QVERIFY(!expectedTabs.isEmpty());
+        if (serverVersion == 0) {
+            QCOMPARE(expectedTabs.value("Forex").mid(0, 2), (QStringList{"S00007/USD", "S00003/USD"}));
+        }
+        m_port->calls.clear();
+        TradeCacheDataManager::deleteAll();
+
+        TradeListViewModel::setSliceSymbolsForTest(100);
+        TradeListViewModel::setStepTurnsForTest(true);
+        const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
+        int rowsShown = 0;
+        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; });
+        lists.start();
+        lists.onSymbolList(dictionary());
+        for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!lists.listing());
+        QVERIFY(!lists.usedTabs.isEmpty());
+        const QList<TradeListModelPtr> oldTabs = lists.usedTabs;
+        QCoreApplication::processEvents(); // the small dictionary's storing
+        TradeCacheDataManager::deleteAll();
+        rowsShown = 0;
+        m_port->calls.clear();
+
+        lists.onSymbolList(symbols);
+        // What each turn showed: map, subscribed, tabs (new ones shown), rows, stored.
+        QStringList turns;
+        for (int turn = 0; turn < 40; ++turn) {
+            const bool mapped = symbolMap().size() == symbols.size();
+            const bool subscribed = m_port->calls.contains(QStringLiteral("init"));
+            const bool tabsShown = lists.usedTabs != oldTabs;
+            const bool stored = TradeCacheDataManager::findAllModels().size() == symbols.size();
+            turns << QStringLiteral("%1%2%3%4%5")
+                         .arg(mapped ? "m" : "-", subscribed ? "s" : "-", tabsShown ? "t" : "-",
+                              rowsShown > 0 ? "r" : "-", stored ? "d" : "-");
+            if (stored) {
+                break;
+            }
+            QCoreApplication::processEvents();
+        }
+        turns.removeDuplicates();
+        QCOMPARE(turns, (QStringList{"-----", "ms---", "mstr-", "mstrd"}));
+        QCOMPARE(rowsShown, 1);
+        QCOMPARE(tabsOf(lists.usedTabs), expectedTabs);
+        QCOMPARE(symbolMap().size(), symbols.size());
+    }
+
+    // The steps of a large listing yield: the lists, each slice of the tabs
+    // and each step after them take a turn of their own after the last
+    // model's.
+    void largeListingYieldsBetweenSteps()
+    {
+        Session::instance().isNewLoginProcess = true;
+        TradeListViewModel::setSliceSymbolsForTest(100);
+        TradeListViewModel::setStepTurnsForTest(true);
+        const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
+        TradeListViewModel lists(nullptr);
+        lists.start();
+        lists.onSymbolList(forexDictionary(250));
+        int turns = 0;
+        while (lists.listing() && turns < 40) {
+            QCoreApplication::processEvents();
+            ++turns;
+        }
+        QVERIFY(!lists.listing());
+        // Models 3 slices, lists 1, tabs 3 slices, map and subscription 1, order 1, shown 1.
+        QCOMPARE(turns, 2 + 1 + 1 + 3 + 1 + 1);
+    }
+
     // A listing under way ends for a newer dictionary (which alone is listed) or a clear.
     void listingEndsForNewerDictionaryOrClear_data()
     {

@@ -1,40 +1,15 @@
 #include "business/chart/desktop/web_view_host.h"
 
+#include "business/chart/desktop/chart_web_module.h"
+#include "business/chart/desktop/chart_web_view.h"
 #include "business/chart/desktop/web_engine_start.h"
 #include "core/utils/log_utils.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFile>
 #include <QResizeEvent>
-#include <QWebChannel>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
 const QString kLogPrefix = QStringLiteral("--------------windows chart webView--------------------");
-
-// The web channel's client script, from Qt's own resources; injected before
-// the page's scripts run, in the page's world.
-QWebEngineScript webChannelScript()
-{
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    QWebEngineScript script;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::e(QStringLiteral("WebViewHost: the web channel script is missing"));
-        return script;
-    }
-    script.setName(QStringLiteral("qwebchannel"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
 
 QUrl originOf(const QUrl &url)
 {
@@ -47,80 +22,22 @@ QUrl originOf(const QUrl &url)
 
 } // namespace
 
-// ---- ChartWebPage
-
-ChartWebPage::ChartWebPage(QWebEngineProfile *profile, QUrl origin, QObject *parent)
-    : QWebEnginePage(profile, parent)
-    , m_origin(std::move(origin))
-{
-    setBackgroundColor(Qt::transparent);
-    QWebEngineSettings *s = settings();
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-    s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
-                Log::d(QStringLiteral("WebView permission requested '") + QString::number(int(feature)) +
-                       QStringLiteral("' by ") + securityOrigin.toString() + QStringLiteral(": denied"));
-                setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
-            });
-}
-
-bool ChartWebPage::sameOrigin(const QUrl &url, const QUrl &origin)
-{
-    return url.scheme() == origin.scheme() && url.host() == origin.host() && url.port() == origin.port() &&
-           !origin.host().isEmpty();
-}
-
-bool ChartWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
-{
-    if (sameOrigin(url, m_origin)) {
-        return true;
-    }
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (web && type == NavigationTypeLinkClicked) {
-        QDesktopServices::openUrl(url);
-    } else {
-        Log::d(kLogPrefix + QStringLiteral(" navigation refused to ") + url.toString() +
-               (isMainFrame ? QString() : QStringLiteral(" (frame)")));
-    }
-    return false;
-}
-
-QWebEnginePage *ChartWebPage::createWindow(WebWindowType type)
-{
-    Q_UNUSED(type)
-    Log::d(kLogPrefix + QStringLiteral(" pop-up window refused"));
-    return nullptr;
-}
-
-void ChartWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                            int lineNumber, const QString &sourceID)
-{
-    const QString line = QStringLiteral("Javascript console: ") + message + QStringLiteral(" (") +
-                         QUrl(sourceID).fileName() + u':' + QString::number(lineNumber) + u')';
-    if (level == ErrorMessageLevel) {
-        Log::e(line);
-    } else {
-        Log::d(line);
-    }
-}
-
 // ---- WebViewWrapperController
 
-WebViewWrapperController::WebViewWrapperController(QWebEnginePage *page, QObject *parent)
+WebViewWrapperController::WebViewWrapperController(ChartWebView *view, QObject *parent)
     : WrapperController(parent)
-    , m_page(page)
+    , m_view(view)
+    , m_widget(view->widget())
 {}
+
+void WebViewWrapperController::detach()
+{
+    m_widget = nullptr;
+}
 
 void WebViewWrapperController::runJavaScript(const QString &script, ScriptDone done)
 {
-    if (!m_page) {
+    if (!m_widget) {
         if (done) {
             done(std::nullopt);
         }
@@ -130,41 +47,19 @@ void WebViewWrapperController::runJavaScript(const QString &script, ScriptDone d
     // result (text) instead of being lost; a normal run answers null.
     const QString wrapped = QStringLiteral("(function(){try{") + script +
                             QStringLiteral("\n;return null;}catch(e){return String((e&&e.stack)||e);}})()");
-    m_page->runJavaScript(wrapped, QWebEngineScript::MainWorld, [done](const QVariant &result) {
-        if (!done) {
-            return;
-        }
-        if (result.typeId() == QMetaType::QString) {
-            done(result.toString());
-        } else {
-            done(std::nullopt);
-        }
-    });
+    m_view->runJavaScript(wrapped, std::move(done));
 }
 
 void WebViewWrapperController::onResume()
 {
-    if (!m_page) {
+    if (!m_widget) {
         return;
     }
-    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    m_view->resume();
     Log::d(QStringLiteral("WebViewWrapperController ====== Call methodChannel.invokeMethod('resume')."));
 }
 
 // ---- WebViewHost
-
-QWebEngineProfile *WebViewHost::profile()
-{
-    static QPointer<QWebEngineProfile> shared;
-    if (!shared) {
-        // No storage name: an off-the-record profile that writes nothing to disk.
-        shared = new QWebEngineProfile(QCoreApplication::instance());
-        shared->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        shared->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        shared->scripts()->insert(webChannelScript());
-    }
-    return shared;
-}
 
 WebViewHost::WebViewHost(QUrl url, QWidget *parent)
     : QWidget(parent)
@@ -179,18 +74,11 @@ WebViewHost::~WebViewHost()
     if (m_controller) {
         m_controller->detach();
     }
-    if (m_bridge) {
-        disconnect(m_bridge, nullptr, this, nullptr);
-    }
-    if (m_page) {
-        disconnect(m_page, nullptr, this, nullptr);
-    }
     if (onStateInit) {
         onStateInit(nullptr);
     }
-    // The view is a child and goes with the host; the page must go before the profile.
+    // The view's events call back into this host: it goes first.
     delete m_view;
-    delete m_page;
 }
 
 QString WebViewHost::describe() const
@@ -200,36 +88,32 @@ QString WebViewHost::describe() const
 
 void WebViewHost::start()
 {
-    if (m_page) {
+    if (m_view) {
         return;
     }
     // Making a page is what starts the engine; one that cannot start would end the process.
-    if (const std::optional<QString> failure = WebEngineStart::startFailure()) {
+    std::optional<QString> failure = WebEngineStart::startFailure();
+    ChartWebViewFactory *factory = nullptr;
+    if (!failure) {
+        factory = ChartWebModule::factory();
+        if (!factory) {
+            failure = ChartWebModule::loadError();
+        }
+    }
+    if (failure) {
         Log::e(kLogPrefix + describe() + QStringLiteral(" the web engine cannot start: ") + *failure);
         if (onEngineFailed) {
             onEngineFailed(*failure);
         }
         return;
     }
-    m_page = new ChartWebPage(profile(), originOf(m_chartUrl));
-    m_controller = new WebViewWrapperController(m_page, this);
-    if (onStateInit) {
-        onStateInit(m_controller);
-    }
-
-    m_bridge = new ChartPageBridge(this);
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("chartHost"), m_bridge);
-    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
-    connect(m_bridge, &ChartPageBridge::messageReceived, this, [this](const QString &message) {
-        if (onMessage && m_page) {
-            onMessage(message, m_page->url());
+    ChartWebView::Events events;
+    events.message = [this](const QString &message, const QUrl &pageUrl) {
+        if (onMessage) {
+            onMessage(message, pageUrl);
         }
-    });
-    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        Log::d(kLogPrefix + describe() + QStringLiteral(" urlChange to ") + url.toString(QUrl::RemoveQuery));
-    });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    };
+    events.loadFinished = [this](bool ok) {
         if (!ok) {
             Log::e(kLogPrefix + describe() + QStringLiteral(" onLoadError: the page did not load"));
             return;
@@ -240,23 +124,30 @@ void WebViewHost::start()
                 onPageFinished();
             }
         }
-    });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                Log::e(kLogPrefix + describe() + QStringLiteral(" renderer ended, status ") +
-                       QString::number(int(status)) + QStringLiteral(", code ") + QString::number(exitCode));
-                if (onRendererGone) {
-                    onRendererGone();
-                }
-            });
-
-    m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_view->setAttribute(Qt::WA_TranslucentBackground);
+    };
+    events.rendererGone = [this](int status, int exitCode) {
+        Log::e(kLogPrefix + describe() + QStringLiteral(" renderer ended, status ") +
+               QString::number(status) + QStringLiteral(", code ") + QString::number(exitCode));
+        if (onRendererGone) {
+            onRendererGone();
+        }
+    };
+    events.log = [](bool error, const QString &line) {
+        if (error) {
+            Log::e(line);
+        } else {
+            Log::d(line);
+        }
+    };
+    ChartWebView *view = factory->createView(originOf(m_chartUrl), std::move(events), this);
+    m_view = view->widget();
+    m_controller = new WebViewWrapperController(view, this);
+    if (onStateInit) {
+        onStateInit(m_controller);
+    }
     m_view->setGeometry(rect());
     m_view->show();
-    m_page->load(m_chartUrl);
+    view->load(m_chartUrl);
 }
 
 void WebViewHost::resizeEvent(QResizeEvent *event)

@@ -5,53 +5,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWebEnginePage>
 #include <QWidget>
 
 #include <functional>
 
-class QWebChannel;
-class QWebEngineProfile;
-class QWebEngineView;
-
-// The web channel object of the chart page: the page posts every message as
-// the JSON text {"key": ..., "value": ...} through chartHost.postMessage.
-class ChartPageBridge : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-public Q_SLOTS:
-    void postMessage(const QString &message) { Q_EMIT messageReceived(message); }
-
-Q_SIGNALS:
-    void messageReceived(const QString &message);
-};
-
-// The browser page of one chart. It stays on the page's own origin: a link to
-// another web address opens in the system browser, every other navigation away
-// is refused; pop-up windows are refused; every feature permission (camera,
-// microphone, location, notifications, ...) is denied without asking.
-class ChartWebPage : public QWebEnginePage
-{
-    Q_OBJECT
-public:
-    // origin: scheme, host and port of the chart page ("http://127.0.0.1:40123").
-    ChartWebPage(QWebEngineProfile *profile, QUrl origin, QObject *parent = nullptr);
-
-    // Whether a request for `url` may load in this page.
-    static bool sameOrigin(const QUrl &url, const QUrl &origin);
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage *createWindow(WebWindowType type) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
-                                  const QString &sourceID) override;
-
-private:
-    QUrl m_origin;
-};
+class ChartWebView;
 
 // The WrapperController of one web-view host: scripts run in its page; once
 // the host is gone, scripts complete at once without running.
@@ -59,20 +17,22 @@ class WebViewWrapperController : public WrapperController
 {
     Q_OBJECT
 public:
-    explicit WebViewWrapperController(QWebEnginePage *page, QObject *parent = nullptr);
+    explicit WebViewWrapperController(ChartWebView *view, QObject *parent = nullptr);
 
     void runJavaScript(const QString &script, ScriptDone done) override;
     void onResume() override;
-    void detach() { m_page = nullptr; }
-    bool attached() const { return m_page != nullptr; }
+    void detach();
+    bool attached() const { return m_widget != nullptr; }
 
 private:
-    QPointer<QWebEnginePage> m_page;
+    ChartWebView *m_view;
+    // The view's widget: the view is gone with it.
+    QPointer<QWidget> m_widget;
 };
 
-// Shows one chart page: a QWebEngineView with a transparent background on the
-// page's own URL, the page's messages passed on through the web channel. The
-// owner (the chart view wrapper) hears:
+// Shows one chart page: the chart's web view (from the web-engine module,
+// loaded with the first page) on the page's own URL, the page's messages
+// passed on. The owner (the chart view wrapper) hears:
 //
 //     WebViewHost host(url, &owner);
 //     host.onStateInit = [&](WrapperController *c) { model.setController(c); };   // nullptr at disposal
@@ -91,7 +51,8 @@ public:
     std::function<void(const QString &message, const QUrl &origin)> onMessage;
     std::function<void()> onPageFinished;
     std::function<void()> onRendererGone;
-    // The web engine cannot start here (WebEngineStart::startFailure): no page is made.
+    // The web engine cannot start here (WebEngineStart::startFailure, or its
+    // module would not load): no page is made.
     std::function<void(const QString &reason)> onEngineFailed;
 
     // Creates the controller, tells onStateInit, then loads the page; tells
@@ -100,12 +61,8 @@ public:
 
     const QUrl &chartUrl() const { return m_chartUrl; }
     WrapperController *controller() const { return m_controller; }
-    QWebEngineView *view() const { return m_view; }
-    ChartWebPage *page() const { return m_page; }
-
-    // The profile of every chart page: in memory only (no cache, cookies or
-    // storage on disk), shared for the whole run.
-    static QWebEngineProfile *profile();
+    // The browser view's widget (none before start()).
+    QWidget *view() const { return m_view; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -114,10 +71,7 @@ private:
     QString describe() const;
 
     QUrl m_chartUrl;
-    QWebEngineView *m_view = nullptr;
-    ChartWebPage *m_page = nullptr;
-    QWebChannel *m_channel = nullptr;
-    ChartPageBridge *m_bridge = nullptr;
+    QPointer<QWidget> m_view;
     WebViewWrapperController *m_controller = nullptr;
     bool m_loaded = false;
 };

@@ -30,7 +30,19 @@ const QString kFavSymbolList = QStringLiteral("fav_symbol_list");
 // A slice of a dictionary's listing ends after this long (checked every few models).
 constexpr qint64 kSliceNs = 4'000'000;
 constexpr qsizetype kTimeCheckEvery = 32;
+// A dictionary of fewer symbols is listed in the task that made its last
+// models: its whole listing takes less than a slice.
+constexpr qsizetype kStagedFrom = 1000;
 int g_sliceSymbols = 0;
+bool g_stepTurns = false;
+
+// Whether a listing of `count` symbols yields between its steps (slices cut
+// by a count, as tests set them, list in one task unless each step is to take
+// a turn).
+bool stagedListing(qsizetype count)
+{
+    return g_stepTurns || (g_sliceSymbols == 0 && count >= kStagedFrom);
+}
 
 TradeManager &manager()
 {
@@ -69,6 +81,39 @@ void sortByPosition(QList<SymbolModelPtr> &symbols, const QStringList &order)
 }
 
 } // namespace
+
+// One build of the tabs from a dictionary's models and the lists' names: the
+// tabs filled a slice of models at a time (noting which quotes each symbol
+// is needed for on the way), then, in the order a trader sees the effects,
+// the symbol map filled and the quotes subscribed (each model takes its
+// quotes from then on), the tabs sorted, and shown in place of the old ones
+// with their rows; last the server's list opens uploads.
+struct TradeListViewModel::Build
+{
+    enum class Step { fill, subscribe, arrange, publish, done };
+
+    quint64 serial = 0;
+    bool staged = false;
+    bool fromCache = false;
+    bool fromServer = false;
+    QList<SymbolModelPtr> models;
+    QStringList defaultNames;
+    QStringList favoriteNames;
+    QSet<QString> shown;
+    QSet<QString> favorites;
+    Step step = Step::fill;
+    qsizetype next = 0;
+    QList<TradeListModelPtr> used;
+    QList<TradeListModelPtr> hidden;
+    TradeListModelPtr favoriteTab;
+    // The level-1 quotes each need, gathered while filling the tabs.
+    QString currency;
+    QStringList market;
+    QStringList favorite;
+    QStringList special;
+    // The dictionary, stored once the tabs are shown.
+    QList<SymbolPtr> toStore;
+};
 
 TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
     : QObject(parent)
@@ -121,6 +166,8 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
     m_listedSymbols.clear();
     m_listedModels.clear();
     m_listedNext = 0;
+    m_listingQueued = false;
+    dropBuild();
     if (symbols.isEmpty()) {
         if (m_callback) {
             m_callback(true);
@@ -135,6 +182,11 @@ void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
 void TradeListViewModel::setSliceSymbolsForTest(int symbols)
 {
     g_sliceSymbols = std::max(0, symbols);
+}
+
+void TradeListViewModel::setStepTurnsForTest(bool on)
+{
+    g_stepTurns = on;
 }
 
 void TradeListViewModel::makeModelSlice(quint64 listing)
@@ -164,11 +216,27 @@ void TradeListViewModel::makeModelSlice(quint64 listing)
     const QList<SymbolPtr> symbols = std::exchange(m_listedSymbols, {});
     const QList<SymbolModelPtr> models = std::exchange(m_listedModels, {});
     m_listedNext = 0;
+    if (stagedListing(count)) {
+        // The lists take a turn of their own: this one has spent its slice.
+        m_listingQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, listing, symbols, models] {
+                if (listing != m_listing || m_cleared || !m_listingQueued) {
+                    return;
+                }
+                m_listingQueued = false;
+                listDictionary(symbols, models);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     listDictionary(symbols, models);
 }
 
 void TradeListViewModel::listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models)
 {
+    const bool staged = stagedListing(models.size());
     const QString account = TradeManager::getKey();
     if (Session::instance().isNewLoginProcess && account == m_profileListAccount &&
         manager().remoteListKnown()) {
@@ -176,22 +244,31 @@ void TradeListViewModel::listDictionary(const QList<SymbolPtr> &symbols, const Q
         // still holds the list read at sign-in, while the held list carries
         // the trader's edits since, which the uploads keep in step with the
         // back office. Only the symbols are new.
-        parseNetworkData(manager().symbolJson(), models);
+        parseNetworkData(manager().symbolJson(), models, true, false, staged);
     } else if (Session::instance().isNewLoginProcess) {
         // The profile is the server's own copy, read with the login.
         const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
         setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
-        parseNetworkData(manager().symbolJsonCache(), models, true, true);
+        parseNetworkData(manager().symbolJsonCache(), models, true, true, staged);
         m_profileListAccount = account;
     } else if (m_unbuiltServerList) {
         // The back office answered before the dictionary came.
         const std::optional<QVariantMap> answer = m_unbuiltServerList;
-        parseNetworkData(answer, models, true, true);
+        parseNetworkData(answer, models, true, true, staged);
     } else {
         // Without a held list (old sign-in process) the back office's answer builds.
-        parseNetworkData(manager().symbolJsonCache(), models);
+        parseNetworkData(manager().symbolJsonCache(), models, true, false, staged);
     }
-    // Stored in a turn of its own: the lists are on screen first.
+    // Stored in a turn of its own once the lists are on screen.
+    if (m_build && m_build->staged) {
+        m_build->toStore = symbols;
+    } else {
+        storeSymbols(symbols);
+    }
+}
+
+void TradeListViewModel::storeSymbols(const QList<SymbolPtr> &symbols)
+{
     QMetaObject::invokeMethod(
         &manager(), [symbols] { TradeCacheDataManager::saveSymbols(symbols); }, Qt::QueuedConnection);
 }
@@ -311,7 +388,8 @@ QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
 }
 
 void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &jsonIn,
-                                          const QList<SymbolModelPtr> &models, bool store, bool fromServer)
+                                          const QList<SymbolModelPtr> &models, bool store, bool fromServer,
+                                          bool staged)
 {
     if (!jsonIn || models.isEmpty()) {
         return;
@@ -332,124 +410,204 @@ void TradeListViewModel::parseNetworkData(const std::optional<QVariantMap> &json
     if (store) {
         manager().resetJson(json);
     }
-    prepareDatasource(models, json, false);
     if (fromServer) {
+        // Built from now on: a list answered meanwhile is not this one.
         m_unbuiltServerList.reset();
-        // Opens uploads and sends the replayed edits, now that the tabs show them.
-        manager().setRemoteListKnown(true);
     }
+    prepareDatasource(models, json, false, fromServer, staged);
 }
 
 void TradeListViewModel::prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json,
-                                           bool fromCache)
+                                           bool fromCache, bool fromServer, bool staged)
 {
-    if (!models.isEmpty()) {
-        clearTradeList();
-        const QStringList defaultNames = TradeManager::defaultNames(json);
-        const QStringList favoriteNames = TradeManager::favoriteNames(json);
-        if (!fromCache) {
-            subscribeLevel1(models, defaultNames, favoriteNames);
-            ++m_buildGeneration;
+    dropBuild();
+    if (models.isEmpty()) {
+        if (m_callback) {
+            m_callback(true);
         }
-        buildTabs(models, defaultNames, favoriteNames);
+        return;
     }
-    if (m_callback) {
-        m_callback(true);
+    m_build = std::make_unique<Build>();
+    Build &build = *m_build;
+    build.serial = ++m_buildSerial;
+    build.staged = staged;
+    build.fromCache = fromCache;
+    build.fromServer = fromServer;
+    build.models = models;
+    build.defaultNames = TradeManager::defaultNames(json);
+    build.favoriteNames = TradeManager::favoriteNames(json);
+    build.currency = manager().port().accountCurrency().toLower();
+    build.shown = QSet<QString>(build.defaultNames.cbegin(), build.defaultNames.cend());
+    build.favorites = QSet<QString>(build.favoriteNames.cbegin(), build.favoriteNames.cend());
+    if (staged) {
+        QMetaObject::invokeMethod(
+            this, [this, serial = build.serial] { runBuild(serial); }, Qt::QueuedConnection);
+    } else {
+        runBuild(build.serial);
     }
 }
 
-void TradeListViewModel::subscribeLevel1(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
-                                         const QStringList &favoriteNames)
+void TradeListViewModel::dropBuild()
 {
-    const QString currency = manager().port().accountCurrency().toLower();
-    const QString usd = QStringLiteral("usd");
-    const QSet<QString> shown(defaultNames.cbegin(), defaultNames.cend());
-    const QSet<QString> favorites(favoriteNames.cbegin(), favoriteNames.cend());
-    QStringList market;
-    QStringList favorite;
-    QStringList special;
-    for (const SymbolModelPtr &model : models) {
-        const QString name = model->name();
-        if (shown.contains(name)) {
-            market.append(name);
-        }
-        if (favorites.contains(name)) {
-            favorite.append(name);
-        }
-        const QString lower = name.toLower();
-        if ((!currency.isEmpty() && lower.contains(currency)) || lower.contains(usd)) {
-            special.append(name);
-        }
-    }
-    manager().port().initSymNamesMap({{EssentialSymbolType::market, market},
-                                      {EssentialSymbolType::favorite, favorite},
-                                      {EssentialSymbolType::special, special}});
+    m_build.reset();
 }
 
-void TradeListViewModel::buildTabs(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
-                                   const QStringList &favoriteNames)
+void TradeListViewModel::runBuild(quint64 serial)
 {
-    const QSet<QString> shown(defaultNames.cbegin(), defaultNames.cend());
-    const QSet<QString> favorites(favoriteNames.cbegin(), favoriteNames.cend());
-    TradeListModelPtr favoriteTab;
-    symbolMap().insertAll(models);
-    for (const SymbolModelPtr &model : models) {
-        const QString name = model->name();
-        const int id = model->secType().value_or(0);
-        TradeListModelPtr used = findTab(usedTabs, id);
-        if (!used) {
-            used = TradeListViewModelTabs::createTradeListModel();
-            used->secType = id;
-            usedTabs.append(used);
-        }
-        TradeListModelPtr hidden = findTab(unUseTabs, id);
-        if (!hidden) {
-            hidden = TradeListViewModelTabs::createTradeListModel();
-            hidden->secType = id;
-            unUseTabs.append(hidden);
-        }
-        if (shown.contains(name)) {
-            model->setIsUsed(true);
-            used->symbols.append(model);
-        } else {
-            model->setIsUsed(false);
-            hidden->symbols.append(model);
-        }
-        if (!favoriteTab) {
-            favoriteTab = findTab(usedTabs, 0);
-            if (!favoriteTab) {
-                favoriteTab = TradeListViewModelTabs::createTradeListModel();
-                favoriteTab->secType = 0;
-                usedTabs.prepend(favoriteTab);
+    // A newer build, a dictionary or a clear dropped it.
+    if (!m_build || m_build->serial != serial) {
+        return;
+    }
+    Build &build = *m_build;
+    QElapsedTimer slice;
+    slice.start();
+    // Whether this turn is spent: a staged build goes on in the next one.
+    const auto spent = [&build, &slice] {
+        return build.staged && (g_stepTurns || slice.nsecsElapsed() > kSliceNs);
+    };
+    const auto goOnLater = [this, serial] {
+        QMetaObject::invokeMethod(
+            this, [this, serial] { runBuild(serial); }, Qt::QueuedConnection);
+    };
+    while (build.step != Build::Step::done) {
+        switch (build.step) {
+        case Build::Step::subscribe:
+            symbolMap().insertAll(build.models);
+            if (!build.fromCache) {
+                manager().port().initSymNamesMap({{EssentialSymbolType::market, build.market},
+                                                  {EssentialSymbolType::favorite, build.favorite},
+                                                  {EssentialSymbolType::special, build.special}});
+                ++m_buildGeneration;
             }
+            build.step = Build::Step::arrange;
+            break;
+        case Build::Step::fill: {
+            const qsizetype count = build.models.size();
+            const qsizetype last = build.staged && g_stepTurns && g_sliceSymbols > 0
+                                       ? std::min(count, build.next + g_sliceSymbols)
+                                       : count;
+            while (build.next < last) {
+                const SymbolModelPtr &model = build.models.at(build.next++);
+                const QString name = model->name();
+                const int id = model->secType().value_or(0);
+                TradeListModelPtr used = findTab(build.used, id);
+                if (!used) {
+                    used = TradeListViewModelTabs::createTradeListModel();
+                    used->secType = id;
+                    build.used.append(used);
+                }
+                TradeListModelPtr hidden = findTab(build.hidden, id);
+                if (!hidden) {
+                    hidden = TradeListViewModelTabs::createTradeListModel();
+                    hidden->secType = id;
+                    build.hidden.append(hidden);
+                }
+                if (build.shown.contains(name)) {
+                    model->setIsUsed(true);
+                    used->symbols.append(model);
+                } else {
+                    model->setIsUsed(false);
+                    hidden->symbols.append(model);
+                }
+                if (!build.favoriteTab) {
+                    build.favoriteTab = findTab(build.used, 0);
+                    if (!build.favoriteTab) {
+                        build.favoriteTab = TradeListViewModelTabs::createTradeListModel();
+                        build.favoriteTab->secType = 0;
+                        build.used.prepend(build.favoriteTab);
+                    }
+                }
+                if (build.favorites.contains(name)) {
+                    build.favoriteTab->symbols.append(model);
+                }
+                if (!build.fromCache) {
+                    gatherQuoteNeeds(build, name);
+                }
+                if (build.staged && !g_stepTurns && build.next % kTimeCheckEvery == 0 && spent()) {
+                    break;
+                }
+            }
+            if (build.next >= count) {
+                build.step = Build::Step::subscribe;
+            }
+            break;
         }
-        if (favorites.contains(name)) {
-            favoriteTab->symbols.append(model);
+        case Build::Step::arrange:
+            arrangeTabs(build);
+            build.step = Build::Step::publish;
+            break;
+        case Build::Step::publish: {
+            // The old tabs go and the new ones come in one turn, with their rows.
+            clearTradeList();
+            usedTabs = std::move(build.used);
+            unUseTabs = std::move(build.hidden);
+            manager().tradeLists = usedTabs;
+            const bool fromServer = build.fromServer;
+            const QList<SymbolPtr> toStore = std::move(build.toStore);
+            build.step = Build::Step::done;
+            m_build.reset();
+            if (!toStore.isEmpty()) {
+                storeSymbols(toStore);
+            }
+            if (m_callback) {
+                m_callback(true);
+            }
+            if (fromServer) {
+                // Opens uploads and sends the replayed edits, now that the tabs show them.
+                manager().setRemoteListKnown(true);
+            }
+            return;
+        }
+        case Build::Step::done:
+            break;
+        }
+        if (spent()) {
+            goOnLater();
+            return;
         }
     }
+}
 
+void TradeListViewModel::gatherQuoteNeeds(Build &build, const QString &name)
+{
+    // The shown and favourite symbols, and those of the account's currency or
+    // the dollar (for conversions).
+    if (build.shown.contains(name)) {
+        build.market.append(name);
+    }
+    if (build.favorites.contains(name)) {
+        build.favorite.append(name);
+    }
+    const QString lower = name.toLower();
+    if ((!build.currency.isEmpty() && lower.contains(build.currency)) || lower.contains(u"usd")) {
+        build.special.append(name);
+    }
+}
+
+void TradeListViewModel::arrangeTabs(Build &build)
+{
     // Sorting: each shown tab by the order of the stored lists, the
     // favourites by theirs, then the tabs by their sort index.
+    QList<TradeListModelPtr> &used = build.used;
     qsizetype leading = 0;
-    while (leading < usedTabs.size() && usedTabs.at(leading)->index() == 0) {
+    while (leading < used.size() && used.at(leading)->index() == 0) {
         ++leading;
     }
-    if (leading < usedTabs.size() && !defaultNames.isEmpty()) {
-        for (qsizetype i = leading; i < usedTabs.size(); ++i) {
-            sortByPosition(usedTabs[i]->symbols, defaultNames);
+    if (leading < used.size() && !build.defaultNames.isEmpty()) {
+        for (qsizetype i = leading; i < used.size(); ++i) {
+            sortByPosition(used[i]->symbols, build.defaultNames);
         }
     }
-    if (!favoriteNames.isEmpty()) {
-        for (const TradeListModelPtr &tab : std::as_const(usedTabs)) {
+    if (!build.favoriteNames.isEmpty()) {
+        for (const TradeListModelPtr &tab : std::as_const(used)) {
             if (tab->index() == 0) {
-                sortByPosition(tab->symbols, favoriteNames);
+                sortByPosition(tab->symbols, build.favoriteNames);
                 break;
             }
         }
     }
-    TradeListViewModelTabs::sortTabs(usedTabs);
-    TradeListViewModelTabs::sortTabs(unUseTabs);
-    manager().tradeLists = usedTabs;
+    TradeListViewModelTabs::sortTabs(used);
+    TradeListViewModelTabs::sortTabs(build.hidden);
 }
 
 // ---- cache ---------------------------------------------------------------------------------
@@ -465,8 +623,9 @@ QCoro::Task<> TradeListViewModel::loadCache()
     if (!self || m_cleared) {
         co_return;
     }
-    // Tabs built from the server or the back office meanwhile are fresher than the cache.
-    if (generation != m_buildGeneration) {
+    // Tabs built (or being built) from the server or the back office meanwhile
+    // are fresher than the cache.
+    if (generation != m_buildGeneration || listing()) {
         co_return;
     }
     const QVariantMap json = manager().symbolJson();
@@ -527,6 +686,8 @@ void TradeListViewModel::clear()
     ++m_listing;
     m_listedSymbols.clear();
     m_listedModels.clear();
+    m_listingQueued = false;
+    dropBuild();
     businessEventBus().off(busKey());
     QuoteHub::instance().off(busKey());
     m_throttle->cancel();

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The account's symbol lists: turns the trading server's symbol dictionary
@@ -66,13 +67,19 @@ public:
     // ---- what the lists react to -------------------------------------------------------
     // A new symbol dictionary. Its models are made a slice at a time, the
     // event loop getting a turn between two slices (a dictionary holds up to
-    // tens of thousands of symbols); the tabs are built once all are made. A
+    // tens of thousands of symbols); the tabs are built once all are made, a
+    // large dictionary's in steps with the event loop between them too. A
     // newer dictionary or clear() ends a listing under way.
     void onSymbolList(const QList<SymbolPtr> &symbols);
-    // Whether a dictionary's models are still being made.
-    bool listing() const { return !m_listedSymbols.isEmpty(); }
+    // Whether a dictionary is still being listed (its models made, its tabs built).
+    bool listing() const { return !m_listedSymbols.isEmpty() || m_listingQueued || m_build != nullptr; }
     // Tests: each slice makes this many models whatever the time it takes (0: by time).
     static void setSliceSymbolsForTest(int symbols);
+    // Tests: after the models, each step of a listing (the lists, the map and
+    // subscription, each slice of the tabs, their order, the rows) takes a
+    // turn of its own whatever the dictionary's size; the tabs are filled a
+    // slice (setSliceSymbolsForTest) at a time.
+    static void setStepTurnsForTest(bool on);
     // One quote or depth update.
     void onQuote(const MarketData &data);
     void onConnectionStatus(ConnectionStatus status);
@@ -96,18 +103,29 @@ private:
     // Builds from the JSON and the dictionary; `store` false shows without
     // replacing the stored JSON. `fromServer`: the JSON is the server's list,
     // which gets the held edits and, once built, opens uploads.
+    // `staged`: a large dictionary's tabs are built in steps with the event
+    // loop between them (see Build).
     void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolModelPtr> &models,
-                          bool store = true, bool fromServer = false);
+                          bool store = true, bool fromServer = false, bool staged = false);
     static QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols);
     // Makes the next slice of the listed dictionary's models; lists them once all are made.
     void makeModelSlice(quint64 listing);
     void listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models);
+    // Keeps the dictionary for the next start, in a turn of its own.
+    void storeSymbols(const QList<SymbolPtr> &symbols);
     static void configMT(const QList<SymbolModelPtr> &models);
-    void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache);
-    void subscribeLevel1(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
-                         const QStringList &favoriteNames);
-    void buildTabs(const QList<SymbolModelPtr> &models, const QStringList &defaultNames,
-                   const QStringList &favoriteNames);
+    struct Build;
+    void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache,
+                           bool fromServer = false, bool staged = false);
+    // Runs the steps of the build under way; a staged one yields once its
+    // slice of time is spent and goes on in a later turn.
+    void runBuild(quint64 serial);
+    // Ends a staged build under way (a newer build, a dictionary or a clear replaces it).
+    void dropBuild();
+    // Notes which level-1 quotes the symbol `name` is needed for.
+    static void gatherQuoteNeeds(Build &build, const QString &name);
+    // Sorts the filled tabs by the stored lists' order, then the tabs.
+    static void arrangeTabs(Build &build);
     QCoro::Task<> loadCache();
     void clearTradeList();
     void updateFav();
@@ -133,4 +151,9 @@ private:
     QList<SymbolModelPtr> m_listedModels;
     qsizetype m_listedNext = 0;
     quint64 m_listing = 0;
+    // A large dictionary's models are made: its lists are built in the next turn.
+    bool m_listingQueued = false;
+    // The build under way, and the serial of the latest build.
+    std::unique_ptr<Build> m_build;
+    quint64 m_buildSerial = 0;
 };
