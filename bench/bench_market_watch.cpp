@@ -14,6 +14,7 @@
 //   bench_market_watch; build-bench/bench/bench_market_watch [seconds] [quotes per second] [symbols]
 //   [--census]
 // --census lists the timers that fired and the widgets that painted during the load.
+#include "business/shell/session_context.h"
 #include "business/trade/trade_fakes.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
@@ -262,8 +263,9 @@ int main(int argc, char *argv[])
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
     TradeManager::instance().setClientPort(tradePort);
-    TradeRegistration::install();
-    auto page = std::make_unique<MarketWatchPage>();
+    SessionContext context;
+    TradeRegistration::install(context);
+    auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();
     MarketWatchListView *list = page->listPage()->list();

@@ -70,6 +70,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
@@ -201,6 +202,9 @@ QString confirmOpenBox()
 class TestTradingDay : public QObject
 {
     Q_OBJECT
+
+    // What start-up hands the features here, as it hands the terminal's its own.
+    SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
@@ -480,11 +484,11 @@ private Q_SLOTS:
                 SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(m_sim->host()), {kEur});
             }
         };
-        AppEntry::start(options);
+        AppEntry::start(m_context, options);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
 
         // The log-out's teardown steps, counted: each hook wraps the one the features installed.
-        LogoutHooks &hooks = LogoutHooks::instance();
+        LogoutHooks &hooks = m_context.logout;
         const auto counted = [](std::function<void()> &hook, int &count) {
             QVERIFY(hook);
             hook = [inner = hook, &count] {

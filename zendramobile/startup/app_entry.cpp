@@ -15,6 +15,7 @@
 #include "business/news/ui/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
@@ -27,6 +28,18 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+namespace {
+
+// The one the terminal hands its features: kept for the whole process, as the
+// views and view models that hold it may be destroyed as late as the exit.
+SessionContext &sessionContext()
+{
+    static SessionContext context;
+    return context;
+}
+
+} // namespace
+
 void AppEntry::prepareProcess()
 {
     WebEngineStart::switchSandboxOffForRoot();
@@ -38,26 +51,31 @@ void AppEntry::prepareProcess()
 
 void AppEntry::start(StartupOptions options)
 {
+    start(sessionContext(), std::move(options));
+}
+
+void AppEntry::start(SessionContext &context, StartupOptions options)
+{
     // Before the chart's first page: its window then flushes only what changed.
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
     // Before start-up opens the record store, which takes the certificate records' adapter.
-    SignInRegistration::install();
+    SignInRegistration::install(context);
     // The bridge to the trading-server client and the main window's links to it.
-    MainWindowRegistration::install();
-    SettingsRegistration::install();
-    BooksRegistration::install();
-    HistoryRegistration::install();
-    AlertsRegistration::install();
-    NewsRegistration::install();
-    AssetRegistration::install();
-    PlaceOrdersRegistration::install();
-    TradeRegistration::install();
-    MarketWatchRegistration::install();
+    MainWindowRegistration::install(context);
+    SettingsRegistration::install(context);
+    BooksRegistration::install(context);
+    HistoryRegistration::install(context);
+    AlertsRegistration::install(context);
+    NewsRegistration::install(context);
+    AssetRegistration::install(context);
+    PlaceOrdersRegistration::install(context);
+    TradeRegistration::install(context);
+    MarketWatchRegistration::install(context);
     MarketWatchLink::install();
     HeapRelease::install();
     // Before the application starts the local chart web server.
-    ChartRegistration::install();
+    ChartRegistration::install(context);
     SignInPageDesktop::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(

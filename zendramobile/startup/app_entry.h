@@ -2,6 +2,8 @@
 
 #include "app/global.h"
 
+struct SessionContext;
+
 // The entry's start-up path, shared by main() and the start-up tests. The
 // application object (ZendraApplication, whose notify() is the platform
 // error hook) must exist first.
@@ -15,6 +17,9 @@ public:
     // guarded zone without waiting for it: Global::init, whose ready callback
     // starts the application root ZendraApp.
     static void start(StartupOptions options = {});
+    // The same, handing the features the given context instead of the
+    // process's own: a test that reaches what the features installed.
+    static void start(SessionContext &context, StartupOptions options = {});
     // After the event loop has ended: the root goes, then Global::shutDown.
     static void shutDown();
 };

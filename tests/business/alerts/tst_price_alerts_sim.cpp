@@ -12,6 +12,7 @@
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
 #include "core/storage/session.h"
@@ -56,6 +57,9 @@ void choose(BookPanelViewModel &panel, BookDesktopTabType tab)
 class TestPriceAlertsSim : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SimAppFixture> m_app;
     std::unique_ptr<PageNavigator> m_navigator;
@@ -108,8 +112,8 @@ private Q_SLOTS:
         HttpHooks::instance().showToast = [this](const QString &text) {
             m_toasts << text;
         };
-        SettingsRegistration::install();
-        AlertsRegistration::install();
+        SettingsRegistration::install(m_context);
+        AlertsRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         m_navigator->resize(1200, 600);
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -279,7 +283,7 @@ private Q_SLOTS:
             kAccount, QJsonObject{{QStringLiteral("price_alert"),
                                    PriceAlertCodec::encode({std::make_shared<PriceAlertModel>(PriceAlertModel{
                                        .id = QStringLiteral("5"), .symName = kEur, .price = 1.1})})}});
-        BookPanelMainView books;
+        BookPanelMainView books(m_context);
         books.resize(1000, 400);
         books.show();
         const int alertsTab = int(books.titleTypes().indexOf(BookPanelTitleType::priceAlert));

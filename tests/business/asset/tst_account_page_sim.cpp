@@ -20,6 +20,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
@@ -47,6 +48,9 @@ UserInfo &user()
 class TestAccountPageSim : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SimAppFixture> m_app;
 
@@ -76,8 +80,8 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SimAppFixture>();
-        SettingsRegistration::install();
-        AssetRegistration::install();
+        SettingsRegistration::install(m_context);
+        AssetRegistration::install(m_context);
     }
 
     void cleanup()
@@ -105,7 +109,7 @@ private Q_SLOTS:
 
         // The own server's title-bar strip, while the switch is on.
         QVERIFY(page->showSummaryHeader());
-        std::unique_ptr<QWidget> strip(TitleBarHooks::instance().makeAccountStrip(false, page));
+        std::unique_ptr<QWidget> strip(m_context.titleBar.makeAccountStrip(false, page));
         auto *header = qobject_cast<AccountHeaderInfoWidget *>(strip.get());
         QVERIFY(header);
         page->updateAccountHeaderInfo();
@@ -131,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::current();
         QTRY_VERIFY(page->accountInfo());
-        std::unique_ptr<QWidget> strip(TitleBarHooks::instance().makeAccountStrip(true, page));
+        std::unique_ptr<QWidget> strip(m_context.titleBar.makeAccountStrip(true, page));
         auto *mt = qobject_cast<AccountMTHeaderInfoWidget *>(strip.get());
         QVERIFY(mt);
         QCOMPARE(mt->labels().size(), 6);
@@ -145,7 +149,7 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install();
+        BooksRegistration::install(m_context);
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::current();
         QTRY_VERIFY(page->accountInfo());
@@ -181,7 +185,7 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install();
+        BooksRegistration::install(m_context);
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::current());
         TicketPageView tickets;

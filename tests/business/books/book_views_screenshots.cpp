@@ -13,6 +13,7 @@
 #include "business/books/desktop/position_rows.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/session.h"
@@ -51,7 +52,8 @@ void render(const QString &folder, bool dark, bool arabic)
     Session::instance().setSvrAddress(QStringLiteral("books.screens"));
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
-    BooksRegistration::install();
+    static SessionContext context;
+    BooksRegistration::install(context);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

@@ -23,6 +23,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/session.h"
@@ -71,6 +72,9 @@ class TestBookPositionRows : public QObject
 {
     Q_OBJECT
 
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
+
 private Q_SLOTS:
     void init()
     {
@@ -78,7 +82,7 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install();
+        BooksRegistration::install(m_context);
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -580,10 +584,10 @@ private Q_SLOTS:
             }
             return shown;
         };
-        const auto started = [&colours](bool dark) {
+        const auto started = [this, &colours](bool dark) {
             CurrentTheme::instance().show(dark);
             AppConfigs::instance().isDark = dark;
-            BookPanelMainView panel;
+            BookPanelMainView panel(m_context);
             panel.resize(1400, 300);
             panel.show();
             return QTest::qWaitForWindowExposed(&panel) ? colours(panel) : QStringList();
@@ -596,7 +600,7 @@ private Q_SLOTS:
 
         CurrentTheme::instance().show(true);
         AppConfigs::instance().isDark = true;
-        BookPanelMainView panel;
+        BookPanelMainView panel(m_context);
         panel.resize(1400, 300);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

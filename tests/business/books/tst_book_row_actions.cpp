@@ -22,6 +22,7 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
@@ -60,6 +61,9 @@ const QDateTime kMorning(QDate(2026, 1, 2), QTime(9, 0));
 class TestBookRowActions : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingHooks> m_hooks;
@@ -214,7 +218,7 @@ private Q_SLOTS:
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install();
+        BooksRegistration::install(m_context);
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

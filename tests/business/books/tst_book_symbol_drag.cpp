@@ -26,6 +26,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
@@ -57,6 +58,9 @@ const QPoint kOverBooks(700, kBooksTop + 150);
 class TestBookSymbolDrag : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<ChartAndBooksPanelModel> m_panel;
@@ -178,7 +182,7 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install();
+        BooksRegistration::install(m_context);
         Global::resetForTest();
         GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
 

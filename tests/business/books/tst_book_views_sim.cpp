@@ -39,6 +39,7 @@
 #include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -75,6 +76,9 @@ class TestBookViewsSim : public QObject
 {
     Q_OBJECT
 
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
+
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
     SimBroker *m_sim = nullptr;
@@ -91,7 +95,7 @@ class TestBookViewsSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_panel = std::make_unique<BookPanelMainView>();
+        m_panel = std::make_unique<BookPanelMainView>(m_context);
         m_panel->resize(1200, 400);
         m_panel->show();
         return m_app->login(account);
@@ -167,7 +171,7 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { BooksRegistration::install(); }
+    void initTestCase() { BooksRegistration::install(m_context); }
 
     void init()
     {

@@ -12,6 +12,7 @@
 #include "business/books/desktop/common_scroll_indicator.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/desktop/page_indicator_widget.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -29,6 +30,9 @@
 class TestBookWidgets : public QObject
 {
     Q_OBJECT
+
+    // What the views made here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
 private Q_SLOTS:
     void init()
@@ -298,7 +302,7 @@ private Q_SLOTS:
                              [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
             return page;
         });
-        auto panel = std::make_unique<BookPanelMainView>();
+        auto panel = std::make_unique<BookPanelMainView>(m_context);
         QVERIFY(heard.isEmpty());
         const int news = int(panel->titleTypes().indexOf(BookPanelTitleType::news));
         panel->selectTab(news);
@@ -409,6 +413,7 @@ private Q_SLOTS:
         ManualClock clock;
         AppClock::install(&clock);
         QWidget context;
+        DeveloperMenuHooks hooks;
         int sheets = 0;
         QStringList shownCommands;
         BookDeveloperMenu::setSheetOpenerForTest(
@@ -420,7 +425,7 @@ private Q_SLOTS:
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context);
+        BookDeveloperMenu locked(&context, hooks);
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -428,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context);
+        BookDeveloperMenu menu(&context, hooks);
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -459,9 +464,22 @@ private Q_SLOTS:
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
             if (command != QLatin1String("CheckAppUpdate") && command != QLatin1String("CloseWebServer")) {
-                BookDeveloperMenu::run(command, &context);
+                BookDeveloperMenu::run(command, &context, hooks);
             }
         }
+        // A command chosen on the sheet runs in the hooks the menu was handed.
+        int reloads = 0;
+        hooks.reloadChartBars = [&reloads] {
+            ++reloads;
+        };
+        BookDeveloperMenu::setSheetOpenerForTest(
+            [](QWidget *, const QStringList &, std::function<void(std::optional<QString>)> done) {
+                done(QStringLiteral("ReloadChartBars"));
+            });
+        for (int i = 0; i < BookDeveloperMenu::kTapsToOpen; ++i) {
+            menu.tap();
+        }
+        QCOMPARE(reloads, 1);
         BookDeveloperMenu::setAccessForTest(std::nullopt);
         BookDeveloperMenu::setSheetOpenerForTest({});
         AppClock::install(nullptr);

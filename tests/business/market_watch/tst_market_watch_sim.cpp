@@ -25,6 +25,7 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/place_orders/place_orders_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -125,6 +126,9 @@ class TestMarketWatchSim : public QObject
 {
     Q_OBJECT
 
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
+
     // Outlives the application, whose timers may be armed on it.
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
@@ -193,12 +197,12 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install();
-        PlaceOrdersRegistration::install();
+        TradeRegistration::install(m_context);
+        PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
         auto *host = new QWidget;
-        m_page = new MarketWatchPage(host);
+        m_page = new MarketWatchPage(m_context, host);
         m_page->setGeometry(0, 0, 400, 900);
         m_navigator->push(host);
         m_navigator->resize(1200, 900);

@@ -13,6 +13,7 @@
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/settings/settings_registration.h"
+#include "business/shell/session_context.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
@@ -62,6 +63,9 @@ void tradeByLots(bool byLots)
 class TestChartStripViews : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     IsolatedTestEnvironment m_env;
 
@@ -339,7 +343,7 @@ private Q_SLOTS:
     // page through the hook the settings install.
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
-        SettingsRegistration::install();
+        SettingsRegistration::install(m_context);
         const auto uninstall = qScopeGuard([] { SettingsWindowHooks::resetForTest(); });
         QWidget window;
         window.resize(1200, 800);

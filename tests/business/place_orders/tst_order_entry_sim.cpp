@@ -18,6 +18,7 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/place_orders/place_orders_registration.h"
+#include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -53,6 +54,9 @@ UserInfo &user()
 class TestOrderEntrySim : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -131,9 +135,9 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         OrderRequestSlot::resetForTest();
         SettingsDataManager::resetForTest();
-        TitleBarHooks::resetForTest();
-        PlaceOrdersRegistration::install();
-        TitleBarHooks &hooks = TitleBarHooks::instance();
+        m_context.titleBar = {};
+        PlaceOrdersRegistration::install(m_context);
+        TitleBarHooks &hooks = m_context.titleBar;
         hooks.isInSymbolMap = [](const QString &name) {
             return symbolMap().contains(name);
         };
@@ -153,7 +157,7 @@ private Q_SLOTS:
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         symbolMap().clear();
-        TitleBarHooks::resetForTest();
+        m_context.titleBar = {};
         TradeMessageManagerInterface::install(nullptr);
         TradeMessageSink::install(nullptr);
         PlaceOrdersMsgManagerInterface::install(nullptr);
@@ -176,7 +180,7 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar = new TopTitleBarWidget(nullptr, page);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

@@ -3,6 +3,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "business/shell/session_context.h"
 #include "business/sign/sign_in_registration.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
@@ -102,7 +103,7 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        SignInRegistration::install();
+        SignInRegistration::install(m_context);
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();
@@ -128,6 +129,7 @@ public:
     }
 
 private:
+    SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     QStringList m_log;

@@ -21,7 +21,6 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/hooks/logout_hooks.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -32,7 +31,6 @@
 #include "business/settings/market_watch_port.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/settings_window_hooks.h"
-#include "business/shell/title_bar_hooks.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/data/symbol_map.h"
@@ -90,9 +88,7 @@ void resetApplicationState()
     ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
     MainChartHooks::resetForTest();
-    TitleBarHooks::resetForTest();
     SettingsWindowHooks::resetForTest();
-    LogoutHooks::resetForTest();
     MarketWatchPort::resetForTest();
     ChartLinks::resetForTest();
     HttpHooks::resetForTest();

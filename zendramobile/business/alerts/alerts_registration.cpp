@@ -5,7 +5,7 @@
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 
-void AlertsRegistration::install()
+void AlertsRegistration::install(SessionContext &)
 {
     GlobalDataManager::setFactory(GlobalDataManager::Item::priceAlertViewModel,
                                   [] { return std::make_shared<PriceAlertDataManager>(); });

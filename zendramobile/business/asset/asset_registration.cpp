@@ -8,9 +8,9 @@
 #include "business/asset/desktop/ticket_account_strip.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
-#include "business/shell/title_bar_hooks.h"
+#include "business/shell/session_context.h"
 
-void AssetRegistration::install()
+void AssetRegistration::install(SessionContext &context)
 {
     BoUsersEntity::registerJsonConverters();
     GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [] {
@@ -25,8 +25,8 @@ void AssetRegistration::install()
     });
     AccountPageView::setCommissionOpener(
         [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });
-    TitleBarHooks::instance().makeAccountStrip =
-        [](bool mt, std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
+    context.titleBar.makeAccountStrip = [](bool mt,
+                                           std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
         auto manager = std::dynamic_pointer_cast<AccountPageDataManager>(item);
         if (mt) {
             return new AccountMTHeaderInfoWidget(std::move(manager));

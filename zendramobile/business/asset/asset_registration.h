@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the account values install at start-up (AppEntry::start): the maker
 // of the account page's data manager that GlobalDataManager holds, the
 // Account tab of the book panel, the title bar's account strips and the
@@ -8,5 +10,5 @@ class AssetRegistration
 {
 public:
     // Idempotent.
-    static void install();
+    static void install(SessionContext &context);
 };

@@ -5,15 +5,15 @@
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/modules/trade_message_manager.h"
-#include "business/common/hooks/logout_hooks.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 
-void BooksRegistration::install()
+void BooksRegistration::install(SessionContext &context)
 {
     TradeMessageManagerInterface::install(TradeMessageManager::instance());
     TradeMessageSink::install(TradeMessageManager::instance());
-    LogoutHooks::instance().clearTradeMessages = [] {
+    context.logout.clearTradeMessages = [] {
         TradeMessageManager::instance()->clearAll();
     };
     GlobalDataManager::setFactory(GlobalDataManager::Item::orderManager,
@@ -22,7 +22,7 @@ void BooksRegistration::install()
                                   [] { return std::make_shared<TicketPageDataManager>(); });
     GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
                                   [] { return std::make_shared<PositionPageDataManager>(); });
-    ChartAndBooksPanel::booksViewMaker() = [](QWidget *parent) -> QWidget * {
-        return new BookPanelMainView(parent);
+    ChartAndBooksPanel::booksViewMaker() = [&context](QWidget *parent) -> QWidget * {
+        return new BookPanelMainView(context, parent);
     };
 }

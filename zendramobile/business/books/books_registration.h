@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the trading books install at start-up (AppEntry::start): the
 // trade-message store as the receiver of the bridge's and the order-result
 // messages' calls, and its clearing as a log-out step; the makers of the
@@ -8,5 +10,5 @@ class BooksRegistration
 {
 public:
     // Idempotent. Also installs the book panel as the main window's books view.
-    static void install();
+    static void install(SessionContext &context);
 };

@@ -3,13 +3,12 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
-#include "business/common/hooks/logout_hooks.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
-#include "business/shell/developer_menu_hooks.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/storage/session.h"
 
@@ -63,7 +62,7 @@ std::shared_ptr<MainDataModel> mainDataModel()
 
 } // namespace
 
-void ChartRegistration::install()
+void ChartRegistration::install(SessionContext &context)
 {
     MainChartHooks::instance().makeChartDataModel = [] {
         return std::make_unique<ChartDataModel>();
@@ -72,7 +71,7 @@ void ChartRegistration::install()
         return new ChartPanelWidget(std::move(model), parent);
     };
     ChartServerLink::install(LocalWebServerManager::shared());
-    LogoutHooks::instance().stopLocalWebServer = [] {
+    context.logout.stopLocalWebServer = [] {
         LocalWebServerManager::instance().stopServer();
     };
 
@@ -90,7 +89,7 @@ void ChartRegistration::install()
     links.chartStorageUrl = [] {
         return AFUrl::chartStorageApi();
     };
-    DeveloperMenuHooks::instance().reloadChartBars = [] {
+    context.developerMenu.reloadChartBars = [] {
         const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
         MainDataModel *model = main ? main->dataManager() : nullptr;
         if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
@@ -104,13 +103,13 @@ void ChartRegistration::install()
     }
 }
 
-void ChartRegistration::uninstall()
+void ChartRegistration::uninstall(SessionContext &context)
 {
     MainChartHooks::instance().makeChartDataModel = nullptr;
     MainChartHooks::instance().makeChartPanel = nullptr;
     ChartServerLink::install(nullptr);
-    LogoutHooks::instance().stopLocalWebServer = nullptr;
+    context.logout.stopLocalWebServer = nullptr;
     ChartLinks::resetForTest();
-    DeveloperMenuHooks::instance().reloadChartBars = nullptr;
+    context.developerMenu.reloadChartBars = nullptr;
     delete escapeRelay();
 }

@@ -8,7 +8,7 @@
 #include "business/history/history_request_view_model.h"
 #include "business/history/message_page_view.h"
 
-void HistoryRegistration::install()
+void HistoryRegistration::install(SessionContext &)
 {
     static bool adaptersAdded = false;
     if (!adaptersAdded) {

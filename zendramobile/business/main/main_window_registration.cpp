@@ -12,6 +12,7 @@
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
@@ -134,7 +135,7 @@ void fillMainChartHooks()
 
 } // namespace
 
-void MainWindowRegistration::install()
+void MainWindowRegistration::install(SessionContext &context)
 {
     if (g_installed) {
         // A bus emptied by a test gets its feed back.
@@ -147,7 +148,7 @@ void MainWindowRegistration::install()
     BusinessMsgHandler::install();
     BusinessManager::installClientLink();
     AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
-    RouteUtils::registerPage(RouteUtils::kMainPage, [] { return new MainIndexPage; });
+    RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
     AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page =
             GlobalDataManager::instance().accountPageDataManager();

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the main window and its trading-server bridge hook into the layers
 // around them, once, before start-up runs (AppEntry::start): the receiver of
 // the client's callbacks, the shell's and the access-server prober's links to
@@ -11,7 +13,7 @@ class MainWindowRegistration
 {
 public:
     // Idempotent; subscribes the feed again when the bus has lost it.
-    static void install();
+    static void install(SessionContext &context);
     // Tests only: removes the hooks and the feed again.
     static void uninstall();
     static bool isInstalled();

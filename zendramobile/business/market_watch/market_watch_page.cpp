@@ -2,7 +2,7 @@
 
 #include "business/market_watch/market_watch_list_view.h"
 #include "business/shell/global_data_manager.h"
-#include "business/shell/title_bar_hooks.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "core/languages/message_utils.h"
 #include "res/colors/market_watch_colors.h"
@@ -128,9 +128,10 @@ void MarketWatchTabBar::mouseReleaseEvent(QMouseEvent *event)
 // ---- edit header -------------------------------------------------------------------------
 
 MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller,
-                                             QWidget *parent)
+                                             const TitleBarHooks &titleBar, QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
+    , m_titleBar(titleBar)
 {
     setObjectName(QStringLiteral("marketWatchEditHeader"));
     setFixedHeight(kHeight);
@@ -175,7 +176,7 @@ MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDeskt
     m_settingsIcon =
         new HoverImageWidget({DesktopImages::marketSetup(), 20, 20, false, std::nullopt,
                               [this] {
-                                  const auto &make = TitleBarHooks::instance().makeSettingsPage;
+                                  const auto &make = m_titleBar.makeSettingsPage;
                                   if (!make) {
                                       return;
                                   }
@@ -328,10 +329,11 @@ void MarketWatchEditHeader::paintEvent(QPaintEvent *)
 
 // ---- pages -------------------------------------------------------------------------------
 
-MarketWatchListPage::MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent)
+MarketWatchListPage::MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller,
+                                         SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
-    , m_header(new MarketWatchEditHeader(m_controller, this))
+    , m_header(new MarketWatchEditHeader(m_controller, context.titleBar, this))
     , m_list(new MarketWatchListView(m_controller, false, this))
     , m_spinner(new LoadingIndicator(this))
 {
@@ -390,7 +392,7 @@ void MarketWatchFavoritePage::resizeEvent(QResizeEvent *event)
 
 // ---- panel -------------------------------------------------------------------------------
 
-MarketWatchPage::MarketWatchPage(QWidget *parent)
+MarketWatchPage::MarketWatchPage(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(marketWatchController())
 {
@@ -403,7 +405,7 @@ MarketWatchPage::MarketWatchPage(QWidget *parent)
     m_tabBar = new MarketWatchTabBar([this](int index) { selectPage(index); }, m_content);
     column->addWidget(m_tabBar);
     m_pages = new QStackedWidget(m_content);
-    m_listPage = new MarketWatchListPage(m_controller, m_pages);
+    m_listPage = new MarketWatchListPage(m_controller, context, m_pages);
     m_favoritePage = new MarketWatchFavoritePage(m_controller, m_pages);
     m_pages->addWidget(m_listPage);
     m_pages->addWidget(m_favoritePage);

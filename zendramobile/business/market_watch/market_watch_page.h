@@ -15,6 +15,8 @@ class MarketWatchListView;
 class QLineEdit;
 class QStackedWidget;
 class TradeViewModelDesktop;
+struct SessionContext;
+struct TitleBarHooks;
 
 // The two titles over the market watch's pages ("market_watch_trade_title",
 // "market_watch_favorite_title"), sharing the width, the selected one
@@ -55,8 +57,9 @@ public:
     static constexpr int kHeight = 56;
     enum class Content { normal, search, delete_ };
 
-    explicit MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller,
-                                   QWidget *parent = nullptr);
+    // The hooks are the session's; they outlive the header.
+    MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller, const TitleBarHooks &titleBar,
+                          QWidget *parent = nullptr);
 
     Content content() const { return m_content; }
     QLineEdit *searchField() const { return m_field; }
@@ -79,6 +82,7 @@ private:
     void retranslate();
 
     std::shared_ptr<TradeViewModelDesktop> m_controller;
+    const TitleBarHooks &m_titleBar;
     Content m_content = Content::normal;
     bool m_searchOpen = false;
     QWidget *m_normal = nullptr;
@@ -100,8 +104,8 @@ class MarketWatchListPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller,
-                                 QWidget *parent = nullptr);
+    MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                        QWidget *parent = nullptr);
 
     MarketWatchEditHeader *header() const { return m_header; }
     MarketWatchListView *list() const { return m_list; }
@@ -149,7 +153,8 @@ class MarketWatchPage : public QWidget, public StateMixed
 public:
     static constexpr int kContentWidth = 378;
 
-    explicit MarketWatchPage(QWidget *parent = nullptr);
+    // The context is the session's; it outlives the page.
+    explicit MarketWatchPage(SessionContext &context, QWidget *parent = nullptr);
     ~MarketWatchPage() override;
 
     int selectedIndex() const;

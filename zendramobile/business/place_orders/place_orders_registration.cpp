@@ -2,16 +2,16 @@
 
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"
-#include "business/shell/title_bar_hooks.h"
+#include "business/shell/session_context.h"
 
 #include <memory>
 
-void PlaceOrdersRegistration::install()
+void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
     }
-    TitleBarHooks::instance().makePlaceOrderEntry = [](const QString &symbol) -> QWidget * {
+    context.titleBar.makePlaceOrderEntry = [](const QString &symbol) -> QWidget * {
         return new PlaceOrderEntryWidget(symbol);
     };
 }

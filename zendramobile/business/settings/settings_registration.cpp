@@ -8,8 +8,8 @@
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_page_desktop.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/shell/settings_window_hooks.h"
-#include "business/shell/title_bar_hooks.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/toast_utils_desktop.h"
@@ -34,19 +34,19 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 
 } // namespace
 
-void SettingsRegistration::install()
+void SettingsRegistration::install(SessionContext &context)
 {
     MenuSettingsNotices &notices = MenuSettingsNotices::instance();
     UIUtils::showNoticesOf(&notices);
     static const QMetaObject::Connection signInPage =
         QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
     Q_UNUSED(signInPage);
-    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [] {
-        auto controller = std::make_shared<MenuSettingsViewModelCommon>();
+    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
+        auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
         controller->onInit();
         return controller;
     });
-    TitleBarHooks::instance().makeAccountListPage = [](std::function<void()> close) -> QWidget * {
+    context.titleBar.makeAccountListPage = [](std::function<void()> close) -> QWidget * {
         return new AccountListPageDesktop(std::move(close));
     };
     ToastUtilsDesktop::setTurnOffOrderEntryMessages([] {
@@ -58,13 +58,13 @@ void SettingsRegistration::install()
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
         }
     });
-    TitleBarHooks::instance().makeSettingsPage = [] {
+    context.titleBar.makeSettingsPage = [] {
         return new SettingsPageDesktop(UserSettings::market);
     };
     SettingsWindowHooks::instance().showOrderSettings = [](QWidget *context) {
         SettingsPageDesktop::show(context, UserSettings::order);
     };
-    TitleBarHooks::instance().showAbout = [](QWidget *context) {
+    context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the settings install into the main window at start-up
 // (AppEntry::start): the factory of the account-preference controller that
 // GlobalDataManager::menuSettingsViewModel() makes.
@@ -7,5 +9,5 @@ class SettingsRegistration
 {
 public:
     // Idempotent.
-    static void install();
+    static void install(SessionContext &context);
 };

@@ -18,10 +18,11 @@ struct MarketWatchSymbolRow
     bool selected = false;
 };
 
-// What the title bar opens of the subsystems built after it. Each subsystem
-// fills in its own members at start-up; a member left empty makes the bar
-// show nothing there (no account strip) or open nothing (the menu closes and
-// nothing follows), never fail. Views made here are taken over by the bar.
+// What the title bar opens of the subsystems built after it, held by the
+// session context. Each subsystem fills in its own members at start-up; a
+// member left empty makes the bar show nothing there (no account strip) or
+// open nothing (the menu closes and nothing follows), never fail. Views made
+// here are taken over by the bar.
 struct TitleBarHooks
 {
     // Account page: the account strip of the title bar, given the account
@@ -47,7 +48,4 @@ struct TitleBarHooks
     // Market watch: whether the name is a key of the global symbol map
     // (only those can be traded from the title bar).
     std::function<bool(const QString &name)> isInSymbolMap;
-
-    static TitleBarHooks &instance();
-    static void resetForTest();
 };

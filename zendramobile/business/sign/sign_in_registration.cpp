@@ -30,7 +30,7 @@ std::optional<HttpHooks::LoginCredentials> tradingCredentials()
 
 } // namespace
 
-void SignInRegistration::install()
+void SignInRegistration::install(SessionContext &)
 {
     if (g_installed) {
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the sign-in subsystem hooks into the layers below it, once, before
 // start-up runs (AppEntry::start): the certificate record adapter of the
 // record store, the JSON converters of its records (sign-in, KYC) and of the account
@@ -10,7 +12,7 @@ class SignInRegistration
 {
 public:
     // Idempotent.
-    static void install();
+    static void install(SessionContext &context);
     // Tests only: removes the hooks again (the record adapter stays registered).
     static void uninstall();
     static bool isInstalled();

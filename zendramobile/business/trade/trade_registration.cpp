@@ -2,10 +2,9 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_manager.h"
-#include "business/common/hooks/logout_hooks.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/global_data_manager.h"
-#include "business/shell/title_bar_hooks.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -53,7 +52,7 @@ QList<MarketWatchSymbolRow> currentTradeSymbols()
 
 } // namespace
 
-void TradeRegistration::install()
+void TradeRegistration::install(SessionContext &context)
 {
     static bool adapterAdded = false;
     if (!adapterAdded) {
@@ -90,12 +89,12 @@ void TradeRegistration::install()
         std::sort(names.begin(), names.end());
         return names;
     };
-    TitleBarHooks &titleBar = TitleBarHooks::instance();
+    TitleBarHooks &titleBar = context.titleBar;
     titleBar.currentTradeSymbols = currentTradeSymbols;
     titleBar.isInSymbolMap = [](const QString &name) {
         return symbolMap().contains(name);
     };
-    LogoutHooks::instance().clearTradeManager = [] {
+    context.logout.clearTradeManager = [] {
         TradeManager::instance().clear();
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SessionContext;
+
 // What the market watch installs at start-up (AppEntry::start): the
 // controller's factory for GlobalDataManager, the symbol-cache record
 // adapter, the symbol map's lookups for the bridge and the title bar, the
@@ -8,5 +10,5 @@ class TradeRegistration
 {
 public:
     // Idempotent.
-    static void install();
+    static void install(SessionContext &context);
 };

@@ -13,6 +13,7 @@
 #include "business/settings/child_account/account_list_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/settings/settings_registration.h"
+#include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -69,6 +70,9 @@ QStringList rowsOf(const AccountListViewModel &model)
 class TestAccountList : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
@@ -178,7 +182,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         accountChangedEventBus().resetForTest();
         MarketWatchPort::resetForTest();
-        TitleBarHooks::resetForTest();
+        m_context.titleBar = {};
         LoadingOverlay::resetForTest();
         AppClock::install(nullptr);
         HttpUtils::resetForTest();
@@ -192,10 +196,10 @@ private Q_SLOTS:
     {
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        TitleBarHooks::resetForTest();
-        SettingsRegistration::install();
+        m_context.titleBar = {};
+        SettingsRegistration::install(m_context);
         int closes = 0;
-        std::unique_ptr<QWidget> widget(TitleBarHooks::instance().makeAccountListPage([&] { ++closes; }));
+        std::unique_ptr<QWidget> widget(m_context.titleBar.makeAccountListPage([&] { ++closes; }));
         auto *page = qobject_cast<AccountListPageDesktop *>(widget.get());
         QVERIFY(page);
         QCOMPARE(page->size(), QSize(320, 240));
@@ -298,12 +302,12 @@ private Q_SLOTS:
         m_sim->scenario().account(kAccount)->linkedLogins << other.login;
         Session::instance().isNewLoginProcess = true;
         signIn();
-        SettingsRegistration::install();
+        SettingsRegistration::install(m_context);
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        auto *bar = new TopTitleBarWidget(nullptr);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, nullptr);
         column->addWidget(bar);
         column->addStretch(1);
         navigator.push(page);

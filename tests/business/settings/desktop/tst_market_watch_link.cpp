@@ -7,6 +7,7 @@
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/cache_symbol_model.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
@@ -56,6 +57,9 @@ class TestMarketWatchLink : public QObject
 {
     Q_OBJECT
 
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
+
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeTradeClientPort> m_port;
@@ -79,7 +83,7 @@ private Q_SLOTS:
         TradeManager::instance().setClientPort(m_port);
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install();
+        TradeRegistration::install(m_context);
         MarketWatchLink::install();
     }
 

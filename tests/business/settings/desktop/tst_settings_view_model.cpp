@@ -17,6 +17,7 @@
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
@@ -58,6 +59,9 @@ struct BusRecord
 class TestSettingsViewModel : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<SimBroker> m_sim;
@@ -137,7 +141,7 @@ private Q_SLOTS:
         HttpHooks::instance().showToast = [this](const QString &text) {
             m_toasts << text;
         };
-        SettingsRegistration::install();
+        SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);

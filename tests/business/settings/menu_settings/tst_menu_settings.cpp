@@ -24,6 +24,7 @@
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server.h"
@@ -72,6 +73,9 @@ Q_DECLARE_METATYPE(LogoutAnswer)
 class TestMenuSettings : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<SimBroker> m_sim;
@@ -179,7 +183,7 @@ private Q_SLOTS:
         });
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
-        SettingsRegistration::install();
+        SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);
@@ -196,7 +200,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         AppClock::install(nullptr);
         GlobalDataManager::resetFactoriesForTest();
-        LogoutHooks::resetForTest();
+        m_context.logout = {};
         FirstRoutePage::resetForTest();
         MessagesController::resetForTest();
         SignInHelper::resetForTest();
@@ -267,7 +271,7 @@ private Q_SLOTS:
             break;
         }
         int teardowns = 0;
-        LogoutHooks::instance().stopLocalWebServer = [&] {
+        m_context.logout.stopLocalWebServer = [&] {
             ++teardowns;
         };
 
@@ -309,7 +313,7 @@ private Q_SLOTS:
         user().boToken = token;
         user().hostUrl = m_sim->host();
         user().defaultAccount = kAccount;
-        MenuSettingsViewModelCommon probe;
+        MenuSettingsViewModelCommon probe(m_context);
         int code = 0;
         probe.getAccountPreferenceRequest([&](const PreferenceAnswer &a) { code = int(a.code); });
         QTRY_VERIFY_WITH_TIMEOUT(code != 0, 15000);
@@ -355,7 +359,7 @@ private Q_SLOTS:
             GlobalDataManager::commonSettingTag));
 
         QStringList steps;
-        LogoutHooks &hooks = LogoutHooks::instance();
+        LogoutHooks &hooks = m_context.logout;
         hooks.clearTradeManager = [&] {
             // First: the trading-server client is still there.
             QVERIFY(BusinessManager::instance().client());
@@ -881,10 +885,10 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install();
-        BooksRegistration::install();
-        ChartRegistration::install();
-        LogoutHooks &hooks = LogoutHooks::instance();
+        TradeRegistration::install(m_context);
+        BooksRegistration::install(m_context);
+        ChartRegistration::install(m_context);
+        LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);
         QVERIFY(hooks.clearTradeMessages);
         QVERIFY(hooks.stopLocalWebServer);
@@ -906,7 +910,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(steps, QStringList({u"market watch"_s, u"trade messages"_s, u"chart server"_s}));
         QVERIFY(!LocalWebServerManager::instance().server()->isListening());
-        ChartRegistration::uninstall();
+        ChartRegistration::uninstall(m_context);
         TradeMessageManagerInterface::install(nullptr);
         TradeMessageSink::install(nullptr);
     }
@@ -919,7 +923,7 @@ private Q_SLOTS:
         ToastUtilsDesktop::doNotShowAgain();
         QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional<bool>(false));
         // The title bar's About row opens the settings' About panel.
-        QVERIFY(TitleBarHooks::instance().showAbout);
+        QVERIFY(m_context.titleBar.showAbout);
     }
 
     void chooseLanguage()

@@ -12,6 +12,7 @@
 #include "business/settings/settings_page_desktop.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "res/app_fonts.h"
@@ -57,7 +58,7 @@ public:
             return false;
         }
         AppFonts::registerApplicationFonts();
-        SettingsRegistration::install();
+        SettingsRegistration::install(context);
         if (trading && !app->signIn(kAccount)) {
             return false;
         }
@@ -115,6 +116,8 @@ public:
         return box ? box->messageLabel()->text() : QString();
     }
 
+    // Declared first, so it outlives what the application made with it.
+    SessionContext context;
     std::unique_ptr<SimAppFixture> app;
     std::unique_ptr<PageNavigator> navigator;
     QWidget *page = nullptr;

@@ -131,8 +131,8 @@ private Q_SLOTS:
     // while the window is open, and the menu switches the panel.
     void opensAtItsPanelAndSwitches()
     {
-        QVERIFY(TitleBarHooks::instance().makeSettingsPage);
-        std::unique_ptr<QWidget> fromTitleBar(TitleBarHooks::instance().makeSettingsPage());
+        QVERIFY(m_f->context.titleBar.makeSettingsPage);
+        std::unique_ptr<QWidget> fromTitleBar(m_f->context.titleBar.makeSettingsPage());
         fromTitleBar->setParent(m_f->page);
         fromTitleBar->resize(1400, 900);
         auto *titleBarPage = qobject_cast<SettingsPageDesktop *>(fromTitleBar.get());

@@ -22,6 +22,7 @@
 #include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/main_index_page.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
@@ -82,6 +83,9 @@ const QByteArray kCertPassword = SignSimFixture::kCertPassword;
 class TestSignPageSim : public QObject
 {
     Q_OBJECT
+
+    // The pages made here are handed this one, as start-up hands the terminal's.
+    SessionContext m_context;
 
     SignSimFixture m_sim;
     std::unique_ptr<ManualClock> m_clock;
@@ -146,7 +150,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The main window registers its page at start-up; here the test does.
-        RouteUtils::registerPage(RouteUtils::kMainPage, [] { return new MainIndexPage; });
+        RouteUtils::registerPage(RouteUtils::kMainPage, [this] { return new MainIndexPage(m_context); });
         QVERIFY(m_sim.start());
     }
 

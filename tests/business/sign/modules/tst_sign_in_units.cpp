@@ -11,6 +11,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/back_office/wl_settings.h"
 #include "business/common/view_model_registry.h"
+#include "business/shell/session_context.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/sign_in_registration.h"
 #include "core/languages/message_utils.h"
@@ -41,6 +42,9 @@ using LoginPairs = QList<std::pair<QString, QString>>;
 class TestSignInUnits : public QObject
 {
     Q_OBJECT
+
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
@@ -592,8 +596,8 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
-        SignInRegistration::install();
-        SignInRegistration::install();
+        SignInRegistration::install(m_context);
+        SignInRegistration::install(m_context);
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;

@@ -52,9 +52,10 @@ ZendraClientBiz *heldClient()
 
 } // namespace
 
-BookDeveloperMenu::BookDeveloperMenu(QWidget *context)
+BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks)
     : QObject(context)
     , m_context(context)
+    , m_hooks(&hooks)
 {}
 
 QStringList BookDeveloperMenu::commands()
@@ -104,9 +105,10 @@ void BookDeveloperMenu::tap()
 void BookDeveloperMenu::openSheet()
 {
     const QPointer<QWidget> context = m_context;
-    auto onChosen = [context](std::optional<QString> command) {
+    const DeveloperMenuHooks *hooks = m_hooks;
+    auto onChosen = [context, hooks](std::optional<QString> command) {
         if (command) {
-            run(*command, context);
+            run(*command, context, *hooks);
         }
     };
     if (sheetOverride()) {
@@ -117,14 +119,14 @@ void BookDeveloperMenu::openSheet()
                    [onChosen](std::optional<QString> command) { onChosen(std::move(command)); });
 }
 
-void BookDeveloperMenu::run(const QString &command, QWidget *context)
+void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks)
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
     ZendraClientBiz *client = heldClient();
     if (command == QLatin1String("CloseWebServer")) {
         LocalWebServerManager::instance().stopServer();
     } else if (command == QLatin1String("ReloadChartBars")) {
-        if (const auto &reload = DeveloperMenuHooks::instance().reloadChartBars) {
+        if (const auto &reload = hooks.reloadChartBars) {
             reload();
         }
     } else if (command == QLatin1String("CloseWebSocket")) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+struct DeveloperMenuHooks;
+
 // The hidden developer sheet of the book panel: five quick taps on the
 // panel's decoration image open a list of support commands (stop the local
 // chart server, reload the chart bars, drop, reopen or log in the trading
@@ -27,12 +29,13 @@ public:
     using SheetOpener = std::function<void(QWidget *context, const QStringList &commands,
                                            std::function<void(std::optional<QString>)>)>;
 
-    explicit BookDeveloperMenu(QWidget *context);
+    // The hooks are the session's; they outlive the menu.
+    BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks);
 
     // The twelve commands in the order of the sheet (never translated).
     static QStringList commands();
     // Runs one command; a command whose target does not exist does nothing.
-    static void run(const QString &command, QWidget *context);
+    static void run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks);
     // The Store link of the application's product page ("" without a product id).
     static QString storeLink();
 
@@ -49,5 +52,6 @@ private:
     void openSheet();
 
     QPointer<QWidget> m_context;
+    const DeveloperMenuHooks *m_hooks;
     int m_taps = 0;
 };

@@ -12,6 +12,7 @@
 #include "business/books/desktop/book_table_layout.h"
 #include "business/books/desktop/desktop_book_action_hooks.h"
 #include "business/shell/panel_placeholder_view.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "res/asset_image.h"
@@ -53,11 +54,11 @@ protected:
 
 } // namespace
 
-BookPanelMainView::BookPanelMainView(QWidget *parent)
+BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new BookPanelViewModel(AppConfigs::instance().serverVersion,
                                          Session::instance().executionMode(), this))
-    , m_developer(new BookDeveloperMenu(this))
+    , m_developer(new BookDeveloperMenu(this, context.developerMenu))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("bookPanel"));

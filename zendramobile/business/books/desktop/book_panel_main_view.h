@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+struct SessionContext;
+
 class BookDeveloperMenu;
 class BookPanelTabBar;
 class BookPanelViewModel;
@@ -24,7 +26,7 @@ class BookPanelMainView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BookPanelMainView(QWidget *parent = nullptr);
+    BookPanelMainView(SessionContext &context, QWidget *parent = nullptr);
     ~BookPanelMainView() override;
 
     const QList<BookPanelTitleType> &titleTypes() const { return m_types; }

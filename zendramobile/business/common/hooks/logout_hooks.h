@@ -2,9 +2,9 @@
 
 #include <functional>
 
-// The log-out steps that belong to subsystems built after the settings. Each
-// subsystem fills in its own member at start-up; a member left empty is
-// skipped (nothing of that subsystem is held yet).
+// The log-out steps that belong to subsystems built after the settings, held
+// by the session context. Each subsystem fills in its own member at start-up;
+// a member left empty is skipped (nothing of that subsystem is held yet).
 struct LogoutHooks
 {
     // Market watch: TradeManager.clear (depth controllers, tab lists, symbol
@@ -16,7 +16,4 @@ struct LogoutHooks
     // Charts: LocalWebServerManager.stopServer (stops the local chart web
     // server when one runs).
     std::function<void()> stopLocalWebServer;
-
-    static LogoutHooks &instance();
-    static void resetForTest();
 };

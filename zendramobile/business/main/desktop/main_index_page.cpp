@@ -9,6 +9,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
@@ -40,8 +41,9 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 
 } // namespace
 
-MainIndexPage::MainIndexPage(QWidget *parent)
+MainIndexPage::MainIndexPage(SessionContext &context, QWidget *parent)
     : MainState(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("mainIndexPage"));
     initState();
@@ -128,7 +130,7 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar = new TopTitleBarWidget(_dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, _dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget({}, m_body);

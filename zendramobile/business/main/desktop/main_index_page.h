@@ -16,6 +16,7 @@ class AppTimer;
 class ChartAndBooksPanelModel;
 class MainDataManager;
 class QVBoxLayout;
+struct SessionContext;
 
 // The one page shown while a trader is signed in; the sign-in page opens it
 // in place of every page, the log-out puts the sign-in page back.
@@ -33,7 +34,8 @@ class MainIndexPage : public MainState
 public:
     static constexpr int kChartWatchdogMs = 20'000;
 
-    explicit MainIndexPage(QWidget *parent = nullptr);
+    // The context is the session's; it outlives the page.
+    explicit MainIndexPage(SessionContext &context, QWidget *parent = nullptr);
     ~MainIndexPage() override;
 
     // The corrected chart tab for stored tabs: -1 without tabs, a stored index
@@ -64,6 +66,7 @@ private:
     // Shows or removes the bars as the chart leaves or enters full screen.
     void rebuildBars();
 
+    SessionContext &m_context;
     std::shared_ptr<MainDataManager> _dataManager;
     std::shared_ptr<ChartAndBooksPanelModel> m_panelModel;
     AppTimer *m_chartWatchdogTimer = nullptr;

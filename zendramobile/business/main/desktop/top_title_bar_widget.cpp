@@ -156,8 +156,10 @@ private:
 
 } // namespace
 
-TopTitleBarWidget::TopTitleBarWidget(std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
+TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks,
+                                     std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
+    , m_hooks(hooks)
     , m_mainDataManager(std::move(mainDataManager))
     , m_viewModel(new TitleBarViewModel(this))
 {
@@ -338,7 +340,7 @@ void TopTitleBarWidget::rebuildAccountStrip()
     m_accountStrip = nullptr;
     m_stripIsMt = mt;
     m_stripShown = shown;
-    const TitleBarHooks &hooks = TitleBarHooks::instance();
+    const TitleBarHooks &hooks = m_hooks;
     if (!shown || !hooks.makeAccountStrip) {
         return;
     }
@@ -507,7 +509,7 @@ void TopTitleBarWidget::_openSettings()
                          return;
                      }
                      self->_hideSettings();
-                     const TitleBarHooks &hooks = TitleBarHooks::instance();
+                     const TitleBarHooks &hooks = self->m_hooks;
                      if (!hooks.makeSettingsPage) {
                          Log::e(QStringLiteral("TopTitleBarWidget: no settings window is installed"));
                          return;
@@ -519,7 +521,7 @@ void TopTitleBarWidget::_openSettings()
                  [self] {
                      if (self) {
                          self->_hideSettings();
-                         const TitleBarHooks &hooks = TitleBarHooks::instance();
+                         const TitleBarHooks &hooks = self->m_hooks;
                          if (!hooks.showAbout) {
                              Log::e(QStringLiteral("TopTitleBarWidget: no about panel is installed"));
                              return;
@@ -712,7 +714,7 @@ void TopTitleBarWidget::_openAccounts()
     if (m_accountsOverlay) {
         return;
     }
-    const TitleBarHooks &hooks = TitleBarHooks::instance();
+    const TitleBarHooks &hooks = m_hooks;
     if (!hooks.makeAccountListPage) {
         Log::e(QStringLiteral("TopTitleBarWidget: no account switcher is installed"));
         return;
@@ -770,7 +772,7 @@ void TopTitleBarWidget::advanceOrderClicked()
     if (Global::globalPermissionIfViewOnly()) {
         return;
     }
-    const TitleBarHooks &hooks = TitleBarHooks::instance();
+    const TitleBarHooks &hooks = m_hooks;
     const auto tradable = [&hooks](const QString &name) {
         return !name.isEmpty() && hooks.isInSymbolMap && hooks.isInSymbolMap(name);
     };

@@ -17,6 +17,7 @@ class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
 class TitleBarViewModel;
+struct TitleBarHooks;
 
 // The 40-pixel bar across the top of the main window. From the start edge:
 // the white-label logo, the account strip, the Live/Demo badge, the current
@@ -69,7 +70,9 @@ public:
 
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
-    explicit TopTitleBarWidget(std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
+    // The hooks are the session's; they outlive the bar.
+    TopTitleBarWidget(const TitleBarHooks &hooks, std::shared_ptr<MainDataManager> mainDataManager,
+                      QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
     int hoverFlags() const { return m_hoverFlags; }
@@ -142,6 +145,7 @@ private:
     void logout(bool userPwdChanged);
     void openModal(QWidget *content, const QString &name);
 
+    const TitleBarHooks &m_hooks;
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
     TitleBarViewModel *m_viewModel = nullptr;

@@ -3,7 +3,7 @@
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/news/ui/news_page_views.h"
 
-void NewsRegistration::install()
+void NewsRegistration::install(SessionContext &)
 {
     BookPanelPageMakers::set(BookPanelTitleType::news,
                              [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {

@@ -1,6 +1,8 @@
 #pragma once
 
+struct SessionContext;
+
 // Installs the News and Economic calendar pages of the book panel at start-up.
 namespace NewsRegistration {
-void install();
+void install(SessionContext &context);
 }

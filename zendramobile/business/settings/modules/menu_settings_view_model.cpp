@@ -12,6 +12,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/settings/back_office_answer.h"
+#include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
@@ -73,8 +74,9 @@ void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer)
     }
 }
 
-MenuSettingsViewModel::MenuSettingsViewModel(QObject *parent)
+MenuSettingsViewModel::MenuSettingsViewModel(SessionContext &context, QObject *parent)
     : GlobalDataManagerItem(parent)
+    , m_logoutHooks(context.logout)
     , m_isDarkMode(AppConfigs::instance().isDark)
 {}
 
@@ -317,19 +319,20 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
     }
     m_loggingOut = true;
     if (Session::instance().userInfo().boToken.isEmpty()) {
-        _logOutBOSucceed(context, userPwdChanged);
+        _logOutBOSucceed(context, userPwdChanged, m_logoutHooks);
         return;
     }
-    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged));
+    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks));
 }
 
-QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged)
+QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
+                                                        const LogoutHooks &hooks)
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
-    _logOutBOSucceed(context, userPwdChanged);
+    _logOutBOSucceed(context, userPwdChanged, hooks);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
@@ -359,10 +362,9 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     }
 }
 
-void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChanged)
+void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks)
 {
     const QPointer<QWidget> from(context);
-    LogoutHooks &hooks = LogoutHooks::instance();
     if (hooks.clearTradeManager) {
         hooks.clearTradeManager();
     }

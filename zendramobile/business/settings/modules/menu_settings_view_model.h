@@ -16,6 +16,8 @@
 #include <vector>
 
 class QWidget;
+struct LogoutHooks;
+struct SessionContext;
 
 // What the preference controller announces to the pages. One for the
 // process: a log-out ends after the controller that started it is torn down.
@@ -52,7 +54,8 @@ class MenuSettingsViewModel : public GlobalDataManagerItem,
     Q_OBJECT
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY isDarkModeChanged)
 public:
-    explicit MenuSettingsViewModel(QObject *parent = nullptr);
+    // The context is the session's; it outlives the view model.
+    explicit MenuSettingsViewModel(SessionContext &context, QObject *parent = nullptr);
     ~MenuSettingsViewModel() override;
 
     // The theme on show, for views that follow it.
@@ -128,7 +131,7 @@ public:
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through
     // MenuSettingsNotices::signInPageRequested with the context.
-    static void _logOutBOSucceed(QWidget *context, bool userPwdChanged);
+    static void _logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks);
 
     void clear() override;
     bool isCleared() const { return m_closed; }
@@ -167,7 +170,9 @@ private:
                         bool isShowDialog);
     QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                        std::function<void()> onFailure);
-    static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged);
+    // The hooks are the session's, so they outlive the teardown.
+    static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
+                                            const LogoutHooks &hooks);
 
     struct HeldSave
     {
@@ -180,6 +185,7 @@ private:
         std::function<void()> onFailure;
     };
 
+    const LogoutHooks &m_logoutHooks;
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
     bool m_applied = false;

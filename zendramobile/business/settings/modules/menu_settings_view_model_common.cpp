@@ -27,8 +27,8 @@ bool switchOn(const std::optional<QString> &text, bool whenMissing)
 
 } // namespace
 
-MenuSettingsViewModelCommon::MenuSettingsViewModelCommon(QObject *parent)
-    : MenuSettingsViewModel(parent)
+MenuSettingsViewModelCommon::MenuSettingsViewModelCommon(SessionContext &context, QObject *parent)
+    : MenuSettingsViewModel(context, parent)
 {}
 
 MenuSettingsViewModelCommon::~MenuSettingsViewModelCommon()

@@ -23,7 +23,7 @@ public:
     // information are applied (new sign-in process).
     static constexpr int kApplyDelayMs = 500;
 
-    explicit MenuSettingsViewModelCommon(QObject *parent = nullptr);
+    explicit MenuSettingsViewModelCommon(SessionContext &context, QObject *parent = nullptr);
     ~MenuSettingsViewModelCommon() override;
 
     // Old sign-in process: fetches the record from the back office. New one:

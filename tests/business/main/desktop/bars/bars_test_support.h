@@ -158,7 +158,6 @@ public:
         ViewModelRegistry::resetForTest();
         GlobalDataManager::resetFactoriesForTest();
         AppUtils::instance().clearGlobalData();
-        TitleBarHooks::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -181,7 +180,6 @@ public:
         AppUtils::instance().clearGlobalData();
         GlobalDataManager::resetFactoriesForTest();
         AccessServerClientLink::install(nullptr);
-        TitleBarHooks::resetForTest();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
@@ -197,6 +195,8 @@ public:
 
     IsolatedTestEnvironment env;
     ManualClock clock;
+    // What the title bar made here opens; the test fills in what it needs.
+    TitleBarHooks titleBar;
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;

@@ -58,7 +58,7 @@ class TestBarsTitleBar : public QObject
 
     void makeBar()
     {
-        m_bar = new TopTitleBarWidget(nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
         m_env = std::make_unique<Environment>();
         m_openedOrders.clear();
         m_strips.clear();
-        TitleBarHooks &hooks = TitleBarHooks::instance();
+        TitleBarHooks &hooks = m_env->titleBar;
         hooks.makePlaceOrderEntry = [this](const QString &symbol) {
             m_openedOrders << symbol;
             return new QWidget;
@@ -482,10 +482,10 @@ private Q_SLOTS:
     {
         bool inMap = false;
         QList<MarketWatchSymbolRow> watched;
-        TitleBarHooks::instance().isInSymbolMap = [&inMap](const QString &name) {
+        m_env->titleBar.isInSymbolMap = [&inMap](const QString &name) {
             return inMap && !name.isEmpty();
         };
-        TitleBarHooks::instance().currentTradeSymbols = [&watched] {
+        m_env->titleBar.currentTradeSymbols = [&watched] {
             return watched;
         };
         makeBar();
@@ -666,7 +666,7 @@ private Q_SLOTS:
     {
         int closes = 0;
         std::function<void()> close;
-        TitleBarHooks::instance().makeAccountListPage = [&close](std::function<void()> action) {
+        m_env->titleBar.makeAccountListPage = [&close](std::function<void()> action) {
             close = std::move(action);
             auto *page = new QWidget;
             page->setFixedSize(300, 200);

@@ -20,7 +20,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "business/shell/title_bar_hooks.h"
+#include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -80,6 +80,9 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    // The pages made here are handed this one, as start-up hands the terminal's.
+    SessionContext m_context;
+
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeClientLink> m_client;
@@ -89,7 +92,7 @@ class TestMainWindow : public QObject
     // A page in a window of its own, after its first frame.
     MainIndexPage *showPage(QSize size = QSize(1600, 1000))
     {
-        m_page = std::make_unique<MainIndexPage>();
+        m_page = std::make_unique<MainIndexPage>(m_context);
         m_page->resize(size);
         m_page->show();
         if (!QTest::qWaitForWindowExposed(m_page.get())) {
@@ -124,7 +127,7 @@ private Q_SLOTS:
         ViewModelRegistry::resetForTest();
         GlobalDataManager::resetFactoriesForTest();
         AppUtils::instance().clearGlobalData();
-        TitleBarHooks::resetForTest();
+        m_context.titleBar = {};
         MainChartHooks::resetForTest();
         businessEventBus().resetForTest();
         CurrentTheme::instance().show(true);
@@ -144,7 +147,7 @@ private Q_SLOTS:
         AppUtils::instance().clearGlobalData();
         MainState::ClientLink::install(nullptr);
         MainChartHooks::resetForTest();
-        TitleBarHooks::resetForTest();
+        m_context.titleBar = {};
         GlobalDataManager::resetFactoriesForTest();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
@@ -185,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, initialSymbol);
         storeChartTabs(stored, storedIndex);
 
-        MainIndexPage page;
+        MainIndexPage page(m_context);
         QCOMPARE(Session::instance().userInfo().chartIndexInSymbols, index);
         const std::shared_ptr<MainDataManager> &manager = page.dataManager();
         QVERIFY(manager);
@@ -223,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, running);
         m_client->dictionaryEmpty = filledAtMs != 0;
 
-        MainIndexPage page;
+        MainIndexPage page(m_context);
         QVERIFY(page.symbolListTimer());
         qint64 now = 0;
         for (int i = 0; i < queries.size(); ++i) {
@@ -308,7 +311,7 @@ private Q_SLOTS:
             QStringLiteral("test"), &listener,
             [&](const QList<SymbolPtr> &list) { published << int(list.size()); });
 
-        m_page = std::make_unique<MainIndexPage>();
+        m_page = std::make_unique<MainIndexPage>(m_context);
         QCoreApplication::processEvents();
         QVERIFY(!Session::instance().mainPageReady);
         QVERIFY(published.isEmpty());
@@ -358,7 +361,7 @@ private Q_SLOTS:
     {
         PageNavigator navigator;
         navigator.push(new QWidget);
-        auto *page = new MainIndexPage;
+        auto *page = new MainIndexPage(m_context);
         navigator.push(page);
         QVERIFY(!MainState::canPop());
         page->requestPop();

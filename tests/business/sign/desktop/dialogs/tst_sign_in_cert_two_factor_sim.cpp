@@ -16,6 +16,7 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/view_model_registry.h"
+#include "business/shell/session_context.h"
 #include "business/sign/modules/sign_in_page_steps.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/security/custom_code_input_widget.h"
@@ -110,6 +111,9 @@ class TestSignInCertTwoFactorSim : public QObject
 {
     Q_OBJECT
 
+    // What the features installed here are handed, as start-up hands the terminal's.
+    SessionContext m_context;
+
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
     std::unique_ptr<Page> m_page;
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
-        SignInRegistration::install();
+        SignInRegistration::install(m_context);
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();

@@ -81,7 +81,7 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow()
+Window makeWindow(const TitleBarHooks &hooks)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -89,7 +89,7 @@ Window makeWindow()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(nullptr);
+    window.title = new TopTitleBarWidget(hooks, nullptr);
     window.status = new BottomStatusBarWidget([] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
@@ -152,7 +152,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow();
+    Window window = makeWindow(env.titleBar);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());

@@ -1,0 +1,169 @@
+#include "handed_services.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+struct Source
+{
+    QString path;
+    // The lines as code (codeOf).
+    QStringList lines;
+};
+
+// The line as code: string and character literals emptied, the line comment
+// cut off.
+QString codeOf(const QString &line)
+{
+    QString code;
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\')) {
+                ++i;
+            } else if (c == quote) {
+                quote = QChar();
+                code += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('/')) {
+            break;
+        }
+        // A quote after a digit or letter separates digits (20'000).
+        if (c == QLatin1Char('"') ||
+            (c == QLatin1Char('\'') && !(i > 0 && line.at(i - 1).isLetterOrNumber()))) {
+            quote = c;
+        }
+        code += c;
+    }
+    return code;
+}
+
+QList<Source> readSources(const QDir &root)
+{
+    QStringList paths;
+    for (const QString &tree : HandedServices::sourceTrees()) {
+        if (!QFileInfo(root.filePath(tree)).isDir()) {
+            continue;
+        }
+        QDirIterator files(root.filePath(tree), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            paths << root.relativeFilePath(files.next());
+        }
+    }
+    paths.sort();
+    QList<Source> sources;
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(root.filePath(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        Source source{path, {}};
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            source.lines << codeOf(line);
+        }
+        sources << source;
+    }
+    return sources;
+}
+
+QRegularExpression accessorOf(const QString &service)
+{
+    return QRegularExpression(QStringLiteral("\\b%1\\s*::\\s*instance\\s*\\(").arg(service));
+}
+
+// The line (1-based) of an instance() declared inside the body of the
+// service's own class or struct, or 0.
+int declaredAccessorLine(const Source &source, const QString &service)
+{
+    static const QRegularExpression accessor(QStringLiteral("\\binstance\\s*\\("));
+    const QRegularExpression head(QStringLiteral("^\\s*(struct|class)\\s+%1\\b[^;]*$").arg(service));
+    for (qsizetype i = 0; i < source.lines.size(); ++i) {
+        if (!head.match(source.lines.at(i)).hasMatch()) {
+            continue;
+        }
+        int depth = 0;
+        bool opened = false;
+        for (qsizetype j = i; j < source.lines.size(); ++j) {
+            const QString &line = source.lines.at(j);
+            if (opened && depth == 1 && accessor.match(line).hasMatch()) {
+                return int(j + 1);
+            }
+            for (const QChar c : line) {
+                if (c == QLatin1Char('{')) {
+                    ++depth;
+                    opened = true;
+                } else if (c == QLatin1Char('}')) {
+                    --depth;
+                }
+            }
+            if (opened && depth <= 0) {
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+QStringList HandedServices::sourceTrees()
+{
+    return {QStringLiteral("zendramobile"), QStringLiteral("zendra_mds"), QStringLiteral("zendra_ams"),
+            QStringLiteral("tools"),        QStringLiteral("tests"),      QStringLiteral("bench")};
+}
+
+QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
+{
+    const QDir root(rootPath);
+    const QList<Source> sources = readSources(root);
+    QStringList problems;
+    QHash<QString, bool> stillHasAccessor;
+    for (const Source &source : sources) {
+        const bool owner = rules.owners.contains(source.path);
+        for (const QString &service : rules.stillGlobal) {
+            if (!stillHasAccessor.value(service) && declaredAccessorLine(source, service)) {
+                stillHasAccessor.insert(service, true);
+            }
+        }
+        for (const QString &service : rules.handedIn) {
+            if (const int line = declaredAccessorLine(source, service)) {
+                problems << QStringLiteral("%1:%2 declares %3::instance(): a service handed in through the "
+                                           "session context has no global")
+                                .arg(source.path)
+                                .arg(line)
+                                .arg(service);
+            }
+            if (owner) {
+                continue;
+            }
+            const QRegularExpression accessor = accessorOf(service);
+            for (qsizetype i = 0; i < source.lines.size(); ++i) {
+                if (accessor.match(source.lines.at(i)).hasMatch()) {
+                    problems << QStringLiteral("%1:%2 names %3::instance(): %3 is handed in through the "
+                                               "session context")
+                                    .arg(source.path)
+                                    .arg(i + 1)
+                                    .arg(service);
+                }
+            }
+        }
+    }
+    for (const QString &service : rules.stillGlobal) {
+        if (!stillHasAccessor.value(service)) {
+            problems << QStringLiteral(
+                            "%1 is listed as still global but has no %1::instance() any more: list "
+                            "it as handed in")
+                            .arg(service);
+        }
+    }
+    return problems;
+}

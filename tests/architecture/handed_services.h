@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which services the features are handed through the session context, and
+// which are still reached through a global of their own.
+//
+// A service handed in has no global: outside the context's owners no file
+// names `Service::instance()` (a call or a definition), and the service's own
+// class or struct declares no `instance()`. A service listed as still global
+// must still have its `instance()`; once it is handed in, the list of the
+// ones still global is shortened and the handed-in list grows. (A class
+// "has" its instance() when its own body declares one.)
+//
+// Line comments and string literals are left out, so a comment or a test's
+// text may name the old accessor.
+class HandedServices
+{
+public:
+    struct Rules
+    {
+        // Handed in through the session context.
+        QStringList handedIn;
+        // Still reached through `instance()`.
+        QStringList stillGlobal;
+        // Files (relative to the root) that build the context and may reach
+        // anything.
+        QStringList owners;
+    };
+
+    // The trees that are scanned, relative to the repository root.
+    static QStringList sourceTrees();
+
+    // Every problem of the tree under root against the rules; empty when the
+    // tree keeps to them.
+    static QStringList check(const QString &root, const Rules &rules);
+};

@@ -1,0 +1,189 @@
+#include "handed_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The services the features are handed through the session context
+// (business/shell/session_context.h), which start-up builds.
+const QStringList kHandedIn{
+    QStringLiteral("DeveloperMenuHooks"),
+    QStringLiteral("LogoutHooks"),
+    QStringLiteral("TitleBarHooks"),
+};
+
+// Reached through a global of their own until they are handed in too.
+const QStringList kStillToHandIn{
+    QStringLiteral("AppConfigs"),
+    QStringLiteral("AppStateUtils"),
+    QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"),
+    QStringLiteral("ChartLinks"),
+    QStringLiteral("ConnectedStatusCode"),
+    QStringLiteral("CurrentTheme"),
+    QStringLiteral("GlobalDataManager"),
+    QStringLiteral("HttpHooks"),
+    QStringLiteral("HttpUtils"),
+    QStringLiteral("JsonConvert"),
+    QStringLiteral("LoadingOverlay"),
+    QStringLiteral("LocalWebServerManager"),
+    QStringLiteral("MainChartHooks"),
+    QStringLiteral("MarketWatchPort"),
+    QStringLiteral("MenuSettingsNotices"),
+    QStringLiteral("NetWorkUtils"),
+    QStringLiteral("NetworkImageCache"),
+    QStringLiteral("OrderRequestSlot"),
+    QStringLiteral("QuoteHub"),
+    QStringLiteral("Session"),
+    QStringLiteral("SettingsDataManager"),
+    QStringLiteral("SettingsDataManagerDesktop"),
+    QStringLiteral("SettingsWindowHooks"),
+    QStringLiteral("SpUtils"),
+    QStringLiteral("SymbolIconCache"),
+    QStringLiteral("SymbolModelChanges"),
+    QStringLiteral("TradeManager"),
+    QStringLiteral("TradeMessageManager"),
+    QStringLiteral("TradeToastPolicy"),
+    QStringLiteral("ViewModelRegistry"),
+    QStringLiteral("WindowManager"),
+    QStringLiteral("WindowsEventManager"),
+};
+
+// Global because the process has one of each: the language tables. (The clock
+// and the log have no instance(): AppClock is installed, Log is static.)
+const QStringList kProcessWide{
+    QStringLiteral("Message"),
+};
+
+// What builds the context the terminal uses.
+const QStringList kOwners{
+    QStringLiteral("zendramobile/startup/app_entry.cpp"),
+};
+
+struct FixtureFile
+{
+    const char *path;
+    const char *text;
+};
+
+// A small tree: two hook tables handed in, a log still global, the owner
+// that builds the context, a view and a test that are handed it.
+const FixtureFile kFixtureFiles[] = {
+    {"zendramobile/business/shell/title_bar_hooks.h",
+     "#pragma once\n// Once TitleBarHooks::instance(), now the context's.\nstruct TitleBarHooks\n{\n"
+     "    std::function<void()> showAbout;\n};\n"},
+    {"zendramobile/business/shell/settings_window_hooks.h",
+     "#pragma once\nclass SettingsWindowHooks : public Base\n{\npublic:\n    void show();\n\n"
+     "private:\n    struct Entry\n    {\n        int instance() const;\n    };\n};\n"},
+    {"zendramobile/business/shell/session_context.h",
+     "#pragma once\nstruct SessionContext\n{\n    TitleBarHooks titleBar;\n    SettingsWindowHooks "
+     "settings;\n};\n"},
+    {"zendramobile/core/utils/log.h",
+     "#pragma once\nclass Log\n{\npublic:\n    static Log &instance();\n};\n"},
+    {"zendramobile/core/utils/log.cpp",
+     "#include \"core/utils/log.h\"\nLog &Log::instance()\n{\n    static Log log;\n    return log;\n}\n"},
+    {"zendramobile/startup/app_entry.cpp",
+     "#include \"business/shell/session_context.h\"\nvoid start(SessionContext &context)\n{\n"
+     "    install(context);\n    Log::instance();\n    TitleBarHooks::instance();\n}\n"},
+    {"zendramobile/business/main/bar.cpp",
+     "#include \"business/shell/title_bar_hooks.h\"\nvoid Bar::about()\n{\n    m_hooks.showAbout();\n"
+     "    Log::instance();\n}\n"},
+    {"tests/main/tst_bar.cpp",
+     "#include \"business/main/bar.h\"\nvoid test()\n{\n    SessionContext context;\n}\n"},
+};
+
+const HandedServices::Rules kFixtureRules{
+    {QStringLiteral("TitleBarHooks"), QStringLiteral("SettingsWindowHooks")},
+    {QStringLiteral("Log")},
+    {QStringLiteral("zendramobile/startup/app_entry.cpp")},
+};
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+class TestHandedServices : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tree;
+
+    void writeFixture()
+    {
+        QDir(m_tree.path()).removeRecursively();
+        QDir().mkpath(m_tree.path());
+        for (const FixtureFile &file : kFixtureFiles) {
+            QVERIFY(writeFile(m_tree.filePath(QString::fromUtf8(file.path)), file.text));
+        }
+    }
+
+private Q_SLOTS:
+    void theSourcesReachHandedInServicesOnlyThroughTheContext()
+    {
+        const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
+        const QStringList problems =
+            HandedServices::check(root, {kHandedIn, kStillToHandIn + kProcessWide, kOwners});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void fixtureThatKeepsToItsRulesPasses()
+    {
+        writeFixture();
+        const QStringList problems = HandedServices::check(m_tree.path(), kFixtureRules);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void plantedFaultIsReported_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("view reaching a handed-in service through its global")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray("#include \"business/shell/title_bar_hooks.h\"\nvoid Bar::about()\n{\n"
+                          "    TitleBarHooks::instance().showAbout();\n}\n")
+            << "zendramobile/business/main/bar.cpp:4 names TitleBarHooks::instance(): TitleBarHooks is "
+               "handed in through the session context";
+        QTest::addRow("test reaching a handed-in service through its global")
+            << "tests/main/tst_bar.cpp"
+            << QByteArray(
+                   "void test()\n{\n    SettingsWindowHooks &hooks = SettingsWindowHooks :: instance();\n}\n")
+            << "tests/main/tst_bar.cpp:3 names SettingsWindowHooks::instance(): SettingsWindowHooks is "
+               "handed "
+               "in through the session context";
+        QTest::addRow("handed-in service declaring a global of its own")
+            << "zendramobile/business/shell/title_bar_hooks.h"
+            << QByteArray("#pragma once\nstruct TitleBarHooks\n{\n    std::function<void()> showAbout;\n\n"
+                          "    static TitleBarHooks &instance();\n};\n")
+            << "zendramobile/business/shell/title_bar_hooks.h:6 declares TitleBarHooks::instance(): a "
+               "service "
+               "handed in through the session context has no global";
+        QTest::addRow("service listed as still global that has no global any more")
+            << "zendramobile/core/utils/log.h" << QByteArray("#pragma once\nclass Log\n{\npublic:\n};\n")
+            << "Log is listed as still global but has no Log::instance() any more: list it as handed in";
+    }
+
+    void plantedFaultIsReported()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        writeFixture();
+        QVERIFY(writeFile(m_tree.filePath(file), text));
+        const QStringList problems = HandedServices::check(m_tree.path(), kFixtureRules);
+        QCOMPARE(problems, QStringList{expected});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandedServices)
+#include "tst_handed_services.moc"

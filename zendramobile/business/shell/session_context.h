@@ -1,0 +1,24 @@
+#pragma once
+
+#include "business/common/hooks/logout_hooks.h"
+#include "business/shell/developer_menu_hooks.h"
+#include "business/shell/title_bar_hooks.h"
+
+// The services one run of the terminal lends its features, in place of
+// globals. Start-up builds the one the terminal uses and hands it to each
+// feature's registration; a feature hands it (or the part a view needs) on to
+// the view models and views it makes, as a view gets its model. A test builds
+// its own and fills in what it needs.
+//
+// It outlives every view and view model that holds it: start-up keeps it for
+// the whole process, a test at least as long as the views it made with it.
+struct SessionContext
+{
+    SessionContext() = default;
+    SessionContext(const SessionContext &) = delete;
+    SessionContext &operator=(const SessionContext &) = delete;
+
+    TitleBarHooks titleBar;
+    LogoutHooks logout;
+    DeveloperMenuHooks developerMenu;
+};
