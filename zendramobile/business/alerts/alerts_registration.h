@@ -1,7 +1,8 @@
 #pragma once
 
 // Installs the price alerts at start-up: the manager GlobalDataManager makes
-// on first use and the Price alerts page of the book panel.
+// on first use, the Price alerts page of the book panel and the presenter of
+// its notices (the window's message stack).
 namespace AlertsRegistration {
 void install();
 }
