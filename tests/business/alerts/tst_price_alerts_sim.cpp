@@ -2,10 +2,10 @@
 // the account preferences, then created, refused, edited, switched and
 // deleted from the Price alerts page and its dialog, with the back office's
 // record read after every step.
-#include "business/alerts/alerts_registration.h"
-#include "business/alerts/desktop/price_alert_add_widget.h"
-#include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/alerts/ui/alerts_registration.h"
+#include "business/alerts/ui/price_alert_add_widget.h"
+#include "business/alerts/ui/price_alert_page_view.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"

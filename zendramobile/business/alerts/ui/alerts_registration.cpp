@@ -1,8 +1,8 @@
-#include "business/alerts/alerts_registration.h"
+#include "business/alerts/ui/alerts_registration.h"
 
-#include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_presenter.h"
+#include "business/alerts/ui/price_alert_page_view.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "ui_kit/helpers/app_state_utils.h"

@@ -1,13 +1,13 @@
-#include "business/history/history_registration.h"
+#include "business/history/ui/history_registration.h"
 
 #include "app/global.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/modules/history_request_view_model_interface.h"
-#include "business/history/history_page_view.h"
 #include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
-#include "business/history/message_page_view.h"
+#include "business/history/ui/history_page_view.h"
+#include "business/history/ui/message_page_view.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
 #include <QFileDialog>
