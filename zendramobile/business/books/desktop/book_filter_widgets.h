@@ -182,7 +182,6 @@ private:
 // "MM/dd/yyyy". A tap on a field reports that field's date (none when its text
 // is no date) with start or end; the pages open their calendar on that tap.
 // What the trader types is replaced at the next setDates().
-
 class TimeRangeInputWidget : public QWidget
 {
     Q_OBJECT
