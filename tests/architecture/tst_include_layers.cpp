@@ -18,10 +18,12 @@ const char *const kFixtureTable = R"(# Fixture
 | folder | may include |
 |---|---|
 | `core/utils` | — |
-| `ui_kit/helpers` | `core/utils` |
+| `app/global` | `core/utils` |
+| `ui_kit/helpers` | `app/global` |
 | `ui_kit/widgets` | `ui_kit/helpers` |
+| `app` | `ui_kit/widgets` |
 | `zendra_mds` | `core/utils` |
-| `bridge/mds` | `zendra_mds`, `ui_kit/widgets` |
+| `bridge/mds` | `zendra_mds`, `app` |
 | `business/common` | `bridge/mds` |
 | `business/shell` | `business/common` |
 | `business/trade` | `business/shell` |
@@ -43,16 +45,21 @@ struct FixtureFile
 const FixtureFile kFixtureFiles[] = {
     {"zendramobile/core/utils/log.h", "#pragma once\n#include <QString>\n"},
     {"zendramobile/core/utils/log.cpp", "#include \"core/utils/log.h\"\n#include \"log.moc\"\n"},
+    {"zendramobile/app/global/configs.h", "#pragma once\n#include \"core/utils/log.h\"\n"},
     {"zendramobile/ui_kit/widgets/button.h", "#pragma once\n#include \"core/utils/log.h\"\n"},
+    {"zendramobile/app/global.h", "#pragma once\n#include \"ui_kit/widgets/button.h\"\n"},
     {"zendra_mds/client.h", "#pragma once\n#include \"core/utils/log.h\"\n"},
     {"zendramobile/bridge/mds/bridge.h",
      "#pragma once\n#include \"ui_kit/widgets/button.h\"\n#include \"zendra_mds/client.h\"\n"},
     {"zendramobile/business/shell/hooks.h", "#pragma once\n#include \"business/common/registry.h\"\n"},
     {"zendramobile/business/trade/quotes.h", "#pragma once\n#include \"business/shell/hooks.h\"\n"},
+    {"zendramobile/business/trade/ui/quote_row.h", "#pragma once\n#include \"business/trade/quotes.h\"\n"},
     {"zendramobile/business/books/book.h", "#pragma once\n"},
     {"zendramobile/business/books/book.cpp", "#include \"business/trade/quotes.h\"\n"},
     {"zendramobile/business/news/news.h", "#pragma once\n"},
-    {"zendramobile/business/news/news.cpp", "#include \"business/trade/quotes.h\"\n"},
+    // Configuration of app/global is no view.
+    {"zendramobile/business/news/news.cpp",
+     "#include \"business/trade/quotes.h\"\n#include \"app/global/configs.h\"\n"},
     // A feature with a ui/ folder: views there, data outside.
     {"zendramobile/business/news/ui/news_page.h",
      "#pragma once\n#include \"business/news/news.h\"\n#include \"ui_kit/widgets/button.h\"\n"},
@@ -192,6 +199,16 @@ private Q_SLOTS:
             << "zendramobile/business/news/news.h:2 includes \"business/news/ui/news_page.h\": outside its "
                "ui/ "
                "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's data outside ui/ reaching the application object beside app/global")
+            << "zendramobile/business/news/news.cpp"
+            << QByteArray("#include \"business/trade/quotes.h\"\n#include \"app/global.h\"\n")
+            << "zendramobile/business/news/news.cpp:2 includes \"app/global.h\": outside its ui/ "
+               "folder a feature includes no widget, dialog, toast or navigation header";
+        QTest::addRow("feature's data outside ui/ reaching the views of a feature below it")
+            << "zendramobile/business/news/news.cpp"
+            << QByteArray("#include \"business/trade/ui/quote_row.h\"\n")
+            << "zendramobile/business/news/news.cpp:1 includes \"business/trade/ui/quote_row.h\": outside "
+               "its ui/ folder a feature includes no widget, dialog, toast or navigation header";
         QTest::addRow("feature's ui/ folder reaching the trading client")
             << "zendramobile/business/news/ui/news_page.cpp"
             << QByteArray("#include \"business/news/ui/news_page.h\"\n#include \"zendra_mds/client.h\"\n")

@@ -3,11 +3,13 @@
 // of an alert, and the crossing check of live quotes with its counters.
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_model.h"
+#include "business/alerts/price_alert_presenter.h"
 #include "core/languages/message_utils.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,6 +56,14 @@ MarketData quote(const QString &symbol, double bid, double ask)
     }
     return data;
 }
+
+// Keeps what the alerts would have shown.
+class RecordingPresenter final : public PriceAlertPresenter
+{
+public:
+    void showToast(const QString &text) override { toasts << text; }
+    QStringList toasts;
+};
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 const QString kEur = QStringLiteral("EUR/USD");
@@ -339,6 +349,32 @@ private Q_SLOTS:
         QCOMPARE(manager.quoteNameLookups(), 303);
         QCOMPARE(fired.size(), 4);
         QCOMPARE(fired.last().at(0).toString(), QStringLiteral("2"));
+    }
+
+    // A fired alert tells the trader through the installed presenter, in
+    // list order, and a silent quote tells nothing; without a presenter the
+    // check goes on as before (the notice is only logged).
+    void firedAlertsReachThePresenter()
+    {
+        auto presenter = std::make_shared<RecordingPresenter>();
+        const auto before = PriceAlertPresenter::install(presenter);
+        const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
+        PriceAlertDataManager manager;
+        manager.setupPriceAlertFromData(PriceAlertCodec::encode(
+            {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
+             alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));
+        manager.onQuote(quote(kEur, 1.0, 1.1));
+        manager.onQuote(quote(kEur, 1.05, 1.15));
+        QVERIFY(presenter->toasts.isEmpty());
+        manager.onQuote(quote(kEur, 1.15, 1.25));
+        const PriceAlertList &alerts = manager.alerts();
+        QCOMPARE(presenter->toasts, (QStringList{alerts.at(0)->firedText(), alerts.at(1)->firedText()}));
+
+        PriceAlertPresenter::install(nullptr);
+        manager.onQuote(quote(kEur, 1.0, 1.1));
+        manager.onQuote(quote(kEur, 1.15, 1.25));
+        QCOMPARE(alerts.at(0)->counter, 2);
+        QCOMPARE(presenter->toasts.size(), 2);
     }
 };
 

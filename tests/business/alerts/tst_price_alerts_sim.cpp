@@ -2,10 +2,10 @@
 // the account preferences, then created, refused, edited, switched and
 // deleted from the Price alerts page and its dialog, with the back office's
 // record read after every step.
-#include "business/alerts/alerts_registration.h"
-#include "business/alerts/desktop/price_alert_add_widget.h"
-#include "business/alerts/desktop/price_alert_page_view.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/alerts/ui/alerts_registration.h"
+#include "business/alerts/ui/price_alert_add_widget.h"
+#include "business/alerts/ui/price_alert_page_view.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
@@ -18,12 +18,15 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "support/app/sim_app_fixture.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/dialog_util_desktop.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/movable_alert_box.h"
+#include "zendra_mds/business/symbol.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -297,6 +300,44 @@ private Q_SLOTS:
         manager->alerts().constFirst()->counter = 4;
         books.selectTab(newsTab);
         QTRY_COMPARE(manager->getCounterMap().value(QStringLiteral("5")), 4);
+    }
+
+    // What the alerts' views hook up at registration: a fired alert joins
+    // the message stack of the window, and the counters are written when the program
+    // leaves the foreground (not only at log-out).
+    void registrationShowsFiredAlertsAndSavesCountersInTheBackground()
+    {
+        m_app->sim().backOffice().setAccountPreference(
+            kAccount, QJsonObject{{QStringLiteral("price_alert"),
+                                   PriceAlertCodec::encode({std::make_shared<PriceAlertModel>(PriceAlertModel{
+                                       .id = QStringLiteral("7"), .symName = kEur, .price = 1.1})})}});
+        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(manager);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
+        m_navigator->show();
+        const auto symbol = std::make_shared<Symbol>();
+        symbol->sym = kEur;
+        const auto quote = [&symbol](double bid) {
+            MarketData data(0);
+            data.type = MarketDataType::L1;
+            data.symbol = symbol;
+            data.bids.append(MDEntry{bid, 1, {}});
+            data.asks.append(MDEntry{bid + 0.0002, 1, {}});
+            return data;
+        };
+        manager->onQuote(quote(1.05));
+        manager->onQuote(quote(1.15));
+        QCOMPARE(manager->alerts().constFirst()->counter, 1);
+        QCOMPARE(ToastUtilsDesktop::messages(), QStringList{manager->alerts().constFirst()->firedText()});
+
+        QVERIFY(manager->getCounterMap().isEmpty());
+        // The first departure after start is not reported; one after a return is.
+        AppStateUtils &state = AppStateUtils::instance();
+        state.onAppForegroundChanged(false);
+        state.onAppForegroundChanged(true);
+        state.onAppForegroundChanged(false);
+        QCOMPARE(manager->getCounterMap().value(QStringLiteral("7")), 1);
     }
 
     // Changes asked for while a save is on its way go out together next,

@@ -8,8 +8,9 @@
 #include "business/books/desktop/page_indicator_widget.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/history/history_page_data_manager.h"
-#include "business/history/history_page_view.h"
-#include "business/history/history_table.h"
+#include "business/history/history_presenter.h"
+#include "business/history/ui/history_page_view.h"
+#include "business/history/ui/history_table.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/string_utils.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -47,6 +49,21 @@ QString money(double value)
     return StringUtils::getDecimalPrice(2, value);
 }
 
+// Answers where to save with what the test sets, and keeps the switches of
+// the HTTP layer's failure toasts.
+class RecordingPresenter final : public HistoryPresenter
+{
+public:
+    QString askSavePath(const QString &title, const QString &proposedPath) override
+    {
+        return savePath ? savePath(title, proposedPath) : QString();
+    }
+    void setRequestErrorToastsShown(bool shown) override { requestErrorToasts << shown; }
+
+    std::function<QString(const QString &, const QString &)> savePath;
+    QList<bool> requestErrorToasts;
+};
+
 } // namespace
 
 class TestHistorySim : public QObject
@@ -57,6 +74,7 @@ class TestHistorySim : public QObject
     std::unique_ptr<HistoryPageView> m_page;
     QStringList m_toasts;
     QStringList m_platformToasts;
+    std::shared_ptr<RecordingPresenter> m_presenter;
 
     bool signIn(const QString &account, int serverVersion)
     {
@@ -108,14 +126,14 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>();
         m_toasts.clear();
         m_platformToasts.clear();
+        m_presenter = std::make_shared<RecordingPresenter>();
+        HistoryPresenter::install(m_presenter);
     }
 
     void cleanup()
     {
         m_page.reset();
-        HistoryPageDataManager::savePathAsk() = [](const QString &, const QString &) {
-            return QString();
-        };
+        HistoryPresenter::install(nullptr);
         m_app.reset();
     }
 
@@ -306,9 +324,13 @@ private Q_SLOTS:
             m_app->sim().faults().refuse("bo", kReportPath, -1);
         }
         m_toasts.clear();
+        m_presenter->requestErrorToasts.clear();
         m_page->search();
         QTRY_VERIFY_WITH_TIMEOUT(!request().isLoading(), 10000);
         QCOMPARE(m_toasts, QStringList{Message::text("request_failed")});
+        // The model tells of its own failures: the HTTP layer's toasts are
+        // held while the request is made, through the presenter.
+        QCOMPARE(m_presenter->requestErrorToasts, (QList<bool>{false, true}));
         QCOMPARE(request().rows().size(), rows);
         QCOMPARE(m_page->totalsLabel()->text(), totals);
         QCOMPARE(m_page->pager()->totalPages(), pages);
@@ -368,7 +390,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QString asked;
-        HistoryPageDataManager::savePathAsk() = [&](const QString &title, const QString &path) {
+        m_presenter->savePath = [&](const QString &title, const QString &path) {
             asked = title + "|" + path;
             return dir.filePath(QStringLiteral("report"));
         };
@@ -414,7 +436,7 @@ private Q_SLOTS:
             m_app->sim().faults().answerError("bo", kExcelPath, 7, QStringLiteral("No report."));
         }
         bool asked = false;
-        HistoryPageDataManager::savePathAsk() = [&](const QString &, const QString &) {
+        m_presenter->savePath = [&](const QString &, const QString &) {
             asked = true;
             return QString();
         };

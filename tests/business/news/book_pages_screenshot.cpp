@@ -11,8 +11,8 @@
 #include "support/screen_session.h"
 
 #include "app/zendra_application.h"
-#include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/alerts/ui/price_alert_add_widget.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/ui/news_page_views.h"

@@ -2,6 +2,7 @@
 
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
+#include "business/alerts/price_alert_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/account_preference_store_interface.h"
@@ -15,8 +16,6 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
-#include "ui_kit/helpers/app_state_utils.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/json_writer.h"
@@ -71,14 +70,12 @@ PriceAlertDataManager::PriceAlertDataManager(QObject *parent)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     QuoteHub::instance().on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
-    AppStateUtils::instance().addOnBackgroundListener([this] { saveCounter(); }, m_listenerKey);
 }
 
 PriceAlertDataManager::~PriceAlertDataManager()
 {
     if (!m_cleared) {
         QuoteHub::instance().off(m_listenerKey);
-        AppStateUtils::instance().removeOnBackgroundListener(m_listenerKey);
     }
 }
 
@@ -438,7 +435,7 @@ void PriceAlertDataManager::checkPrice(const QString &symbol, std::optional<doub
         }
         ++alert->counter;
         Q_EMIT counterChanged(alert->id, alert->counter);
-        ToastUtilsDesktop::show(alert->firedText());
+        PriceAlertPresenter::toast(alert->firedText());
     }
 }
 
@@ -504,6 +501,5 @@ void PriceAlertDataManager::clear()
     m_alertedOfRecord.clear();
     m_pending.clear();
     QuoteHub::instance().off(m_listenerKey);
-    AppStateUtils::instance().removeOnBackgroundListener(m_listenerKey);
     ViewModelRegistry::instance().removeInstance(tag, this);
 }

@@ -51,7 +51,8 @@ public:
 
     // Alert id -> counter as stored; empty when absent or unreadable.
     QHash<QString, qint64> getCounterMap() const;
-    // Writes the counters of the current list when they changed.
+    // Writes the counters of the current list when they changed (at log-out, and
+    // when the program leaves the foreground: the alerts' views hook that up).
     void saveCounter();
 
     // The symbol proposed for a new alert: "EUR/USD" when a market-watch tab

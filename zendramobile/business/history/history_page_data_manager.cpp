@@ -10,6 +10,7 @@
 #include "business/common/buses/user_settings_change.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
+#include "business/history/history_presenter.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
@@ -21,7 +22,6 @@
 #include "res/current_theme.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSaveFile>
@@ -32,14 +32,6 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 } // namespace
-
-HistoryPageDataManager::SavePathAsk &HistoryPageDataManager::savePathAsk()
-{
-    static SavePathAsk ask = [](const QString &title, const QString &proposedName) {
-        return QFileDialog::getSaveFileName(nullptr, title, proposedName);
-    };
-    return ask;
-}
 
 HistoryPageDataManager::HistoryPageDataManager(QObject *parent)
     : QObject(parent)
@@ -259,8 +251,13 @@ QString HistoryPageDataManager::proposedReportPath()
 
 void HistoryPageDataManager::saveWorkbook(const QByteArray &bytes)
 {
-    QString path =
-        savePathAsk()(Message::text(QStringLiteral("history_save_file_title")), proposedReportPath());
+    HistoryPresenter *presenter = HistoryPresenter::current();
+    if (!presenter) {
+        Log::e(QStringLiteral("history: no presenter to ask where the report goes; not saved"));
+        return;
+    }
+    QString path = presenter->askSavePath(Message::text(QStringLiteral("history_save_file_title")),
+                                          proposedReportPath());
     if (path.isEmpty()) {
         return;
     }

@@ -27,12 +27,6 @@ public:
     static inline const QString loadingState = QStringLiteral("loading");
     static inline const QString reportFileName = QStringLiteral("History_Report.xlsx");
 
-    // Asks where to save the workbook; an empty answer cancels. The proposed
-    // path is the report's name in the documents folder.
-    using SavePathAsk = std::function<QString(const QString &title, const QString &proposedPath)>;
-    // The save dialog (tests install their own).
-    static SavePathAsk &savePathAsk();
-
     explicit HistoryPageDataManager(QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
@@ -43,7 +37,7 @@ public:
     QString getHistorySymbolName() const;
     void setDownloadLoading(bool loading);
     // The report of the range the date inputs show, as a workbook, saved
-    // where the trader picks.
+    // where the trader picks (asked through the HistoryPresenter).
     QCoro::Task<> downLoadHistoryDataToExcelByRequest();
     // The workbook request's query: "account"; with both dates of the inputs
     // (custom ones moved to the server's clock) also "beginDateTime",

@@ -4,13 +4,13 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/back_office/af_url.h"
+#include "business/history/history_presenter.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
-#include "ui_kit/helpers/net_work_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
 #include "zendra_mds/business/mt_trade_record.h"
 
@@ -235,10 +235,15 @@ QCoro::Task<> HistoryRequestViewModel::_requestBackOffice(quint64 attempt, bool 
     }
     const QPointer<HistoryRequestViewModel> self(this);
     // This model reports its own failures.
-    NetWorkUtils::instance().showRequestErrors = false;
+    HistoryPresenter *presenter = HistoryPresenter::current();
+    if (presenter) {
+        presenter->setRequestErrorToastsShown(false);
+    }
     QCoro::Task<HttpResponse> call =
         AF::get(AFUrl::getClosedTickets(), {.cancelToken = token, .params = std::move(params)});
-    NetWorkUtils::instance().showRequestErrors = true;
+    if (presenter) {
+        presenter->setRequestErrorToastsShown(true);
+    }
     const HttpResponse response = co_await std::move(call);
     if (!self || self->m_released || self->m_attempt != attempt) {
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/model/time_select_type.h"
 #include "business/history/date_range_type.h"
 
 #include <QDateTime>

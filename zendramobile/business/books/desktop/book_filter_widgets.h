@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/books/model/time_select_type.h"
 #include "res/text_style.h"
 #include "ui_kit/widgets/hover_widget.h"
 #include "ui_kit/widgets/text_input_formatter.h"
@@ -181,8 +182,6 @@ private:
 // "MM/dd/yyyy". A tap on a field reports that field's date (none when its text
 // is no date) with start or end; the pages open their calendar on that tap.
 // What the trader types is replaced at the next setDates().
-enum class TimeSelectType { start, end };
-
 class TimeRangeInputWidget : public QWidget
 {
     Q_OBJECT

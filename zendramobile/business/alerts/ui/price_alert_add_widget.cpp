@@ -1,4 +1,4 @@
-#include "business/alerts/desktop/price_alert_add_widget.h"
+#include "business/alerts/ui/price_alert_add_widget.h"
 
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"

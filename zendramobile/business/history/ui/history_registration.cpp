@@ -1,12 +1,33 @@
-#include "business/history/history_registration.h"
+#include "business/history/ui/history_registration.h"
 
 #include "app/global.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/books/modules/history_request_view_model_interface.h"
-#include "business/history/history_page_view.h"
+#include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
-#include "business/history/message_page_view.h"
+#include "business/history/ui/history_page_view.h"
+#include "business/history/ui/message_page_view.h"
+#include "ui_kit/helpers/net_work_utils.h"
+
+#include <QFileDialog>
+
+namespace {
+
+class DesktopHistoryPresenter final : public HistoryPresenter
+{
+public:
+    QString askSavePath(const QString &title, const QString &proposedPath) override
+    {
+        return QFileDialog::getSaveFileName(nullptr, title, proposedPath);
+    }
+    void setRequestErrorToastsShown(bool shown) override
+    {
+        NetWorkUtils::instance().showRequestErrors = shown;
+    }
+};
+
+} // namespace
 
 void HistoryRegistration::install(SessionContext &)
 {
@@ -17,6 +38,7 @@ void HistoryRegistration::install(SessionContext &)
         Global::addRecordAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
+    HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>());
     BookPanelPageMakers::set(BookPanelTitleType::history,
                              [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
                                  return new HistoryPageView(parent, panel);

@@ -1,4 +1,4 @@
-#include "business/history/filter_popup_host.h"
+#include "business/history/ui/filter_popup_host.h"
 
 #include "ui_kit/widgets/rtl_geometry.h"
 

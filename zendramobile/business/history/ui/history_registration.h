@@ -3,7 +3,8 @@
 struct SessionContext;
 
 // Installs the History and Messages pages of the book panel, the factory of
-// the trade-history request model and the record adapters of the history.
+// the trade-history request model, the record adapters of the history and
+// its presenter (the report's save dialog, the HTTP layer's failure toasts).
 class HistoryRegistration
 {
 public:

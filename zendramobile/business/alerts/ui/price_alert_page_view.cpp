@@ -1,7 +1,7 @@
-#include "business/alerts/desktop/price_alert_page_view.h"
+#include "business/alerts/ui/price_alert_page_view.h"
 
-#include "business/alerts/desktop/price_alert_add_widget.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/alerts/ui/price_alert_add_widget.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"

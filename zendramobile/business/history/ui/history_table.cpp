@@ -1,4 +1,4 @@
-#include "business/history/history_table.h"
+#include "business/history/ui/history_table.h"
 
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"

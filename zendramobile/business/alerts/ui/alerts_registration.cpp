@@ -1,0 +1,42 @@
+#include "business/alerts/ui/alerts_registration.h"
+
+#include "business/alerts/price_alert_data_manager.h"
+#include "business/alerts/price_alert_presenter.h"
+#include "business/alerts/ui/price_alert_page_view.h"
+#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/shell/global_data_manager.h"
+#include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+
+namespace {
+
+class MessageStackPriceAlertPresenter final : public PriceAlertPresenter
+{
+public:
+    void showToast(const QString &text) override { ToastUtilsDesktop::show(text); }
+};
+
+} // namespace
+
+void AlertsRegistration::install(SessionContext &)
+{
+    PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
+    GlobalDataManager::setFactory(GlobalDataManager::Item::priceAlertViewModel, [] {
+        auto manager = std::make_shared<PriceAlertDataManager>();
+        // The counters are written when the program leaves the foreground too.
+        // One key for every sign-in's manager: the next one replaces the
+        // listener, and a cleared or gone one writes nothing.
+        AppStateUtils::instance().addOnBackgroundListener(
+            [weak = std::weak_ptr<PriceAlertDataManager>(manager)] {
+                if (const auto current = weak.lock()) {
+                    current->saveCounter();
+                }
+            },
+            QStringLiteral("PriceAlertDataManager"));
+        return manager;
+    });
+    BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
+                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new PriceAlertPageView(parent, panel);
+                             });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// What the history asks of the views around it beyond its models' signals:
+// where to save the report, and quiet from the HTTP layer's own failure
+// toasts while a request is made whose failures the history reports itself.
+// The history's views install the desktop presenter at start-up
+// (HistoryRegistration), so the managers and models reach no widget or
+// dialog; tests install one that records. While none is installed no report
+// is saved and the HTTP layer's toasts stay as they are.
+class HistoryPresenter
+{
+public:
+    virtual ~HistoryPresenter() = default;
+
+    // Where to save the report; an empty answer cancels. The proposed path
+    // is the report's name in the documents folder.
+    virtual QString askSavePath(const QString &title, const QString &proposedPath) = 0;
+    // Off while such a request is made, on again right after it.
+    virtual void setRequestErrorToastsShown(bool shown) = 0;
+
+    // The installed presenter, or nullptr.
+    static HistoryPresenter *current();
+    // Replaces the installed presenter (nullptr removes it); answers the one before.
+    static std::shared_ptr<HistoryPresenter> install(std::shared_ptr<HistoryPresenter> presenter);
+};
