@@ -151,6 +151,7 @@ void OverlayLayer::keepPointerOff(bool on)
             }
         }
         m_watched.clear();
+        m_watchedViews.clear();
         return;
     }
     // The host's views, less this layer's and those of layers opened on it
@@ -184,15 +185,16 @@ void OverlayLayer::watchBeneath(QWidget *widget)
 
 void OverlayLayer::watchOne(QWidget *widget)
 {
-    const bool known = std::any_of(m_watched.cbegin(), m_watched.cend(),
-                                   [widget](const Watched &watched) { return watched.widget == widget; });
-    if (known) {
+    // A view deleted since leaves its address behind for a new one.
+    const auto known = m_watchedViews.constFind(widget);
+    if (known != m_watchedViews.cend() && m_watched.at(*known).widget) {
         return;
     }
+    m_watchedViews.insert(widget, m_watched.size());
     Watched watched;
     watched.widget = widget;
-    // The host keeps its filter for its size; its own cursor shows only
-    // where no page covers it, and the layers above it inherit it.
+    // The host keeps its filter (for its size) and its cursor: the layers
+    // on it inherit that.
     if (widget != m_host) {
         widget->installEventFilter(this);
         // A view without a cursor of its own shows its parent's: the pages
@@ -207,7 +209,7 @@ void OverlayLayer::watchOne(QWidget *widget)
     m_watched.append(watched);
 }
 
-bool OverlayLayer::isPointerBeneath(QWidget *widget, QEvent *event) const
+bool OverlayLayer::isPointerBeneath(QObject *watched, QEvent *event) const
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -236,17 +238,18 @@ bool OverlayLayer::isPointerBeneath(QWidget *widget, QEvent *event) const
     if (!m_host || m_closing || !isVisible() || !holdsPointer()) {
         return false;
     }
-    // Only the host and the views found beneath the layer are watched; one
-    // moved out of the host since is left alone.
+    // Only the host and the views found beneath the layer are watched, all
+    // widgets; one moved out of the host since is left alone.
+    auto *widget = static_cast<QWidget *>(watched);
     return widget == m_host || m_host->isAncestorOf(widget);
 }
 
 bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
 {
-    // Filters sit on the host and on the views beneath the layer only: every
-    // watched object is a widget.
-    auto *widget = static_cast<QWidget *>(watched);
-    if (m_pointerFilter && isPointerBeneath(widget, event)) {
+    // Filters sit on the host and on the views beneath the layer only, so
+    // every watched object is a widget; it is looked at for pointer events
+    // and added views only.
+    if (m_pointerFilter && isPointerBeneath(watched, event)) {
         event->accept();
         // The application gave the view its click or wheel focus before
         // filters hear of the event: the layer takes it back.
@@ -260,7 +263,7 @@ bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
         // A view added beneath while the layer shows (a page pushed, a row's
         // editor): polished views only, and those are widgets.
         auto *child = static_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-        if (widget != m_host || !qobject_cast<OverlayLayer *>(child)) {
+        if (watched != m_host || !qobject_cast<OverlayLayer *>(child)) {
             watchBeneath(child);
         }
     }

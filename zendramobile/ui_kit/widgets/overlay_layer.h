@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRegion>
@@ -71,7 +72,7 @@ private:
     OverlayLayer(QWidget *host, QWidget *content, const QRegion &painted);
 
     // A pointer event for a view of the host that lies beneath this layer.
-    bool isPointerBeneath(QWidget *widget, QEvent *event) const;
+    bool isPointerBeneath(QObject *watched, QEvent *event) const;
     // Watches the views beneath while the layer paints a region only and
     // holds the pointer.
     void updatePointerWatch();
@@ -100,4 +101,6 @@ private:
         QCursor ownCursor;
     };
     QList<Watched> m_watched;
+    // Where each watched view is in m_watched.
+    QHash<const QWidget *, qsizetype> m_watchedViews;
 };
