@@ -105,5 +105,8 @@ void AppEntry::shutDown()
     ZendraApp::dispose();
     LoadingOverlay::release();
     Global::shutDown();
+    // What the steps above sent on the way out (a logout) ends too, and the
+    // HTTP clients go with their threads while the application object lives.
+    HttpClient::shutDown();
     AppErrorHooks::uninstallToolkitHook();
 }

@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -435,6 +436,55 @@ private Q_SLOTS:
         QVERIFY(paintedOnlyBehindTheBox());
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
         QCOMPARE(clicked.size(), 3);
+        SharedViews::uninstall();
+        LoadingOverlay::resetForTest();
+        PageNavigator::setAppNavigator(nullptr);
+    }
+
+    // The overlay holds the page through filters on the page's own views: a
+    // page pushed while it shows is held as well. Every view beneath shows the
+    // overlay's busy cursor instead of its own, and its own again once the
+    // request is answered.
+    void overlayHoldsPagesPushedBeneathAndShowsItsCursor()
+    {
+        PageNavigator navigator;
+        navigator.resize(800, 600);
+        auto *page = new QWidget;
+        auto *field = new QLineEdit(page);
+        field->setGeometry(10, 300, 200, 30);
+        navigator.push(page);
+        PageNavigator::setAppNavigator(&navigator);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        SharedViews::install();
+        QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
+
+        LoadingOverlay &overlay = LoadingOverlay::instance();
+        overlay.show();
+        overlay.finishAnimation();
+        QCOMPARE(overlay.layer()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(page->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(field->cursor().shape(), Qt::BusyCursor);
+
+        auto *later = new QPushButton(QStringLiteral("later"));
+        QSignalSpy clicked(later, &QPushButton::clicked);
+        navigator.push(later);
+        QCoreApplication::processEvents();
+        QVERIFY(later->isVisible());
+        QCOMPARE(later->cursor().shape(), Qt::BusyCursor);
+        const QPoint onLater(20, 20);
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onLater);
+        QTest::keyClick(navigator.windowHandle(), Qt::Key_Space);
+        QCOMPARE(clicked.size(), 0);
+        QVERIFY(!later->hasFocus());
+
+        overlay.dismiss();
+        QVERIFY(!later->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(!page->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
+        QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onLater);
+        QCOMPARE(clicked.size(), 1);
+        overlay.finishAnimation();
         SharedViews::uninstall();
         LoadingOverlay::resetForTest();
         PageNavigator::setAppNavigator(nullptr);

@@ -7,6 +7,7 @@
 #include "core/utils/number_format.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -283,6 +284,15 @@ void HttpClient::cancelAll()
         }
         QCoreApplication::sendPostedEvents();
     }
+}
+
+void HttpClient::shutDown()
+{
+    cancelAll();
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ZendraHttpOverrides::deleteClients();
 }
 
 QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRequest request,

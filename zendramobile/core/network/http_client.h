@@ -37,4 +37,10 @@ public:
     // Shut-down calls it, so that no request is left waiting when the
     // program ends.
     static void cancelAll();
+
+    // Exit, while the application object still lives: cancels every request
+    // (cancelAll()), deletes what the ended requests left to the event loop
+    // and then every HTTP client without a parent, so that no client, and
+    // none of their threads, outlives the application object.
+    static void shutDown();
 };

@@ -4,12 +4,12 @@
 #include "core/network/http_method.h"
 
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-
-class QNetworkAccessManager;
 
 // The shared HTTP client of the back office and the web-trader endpoint.
 // Every call answers a response and never raises: a failure of a back-office
@@ -47,6 +47,7 @@ private:
     void beginLoading();
     void endLoading();
 
-    QNetworkAccessManager *m_client = nullptr;
+    // Deleted by HttpClient::shutDown() at exit.
+    QPointer<QNetworkAccessManager> m_client;
     int m_loadingUsers = 0;
 };

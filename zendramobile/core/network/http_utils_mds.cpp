@@ -9,8 +9,8 @@
 #include "core/utils/log_utils.h"
 
 #include <QNetworkAccessManager>
-
-#include <memory>
+#include <QPointer>
+#include <QScopeGuard>
 
 QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr cancelToken, HttpHeaders headers,
                                              QString body, HttpResponseType responseType)
@@ -49,10 +49,14 @@ QCoro::Task<HttpResponse> HttpUtilsMds::nonJsonHttpRequest(QString address, Canc
     request.isBO = false;
 
     // Its own client: no shared connections, no interceptors, only the caller's headers.
-    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> client(
-        ZendraHttpOverrides::createHttpClient(),
-        [](QNetworkAccessManager *manager) { manager->deleteLater(); });
-    const HttpOutcome outcome = co_await HttpClient::send(client.get(), request);
+    // Shut-down deletes a client the event loop has not deleted yet.
+    const QPointer<QNetworkAccessManager> client(ZendraHttpOverrides::createHttpClient());
+    const auto release = qScopeGuard([&client] {
+        if (client) {
+            client->deleteLater();
+        }
+    });
+    const HttpOutcome outcome = co_await HttpClient::send(client.data(), request);
 
     if (const auto *failure = std::get_if<HttpException>(&outcome)) {
         Log::e(QStringLiteral("korrin rest api error: ") + httpExceptionTypeName(failure->type) +

@@ -1,6 +1,22 @@
 #include "core/network/zendra_http_overrides.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+// Clients made without a parent: a one-off client is let go with
+// deleteLater(), which never runs once the event loop has stopped at exit.
+QList<QPointer<QNetworkAccessManager>> &unownedClients()
+{
+    static QList<QPointer<QNetworkAccessManager>> clients;
+    return clients;
+}
+
+} // namespace
 
 void ZendraHttpOverrides::install()
 {
@@ -15,7 +31,21 @@ QNetworkAccessManager *ZendraHttpOverrides::createHttpClient(QObject *parent)
 {
     auto *manager = new QNetworkAccessManager(parent);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!parent) {
+        QList<QPointer<QNetworkAccessManager>> &clients = unownedClients();
+        clients.removeIf([](const QPointer<QNetworkAccessManager> &client) { return client.isNull(); });
+        clients.append(manager);
+    }
     return manager;
+}
+
+void ZendraHttpOverrides::deleteClients()
+{
+    const QList<QPointer<QNetworkAccessManager>> clients = std::exchange(unownedClients(), {});
+    for (const QPointer<QNetworkAccessManager> &client : clients) {
+        // Its destructor ends the client's thread.
+        delete client.data();
+    }
 }
 
 QSslConfiguration ZendraHttpOverrides::sslConfiguration()

@@ -106,6 +106,8 @@ void LoadingOverlay::show(QWidget *context)
         }
         // While a request runs the layer holds the focus: it says so.
         layer->setAccessibleName(Message::text(QStringLiteral("loading")));
+        // Over the page it holds, the pointer says that the program is busy.
+        layer->setCursor(Qt::BusyCursor);
         m_layer = layer;
         m_indicator = indicator;
         m_value = 0;
@@ -113,7 +115,7 @@ void LoadingOverlay::show(QWidget *context)
     }
     m_showing = true;
     if (m_layer) {
-        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_layer->setHoldsPointer(true);
     }
     animateTo(1);
 }
@@ -127,7 +129,7 @@ void LoadingOverlay::dismiss()
     // The request is answered: the page takes the pointer again while the
     // indicator fades.
     if (m_layer) {
-        m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_layer->setHoldsPointer(false);
     }
     animateTo(0);
 }

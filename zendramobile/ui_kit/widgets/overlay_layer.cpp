@@ -4,12 +4,15 @@
 #include "ui_kit/helpers/page_navigator.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 QWidget *OverlayLayer::hostFor(QWidget *context)
 {
@@ -87,7 +90,7 @@ void OverlayLayer::close()
     m_closing = true;
     QWidget *focus = QApplication::focusWidget();
     const bool heldFocus = focus && (focus == this || isAncestorOf(focus));
-    if (m_pointerFilter) {
+    if (!mask().isEmpty()) {
         // Hidden, a widget has its whole rectangle repainted beneath it;
         // shrunk, only what its mask showed.
         resize(0, 0);
@@ -96,10 +99,10 @@ void OverlayLayer::close()
     if (heldFocus && m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
+    keepPointerOff(false);
     if (m_host) {
         m_host->removeEventFilter(this);
     }
-    keepPointerOff(false);
     deleteLater();
     Q_EMIT closed();
 }
@@ -111,7 +114,18 @@ void OverlayLayer::setPaintedRegion(const QRegion &region)
     } else {
         setMask(region);
     }
-    keepPointerOff(!region.isEmpty() && !m_closing);
+    updatePointerWatch();
+}
+
+void OverlayLayer::setHoldsPointer(bool holds)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !holds);
+    updatePointerWatch();
+}
+
+void OverlayLayer::updatePointerWatch()
+{
+    keepPointerOff(!mask().isEmpty() && holdsPointer() && !m_closing && m_host);
 }
 
 void OverlayLayer::keepPointerOff(bool on)
@@ -120,11 +134,79 @@ void OverlayLayer::keepPointerOff(bool on)
         return;
     }
     m_pointerFilter = on;
-    if (on) {
-        qApp->installEventFilter(this);
-    } else {
-        qApp->removeEventFilter(this);
+    if (!on) {
+        for (const Watched &watched : std::as_const(m_watched)) {
+            if (!watched.widget) {
+                continue;
+            }
+            if (watched.widget != m_host) {
+                watched.widget->removeEventFilter(this);
+            }
+            if (watched.replacedCursor) {
+                if (watched.hadOwnCursor) {
+                    watched.widget->setCursor(watched.ownCursor);
+                } else {
+                    watched.widget->unsetCursor();
+                }
+            }
+        }
+        m_watched.clear();
+        m_watchedViews.clear();
+        return;
     }
+    // The host's views, less this layer's and those of layers opened on it
+    // (they lie above or hold the pointer themselves).
+    const QList<OverlayLayer *> layers = m_host->findChildren<OverlayLayer *>(Qt::FindDirectChildrenOnly);
+    const auto onALayer = [this, &layers](QWidget *widget) {
+        return std::any_of(layers.cbegin(), layers.cend(), [widget](OverlayLayer *layer) {
+            return layer == widget || layer->isAncestorOf(widget);
+        });
+    };
+    watchOne(m_host);
+    const QList<QWidget *> views = m_host->findChildren<QWidget *>();
+    for (QWidget *view : views) {
+        if (!onALayer(view)) {
+            watchOne(view);
+        }
+    }
+}
+
+void OverlayLayer::watchBeneath(QWidget *widget)
+{
+    if (widget == this || isAncestorOf(widget)) {
+        return;
+    }
+    watchOne(widget);
+    const QList<QWidget *> views = widget->findChildren<QWidget *>();
+    for (QWidget *view : views) {
+        watchOne(view);
+    }
+}
+
+void OverlayLayer::watchOne(QWidget *widget)
+{
+    // A view deleted since leaves its address behind for a new one.
+    const auto known = m_watchedViews.constFind(widget);
+    if (known != m_watchedViews.cend() && m_watched.at(*known).widget) {
+        return;
+    }
+    m_watchedViews.insert(widget, m_watched.size());
+    Watched watched;
+    watched.widget = widget;
+    // The host keeps its filter (for its size) and its cursor: the layers
+    // on it inherit that.
+    if (widget != m_host) {
+        widget->installEventFilter(this);
+        // A view without a cursor of its own shows its parent's: the pages
+        // and the views that set one take the layer's.
+        if (widget->parentWidget() == m_host || widget->testAttribute(Qt::WA_SetCursor)) {
+            watched.replacedCursor = true;
+            watched.hadOwnCursor = widget->testAttribute(Qt::WA_SetCursor);
+            watched.ownCursor = widget->cursor();
+            widget->setCursor(cursor());
+        }
+    }
+    m_watched.append(watched);
 }
 
 bool OverlayLayer::isPointerBeneath(QObject *watched, QEvent *event) const
@@ -153,29 +235,20 @@ bool OverlayLayer::isPointerBeneath(QObject *watched, QEvent *event) const
     default:
         return false;
     }
-    if (!watched->isWidgetType() || !m_host || m_closing || !isVisible() ||
-        testAttribute(Qt::WA_TransparentForMouseEvents)) {
+    if (!m_host || m_closing || !isVisible() || !holdsPointer()) {
         return false;
     }
+    // Only the host and the views found beneath the layer are watched, all
+    // widgets; one moved out of the host since is left alone.
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget == this || isAncestorOf(widget) || (widget != m_host && !m_host->isAncestorOf(widget))) {
-        return false;
-    }
-    // The host's child that holds the view: beneath the layer when it comes
-    // before it in the stacking order (a dialog opened later stays usable).
-    QWidget *top = widget;
-    while (top != m_host && top->parentWidget() != m_host) {
-        top = top->parentWidget();
-    }
-    if (top == m_host) {
-        return true;
-    }
-    const QObjectList &stack = m_host->children();
-    return stack.indexOf(top) < stack.indexOf(this);
+    return widget == m_host || m_host->isAncestorOf(widget);
 }
 
 bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
 {
+    // Filters sit on the host and on the views beneath the layer only, so
+    // every watched object is a widget; it is looked at for pointer events
+    // and added views only.
     if (m_pointerFilter && isPointerBeneath(watched, event)) {
         event->accept();
         // The application gave the view its click or wheel focus before
@@ -186,10 +259,30 @@ bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (m_pointerFilter && event->type() == QEvent::ChildPolished) {
+        // A view added beneath while the layer shows (a page pushed, a row's
+        // editor): polished views only, and those are widgets.
+        auto *child = static_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+        if (watched != m_host || !qobject_cast<OverlayLayer *>(child)) {
+            watchBeneath(child);
+        }
+    }
     if (watched == m_host && event->type() == QEvent::Resize) {
         setGeometry(m_host->rect());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool OverlayLayer::event(QEvent *event)
+{
+    if (event->type() == QEvent::CursorChange) {
+        for (const Watched &watched : std::as_const(m_watched)) {
+            if (watched.widget && watched.replacedCursor) {
+                watched.widget->setCursor(cursor());
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void OverlayLayer::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCursor>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -15,7 +18,8 @@
 // overlay live in one each; closing the layer deletes it with its content. A
 // layer that shows little (the loading indicator) may paint only a region of
 // itself: showing and hiding it then repaints that region and not the window,
-// and the pointer is still kept from every view beneath the whole layer.
+// and the pointer is still kept from every view beneath the whole layer, over
+// which it shows the layer's own cursor.
 class OverlayLayer : public QWidget
 {
     Q_OBJECT
@@ -34,10 +38,13 @@ public:
 
     // Changes what the layer paints. While the layer shows, every change
     // repaints the window beneath it: set it before, or when the host resizes.
-    // Made transparent for the pointer (fading out), the layer keeps it from
-    // no view.
     void setPaintedRegion(const QRegion &region);
     QRegion paintedRegion() const { return mask(); }
+    // Whether the layer keeps the pointer from the views beneath it (on by
+    // default). Off (a layer fading out), the pointer reaches them again and
+    // they show their own cursors.
+    void setHoldsPointer(bool holds);
+    bool holdsPointer() const { return !testAttribute(Qt::WA_TransparentForMouseEvents); }
 
     QWidget *content() const { return m_content; }
     QWidget *host() const { return m_host; }
@@ -50,6 +57,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -65,7 +73,13 @@ private:
 
     // A pointer event for a view of the host that lies beneath this layer.
     bool isPointerBeneath(QObject *watched, QEvent *event) const;
+    // Watches the views beneath while the layer paints a region only and
+    // holds the pointer.
+    void updatePointerWatch();
     void keepPointerOff(bool on);
+    // Starts watching a view of the host and the views inside it.
+    void watchBeneath(QWidget *widget);
+    void watchOne(QWidget *widget);
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;
@@ -74,6 +88,19 @@ private:
     // While a key goes to the content: what it leaves comes back here.
     bool m_passingKey = false;
     // The layer paints a region only: the views beneath the rest of it are
-    // kept from the pointer by an application-wide filter.
+    // kept from the pointer by a filter on each of them (the host's views
+    // only: other objects are never looked at), and show the layer's cursor.
     bool m_pointerFilter = false;
+    struct Watched
+    {
+        QPointer<QWidget> widget;
+        // The view's own cursor before the layer's replaced it; none when
+        // it had none (it showed its parent's) or keeps its own.
+        bool replacedCursor = false;
+        bool hadOwnCursor = false;
+        QCursor ownCursor;
+    };
+    QList<Watched> m_watched;
+    // Where each watched view is in m_watched.
+    QHash<const QWidget *, qsizetype> m_watchedViews;
 };
