@@ -541,7 +541,15 @@ void TestClientDispatcher::inflationIsBoundedPerFrame()
     const int inflated = offline.handler->count("onServerStatus");
     QVERIFY2(inflated > 0 && inflated <= int(BasicBizHandler::kMaxFrameInflation / mebibyte.size()),
              qPrintable(QString::number(inflated)));
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // The count above is what bounds the work; the time catches a slow path
+    // beside it, with room for instrumented code on a busy machine.
+    qint64 boundMs = 5000;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    boundMs = 30000;
+#endif
+#endif
+    QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(offline.acks() - before, 1);
     QVERIFY2(offline.handler->debugLines.size() <= 2, qPrintable(offline.handler->debugLines.join('\n')));
     QVERIFY2(offline.handler->debugLines.last().contains(QStringLiteral("the rest of the frame is dropped")),
