@@ -144,14 +144,14 @@ private Q_SLOTS:
             CurrentTheme::instance().show(true);
         });
         m_env->installAccountPage();
-        TitleBarHooks::instance().makeAccountStrip = [](bool, std::shared_ptr<GlobalDataManagerItem>) {
+        m_env->titleBar.makeAccountStrip = [](bool, std::shared_ptr<GlobalDataManagerItem>) {
             auto *strip = new QScrollArea;
             strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             strip->setFrameShape(QFrame::NoFrame);
             return strip;
         };
-        m_bar = new TopTitleBarWidget(nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
