@@ -10,6 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
     bin/zendra
+    lib/zendra/libzendra_chart_web.so
     share/applications/zendra.desktop
     share/icons/hicolor/scalable/apps/zendra.svg)
 foreach(size 16 24 32 48 64 128 256 512)
@@ -33,7 +34,8 @@ foreach(line "Exec=zendra" "Icon=zendra" "Type=Application")
         message(FATAL_ERROR "install: zendra.desktop has no ${line}")
     endif()
 endforeach()
-# Only the terminal: neither the simulated broker nor the tests are installed.
+# Only the terminal and its chart module: neither the simulated broker nor
+# the tests are installed.
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT installed)
 list(SORT expected)
