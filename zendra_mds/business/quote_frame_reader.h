@@ -2,8 +2,8 @@
 
 #include "zendra_mds/business/market_data.h"
 
+#include <deque>
 #include <string_view>
-#include <vector>
 
 class SymbolDict;
 
@@ -54,6 +54,8 @@ private:
     int m_srvTzMinutes = 0;
     bool m_batch = false;
     size_t m_count = 0;
-    // Kept between frames: a record's level buffers are reused.
-    std::vector<Message> m_messages;
+    // Kept between frames: a record's level buffers are reused. A deque, as a
+    // batch's elements are added while its own message is still being read:
+    // growing it must not move that one.
+    std::deque<Message> m_messages;
 };
