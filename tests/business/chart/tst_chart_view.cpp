@@ -17,6 +17,7 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
@@ -434,6 +435,24 @@ private Q_SLOTS:
             m_hosts.append(host);
             return host;
         });
+    }
+
+    // The module's places: beside the installed program, and the build tree's
+    // copy only for a program run from inside that build tree.
+    void moduleIsLookedForByProgramPlace()
+    {
+        const QStringList own = ChartWebModule::candidatesFor(QCoreApplication::applicationDirPath());
+        QCOMPARE(own.size(), 2);
+        QVERIFY2(QFileInfo::exists(own.last()), qPrintable(own.last()));
+        const QString buildRoot = own.last().left(own.last().indexOf(QStringLiteral("/lib/zendra/")));
+        QVERIFY(!buildRoot.isEmpty());
+        for (const QString &program : {QStringLiteral("/usr/bin"), buildRoot + QStringLiteral("-other/bin"),
+                                       QFileInfo(buildRoot).path()}) {
+            const QStringList files = ChartWebModule::candidatesFor(program);
+            QCOMPARE(files.size(), 1);
+            QVERIFY2(!files.first().startsWith(buildRoot + u'/'), qPrintable(program + u' ' + files.first()));
+            QVERIFY(files.first().endsWith(u'/' + ChartWebModule::fileName()));
+        }
     }
 
     // Page processes that end before any page loaded, again and again, mean

@@ -33,18 +33,27 @@ QString fileName()
     return QStringLiteral(ZENDRA_CHART_WEB_MODULE_FILE);
 }
 
+QStringList candidatesFor(const QString &programDir)
+{
+    const QString program = QDir::cleanPath(programDir);
+    QStringList files{
+        QDir::cleanPath(program + QStringLiteral("/" ZENDRA_CHART_WEB_MODULE_FROM_PROGRAM "/") + fileName())};
+    const QString buildRoot = QDir::cleanPath(QStringLiteral(ZENDRA_CHART_WEB_MODULE_BUILD_ROOT));
+    if (program.startsWith(buildRoot + u'/')) {
+        files << QStringLiteral(ZENDRA_CHART_WEB_MODULE_BUILD_DIR "/") + fileName();
+    }
+    return files;
+}
+
 QStringList candidates()
 {
     if (!state().testCandidates.isEmpty()) {
         return state().testCandidates;
     }
-    QStringList files;
-    if (QCoreApplication::instance()) {
-        files << QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                 QStringLiteral("/" ZENDRA_CHART_WEB_MODULE_FROM_PROGRAM "/") + fileName());
+    if (!QCoreApplication::instance()) {
+        return {};
     }
-    files << QStringLiteral(ZENDRA_CHART_WEB_MODULE_BUILD_DIR "/") + fileName();
-    return files;
+    return candidatesFor(QCoreApplication::applicationDirPath());
 }
 
 ChartWebViewFactory *factory()
