@@ -40,7 +40,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),
-    QStringLiteral("SettingsDataManagerDesktop"),
     QStringLiteral("SettingsWindowHooks"),
     QStringLiteral("SpUtils"),
     QStringLiteral("SymbolIconCache"),

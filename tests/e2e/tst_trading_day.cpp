@@ -39,7 +39,6 @@
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/history/ui/history_page_view.h"
@@ -601,7 +600,7 @@ private Q_SLOTS:
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
 
         // ---- a setting changed in the settings window: trade levels on the chart -----------
-        QVERIFY(!SettingsDataManagerDesktop::instance().showTradeLevelsOrDefault());
+        QVERIFY(!SettingsDataManager::instance().showTradeLevelsOrDefault());
         click(titleBar()->settingsButton());
         QTRY_VERIFY(titleBar()->settingsMenu());
         click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kSettingsRow));
@@ -621,7 +620,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             m_sim->backOffice().accountPreference(account).value(u"show_trade_level"_s).toString(), u"1"_s,
             kWait);
-        QTRY_VERIFY(SettingsDataManagerDesktop::instance().showTradeLevelsOrDefault());
+        QTRY_VERIFY(SettingsDataManager::instance().showTradeLevelsOrDefault());
         QPointer<SettingsPageDesktop> open(settings);
         click(settings->topBar()->closeIcon());
         QTRY_VERIFY(!open);
@@ -1106,12 +1105,12 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!SettingsDataManager::instance().priceIncrement);
-        QVERIFY(!SettingsDataManagerDesktop::instance().sound);
+        QVERIFY(!SettingsDataManager::instance().sound);
         const int fetches = simLines(u"BO GET /v1/users/accountPreference"_s);
         QVERIFY(signIn(account));
         QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), kWait);
-        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
         QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s) - fetches, 1);
         const std::shared_ptr<PriceAlertDataManager> reloaded = PriceAlertDataManager::current();
         QVERIFY(reloaded);

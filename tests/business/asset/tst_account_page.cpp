@@ -9,7 +9,7 @@
 #include "business/asset/desktop/account_label.h"
 #include "business/asset/desktop/account_page_view.h"
 #include "business/books/desktop/book_panel_page_makers.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "core/languages/message_utils.h"
@@ -51,7 +51,7 @@ public:
     SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override
     {
         SettingsPreEntityDesktop entity;
-        const auto &desktop = SettingsDataManagerDesktop::instance();
+        const auto &desktop = SettingsDataManager::instance();
         entity.showSummaryHeader =
             desktop.showSummaryHeaderOrDefault() ? QStringLiteral("1") : QStringLiteral("0");
         return entity;
@@ -236,7 +236,7 @@ private Q_SLOTS:
 
     void quotesRefreshTheTabOnlyWhileItShows()
     {
-        SettingsDataManagerDesktop::instance().showSummaryHeader = true;
+        SettingsDataManager::instance().showSummaryHeader = true;
         setValues(100, 1);
         const auto page = manager();
         QVERIFY(page->showSummaryHeader());
@@ -301,7 +301,7 @@ private Q_SLOTS:
 
     void summaryHeaderSwitch()
     {
-        SettingsDataManagerDesktop::instance().showSummaryHeader = false;
+        SettingsDataManager::instance().showSummaryHeader = false;
         setValues(100, 1);
         const auto page = manager();
         int flagChanges = 0;
@@ -314,7 +314,7 @@ private Q_SLOTS:
         page->toggleSummaryHeader();
         QVERIFY(page->showSummaryHeader());
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
-        QCOMPARE(SettingsDataManagerDesktop::instance().showSummaryHeader, std::optional<bool>(true));
+        QCOMPARE(SettingsDataManager::instance().showSummaryHeader, std::optional<bool>(true));
         QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
         QCOMPARE(flagChanges, 1);
         page->toggleSummaryHeader();
@@ -598,7 +598,7 @@ private Q_SLOTS:
 
     void switchRowTogglesTheHeader()
     {
-        SettingsDataManagerDesktop::instance().showSummaryHeader = false;
+        SettingsDataManager::instance().showSummaryHeader = false;
         AccountPageView view;
         view.resize(1200, 300);
         view.show();

@@ -2,7 +2,6 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "core/languages/message_utils.h"
 #include "support/session_store_fixture.h"
 
@@ -17,7 +16,6 @@ inline std::unique_ptr<SessionStoreFixture> freshSettings()
     Message::resetForTest();
     AppConfigs::resetForTest();
     SettingsDataManager::resetForTest();
-    SettingsDataManagerDesktop::resetForTest();
     return store;
 }
 

@@ -21,7 +21,6 @@
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
@@ -93,7 +92,6 @@ private Q_SLOTS:
         BookActionHooks::install(nullptr);
         GlobalDataManager::instance().clear();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         m_store.reset();
     }
 

@@ -14,7 +14,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/trade/data/symbol_map.h"
@@ -90,7 +89,6 @@ private Q_SLOTS:
         OrderRequestSlot::resetForTest();
         symbolMap().clear();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         m_store.reset();
     }
 
@@ -409,7 +407,7 @@ private Q_SLOTS:
         // Shown on the message stack unless the trader turned order messages off.
         OrderCommonFunction::mtMsgOrderCancel(cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        SettingsDataManager::instance().showOrderEntryMessage = false;
         OrderCommonFunction::mtMsgOrderCancel(cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QVERIFY(!OrderCommonFunction::requestOpenOrd());

@@ -19,7 +19,6 @@
 #include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
@@ -232,7 +231,6 @@ private Q_SLOTS:
         GlobalDataManager::instance().clear();
         ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         m_store.reset();
     }
 

@@ -20,7 +20,6 @@
 #include "business/books/model/order_page_model_desktop.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/main_data_model.h"
@@ -206,7 +205,6 @@ private Q_SLOTS:
         GlobalDataManager::instance().clear();
         ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         m_pool.reset();
         m_store.reset();
     }

@@ -5,7 +5,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
 #include "core/storage/session.h"
@@ -136,7 +136,7 @@ private Q_SLOTS:
         AppUtils::instance().setServerTimeZoneSource(nullptr);
         TradeMessageManager::resetForTest();
         businessEventBus().resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
+        SettingsDataManager::resetForTest();
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->tradeMessages.size(), 2);
 
         // The trader turned the messages off: stored, not shown.
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        SettingsDataManager::instance().showOrderEntryMessage = false;
         store().dealDepositedWithdrawn(QStringLiteral("USD"), QStringLiteral("20240301-12:00:00"), kLinked, 1,
                                        5);
         QCOMPARE(store().getMessages(kLinked).size(), 2);

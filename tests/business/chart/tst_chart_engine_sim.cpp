@@ -20,7 +20,6 @@
 #include "business/chart/desktop/chart_place_order_widget.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/desktop/main_index_page.h"
@@ -226,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(shown.value(QStringLiteral("bars")).toInt() >= bars);
 
         // A working buy limit below the market shows as a line.
-        SettingsDataManagerDesktop::instance().showTradeLevels = true;
+        SettingsDataManager::instance().showTradeLevels = true;
         QVERIFY(GlobalDataManager::instance().orderManager());
         const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
         QVERIFY(symbol);
@@ -286,7 +285,7 @@ private Q_SLOTS:
         const std::shared_ptr<MainDataModel> model = mainModel();
         QVERIFY(model);
         ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
-        SettingsDataManagerDesktop::instance().showBSBtnOnChart = true;
+        SettingsDataManager::instance().showBSBtnOnChart = true;
         model->onShowBSBtnOnChartChanged(true, true, true);
         QTRY_VERIFY_WITH_TIMEOUT(panel->placeOrderStrip() && panel->placeOrderStrip()->lotsEditor(), 10000);
         ChartPlaceOrderWidget *strip = panel->placeOrderStrip();

@@ -13,7 +13,7 @@
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "core/storage/session.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(look); });
     // The server takes 2 s to answer: the overlay stays up meanwhile.
     QTimer::singleShot(7000, &app, [&] {
-        SettingsDataManagerDesktop::instance().sound = true;
+        SettingsDataManager::instance().sound = true;
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
         placeRestingOrder();
     });

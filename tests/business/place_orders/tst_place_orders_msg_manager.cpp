@@ -11,7 +11,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
@@ -173,7 +172,7 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
         SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
-        SettingsDataManagerDesktop::instance().sound = true;
+        SettingsDataManager::instance().sound = true;
         OrderRequestSlot::resetForTest();
         OrderRequestSlot::instance().setConnectionCheck([] { return true; });
         m_ticketActions.clear();
@@ -194,7 +193,6 @@ private Q_SLOTS:
         TradeMessageManager::resetForTest();
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         AppConfigs::instance().serverVersion = 0;
         AppClock::install(nullptr);
         m_clock.reset();
@@ -548,8 +546,8 @@ private Q_SLOTS:
     // application is in the background; the message is still stored.
     void messagesOff()
     {
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
-        SettingsDataManagerDesktop::instance().sound = std::nullopt;
+        SettingsDataManager::instance().showOrderEntryMessage = false;
+        SettingsDataManager::instance().sound = std::nullopt;
         m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());

@@ -1,6 +1,5 @@
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -22,7 +21,7 @@ class TestSettingsDataManager : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
     static SettingsDataManager &common() { return SettingsDataManager::instance(); }
-    static SettingsDataManagerDesktop &desktop() { return SettingsDataManagerDesktop::instance(); }
+    static SettingsDataManager &desktop() { return SettingsDataManager::instance(); }
 
     static void signIn()
     {
@@ -54,7 +53,6 @@ private Q_SLOTS:
     void cleanup()
     {
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
@@ -108,18 +106,18 @@ private Q_SLOTS:
 
         QTEST(common().tradeByLot(), "tradeByLot");
         QTEST(common().isTradeByLots(), "byLots");
-        QTEST(desktop().tradeByLot(), "byLots");
+        QTEST(desktop().isTradeByLots(), "byLots");
     }
 
     // Readers ask at every use, so a mode learnt later changes the answer.
     void switchesFollowTheServerAtTheTimeOfUse()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        QVERIFY(desktop().tradeByLot());
+        QVERIFY(desktop().isTradeByLots());
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        QVERIFY(!desktop().tradeByLot());
+        QVERIFY(!desktop().isTradeByLots());
         AppConfigs::instance().serverVersion = 4;
-        QVERIFY(desktop().tradeByLot());
+        QVERIFY(desktop().isTradeByLots());
     }
 
     void lotSettersWriteTheRecordText()

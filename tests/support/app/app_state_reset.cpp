@@ -24,7 +24,6 @@
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -105,7 +104,6 @@ void resetApplicationState()
     AFUrl::resetForTest();
     LocalWebServerManager::resetForTest();
     ViewModelRegistry::resetForTest();
-    SettingsDataManagerDesktop::resetForTest();
     SettingsDataManager::resetForTest();
     LoadingOverlay::resetForTest();
     MessagesController::resetForTest();

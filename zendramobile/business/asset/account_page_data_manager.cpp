@@ -7,7 +7,7 @@
 #include "business/asset/asset_info_value_color.h"
 #include "business/asset/asset_view_model.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
@@ -95,7 +95,7 @@ std::shared_ptr<AccountPageDataManager> AccountPageDataManager::current()
 
 void AccountPageDataManager::onInit()
 {
-    m_showSummaryHeader = SettingsDataManagerDesktop::instance().showSummaryHeaderOrDefault();
+    m_showSummaryHeader = SettingsDataManager::instance().showSummaryHeaderOrDefault();
     Session &session = Session::instance();
     m_tradingDisabled = !session.isEnabledTrading();
     m_viewOnly = session.isViewOnly();
@@ -112,7 +112,7 @@ void AccountPageDataManager::onInit()
         });
     settingsChangedEventBus().on<QString>(m_busKey, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsFetchedFromServer) {
-            setShowSummaryHeader(SettingsDataManagerDesktop::instance().showSummaryHeaderOrDefault());
+            setShowSummaryHeader(SettingsDataManager::instance().showSummaryHeaderOrDefault());
         }
     });
 }
@@ -283,7 +283,7 @@ void AccountPageDataManager::toggleSummaryHeader()
     }
     const bool on = !m_showSummaryHeader;
     setShowSummaryHeader(on);
-    SettingsDataManagerDesktop::instance().showSummaryHeader = on;
+    SettingsDataManager::instance().showSummaryHeader = on;
     const std::shared_ptr<GlobalDataManagerItem> held = MenuSettingsViewModelInterface::heldItem();
     if (MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(held)) {
         // A failed save keeps the switch as the trader set it for this run.

@@ -4,7 +4,6 @@
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_notice_presenter.h"
 #include "core/languages/language_utils.h"
@@ -243,7 +242,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
 
 void OrderCommonFunction::_showMsg(const QString &text)
 {
-    if (!SettingsDataManagerDesktop::instance().showOrderEntryMessageOrDefault()) {
+    if (!SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
         return;
     }
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {

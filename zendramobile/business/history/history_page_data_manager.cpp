@@ -8,7 +8,7 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/buses/user_settings_change.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/history/history_presenter.h"
 #include "core/languages/input_tip_utils.h"
@@ -64,7 +64,7 @@ void HistoryPageDataManager::_initManager()
     m_viewModel = registry.find<HistoryPageModelDesktop>(HistoryPageModelDesktop::tag);
     if (!m_viewModel) {
         m_viewModel = registry.put(std::make_shared<HistoryPageModelDesktop>(), HistoryPageModelDesktop::tag);
-        m_viewModel->setupTitles(SettingsDataManagerDesktop::instance().tradeByLot());
+        m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(),
                                AppUtils::instance().timezone());
         m_viewModel->initFilterSymbols();
@@ -123,7 +123,7 @@ void HistoryPageDataManager::setHistoryValue(bool updateTitle)
         return;
     }
     if (updateTitle) {
-        m_viewModel->setupTitles(SettingsDataManagerDesktop::instance().tradeByLot());
+        m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
     }
     m_viewModel->setHistoryValue(m_historyViewModel->rows(), {isMtServer(), CurrentTheme::isDark()});
     Q_EMIT changed();

@@ -2,7 +2,7 @@
 
 #include "app/first_route_page.h"
 #include "app/zendra_app.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/child_about/settings_about_widget.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
@@ -50,7 +50,7 @@ void SettingsRegistration::install(SessionContext &context)
         return new AccountListPageDesktop(std::move(close));
     };
     ToastUtilsDesktop::setTurnOffOrderEntryMessages([] {
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = false;
+        SettingsDataManager::instance().showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
             GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));

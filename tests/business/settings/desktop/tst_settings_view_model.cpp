@@ -9,7 +9,6 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
@@ -97,7 +96,7 @@ class TestSettingsViewModel : public QObject
     static void storedSettings()
     {
         SettingsDataManager &common = SettingsDataManager::instance();
-        SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+        SettingsDataManager &desktop = SettingsDataManager::instance();
         common.orderRefreshText = u"1"_s;
         common.orderConfirmText = u"1"_s;
         common.lotTradingText = u"1"_s;
@@ -175,7 +174,6 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         MarketWatchPort::resetForTest();
         HttpHooks::resetForTest();
         HttpUtils::resetForTest();
@@ -192,7 +190,7 @@ private Q_SLOTS:
     void readsTheSettingsAtOpening()
     {
         SettingsDataManager::instance().orderRefreshText.reset();
-        SettingsDataManagerDesktop::instance().showTradeLevels.reset();
+        SettingsDataManager::instance().showTradeLevels.reset();
         SettingsViewModel model;
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
@@ -340,8 +338,8 @@ private Q_SLOTS:
         QCOMPARE(m_bus.all, QStringList({u"#8"_s, u"#9"_s, u"#13"_s, SettingsEvent::settingsChartValueChanged,
                                          SettingsEvent::settingsOrderEntryValueChanged,
                                          SettingsEvent::settingsNewsValueChanged}));
-        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManagerDesktop::instance().toastDuration, std::optional(9));
+        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().toastDuration, std::optional(9));
         QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored().value("toast_duration"_L1).toString(), u"9"_s);
     }
@@ -398,12 +396,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference"_s), 1, 15000);
         letAnswersArrive();
         QVERIFY(model.orderChanged());
-        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(false));
+        QCOMPARE(SettingsDataManager::instance().sound, std::optional(false));
         QVERIFY(m_bus.all.isEmpty());
 
         model.applyAction();
         QTRY_VERIFY_WITH_TIMEOUT(!model.orderChanged(), 15000);
-        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
     }
 
     // Apply, then the window closes before the back office answers (a save
@@ -421,7 +419,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
         model.reset(); // the window closes
         m_sim->backOffice().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManagerDesktop::instance().sound, std::optional(true), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().sound, std::optional(true), 15000);
         QCOMPARE(SettingsDataManager::instance().priceIncrement, std::optional(3));
         QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored().value("price_increment"_L1).toString(), u"3"_s);
@@ -459,7 +457,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_bus.members, QList<UserSettingsChange>{UserSettingsChange::tradeByLot},
                                   15000);
         QCOMPARE(SettingsDataManager::instance().lotTradingText, std::optional(u"0"_s));
-        QVERIFY(SettingsDataManagerDesktop::instance().tradeByLot());
+        QVERIFY(SettingsDataManager::instance().isTradeByLots());
     }
 
     // Restore when the settings equal the factory values: no flag stays on,
@@ -487,7 +485,7 @@ private Q_SLOTS:
     // Unset trade levels differ from the factory's "on"; a light theme too.
     void restoreMarksWhatDiffers()
     {
-        SettingsDataManagerDesktop::instance().showTradeLevels.reset();
+        SettingsDataManager::instance().showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
         SettingsViewModel model;
         model.restoreAction();

@@ -18,7 +18,6 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/modules/menu_settings_view_model_common.h"
 #include "business/settings/settings_registration.h"
@@ -38,6 +37,7 @@
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/number_format.h"
 #include "sim_broker.h"
 #include "support/fake_key_backend.h"
 #include "support/settle.h"
@@ -50,6 +50,7 @@
 #include "ui_kit/helpers/toast_utils_desktop.h"
 #include "zendra_ams/zendra_ams.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
 #include <QtTest>
@@ -210,7 +211,6 @@ private Q_SLOTS:
         settingsChangedEventBus().resetForTest();
         AppStateUtils::resetForTest();
         SettingsDataManager::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         HttpHooks::resetForTest();
@@ -348,7 +348,7 @@ private Q_SLOTS:
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
         QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
-        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().priceAlertText = u"W10="_s;
         int appStateCalls = 0;
         AppStateUtils::instance().addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(!GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
         QVERIFY(!ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
             GlobalDataManager::commonSettingTag));
-        QVERIFY(!SettingsDataManagerDesktop::instance().timeZone);
+        QVERIFY(!SettingsDataManager::instance().timeZone);
         QVERIFY(!SettingsDataManager::instance().priceAlertText);
         AppStateUtils::instance().onAppForegroundChanged(true);
         AppStateUtils::instance().onAppForegroundChanged(false);
@@ -467,16 +467,177 @@ private Q_SLOTS:
                                      SettingsEvent::settingsOrderEntryValueChanged,
                                      SettingsEvent::settingsTimeZoneChanged}));
         QCOMPARE(changes.value(0), UserSettingsChange::tradeByLot);
-        const SettingsDataManager &common = SettingsDataManager::instance();
-        const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
-        QCOMPARE(common.marketDepth, std::optional(marketDepth));
-        QCOMPARE(common.priceIncrement, std::optional(priceIncrement));
-        QCOMPARE(desktop.showTradeLevels, std::optional(tradeLevels));
-        QCOMPARE(desktop.showOrderEntryMessage, std::optional(orderEntryMessages));
-        QCOMPARE(desktop.sound, std::optional(sound));
-        QCOMPARE(desktop.timeZone, std::optional(u"EST"_s));
-        QCOMPARE(common.priceAlertText, std::optional(QString()));
+        const SettingsDataManager &settings = SettingsDataManager::instance();
+        QCOMPARE(settings.marketDepth, std::optional(marketDepth));
+        QCOMPARE(settings.priceIncrement, std::optional(priceIncrement));
+        QCOMPARE(settings.showTradeLevels, std::optional(tradeLevels));
+        QCOMPARE(settings.showOrderEntryMessage, std::optional(orderEntryMessages));
+        QCOMPARE(settings.sound, std::optional(sound));
+        QCOMPARE(settings.timeZone, std::optional(u"EST"_s));
+        QCOMPARE(settings.priceAlertText, std::optional(QString()));
         QCOMPARE(simLines(u"BO GET /v1/users/accountPreference -> code 0"_s), 1);
+    }
+
+    // Every value the settings hold after a stored record was applied, by
+    // name, and the readers that combine them.
+    static QStringList heldValues()
+    {
+        const SettingsDataManager &settings = SettingsDataManager::instance();
+        const auto text = [](const std::optional<QString> &value) {
+            return value ? u'"' + *value + u'"' : u"unset"_s;
+        };
+        const auto flag = [](const std::optional<bool> &value) {
+            return value ? (*value ? u"on"_s : u"off"_s) : u"unset"_s;
+        };
+        const auto number = [](const std::optional<int> &value) {
+            return value ? NumberFormat::integer(*value) : u"unset"_s;
+        };
+        const auto on = [](bool value) {
+            return value ? u"on"_s : u"off"_s;
+        };
+        return {
+            u"orderRefresh="_s + text(settings.orderRefreshText),
+            u"orderConfirm="_s + text(settings.orderConfirmText),
+            u"lotTrading="_s + text(settings.lotTradingText),
+            u"oneClick="_s + text(settings.oneClickText),
+            u"priceIncrement="_s + number(settings.priceIncrement),
+            u"marketDepth="_s + number(settings.marketDepth),
+            u"priceAlert="_s + text(settings.priceAlertText),
+            u"numberOfDays="_s + number(settings.numberOfDays),
+            u"tradeLevels="_s + flag(settings.showTradeLevels),
+            u"askPriceLine="_s + flag(settings.showAskPriceLine),
+            u"orderEntryMessage="_s + flag(settings.showOrderEntryMessage),
+            u"buySellButton="_s + flag(settings.showBSBtnOnChart),
+            u"expandBuySellButton="_s + flag(settings.expandBSBtnOnChart),
+            u"sound="_s + flag(settings.sound),
+            u"newsUpdate="_s + flag(settings.showNewsUpdate),
+            u"toastDuration="_s + number(settings.toastDuration),
+            u"toastTransparency="_s + number(settings.toastTransparency),
+            u"timeZone="_s + text(settings.timeZone),
+            u"summaryHeader="_s + flag(settings.showSummaryHeader),
+            u"byLots="_s + on(settings.isTradeByLots()),
+            u"confirm="_s + on(settings.isOrderConfirm()),
+            u"oneClickTrading="_s + on(settings.oneClickTrading()),
+        };
+    }
+
+    // Records as the back office keeps them, written by the terminal over
+    // the years: each reads into the same values, and a full record is
+    // written back unchanged.
+    void storedRecordReadsTheSameValues_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("writtenBackUnchanged");
+
+        QTest::addRow("every key, none at its default")
+            << QByteArray(R"({"order_refresh":"0","order_entry_confirm":"0","price_increment":"5",)"
+                          R"("lot_trading":"0","trade_one_click":"1","market_depth":"10","language":"en_US",)"
+                          R"("night_mode":"1","number_days":"7","show_trade_level":"1","show_ask_price":"1",)"
+                          R"("show_order_entry_message":"0","show_buy_sell_button":"1",)"
+                          R"("expand_buy_sell_button":"0","sound":"1","show_news_update":"0",)"
+                          R"("toast_duration":"9","toast_transparency":"40","timeZone":"GMT",)"
+                          R"("showSummaryHeader":"0","price_alert":"EURUSD|1|1.1"})")
+            << QStringList{u"orderRefresh=\"0\""_s,
+                           u"orderConfirm=\"0\""_s,
+                           u"lotTrading=\"0\""_s,
+                           u"oneClick=\"1\""_s,
+                           u"priceIncrement=5"_s,
+                           u"marketDepth=10"_s,
+                           u"priceAlert=\"EURUSD|1|1.1\""_s,
+                           u"numberOfDays=7"_s,
+                           u"tradeLevels=on"_s,
+                           u"askPriceLine=on"_s,
+                           u"orderEntryMessage=off"_s,
+                           u"buySellButton=on"_s,
+                           u"expandBuySellButton=off"_s,
+                           u"sound=on"_s,
+                           u"newsUpdate=off"_s,
+                           u"toastDuration=9"_s,
+                           u"toastTransparency=40"_s,
+                           u"timeZone=\"GMT\""_s,
+                           u"summaryHeader=off"_s,
+                           u"byLots=off"_s,
+                           u"confirm=off"_s,
+                           u"oneClickTrading=on"_s}
+            << true;
+        QTest::addRow("shared keys only: the window's keys take their defaults")
+            << QByteArray(R"({"order_refresh":"1","order_entry_confirm":"1","price_increment":"2",)"
+                          R"("lot_trading":"1","trade_one_click":"0","market_depth":"5","language":"en_US",)"
+                          R"("night_mode":"1","price_alert":""})")
+            << QStringList{u"orderRefresh=\"1\""_s,
+                           u"orderConfirm=\"1\""_s,
+                           u"lotTrading=\"1\""_s,
+                           u"oneClick=\"0\""_s,
+                           u"priceIncrement=2"_s,
+                           u"marketDepth=5"_s,
+                           u"priceAlert=\"\""_s,
+                           u"numberOfDays=2"_s,
+                           u"tradeLevels=on"_s,
+                           u"askPriceLine=off"_s,
+                           u"orderEntryMessage=off"_s,
+                           u"buySellButton=off"_s,
+                           u"expandBuySellButton=on"_s,
+                           u"sound=off"_s,
+                           u"newsUpdate=on"_s,
+                           u"toastDuration=5"_s,
+                           u"toastTransparency=20"_s,
+                           u"timeZone=\"EST\""_s,
+                           u"summaryHeader=on"_s,
+                           u"byLots=on"_s,
+                           u"confirm=on"_s,
+                           u"oneClickTrading=off"_s}
+            << false;
+        QTest::addRow("nulls, numbers and a JSON true")
+            << QByteArray(
+                   R"({"order_refresh":null,"price_increment":3,"market_depth":null,"language":"en_US",)"
+                   R"("night_mode":"1","number_days":4,"sound":true,"toast_duration":"x",)"
+                   R"("timeZone":null,"price_alert":null})")
+            << QStringList{u"orderRefresh=\"1\""_s,
+                           u"orderConfirm=\"1\""_s,
+                           u"lotTrading=\"1\""_s,
+                           u"oneClick=\"0\""_s,
+                           u"priceIncrement=3"_s,
+                           u"marketDepth=3"_s,
+                           u"priceAlert=\"\""_s,
+                           u"numberOfDays=4"_s,
+                           u"tradeLevels=on"_s,
+                           u"askPriceLine=off"_s,
+                           u"orderEntryMessage=off"_s,
+                           u"buySellButton=off"_s,
+                           u"expandBuySellButton=on"_s,
+                           u"sound=off"_s,
+                           u"newsUpdate=on"_s,
+                           u"toastDuration=5"_s,
+                           u"toastTransparency=20"_s,
+                           u"timeZone=\"EST\""_s,
+                           u"summaryHeader=on"_s,
+                           u"byLots=on"_s,
+                           u"confirm=on"_s,
+                           u"oneClickTrading=off"_s}
+            << false;
+    }
+
+    void storedRecordReadsTheSameValues()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, values);
+        QFETCH(bool, writtenBackUnchanged);
+        user().enableLotTrading = true;
+        signInToBackOffice();
+        const QJsonObject record = QJsonDocument::fromJson(stored).object();
+        QVERIFY(!record.isEmpty());
+        m_sim->backOffice().setAccountPreference(kAccount, record);
+        int applied = 0;
+        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
+                                                         [&](UserSettingsChange) { ++applied; });
+
+        QVERIFY(controller());
+        QTRY_COMPARE_WITH_TIMEOUT(applied, 1, 15000);
+        QCOMPARE(heldValues(), values);
+        if (writtenBackUnchanged) {
+            QCOMPARE(controller()->getCurrentSettingsPreEntity().toJson(), stored);
+        }
     }
 
     void refusedFetchAppliesNothing()
@@ -490,7 +651,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(events, 0);
         QVERIFY(!SettingsDataManager::instance().marketDepth);
-        QVERIFY(!SettingsDataManagerDesktop::instance().sound);
+        QVERIFY(!SettingsDataManager::instance().sound);
     }
 
     // A language of the record the terminal does not offer falls back to the
@@ -604,8 +765,8 @@ private Q_SLOTS:
             QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s), 2);
         }
         QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), 15000);
-        QCOMPARE(SettingsDataManagerDesktop::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
         QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
 
         // A save of what the settings hold writes the record read, not defaults.
@@ -644,7 +805,7 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().marketDepth = 4;
         const auto settings = controller();
         applyCurrentSettings();
@@ -694,11 +855,11 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        SettingsDataManager::instance().showOrderEntryMessage = true;
         QVERIFY(controller());
         applyCurrentSettings();
         ToastUtilsDesktop::doNotShowAgain();
-        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional(false));
+        QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional(false));
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
         QCOMPARE(
             m_sim->backOffice().accountPreference(kAccount).value("show_order_entry_message"_L1).toString(),
@@ -713,14 +874,14 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManagerDesktop::instance().sound = false;
+        SettingsDataManager::instance().sound = false;
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         // As the settings window's Apply does: the record first, the setting once saved.
         SettingsPreEntityDesktop applied = settings->getCurrentSettingsPreEntity();
         applied.sound = u"1"_s;
-        settings->setAccountPreference(applied, [] { SettingsDataManagerDesktop::instance().sound = true; });
+        settings->setAccountPreference(applied, [] { SettingsDataManager::instance().sound = true; });
         int alertSaved = 0;
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++alertSaved; });
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
@@ -731,7 +892,7 @@ private Q_SLOTS:
         const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
         QCOMPARE(stored.value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored.value("price_alert"_L1).toString(), u"W3t9XQ=="_s);
-        QCOMPARE(SettingsDataManagerDesktop::instance().sound, std::optional(true));
+        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
     }
 
     // The settings window's second Apply, made while its first is on its
@@ -742,13 +903,13 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManagerDesktop::instance().sound = false;
+        SettingsDataManager::instance().sound = false;
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         SettingsPreEntityDesktop soundOn = settings->getCurrentSettingsPreEntity();
         soundOn.sound = u"1"_s;
-        settings->setAccountPreference(soundOn, [] { SettingsDataManagerDesktop::instance().sound = true; });
+        settings->setAccountPreference(soundOn, [] { SettingsDataManager::instance().sound = true; });
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
         // As the window sends it: every value it shows is its own.
         const SettingsPreEntityDesktop soundOff = settings->getCurrentSettingsPreEntity();
@@ -799,7 +960,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         // Left from the account signed in before.
-        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().marketDepth = 9;
         const auto settings = controller();
         int saved = 0;
@@ -835,7 +996,7 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(
             kAccount, {{u"timeZone"_s, u"CET"_s}, {u"showSummaryHeader"_s, u"1"_s}});
         m_sim->faults().delay(u"bo"_s, u"/v1/users/accountPreference"_s, 300, 1);
-        SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+        SettingsDataManager &desktop = SettingsDataManager::instance();
         const auto settings = controller(); // the old process fetches at once
         const auto toggle = [&](bool on) {
             // As the account page's switch does: the setting, then the record.
@@ -868,7 +1029,7 @@ private Q_SLOTS:
         signInToBackOffice();
         m_sim->backOffice().setAccountPreference(kAccount, {{u"timeZone"_s, u"CET"_s}});
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsDataManagerDesktop::instance().timeZone = u"JST"_s;
+        SettingsDataManager::instance().timeZone = u"JST"_s;
         const auto settings = controller();
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         int saved = 0;
@@ -919,9 +1080,9 @@ private Q_SLOTS:
     void registrationFillsTheHooksOfTheWindow()
     {
         // The message stack's "don't show again" link turns the setting off.
-        SettingsDataManagerDesktop::instance().showOrderEntryMessage = true;
+        SettingsDataManager::instance().showOrderEntryMessage = true;
         ToastUtilsDesktop::doNotShowAgain();
-        QCOMPARE(SettingsDataManagerDesktop::instance().showOrderEntryMessage, std::optional<bool>(false));
+        QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional<bool>(false));
         // The title bar's About row opens the settings' About panel.
         QVERIFY(m_context.titleBar.showAbout);
     }

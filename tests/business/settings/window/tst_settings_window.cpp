@@ -8,7 +8,6 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/desktop/modules/market_view_model.h"
 #include "business/settings/desktop/modules/settings_view_model.h"
@@ -238,14 +237,14 @@ private Q_SLOTS:
         QVERIFY(chart->askPriceRow()->isSelected());
         QVERIFY(page->model()->chartChanged());
         QVERIFY(page->bottomBar()->applyButton()->background() != inactive);
-        QVERIFY(!SettingsDataManagerDesktop::instance().showAskPriceLine.value_or(false));
+        QVERIFY(!SettingsDataManager::instance().showAskPriceLine.value_or(false));
         ToastHost *toasts = m_f->navigator->findChild<ToastHost *>();
         QVERIFY(toasts);
         QVERIFY(!toasts->texts().contains(Message::text(u"settings_saved"_s)));
         click(page->bottomBar()->applyButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->change(), 15000);
         QCOMPARE(stored().value("show_ask_price"_L1).toString(), u"1"_s);
-        QVERIFY(SettingsDataManagerDesktop::instance().showAskPriceLine.value_or(false));
+        QVERIFY(SettingsDataManager::instance().showAskPriceLine.value_or(false));
         QCOMPARE(page->bottomBar()->applyButton()->background(), inactive);
         // The trader is told that it took: the window itself stays as it was.
         QTRY_VERIFY(toasts->texts().contains(Message::text(u"settings_saved"_s)));
@@ -364,8 +363,8 @@ private Q_SLOTS:
     // active where the stored settings differ from the factory values.
     void restoreRedrawsThePanel()
     {
-        SettingsDataManagerDesktop::instance().showTradeLevels = false;
-        SettingsDataManagerDesktop::instance().showAskPriceLine = true;
+        SettingsDataManager::instance().showTradeLevels = false;
+        SettingsDataManager::instance().showAskPriceLine = true;
         SettingsPageDesktop *page = open(UserSettings::chart);
         auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
         QVERIFY(!chart->tradeLevelsRow()->isSelected());

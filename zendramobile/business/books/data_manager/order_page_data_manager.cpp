@@ -7,7 +7,7 @@
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/shell/data/main_data_model.h"
@@ -120,7 +120,7 @@ void OrderPageDataManager::requery()
 
 void OrderPageDataManager::updateChartPanel()
 {
-    if (!SettingsDataManagerDesktop::instance().showTradeLevelsOrDefault()) {
+    if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
         return;
     }
     const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();

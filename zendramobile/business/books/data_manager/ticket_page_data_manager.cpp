@@ -8,7 +8,7 @@
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -138,7 +138,7 @@ void TicketPageDataManager::requery()
 
 void TicketPageDataManager::updateChartPanel()
 {
-    if (!SettingsDataManagerDesktop::instance().showTradeLevelsOrDefault()) {
+    if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
         return;
     }
     const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();

@@ -8,7 +8,6 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/place_orders/data_manager/order_entry_checks.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/data_manager/symbol_settings_data_manager.h"
@@ -700,7 +699,7 @@ void BookCloseFormWidget::build()
     lots.symbol = symbol;
     lots.quantityItem = m_quantity;
     lots.slippageItem = m_slippage;
-    lots.maxValue = SettingsDataManagerDesktop::instance().tradeByLot()
+    lots.maxValue = SettingsDataManager::instance().isTradeByLots()
                         ? openQuantity() / OrderCommonFunction::handlingLotSize(lotSize)
                         : openQuantity();
     lots.behaviorType = m_ticket ? BehaviorType::ticketClose : BehaviorType::positionClose;
@@ -772,7 +771,7 @@ QString BookCloseFormWidget::question(TradingType pressed) const
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
                              SymbolUtils::calSizeMaxDecimalBySymbol(record));
     const QString size =
-        BookCloseTexts::sizeText(lots, units, SettingsDataManagerDesktop::instance().tradeByLot());
+        BookCloseTexts::sizeText(lots, units, SettingsDataManager::instance().isTradeByLots());
     if (m_ticket) {
         return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limitPrice());
     }

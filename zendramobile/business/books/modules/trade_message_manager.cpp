@@ -4,7 +4,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/books/model/execution_report_extend.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
@@ -374,7 +374,7 @@ void TradeMessageManager::dealDepositedWithdrawn(const QString &currency, const 
     }
     const Transact transact = depositedWithdrawn(currency, txTime, std::isfinite(value) ? value : 0.0);
     const bool current = account == user().account;
-    if (current && SettingsDataManagerDesktop::instance().showOrderEntryMessageOrDefault()) {
+    if (current && SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->showTradeMessage(transact.title + QLatin1Char(' ') + transact.text);
         }

@@ -4,10 +4,13 @@
 
 #include <optional>
 
-// The shared account preferences of the signed-in account (order refresh and
-// confirmation, price increment, lot trading, one-click trading, market depth,
-// price alerts), held for the whole run. Every field is unset until the
-// fetched record is applied. Readers ask at each use; nothing here caches the
+// The account preferences of the signed-in account, one field per key of the
+// stored record (order refresh and confirmation, price increment, lot and
+// one-click trading, market depth, price alerts; the chart, order-entry
+// message, sound, news, toast, time zone and header summary), held for the
+// whole run. Every field is unset until the fetched record is applied; the
+// ...OrDefault() readers give the value a reader uses meanwhile, the same the
+// saved record would carry. Readers ask at each use; nothing here caches the
 // server mode or the account's permissions.
 class SettingsDataManager
 {
@@ -20,7 +23,7 @@ public:
     // (and never saves this account's preferences or price alerts as its own).
     void resetForLogout();
 
-    // The four switches stay texts as they travel in the record.
+    // These four switches stay texts as they travel in the record.
     std::optional<QString> orderRefreshText; // "order_refresh"
     std::optional<QString> orderConfirmText; // "order_entry_confirm"
     std::optional<QString> lotTradingText;   // "lot_trading"
@@ -28,6 +31,20 @@ public:
     std::optional<int> priceIncrement;       // "price_increment", pips
     std::optional<int> marketDepth;          // "market_depth"
     std::optional<QString> priceAlertText;   // "price_alert", the encoded alert list
+
+    // The window's switches are flags; they become "1"/"0" only in the record.
+    std::optional<int> numberOfDays;           // "number_days"
+    std::optional<bool> showTradeLevels;       // "show_trade_level"
+    std::optional<bool> showAskPriceLine;      // "show_ask_price"
+    std::optional<bool> showOrderEntryMessage; // "show_order_entry_message"
+    std::optional<bool> showBSBtnOnChart;      // "show_buy_sell_button"
+    std::optional<bool> expandBSBtnOnChart;    // "expand_buy_sell_button"
+    std::optional<bool> sound;                 // "sound"
+    std::optional<bool> showNewsUpdate;        // "show_news_update"
+    std::optional<int> toastDuration;          // "toast_duration", seconds
+    std::optional<int> toastTransparency;      // "toast_transparency", per cent
+    std::optional<QString> timeZone;           // "timeZone", short zone name
+    std::optional<bool> showSummaryHeader;     // "showSummaryHeader"
 
     // Amounts in lots: always on an MT4/MT5 gateway, never in position mode,
     // else the "lot_trading" choice (unset counts as on).
@@ -46,11 +63,26 @@ public:
     // Also hands the flag to Session, which stores the per-account switch only
     // when it changes.
     void setOneClickTrading(bool on);
+    void setShowOrderEntryConfirm(bool on) { orderConfirmText = switchText(on); }
+    void setOrderRefresh(bool on) { orderRefreshText = switchText(on); }
+    void setPip(int pips) { priceIncrement = pips; }
 
     // The values readers take while a field is unset.
     int priceIncrementOrDefault() const { return priceIncrement.value_or(1); }
     int marketDepthOrDefault() const { return marketDepth.value_or(3); }
     QString priceAlertTextOrDefault() const { return priceAlertText.value_or(QString()); }
+    int numberOfDaysOrDefault() const { return numberOfDays.value_or(2); }
+    bool showTradeLevelsOrDefault() const { return showTradeLevels.value_or(false); }
+    bool showAskPriceLineOrDefault() const { return showAskPriceLine.value_or(false); }
+    bool showOrderEntryMessageOrDefault() const { return showOrderEntryMessage.value_or(true); }
+    bool showBSBtnOnChartOrDefault() const { return showBSBtnOnChart.value_or(false); }
+    bool expandBSBtnOnChartOrDefault() const { return expandBSBtnOnChart.value_or(true); }
+    bool soundOrDefault() const { return sound.value_or(false); }
+    bool showNewsUpdateOrDefault() const { return showNewsUpdate.value_or(true); }
+    int toastDurationOrDefault() const { return toastDuration.value_or(5); }
+    int toastTransparencyOrDefault() const { return toastTransparency.value_or(20); }
+    QString timeZoneOrDefault() const { return timeZone.value_or(QStringLiteral("EST")); }
+    bool showSummaryHeaderOrDefault() const { return showSummaryHeader.value_or(true); }
 
     // Whether the trading server leaves no choice: lots on an MT4/MT5 gateway,
     // quantity in position mode; nullopt where the trader's choice counts.

@@ -3,7 +3,7 @@
 #include "app/global/app_utils.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/books/desktop/page_indicator_widget.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/ui/filter_bar_page.h"
 #include "business/history/ui/filter_popup_host.h"

@@ -1,6 +1,6 @@
 #include "business/main/desktop/bottom_status_bar_view_model.h"
 
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -65,7 +65,7 @@ void BottomStatusBarViewModel::resetTimeMapModelsForTest()
 
 std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 {
-    const QString stored = SettingsDataManagerDesktop::instance().timeZone.value_or(kDefaultTimeZoneShort);
+    const QString stored = SettingsDataManager::instance().timeZone.value_or(kDefaultTimeZoneShort);
     for (const TimeMapModel &city : timeMapModels()) {
         if (city.timeZoneShort == stored) {
             return city;
@@ -76,7 +76,7 @@ std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 
 void BottomStatusBarViewModel::saveTimeModel(const TimeMapModel &city)
 {
-    SettingsDataManagerDesktop::instance().timeZone = city.timeZoneShort;
+    SettingsDataManager::instance().timeZone = city.timeZoneShort;
     if (const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager()) {
         if (MainDataModel *model = main->dataManager()) {
             model->onTimeZoneChanged();

@@ -2,7 +2,7 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/account_page_header_flags_interface.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/global_data_manager_item.h"
@@ -28,7 +28,7 @@ class LocalHeaderFlags : public AccountPageHeaderFlagsInterface
 public:
     bool showSummaryHeader() const override
     {
-        return SettingsDataManagerDesktop::instance().showSummaryHeaderOrDefault();
+        return SettingsDataManager::instance().showSummaryHeaderOrDefault();
     }
     bool tradingLocked() const override
     {

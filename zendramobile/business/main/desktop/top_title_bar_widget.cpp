@@ -3,7 +3,7 @@
 #include "app/global.h"
 #include "app/global/app_configs.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/desktop/host_live_or_demo_view_desktop.h"
 #include "business/main/desktop/title_bar_menu_layer.h"
 #include "business/main/desktop/title_bar_view_model.h"

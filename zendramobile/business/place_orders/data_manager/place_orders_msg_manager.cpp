@@ -8,7 +8,6 @@
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/mt_fill_message.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_message/trade_message_model.h"
@@ -738,7 +737,7 @@ void PlaceOrdersMsgManager::deliverMessage(const QString &text,
     if (TradeMessageSink *store = TradeMessageSink::current()) {
         store->push(message, login);
     }
-    if (SettingsDataManagerDesktop::instance().soundOrDefault()) {
+    if (SettingsDataManager::instance().soundOrDefault()) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->playSound(QString::fromLatin1(failed ? kFailedSound : kPlacedSound));
         }
@@ -750,7 +749,7 @@ void PlaceOrdersMsgManager::toastTopMsg(const QString &text)
     const BusinessManager *manager = BusinessManager::existing();
     const ZendraClientBiz *client = manager ? manager->client() : nullptr;
     const bool foreground = !client || client->comm()->atForeground;
-    if (!foreground || !SettingsDataManagerDesktop::instance().showOrderEntryMessageOrDefault()) {
+    if (!foreground || !SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
         return;
     }
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {

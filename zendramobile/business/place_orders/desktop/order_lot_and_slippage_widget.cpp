@@ -5,7 +5,6 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/place_orders/desktop/lots_input_formatters.h"
 #include "business/place_orders/desktop/lots_minimum_hint.h"
 #include "business/place_orders/desktop/order_drop_down_layer.h"
@@ -167,7 +166,7 @@ LotsEditorCommonWidget::~LotsEditorCommonWidget()
 
 bool LotsEditorCommonWidget::tradeByLot()
 {
-    return SettingsDataManagerDesktop::instance().tradeByLot();
+    return SettingsDataManager::instance().isTradeByLots();
 }
 
 void LotsEditorCommonWidget::installFormatters()

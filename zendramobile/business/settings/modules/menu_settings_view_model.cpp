@@ -10,7 +10,6 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/settings/back_office_answer.h"
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
@@ -379,7 +378,7 @@ void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChang
     AppUtils::instance().clearGlobalData();
     // The next account starts from its own record: nothing of this one may
     // be saved as the next one's if its fetch fails.
-    SettingsDataManagerDesktop::instance().resetForLogout();
+    SettingsDataManager::instance().resetForLogout();
     QPixmapCache::clear();
     NetworkImageCache::instance().clearMemory();
     AppStateUtils::instance().clear();

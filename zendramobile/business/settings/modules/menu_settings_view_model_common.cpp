@@ -4,7 +4,6 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
@@ -198,7 +197,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDe
 
 void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreEntityDesktop &entity)
 {
-    SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    SettingsDataManager &desktop = SettingsDataManager::instance();
     desktop.numberOfDays = wholeNumber(entity.numberDays, 2);
     desktop.showTradeLevels = switchOn(entity.showTradeLevels, true);
     desktop.showAskPriceLine = switchOn(entity.showAskPrice, false);
@@ -216,7 +215,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreE
 SettingsPreEntityDesktop MenuSettingsViewModelCommon::getCurrentSettingsPreEntity() const
 {
     SettingsPreEntityDesktop entity = MenuSettingsViewModel::getCurrentSettingsPreEntity();
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     const auto text = [](bool on) {
         return SettingsDataManager::switchText(on);
     };

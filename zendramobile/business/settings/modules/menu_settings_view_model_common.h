@@ -7,7 +7,7 @@
 #include <optional>
 
 // The account-preference controller the desktop terminal runs: the shared
-// controller plus the desktop keys (SettingsDataManagerDesktop), the
+// controller plus the window's keys of SettingsDataManager, the
 // announcement on the settings bus after each apply, and the chart's theme
 // on a theme switch. GlobalDataManager makes it through the factory that
 // SettingsRegistration installs, registers it under "_commonSettingTag" and

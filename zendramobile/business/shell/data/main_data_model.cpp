@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "core/models/throttle.h"
 #include "core/storage/session.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
-const SettingsDataManagerDesktop &settings()
+const SettingsDataManager &settings()
 {
-    return SettingsDataManagerDesktop::instance();
+    return SettingsDataManager::instance();
 }
 
 template<class Record>
@@ -350,7 +350,7 @@ void MainDataModel::onShowBSBtnOnChartChanged(std::optional<bool> bySettings, st
 
 QCoro::Task<> MainDataModel::onExpandBSBtnOnChartChanged(bool value)
 {
-    SettingsDataManagerDesktop::instance().expandBSBtnOnChart = value;
+    SettingsDataManager::instance().expandBSBtnOnChart = value;
     const auto save = MainChartHooks::instance().saveAccountPreference;
     if (!save) {
         co_return;

@@ -10,7 +10,7 @@
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/bottom_status_bar_view_model.h"
 #include "business/shell/account_page_header_flags_interface.h"
@@ -61,7 +61,7 @@ public:
     SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override
     {
         SettingsPreEntityDesktop entity;
-        entity.timeZone = SettingsDataManagerDesktop::instance().timeZoneOrDefault();
+        entity.timeZone = SettingsDataManager::instance().timeZoneOrDefault();
         return entity;
     }
     void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()>) override
@@ -151,7 +151,7 @@ public:
         Message::resetForTest();
         Session::resetForTest();
         AppConfigs::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
+        SettingsDataManager::resetForTest();
         ConnectedStatusCode::resetForTest();
         AppStateUtils::resetForTest();
         Global::resetForTest();

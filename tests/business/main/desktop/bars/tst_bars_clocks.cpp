@@ -216,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, date);
         QFETCH(QString, time);
         Environment env(now);
-        SettingsDataManagerDesktop::instance().timeZone = stored;
+        SettingsDataManager::instance().timeZone = stored;
         auto *bar = new BottomStatusBarWidget([] { return std::optional<int>(480); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockDateText(), date);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         auto *bar = new BottomStatusBarWidget([] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
-        SettingsDataManagerDesktop::instance().timeZone = QStringLiteral("JST");
+        SettingsDataManager::instance().timeZone = QStringLiteral("JST");
         settingsChangedEventBus().fire(QStringLiteral("settingsNewsValueChanged"));
         QCoreApplication::processEvents();
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
@@ -266,8 +266,7 @@ private Q_SLOTS:
         click(map, TimeMapWidget::dotRect(4).center());
         QCOMPARE(bar->clockDateText(), QStringLiteral("Monday, 2024/01/15"));
         QCOMPARE(bar->clockTimeText(), QStringLiteral("21:00 JST"));
-        QCOMPARE(SettingsDataManagerDesktop::instance().timeZone,
-                 std::optional<QString>(QStringLiteral("JST")));
+        QCOMPARE(SettingsDataManager::instance().timeZone, std::optional<QString>(QStringLiteral("JST")));
         QCOMPARE(env.settings->savedTimeZones, QStringList{QStringLiteral("JST")});
         QVERIFY(bar->timeMapOverlay());
         int marked = 0;

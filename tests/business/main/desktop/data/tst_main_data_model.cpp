@@ -2,7 +2,7 @@
 #include "app/global/app_utils.h"
 #include "app/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
@@ -226,7 +226,7 @@ private Q_SLOTS:
         }
         MainChartHooks::resetForTest();
         MessagesController::resetForTest();
-        SettingsDataManagerDesktop::resetForTest();
+        SettingsDataManager::resetForTest();
         settingsChangedEventBus().resetForTest();
         ViewModelRegistry::resetForTest();
         AppConfigs::resetForTest();
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QFETCH(bool, notified);
         QFETCH(QStringList, chartCalls);
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManagerDesktop::instance().showAskPriceLine = askLineSetting;
+        SettingsDataManager::instance().showAskPriceLine = askLineSetting;
         if (modelSymbol != kEur) {
             model().initSymbolModel(modelSymbol); // the title stays EUR/USD
         }
@@ -469,7 +469,7 @@ private Q_SLOTS:
     void quotesReachTheChartOncePerFrame()
     {
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManagerDesktop::instance().showAskPriceLine = true;
+        SettingsDataManager::instance().showAskPriceLine = true;
         m_chart->calls.clear();
         m_chart->liveBarSymbols.clear();
         QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
@@ -521,7 +521,7 @@ private Q_SLOTS:
     void askLineFollowsTheSetting()
     {
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManagerDesktop &settings = SettingsDataManagerDesktop::instance();
+        SettingsDataManager &settings = SettingsDataManager::instance();
         settings.showAskPriceLine = true;
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_COMPARE(m_chart->calls.value(0), QStringLiteral("ui"));
@@ -552,7 +552,7 @@ private Q_SLOTS:
         QCOMPARE(updates.count(), 1);
 
         // The settings event applies the setting and the fold choice.
-        SettingsDataManagerDesktop::instance().showBSBtnOnChart = false;
+        SettingsDataManager::instance().showBSBtnOnChart = false;
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_VERIFY(!model().showBSBtnOnChartBySettings());
         QVERIFY(model().showBSBtnOnChartByUsersSelf());
@@ -563,12 +563,12 @@ private Q_SLOTS:
     // show the strip, folded as chosen, from the start.
     void buySellButtonsFollowSettingsAtStart()
     {
-        SettingsDataManagerDesktop::instance().showBSBtnOnChart = true;
-        SettingsDataManagerDesktop::instance().expandBSBtnOnChart = false;
+        SettingsDataManager::instance().showBSBtnOnChart = true;
+        SettingsDataManager::instance().expandBSBtnOnChart = false;
         makeManager(kEur, {kEur}, 0);
         QVERIFY(model().showBSBtnOnChartBySettings());
         QVERIFY(!model().showBSBtnOnChartByUsersSelf());
-        SettingsDataManagerDesktop::instance().expandBSBtnOnChart = true;
+        SettingsDataManager::instance().expandBSBtnOnChart = true;
         m_manager.reset();
         makeManager(kEur, {kEur}, 0);
         QVERIFY(model().showBSBtnOnChart());
@@ -580,7 +580,7 @@ private Q_SLOTS:
         bool accept = false;
         QList<std::optional<bool>> savedValues;
         MainChartHooks::instance().saveAccountPreference = [&]() -> QCoro::Task<bool> {
-            savedValues << SettingsDataManagerDesktop::instance().expandBSBtnOnChart;
+            savedValues << SettingsDataManager::instance().expandBSBtnOnChart;
             co_return accept;
         };
         QCoro::waitFor(model().onExpandBSBtnOnChartChanged(false));
@@ -667,7 +667,7 @@ private Q_SLOTS:
         model().showTradeLevels();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no orders"), QStringLiteral("no tickets")}));
         m_chart->calls.clear();
-        SettingsDataManagerDesktop::instance().showTradeLevels = true;
+        SettingsDataManager::instance().showTradeLevels = true;
         model().showTradeLevels();
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("no tickets")}); // no order page registered
         m_chart->calls.clear();

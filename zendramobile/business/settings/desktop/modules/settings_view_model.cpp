@@ -4,7 +4,6 @@
 #include "app/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/desktop/modules/market_view_model.h"
@@ -54,7 +53,7 @@ QString titleKey(UserSettings item)
 
 bool SettingsOriginValueManager::chartChange() const
 {
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     // Only a stored "on" matches the factory's trade levels.
     const bool same = desktop.numberOfDays.value_or(numberOfDays) == numberOfDays &&
                       desktop.showTradeLevels == std::optional(showTradeLevels) &&
@@ -65,10 +64,10 @@ bool SettingsOriginValueManager::chartChange() const
 bool SettingsOriginValueManager::orderChange() const
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     const bool same = common.priceIncrement.value_or(pip) == pip && common.orderRefreshText &&
                       *common.orderRefreshText != kOn && common.orderConfirmText.value_or(kOn) == kOn &&
-                      desktop.showOrderEntryMessage.value_or(true) && desktop.tradeByLot() == tradeByLot &&
+                      desktop.showOrderEntryMessage.value_or(true) && desktop.isTradeByLots() == tradeByLot &&
                       desktop.showBSBtnOnChart.value_or(false) == showBSBtnOnChart &&
                       desktop.sound.value_or(false) == sound;
     return !same;
@@ -76,7 +75,7 @@ bool SettingsOriginValueManager::orderChange() const
 
 bool SettingsOriginValueManager::newsChange() const
 {
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     const bool same = desktop.showNewsUpdate.value_or(true) &&
                       desktop.toastDuration.value_or(toastDuration) == toastDuration &&
                       desktop.toastTransparency.value_or(toastTransparency) == toastTransparency;
@@ -94,7 +93,7 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
     : QObject(parent)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     m_values.numberOfDays = desktop.numberOfDaysOrDefault();
     m_values.showTradeLevels = desktop.showTradeLevelsOrDefault();
     m_values.showAskPriceLine = desktop.showAskPriceLineOrDefault();
@@ -102,7 +101,7 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
     m_values.orderRefresh = common.orderRefreshText.value_or(kOn) == kOn;
     m_values.showOrderEntryConfirm = common.orderConfirmText.value_or(kOn) == kOn;
     m_values.showOrderEntryMessage = desktop.showOrderEntryMessageOrDefault();
-    m_values.tradeByLot = desktop.tradeByLot();
+    m_values.tradeByLot = desktop.isTradeByLots();
     m_values.showBSBtnOnChart = desktop.showBSBtnOnChartOrDefault();
     m_values.sound = desktop.soundOrDefault();
     m_values.languageIndex = LanguageUtils::indexOfSelectLanguage();
@@ -136,7 +135,7 @@ bool SettingsViewModel::change() const
 SettingsPreEntityDesktop SettingsViewModel::getCurrentSettingsPreEntity() const
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    const SettingsDataManager &desktop = SettingsDataManager::instance();
     SettingsPreEntityDesktop entity;
     entity.orderRefresh = switchText(m_values.orderRefresh);
     entity.orderEntryConfirm = switchText(m_values.showOrderEntryConfirm);
@@ -216,7 +215,7 @@ void SettingsViewModel::applyAction()
 SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
 {
     SettingsDataManager &common = SettingsDataManager::instance();
-    SettingsDataManagerDesktop &desktop = SettingsDataManagerDesktop::instance();
+    SettingsDataManager &desktop = SettingsDataManager::instance();
     EventBus &bus = settingsChangedEventBus();
     Groups groups;
     const auto row = [&bus](bool differs, UserSettingsChange member, bool &group, auto write) {
@@ -243,7 +242,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
     row(values.showOrderEntryMessage != desktop.showOrderEntryMessageOrDefault(),
         UserSettingsChange::showOrderEntryMessage, groups.order,
         [&] { desktop.showOrderEntryMessage = values.showOrderEntryMessage; });
-    row(values.tradeByLot != desktop.tradeByLot(), UserSettingsChange::tradeByLot, groups.order,
+    row(values.tradeByLot != desktop.isTradeByLots(), UserSettingsChange::tradeByLot, groups.order,
         [&] { desktop.setTradeByLot(values.tradeByLot); });
     if (values.showBSBtnOnChart != desktop.showBSBtnOnChartOrDefault()) {
         desktop.showBSBtnOnChart = values.showBSBtnOnChart;
