@@ -16,4 +16,8 @@ constexpr int kAccountValuesMs = 30;
 // first change after a quiet spell goes at once).
 constexpr int kDepthSubscriptionMs = 30;
 
+// A book (working orders, tickets, positions) asks for its list again this
+// long after a watched symbol ticked, once per spell of ticks.
+constexpr int kBookRefreshMs = 1'200;
+
 } // namespace RefreshInterval

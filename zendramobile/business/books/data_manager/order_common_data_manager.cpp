@@ -6,6 +6,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
+#include "core/models/refresh_intervals.h"
 #include "core/utils/app_clock.h"
 
 #include <QUuid>
@@ -82,7 +83,7 @@ void OrderCommonDataManager::onQuote(const SymbolPtr &symbol)
     m_quoteTicked = true;
     if (!m_refreshTimer) {
         m_refreshTimer = new AppTimer(this);
-        m_refreshTimer->setInterval(kRefreshMs);
+        m_refreshTimer->setInterval(RefreshInterval::kBookRefreshMs);
         m_refreshTimer->setSingleShot(true);
         connect(m_refreshTimer, &AppTimer::timeout, this, &OrderCommonDataManager::onRefreshTick);
     }

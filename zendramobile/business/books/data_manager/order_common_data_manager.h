@@ -26,7 +26,6 @@ class OrderCommonDataManager : public GlobalDataManagerItem
 {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 1'200;
     static constexpr int kAnswerTimeoutMs = 20'000;
     static constexpr int kRequeryDelayMs = 300;
     static constexpr int kRetries = 3;
