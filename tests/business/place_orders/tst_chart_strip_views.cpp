@@ -308,7 +308,7 @@ private Q_SLOTS:
         const QFont big = PlaceOrdersButtonWidgetForChart::bigFont(base);
         QCOMPARE(small.pixelSize(), 12);
         QCOMPARE(big.pixelSize(), 30);
-        const double wide = PlaceOrdersButtonMixed::priceTextWidth(QStringLiteral("12,345.67"), small, big);
+        const double wide = PriceTile::priceTextWidth(QStringLiteral("12,345.67"), small, big);
         QCOMPARE(PlaceOrdersButtonWidgetForChart::stripWidth(QStringLiteral("12,345.67"),
                                                              QStringLiteral("1.2"), base),
                  2 * wide);

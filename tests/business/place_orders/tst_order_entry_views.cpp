@@ -575,12 +575,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, price);
         QFETCH(QStringList, parts);
-        const PriceTextParts split = PlaceOrdersButtonMixed::priceItems(price);
+        const PriceTextParts split = PriceTile::priceItems(price);
         QCOMPARE(split.first.value_or(QString()), parts.at(0));
         QCOMPARE(split.second.value_or(QString()), parts.at(1));
         QCOMPARE(split.big.value_or(QString()), parts.at(2));
         QCOMPARE(split.pip.value_or(QString()), parts.at(3));
-        QVERIFY(PlaceOrdersButtonMixed::priceTextWidth(price, QFont(), QFont()) >= 118);
+        QVERIFY(PriceTile::priceTextWidth(price, QFont(), QFont()) >= 118);
     }
 
     void slTpSide_data()

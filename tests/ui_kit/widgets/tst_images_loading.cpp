@@ -30,17 +30,21 @@
 
 using namespace WidgetTest;
 
-// A view that carries the state mixin, as pages and panels do.
-class ProbeView : public QWidget, public StateMixed
+// A view that holds a view state, as pages and panels do.
+class ProbeView : public QWidget
 {
 public:
     ProbeView()
     {
-        onBuild();
-        onInitState();
+        m_viewState.build();
+        m_viewState.initState();
     }
-    ~ProbeView() override { onDispose(); }
-    void rebuild() { onBuild(); }
+    ~ProbeView() override { m_viewState.dispose(); }
+    void rebuild() { m_viewState.build(); }
+    const ThemeData &themeData() const { return m_viewState.themeData(); }
+
+private:
+    ViewState m_viewState{this};
 };
 
 namespace {

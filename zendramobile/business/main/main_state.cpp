@@ -87,7 +87,7 @@ void MainState::requestPop()
 
 void MainState::build()
 {
-    onBuild();
+    m_viewState.build();
     QWidget *body = buildPopScopeChild();
     if (m_body && m_body != body) {
         delete m_body;

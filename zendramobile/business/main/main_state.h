@@ -22,7 +22,7 @@ class QVBoxLayout;
 //     initPostFrame([this] { onPostFrame(); });   // end of the constructor
 //     build();                                     // onBuild, then the body
 //     dispose();                                   // in the destructor
-class MainState : public QWidget, public StateMixed
+class MainState : public QWidget
 {
     Q_OBJECT
 public:
@@ -61,7 +61,7 @@ public:
     void requestPop();
 
 protected:
-    // StateMixed::onBuild, then the page body inside the pop scope.
+    // Stores the theme (the view state's build), then the page body inside the pop scope.
     void build();
     // The page body; built by every build().
     virtual QWidget *buildPopScopeChild() = 0;
@@ -86,4 +86,7 @@ private:
     bool m_postFramePending = false;
     bool m_postFrameScheduled = false;
     bool m_postFrameDone = false;
+
+protected:
+    ViewState m_viewState{this};
 };

@@ -414,17 +414,17 @@ MarketWatchPage::MarketWatchPage(SessionContext &context, QWidget *parent)
         connect(m_controller.get(), &TradeViewModelDesktop::updated, this, &MarketWatchPage::reload);
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
+        m_viewState.build();
         update();
         m_content->update();
     });
-    onBuild();
-    onInitState();
+    m_viewState.build();
+    m_viewState.initState();
 }
 
 MarketWatchPage::~MarketWatchPage()
 {
-    onDispose();
+    m_viewState.dispose();
 }
 
 int MarketWatchPage::selectedIndex() const

@@ -147,7 +147,7 @@ private:
 // over the trade list and the favourites. Both pages stay alive, so their
 // scroll positions survive a switch. The content is 378 px wide; a narrower
 // panel cuts the rows off at the end side instead of squeezing them.
-class MarketWatchPage : public QWidget, public StateMixed
+class MarketWatchPage : public QWidget
 {
     Q_OBJECT
 public:
@@ -180,4 +180,7 @@ private:
     QStackedWidget *m_pages = nullptr;
     MarketWatchListPage *m_listPage = nullptr;
     MarketWatchFavoritePage *m_favoritePage = nullptr;
+
+private:
+    ViewState m_viewState{this};
 };

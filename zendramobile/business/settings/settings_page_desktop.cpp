@@ -62,7 +62,7 @@ SettingsPageDesktop::SettingsPageDesktop(UserSettings openAt, QWidget *context, 
     ViewModelRegistry::instance().put(m_model);
     m_menuList = menuFor();
     m_model->switchToItem(openAt);
-    onBuild();
+    m_viewState.build();
 
     ClassicStyleShadowBorderArgs frameArgs;
     m_body = new QWidget;
@@ -86,11 +86,11 @@ SettingsPageDesktop::SettingsPageDesktop(UserSettings openAt, QWidget *context, 
             [] { UIUtils::showToast(Message::text(QStringLiteral("settings_saved"))); });
     // A new theme or language draws the window anew; the working values stay.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
+        m_viewState.build();
         buildBody();
     });
     connect(&Message::instance(), &Message::languageChanged, this, [this] { buildBody(); });
-    onInitState();
+    m_viewState.initState();
 }
 
 SettingsPageDesktop::~SettingsPageDesktop()
@@ -101,7 +101,7 @@ SettingsPageDesktop::~SettingsPageDesktop()
     m_menuList.clear();
     m_model->clear();
     ViewModelRegistry::instance().removeInstance(QString(), m_model.get());
-    onDispose();
+    m_viewState.dispose();
 }
 
 QList<UserSettings> SettingsPageDesktop::menuFor()

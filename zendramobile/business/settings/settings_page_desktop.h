@@ -32,7 +32,7 @@ class SettingsTopWidget;
 // Reset Password is left out for an investor login on an MT gateway.
 //
 //     SettingsPageDesktop::show(context, UserSettings::order);
-class SettingsPageDesktop : public QWidget, public StateMixed
+class SettingsPageDesktop : public QWidget
 {
     Q_OBJECT
 public:
@@ -95,4 +95,7 @@ private:
     QPointer<QWidget> m_panel;
     UserSettings m_shownItem = UserSettings::market;
     SettingsBottomWidget *m_bottom = nullptr;
+
+private:
+    ViewState m_viewState{this};
 };

@@ -77,10 +77,10 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
                 &ChartAndBooksPanel::layoutPanel);
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
+        m_viewState.build();
         layoutPanel();
     });
-    onInitState();
+    m_viewState.initState();
 }
 
 std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::booksViewMaker()
@@ -106,13 +106,13 @@ ChartAndBooksPanel::~ChartAndBooksPanel()
     m_model.reset();
     // Gives the model back; the holder clears it.
     GlobalDataManager::instance().setChartAndBooksPanelModel(nullptr);
-    onDispose();
+    m_viewState.dispose();
 }
 
 void ChartAndBooksPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    onBuild();
+    m_viewState.build();
     QWidget *window = this->window();
     if (window != m_watchedWindow) {
         if (m_watchedWindow) {
@@ -181,7 +181,7 @@ void ChartAndBooksPanel::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    const QColor divider = themeData().dividerColor;
+    const QColor divider = m_viewState.themeData().dividerColor;
     painter.fillRect(QRect(0, 0, width(), kBorderWidth), divider);
     painter.fillRect(QRect(0, height() - kBorderWidth, width(), kBorderWidth), divider);
 }
@@ -249,7 +249,7 @@ void ChartAndBooksPanel::layoutSymbolBubble(bool rightToLeft)
         m_bubble->hide();
         return;
     }
-    const ThemeData &theme = themeData();
+    const ThemeData &theme = m_viewState.themeData();
     const TextStyle style = theme.primaryTextTheme.bodyLarge.value_or(TextStyle{});
     const QFont font = style.font(this->font());
     m_bubble->setFont(font);

@@ -21,7 +21,7 @@ class QLabel;
 // from GlobalDataManager and gives back (clearing it) when it goes. Every
 // update of the model lays the panel out again; a change of the window's size
 // fits the heights after the frame.
-class ChartAndBooksPanel : public QWidget, public StateMixed
+class ChartAndBooksPanel : public QWidget
 {
     Q_OBJECT
 public:
@@ -79,4 +79,7 @@ private:
     QLabel *m_bubble = nullptr;
     QPointer<QWidget> m_watchedWindow;
     bool m_fitScheduled = false;
+
+private:
+    ViewState m_viewState{this};
 };

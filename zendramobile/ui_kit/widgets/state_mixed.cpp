@@ -3,30 +3,34 @@
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
 
+#include <QObject>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
-void StateMixed::onInitState() const
+void ViewState::initState() const
 {
-    Log::d(stateTypeName() + QStringLiteral("--initState"));
+    Log::d(typeName() + QStringLiteral("--initState"));
 }
 
-void StateMixed::onBuild()
+void ViewState::build()
 {
     m_themeData = CurrentTheme::data();
 }
 
-void StateMixed::onDispose() const
+void ViewState::dispose() const
 {
-    Log::d(stateTypeName() + QStringLiteral("--dispose"));
+    Log::d(typeName() + QStringLiteral("--dispose"));
 }
 
-QString StateMixed::stateTypeName() const
+QString ViewState::typeName() const
 {
-    const char *mangled = typeid(*this).name();
+    // During the view's constructor and destructor this is the class being
+    // made or ended, as a virtual call there would see.
+    const char *mangled = typeid(*m_view).name();
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);

@@ -14,7 +14,7 @@ BaseStatefulPage::BaseStatefulPage(QWidget *parent)
     : QWidget(parent)
 {
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
+        m_viewState.build();
         update();
     });
 }
@@ -25,7 +25,7 @@ void BaseStatefulPage::build()
         return;
     }
     m_built = true;
-    onBuild();
+    m_viewState.build();
     contentSize = SystemUtils::getScreenSize(this);
     m_appBar = getAppBar();
     m_body = qobject_cast<LoadingLayout *>(getBody());

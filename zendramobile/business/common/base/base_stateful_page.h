@@ -22,7 +22,7 @@ class LoadingLayout;
 // behaviour it may replace. The frame is made on the first show (or by an
 // explicit build()); every later resize counts as a new build: the content
 // size, the layout hook and the orientation follow it.
-class BaseStatefulPage : public QWidget, public StateMixed
+class BaseStatefulPage : public QWidget
 {
     Q_OBJECT
 public:
@@ -76,4 +76,7 @@ private:
     CommonAppbarView *m_appBar = nullptr;
     LoadingLayout *m_body = nullptr;
     std::optional<Orientation> m_lastOrientation;
+
+protected:
+    ViewState m_viewState{this};
 };

@@ -199,7 +199,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QW
     connect(&Message::instance(), &Message::languageChanged, this, &BottomStatusBarWidget::retext);
     followCurrentRow();
     updateDots();
-    onInitState();
+    m_viewState.initState();
     _ping();
 }
 
@@ -219,7 +219,7 @@ BottomStatusBarWidget::~BottomStatusBarWidget()
     if (m_prober) {
         m_prober->removeReloadListener(key);
     }
-    onDispose();
+    m_viewState.dispose();
 }
 
 QString BottomStatusBarWidget::listenerKey() const
@@ -229,7 +229,7 @@ QString BottomStatusBarWidget::listenerKey() const
 
 void BottomStatusBarWidget::onBuild()
 {
-    StateMixed::onBuild();
+    m_viewState.build();
 }
 
 // ---- layout ---------------------------------------------------------------------

@@ -31,7 +31,7 @@ class QVariantAnimation;
 // and the arrow that opens the world map. It is at least 1,300 wide and
 // scrolls sideways in a narrower window. While shown it keeps the
 // access-server prober sweeping.
-class BottomStatusBarWidget : public QWidget, public StateMixed
+class BottomStatusBarWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -89,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void onBuild() override;
+    void onBuild();
 
 private:
     void buildContent();
@@ -143,4 +143,7 @@ private:
 
     QPointer<OverlayLayer> m_timeMapOverlay;
     QPointer<OverlayLayer> m_accessServersOverlay;
+
+private:
+    ViewState m_viewState{this};
 };

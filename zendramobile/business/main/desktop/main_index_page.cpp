@@ -58,7 +58,7 @@ MainIndexPage::~MainIndexPage()
     AppUtils::instance().clearGlobalData();
     cancelChartWatchdog();
     dispose();
-    onDispose();
+    m_viewState.dispose();
 }
 
 int MainIndexPage::correctedChartIndex(const QStringList &symbols, int storedIndex)
@@ -95,7 +95,7 @@ void MainIndexPage::initState()
     global.tradeViewModelDesktop();
 
     initPostFrame([this] { onPostFrame(); });
-    onInitState();
+    m_viewState.initState();
 }
 
 QWidget *MainIndexPage::buildPopScopeChild()

@@ -175,7 +175,7 @@ TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks,
 
     buildContent();
     rebuild();
-    onInitState();
+    m_viewState.initState();
 }
 
 TopTitleBarWidget::~TopTitleBarWidget()
@@ -188,7 +188,7 @@ TopTitleBarWidget::~TopTitleBarWidget()
             layer->close();
         }
     }
-    onDispose();
+    m_viewState.dispose();
 }
 
 QString TopTitleBarWidget::accountName() const
@@ -198,7 +198,7 @@ QString TopTitleBarWidget::accountName() const
 
 void TopTitleBarWidget::onBuild()
 {
-    StateMixed::onBuild();
+    m_viewState.build();
 }
 
 // ---- layout ---------------------------------------------------------------------

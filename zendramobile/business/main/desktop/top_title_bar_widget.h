@@ -28,7 +28,7 @@ struct TitleBarHooks;
 // zones over the buttons move between the menus. Its view model reads the
 // flags and the session's ends; the bar shows its notices and logs out when
 // it asks.
-class TopTitleBarWidget : public QWidget, public StateMixed
+class TopTitleBarWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -133,7 +133,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void onBuild() override;
+    void onBuild();
 
 private:
     void buildContent();
@@ -174,4 +174,7 @@ private:
     QPointer<UserSettingWidget> m_languageMenu;
     QPointer<UserSettingWidget> m_themeMenu;
     QPointer<UserSettingWidget> m_placeOrderMenu;
+
+private:
+    ViewState m_viewState{this};
 };

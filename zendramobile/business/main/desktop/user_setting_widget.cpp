@@ -29,13 +29,13 @@ UserSettingWidget::UserSettingWidget(QList<SettingWidgetData> rows, QWidget *par
     , m_rows(std::move(rows))
 {
     setObjectName(QStringLiteral("userSettingMenu"));
-    onBuild();
+    m_viewState.build();
     for (int i = 0; i < m_rows.size(); ++i) {
         auto *row = new UserSettingRowView(this, i);
         m_rowViews.append(row);
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
-        onBuild();
+        m_viewState.build();
         updateGeometry();
         update();
     });

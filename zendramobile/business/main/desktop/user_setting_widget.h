@@ -29,7 +29,7 @@ class UserSettingRowView;
 // as the widest row but at least 108. The row the pointer entered last is
 // highlighted (leaving the menu keeps it so); entering a row runs its hover
 // action, clicking it its tap action.
-class UserSettingWidget : public QWidget, public StateMixed
+class UserSettingWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -61,6 +61,9 @@ private:
     QList<SettingWidgetData> m_rows;
     QList<UserSettingRowView *> m_rowViews;
     QString m_hoveredTitle;
+
+private:
+    ViewState m_viewState{this};
 };
 
 // One row of a UserSettingWidget: the selection column when the row has one,

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-PriceTextParts PlaceOrdersButtonMixed::priceItems(const QString &price)
+PriceTextParts PriceTile::priceItems(const QString &price)
 {
     PriceTextParts parts;
     const QStringList pieces = price.split(u'.');
@@ -53,7 +53,7 @@ PriceTextParts PlaceOrdersButtonMixed::priceItems(const QString &price)
     return parts;
 }
 
-double PlaceOrdersButtonMixed::priceTextWidth(const QString &price, const QFont &small, const QFont &big)
+double PriceTile::priceTextWidth(const QString &price, const QFont &small, const QFont &big)
 {
     const PriceTextParts parts = priceItems(price);
     const QFontMetricsF smallMetrics(small);

@@ -21,18 +21,18 @@ struct PriceTextParts
     bool operator==(const PriceTextParts &other) const = default;
 };
 
-// The shared routines of the SELL/BUY price tiles.
-class PlaceOrdersButtonMixed
-{
-public:
-    static constexpr double kMinTileWidth = 118;
+// The price text of the SELL/BUY tiles, as the tiles call it.
+namespace PriceTile {
 
-    // "1.23456" gives "1." / "23" / "45" / "6"; "12345" gives "12" / - / "34" / "5".
-    static PriceTextParts priceItems(const QString &price);
-    // The width a tile needs for the text: the small parts in `small`, the big
-    // part in `big`, plus 52 of padding and arrow; at least 118.
-    static double priceTextWidth(const QString &price, const QFont &small, const QFont &big);
-};
+inline constexpr double kMinTileWidth = 118;
+
+// "1.23456" gives "1." / "23" / "45" / "6"; "12345" gives "12" / - / "34" / "5".
+PriceTextParts priceItems(const QString &price);
+// The width a tile needs for the text: the small parts in `small`, the big
+// part in `big`, plus 52 of padding and arrow; at least 118.
+double priceTextWidth(const QString &price, const QFont &small, const QFont &big);
+
+} // namespace PriceTile
 
 // What the stop-loss and take-profit section works out from its two prices:
 // the side they fit and which tiles stay usable.

@@ -171,7 +171,7 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
                      (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, m_title);
 
     // The price row: small parts, the big pip digits, the raised last digit.
-    const PriceTextParts parts = PlaceOrdersButtonMixed::priceItems(priceText());
+    const PriceTextParts parts = PriceTile::priceItems(priceText());
     TextStyle smallStyle =
         theme.textTheme.titleLarge.value_or(TextStyle{}).withFontFamily(QStringLiteral("Roboto_Medium"));
     if (!smallStyle.fontSize) {
@@ -250,8 +250,8 @@ double PlaceOrdersButtonWidgetForChart::stripWidth(const QString &askText, const
     }
     const QFont small = smallFont(base);
     const QFont big = bigFont(base);
-    return 2 * std::max(PlaceOrdersButtonMixed::priceTextWidth(askText, small, big),
-                        PlaceOrdersButtonMixed::priceTextWidth(bidText, small, big));
+    return 2 * std::max(PriceTile::priceTextWidth(askText, small, big),
+                        PriceTile::priceTextWidth(bidText, small, big));
 }
 
 void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
@@ -284,7 +284,7 @@ void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
 
     // The price row: the small parts and the big pip digits as one run, the
     // last digit raised; the arrow at the other end.
-    const PriceTextParts parts = PlaceOrdersButtonMixed::priceItems(priceText());
+    const PriceTextParts parts = PriceTile::priceItems(priceText());
     const QFont small = smallFont(font());
     const QFont big = bigFont(font());
     const QFontMetricsF smallMetrics(small);

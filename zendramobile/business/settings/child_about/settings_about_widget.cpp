@@ -133,7 +133,7 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
     ViewModelRegistry::instance().put(m_viewModel, AboutViewModel::kTag);
-    onBuild();
+    m_viewState.build();
     // The cached record is in place before the first build below.
     const bool haveCache = m_viewModel->setAboutCacheData();
 
@@ -154,14 +154,14 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
             co_await fetch;
         }(m_viewModel, std::move(args)));
     rebuild();
-    onInitState();
+    m_viewState.initState();
 }
 
 SettingsAboutWidget::~SettingsAboutWidget()
 {
     m_viewModel->clear();
     ViewModelRegistry::instance().removeInstance(AboutViewModel::kTag, m_viewModel.get());
-    onDispose();
+    m_viewState.dispose();
 }
 
 OverlayLayer *SettingsAboutWidget::show(QWidget *context)
@@ -203,7 +203,7 @@ void SettingsAboutWidget::resizeEvent(QResizeEvent *event)
 
 void SettingsAboutWidget::rebuild()
 {
-    onBuild();
+    m_viewState.build();
     // A rebuilt panel keeps the place the trader dragged it to.
     double start = (SystemUtils::getSafeScreenWidth(m_context ? m_context.data() : this) - kPanelWidth) / 2;
     double top = kTop;

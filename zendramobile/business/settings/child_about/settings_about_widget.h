@@ -21,7 +21,7 @@ class QScrollArea;
 // it; a click beside it flashes the frame. Each of the contact e-mail,
 // phone, address and copyright lines that is empty takes 35 off the panel
 // (568 high with all four, 428 with none).
-class SettingsAboutWidget : public QWidget, public StateMixed
+class SettingsAboutWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -79,4 +79,7 @@ private:
     QWidget *m_okButton = nullptr;
     QWidget *m_poweredBy = nullptr;
     QWidget *m_activity = nullptr;
+
+private:
+    ViewState m_viewState{this};
 };

@@ -36,7 +36,7 @@ SecurityTFACodePage::SecurityTFACodePage(std::function<void(bool)> onResult, con
     UIUtils::showNoticesOf(m_viewModel.get());
     ViewModelRegistry::instance().put(m_viewModel, SecurityCodeViewModel::kTag);
     m_viewModel->onInit();
-    onInitState();
+    m_viewState.initState();
 }
 
 SecurityTFACodePage::~SecurityTFACodePage()
@@ -46,7 +46,7 @@ SecurityTFACodePage::~SecurityTFACodePage()
     }
     m_viewModel->cancel();
     ViewModelRegistry::instance().removeInstance(SecurityCodeViewModel::kTag, m_viewModel.get());
-    onDispose();
+    m_viewState.dispose();
 }
 
 ButtonStyle SecurityTFACodePage::buttonStyle() const
