@@ -113,6 +113,80 @@ int declaredAccessorLine(const Source &source, const QString &service)
     return 0;
 }
 
+struct MakerDeclaration
+{
+    // "Owner::name": the class, struct or namespace that declares it.
+    QString name;
+    int line = 0;
+};
+
+// The global makers and factory setters a header declares: static slots that
+// answer a std::function by reference, and set.../install... functions of a
+// class (static) or a namespace that take a maker, a factory or an interface.
+QList<MakerDeclaration> makerDeclarations(const Source &source)
+{
+    static const QRegularExpression scopeHead(
+        QStringLiteral("^\\s*(class|struct|namespace)\\s+(\\w+)\\b[^;]*$"));
+    static const QRegularExpression slot(
+        QStringLiteral("^\\s*static\\s+std::function\\s*<.*>\\s*&\\s*(\\w+)\\s*\\("));
+    static const QRegularExpression setter(
+        QStringLiteral("^\\s*(static\\s+)?[^()=;{}]*[\\s*&>]((set|install)\\w*)\\s*\\((.*)"));
+    static const QRegularExpression handedThing(QStringLiteral(
+        "std::function\\s*<|std::shared_ptr\\s*<|\\w*(Maker|Factory|Presenter|Opener|Lookup|Chooser)\\b"));
+    QList<MakerDeclaration> found;
+    if (!source.path.endsWith(QStringLiteral(".h"))) {
+        return found;
+    }
+    struct Scope
+    {
+        QString name;
+        bool isNamespace = false;
+        int depth = 0;
+    };
+    QList<Scope> scopes;
+    QString pendingName;
+    bool pendingNamespace = false;
+    int depth = 0;
+    for (qsizetype i = 0; i < source.lines.size(); ++i) {
+        const QString &line = source.lines.at(i);
+        if (!scopes.isEmpty() && scopes.last().depth == depth) {
+            const Scope &scope = scopes.last();
+            if (const QRegularExpressionMatch m = slot.match(line); m.hasMatch() && !scope.isNamespace) {
+                found.append({scope.name + QStringLiteral("::") + m.captured(1), int(i + 1)});
+            } else if (const QRegularExpressionMatch m = setter.match(line);
+                       m.hasMatch() && (scope.isNamespace || !m.captured(1).isEmpty()) &&
+                       handedThing.match(m.captured(4)).hasMatch()) {
+                found.append({scope.name + QStringLiteral("::") + m.captured(2), int(i + 1)});
+            }
+        }
+        if (const QRegularExpressionMatch m = scopeHead.match(line); m.hasMatch()) {
+            pendingName = m.captured(2);
+            pendingNamespace = m.captured(1) == QLatin1String("namespace");
+        }
+        for (const QChar c : line) {
+            if (c == QLatin1Char('{')) {
+                ++depth;
+                if (!pendingName.isEmpty()) {
+                    scopes.append({pendingName, pendingNamespace, depth});
+                    pendingName.clear();
+                }
+            } else if (c == QLatin1Char('}')) {
+                if (!scopes.isEmpty() && scopes.last().depth == depth) {
+                    scopes.removeLast();
+                }
+                --depth;
+            }
+        }
+    }
+    return found;
+}
+
+QRegularExpression useOf(const QString &qualified)
+{
+    const QStringList parts = qualified.split(QStringLiteral("::"));
+    return QRegularExpression(QStringLiteral("\\b%1\\s*::\\s*%2\\b").arg(parts.value(0), parts.value(1)));
+}
+
 } // namespace
 
 QStringList HandedServices::sourceTrees()
@@ -127,8 +201,35 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
     const QList<Source> sources = readSources(root);
     QStringList problems;
     QHash<QString, bool> stillHasAccessor;
+    QHash<QString, bool> stillDeclaresMaker;
     for (const Source &source : sources) {
         const bool owner = rules.owners.contains(source.path);
+        for (const MakerDeclaration &maker : makerDeclarations(source)) {
+            if (rules.stillGlobalMakers.contains(maker.name)) {
+                stillDeclaresMaker.insert(maker.name, true);
+            } else {
+                problems << QStringLiteral(
+                                "%1:%2 declares %3, a global maker: makers and factories are handed "
+                                "in through the session context")
+                                .arg(source.path)
+                                .arg(maker.line)
+                                .arg(maker.name);
+            }
+        }
+        if (!owner) {
+            for (const QString &maker : rules.handedInMakers) {
+                const QRegularExpression use = useOf(maker);
+                for (qsizetype i = 0; i < source.lines.size(); ++i) {
+                    if (use.match(source.lines.at(i)).hasMatch()) {
+                        problems << QStringLiteral(
+                                        "%1:%2 names %3: it is handed in through the session context")
+                                        .arg(source.path)
+                                        .arg(i + 1)
+                                        .arg(maker);
+                    }
+                }
+            }
+        }
         for (const QString &service : rules.stillGlobal) {
             if (!stillHasAccessor.value(service) && declaredAccessorLine(source, service)) {
                 stillHasAccessor.insert(service, true);
@@ -155,6 +256,14 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
                                     .arg(service);
                 }
             }
+        }
+    }
+    for (const QString &maker : rules.stillGlobalMakers) {
+        if (!stillDeclaresMaker.value(maker)) {
+            problems << QStringLiteral(
+                            "%1 is listed as a global maker but is declared no more: take it off the "
+                            "list")
+                            .arg(maker);
         }
     }
     for (const QString &service : rules.stillGlobal) {

@@ -13,6 +13,15 @@
 // ones still global is shortened and the handed-in list grows. (A class
 // "has" its instance() when its own body declares one.)
 //
+// Makers and factories are services too, reached without instance(): a
+// static slot that answers a maker (`static std::function<...> &name()`) or a
+// static setter that takes one (a `set...`/`install...` function of a class
+// or namespace whose parameters name a std::function, a std::shared_ptr or a
+// maker, factory, presenter, opener, lookup or chooser type). Each one declared must be on the list of
+// makers still global, and each on that list must still be declared; a maker
+// handed in (listed as `Owner::name`) is named by no file outside the
+// context's owners. The declaration is read from its first line.
+//
 // Line comments and string literals are left out, so a comment or a test's
 // text may name the old accessor.
 class HandedServices
@@ -27,6 +36,10 @@ public:
         // Files (relative to the root) that build the context and may reach
         // anything.
         QStringList owners;
+        // Makers and factory setters handed in (`Owner::name`).
+        QStringList handedInMakers;
+        // Makers and factory setters still global (`Owner::name`).
+        QStringList stillGlobalMakers;
     };
 
     // The trees that are scanned, relative to the repository root.

@@ -11,9 +11,8 @@ namespace {
 // The services the features are handed through the session context
 // (business/shell/session_context.h), which start-up builds.
 const QStringList kHandedIn{
-    QStringLiteral("DeveloperMenuHooks"),
-    QStringLiteral("LogoutHooks"),
-    QStringLiteral("TitleBarHooks"),
+    QStringLiteral("DeveloperMenuHooks"),  QStringLiteral("LogoutHooks"),   QStringLiteral("MainChartHooks"),
+    QStringLiteral("SettingsWindowHooks"), QStringLiteral("TitleBarHooks"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -31,7 +30,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("JsonConvert"),
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("LocalWebServerManager"),
-    QStringLiteral("MainChartHooks"),
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("NetWorkUtils"),
@@ -40,7 +38,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),
-    QStringLiteral("SettingsWindowHooks"),
     QStringLiteral("SpUtils"),
     QStringLiteral("SymbolIconCache"),
     QStringLiteral("SymbolModelChanges"),
@@ -50,6 +47,49 @@ const QStringList kStillToHandIn{
     QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
     QStringLiteral("WindowsEventManager"),
+};
+
+// Makers and factory setters the features are handed through the context.
+const QStringList kHandedInMakers{
+    QStringLiteral("ChartAndBooksPanel::booksViewMaker"),
+    QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
+};
+
+// Makers, factories and installed interfaces still reached through a global
+// setter of their own until they are handed in too.
+const QStringList kStillGlobalMakers{
+    QStringLiteral("AccessServerClientLink::install"),
+    QStringLiteral("AccessServerSignInLink::install"),
+    QStringLiteral("AccessServerViewModel::setShared"),
+    QStringLiteral("AccountPageIndicatorsInterface::install"),
+    QStringLiteral("AccountPageView::setCommissionOpener"),
+    QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
+    QStringLiteral("BookActionHooks::install"),
+    QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
+    QStringLiteral("BookPanelPageMakers::set"),
+    QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
+    QStringLiteral("ChartHistoryClient::install"),
+    QStringLiteral("ChartServerLink::install"),
+    QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
+    QStringLiteral("ClientLink::install"),
+    QStringLiteral("Global::setTradingLockSetter"),
+    QStringLiteral("GlobalDataManager::setFactory"),
+    QStringLiteral("HistoryPresenter::install"),
+    QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
+    QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
+    QStringLiteral("MessagesController::setMainLanguageChangedListener"),
+    QStringLiteral("MovableAlertPresenter::install"),
+    QStringLiteral("PFXFileImportDialogs::setFileChooser"),
+    QStringLiteral("PfxImportDialogInterface::install"),
+    QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
+    QStringLiteral("PriceAlertPresenter::install"),
+    QStringLiteral("SystemUtils::setUrlOpener"),
+    QStringLiteral("ToastUtilsDesktop::setTurnOffOrderEntryMessages"),
+    QStringLiteral("TradeMessageManagerInterface::install"),
+    QStringLiteral("TradeMessageSink::install"),
+    QStringLiteral("TradeNoticePresenter::install"),
+    QStringLiteral("TradingClientLink::install"),
+    QStringLiteral("UserInfo::setServerKindKnown"),
 };
 
 // Global because the process has one of each: the language tables. (The clock
@@ -70,7 +110,9 @@ struct FixtureFile
 };
 
 // A small tree: two hook tables handed in, a log still global, the owner
-// that builds the context, a view and a test that are handed it.
+// that builds the context, a view and a test that are handed it; a panel
+// whose maker is handed in, and a notice interface still installed globally
+// beside setters that install no maker.
 const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/shell/title_bar_hooks.h",
      "#pragma once\n// Once TitleBarHooks::instance(), now the context's.\nstruct TitleBarHooks\n{\n"
@@ -93,12 +135,23 @@ const FixtureFile kFixtureFiles[] = {
      "    Log::instance();\n}\n"},
     {"tests/main/tst_bar.cpp",
      "#include \"business/main/bar.h\"\nvoid test()\n{\n    SessionContext context;\n}\n"},
+    {"zendramobile/business/shell/panel.h",
+     "#pragma once\nclass Panel : public QWidget\n{\npublic:\n    explicit Panel(SessionContext &context);\n"
+     "    void setModel(std::shared_ptr<Model> model);\n};\n"},
+    {"zendramobile/business/common/notice.h",
+     "#pragma once\nclass Notice\n{\npublic:\n    static void install(std::shared_ptr<Notice> notice);\n"
+     "    static void setSaveEnabled(bool enabled);\n};\n"},
+    {"zendramobile/business/books/books_registration.cpp",
+     "void install(SessionContext &context)\n{\n    context.panels.books = [](QWidget *parent) {\n"
+     "        return new Books(parent);\n    };\n}\n"},
 };
 
 const HandedServices::Rules kFixtureRules{
     {QStringLiteral("TitleBarHooks"), QStringLiteral("SettingsWindowHooks")},
     {QStringLiteral("Log")},
     {QStringLiteral("zendramobile/startup/app_entry.cpp")},
+    {QStringLiteral("Panel::booksViewMaker")},
+    {QStringLiteral("Notice::install")},
 };
 
 bool writeFile(const QString &path, const QByteArray &text)
@@ -129,8 +182,8 @@ private Q_SLOTS:
     void theSourcesReachHandedInServicesOnlyThroughTheContext()
     {
         const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
-        const QStringList problems =
-            HandedServices::check(root, {kHandedIn, kStillToHandIn + kProcessWide, kOwners});
+        const QStringList problems = HandedServices::check(
+            root, {kHandedIn, kStillToHandIn + kProcessWide, kOwners, kHandedInMakers, kStillGlobalMakers});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
@@ -170,6 +223,40 @@ private Q_SLOTS:
         QTest::addRow("service listed as still global that has no global any more")
             << "zendramobile/core/utils/log.h" << QByteArray("#pragma once\nclass Log\n{\npublic:\n};\n")
             << "Log is listed as still global but has no Log::instance() any more: list it as handed in";
+        QTest::addRow("panel declaring a maker slot of its own")
+            << "zendramobile/business/shell/panel.h"
+            << QByteArray("#pragma once\nclass Panel : public QWidget\n{\npublic:\n    explicit "
+                          "Panel(QWidget *parent);\n"
+                          "    static std::function<QWidget *(QWidget *parent)> &booksViewMaker();\n};\n")
+            << "zendramobile/business/shell/panel.h:6 declares Panel::booksViewMaker, a global maker: makers "
+               "and "
+               "factories are handed in through the session context";
+        QTest::addRow("namespace setter taking a maker")
+            << "zendramobile/business/books/page_makers.h"
+            << QByteArray("#pragma once\nnamespace PageMakers {\nusing Maker = std::function<QWidget "
+                          "*(QWidget *)>;\n"
+                          "void set(int type, Maker maker);\n} // namespace PageMakers\n")
+            << "zendramobile/business/books/page_makers.h:4 declares PageMakers::set, a global maker: makers "
+               "and "
+               "factories are handed in through the session context";
+        QTest::addRow("factory setter of a class")
+            << "zendramobile/business/shell/data.h"
+            << QByteArray("#pragma once\nclass Data\n{\npublic:\n    static void setFactory(int item, "
+                          "Factory factory);\n"
+                          "};\n")
+            << "zendramobile/business/shell/data.h:5 declares Data::setFactory, a global maker: makers and "
+               "factories are handed in through the session context";
+        QTest::addRow("registration reaching a handed-in maker through its global")
+            << "zendramobile/business/books/books_registration.cpp"
+            << QByteArray("void install()\n{\n    Panel::booksViewMaker() = [](QWidget *parent) {\n"
+                          "        return new Books(parent);\n    };\n}\n")
+            << "zendramobile/business/books/books_registration.cpp:3 names Panel::booksViewMaker: it is "
+               "handed in "
+               "through the session context";
+        QTest::addRow("maker listed as still global that is declared no more")
+            << "zendramobile/business/common/notice.h"
+            << QByteArray("#pragma once\nclass Notice\n{\npublic:\n    void show();\n};\n")
+            << "Notice::install is listed as a global maker but is declared no more: take it off the list";
     }
 
     void plantedFaultIsReported()

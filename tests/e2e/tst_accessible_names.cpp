@@ -269,7 +269,7 @@ private Q_SLOTS:
         for (const QString &symbol : {kEur, kGbp}) {
             QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(symbol) && symbolMap().value(symbol)->ask() > 0,
                                      kWait);
-            MarketWatchActions::openOrderEntry(mainPage(), symbol);
+            MarketWatchActions::openOrderEntry(mainPage(), symbol, mainPage()->context());
             auto *entry = waitForPanel<PlaceOrderEntryWidget>();
             QVERIFY(entry);
             QTRY_COMPARE(entry->manager()->title(), symbol);
@@ -304,7 +304,7 @@ private Q_SLOTS:
                 qInfo().noquote() << look << "current position row:"
                                   << AccessibleWalk::nameOf(QApplication::focusWidget());
 
-                MarketWatchActions::openOrderEntry(mainPage(), kEur);
+                MarketWatchActions::openOrderEntry(mainPage(), kEur, mainPage()->context());
                 auto *entry = waitForPanel<PlaceOrderEntryWidget>();
                 QVERIFY(entry);
                 QList<QWidget *> tabbed;
@@ -378,7 +378,7 @@ private Q_SLOTS:
         }
 
         // ---- the order entry: each tab; a market BUY and a BUY limit placed --------------
-        MarketWatchActions::openOrderEntry(mainPage(), kEur);
+        MarketWatchActions::openOrderEntry(mainPage(), kEur, mainPage()->context());
         auto *entry = waitForPanel<PlaceOrderEntryWidget>();
         QVERIFY(entry);
         QTRY_COMPARE(entry->manager()->title(), kEur);

@@ -22,6 +22,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -57,6 +58,9 @@ const QPoint kOverBooks(700, kBooksTop + 150);
 class TestBookSymbolDrag : public QObject
 {
     Q_OBJECT
+
+    // The chart hooks the main models made here are handed.
+    MainChartHooks m_chartHooks;
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
@@ -191,7 +195,8 @@ private Q_SLOTS:
         m_panel->updatePositionByScreenSize(892, 1200);
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
-        m_chart = std::make_shared<MainDataManager>(kChartSymbol, false, QStringList{kChartSymbol});
+        m_chart =
+            std::make_shared<MainDataManager>(m_chartHooks, kChartSymbol, false, QStringList{kChartSymbol});
         GlobalDataManager::instance().setMainDataManager(m_chart);
     }
 

@@ -15,6 +15,7 @@
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/trade_list_model.h"
@@ -123,6 +124,9 @@ protected:
 class TestMarketWatchViews : public QObject
 {
     Q_OBJECT
+
+    // The views made here are handed this one, as the registrations hand the session's.
+    SessionContext m_context;
 
     IsolatedTestEnvironment m_env;
 
@@ -339,7 +343,7 @@ private Q_SLOTS:
     {
         const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         {
-            MarketWatchSymbolDetailCell cell(model, true, nullptr);
+            MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
             cell.resize(378, cell.sizeHint().height());
             QVERIFY(cell.header()->showsChange());
             QVERIFY(cell.depthView());
@@ -348,7 +352,7 @@ private Q_SLOTS:
         }
         AppConfigs::instance().serverVersion = 5;
         AppConfigs::instance().enableL2 = false;
-        MarketWatchSymbolDetailCell cell(model, true, nullptr);
+        MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
         cell.resize(378, cell.sizeHint().height());
         // The MT gateway's opened row has its change too (it used to show none).
         QVERIFY(cell.header()->showsChange());
@@ -356,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(cell.depthArea()->height(), MarketWatchSymbolDetailCell::kDepthAreaHeight);
 
         // Without the server record: no lots editor, and nothing to open it with.
-        MarketWatchSymbolDetailCell bare(std::make_shared<SymbolModel>(), true, nullptr);
+        MarketWatchSymbolDetailCell bare(std::make_shared<SymbolModel>(), true, nullptr, m_context);
         QVERIFY(!bare.lotsEditor());
         QVERIFY(!bare.lotsModel());
     }
@@ -518,7 +522,7 @@ private Q_SLOTS:
             models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
             rows.append(models.last());
         }
-        MarketWatchListView list(nullptr, false);
+        MarketWatchListView list(nullptr, false, m_context);
         list.resize(400, 400);
         list.rowsModel()->setRows(rows);
         list.show();
@@ -564,7 +568,7 @@ private Q_SLOTS:
             models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
             rows.append(models.last());
         }
-        MarketWatchListView list(nullptr, false);
+        MarketWatchListView list(nullptr, false, m_context);
         list.resize(400, 400);
         list.rowsModel()->setRows(rows);
         auto *sizes = new SizeCountingDelegate(list.itemDelegate(), &list);

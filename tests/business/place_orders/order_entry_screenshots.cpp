@@ -3,6 +3,7 @@
 #include "app/global/app_configs.h"
 #include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "core/languages/message_utils.h"
@@ -48,7 +49,8 @@ void render(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
-    PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"));
+    SessionContext context;
+    PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);
     panel.show();

@@ -344,10 +344,10 @@ private Q_SLOTS:
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
         SettingsRegistration::install(m_context);
-        const auto uninstall = qScopeGuard([] { SettingsWindowHooks::resetForTest(); });
+        const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
         QWidget window;
         window.resize(1200, 800);
-        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window);
+        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window, &m_context.settingsWindow);
         selector->setGeometry(0, 0, 400, 46);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

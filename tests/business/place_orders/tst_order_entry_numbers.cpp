@@ -17,6 +17,7 @@
 #include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "core/storage/session.h"
@@ -162,6 +163,8 @@ class TestOrderEntryNumbers : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QString m_account;
     QList<QByteArray> m_bodies;
+    // The panels made here are handed this one, as the registrations hand the session's.
+    SessionContext m_context;
     std::unique_ptr<QWidget> m_window;
 
     ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
@@ -508,7 +511,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
     case Form::placeLimit:
     case Form::placeStop:
     case Form::placeThreshold: {
-        auto *panel = new PlaceOrderEntryWidget(name, m_window.get());
+        auto *panel = new PlaceOrderEntryWidget(name, m_context, m_window.get());
         panel->resize(800, 1000);
         panel->show();
         const int tab = int(form) - int(Form::placeMarket);

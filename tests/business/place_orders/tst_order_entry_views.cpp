@@ -13,6 +13,7 @@
 #include "business/place_orders/desktop/place_order_entry_widget.h"
 #include "business/place_orders/desktop/place_orders_button_mixed.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "core/languages/message_utils.h"
@@ -92,6 +93,9 @@ private:
 class TestOrderEntryViews : public QObject
 {
     Q_OBJECT
+
+    // The views made here are handed this one, as the registrations hand the session's.
+    SessionContext m_context;
 
     IsolatedTestEnvironment m_env;
 
@@ -488,7 +492,7 @@ private Q_SLOTS:
         model->setBid(150.000);
         model->setAsk(150.020);
         symbolMap().insert(yen->sym, model);
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.onSymbolChanged(yen->sym);
         panel.selectTab(3);
         PlaceOrderFormWidget *threshold = panel.form(3);
@@ -717,7 +721,7 @@ private Q_SLOTS:
     void panelTabsAndHeights()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.resize(1200, 900);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -743,7 +747,7 @@ private Q_SLOTS:
     void panelHasFourTabsInPositionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         QCOMPARE(panel.tabCount(), 4);
         panel.selectTab(3);
         PlaceOrderFormWidget *threshold = panel.form(3);
@@ -754,7 +758,7 @@ private Q_SLOTS:
 
     void symbolChangeResetsPricesAndIgnoresTheSameSymbol()
     {
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.selectTab(1);
         PlaceOrderFormWidget *limit = panel.form(1);
         limit->item(PlaceOrdersItemType::limitPrice)->number = dec("1.20000");
@@ -820,7 +824,7 @@ private Q_SLOTS:
 
     void outsidePressFlashesTheFrameOnce()
     {
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.resize(1200, 900);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -857,7 +861,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(bool, rightToLeft);
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         panel.resize(1200, 900);
         panel.show();
@@ -909,7 +913,7 @@ private Q_SLOTS:
     void arabicKeepsSellOnTheLeft()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        PlaceOrderEntryWidget panel(kSymbol);
+        PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.setLayoutDirection(Qt::RightToLeft);
         panel.resize(1200, 900);
         panel.show();

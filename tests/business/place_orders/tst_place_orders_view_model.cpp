@@ -254,10 +254,11 @@ private Q_SLOTS:
     void smallChartOfThePanel()
     {
         QStringList calls;
-        MainChartHooks::instance().makeChartDataModel = [&calls] {
+        MainChartHooks hooks;
+        hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataManager manager(kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -274,7 +275,6 @@ private Q_SLOTS:
         manager.dataManager()->clear();
         QCOMPARE(calls.last(), QStringLiteral("clear"));
         QVERIFY(manager.dataManager()->placeOrdersDataModel().currentItems().isEmpty());
-        MainChartHooks::resetForTest();
     }
 
     // No cached list and no client dictionary: no symbols until the list arrives.

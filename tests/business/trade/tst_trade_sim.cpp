@@ -17,6 +17,7 @@
 #include "business/main/desktop/main_index_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data_manager/trade_manager.h"
@@ -77,6 +78,9 @@ QStringList jsonNames(const QJsonValue &value)
 class TestTradeSim : public QObject
 {
     Q_OBJECT
+
+    // The session the terminal started here is handed; the test reaches its hooks.
+    SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     // Back-office reads of the symbol list as the broker answered them, failures included.
@@ -160,14 +164,14 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 't')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start();
+        AppEntry::start(m_context);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
-        installChartFakes();
+        installChartFakes(m_context.mainChart);
     }
 
     void cleanupTestCase()
     {
-        MainChartHooks::resetForTest();
+        m_context.mainChart = {};
         AppEntry::shutDown();
         m_sim.reset();
     }

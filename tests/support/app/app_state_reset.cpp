@@ -28,8 +28,6 @@
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/settings/market_watch_port.h"
-#include "business/shell/data/main_chart_hooks.h"
-#include "business/shell/settings_window_hooks.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/data/symbol_map.h"
@@ -86,8 +84,6 @@ void resetApplicationState()
     ChartServerLink::install(nullptr);
     ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
-    MainChartHooks::resetForTest();
-    SettingsWindowHooks::resetForTest();
     MarketWatchPort::resetForTest();
     ChartLinks::resetForTest();
     HttpHooks::resetForTest();

@@ -5,7 +5,6 @@
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/modules/trade_message_manager.h"
-#include "business/shell/chart_and_books_panel.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 
@@ -22,7 +21,7 @@ void BooksRegistration::install(SessionContext &context)
                                   [] { return std::make_shared<TicketPageDataManager>(); });
     GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
                                   [] { return std::make_shared<PositionPageDataManager>(); });
-    ChartAndBooksPanel::booksViewMaker() = [&context](QWidget *parent) -> QWidget * {
+    context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);
     };
 }

@@ -64,10 +64,10 @@ std::shared_ptr<MainDataModel> mainDataModel()
 
 void ChartRegistration::install(SessionContext &context)
 {
-    MainChartHooks::instance().makeChartDataModel = [] {
+    context.mainChart.makeChartDataModel = [] {
         return std::make_unique<ChartDataModel>();
     };
-    MainChartHooks::instance().makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+    context.mainChart.makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
         return new ChartPanelWidget(std::move(model), parent);
     };
     ChartServerLink::install(LocalWebServerManager::shared());
@@ -105,8 +105,8 @@ void ChartRegistration::install(SessionContext &context)
 
 void ChartRegistration::uninstall(SessionContext &context)
 {
-    MainChartHooks::instance().makeChartDataModel = nullptr;
-    MainChartHooks::instance().makeChartPanel = nullptr;
+    context.mainChart.makeChartDataModel = nullptr;
+    context.mainChart.makeChartPanel = nullptr;
     ChartServerLink::install(nullptr);
     context.logout.stopLocalWebServer = nullptr;
     ChartLinks::resetForTest();

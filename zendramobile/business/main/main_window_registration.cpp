@@ -110,9 +110,8 @@ void subscribeMainDataModelFeed()
     });
 }
 
-void fillMainChartHooks()
+void fillMainChartHooks(MainChartHooks &hooks)
 {
-    MainChartHooks &hooks = MainChartHooks::instance();
     hooks.findSymByName = [](const QString &name) {
         return BusinessManager::instance().findSymByName(name);
     };
@@ -137,6 +136,10 @@ void fillMainChartHooks()
 
 void MainWindowRegistration::install(SessionContext &context)
 {
+    // The main page is made with the context of the latest install, even when
+    // an earlier one hooked in the rest.
+    RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
+    fillMainChartHooks(context.mainChart);
     if (g_installed) {
         // A bus emptied by a test gets its feed back.
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -148,24 +151,22 @@ void MainWindowRegistration::install(SessionContext &context)
     BusinessMsgHandler::install();
     BusinessManager::installClientLink();
     AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
-    RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
     AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page =
             GlobalDataManager::instance().accountPageDataManager();
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
     });
-    fillMainChartHooks();
     TradeNoticePresenter::install(std::make_shared<TradeNoticePresenterDesktop>());
     subscribeMainDataModelFeed();
 }
 
-void MainWindowRegistration::uninstall()
+void MainWindowRegistration::uninstall(SessionContext &context)
 {
     businessEventBus().off(kFeedKey);
     delete feedContext();
     feedContext() = nullptr;
-    MainChartHooks &hooks = MainChartHooks::instance();
+    MainChartHooks &hooks = context.mainChart;
     hooks.findSymByName = nullptr;
     hooks.addChartInterest = nullptr;
     hooks.changeChartInterest = nullptr;

@@ -5,16 +5,18 @@ struct SessionContext;
 // What the main window and its trading-server bridge hook into the layers
 // around them, once, before start-up runs (AppEntry::start): the receiver of
 // the client's callbacks, the shell's and the access-server prober's links to
-// the held client, the bridge members of MainChartHooks, and the feed of the
+// the held client, the bridge members of the context's MainChartHooks, and the feed of the
 // main chart's model (found under Session's main tab tag) with the quotes,
 // symbol lists, chart history and server information of the business event
 // bus.
 class MainWindowRegistration
 {
 public:
-    // Idempotent; subscribes the feed again when the bus has lost it.
+    // Hooks in once; a later install hands its own context to the pages and
+    // hook tables made from then on, and subscribes the feed again when the
+    // bus has lost it.
     static void install(SessionContext &context);
-    // Tests only: removes the hooks and the feed again.
-    static void uninstall();
+    // Tests only: removes the hooks (the context's too) and the feed again.
+    static void uninstall(SessionContext &context);
     static bool isInstalled();
 };

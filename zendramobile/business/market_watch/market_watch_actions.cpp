@@ -12,9 +12,9 @@
 
 #include <QPointer>
 
-void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol)
+void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session)
 {
-    if (OverlayLayer *layer = OverlayLayer::open(context, new PlaceOrderEntryWidget(symbol))) {
+    if (OverlayLayer *layer = OverlayLayer::open(context, new PlaceOrderEntryWidget(symbol, session))) {
         layer->setObjectName(QStringLiteral("marketWatchPlaceOrderLayer"));
     }
 }

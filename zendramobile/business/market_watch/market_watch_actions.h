@@ -6,11 +6,13 @@
 
 class LotsQtyEditorDataModel;
 class QWidget;
+struct SessionContext;
 
 // What the market-watch rows open and send.
 namespace MarketWatchActions {
-// The order-entry panel for the symbol, over the window that holds `context`.
-void openOrderEntry(QWidget *context, const QString &symbol);
+// The order-entry panel for the symbol, over the window that holds `context`;
+// the panel is handed the session's context.
+void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session);
 // The symbol-detail window for the symbol, over the window that holds `context`.
 void openSymbolDetail(QWidget *context, const QString &symbol);
 // Shows the symbol on the main chart.

@@ -29,8 +29,9 @@ constexpr int kSpinnerTurnMs = 1000;
 } // namespace
 
 MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller,
-                                         bool favoritesPage, QWidget *parent)
+                                         bool favoritesPage, SessionContext &context, QWidget *parent)
     : QListView(parent)
+    , m_context(context)
     , m_controller(std::move(controller))
     , m_favoritesPage(favoritesPage)
     , m_rows(new MarketWatchRowsModel(this))
@@ -120,7 +121,8 @@ void MarketWatchListView::reload()
         delete m_detail;
         m_detailSymbol = expanded;
         if (expanded) {
-            m_detail = new MarketWatchSymbolDetailCell(expanded, !m_favoritesPage, m_controller, viewport());
+            m_detail = new MarketWatchSymbolDetailCell(expanded, !m_favoritesPage, m_controller, m_context,
+                                                       viewport());
             m_detail->setHeaderTap([this, weak = std::weak_ptr<SymbolModel>(expanded)] {
                 if (const SymbolModelPtr symbol = weak.lock(); symbol && m_controller) {
                     m_controller->closeSymbol(symbol);
@@ -164,7 +166,7 @@ void MarketWatchListView::tapRow(int row)
 void MarketWatchListView::doubleTapRow(int row)
 {
     if (const SymbolModelPtr symbol = m_rows->symbolAt(row)) {
-        MarketWatchActions::openOrderEntry(this, symbol->name());
+        MarketWatchActions::openOrderEntry(this, symbol->name(), m_context);
     }
 }
 

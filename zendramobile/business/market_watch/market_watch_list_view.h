@@ -17,6 +17,7 @@ class MarketWatchRowDelegate;
 class MarketWatchRowsModel;
 class QVariantAnimation;
 class TradeViewModelDesktop;
+struct SessionContext;
 
 // One page of market-watch rows: the trade list (tab headers and symbols) or
 // the favourites. Closed rows are painted by MarketWatchRowDelegate; the one
@@ -37,8 +38,9 @@ class MarketWatchListView : public QListView
 {
     Q_OBJECT
 public:
+    // The context is the session's; the order entry it opens is handed it.
     MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller, bool favoritesPage,
-                        QWidget *parent = nullptr);
+                        SessionContext &context, QWidget *parent = nullptr);
     ~MarketWatchListView() override;
 
     MarketWatchRowsModel *rowsModel() const { return m_rows; }
@@ -93,6 +95,7 @@ private:
     void runPendingTap();
     QPointF windowPosition(const QPoint &viewportPosition) const;
 
+    SessionContext &m_context;
     std::shared_ptr<TradeViewModelDesktop> m_controller;
     bool m_favoritesPage;
     MarketWatchRowsModel *m_rows;

@@ -334,7 +334,7 @@ MarketWatchListPage::MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> 
     : QWidget(parent)
     , m_controller(std::move(controller))
     , m_header(new MarketWatchEditHeader(m_controller, context.titleBar, this))
-    , m_list(new MarketWatchListView(m_controller, false, this))
+    , m_list(new MarketWatchListView(m_controller, false, context, this))
     , m_spinner(new LoadingIndicator(this))
 {
     setObjectName(QStringLiteral("marketWatchListPage"));
@@ -361,10 +361,10 @@ void MarketWatchListPage::resizeEvent(QResizeEvent *event)
 }
 
 MarketWatchFavoritePage::MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller,
-                                                 QWidget *parent)
+                                                 SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
-    , m_list(new MarketWatchListView(m_controller, true, this))
+    , m_list(new MarketWatchListView(m_controller, true, context, this))
     , m_spinner(new LoadingIndicator(this))
 {
     setObjectName(QStringLiteral("marketWatchFavoritePage"));
@@ -406,7 +406,7 @@ MarketWatchPage::MarketWatchPage(SessionContext &context, QWidget *parent)
     column->addWidget(m_tabBar);
     m_pages = new QStackedWidget(m_content);
     m_listPage = new MarketWatchListPage(m_controller, context, m_pages);
-    m_favoritePage = new MarketWatchFavoritePage(m_controller, m_pages);
+    m_favoritePage = new MarketWatchFavoritePage(m_controller, context, m_pages);
     m_pages->addWidget(m_listPage);
     m_pages->addWidget(m_favoritePage);
     column->addWidget(m_pages, 1);

@@ -127,8 +127,8 @@ class MarketWatchFavoritePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller,
-                                     QWidget *parent = nullptr);
+    MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                            QWidget *parent = nullptr);
 
     MarketWatchListView *list() const { return m_list; }
     LoadingIndicator *spinner() const { return m_spinner; }

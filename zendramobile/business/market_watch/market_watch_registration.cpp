@@ -1,12 +1,11 @@
 #include "business/market_watch/market_watch_registration.h"
 
 #include "business/market_watch/market_watch_page.h"
-#include "business/shell/chart_and_books_panel.h"
 #include "business/shell/session_context.h"
 
 void MarketWatchRegistration::install(SessionContext &context)
 {
-    ChartAndBooksPanel::marketWatchViewMaker() = [&context](QWidget *parent) -> QWidget * {
+    context.panels.marketWatch = [&context](QWidget *parent) -> QWidget * {
         return new MarketWatchPage(context, parent);
     };
 }

@@ -37,7 +37,7 @@ const QString kInCollectionIcon = QStringLiteral("assets/images/desktop_images/m
 
 MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
                                                  std::shared_ptr<TradeViewModelDesktop> controller,
-                                                 QWidget *parent)
+                                                 SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_controller(std::move(controller))
@@ -65,9 +65,9 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
                  }
              });
     }
-    icon(QStringLiteral("detailPlaceOrder"), DesktopImages::marketPlaceIcon(), false, [this, name] {
+    icon(QStringLiteral("detailPlaceOrder"), DesktopImages::marketPlaceIcon(), false, [this, name, &context] {
         if (Global::validDelayButtonCanClick() && !Global::globalPermissionIfViewOnly()) {
-            MarketWatchActions::openOrderEntry(this, name);
+            MarketWatchActions::openOrderEntry(this, name, context);
         }
     });
     icon(QStringLiteral("detailAddToChart"), DesktopImages::marketAddIcon(), true,
@@ -249,7 +249,7 @@ void MarketWatchDetailHeader::mouseReleaseEvent(QMouseEvent *event)
 
 MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
                                                          std::shared_ptr<TradeViewModelDesktop> controller,
-                                                         QWidget *parent)
+                                                         SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
 {
@@ -258,7 +258,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     if (m_symbol && m_symbol->symbol()) {
         m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol());
     }
-    m_header = new MarketWatchDetailHeader(m_symbol, addAllowed, std::move(controller), this);
+    m_header = new MarketWatchDetailHeader(m_symbol, addAllowed, std::move(controller), context, this);
 
     PlaceOrdersViewArgs args;
     args.disableType = PlaceOrderButtonDisableType::na;

@@ -17,6 +17,7 @@ class LotsQtyEditorDataModel;
 class MarketWatchDepthWidget;
 class PlaceOrdersViewWidget;
 class TradeViewModelDesktop;
+struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
 // only) and the icon row on the first line, low and high on the second. It
@@ -28,8 +29,10 @@ class MarketWatchDetailHeader : public QWidget
 public:
     static constexpr int kHeight = 56;
 
+    // The context is the session's; the order entry it opens is handed it.
     MarketWatchDetailHeader(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                            std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent = nullptr);
+                            std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                            QWidget *parent = nullptr);
     ~MarketWatchDetailHeader() override;
 
     void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
@@ -76,7 +79,8 @@ public:
     static constexpr int kLotsEditorTop = 75;
 
     MarketWatchSymbolDetailCell(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                                std::shared_ptr<TradeViewModelDesktop> controller, QWidget *parent = nullptr);
+                                std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                                QWidget *parent = nullptr);
     ~MarketWatchSymbolDetailCell() override;
 
     const std::shared_ptr<SymbolModel> &symbol() const { return m_symbol; }

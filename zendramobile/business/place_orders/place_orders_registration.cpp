@@ -11,7 +11,7 @@ void PlaceOrdersRegistration::install(SessionContext &context)
     if (!PlaceOrdersMsgManagerInterface::current()) {
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
     }
-    context.titleBar.makePlaceOrderEntry = [](const QString &symbol) -> QWidget * {
-        return new PlaceOrderEntryWidget(symbol);
+    context.titleBar.makePlaceOrderEntry = [&context](const QString &symbol) -> QWidget * {
+        return new PlaceOrderEntryWidget(symbol, context);
     };
 }

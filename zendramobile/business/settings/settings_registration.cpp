@@ -61,7 +61,7 @@ void SettingsRegistration::install(SessionContext &context)
     context.titleBar.makeSettingsPage = [] {
         return new SettingsPageDesktop(UserSettings::market);
     };
-    SettingsWindowHooks::instance().showOrderSettings = [](QWidget *context) {
+    context.settingsWindow.showOrderSettings = [](QWidget *context) {
         SettingsPageDesktop::show(context, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {

@@ -2,10 +2,10 @@
 
 #include "business/shell/chart_and_books_panel_handle.h"
 #include "business/shell/chart_books_panel_model.h"
-#include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/panel_placeholder_view.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/rtl_geometry.h"
@@ -28,12 +28,12 @@ QString booksTitleKey()
 
 } // namespace
 
-ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
+ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_model(GlobalDataManager::instance().chartAndBooksPanelModel())
 {
     setObjectName(QStringLiteral("chartAndBooksPanel"));
-    if (const auto &makeMarketWatch = marketWatchViewMaker()) {
+    if (const auto &makeMarketWatch = context.panels.marketWatch) {
         m_market = makeMarketWatch(this);
     }
     if (!m_market) {
@@ -43,14 +43,14 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
     const auto mainManager = GlobalDataManager::instance().mainDataManager();
-    const auto &makeChartPanel = MainChartHooks::instance().makeChartPanel;
+    const auto &makeChartPanel = context.mainChart.makeChartPanel;
     m_chart =
         makeChartPanel ? makeChartPanel(mainManager ? mainManager->dataModel() : nullptr, m_part) : nullptr;
     if (!m_chart) {
         m_chart = new PanelPlaceholderView([] { return QStringLiteral("chart"); }, m_part);
         m_chart->setObjectName(QStringLiteral("chartPlaceholder"));
     }
-    if (const auto &makeBooks = booksViewMaker()) {
+    if (const auto &makeBooks = context.panels.books) {
         m_books = makeBooks(m_part);
     }
     if (!m_books) {
@@ -81,18 +81,6 @@ ChartAndBooksPanel::ChartAndBooksPanel(QWidget *parent)
         layoutPanel();
     });
     m_viewState.initState();
-}
-
-std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::booksViewMaker()
-{
-    static std::function<QWidget *(QWidget *)> maker;
-    return maker;
-}
-
-std::function<QWidget *(QWidget *parent)> &ChartAndBooksPanel::marketWatchViewMaker()
-{
-    static std::function<QWidget *(QWidget *)> maker;
-    return maker;
 }
 
 ChartAndBooksPanel::~ChartAndBooksPanel()

@@ -5,13 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 #include <memory>
 
 class ChartAndBooksPanelHandle;
 class ChartAndBooksPanelModel;
 class QLabel;
+struct SessionContext;
 
 // The part of the main window between the title bar and the status bar: the
 // market watch at the start side, beside it the chart above the book panel,
@@ -27,15 +26,10 @@ class ChartAndBooksPanel : public QWidget
 public:
     // Chart, books and market watch: the views that stand in their places
     // until those parts are built.
-    explicit ChartAndBooksPanel(QWidget *parent = nullptr);
+    // The parts come from the context's panel makers and chart hooks; the
+    // context is the session's and outlives the panel.
+    explicit ChartAndBooksPanel(SessionContext &context, QWidget *parent = nullptr);
     ~ChartAndBooksPanel() override;
-
-    // The maker of the book panel, installed by the books at start-up;
-    // without one the books' place shows its title.
-    static std::function<QWidget *(QWidget *parent)> &booksViewMaker();
-    // The maker of the market-watch panel, installed by the market watch at
-    // start-up; without one the market watch's place shows its title.
-    static std::function<QWidget *(QWidget *parent)> &marketWatchViewMaker();
 
     const std::shared_ptr<ChartAndBooksPanelModel> &model() const { return m_model; }
 

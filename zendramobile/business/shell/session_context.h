@@ -1,7 +1,10 @@
 #pragma once
 
 #include "business/common/hooks/logout_hooks.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/developer_menu_hooks.h"
+#include "business/shell/panel_makers.h"
+#include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
 
 // The services one run of the terminal lends its features, in place of
@@ -21,4 +24,7 @@ struct SessionContext
     TitleBarHooks titleBar;
     LogoutHooks logout;
     DeveloperMenuHooks developerMenu;
+    MainChartHooks mainChart;
+    SettingsWindowHooks settingsWindow;
+    PanelMakers panels;
 };

@@ -68,7 +68,7 @@ void TradeRegistration::install(SessionContext &context)
         const SymbolModelPtr model = symbolMap().value(name);
         return model ? model->symbol() : nullptr;
     });
-    MainChartHooks &chart = MainChartHooks::instance();
+    MainChartHooks &chart = context.mainChart;
     chart.makeSymbolModel = [](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
         return SymbolModel::fromSym(symbol);
     };

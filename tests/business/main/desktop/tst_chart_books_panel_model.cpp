@@ -2,6 +2,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
+#include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -18,6 +19,9 @@ using Handle = ChartAndBooksPanelModel::DragHandle;
 class TestChartBooksPanelModel : public QObject
 {
     Q_OBJECT
+
+    // The chart hooks the main models made here are handed.
+    MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::shared_ptr<ChartAndBooksPanelModel> m_model;
@@ -264,7 +268,7 @@ private Q_SLOTS:
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
         auto manager = std::make_shared<MainDataManager>(
-            QStringLiteral("EUR/USD"), false,
+            m_chartHooks, QStringLiteral("EUR/USD"), false,
             QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         GlobalDataManager::instance().setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();

@@ -93,6 +93,9 @@ class TestGlobalDataManager : public QObject
 {
     Q_OBJECT
 
+    // The chart hooks the main models made here are handed.
+    MainChartHooks m_chartHooks;
+
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     QStringList m_log;
 
@@ -133,7 +136,7 @@ private Q_SLOTS:
         AppUtils::instance().clearGlobalData();
         AppUtils::resetForTest();
         GlobalDataManager::resetFactoriesForTest();
-        MainChartHooks::resetForTest();
+        m_chartHooks = {};
         ViewModelRegistry::resetForTest();
         AppStateUtils::resetForTest();
         Session::resetForTest();
@@ -247,11 +250,11 @@ private Q_SLOTS:
     void clearTearsDownInItsFixedOrder()
     {
         QStringList *log = &m_log;
-        MainChartHooks::instance().makeChartDataModel = [log]() {
+        m_chartHooks.makeChartDataModel = [log]() {
             return std::make_unique<ClearLoggingChart>(log);
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        auto main = std::make_shared<MainDataManager>(QStringLiteral("EUR/USD"), false);
+        auto main = std::make_shared<MainDataManager>(m_chartHooks, QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

@@ -5,6 +5,7 @@
 #include "business/alerts/ui/price_alert_page_view.h"
 #include "business/books/desktop/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/toast_utils_desktop.h"
 
@@ -18,7 +19,7 @@ public:
 
 } // namespace
 
-void AlertsRegistration::install(SessionContext &)
+void AlertsRegistration::install(SessionContext &context)
 {
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
     GlobalDataManager::setFactory(GlobalDataManager::Item::priceAlertViewModel, [] {
@@ -36,7 +37,7 @@ void AlertsRegistration::install(SessionContext &)
         return manager;
     });
     BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
-                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new PriceAlertPageView(parent, panel);
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new PriceAlertPageView(parent, panel, &context.mainChart);
                              });
 }

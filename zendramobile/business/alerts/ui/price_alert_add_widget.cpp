@@ -108,9 +108,10 @@ void PriceAlertDropDownMenu::mousePressEvent(QMouseEvent *event)
 
 PriceAlertSymbolSelector::PriceAlertSymbolSelector(const QString &symName,
                                                    std::function<void(const QString &)> onChosen,
-                                                   QWidget *parent)
+                                                   const MainChartHooks *chartHooks, QWidget *parent)
     : QWidget(parent)
     , m_onChosen(std::move(onChosen))
+    , m_chartHooks(chartHooks)
 {
     setFixedHeight(32);
     auto *line = new QHBoxLayout(this);
@@ -149,8 +150,8 @@ void PriceAlertSymbolSelector::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || m_picker) {
         return;
     }
-    const MainChartHooks &hooks = MainChartHooks::instance();
-    const QStringList names = hooks.allSymbolNameList ? hooks.allSymbolNameList() : symbolMap().keys();
+    const bool tabsInUse = m_chartHooks && m_chartHooks->allSymbolNameList;
+    const QStringList names = tabsInUse ? m_chartHooks->allSymbolNameList() : symbolMap().keys();
     auto *picker = new ListSearchWidget({.items = names,
                                          .selectedItem = m_name->text(),
                                          .onSelected =
@@ -299,7 +300,7 @@ void PriceAlertAddWidget::build()
     m_column->addWidget(titleRow);
 
     m_selector = new PriceAlertSymbolSelector(
-        m_symName, [this](const QString &name) { chooseSymbol(name); }, m_body);
+        m_symName, [this](const QString &name) { chooseSymbol(name); }, m_args.chartHooks, m_body);
     m_column->addWidget(m_selector);
 
     if (const SymbolModelPtr model = symbolMap().value(m_symName)) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+struct MainChartHooks;
+
 class AppTimer;
 class ClassicStyleShadowBorderWidget;
 class CommonHoverButton;
@@ -46,8 +48,10 @@ class PriceAlertSymbolSelector : public QWidget
 {
     Q_OBJECT
 public:
+    // The list offers the symbols of the market-watch tabs in use
+    // (MainChartHooks::allSymbolNameList), or every known symbol without them.
     PriceAlertSymbolSelector(const QString &symName, std::function<void(const QString &)> onChosen,
-                             QWidget *parent = nullptr);
+                             const MainChartHooks *chartHooks, QWidget *parent = nullptr);
 
     QString symName() const;
     // What a choice of item k of the list does.
@@ -60,6 +64,7 @@ protected:
 
 private:
     std::function<void(const QString &)> m_onChosen;
+    const MainChartHooks *m_chartHooks;
     QLabel *m_name = nullptr;
     QPointer<QWidget> m_picker;
 };
@@ -78,6 +83,8 @@ public:
         PriceAlertQuotes quotes = PriceAlertQuotes::bid;
         PriceAlertCompare compare = PriceAlertCompare::greater;
         std::optional<double> price;
+        // The session's, for the symbol list; it outlives the dialog.
+        const MainChartHooks *chartHooks = nullptr;
     };
 
     static constexpr int kWidth = 400;

@@ -43,10 +43,12 @@ QWidget *divider(QWidget *parent)
 // ---- one row ---------------------------------------------------------------------------
 
 PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
-                                             std::shared_ptr<PriceAlertDataManager> manager, QWidget *parent)
+                                             std::shared_ptr<PriceAlertDataManager> manager,
+                                             const MainChartHooks *chartHooks, QWidget *parent)
     : QWidget(parent)
     , m_alert(std::move(alert))
     , m_manager(std::move(manager))
+    , m_chartHooks(chartHooks)
 {
     setObjectName(QStringLiteral("priceAlertRow"));
     auto *column = new QVBoxLayout(this);
@@ -102,7 +104,8 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                                                             .symName = model->symName,
                                                                             .quotes = model->quotes,
                                                                             .compare = model->compare,
-                                                                            .price = model->price});
+                                                                            .price = model->price,
+                                                                            .chartHooks = m_chartHooks});
                                        }},
                                   this);
     m_edit->setObjectName(QStringLiteral("priceAlertEdit"));
@@ -141,10 +144,12 @@ void PriceAlertsItemWidget::refreshCounter()
 
 // ---- the page --------------------------------------------------------------------------
 
-PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *panel)
+PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *panel,
+                                       const MainChartHooks *chartHooks)
     : QWidget(parent)
     , m_manager(PriceAlertDataManager::current())
     , m_panel(panel)
+    , m_chartHooks(chartHooks)
     , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("priceAlertPage"));
@@ -172,7 +177,8 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
                                               PriceAlertAddWidget::open(
                                                   this, {.symName = PriceAlertDataManager::defaultSymbol(),
                                                          .quotes = PriceAlertQuotes::bid,
-                                                         .compare = PriceAlertCompare::greater});
+                                                         .compare = PriceAlertCompare::greater,
+                                                         .chartHooks = m_chartHooks});
                                           }},
                                      header);
     m_create->setObjectName(QStringLiteral("priceAlertCreate"));
@@ -272,7 +278,7 @@ void PriceAlertPageView::rebuildRows()
         if (!PriceAlertDataManager::searchResult(*alert, search)) {
             continue;
         }
-        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_rowsBox);
+        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_rowsBox);
         m_rowsLayout->insertWidget(at++, row);
         m_rowById.insert(alert->id, row);
     }

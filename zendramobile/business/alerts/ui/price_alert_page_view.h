@@ -8,6 +8,8 @@
 
 #include <memory>
 
+struct MainChartHooks;
+
 class BookPanelViewModel;
 class CommonHoverButton;
 class HoverImageWidget;
@@ -23,8 +25,9 @@ class PriceAlertsItemWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // The hooks (the session's, may be nullptr) go to the edit dialog.
     PriceAlertsItemWidget(PriceAlertPtr alert, std::shared_ptr<PriceAlertDataManager> manager,
-                          QWidget *parent = nullptr);
+                          const MainChartHooks *chartHooks, QWidget *parent = nullptr);
 
     const PriceAlertPtr &alert() const { return m_alert; }
     HoverImageWidget *stateButton() const { return m_state; }
@@ -37,6 +40,7 @@ public:
 private:
     PriceAlertPtr m_alert;
     std::shared_ptr<PriceAlertDataManager> m_manager;
+    const MainChartHooks *m_chartHooks;
     HoverImageWidget *m_state = nullptr;
     HoverImageWidget *m_edit = nullptr;
     HoverImageWidget *m_delete = nullptr;
@@ -53,7 +57,10 @@ class PriceAlertPageView : public QWidget
 public:
     static constexpr int kMinWidth = 700;
 
-    explicit PriceAlertPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+    // The chart hooks are the session's (their symbol list goes to the
+    // dialogs); without them the dialogs offer every known symbol.
+    explicit PriceAlertPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
+                                const MainChartHooks *chartHooks = nullptr);
     ~PriceAlertPageView() override;
 
     QLineEdit *searchField() const { return m_search; }
@@ -69,6 +76,7 @@ private:
 
     std::shared_ptr<PriceAlertDataManager> m_manager;
     QPointer<BookPanelViewModel> m_panel;
+    const MainChartHooks *m_chartHooks;
     QString m_observerName;
     QLineEdit *m_search = nullptr;
     CommonHoverButton *m_create = nullptr;

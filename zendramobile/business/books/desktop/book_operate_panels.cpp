@@ -57,9 +57,10 @@ std::shared_ptr<SymbolModel> tileModel(const QString &symbol)
 }
 
 // The head of every form: the symbol, which cannot be changed here, and a line.
-void addSymbolLine(QVBoxLayout *column, const QString &symbol, QWidget *parent)
+void addSymbolLine(QVBoxLayout *column, const QString &symbol, const SettingsWindowHooks *settingsWindow,
+                   QWidget *parent)
 {
-    column->addWidget(new OrderSymbolSelectorWidget(symbol, {}, false, parent));
+    column->addWidget(new OrderSymbolSelectorWidget(symbol, {}, false, parent, settingsWindow));
     column->addWidget(MovableTabPanel::separator(parent));
 }
 
@@ -123,8 +124,10 @@ bool sideUsable(PlaceOrderButtonDisableType state, OrderSide side)
 OrderModifyFormWidget::OrderModifyFormWidget(const Order &order, OrderType formType,
                                              PlaceOrderViewHeightModel *heightModel,
                                              std::function<void()> onHeightChanged, double marginRate,
-                                             std::function<void()> closePanel, QWidget *parent)
+                                             std::function<void()> closePanel, QWidget *parent,
+                                             const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
+    , m_settingsWindow(settingsWindow)
     , m_order(order)
     , m_formType(formType)
     , m_height(heightModel)
@@ -159,7 +162,7 @@ void OrderModifyFormWidget::build(double marginRate)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    addSymbolLine(column, symbol, this);
+    addSymbolLine(column, symbol, m_settingsWindow, this);
     if (market) {
         column->addSpacing(8);
     } else {
@@ -384,8 +387,10 @@ bool OrderModifyFormWidget::press(OrderSide side)
 
 TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightModel *heightModel,
                                        std::function<void()> onHeightChanged,
-                                       std::function<void()> closePanel, QWidget *parent)
+                                       std::function<void()> closePanel, QWidget *parent,
+                                       const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
+    , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(heightModel)
     , m_onHeightChanged(std::move(onHeightChanged))
@@ -405,7 +410,7 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    addSymbolLine(column, symbol, content);
+    addSymbolLine(column, symbol, m_settingsWindow, content);
     column->addWidget(quoteDisplay(symbol, false, content));
 
     // The size, shown only.
@@ -627,8 +632,10 @@ int g_closeForms = 0;
 } // namespace
 
 BookCloseFormWidget::BookCloseFormWidget(std::optional<Ticket> ticket, PositionPtr position,
-                                         std::function<void()> closePanel, QWidget *parent)
+                                         std::function<void()> closePanel, QWidget *parent,
+                                         const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
+    , m_settingsWindow(settingsWindow)
     , m_ticket(std::move(ticket))
     , m_position(std::move(position))
     , m_closePanel(std::move(closePanel))
@@ -690,7 +697,7 @@ void BookCloseFormWidget::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString symbol = symbolName();
-    addSymbolLine(column, symbol, m_body);
+    addSymbolLine(column, symbol, m_settingsWindow, m_body);
     column->addSpacing(8);
 
     const SymbolPtr record = symbolRecord();
@@ -825,7 +832,8 @@ OrderType tabOrderType(const QString &key)
 
 } // namespace
 
-OrderOperatePanelWidget::OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent)
+OrderOperatePanelWidget::OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent,
+                                                 const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer()),
           // The tab asked for, when the panel has it; else the order's own type.
@@ -836,6 +844,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(const Order &order, int tab, QW
                          : OrderOperatePanelTabs::firstShown(order, nativeServer());
           }(),
           [this](int index) { showTab(index); }, parent)
+    , m_settingsWindow(settingsWindow)
     , m_order(order)
 {
     setObjectName(QStringLiteral("orderOperatePanel"));
@@ -911,7 +920,8 @@ void OrderOperatePanelWidget::showTab(int index)
                 if (self) {
                     self->closePanel();
                 }
-            });
+            },
+            nullptr, m_settingsWindow);
         made->setObjectName(QStringLiteral("orderModifyForm%1").arg(index));
         m_forms[index] = made;
         setPage(index, made);
@@ -921,10 +931,12 @@ void OrderOperatePanelWidget::showTab(int index)
 
 // ---- TicketOperatePanelWidget ----------------------------------------------------------------
 
-TicketOperatePanelWidget::TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent)
+TicketOperatePanelWidget::TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent,
+                                                   const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           {QStringLiteral("settings_profile_modify"), QStringLiteral("close_table")}, tab == 1 ? 1 : 0,
           [this](int index) { showTab(index); }, parent)
+    , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
 {
@@ -959,10 +971,10 @@ void TicketOperatePanelWidget::showTab(int index)
                     self->setContentHeight(self->contentHeight());
                 }
             },
-            close);
+            close, nullptr, m_settingsWindow);
         setPage(0, m_modify);
     } else if (index == 1 && !m_close) {
-        m_close = new BookCloseFormWidget(m_ticket, nullptr, close);
+        m_close = new BookCloseFormWidget(m_ticket, nullptr, close, nullptr, m_settingsWindow);
         setPage(1, m_close);
     }
     setContentHeight(contentHeight());
@@ -970,17 +982,21 @@ void TicketOperatePanelWidget::showTab(int index)
 
 // ---- PositionOperatePanelWidget --------------------------------------------------------------
 
-PositionOperatePanelWidget::PositionOperatePanelWidget(PositionPtr position, QWidget *parent)
+PositionOperatePanelWidget::PositionOperatePanelWidget(PositionPtr position, QWidget *parent,
+                                                       const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame({QStringLiteral("close_table")}, 0, {}, parent)
     , m_close(nullptr)
 {
     setObjectName(QStringLiteral("positionOperatePanel"));
     const QPointer<PositionOperatePanelWidget> self(this);
-    m_close = new BookCloseFormWidget(std::nullopt, std::move(position), [self] {
-        if (self) {
-            self->closePanel();
-        }
-    });
+    m_close = new BookCloseFormWidget(
+        std::nullopt, std::move(position),
+        [self] {
+            if (self) {
+                self->closePanel();
+            }
+        },
+        nullptr, settingsWindow);
     setPage(0, m_close);
     setContentHeight(std::max(kContentHeight, double(m_close->naturalHeight())));
 }

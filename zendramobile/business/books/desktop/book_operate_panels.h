@@ -26,6 +26,7 @@ class OrderOptionsWidget;
 class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
 class StepperOperateRowWidget;
+struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
 class TicketOperateDataManager;
 
@@ -44,7 +45,8 @@ class OrderModifyFormWidget : public QWidget
 public:
     OrderModifyFormWidget(const Order &order, OrderType formType, PlaceOrderViewHeightModel *heightModel,
                           std::function<void()> onHeightChanged, double marginRate,
-                          std::function<void()> closePanel, QWidget *parent = nullptr);
+                          std::function<void()> closePanel, QWidget *parent = nullptr,
+                          const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderModifyFormWidget() override;
 
     OrderType formType() const { return m_formType; }
@@ -71,6 +73,7 @@ private:
     void reportButtonState(PlaceOrderButtonDisableType state);
     void reportHeight();
 
+    const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     OrderType m_formType;
     PlaceOrderViewHeightModel *m_height;
@@ -101,7 +104,7 @@ class TicketModifyWidget : public QWidget
 public:
     TicketModifyWidget(const Ticket &ticket, TicketPanelHeightModel *heightModel,
                        std::function<void()> onHeightChanged, std::function<void()> closePanel,
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketModifyWidget() override;
 
     TicketOperateDataManager *manager() const { return m_manager.get(); }
@@ -120,6 +123,7 @@ private:
     void setButtonState(PlaceOrderButtonDisableType state);
     void reportButtonState(PlaceOrderButtonDisableType state);
 
+    const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel *m_height;
     std::function<void()> m_onHeightChanged;
@@ -155,7 +159,7 @@ class BookCloseFormWidget : public QWidget
     Q_OBJECT
 public:
     BookCloseFormWidget(std::optional<Ticket> ticket, PositionPtr position, std::function<void()> closePanel,
-                        QWidget *parent = nullptr);
+                        QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~BookCloseFormWidget() override;
 
     PlaceOrdersItemPtr quantityItem() const { return m_quantity; }
@@ -182,6 +186,7 @@ private:
     OrderSide side() const;
     bool closePosition(const QString &question);
 
+    const SettingsWindowHooks *m_settingsWindow;
     std::optional<Ticket> m_ticket;
     PositionPtr m_position;
     std::function<void()> m_closePanel;
@@ -206,7 +211,9 @@ class OrderOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 market, 1 limit, 2 stop, 3 threshold.
-    OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent = nullptr);
+    // The settings-window hooks (the session's) go to the forms' symbol line.
+    OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent = nullptr,
+                            const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
 
     // The form of a tab of the frame; built when first shown.
@@ -217,6 +224,7 @@ public:
 private:
     void showTab(int index);
 
+    const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     QList<OrderType> m_tabTypes;
     QList<PlaceOrderViewHeightModel> m_heights;
@@ -230,7 +238,8 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent = nullptr);
+    TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent = nullptr,
+                             const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
     TicketModifyWidget *modifyForm() const { return m_modify; }
@@ -240,6 +249,7 @@ public:
 private:
     void showTab(int index);
 
+    const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;
     QPointer<TicketModifyWidget> m_modify;
@@ -253,7 +263,8 @@ class PositionOperatePanelWidget : public BookOperatePanelFrame
 public:
     static constexpr double kContentHeight = 255;
 
-    explicit PositionOperatePanelWidget(PositionPtr position, QWidget *parent = nullptr);
+    explicit PositionOperatePanelWidget(PositionPtr position, QWidget *parent = nullptr,
+                                        const SettingsWindowHooks *settingsWindow = nullptr);
 
     BookCloseFormWidget *closeForm() const { return m_close; }
 

@@ -3,6 +3,8 @@
 #include "business/books/desktop/book_operate_panels.h"
 #include "ui_kit/widgets/dialog_util_desktop.h"
 
+#include <typeinfo>
+
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
 {
     MovableAlertArgs args;
@@ -12,24 +14,33 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
-    m_last = BookOperatePanelFrame::open(context, new TicketOperatePanelWidget(ticket, tab));
+    m_last = BookOperatePanelFrame::open(
+        context, new TicketOperatePanelWidget(ticket, tab, nullptr, m_settingsWindow));
 }
 
 void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
 {
     if (position) {
-        m_last = BookOperatePanelFrame::open(context, new PositionOperatePanelWidget(position));
+        m_last = BookOperatePanelFrame::open(
+            context, new PositionOperatePanelWidget(position, nullptr, m_settingsWindow));
     }
 }
 
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
-    m_last = BookOperatePanelFrame::open(context, new OrderOperatePanelWidget(order, tab));
+    m_last = BookOperatePanelFrame::open(context,
+                                         new OrderOperatePanelWidget(order, tab, nullptr, m_settingsWindow));
 }
 
-void DesktopBookActionHooks::installOnce()
+void DesktopBookActionHooks::installOnce(const SettingsWindowHooks &settingsWindow)
 {
-    if (!BookActionHooks::current()) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>());
+    // Hooks of this very type made for another session are replaced; a
+    // test's own (another type) stay.
+    BookActionHooks *current = BookActionHooks::current();
+    const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
+                          ? static_cast<DesktopBookActionHooks *>(current)
+                          : nullptr;
+    if (!current || (own && own->m_settingsWindow != &settingsWindow)) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&settingsWindow));
     }
 }

@@ -5,12 +5,20 @@
 
 #include <QPointer>
 
+struct SettingsWindowHooks;
+
 // The books' questions as the movable alert box of the window, and their
 // operation panels (an order's modify, a ticket's modify and close, a
 // position's close) over the window of the view that opened them.
 class DesktopBookActionHooks : public BookActionHooks
 {
 public:
+    // The panels' symbol lines open the settings window through these hooks
+    // (the session's); they outlive the hooks object.
+    explicit DesktopBookActionHooks(const SettingsWindowHooks *settingsWindow = nullptr)
+        : m_settingsWindow(settingsWindow)
+    {}
+
     void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
     void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
     void openPositionPanel(QWidget *context, const PositionPtr &position) override;
@@ -19,9 +27,11 @@ public:
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
-    // Installs these hooks unless others (a test's) are installed.
-    static void installOnce();
+    // Installs these hooks for the session's settings window unless others (a
+    // test's) are installed.
+    static void installOnce(const SettingsWindowHooks &settingsWindow);
 
 private:
+    const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

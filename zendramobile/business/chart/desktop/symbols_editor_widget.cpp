@@ -49,9 +49,9 @@ protected:
 
 } // namespace
 
-QStringList SymbolsEditorWidget::allSymbolNameList()
+QStringList SymbolsEditorWidget::allSymbolNameList() const
 {
-    const auto &list = MainChartHooks::instance().allSymbolNameList;
+    const auto &list = m_model ? m_model->chartHooks().allSymbolNameList : nullptr;
     return list ? list() : QStringList();
 }
 

@@ -36,7 +36,7 @@ public:
     bool pickerOpen() const { return m_picker != nullptr; }
     // The names the picker offers: every symbol of the market-watch tabs in
     // use, once, sorted by character code.
-    static QStringList allSymbolNameList();
+    QStringList allSymbolNameList() const;
 
     // Opens the symbol picker for tab position `index` under `anchor`; nothing while one is open.
     void openPicker(int index, const QString &current, const QRectF &anchor);

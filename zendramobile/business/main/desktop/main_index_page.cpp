@@ -82,7 +82,7 @@ void MainIndexPage::initState()
     const int index = user.chartIndexInSymbols;
     const QString symbol = index >= 0 && index < symbols.size() ? symbols.at(index) : QString();
 
-    _dataManager = std::make_shared<MainDataManager>(symbol, true, symbols);
+    _dataManager = std::make_shared<MainDataManager>(m_context.mainChart, symbol, true, symbols);
     symbols.clear();
     Session::instance().mainTabTag = _dataManager->observerTag();
 
@@ -109,7 +109,7 @@ QWidget *MainIndexPage::buildPopScopeChild()
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_panel = new ChartAndBooksPanel(body);
+    m_panel = new ChartAndBooksPanel(m_context, body);
     m_column->addWidget(m_panel, 1);
     if (m_panelModel) {
         connect(m_panelModel.get(), &ChartAndBooksPanelModel::fullScreenChartChanged, this,

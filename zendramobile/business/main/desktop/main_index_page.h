@@ -42,6 +42,7 @@ public:
     // within the list, else the position of "EUR/USD", else 0.
     static int correctedChartIndex(const QStringList &symbols, int storedIndex);
 
+    SessionContext &context() const { return m_context; }
     const std::shared_ptr<MainDataManager> &dataManager() const { return _dataManager; }
     // The armed watchdog; nullptr before the first frame and once it fired.
     AppTimer *chartWatchdogTimer() const { return m_chartWatchdogTimer; }

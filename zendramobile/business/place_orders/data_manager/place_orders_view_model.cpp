@@ -31,12 +31,13 @@ const QString kSettingsChartValueChanged = QStringLiteral("settingsChartValueCha
 // ---- PlaceOrdersObserver ------------------------------------------------------------
 
 PlaceOrdersObserver::PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
-                                         std::optional<OrderType> orderType, QObject *parent)
+                                         std::optional<OrderType> orderType, QObject *parent,
+                                         const MainChartHooks *chartHooks)
     : QObject(parent)
     , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>())
 {
-    if (const auto &make = MainChartHooks::instance().makeChartDataModel) {
-        m_chartDataModel = make();
+    if (chartHooks && chartHooks->makeChartDataModel) {
+        m_chartDataModel = chartHooks->makeChartDataModel();
     }
     m_symbolTitle = symbol;
     if (m_chartDataModel) {
@@ -211,8 +212,9 @@ void PlaceOrdersViewModel::clear()
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
-TradeDetailDataModel::TradeDetailDataModel(const QString &symbol, QObject *parent)
-    : PlaceOrdersObserver(symbol, BehaviorType::marketEnter, std::nullopt, parent)
+TradeDetailDataModel::TradeDetailDataModel(const QString &symbol, QObject *parent,
+                                           const MainChartHooks *chartHooks)
+    : PlaceOrdersObserver(symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
 {
     if (BusinessManager *manager = BusinessManager::existing(); manager && manager->client()) {
         const bool cached = SpUtils::instance().getListString(getKey()).has_value();
@@ -290,8 +292,10 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 // ---- TradeDetailDataManager ---------------------------------------------------------------
 
-TradeDetailDataManager::TradeDetailDataManager(const QString &symbol, const QString &module, QObject *parent)
+TradeDetailDataManager::TradeDetailDataManager(const QString &symbol, const QString &module, QObject *parent,
+                                               const MainChartHooks *chartHooks)
     : PlaceOrdersViewModel(parent)
+    , m_chartHooks(chartHooks)
 {
     m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};
     if (AppConfigs::instance().serverVersion < 1 &&
@@ -314,7 +318,8 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return ViewModelRegistry::instance().put(std::make_shared<TradeDetailDataModel>(symbol), m_observerTag);
+    return ViewModelRegistry::instance().put(
+        std::make_shared<TradeDetailDataModel>(symbol, nullptr, m_chartHooks), m_observerTag);
 }
 
 void TradeDetailDataManager::removeObserverInstance()

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+struct MainChartHooks;
+
 class ChartDataModelApi;
 
 // The controller with observable values that an order panel's views watch:
@@ -26,8 +28,10 @@ class PlaceOrdersObserver : public QObject
     Q_OBJECT
     Q_PROPERTY(QString symbolTitle READ symbolTitle NOTIFY changed)
 public:
+    // The chart model comes from the hooks (the session's) when they are given.
     PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
-                        std::optional<OrderType> orderType, QObject *parent = nullptr);
+                        std::optional<OrderType> orderType, QObject *parent = nullptr,
+                        const MainChartHooks *chartHooks = nullptr);
     ~PlaceOrdersObserver() override;
 
     QString symbolTitle() const { return m_symbolTitle; }
@@ -116,7 +120,8 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_OBJECT
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
-    explicit TradeDetailDataModel(const QString &symbol, QObject *parent = nullptr);
+    explicit TradeDetailDataModel(const QString &symbol, QObject *parent = nullptr,
+                                  const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
     // "tradeCacheSymbol" + the login of the current account.
@@ -153,8 +158,9 @@ class TradeDetailDataManager : public PlaceOrdersViewModel
 public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
+    // The chart hooks are the session's; without them the panel has no chart.
     explicit TradeDetailDataManager(const QString &symbol, const QString &module = kModule,
-                                    QObject *parent = nullptr);
+                                    QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;
 
     const QList<BehaviorType> &behaviorTypes() const { return m_behaviorTypes; }
@@ -171,4 +177,5 @@ protected:
 
 private:
     QList<BehaviorType> m_behaviorTypes;
+    const MainChartHooks *m_chartHooks;
 };

@@ -721,7 +721,8 @@ void OrderOptionsWidget::togglePartialFills()
 
 OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
                                                      std::function<void(const QString &)> onChanged,
-                                                     bool enabled, QWidget *parent)
+                                                     bool enabled, QWidget *parent,
+                                                     const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_onChanged(std::move(onChanged))
@@ -753,14 +754,13 @@ OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
     row->addWidget(nameRow);
     row->addStretch(1);
     // The order-entry page of the settings window, as a dialog over the window.
-    auto *settings =
-        new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
-                              [this] {
-                                  if (const auto &show = SettingsWindowHooks::instance().showOrderSettings) {
-                                      show(this);
-                                  }
-                              }},
-                             this);
+    auto *settings = new HoverImageWidget({DesktopImages::marketSetup(), 18, 18, false, std::nullopt,
+                                           [this, settingsWindow] {
+                                               if (settingsWindow && settingsWindow->showOrderSettings) {
+                                                   settingsWindow->showOrderSettings(this);
+                                               }
+                                           }},
+                                          this);
     settings->setCursor(Qt::PointingHandCursor);
     settings->setObjectName(QStringLiteral("symbolSelectorSettings"));
     settings->setAccessibleName(Message::text(QStringLiteral("menu_settings")));

@@ -15,6 +15,7 @@ class CommonHoverButton;
 #include "ui_kit/widgets/overlay_layer.h"
 class QLabel;
 class QLineEdit;
+struct SettingsWindowHooks;
 
 // Small helpers shared by the order-entry views.
 namespace OrderEntryViews {
@@ -242,8 +243,11 @@ class OrderSymbolSelectorWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // The settings image opens the order page of the settings window through
+    // the hooks (the session's); without them it opens nothing.
     OrderSymbolSelectorWidget(QString symbol, std::function<void(const QString &)> onChanged,
-                              bool enabled = true, QWidget *parent = nullptr);
+                              bool enabled = true, QWidget *parent = nullptr,
+                              const SettingsWindowHooks *settingsWindow = nullptr);
     // An open list goes with the selector.
     ~OrderSymbolSelectorWidget() override;
 

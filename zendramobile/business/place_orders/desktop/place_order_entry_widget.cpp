@@ -8,6 +8,7 @@
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
 #include "business/place_orders/desktop/order_sl_tp_done_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "core/languages/message_utils.h"
@@ -167,7 +168,8 @@ void PlaceOrderFormWidget::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_selector = new OrderSymbolSelectorWidget(name, m_args.onSymbolChanged, true, this);
+    m_selector =
+        new OrderSymbolSelectorWidget(name, m_args.onSymbolChanged, true, this, m_args.settingsWindow);
     outer->addWidget(m_selector);
     outer->addWidget(MovableTabPanel::separator(this));
     if (m_kind == PlaceOrderFormKind::market) {
@@ -440,15 +442,17 @@ void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
 
 // ---- PlaceOrderEntryWidget ---------------------------------------------------------------------
 
-PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, QWidget *parent)
+PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionContext &context, QWidget *parent)
     : MovableTabPanel(QStringLiteral("placeOrderPanel"), QStringLiteral("placeOrderClose"), parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("placeOrderEntry"));
     QStringList titles = {QStringLiteral("behavior_type_market"), QStringLiteral("behavior_type_limit"),
                           QStringLiteral("behavior_type_stop")};
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
-    m_manager = std::make_unique<TradeDetailDataManager>(symbol);
+    m_manager = std::make_unique<TradeDetailDataManager>(symbol, TradeDetailDataManager::kModule, nullptr,
+                                                         &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
@@ -522,6 +526,7 @@ void PlaceOrderEntryWidget::selectTab(int index)
             // Later: the selector's list closes first.
             QTimer::singleShot(0, this, [this, symbol] { onSymbolChanged(symbol); });
         };
+        args.settingsWindow = &m_context.settingsWindow;
         args.marginRate = kinds.at(index) == PlaceOrderFormKind::threshold ? 0 : m_settings->initialMargin();
         auto *form = new PlaceOrderFormWidget(kinds.at(index), args);
         form->setObjectName(QStringLiteral("placeOrderForm%1").arg(index));

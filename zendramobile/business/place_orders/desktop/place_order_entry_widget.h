@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+struct SessionContext;
+struct SettingsWindowHooks;
 class OrderLotAndSlippageWidget;
 class OrderMarginValueTip;
 class OrderSlTpDoneWidget;
@@ -35,6 +37,8 @@ struct PlaceOrderFormArgs
     std::function<void(PlaceOrderViewHeightModel *)> onHeightChanged;
     std::function<void(const QString &)> onSymbolChanged;
     double marginRate = 0;
+    // The session's; the symbol selector's settings image opens through them.
+    const SettingsWindowHooks *settingsWindow = nullptr;
 };
 
 // One page of the order-entry panel: the symbol selector, the live quote or
@@ -104,7 +108,8 @@ class PlaceOrderEntryWidget : public MovableTabPanel
 {
     Q_OBJECT
 public:
-    explicit PlaceOrderEntryWidget(const QString &symbol, QWidget *parent = nullptr);
+    // The context is the session's (its chart and settings-window hooks); it outlives the panel.
+    PlaceOrderEntryWidget(const QString &symbol, SessionContext &context, QWidget *parent = nullptr);
     ~PlaceOrderEntryWidget() override;
 
     TradeDetailDataManager *manager() const { return m_manager.get(); }
@@ -118,6 +123,7 @@ public:
 private:
     void relayout();
 
+    SessionContext &m_context;
     std::unique_ptr<TradeDetailDataManager> m_manager;
     std::unique_ptr<SymbolSettingsDataManager> m_settings;
     QList<PlaceOrderViewHeightModel> m_heights;

@@ -51,7 +51,7 @@ void ChartPanelSymbols::onAdd(const QString &name)
     symbols.append(name);
     store();
     Session::instance().setChartIndexInSymbols(count() - 1);
-    if (const auto &add = MainChartHooks::instance().addChartInterest) {
+    if (const auto &add = m_hooks->addChartInterest) {
         add(name);
     }
 }
@@ -64,7 +64,7 @@ void ChartPanelSymbols::onChange(int index, const QString &name)
     const QString previous = std::exchange(symbols[index], name);
     store();
     selectedIndex() = index;
-    if (const auto &change = MainChartHooks::instance().changeChartInterest) {
+    if (const auto &change = m_hooks->changeChartInterest) {
         change(previous, name);
     }
 }
@@ -84,7 +84,7 @@ void ChartPanelSymbols::onDelete(int index)
         }
     }
     Session::instance().setChartIndexInSymbols(selected);
-    if (const auto &remove = MainChartHooks::instance().removeChartInterest) {
+    if (const auto &remove = m_hooks->removeChartInterest) {
         remove(removed);
     }
 }
@@ -95,9 +95,9 @@ void ChartPanelSymbols::onSetSymbols(const QStringList &names)
     store();
 }
 
-QString ChartPanelSymbols::defaultSymbolName()
+QString ChartPanelSymbols::defaultSymbolName() const
 {
-    const auto &name = MainChartHooks::instance().defaultSymbolName;
+    const auto &name = m_hooks->defaultSymbolName;
     return name ? name() : QString();
 }
 

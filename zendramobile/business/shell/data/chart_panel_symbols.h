@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+struct MainChartHooks;
+
 // The symbol tabs of the main chart: symbol names in tab order, stored under
 // "CHART_PANEL_SYMBOLS" + the signed-in host after every change of the list.
 // The selected tab is not kept here but in UserInfo (chartIndexInSymbols),
@@ -11,6 +13,11 @@
 class ChartPanelSymbols
 {
 public:
+    // The hooks tell the chart's interests and the default symbol; they outlive the tabs.
+    explicit ChartPanelSymbols(const MainChartHooks &hooks)
+        : m_hooks(&hooks)
+    {}
+
     QStringList symbols;
 
     // The stored list of the signed-in host (empty when none is stored).
@@ -39,8 +46,10 @@ public:
 
     // The symbol for the first tab when there is none (from the market watch);
     // "" while the market watch has no symbol.
-    static QString defaultSymbolName();
+    QString defaultSymbolName() const;
 
 private:
     void store() const;
+
+    const MainChartHooks *m_hooks;
 };

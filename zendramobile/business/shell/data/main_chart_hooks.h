@@ -16,8 +16,9 @@
 #include <memory>
 #include <optional>
 
-// What the main chart's model uses of the subsystems built after it. Each
-// subsystem fills in its own members at start-up; a member left empty makes
+// What the main chart's model uses of the subsystems built after it, held by
+// the session context (SessionContext::mainChart). Each subsystem's
+// registration fills in its own members; a member left empty makes
 // the model do without (no chart page drawing, no symbol prices, no trade
 // levels), never fail.
 class QWidget;
@@ -58,7 +59,4 @@ struct MainChartHooks
     // current settings; true when the back office accepted it (a failure
     // shows its own toast).
     std::function<QCoro::Task<bool>()> saveAccountPreference;
-
-    static MainChartHooks &instance();
-    static void resetForTest();
 };

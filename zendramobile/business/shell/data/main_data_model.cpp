@@ -41,10 +41,12 @@ QList<Record> ofSymbol(const QList<Record> &records, const QString &name)
 
 } // namespace
 
-MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
+MainDataModel::MainDataModel(const MainChartHooks &hooks, const QString &symbol, QObject *parent)
     : QObject(parent)
+    , m_hooks(hooks)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
+    , m_chartPanelSymbols(hooks)
     , m_quoteThrottle(new Throttle([this]() { _applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
@@ -54,7 +56,6 @@ MainDataModel::MainDataModel(const QString &symbol, QObject *parent)
         update();
     });
 
-    const MainChartHooks &hooks = MainChartHooks::instance();
     if (hooks.makeChartDataModel) {
         m_chart = hooks.makeChartDataModel();
     }
@@ -123,7 +124,7 @@ void MainDataModel::setSymModel(std::shared_ptr<SymbolModelApi> model)
 
 SymbolPtr MainDataModel::initSymbolModel(const QString &name)
 {
-    const MainChartHooks &hooks = MainChartHooks::instance();
+    const MainChartHooks &hooks = m_hooks;
     SymbolPtr symbol = hooks.findSymByName ? hooks.findSymByName(name) : nullptr;
     if (symbol && hooks.makeSymbolModel) {
         setSymModel(hooks.makeSymbolModel(symbol));
@@ -155,7 +156,7 @@ void MainDataModel::_updateChartPanel()
         if (!symbol.isEmpty()) {
             initSymbolModel(symbol);
         } else {
-            const auto &make = MainChartHooks::instance().makeSymbolModel;
+            const auto &make = m_hooks.makeSymbolModel;
             setSymModel(make ? make(nullptr) : nullptr);
         }
     }
@@ -232,7 +233,7 @@ void MainDataModel::setDefaultSymbol()
     if (m_chartPanelSymbols.count() > 0) {
         return;
     }
-    const QString name = ChartPanelSymbols::defaultSymbolName();
+    const QString name = m_chartPanelSymbols.defaultSymbolName();
     if (!name.isEmpty()) {
         onSymbolEdited(0, name);
     }
@@ -242,7 +243,7 @@ void MainDataModel::onSetSymbols(const QStringList &names)
 {
     m_chartPanelSymbols.onSetSymbols(names);
     _updateChartPanel();
-    const auto &addInterest = MainChartHooks::instance().addChartInterest;
+    const auto &addInterest = m_hooks.addChartInterest;
     if (addInterest && !m_title.isEmpty()) {
         addInterest(m_title);
     }
@@ -285,7 +286,7 @@ void MainDataModel::showTradeLevels(bool removeLine)
         }
         return;
     }
-    const MainChartHooks &hooks = MainChartHooks::instance();
+    const MainChartHooks &hooks = m_hooks;
     if (hooks.registeredOrders) {
         if (const std::optional<QList<Order>> orders = hooks.registeredOrders()) {
             onOrdersDataChanged(*orders);
@@ -351,7 +352,7 @@ void MainDataModel::onShowBSBtnOnChartChanged(std::optional<bool> bySettings, st
 QCoro::Task<> MainDataModel::onExpandBSBtnOnChartChanged(bool value)
 {
     SettingsDataManager::instance().expandBSBtnOnChart = value;
-    const auto save = MainChartHooks::instance().saveAccountPreference;
+    const auto save = m_hooks.saveAccountPreference;
     if (!save) {
         co_return;
     }
@@ -439,7 +440,7 @@ void MainDataModel::onSymbolDataUpdated(const QList<SymbolPtr> &symbols)
 {
     for (const SymbolPtr &symbol : symbols) {
         if (symbol && symbol->sym == m_title) {
-            const auto &make = MainChartHooks::instance().makeSymbolModel;
+            const auto &make = m_hooks.makeSymbolModel;
             if (make) {
                 setSymModel(make(symbol));
             }

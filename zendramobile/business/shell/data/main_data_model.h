@@ -19,6 +19,7 @@
 #include <optional>
 
 class AppTimer;
+struct MainChartHooks;
 class Throttle;
 
 // The model of the main window's chart: its symbol tabs and the selected one,
@@ -41,7 +42,8 @@ public:
     static inline const QString kPriceViewsUpdateId = QStringLiteral("chartPanelControllerMarketDataUpdated");
     static constexpr int kKeepChartWhileEmptyMs = 30'000;
 
-    explicit MainDataModel(const QString &symbol, QObject *parent = nullptr);
+    // The hooks are the session's; they outlive the model.
+    MainDataModel(const MainChartHooks &hooks, const QString &symbol, QObject *parent = nullptr);
     ~MainDataModel() override;
 
     // The symbol on the chart; "" when no tab is selected.
@@ -50,6 +52,9 @@ public:
     // nullptr while the charts subsystem has installed no factory.
     ChartDataModelApi *chartDataModel() const { return m_chart.get(); }
 
+    // What the model was handed of the subsystems built after it; the chart's
+    // views that it is handed use them too.
+    const MainChartHooks &chartHooks() const { return m_hooks; }
     ChartPanelSymbols &chartPanelSymbols() { return m_chartPanelSymbols; }
     const ChartPanelSymbols &chartPanelSymbols() const { return m_chartPanelSymbols; }
     bool keepChartWhileEmpty() const { return m_keepChartWhileEmpty; }
@@ -137,6 +142,7 @@ private:
     void setBsFlag(bool &flag, bool value);
     QString listenerKey() const;
 
+    const MainChartHooks &m_hooks;
     QString m_title;
     std::unique_ptr<ChartDataModelApi> m_chart;
     bool m_keepChartWhileEmpty = false;

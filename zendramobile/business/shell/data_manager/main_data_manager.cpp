@@ -6,9 +6,10 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 
-MainDataManager::MainDataManager(const QString &symbol, bool queryChart, const QStringList &symbols)
+MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &symbol, bool queryChart,
+                                 const QStringList &symbols)
 {
-    addLookupInstance(symbol);
+    addLookupInstance(hooks, symbol);
     MainDataModel &model = *_dataManager;
     model.chartPanelSymbols().symbols.append(symbols);
     if (ChartDataModelApi *chart = model.chartDataModel()) {
@@ -27,7 +28,7 @@ MainDataManager::MainDataManager(const QString &symbol, bool queryChart, const Q
 
 MainDataManager::~MainDataManager() = default;
 
-void MainDataManager::addLookupInstance(const QString &symbol)
+void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const QString &symbol)
 {
     // Two managers made within one millisecond for one symbol (the main window
     // and the order-entry window) must not share a tag.
@@ -36,7 +37,7 @@ void MainDataManager::addLookupInstance(const QString &symbol)
     do {
         m_observerTag = kModule + symbol + QString::number(stamp++);
     } while (registry.isRegistered<MainDataModel>(m_observerTag));
-    _dataManager = registry.put(std::make_shared<MainDataModel>(symbol), m_observerTag);
+    _dataManager = registry.put(std::make_shared<MainDataModel>(hooks, symbol), m_observerTag);
 }
 
 void MainDataManager::removeLookupInstance()

@@ -6,13 +6,14 @@
 #include <memory>
 
 class MainDataModel;
+struct MainChartHooks;
 
 // The chart and order-entry manager of the main window (and of the order-entry
 // window, which makes one without tabs and without a chart query). It makes
 // its MainDataModel and registers it in the ViewModelRegistry under its
 // observer tag, "_mainDataModel" + symbol + time stamp:
 //
-//     auto manager = std::make_shared<MainDataManager>(symbol, true, storedTabs);
+//     auto manager = std::make_shared<MainDataManager>(context.mainChart, symbol, true, storedTabs);
 //     Session::instance().mainTabTag = manager->observerTag();
 //     GlobalDataManager::instance().setMainDataManager(manager);
 class MainDataManager
@@ -20,7 +21,9 @@ class MainDataManager
 public:
     static inline const QString kModule = QStringLiteral("_mainDataModel");
 
-    explicit MainDataManager(const QString &symbol, bool queryChart = true, const QStringList &symbols = {});
+    // The hooks are the session's (SessionContext::mainChart); they outlive the manager.
+    MainDataManager(const MainChartHooks &hooks, const QString &symbol, bool queryChart = true,
+                    const QStringList &symbols = {});
     ~MainDataManager();
     MainDataManager(const MainDataManager &) = delete;
     MainDataManager &operator=(const MainDataManager &) = delete;
@@ -41,7 +44,7 @@ public:
     QString toString() const { return QStringLiteral("MainDataManager"); }
 
 private:
-    void addLookupInstance(const QString &symbol);
+    void addLookupInstance(const MainChartHooks &hooks, const QString &symbol);
     void removeLookupInstance();
 
     QString m_observerTag;

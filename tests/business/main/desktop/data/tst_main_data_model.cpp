@@ -148,6 +148,9 @@ class TestMainDataModel : public QObject
 {
     Q_OBJECT
 
+    // The hooks the models made here are handed, as the main window hands the session's.
+    MainChartHooks m_hooks;
+
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<ChartLog> m_chart;
@@ -169,7 +172,7 @@ class TestMainDataModel : public QObject
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager = std::make_unique<MainDataManager>(symbol, queryChart, tabs);
+        m_manager = std::make_unique<MainDataManager>(m_hooks, symbol, queryChart, tabs);
         Session::instance().mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
@@ -190,7 +193,7 @@ private Q_SLOTS:
         m_dictionary = {{kEur, symbol(kEur, 1.1)}, {kGbp, symbol(kGbp, 1.3)}, {kGold, symbol(kGold, 2300)}};
         m_defaultSymbol.clear();
 
-        MainChartHooks &hooks = MainChartHooks::instance();
+        MainChartHooks &hooks = m_hooks;
         hooks.makeChartDataModel = [this]() {
             return std::make_unique<FakeChart>(m_chart);
         };
@@ -224,7 +227,7 @@ private Q_SLOTS:
             m_manager->clear();
             m_manager.reset();
         }
-        MainChartHooks::resetForTest();
+        m_hooks = {};
         MessagesController::resetForTest();
         SettingsDataManager::resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -243,7 +246,7 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager = std::make_unique<MainDataManager>(kGbp, true, QStringList{kEur, kGbp});
+        m_manager = std::make_unique<MainDataManager>(m_hooks, kGbp, true, QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(ViewModelRegistry::instance().find<MainDataModel>(m_manager->observerTag()).get(),
                  m_manager->dataManager());
@@ -258,7 +261,7 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(kGbp, false);
+        MainDataManager second(m_hooks, kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
         second.onSymbolChanged(kGold);
@@ -579,7 +582,7 @@ private Q_SLOTS:
         makeManager(kEur, {kEur}, 0);
         bool accept = false;
         QList<std::optional<bool>> savedValues;
-        MainChartHooks::instance().saveAccountPreference = [&]() -> QCoro::Task<bool> {
+        m_hooks.saveAccountPreference = [&]() -> QCoro::Task<bool> {
             savedValues << SettingsDataManager::instance().expandBSBtnOnChart;
             co_return accept;
         };
@@ -657,10 +660,10 @@ private Q_SLOTS:
         const QList<Order> orders{record<Order>(kEur), record<Order>(kGbp), record<Order>(kEur)};
         QList<Ticket> tickets{record<Ticket>(kGbp)};
         std::optional<QList<Order>> registered;
-        MainChartHooks::instance().registeredOrders = [&]() {
+        m_hooks.registeredOrders = [&]() {
             return registered;
         };
-        MainChartHooks::instance().ticketManagerTickets = [&]() {
+        m_hooks.ticketManagerTickets = [&]() {
             return tickets;
         };
 
@@ -747,7 +750,7 @@ private Q_SLOTS:
 
     void worksWithoutLaterSubsystems()
     {
-        MainChartHooks::resetForTest();
+        m_hooks = {};
         makeManager(kEur, {kEur}, 0);
         QCOMPARE(model().chartDataModel(), nullptr);
         QCOMPARE(model().symModel(), nullptr);

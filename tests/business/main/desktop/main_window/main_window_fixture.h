@@ -61,10 +61,9 @@ private:
 };
 
 // Installs the chart and symbol-model factories of the later subsystems.
-inline std::shared_ptr<ChartLog> installChartFakes()
+inline std::shared_ptr<ChartLog> installChartFakes(MainChartHooks &hooks)
 {
     auto log = std::make_shared<ChartLog>();
-    MainChartHooks &hooks = MainChartHooks::instance();
     hooks.makeChartDataModel = [log] {
         return std::make_unique<FakeChart>(log);
     };

@@ -12,7 +12,7 @@
 #include "support/screen_session.h"
 
 #include "app/zendra_application.h"
-#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/session_context.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/sp_utils.h"
 #include "startup/app_entry.h"
@@ -49,13 +49,15 @@ int main(int argc, char *argv[])
             SpUtils::instance().setBool(PreferenceKeys::theme, switched ? look.light : !look.light);
         }
     };
-    AppEntry::start(options);
+    // The session's hooks are reached here: the program hands its own context.
+    SessionContext context;
+    AppEntry::start(context, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, account); });
     QTimer::singleShot(6000, &app, [&] {
         ScreenSession::applyLook(look);
-        if (const auto &interest = MainChartHooks::instance().addChartInterest) {
+        if (const auto &interest = context.mainChart.addChartInterest) {
             interest(QStringLiteral("EUR/USD"));
         }
     });

@@ -14,6 +14,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/main_state.h"
+#include "business/main/main_window_registration.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "business/shell/chart_and_books_panel_handle.h"
 #include "business/shell/chart_books_panel_model.h"
@@ -32,6 +33,7 @@
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/route_utils.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -128,12 +130,12 @@ private Q_SLOTS:
         GlobalDataManager::resetFactoriesForTest();
         AppUtils::instance().clearGlobalData();
         m_context.titleBar = {};
-        MainChartHooks::resetForTest();
+        m_context.mainChart = {};
         businessEventBus().resetForTest();
         CurrentTheme::instance().show(true);
         m_client = std::make_shared<FakeClientLink>();
         MainState::ClientLink::install(m_client);
-        m_chart = installChartFakes();
+        m_chart = installChartFakes(m_context.mainChart);
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");
         user.defaultAccount = QStringLiteral("10001");
@@ -146,7 +148,7 @@ private Q_SLOTS:
         m_page.reset();
         AppUtils::instance().clearGlobalData();
         MainState::ClientLink::install(nullptr);
-        MainChartHooks::resetForTest();
+        m_context.mainChart = {};
         m_context.titleBar = {};
         GlobalDataManager::resetFactoriesForTest();
         businessEventBus().resetForTest();
@@ -490,6 +492,28 @@ private Q_SLOTS:
         QVERIFY(!bubble->isVisible());
         QVERIFY(panel->marketHandle()->isVisible());
         QVERIFY(!panel->chartCover()->isVisible());
+    }
+
+    // A second context installed after the first (a test program that makes
+    // its own) hands itself to the main pages made from then on; the main
+    // window's once-only hooks stay as the first install left them.
+    void eachInstallHandsItsContextToTheMainPage()
+    {
+        SessionContext first;
+        SessionContext second;
+        const auto uninstall = qScopeGuard([this, &second] {
+            MainWindowRegistration::uninstall(second);
+            MainState::ClientLink::install(m_client);
+        });
+        for (SessionContext *context : {&first, &second}) {
+            MainWindowRegistration::install(*context);
+            MainState::ClientLink::install(m_client);
+            const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
+            const auto *page = qobject_cast<MainIndexPage *>(made.get());
+            QVERIFY(page);
+            QCOMPARE(&page->context(), context);
+            QVERIFY(context->mainChart.findSymByName);
+        }
     }
 };
 

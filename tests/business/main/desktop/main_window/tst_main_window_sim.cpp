@@ -20,6 +20,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "core/storage/master_key_store.h"
@@ -51,6 +52,9 @@ class TestMainWindowSim : public QObject
 {
     Q_OBJECT
 
+    // The session the terminal started here is handed; the test reaches its hooks.
+    SessionContext m_context;
+
     std::unique_ptr<SimBroker> m_sim;
     std::shared_ptr<ChartLog> m_chart;
 
@@ -78,15 +82,15 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'r')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start();
+        AppEntry::start(m_context);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
         QVERIFY(MainWindowRegistration::isInstalled());
-        m_chart = installChartFakes();
+        m_chart = installChartFakes(m_context.mainChart);
     }
 
     void cleanupTestCase()
     {
-        MainChartHooks::resetForTest();
+        m_context.mainChart = {};
         AppEntry::shutDown();
         m_sim.reset();
     }
@@ -140,7 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model->symModel() && model->symModel()->name() == kSymbol, 10000);
         // The chart's quotes: the chart panel adds its symbol to the chart
         // category when it shows it (the market watch subscribes its own lists).
-        MainChartHooks::instance().addChartInterest(kSymbol);
+        m_context.mainChart.addChartInterest(kSymbol);
         // Published again until the subscription has reached the broker.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

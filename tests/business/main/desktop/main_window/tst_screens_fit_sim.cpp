@@ -29,6 +29,7 @@
 #include "business/main/main_window_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
@@ -70,6 +71,9 @@ void settle()
 class TestScreensFitSim : public QObject
 {
     Q_OBJECT
+
+    // The session the terminal started here is handed; the test reaches its hooks.
+    SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     std::shared_ptr<ChartLog> m_chart;
@@ -205,15 +209,15 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'f')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start();
+        AppEntry::start(m_context);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
         QVERIFY(MainWindowRegistration::isInstalled());
-        m_chart = installChartFakes();
+        m_chart = installChartFakes(m_context.mainChart);
     }
 
     void cleanupTestCase()
     {
-        MainChartHooks::resetForTest();
+        m_context.mainChart = {};
         AppEntry::shutDown();
         m_sim.reset();
     }
