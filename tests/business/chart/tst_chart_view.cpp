@@ -18,6 +18,7 @@
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/models/refresh_intervals.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -261,12 +262,14 @@ private Q_SLOTS:
         if (otherPaints) {
             other->repaint();
         }
-        // The held page never starts in the paint's own task.
+        // The held page never starts in the paint's own task, nor in what it queued.
         QCOMPARE(model.controller(), nullptr);
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+        QCOMPARE(model.controller(), nullptr);
+        QTest::qWait(4 * RefreshInterval::kFrameMs);
         QCOMPARE(model.controller() != nullptr, started);
         QCOMPARE(ChartPageGate::instance().isOpen(), started);
         QCOMPARE(m_hosts.size(), 1);

@@ -1,6 +1,7 @@
 #include "business/shell/chart_and_books_panel_gate.h"
 
 #include "bridge/mds/quote_hub.h"
+#include "core/models/refresh_intervals.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -57,9 +58,10 @@ bool ChartPageGate::eventFilter(QObject *watched, QEvent *event)
     }
     auto *widget = static_cast<QWidget *>(watched);
     if (widget == m_market || m_market->isAncestorOf(widget)) {
-        // Opened once the paint is done: the queued call runs after it.
+        // Opened a frame later: the paint, the window's flush and what they
+        // queued are done before the engine's start takes the thread.
         m_opening = true;
-        QMetaObject::invokeMethod(this, &ChartPageGate::open, Qt::QueuedConnection);
+        m_longestHold->start(RefreshInterval::kFrameMs);
     }
     return false;
 }

@@ -25,8 +25,8 @@ public:
     static constexpr int kLongestHoldMs = 5000;
 
     bool isOpen() const { return m_open; }
-    // Closes the gate until a quote has come and `marketWatch` (or a widget
-    // inside it) has painted after it, or until `longestHoldMs` passed.
+    // Closes the gate until a frame after `marketWatch` (or a widget inside
+    // it) has painted after a quote, or until `longestHoldMs` passed.
     void holdUntilPricesPainted(QWidget *marketWatch, int longestHoldMs = kLongestHoldMs);
     // Opens the gate at once (a no-op when open).
     void open();
