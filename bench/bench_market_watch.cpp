@@ -12,8 +12,11 @@
 // Run a Release build:
 //   ZENDRA_BUILD_TYPE=Release ZENDRA_BUILD_DIR=$PWD/build-bench bash scripts/build --target
 //   bench_market_watch; build-bench/bench/bench_market_watch [seconds] [quotes per second] [symbols]
-//   [--census]
+//   [--census] [--no-probe]
 // --census lists the timers that fired and the widgets that painted during the load.
+// --no-probe runs the quotes without the 2 ms probe timer, whose own events would
+// be most of the thread's tasks at a low quote rate: the busy fraction is then
+// the terminal's own work (the event-loop latency is not measured).
 #include "business/shell/session_context.h"
 #include "business/trade/trade_fakes.h"
 #include "null_biz_msg_handler.h"
@@ -210,9 +213,12 @@ int main(int argc, char *argv[])
     ProbedApplication<QApplication> app(argc, argv);
     QStringList numbers;
     bool census = false;
+    bool probeTimer = true;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--census") {
             census = true;
+        } else if (QByteArray(argv[i]) == "--no-probe") {
+            probeTimer = false;
         } else {
             numbers << QString::fromLocal8Bit(argv[i]);
         }
@@ -320,13 +326,17 @@ int main(int argc, char *argv[])
     const int perTick = std::max(1, rate * kTickMs / 1000);
     const int ticks = seconds * 1000 / kTickMs;
     QMetaObject::invokeMethod(feed, [feed, frames, perTick, ticks] { feed->start(frames, perTick, ticks); });
-    probe.start(census);
+    if (probeTimer) {
+        probe.start(census);
+    } else {
+        probe.startQuiet(census);
+    }
     QTimer::singleShot(seconds * 1000, &app, [&app] { app.quit(); });
     app.exec();
     probe.stop();
     const qint64 posted = QuoteHub::instance().postedCount() - postedBefore;
-    std::printf("%d s at %d quotes/s (machine load average %.1f)\n", seconds, rate,
-                UiProbeClock::loadAverage());
+    std::printf("%d s at %d quotes/s (machine load average %.1f)%s\n", seconds, rate,
+                UiProbeClock::loadAverage(), probeTimer ? "" : ", no probe timer");
     std::printf("quotes sent by the server: %lld, reached the quote hub: %lld\n",
                 static_cast<long long>(feed->sent.load()), static_cast<long long>(posted));
     probe.printLatency();

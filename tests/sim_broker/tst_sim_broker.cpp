@@ -499,6 +499,56 @@ private Q_SLOTS:
         QVERIFY(m_sim->counters().framesSent > m_sim->counters().acksExpected);
     }
 
+    // A subscription of more names than one turn's snapshot slice still gets
+    // one snapshot of each name, in the order asked, under either dialect.
+    void largeSubscriptionSnapshotsEveryNameOnce_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("mt");
+        QTest::addRow("own server") << QStringLiteral("10001") << false;
+        QTest::addRow("MT gateway") << QStringLiteral("40001") << true;
+    }
+    void largeSubscriptionSnapshotsEveryNameOnce()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, mt);
+        SimScenario scenario = SimScenario::demo();
+        scenario.fillSymbols(int(2 * SimTradingServer::kSnapshotSlice + 17));
+        scenario.quoteIntervalMs = 0;
+        m_sim = std::make_unique<SimBroker>(scenario);
+        m_sim->setQuoteInterval(0);
+        QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
+        ProtocolClient client(*m_sim);
+        QVERIFY(client.login(login, QStringLiteral("SimDemo#1"), mt));
+        QJsonArray asked;
+        QStringList expected;
+        // Backwards, so the order seen is the order asked, not the dictionary's.
+        for (qsizetype i = scenario.symbols.size() - 1; i >= 0; --i) {
+            asked.append(scenario.symbols.at(i).name);
+            expected.append(scenario.symbols.at(i).name);
+        }
+        const qsizetype before = client.received.size();
+        const QJsonObject sub =
+            client.request(QStringLiteral("QReq"),
+                           {{QStringLiteral("QReq"), QJsonObject{{QStringLiteral("sym"), asked},
+                                                                 {QStringLiteral("sub_type"), 1},
+                                                                 {QStringLiteral("quote_type"), 1}}}});
+        QVERIFY2(!sub.contains(QLatin1String("ErrInfo")), qPrintable(QJsonDocument(sub).toJson()));
+        const auto quoted = [&client, before] {
+            QStringList names;
+            for (qsizetype i = before; i < client.received.size(); ++i) {
+                const QJsonObject &message = client.received.at(i);
+                if (message.value(QLatin1String("MT")).toString() == QLatin1String("Q")) {
+                    names.append(
+                        message.value(QLatin1String("Q")).toObject().value(QLatin1String("s")).toString());
+                }
+            }
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(quoted().size(), expected.size(), 20000);
+        QCOMPARE(quoted(), expected);
+    }
+
     void faultsReachTheClient()
     {
         ProtocolClient client(*m_sim);

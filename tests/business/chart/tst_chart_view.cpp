@@ -7,6 +7,7 @@
 
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/chart_panel_layout.h"
 #include "business/chart/desktop/chart_web_module.h"
@@ -14,8 +15,10 @@
 #include "business/chart/desktop/chart_widget_wrapper.h"
 #include "business/chart/desktop/web_engine_start.h"
 #include "business/chart/desktop/web_view_host.h"
+#include "business/shell/chart_and_books_panel_gate.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/models/refresh_intervals.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        ChartPageGate::instance().open();
         m_hosts.clear();
         m_hostsLoad = true;
     }
@@ -207,6 +211,83 @@ private Q_SLOTS:
         QCOMPARE(model.controller(), nullptr);
         QVERIFY(!model.wrapperLoaded());
         QVERIFY(!model.chartReady());
+    }
+
+    // While a new main window waits for its first prices the chart's page is
+    // not started (starting it starts the web engine): only a paint of the
+    // market watch after a quote lets it go, once that paint is done.
+    void pageWaitsForTheFirstPricesPainted_data()
+    {
+        QTest::addColumn<bool>("quote");
+        QTest::addColumn<bool>("marketPaints");
+        QTest::addColumn<bool>("otherPaints");
+        QTest::addColumn<bool>("started");
+        QTest::addRow("nothing yet") << false << false << false << false;
+        QTest::addRow("a quote, nothing painted") << true << false << false << false;
+        QTest::addRow("the market watch painted with no quote") << false << true << false << false;
+        QTest::addRow("a quote, another widget painted") << true << false << true << false;
+        QTest::addRow("a quote, the market watch painted") << true << true << false << true;
+    }
+    void pageWaitsForTheFirstPricesPainted()
+    {
+        QFETCH(bool, quote);
+        QFETCH(bool, marketPaints);
+        QFETCH(bool, otherPaints);
+        QFETCH(bool, started);
+        QWidget window;
+        window.resize(400, 300);
+        auto *market = new QWidget(&window);
+        market->setGeometry(0, 0, 100, 300);
+        auto *row = new QWidget(market);
+        row->setGeometry(0, 0, 100, 20);
+        auto *other = new QWidget(&window);
+        other->setGeometry(100, 0, 300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ChartPageGate::instance().holdUntilPricesPainted(market);
+        ChartDataModel model;
+        ChartWidgetWrapper wrapper(&model, other);
+        QCOMPARE(m_hosts.size(), 1);
+        if (quote) {
+            MarketData data;
+            data.type = MarketDataType::L1;
+            data.symbol = std::make_shared<Symbol>();
+            data.symbol->sym = QStringLiteral("EUR/USD");
+            QuoteHub::instance().post(data);
+            QuoteHub::instance().flush();
+        }
+        if (marketPaints) {
+            row->repaint();
+        }
+        if (otherPaints) {
+            other->repaint();
+        }
+        // The held page never starts in the paint's own task, nor in what it queued.
+        QCOMPARE(model.controller(), nullptr);
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(model.controller(), nullptr);
+        QTest::qWait(4 * RefreshInterval::kFrameMs);
+        QCOMPARE(model.controller() != nullptr, started);
+        QCOMPARE(ChartPageGate::instance().isOpen(), started);
+        QCOMPARE(m_hosts.size(), 1);
+    }
+
+    // With no quote (or no market watch on screen) the page still comes.
+    void heldPageStartsAfterTheLongestHold()
+    {
+        ChartPageGate::instance().holdUntilPricesPainted(nullptr, 50);
+        ChartDataModel model;
+        ChartWidgetWrapper wrapper(&model);
+        QCOMPARE(model.controller(), nullptr);
+        QTRY_VERIFY(model.controller() != nullptr);
+        QCOMPARE(model.controller(), &lastHost()->fake);
+        // A page made once the gate is open starts at once.
+        ChartDataModel second;
+        ChartWidgetWrapper secondWrapper(&second);
+        QCOMPARE(second.controller(), &lastHost()->fake);
     }
 
     void rebuildEvents_data()

@@ -560,6 +560,46 @@ void SimTradingServer::publishQuotes(const QStringList &symbols)
     }
 }
 
+void SimTradingServer::sendSnapshots(const QString &token, const SimDialect &dialect, int quoteType,
+                                     const QStringList &names, qsizetype from)
+{
+    const auto it = m_sessions.constFind(token);
+    if (it == m_sessions.constEnd() || !it->valid) {
+        return;
+    }
+    const SimSession &session = *it;
+    const QSet<QString> &subscribed = quoteType == 1 ? session.level1 : session.level2;
+    const qsizetype to = std::min(names.size(), from + kSnapshotSlice);
+    for (qsizetype i = from; i < to; ++i) {
+        const QString &name = names.at(i);
+        if (!subscribed.contains(name)) {
+            continue; // unsubscribed while earlier slices went out
+        }
+        if (quoteType == 1) {
+            QJsonObject quote = dialect.quote(sessionQuote(session, name));
+            if (session.lessAck) {
+                quote.insert(QStringLiteral("lastMsg"), true);
+            }
+            pushToSession(session, quote);
+        } else if (const SimSymbol *symbol = m_scenario.symbol(name)) {
+            QJsonObject md = dialect.depth(*symbol, m_feed.quote(name));
+            if (session.lessAck) {
+                md.insert(QStringLiteral("lastMsg"), true);
+            }
+            pushToSession(session, md);
+        }
+    }
+    if (to < names.size()) {
+        // The rest in a later turn: what this slice wrote leaves first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, token, dialect = &dialect, quoteType, names, to] {
+                sendSnapshots(token, *dialect, quoteType, names, to);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void SimTradingServer::publishDepth(const QStringList &symbols)
 {
     for (const SimSession &session : std::as_const(m_sessions)) {

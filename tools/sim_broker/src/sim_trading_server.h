@@ -97,6 +97,13 @@ public:
     // New quotes of these symbols: fills what they trigger, then pushes them to subscribers.
     void publishQuotes(const QStringList &symbols);
     void publishDepth(const QStringList &symbols);
+    // The snapshot of new subscriptions (quote_type 1: quotes, 2: depth) for
+    // the session of `token`, from `names[from]` on, kSnapshotSlice names a
+    // turn: a subscription of thousands of names does not hold its first
+    // prices back until the last one is written.
+    static constexpr qsizetype kSnapshotSlice = 200;
+    void sendSnapshots(const QString &token, const SimDialect &dialect, int quoteType,
+                       const QStringList &names, qsizetype from);
     // The quote of a symbol as a session sees it: a domain above the account's
     // own prices with one pip more on each side per domain step.
     SimQuote sessionQuote(const SimSession &session, const QString &sym) const;

@@ -101,22 +101,7 @@ void SimTradingServer::installRoutes()
                     .arg(names.join(QLatin1Char(','))));
         s.ok(r);
         // A new subscriber gets the current price at once, as a snapshot.
-        const SimSession session = *r.session;
-        for (const QString &name : added) {
-            if (quoteType == 1) {
-                QJsonObject quote = r.dialect->quote(s.sessionQuote(session, name));
-                if (session.lessAck) {
-                    quote.insert(QStringLiteral("lastMsg"), true);
-                }
-                s.pushToSession(session, quote);
-            } else if (const SimSymbol *symbol = s.m_scenario.symbol(name)) {
-                QJsonObject md = r.dialect->depth(*symbol, s.m_feed.quote(name));
-                if (session.lessAck) {
-                    md.insert(QStringLiteral("lastMsg"), true);
-                }
-                s.pushToSession(session, md);
-            }
-        }
+        s.sendSnapshots(r.session->token, *r.dialect, quoteType, added, 0);
     });
 
     addRoute(QStringLiteral("OpenOrdReq"), [](SimTradingServer &s, Request &r) {

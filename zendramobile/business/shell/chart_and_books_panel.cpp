@@ -1,5 +1,6 @@
 #include "business/shell/chart_and_books_panel.h"
 
+#include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/chart_and_books_panel_handle.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
@@ -40,6 +41,8 @@ ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
         m_market = new PanelPlaceholderView([] { return QStringLiteral("market_watch_trade_title"); }, this);
         m_market->setObjectName(QStringLiteral("marketWatchPlaceholder"));
     }
+    // The chart's first page waits for the market watch's first prices.
+    ChartPageGate::instance().holdUntilPricesPainted(m_market);
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
     const auto mainManager = GlobalDataManager::instance().mainDataManager();

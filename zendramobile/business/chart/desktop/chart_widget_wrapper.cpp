@@ -3,6 +3,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/desktop/web_view_host.h"
+#include "business/shell/chart_and_books_panel_gate.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
@@ -167,7 +168,12 @@ void ChartWidgetWrapper::rebuild()
     };
     host->setGeometry(rect());
     host->show();
-    host->start();
+    ChartPageGate &gate = ChartPageGate::instance();
+    if (gate.isOpen()) {
+        host->start();
+    } else {
+        connect(&gate, &ChartPageGate::opened, host, &WebViewHost::start, Qt::SingleShotConnection);
+    }
 }
 
 void ChartWidgetWrapper::onEngineFailed(const QString &reason)

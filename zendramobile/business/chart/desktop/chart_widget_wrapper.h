@@ -20,7 +20,9 @@ class QLabel;
 // more in the background the page is resumed, or rebuilt when it had removed
 // its chart. When the web engine cannot start (the host says so, or page
 // processes end again and again before any page loaded) the wrapper shows a
-// message in the chart's place instead and makes no more pages.
+// message in the chart's place instead and makes no more pages. A page is
+// started once ChartPageGate is open: a new main window holds it until its
+// market watch shows the first prices.
 class ChartWidgetWrapper : public QWidget
 {
     Q_OBJECT
