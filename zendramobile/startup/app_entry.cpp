@@ -13,7 +13,7 @@
 #include "business/main/main_window_registration.h"
 #include "business/market_watch/market_watch_registration.h"
 #include "business/news/ui/news_registration.h"
-#include "business/place_orders/place_orders_registration.h"
+#include "business/place_orders/ui/place_orders_registration.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"

@@ -18,7 +18,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
-#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/place_orders_msg_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"

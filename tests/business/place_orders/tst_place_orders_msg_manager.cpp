@@ -14,7 +14,7 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
-#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/place_orders_msg_manager.h"
 #include "business/trade/data_manager/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"

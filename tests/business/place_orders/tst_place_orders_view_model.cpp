@@ -8,7 +8,7 @@
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/place_orders_view_model.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/trade/data/symbol_map.h"

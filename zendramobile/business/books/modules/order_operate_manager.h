@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_ams/amsInf/position_pool.h"
 #include "zendra_mds/business/decimal.h"

@@ -2,11 +2,11 @@
 
 #include "app/global.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/place_orders/data/lots_qty_editor_data_model.h"
-#include "business/place_orders/data_manager/place_orders_command.h"
-#include "business/place_orders/desktop/chart_lots_editor_widget.h"
-#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
-#include "business/place_orders/desktop/place_orders_view_widget.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/ui/chart_lots_editor_widget.h"
+#include "business/place_orders/ui/order_lot_and_slippage_widget.h"
+#include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/trade/data/symbol_model.h"
 #include "res/current_theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/desktop/chart_lots_editor_widget.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/ui/chart_lots_editor_widget.h"
 
 #include <QPointer>
 #include <QWidget>
