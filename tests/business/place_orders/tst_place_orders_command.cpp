@@ -7,7 +7,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/place_orders_command.h"
 #include "business/place_orders/place_orders_item_model.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"

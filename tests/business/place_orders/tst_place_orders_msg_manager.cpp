@@ -15,7 +15,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/place_orders_msg_manager.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"

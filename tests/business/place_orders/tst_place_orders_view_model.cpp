@@ -11,7 +11,7 @@
 #include "business/place_orders/place_orders_view_model.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"

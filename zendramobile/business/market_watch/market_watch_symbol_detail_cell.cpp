@@ -9,7 +9,7 @@
 #include "business/place_orders/ui/market_lots_editor_widget.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_view_model.h"
 #include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"

@@ -2,7 +2,7 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/utils/log_utils.h"
 

@@ -14,7 +14,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"

@@ -11,7 +11,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"

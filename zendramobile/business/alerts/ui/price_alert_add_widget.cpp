@@ -7,7 +7,7 @@
 #include "business/place_orders/ui/order_entry_controls.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"

@@ -6,7 +6,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/order_modify_operations.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/utils/double_fit.h"
 
 #include <algorithm>

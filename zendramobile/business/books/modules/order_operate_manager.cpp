@@ -10,7 +10,7 @@
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/order_entry_checks.h"
 #include "business/place_orders/order_modify_operations.h"
-#include "business/trade/data/symbol_utils.h"
+#include "business/trade/symbol_utils.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"

@@ -8,7 +8,7 @@
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"

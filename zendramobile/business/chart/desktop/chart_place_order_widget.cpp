@@ -7,7 +7,7 @@
 #include "business/place_orders/ui/chart_lots_editor_widget.h"
 #include "business/place_orders/ui/order_lot_and_slippage_widget.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "res/current_theme.h"
 
 #include <QLineEdit>

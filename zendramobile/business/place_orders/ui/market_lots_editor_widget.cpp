@@ -2,7 +2,7 @@
 
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/ui/order_lot_and_slippage_widget.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
 

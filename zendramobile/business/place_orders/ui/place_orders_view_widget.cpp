@@ -2,7 +2,7 @@
 
 #include "business/place_orders/ui/order_entry_controls.h"
 #include "business/place_orders/ui/place_orders_button_mixed.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/colors/place_order_colors.h"

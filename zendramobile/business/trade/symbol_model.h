@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/shell/data/symbol_model_api.h"
-#include "business/trade/data/trade_symbol_interface.h"
+#include "business/trade/trade_symbol_interface.h"
 #include "core/languages/multi_language.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"

@@ -1,4 +1,4 @@
-#include "business/trade/data/symbol_model_changes.h"
+#include "business/trade/symbol_model_changes.h"
 
 SymbolModelChanges &SymbolModelChanges::instance()
 {

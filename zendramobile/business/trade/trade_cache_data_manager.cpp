@@ -1,4 +1,4 @@
-#include "business/trade/data_manager/trade_cache_data_manager.h"
+#include "business/trade/trade_cache_data_manager.h"
 
 #include "core/storage/database_manager.h"
 #include "core/storage/record_box.h"

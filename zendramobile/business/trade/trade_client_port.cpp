@@ -1,4 +1,4 @@
-#include "business/trade/data_manager/trade_client_port.h"
+#include "business/trade/trade_client_port.h"
 
 #include "bridge/mds/business_manager.h"
 #include "core/storage/session.h"

@@ -1,4 +1,4 @@
-#include "business/trade/data/cache_symbol_model.h"
+#include "business/trade/cache_symbol_model.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
-#include "business/trade/data/symbol_model_changes.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/symbol_model_changes.h"
+#include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"

@@ -1,6 +1,6 @@
-#include "business/trade/data/market_controller.h"
+#include "business/trade/market_controller.h"
 
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/utils/number_format.h"
 
 #include <array>

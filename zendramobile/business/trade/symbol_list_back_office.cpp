@@ -1,4 +1,4 @@
-#include "business/trade/data_manager/symbol_list_back_office.h"
+#include "business/trade/symbol_list_back_office.h"
 
 #include "business/common/back_office/af_url.h"
 #include "core/network/af.h"

@@ -1,7 +1,7 @@
 // The account's symbol-list JSON: the held copy, the preference, the edits
 // and the upload to the back office.
-#include "business/trade/data_manager/symbol_list_back_office.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/symbol_list_back_office.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"

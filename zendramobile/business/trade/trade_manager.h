@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/common/order_request_slot.h"
-#include "business/trade/data/market_controller.h"
-#include "business/trade/data/trade_list_model.h"
+#include "business/trade/market_controller.h"
+#include "business/trade/trade_list_model.h"
 #include "zendra_mds/business/market_data.h"
 
 #include <QHash>

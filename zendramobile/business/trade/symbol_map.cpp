@@ -1,4 +1,4 @@
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 
 #include <algorithm>
 

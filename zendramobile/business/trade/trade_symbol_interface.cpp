@@ -1,4 +1,4 @@
-#include "business/trade/data/trade_symbol_interface.h"
+#include "business/trade/trade_symbol_interface.h"
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_view_model.h"
 
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "business/trade/data_manager/trade_client_port.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_client_port.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 
 #include <QPointer>

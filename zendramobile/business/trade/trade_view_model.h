@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/shell/global_data_manager_item.h"
-#include "business/trade/data/trade_list_model.h"
-#include "business/trade/data_manager/trade_list_view_model.h"
+#include "business/trade/trade_list_model.h"
+#include "business/trade/trade_list_view_model.h"
 
 #include <QList>
 #include <QPointer>

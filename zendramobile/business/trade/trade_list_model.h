@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data/trade_symbol_interface.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_symbol_interface.h"
 
 #include <QHash>
 #include <QList>

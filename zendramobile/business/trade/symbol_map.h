@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_manager.h"
 
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data_manager/symbol_list_back_office.h"
-#include "business/trade/data_manager/trade_client_port.h"
+#include "business/trade/symbol_list_back_office.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/trade_client_port.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"

@@ -1,7 +1,7 @@
-#include "business/trade/data/symbol_utils.h"
+#include "business/trade/symbol_utils.h"
 
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/storage/session.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/number_format.h"

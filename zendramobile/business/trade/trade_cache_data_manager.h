@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/trade/data/cache_symbol_model.h"
+#include "business/trade/cache_symbol_model.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/trade/data/trade_list_model.h"
+#include "business/trade/trade_list_model.h"
 #include "core/models/throttle.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/market_data.h"

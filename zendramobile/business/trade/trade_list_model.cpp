@@ -1,4 +1,4 @@
-#include "business/trade/data/trade_list_model.h"
+#include "business/trade/trade_list_model.h"
 
 #include "app/global/app_configs.h"
 #include "core/utils/number_format.h"
