@@ -35,7 +35,7 @@
 #include "business/books/desktop/position_rows.h"
 #include "business/books/modules/trade_message_manager.h"
 #include "business/chart/chart_data_model.h"
-#include "business/chart/desktop/chart_panel_widget.h"
+#include "business/chart/ui/chart_panel_widget.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"

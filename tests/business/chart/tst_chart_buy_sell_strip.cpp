@@ -5,7 +5,7 @@
 // showing the strip, or its window coming to the front, gives the size field
 // no focus.
 #include "app/global/app_configs.h"
-#include "business/chart/desktop/chart_place_order_widget.h"
+#include "business/chart/ui/chart_place_order_widget.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/ui/chart_lots_editor_widget.h"
 #include "business/place_orders/ui/order_lot_and_slippage_widget.h"

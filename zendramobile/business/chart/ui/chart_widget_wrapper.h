@@ -9,7 +9,7 @@
 class QLabel;
 
 #include "business/chart/chart_data_model.h"
-#include "business/chart/desktop/web_view_host.h"
+#include "business/chart/ui/web_view_host.h"
 
 // Puts one chart data model on screen: builds the page URL, makes the web-view
 // host under the model's identity key and connects it to the model (controller,

@@ -1,4 +1,4 @@
-#include "business/chart/desktop/web_engine_start.h"
+#include "business/chart/ui/web_engine_start.h"
 
 #include "core/utils/log_utils.h"
 

@@ -1,4 +1,4 @@
-#include "business/chart/desktop/chart_panel_layout.h"
+#include "business/chart/ui/chart_panel_layout.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "business/chart/desktop/symbols_editor_widget.h"
+#include "business/chart/ui/symbols_editor_widget.h"
 
 #include "bridge/mds/business_manager.h"
-#include "business/chart/desktop/chart_panel_layout.h"
+#include "business/chart/ui/chart_panel_layout.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "core/languages/message_utils.h"

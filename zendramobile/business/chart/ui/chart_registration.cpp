@@ -1,7 +1,7 @@
-#include "business/chart/chart_registration.h"
+#include "business/chart/ui/chart_registration.h"
 
 #include "business/chart/chart_data_model.h"
-#include "business/chart/desktop/chart_panel_widget.h"
+#include "business/chart/ui/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_chart_hooks.h"

@@ -1,4 +1,4 @@
-#include "business/chart/desktop/chart_place_order_widget.h"
+#include "business/chart/ui/chart_place_order_widget.h"
 
 #include "app/global.h"
 #include "business/common/settings_data/settings_data_manager.h"

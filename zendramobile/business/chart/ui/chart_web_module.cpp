@@ -1,6 +1,6 @@
-#include "business/chart/desktop/chart_web_module.h"
+#include "business/chart/ui/chart_web_module.h"
 
-#include "business/chart/desktop/chart_web_view.h"
+#include "business/chart/ui/chart_web_view.h"
 #include "core/utils/log_utils.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "business/chart/desktop/chart_widget_wrapper.h"
+#include "business/chart/ui/chart_widget_wrapper.h"
 
 #include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
-#include "business/chart/desktop/web_view_host.h"
+#include "business/chart/ui/web_view_host.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"

@@ -1,8 +1,8 @@
-#include "business/chart/desktop/web_view_host.h"
+#include "business/chart/ui/web_view_host.h"
 
-#include "business/chart/desktop/chart_web_module.h"
-#include "business/chart/desktop/chart_web_view.h"
-#include "business/chart/desktop/web_engine_start.h"
+#include "business/chart/ui/chart_web_module.h"
+#include "business/chart/ui/chart_web_view.h"
+#include "business/chart/ui/web_engine_start.h"
 #include "core/utils/log_utils.h"
 
 #include <QResizeEvent>

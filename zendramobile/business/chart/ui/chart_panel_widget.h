@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "business/chart/desktop/chart_place_order_widget.h"
-#include "business/chart/desktop/chart_widget_wrapper.h"
+#include "business/chart/ui/chart_place_order_widget.h"
+#include "business/chart/ui/chart_widget_wrapper.h"
 
 class ChartDataModel;
 class HoverImageWidget;

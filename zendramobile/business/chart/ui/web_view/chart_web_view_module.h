@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/chart/desktop/chart_web_view.h"
+#include "business/chart/ui/chart_web_view.h"
 
 #include <QObject>
 #include <QPointer>

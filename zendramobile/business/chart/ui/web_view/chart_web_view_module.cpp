@@ -1,4 +1,4 @@
-#include "business/chart/web_view/chart_web_view_module.h"
+#include "business/chart/ui/web_view/chart_web_view_module.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
