@@ -146,8 +146,8 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, false);
+        OrderOperateManager::closePositionModeAllPosition(true);
+        OrderOperateManager::closeTicketModeAllPosition(false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -179,7 +179,7 @@ private Q_SLOTS:
             manager.position->tickets.insert(QStringLiteral("1"),
                                              ticket("1", OrderSide::buy, eur, 1000, 1.0, 0));
         }
-        manager.closePosition(nullptr, filter < 0 ? std::nullopt : std::optional<bool>(filter == 1));
+        manager.closePosition(filter < 0 ? std::nullopt : std::optional<bool>(filter == 1));
         QCOMPARE(m_presenter->messageBoxes, QStringList{text});
         QVERIFY(m_hooks->questions.isEmpty());
     }
@@ -353,10 +353,10 @@ private Q_SLOTS:
     void ticketPanelFromChart()
     {
         OrderOperateManager none;
-        none.closeTicketByPanelEntry(nullptr);
+        none.closeTicketByPanelEntry();
         OrderOperateManager manager;
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
-        manager.closeTicketByPanelEntry(nullptr);
+        manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
     }
 

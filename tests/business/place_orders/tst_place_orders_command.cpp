@@ -7,6 +7,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/place_orders_command.h"
 #include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/ui/place_orders_registration.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -74,6 +75,30 @@ PlaceOrderArgs buy(double lots, OrderType type = OrderType::market)
     return args;
 }
 
+// Records what the command asks of the views: questions (answered later by
+// the test), trading checks, and the answer it gives to the trading check.
+class RecordingPlaceOrdersPresenter final : public PlaceOrdersPresenter
+{
+public:
+    QStringList questions;
+    QList<std::function<void()>> yes;
+    int tradingChecks = 0;
+    bool refuse = false;
+
+    void askConfirmation(const QString &question, std::function<void()> onYes) override
+    {
+        questions.append(question);
+        yes.append(std::move(onYes));
+    }
+    bool refuseTrading() override
+    {
+        ++tradingChecks;
+        return refuse;
+    }
+    bool takeButtonPress() override { return true; }
+    void setRequestErrorToastsShown(bool) override {}
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(PlaceOrderArgs)
@@ -114,6 +139,8 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         OrderRequestSlot::resetForTest();
@@ -125,6 +152,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         OrderRequestSlot::resetForTest();
         MovableAlertPresenter::install(nullptr);
@@ -522,6 +550,49 @@ private Q_SLOTS:
         m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // With another presenter installed the questions and the trading guard
+    // go to it: the alert box sees nothing, YES sends what was checked, and
+    // a refusal stops the order before any check of its own.
+    void noticesReachTheInstalledPresenterNotTheAlertBox()
+    {
+        auto recording = std::make_shared<RecordingPlaceOrdersPresenter>();
+        PlaceOrdersPresenter::install(recording);
+        PlaceOrderArgs args = buy(1);
+        args.needDiaLog = true;
+        m_command.placeOrderBy(args);
+        QCOMPARE(recording->questions,
+                 QStringList{QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?")});
+        QCOMPARE(recording->tradingChecks, 1);
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        recording->yes.first()();
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+
+        recording->refuse = true;
+        m_command.placeOrderBy(args);
+        QCOMPARE(recording->questions.size(), 1);
+        QCOMPARE(recording->tradingChecks, 2);
+        QVERIFY(m_alerts.isEmpty());
+        QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // Without a presenter nothing is asked and nothing goes; the session's
+    // view-only flag still refuses.
+    void withoutPresenterNothingIsAskedOrSent()
+    {
+        PlaceOrdersPresenter::install(nullptr);
+        PlaceOrderArgs args = buy(1);
+        args.needDiaLog = true;
+        m_command.placeOrderBy(args);
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        Session::instance().userInfo().viewOnly = true;
+        QVERIFY(PlaceOrdersPresenter::tradingRefused());
+        Session::instance().userInfo().viewOnly = false;
+        QVERIFY(!PlaceOrdersPresenter::tradingRefused());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/place_orders_view_model.h"
+#include "business/place_orders/ui/place_orders_registration.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/trade/symbol_map.h"
@@ -132,6 +133,8 @@ private Q_SLOTS:
         OrderRequestSlot::instance().setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
@@ -140,6 +143,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         businessEventBus().resetForTest();
         OrderRequestSlot::resetForTest();

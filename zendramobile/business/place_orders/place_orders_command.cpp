@@ -1,12 +1,12 @@
 #include "business/place_orders/place_orders_command.h"
 
-#include "app/global.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/order_entry_checks.h"
+#include "business/place_orders/place_orders_presenter.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/symbol_utils.h"
@@ -18,8 +18,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"
-#include "ui_kit/helpers/movable_alert.h"
-#include "ui_kit/helpers/page_navigator.h"
 #include "zendra_ams/zendra_ams.h"
 
 using namespace OrderEntryChecks;
@@ -114,7 +112,7 @@ void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataM
 
 std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs args) const
 {
-    if (Global::globalPermissionIfViewOnly()) {
+    if (PlaceOrdersPresenter::tradingRefused()) {
         return std::nullopt;
     }
     const SymbolModelPtr model = symbolMap().value(args.symbol);
@@ -272,15 +270,11 @@ void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
     // The values checked now go out on OK, whatever the quote does meanwhile.
     // An order that would fill at once is said so before it goes, whether or
     // not the trader asked for confirmations.
-    MovableAlert alert;
-    alert.message = confirmationText(*request);
+    QString question = confirmationText(*request);
     if (hint) {
-        alert.message = *hint + QStringLiteral("\n\n") + alert.message;
+        question = *hint + QStringLiteral("\n\n") + question;
     }
-    alert.okCallBack = [draft = request->draft] {
-        execute(draft);
-    };
-    MovableAlertPresenter::show(Global::navigatorKey(), alert);
+    PlaceOrdersPresenter::confirm(question, [draft = request->draft] { execute(draft); });
 }
 
 QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)

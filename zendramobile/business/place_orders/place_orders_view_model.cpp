@@ -1,6 +1,5 @@
 #include "business/place_orders/place_orders_view_model.h"
 
-#include "app/global.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
@@ -9,6 +8,7 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
+#include "business/place_orders/place_orders_presenter.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/trade/symbol_map.h"
@@ -190,10 +190,10 @@ PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
 
 void PlaceOrdersViewModel::placeOrderAction(OrderSide side)
 {
-    if (!Global::validDelayButtonCanClick()) {
+    if (!PlaceOrdersPresenter::buttonPressTaken()) {
         return;
     }
-    if (Global::globalPermissionIfViewOnly()) {
+    if (PlaceOrdersPresenter::tradingRefused()) {
         return;
     }
     if (_dataManager) {

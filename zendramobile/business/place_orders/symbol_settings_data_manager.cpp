@@ -3,11 +3,11 @@
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/place_orders/place_orders_presenter.h"
 #include "core/network/af.h"
 #include "core/storage/session.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
-#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QPointer>
 
@@ -86,13 +86,13 @@ QCoro::Task<> SymbolSettingsDataManager::_getSymbolSetting2(QString symbol)
     const CancelTokenPtr token = m_cancelToken;
     const QPointer<SymbolSettingsDataManager> self(this);
     // This panel reads the settings quietly: a failure leaves the margin at 0.
-    NetWorkUtils::instance().showRequestErrors = false;
+    PlaceOrdersPresenter::requestErrorToastsShown(false);
     const HttpResponse response = co_await AF::get(
         AFUrl::getSymbolSetting2(),
         {.cancelToken = token,
          .params = QVariantMap{{QStringLiteral("symbol"), symbol},
                                {QStringLiteral("account"), Session::instance().userInfo().account}}});
-    NetWorkUtils::instance().showRequestErrors = true;
+    PlaceOrdersPresenter::requestErrorToastsShown(true);
     // A newer request, or the owner's clear, has taken over meanwhile.
     if (!self || token->isCancelled() || self->m_cancelToken != token) {
         co_return;

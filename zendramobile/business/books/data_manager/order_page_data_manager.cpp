@@ -203,7 +203,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeOrder(Global::navigatorKey());
+    manager.closeOrder();
 }
 
 void OrderPageDataManager::clear()

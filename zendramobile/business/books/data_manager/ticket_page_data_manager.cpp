@@ -237,7 +237,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeTicketByPanelEntry(Global::navigatorKey());
+    manager.closeTicketByPanelEntry();
 }
 
 void TicketPageDataManager::clear()

@@ -63,7 +63,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, QWidget *parent)
             if (BookActionGuard::pass()) {
                 OrderOperateManager operation;
                 operation.order = m_order;
-                operation.closeOrder(this);
+                operation.closeOrder();
             }
         },
         this);

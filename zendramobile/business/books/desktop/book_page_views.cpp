@@ -157,7 +157,7 @@ void OrderPageView::cancelRow(int row)
     }
     OrderOperateManager operation;
     operation.order = orders.at(row);
-    operation.closeOrder(this);
+    operation.closeOrder();
 }
 
 void OrderPageView::modifyRow(int row)
@@ -304,7 +304,7 @@ void TicketPageView::closeRow(int row)
     }
     OrderOperateManager operation;
     operation.ticket = *tickets.at(row);
-    operation.closeTicketByPanelEntry(this);
+    operation.closeTicketByPanelEntry();
 }
 
 namespace {
@@ -705,9 +705,9 @@ void PositionPageView::relayout()
 void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
-        OrderOperateManager::closeTicketModeAllPosition(this, filter);
+        OrderOperateManager::closeTicketModeAllPosition(filter);
     } else {
-        OrderOperateManager::closePositionModeAllPosition(this, filter);
+        OrderOperateManager::closePositionModeAllPosition(filter);
     }
 }
 
@@ -719,5 +719,5 @@ void PositionPageView::closeRow(int row)
     }
     OrderOperateManager operation;
     operation.position = positions.at(row);
-    operation.closePosition(this, std::nullopt);
+    operation.closePosition(std::nullopt);
 }

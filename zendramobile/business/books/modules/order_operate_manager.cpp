@@ -1,8 +1,7 @@
 #include "business/books/modules/order_operate_manager.h"
 
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
-#include "business/books/model/book_cell_texts.h"
-#include "business/books/modules/book_action_hooks.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -10,6 +9,7 @@
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/order_entry_checks.h"
 #include "business/place_orders/order_modify_operations.h"
+#include "business/place_orders/order_operate_presenter.h"
 #include "business/trade/symbol_utils.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
@@ -176,7 +176,7 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
     return text.remove(QLatin1Char('\n'));
 }
 
-void OrderOperateManager::closePositionModeAllPosition(QWidget *context, std::optional<bool> filter)
+void OrderOperateManager::closePositionModeAllPosition(std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions()) {
@@ -189,7 +189,7 @@ void OrderOperateManager::closePositionModeAllPosition(QWidget *context, std::op
         showMessageBox(_positionNoPositionTip(filter));
         return;
     }
-    BookActionHooks::confirm(context, closeAllQuestion(false, filter), [filter] {
+    OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [filter] {
         const QString account = currentAccount();
         sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
@@ -201,7 +201,7 @@ void OrderOperateManager::closePositionModeAllPosition(QWidget *context, std::op
     });
 }
 
-void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::optional<bool> filter)
+void OrderOperateManager::closeTicketModeAllPosition(std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions()) {
@@ -213,7 +213,7 @@ void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::opti
         showMessageBox(_positionNoTicketTip(filter));
         return;
     }
-    BookActionHooks::confirm(context, closeAllQuestion(true, filter), [filter] {
+    OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [filter] {
         const QString account = currentAccount();
         sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
@@ -225,12 +225,12 @@ void OrderOperateManager::closeTicketModeAllPosition(QWidget *context, std::opti
     });
 }
 
-void OrderOperateManager::closePosition(QWidget *context, std::optional<bool> filter) const
+void OrderOperateManager::closePosition(std::optional<bool> filter) const
 {
     if (!position || !position->symbol) {
         return;
     }
-    const QString symbolName = BookCells::symbolName(position->symbol, position->sym);
+    const QString symbolName = position->symbol->sym;
     bool found = false;
     for (const TicketPtr &held : openTickets(*position)) {
         found = found || passesFilter(held->totalPL, filter);
@@ -240,7 +240,7 @@ void OrderOperateManager::closePosition(QWidget *context, std::optional<bool> fi
         return;
     }
     const SymbolPtr symbol = position->symbol;
-    BookActionHooks::confirm(context, closeAllQuestion(true, filter, symbolName), [symbol, filter] {
+    OrderOperatePresenter::confirm(closeAllQuestion(true, filter, symbolName), [symbol, filter] {
         const QString account = currentAccount();
         sendRequest([account, symbol, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
@@ -258,14 +258,14 @@ QString OrderOperateManager::cancelQuestion(const std::optional<Order> &order)
     return tipWith("cancel_order_tip", id);
 }
 
-void OrderOperateManager::closeOrder(QWidget *context) const
+void OrderOperateManager::closeOrder() const
 {
     if (!order) {
         // Nothing left to cancel: no question.
         return;
     }
     const OrderOperateManager copy = *this;
-    BookActionHooks::confirm(context, cancelQuestion(order), [copy] { copy._closeOrder(); });
+    OrderOperatePresenter::confirm(cancelQuestion(order), [copy] { copy._closeOrder(); });
 }
 
 void OrderOperateManager::_closeOrder() const
@@ -363,8 +363,7 @@ std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool e
 
 } // namespace
 
-bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString &question,
-                                                 const PlaceOrdersItems &items,
+bool OrderOperateManager::_closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
                                                  std::optional<Decimal> limitPrice,
                                                  std::function<void()> closePanel) const
 {
@@ -386,7 +385,7 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
             const Decimal typed = item->number.value_or(Decimal());
             lots = typed.toDouble();
             // The gateway closes part of a ticket below its minimum lot.
-            belowMinimum = !BookCells::nativeServer() && lots > 0 && lots < symbol.minimumLot;
+            belowMinimum = AppConfigs::instance().serverVersion >= 1 && lots > 0 && lots < symbol.minimumLot;
             closeQuantity = unitsOf(typed, symbol, belowMinimum).value_or(Decimal());
         } else if (item->itemType == PlaceOrdersItemType::slippage) {
             slippage = item->number && !item->number->isNegative() ? item->number : std::nullopt;
@@ -418,7 +417,7 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
         return false;
     }
     const OrderOperateManager copy = *this;
-    BookActionHooks::confirm(context, question, [copy, closeQuantity, limitPrice, slippage, closePanel] {
+    OrderOperatePresenter::confirm(question, [copy, closeQuantity, limitPrice, slippage, closePanel] {
         copy._closeTicket(closeQuantity, limitPrice, slippage);
         if (closePanel) {
             closePanel();
@@ -427,8 +426,7 @@ bool OrderOperateManager::_closeTicketWithInputs(QWidget *context, const QString
     return true;
 }
 
-bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QString &question,
-                                                   const PlaceOrdersItems &items,
+bool OrderOperateManager::_closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
                                                    std::optional<Decimal> slippage,
                                                    std::optional<Decimal> limitPrice,
                                                    std::function<void()> onSuccess) const
@@ -469,7 +467,7 @@ bool OrderOperateManager::_closePositionWithInputs(QWidget *context, const QStri
     }
     const QString account = currentAccount();
     const PositionPtr held = position;
-    BookActionHooks::confirm(context, question, [account, held, units, slippage, limitPrice, onSuccess] {
+    OrderOperatePresenter::confirm(question, [account, held, units, slippage, limitPrice, onSuccess] {
         if (!held->symbol) {
             return;
         }
@@ -511,13 +509,13 @@ void OrderOperateManager::_closeTicket(std::optional<Decimal> closeQuantity,
     });
 }
 
-void OrderOperateManager::closeTicketByPanelEntry(QWidget *context) const
+void OrderOperateManager::closeTicketByPanelEntry() const
 {
     if (!ticket) {
         return;
     }
-    if (BookActionHooks *hooks = BookActionHooks::current()) {
-        hooks->openTicketPanel(context, *ticket, 1);
+    if (OrderOperatePresenter *presenter = OrderOperatePresenter::current()) {
+        presenter->showTicketPanel(*ticket, 1);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,9 +37,9 @@ public:
 
     // ---- close all (the positions page's list) -------------------------------------
     // Position mode: every open position of the account that matches the filter.
-    static void closePositionModeAllPosition(QWidget *context, std::optional<bool> filter);
+    static void closePositionModeAllPosition(std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
-    static void closeTicketModeAllPosition(QWidget *context, std::optional<bool> filter);
+    static void closeTicketModeAllPosition(std::optional<bool> filter);
     static QString _positionNoPositionTip(std::optional<bool> filter);
     static QString _positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
@@ -49,10 +48,10 @@ public:
 
     // ---- one position, one order -------------------------------------------------
     // The tickets of the held position that match the filter.
-    void closePosition(QWidget *context, std::optional<bool> filter) const;
+    void closePosition(std::optional<bool> filter) const;
     // The cancel question, then the cancel of the held order; nothing
     // without an order.
-    void closeOrder(QWidget *context) const;
+    void closeOrder() const;
     static QString cancelQuestion(const std::optional<Order> &order);
     void _closeOrder() const;
 
@@ -72,7 +71,7 @@ public:
     // limitPrice with the slippage). onSuccess runs when the server accepted
     // the close; on a failure the form stays. False when refused or there is
     // nothing to close.
-    bool _closePositionWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
+    bool _closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
                                   std::optional<Decimal> slippage, std::optional<Decimal> limitPrice,
                                   std::function<void()> onSuccess = {}) const;
 
@@ -82,13 +81,13 @@ public:
     // the amount (at market, or as a limit at limitPrice with a slippage) and
     // runs closePanel at once. False when the amount was refused (the trader
     // was told; the form stays) or there is nothing to close.
-    bool _closeTicketWithInputs(QWidget *context, const QString &question, const PlaceOrdersItems &items,
+    bool _closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
                                 std::optional<Decimal> limitPrice,
                                 std::function<void()> closePanel = {}) const;
     void _closeTicket(std::optional<Decimal> closeQuantity, std::optional<Decimal> limitPrice,
                       std::optional<Decimal> slippage) const;
     // Opens the ticket panel on its close tab (the chart's close action).
-    void closeTicketByPanelEntry(QWidget *context) const;
+    void closeTicketByPanelEntry() const;
 
     // ---- chart line drags --------------------------------------------------------------
     // Sends the held order (which carries the dragged price) as a modify;
