@@ -15,7 +15,7 @@
 #include "business/books/model/book_table_model.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"

@@ -1,4 +1,4 @@
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
