@@ -2,10 +2,10 @@
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/business_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
+#include "business/place_orders/order_entry_account.h"
 #include "business/place_orders/ui/lots_input_formatters.h"
 #include "business/place_orders/ui/lots_minimum_hint.h"
 #include "business/place_orders/ui/order_drop_down_layer.h"
@@ -23,7 +23,6 @@
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/number_text_input_formatter.h"
 #include "ui_kit/widgets/overlay_layer.h"
-#include "zendra_ams/zendra_ams.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -58,17 +57,6 @@ constexpr int kSlippageDecimals = 2;
 bool isTicketMode()
 {
     return Session::instance().executionMode() != QLatin1String("position");
-}
-
-QString accountCurrency()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    ZendraAMS *ams = manager ? manager->ams() : nullptr;
-    if (!ams) {
-        return QStringLiteral("USD");
-    }
-    const AccountInfoPtr info = ams->getAccountInfo(Session::instance().userInfo().account);
-    return info ? info->setting.settlCurrency : QStringLiteral("USD");
 }
 
 } // namespace
@@ -366,19 +354,7 @@ void OrderMarginValueTip::setMarginRate(double rate)
 double OrderMarginValueTip::notionalValue(const QString &symbol, OrderSide side, double lots,
                                           std::optional<double> price)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    ZendraAMS *ams = manager ? manager->ams() : nullptr;
-    const SymbolPtr sym = manager ? manager->findSymByName(symbol) : nullptr;
-    if (!ams || !sym) {
-        return 0;
-    }
-    const double lotSize = sym->lotSize > 0 ? sym->lotSize : 1;
-    const double quantity = DoubleFit::precision(lots * lotSize, sym->qtyDec);
-    double at = price.value_or(0);
-    if (!price) {
-        at = side == OrderSide::na ? (sym->bid + sym->ask) / 2 : 0;
-    }
-    return ams->getNotionalValueForOrder(Session::instance().userInfo().account, sym, side, quantity, at);
+    return OrderEntryAccount::notionalValue(symbol, side, lots, price);
 }
 
 QString OrderMarginValueTip::valueText() const
@@ -395,7 +371,7 @@ void OrderMarginValueTip::refresh()
 {
     const double value = notionalValue(m_symbol, m_side, m_quantity ? m_quantity->doubleValue() : 0, m_price);
     const double margin = m_marginRate / 100 * value;
-    const QString currency = accountCurrency();
+    const QString currency = OrderEntryAccount::settlementCurrency();
     m_value->setText(Message::text(QStringLiteral("wallet_value_value")) + QStringLiteral(" ≈ ") +
                      StringUtils::getDecimalPrice(2, value) + u' ' + currency);
     m_margin->setText(margin != 0

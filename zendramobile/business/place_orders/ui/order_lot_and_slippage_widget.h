@@ -3,7 +3,6 @@
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/place_orders_item_model.h"
 #include "business/place_orders/ui/lots_minimum_hint.h"
-#include "zendra_mds/business/symbol.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,19 +1,16 @@
 #include "business/place_orders/ui/order_sl_tp_done_widget.h"
 
-#include "bridge/mds/business_manager.h"
+#include "business/place_orders/order_entry_account.h"
 #include "business/place_orders/ui/order_entry_controls.h"
 #include "business/place_orders/ui/place_orders_button_mixed.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
-#include "core/storage/session.h"
-#include "core/utils/double_fit.h"
 #include "core/utils/string_utils.h"
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "ui_kit/widgets/hover_image_widget.h"
-#include "zendra_ams/zendra_ams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,10 +128,8 @@ double OrderSlTpDoneWidget::referencePrice(bool isAsk) const
     if (m_args.stopPriceItem) {
         return m_args.stopPriceItem->doubleValue();
     }
-    const BusinessManager *manager = BusinessManager::existing();
-    const SymbolPtr symbol = manager ? manager->findSymByName(m_args.symbol) : nullptr;
-    if (symbol) {
-        return isAsk ? symbol->ask : symbol->bid;
+    if (const std::optional<double> quote = OrderEntryAccount::quote(m_args.symbol, isAsk)) {
+        return *quote;
     }
     const SymbolModelPtr model = symbolMap().value(m_args.symbol);
     if (!model) {
@@ -163,25 +158,15 @@ void OrderSlTpDoneWidget::updateButtonState()
 
 QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    ZendraAMS *ams = manager ? manager->ams() : nullptr;
-    const SymbolPtr symbol = manager ? manager->findSymByName(m_args.symbol) : nullptr;
-    double estimate = 0;
-    if (ams && symbol) {
-        const double lotSize = symbol->lotSize > 0 ? symbol->lotSize : 1;
-        const double quantity = DoubleFit::precision(valueOf(m_args.quantityItem) * lotSize, symbol->qtyDec);
-        double entry = m_args.entryPrice.value_or(0);
-        if (m_args.limitPriceItem) {
-            entry = m_args.limitPriceItem->doubleValue();
-        } else if (m_args.stopPriceItem) {
-            entry = m_args.stopPriceItem->doubleValue();
-        }
-        const double target = stopLoss ? valueOf(m_args.slItem) : valueOf(m_args.tpItem);
-        estimate =
-            ams->getProfitForOrder(Session::instance().userInfo().account, symbol, m_side,
-                                   stopLoss ? std::optional<double>(target) : std::nullopt,
-                                   stopLoss ? std::nullopt : std::optional<double>(target), quantity, entry);
+    double entry = m_args.entryPrice.value_or(0);
+    if (m_args.limitPriceItem) {
+        entry = m_args.limitPriceItem->doubleValue();
+    } else if (m_args.stopPriceItem) {
+        entry = m_args.stopPriceItem->doubleValue();
     }
+    const double target = stopLoss ? valueOf(m_args.slItem) : valueOf(m_args.tpItem);
+    const double estimate = OrderEntryAccount::estimatedResult(m_args.symbol, m_side, stopLoss, target,
+                                                               valueOf(m_args.quantityItem), entry);
     const bool dark = CurrentTheme::isDark();
     *color = estimate > 0
                  ? PlaceOrderColors::amountAbove()
@@ -191,13 +176,7 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
 
 void OrderSlTpDoneWidget::refreshEstimates()
 {
-    const QString currency = [] {
-        const BusinessManager *manager = BusinessManager::existing();
-        ZendraAMS *ams = manager ? manager->ams() : nullptr;
-        const AccountInfoPtr info =
-            ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
-        return info ? info->setting.settlCurrency : QStringLiteral("USD");
-    }();
+    const QString currency = OrderEntryAccount::settlementCurrency();
     for (const bool stopLoss : {true, false}) {
         QLabel *label = stopLoss ? m_slEstimate : m_tpEstimate;
         const bool shown =

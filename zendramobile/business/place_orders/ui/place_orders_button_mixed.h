@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/place_orders/place_order_button_disable_type.h"
-#include "zendra_mds/business/biz_obj_def.h"
+#include "business/place_orders/place_orders_item_model.h"
 
 #include <QString>
 
