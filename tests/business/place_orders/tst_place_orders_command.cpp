@@ -5,6 +5,8 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/place_orders/order_operate_presenter.h"
 #include "business/place_orders/place_orders_command.h"
 #include "business/place_orders/place_orders_item_model.h"
 #include "business/place_orders/ui/place_orders_registration.h"
@@ -99,6 +101,25 @@ public:
     void setRequestErrorToastsShown(bool) override {}
 };
 
+// Records the order operations' questions and the ticket panels they open.
+class RecordingOrderOperatePresenter final : public OrderOperatePresenter
+{
+public:
+    QStringList questions;
+    QList<std::function<void()>> yes;
+    QStringList panels;
+
+    void askConfirmation(const QString &question, std::function<void()> onYes) override
+    {
+        questions.append(question);
+        yes.append(std::move(onYes));
+    }
+    void showTicketPanel(const Ticket &ticket, int tab) override
+    {
+        panels.append(QStringLiteral("%1:%2").arg(ticket.tktId).arg(tab));
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(PlaceOrderArgs)
@@ -152,6 +173,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        OrderOperatePresenter::install(nullptr);
         PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         OrderRequestSlot::resetForTest();
@@ -593,6 +615,39 @@ private Q_SLOTS:
         QVERIFY(PlaceOrdersPresenter::tradingRefused());
         Session::instance().userInfo().viewOnly = false;
         QVERIFY(!PlaceOrdersPresenter::tradingRefused());
+    }
+
+    // The order operations ask through their presenter while confirmations
+    // are on (YES sends, and nothing reaches the alert box), go at once while
+    // they are off, and open the chart's ticket panel through it.
+    void orderOperationsAskAndOpenThroughTheirPresenter()
+    {
+        auto recording = std::make_shared<RecordingOrderOperatePresenter>();
+        OrderOperatePresenter::install(recording);
+        Order order;
+        order.clOrdId = QStringLiteral("C-1");
+        OrderOperateManager cancel;
+        cancel.order = order;
+        cancel.closeOrder();
+        QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        recording->yes.first()();
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        cancel.closeOrder();
+        QCOMPARE(recording->questions.size(), 1);
+        QCOMPARE(m_presenter->toasts.size(), 2);
+
+        Ticket ticket;
+        ticket.tktId = QStringLiteral("7");
+        OrderOperateManager fromChart;
+        fromChart.ticket = ticket;
+        fromChart.closeTicketByPanelEntry();
+        QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});
+        QVERIFY(m_alerts.isEmpty());
     }
 };
 
