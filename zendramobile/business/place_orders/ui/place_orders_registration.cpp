@@ -6,6 +6,7 @@
 #include "business/shell/session_context.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <memory>
 
