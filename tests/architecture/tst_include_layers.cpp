@@ -215,6 +215,16 @@ private Q_SLOTS:
             << "zendramobile/business/news/ui/news_page.cpp:2 includes \"zendra_mds/client.h\": a feature's "
                "ui/ "
                "folder includes no header of the trading client or account management";
+        QTest::addRow("module inside a feature's ui/ folder reaching the trading client")
+            << "zendramobile/business/news/ui/web_view/module.cpp"
+            << QByteArray("#include \"business/news/ui/news_page.h\"\n#include \"zendra_mds/client.h\"\n")
+            << "zendramobile/business/news/ui/web_view/module.cpp:2 includes \"zendra_mds/client.h\": a "
+               "feature's ui/ folder includes no header of the trading client or account management";
+        QTest::addRow("data sub-folder of a feature with ui/ reaching a widget")
+            << "zendramobile/business/news/data/record.h"
+            << QByteArray("#pragma once\n#include \"ui_kit/widgets/button.h\"\n")
+            << "zendramobile/business/news/data/record.h:2 includes \"ui_kit/widgets/button.h\": outside its "
+               "ui/ folder a feature includes no widget, dialog, toast or navigation header";
         QTest::addRow("source outside every listed folder")
             << "zendramobile/business/chart/chart.cpp" << QByteArray("#include \"business/main/page.h\"\n")
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";

@@ -1,6 +1,6 @@
 #include "startup/heap_release.h"
 
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 
 #include <utility>
 

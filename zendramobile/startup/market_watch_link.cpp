@@ -2,11 +2,11 @@
 
 #include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data/trade_list_model.h"
-#include "business/trade/data_manager/trade_manager.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_list_model.h"
+#include "business/trade/trade_manager.h"
+#include "business/trade/trade_view_model.h"
 
 #include <algorithm>
 

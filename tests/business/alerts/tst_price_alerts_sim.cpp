@@ -9,7 +9,7 @@
 #include "business/books/desktop/book_panel_main_view.h"
 #include "business/books/desktop/book_panel_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/place_orders/desktop/order_entry_controls.h"
+#include "business/place_orders/ui/order_entry_controls.h"
 #include "business/settings/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"

@@ -3,9 +3,9 @@
 #include "bridge/mds/business_manager.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/common/order_request_slot.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_manager.h"
 #include "support/test_decimal.h"
 #include "zendra_ams/zendra_ams.h"
 

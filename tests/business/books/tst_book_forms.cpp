@@ -10,17 +10,17 @@
 #include "business/books/desktop/book_operate_panels.h"
 #include "business/books/model/order_operate_panel_tabs.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/place_orders/desktop/order_entry_controls.h"
-#include "business/place_orders/desktop/order_lot_and_slippage_widget.h"
-#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
-#include "business/place_orders/desktop/place_orders_view_widget.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/place_orders/ui/order_entry_controls.h"
+#include "business/place_orders/ui/order_lot_and_slippage_widget.h"
+#include "business/place_orders/ui/order_sl_tp_done_widget.h"
+#include "business/place_orders/ui/place_orders_view_widget.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
@@ -279,7 +279,7 @@ private Q_SLOTS:
         eur->minimumLot = 0.2;
         manager.ticket = *ticket("3", OrderSide::buy, eur, open, 1.07);
         int closed = 0;
-        const bool sent = manager._closeTicketWithInputs(nullptr, QStringLiteral("Close?"), fields(amount),
+        const bool sent = manager._closeTicketWithInputs(QStringLiteral("Close?"), fields(amount),
                                                          std::nullopt, [&] { ++closed; });
         QCOMPARE(sent, asked);
         QCOMPARE(m_hooks->questions.size(), asked ? 1 : 0);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         OrderOperateManager manager;
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
-        const bool sent = manager._closePositionWithInputs(nullptr, QStringLiteral("Close?"), fields(amount),
+        const bool sent = manager._closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
                                                            std::nullopt, std::nullopt, [&] { ++closed; });
         QCOMPARE(sent, asked);
         QCOMPARE(m_hooks->questions.size(), asked ? 1 : 0);
@@ -354,8 +354,8 @@ private Q_SLOTS:
         }
         // A position without its symbol record is not closed.
         manager.position->symbol = nullptr;
-        QVERIFY(!manager._closePositionWithInputs(nullptr, QStringLiteral("Close?"),
-                                                  fields(QStringLiteral("1")), std::nullopt, std::nullopt));
+        QVERIFY(!manager._closePositionWithInputs(QStringLiteral("Close?"), fields(QStringLiteral("1")),
+                                                  std::nullopt, std::nullopt));
     }
 
     void closeQuestions()

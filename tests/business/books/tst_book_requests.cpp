@@ -8,7 +8,6 @@
 #include "business/books/data_manager/order_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/books/modules/ticket_action_data_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
@@ -16,8 +15,9 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
@@ -144,8 +144,8 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, false);
+        OrderOperateManager::closePositionModeAllPosition(true);
+        OrderOperateManager::closeTicketModeAllPosition(false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -177,7 +177,7 @@ private Q_SLOTS:
             manager.position->tickets.insert(QStringLiteral("1"),
                                              ticket("1", OrderSide::buy, eur, 1000, 1.0, 0));
         }
-        manager.closePosition(nullptr, filter < 0 ? std::nullopt : std::optional<bool>(filter == 1));
+        manager.closePosition(filter < 0 ? std::nullopt : std::optional<bool>(filter == 1));
         QCOMPARE(m_presenter->messageBoxes, QStringList{text});
         QVERIFY(m_hooks->questions.isEmpty());
     }
@@ -351,10 +351,10 @@ private Q_SLOTS:
     void ticketPanelFromChart()
     {
         OrderOperateManager none;
-        none.closeTicketByPanelEntry(nullptr);
+        none.closeTicketByPanelEntry();
         OrderOperateManager manager;
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
-        manager.closeTicketByPanelEntry(nullptr);
+        manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
     }
 

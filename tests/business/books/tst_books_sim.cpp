@@ -12,17 +12,17 @@
 #include "business/books/data_manager/position_page_data_manager.h"
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
-#include "business/place_orders/data_manager/place_orders_msg_manager.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/place_orders/place_orders_msg_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -200,7 +200,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(revalued(), 10000);
 
-        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
+        OrderOperateManager::closePositionModeAllPosition(true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
         QVERIFY(waitIdle());
@@ -209,9 +209,9 @@ private Q_SLOTS:
         // The flat position is listed after the open one.
         QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
 
-        OrderOperateManager::closePositionModeAllPosition(nullptr, true);
+        OrderOperateManager::closePositionModeAllPosition(true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
-        OrderOperateManager::closePositionModeAllPosition(nullptr, false);
+        OrderOperateManager::closePositionModeAllPosition(false);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
         QVERIFY(m_positions->isPositionCloseButtonDisabled());
     }
@@ -300,7 +300,7 @@ private Q_SLOTS:
                                                      }),
                                  10000);
 
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, true);
+        OrderOperateManager::closeTicketModeAllPosition(true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
         QVERIFY(waitIdle());
@@ -311,15 +311,15 @@ private Q_SLOTS:
         OrderOperateManager perSymbol;
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
-        perSymbol.closePosition(nullptr, false);
+        perSymbol.closePosition(false);
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open EUR/USD losing tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
         QVERIFY(waitIdle());
 
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, true);
+        OrderOperateManager::closeTicketModeAllPosition(true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, std::nullopt);
+        OrderOperateManager::closeTicketModeAllPosition(std::nullopt);
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_positions->isPositionCloseButtonDisabled(), 10000);
@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         OrderOperateManager cancel;
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
-        cancel.closeOrder(nullptr);
+        cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to cancel order %1?").arg(cancel.order->clOrdId));
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         amount->number = Decimal::fromUnits(1, 2);
         auto slippage = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         bool panelClosed = false;
-        QVERIFY(partial._closeTicketWithInputs(nullptr, QStringLiteral("Close half?"), {amount, slippage},
+        QVERIFY(partial._closeTicketWithInputs(QStringLiteral("Close half?"), {amount, slippage},
                                                std::nullopt, [&] { panelClosed = true; }));
         QVERIFY(panelClosed);
         QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getTicket(kTicketAccount, tp.id)->opQty, 1000.0,
@@ -391,8 +391,7 @@ private Q_SLOTS:
         // More than the ticket now holds: refused, nothing sent.
         partial.ticket = tickets->getTicket(tp.id);
         amount->number = Decimal::fromUnits(2, 2);
-        QVERIFY(!partial._closeTicketWithInputs(nullptr, QStringLiteral("Close?"), {amount, slippage},
-                                                std::nullopt));
+        QVERIFY(!partial._closeTicketWithInputs(QStringLiteral("Close?"), {amount, slippage}, std::nullopt));
         QCOMPARE(m_presenter->toasts.last().text,
                  QStringLiteral("The size value must be less than or equal to ticket size"));
     }
@@ -449,12 +448,12 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         OrderOperateManager cancel;
         cancel.order = orders->orders().first();
-        cancel.closeOrder(nullptr);
+        cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
 
         // Close all on the gateway.
         QVERIFY(waitIdle());
-        OrderOperateManager::closeTicketModeAllPosition(nullptr, std::nullopt);
+        OrderOperateManager::closeTicketModeAllPosition(std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
     }
 };

@@ -7,7 +7,7 @@
 #include "business/history/history_page_model_desktop.h"
 #include "business/history/history_request_view_model.h"
 #include "business/history/ui/history_table.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/colors/book_colors.h"

@@ -22,7 +22,7 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "res/app_fonts.h"

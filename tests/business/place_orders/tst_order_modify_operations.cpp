@@ -6,9 +6,9 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/data_manager/order_modify_operations.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/place_orders/order_modify_operations.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "support/session_store_fixture.h"
 

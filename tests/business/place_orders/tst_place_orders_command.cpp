@@ -5,9 +5,12 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/data_manager/place_orders_command.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/place_orders/order_operate_presenter.h"
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/ui/place_orders_registration.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
@@ -74,6 +77,49 @@ PlaceOrderArgs buy(double lots, OrderType type = OrderType::market)
     return args;
 }
 
+// Records what the command asks of the views: questions (answered later by
+// the test), trading checks, and the answer it gives to the trading check.
+class RecordingPlaceOrdersPresenter final : public PlaceOrdersPresenter
+{
+public:
+    QStringList questions;
+    QList<std::function<void()>> yes;
+    int tradingChecks = 0;
+    bool refuse = false;
+
+    void askConfirmation(const QString &question, std::function<void()> onYes) override
+    {
+        questions.append(question);
+        yes.append(std::move(onYes));
+    }
+    bool refuseTrading() override
+    {
+        ++tradingChecks;
+        return refuse;
+    }
+    bool takeButtonPress() override { return true; }
+    void setRequestErrorToastsShown(bool) override {}
+};
+
+// Records the order operations' questions and the ticket panels they open.
+class RecordingOrderOperatePresenter final : public OrderOperatePresenter
+{
+public:
+    QStringList questions;
+    QList<std::function<void()>> yes;
+    QStringList panels;
+
+    void askConfirmation(const QString &question, std::function<void()> onYes) override
+    {
+        questions.append(question);
+        yes.append(std::move(onYes));
+    }
+    void showTicketPanel(const Ticket &ticket, int tab) override
+    {
+        panels.append(QStringLiteral("%1:%2").arg(ticket.tktId).arg(tab));
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(PlaceOrderArgs)
@@ -114,6 +160,8 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         OrderRequestSlot::resetForTest();
@@ -125,6 +173,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        OrderOperatePresenter::install(nullptr);
+        PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         OrderRequestSlot::resetForTest();
         MovableAlertPresenter::install(nullptr);
@@ -522,6 +572,82 @@ private Q_SLOTS:
         m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // With another presenter installed the questions and the trading guard
+    // go to it: the alert box sees nothing, YES sends what was checked, and
+    // a refusal stops the order before any check of its own.
+    void noticesReachTheInstalledPresenterNotTheAlertBox()
+    {
+        auto recording = std::make_shared<RecordingPlaceOrdersPresenter>();
+        PlaceOrdersPresenter::install(recording);
+        PlaceOrderArgs args = buy(1);
+        args.needDiaLog = true;
+        m_command.placeOrderBy(args);
+        QCOMPARE(recording->questions,
+                 QStringList{QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?")});
+        QCOMPARE(recording->tradingChecks, 1);
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        recording->yes.first()();
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+
+        recording->refuse = true;
+        m_command.placeOrderBy(args);
+        QCOMPARE(recording->questions.size(), 1);
+        QCOMPARE(recording->tradingChecks, 2);
+        QVERIFY(m_alerts.isEmpty());
+        QCOMPARE(m_presenter->toasts.size(), 1);
+    }
+
+    // Without a presenter nothing is asked and nothing goes; the session's
+    // view-only flag still refuses.
+    void withoutPresenterNothingIsAskedOrSent()
+    {
+        PlaceOrdersPresenter::install(nullptr);
+        PlaceOrderArgs args = buy(1);
+        args.needDiaLog = true;
+        m_command.placeOrderBy(args);
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        Session::instance().userInfo().viewOnly = true;
+        QVERIFY(PlaceOrdersPresenter::tradingRefused());
+        Session::instance().userInfo().viewOnly = false;
+        QVERIFY(!PlaceOrdersPresenter::tradingRefused());
+    }
+
+    // The order operations ask through their presenter while confirmations
+    // are on (YES sends, and nothing reaches the alert box), go at once while
+    // they are off, and open the chart's ticket panel through it.
+    void orderOperationsAskAndOpenThroughTheirPresenter()
+    {
+        auto recording = std::make_shared<RecordingOrderOperatePresenter>();
+        OrderOperatePresenter::install(recording);
+        Order order;
+        order.clOrdId = QStringLiteral("C-1");
+        OrderOperateManager cancel;
+        cancel.order = order;
+        cancel.closeOrder();
+        QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(m_presenter->toasts.isEmpty());
+        recording->yes.first()();
+        QCOMPARE(m_presenter->toasts.size(), 1);
+        QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
+
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        cancel.closeOrder();
+        QCOMPARE(recording->questions.size(), 1);
+        QCOMPARE(m_presenter->toasts.size(), 2);
+
+        Ticket ticket;
+        ticket.tktId = QStringLiteral("7");
+        OrderOperateManager fromChart;
+        fromChart.ticket = ticket;
+        fromChart.closeTicketByPanelEntry();
+        QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});
+        QVERIFY(m_alerts.isEmpty());
     }
 };
 

@@ -1,8 +1,8 @@
 // The field tables of the order panels in both server kinds, the reading of
 // the field texts, and the lots-or-quantity model with its limits, steps,
 // decimals, units and refusal texts.
-#include "business/place_orders/data/lots_qty_editor_data_model.h"
-#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/place_orders/place_orders_item_model.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/preference_keys.h"
 

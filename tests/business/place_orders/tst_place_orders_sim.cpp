@@ -15,13 +15,14 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/data_manager/order_modify_operations.h"
-#include "business/place_orders/data_manager/place_orders_command.h"
-#include "business/place_orders/data_manager/place_orders_msg_manager.h"
-#include "business/place_orders/data_manager/symbol_settings_data_manager.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/place_orders/order_modify_operations.h"
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/place_orders_msg_manager.h"
+#include "business/place_orders/symbol_settings_data_manager.h"
+#include "business/place_orders/ui/place_orders_registration.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -174,6 +175,8 @@ private Q_SLOTS:
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         TradeMessageManager::resetForTest();
@@ -188,6 +191,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PlaceOrdersPresenter::install(nullptr);
         BusinessManager::resetForTest();
         m_clock->advance(1000);
         m_app.reset();

@@ -8,10 +8,11 @@
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/place_orders_view_model.h"
+#include "business/place_orders/ui/place_orders_registration.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -132,6 +133,8 @@ private Q_SLOTS:
         OrderRequestSlot::instance().setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
@@ -140,6 +143,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         businessEventBus().resetForTest();
         OrderRequestSlot::resetForTest();

@@ -3,8 +3,8 @@
 // and when a panel's manager asks for them.
 #include "app/global/app_configs.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/place_orders/data/symbol_setting_model.h"
-#include "business/place_orders/data_manager/symbol_settings_data_manager.h"
+#include "business/place_orders/symbol_setting_model.h"
+#include "business/place_orders/symbol_settings_data_manager.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/trade/data_manager/symbol_list_back_office.h"
-#include "business/trade/data_manager/trade_client_port.h"
+#include "business/trade/symbol_list_back_office.h"
+#include "business/trade/trade_client_port.h"
 
 #include <QObject>
 #include <QStringList>

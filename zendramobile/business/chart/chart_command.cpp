@@ -1,6 +1,5 @@
 #include "business/chart/chart_command.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "core/utils/app_clock.h"
@@ -9,7 +8,22 @@
 
 #include <QPointer>
 
+#include <exception>
+
 namespace {
+
+// The request runs on its own; whatever it throws goes to the log rather
+// than being lost with the task.
+QCoro::Task<> detached(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        Log::e(QStringLiteral("chart request failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        Log::e(QStringLiteral("chart request failed"));
+    }
+}
 
 class HeldClientHistory final : public ChartHistoryClient
 {
@@ -83,8 +97,7 @@ ChartRequest ChartCommand::queryChart(const QString &symbol, const QDateTime &en
         if (onValueCallBack) {
             m_busy = true;
         }
-        AppErrorHooks::runGuarded(
-            send(request, origin + QStringLiteral(", ") + symbol, loadMore, std::move(onValueCallBack)));
+        detached(send(request, origin + QStringLiteral(", ") + symbol, loadMore, std::move(onValueCallBack)));
     }
     const QByteArray text = client.isMtServer() ? request.toMTString(loadMore) : request.toString();
     Log::d(QStringLiteral("ChartHisReq.ChartRequest=") + QString::fromUtf8(text) +

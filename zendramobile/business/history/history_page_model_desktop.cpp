@@ -2,8 +2,8 @@
 
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
-#include "business/place_orders/data/lots_qty_editor_data_model.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/number_format.h"

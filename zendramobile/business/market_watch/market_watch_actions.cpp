@@ -2,9 +2,9 @@
 
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/market_watch/symbol_detail_widget.h"
-#include "business/place_orders/data/lots_qty_editor_data_model.h"
-#include "business/place_orders/data_manager/place_orders_command.h"
-#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"

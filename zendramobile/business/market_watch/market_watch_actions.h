@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/place_orders_item_model.h"
 
 #include <QString>
 

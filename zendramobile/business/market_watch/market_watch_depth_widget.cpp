@@ -1,6 +1,6 @@
 #include "business/market_watch/market_watch_depth_widget.h"
 
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/number_format.h"

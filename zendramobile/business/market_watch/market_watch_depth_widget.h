@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/trade/data/market_controller.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/market_controller.h"
+#include "business/trade/symbol_model.h"
 
 #include <QColor>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/market_watch_symbol_detail_cell.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_view_model.h"
 #include "core/utils/app_clock.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
 

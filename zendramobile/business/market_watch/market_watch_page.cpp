@@ -3,7 +3,7 @@
 #include "business/market_watch/market_watch_list_view.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/trade_view_model.h"
 #include "core/languages/message_utils.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"

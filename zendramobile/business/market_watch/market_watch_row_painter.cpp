@@ -2,8 +2,8 @@
 
 #include "app/global/white_label_images.h"
 #include "business/market_watch/market_watch_rows_model.h"
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data/trade_list_model.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_list_model.h"
 #include "res/asset_image.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"

@@ -1,6 +1,6 @@
 #include "business/market_watch/market_watch_rows_model.h"
 
-#include "business/trade/data/symbol_model_changes.h"
+#include "business/trade/symbol_model_changes.h"
 #include "core/models/throttle.h"
 
 #include <algorithm>

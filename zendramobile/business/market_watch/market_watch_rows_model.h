@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/trade/data/symbol_model.h"
-#include "business/trade/data/trade_list_model.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/trade_list_model.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/desktop/market_lots_editor_widget.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/ui/market_lots_editor_widget.h"
+#include "business/trade/symbol_model.h"
 
 #include <QPointer>
 #include <QWidget>

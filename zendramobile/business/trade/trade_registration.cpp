@@ -5,10 +5,10 @@
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
-#include "business/trade/data/cache_symbol_model.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data_manager/trade_manager.h"
-#include "business/trade/data_manager/trade_view_model_desktop.h"
+#include "business/trade/cache_symbol_model.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/trade_manager.h"
+#include "business/trade/trade_view_model.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/books/books_registration.h"
 #include "business/books/modules/trade_message_manager.h"
-#include "business/chart/chart_registration.h"
+#include "business/chart/ui/chart_registration.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/logout_hooks.h"

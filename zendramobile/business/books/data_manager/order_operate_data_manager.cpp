@@ -5,8 +5,8 @@
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/place_orders/data_manager/order_modify_operations.h"
-#include "business/trade/data/symbol_map.h"
+#include "business/place_orders/order_modify_operations.h"
+#include "business/trade/symbol_map.h"
 #include "core/utils/double_fit.h"
 
 #include <algorithm>

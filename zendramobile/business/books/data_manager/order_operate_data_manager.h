@@ -1,8 +1,8 @@
 #pragma once
 
-#include "business/place_orders/data/place_order_button_disable_type.h"
-#include "business/place_orders/data/place_orders_item_model.h"
-#include "business/place_orders/data_manager/place_orders_view_model.h"
+#include "business/place_orders/place_order_button_disable_type.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "business/place_orders/place_orders_view_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"

@@ -5,11 +5,11 @@
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/model/book_cell_texts.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "core/storage/session.h"
@@ -203,7 +203,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeOrder(Global::navigatorKey());
+    manager.closeOrder();
 }
 
 void OrderPageDataManager::clear()

@@ -6,12 +6,12 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "core/languages/message_utils.h"
@@ -237,7 +237,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeTicketByPanelEntry(Global::navigatorKey());
+    manager.closeTicketByPanelEntry();
 }
 
 void TicketPageDataManager::clear()

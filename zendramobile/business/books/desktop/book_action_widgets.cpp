@@ -3,7 +3,7 @@
 #include "app/global.h"
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -63,7 +63,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, QWidget *parent)
             if (BookActionGuard::pass()) {
                 OrderOperateManager operation;
                 operation.order = m_order;
-                operation.closeOrder(this);
+                operation.closeOrder();
             }
         },
         this);

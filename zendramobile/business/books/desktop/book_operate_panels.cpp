@@ -4,7 +4,6 @@
 #include "business/books/data_manager/order_operate_data_manager.h"
 #include "business/books/model/book_cell_texts.h"
 #include "business/books/model/order_operate_panel_tabs.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -18,6 +17,17 @@
 #include "business/trade/data/symbol_map.h"
 #include "business/trade/data/symbol_model.h"
 #include "business/trade/data/symbol_utils.h"
+#include "business/place_orders/order_entry_checks.h"
+#include "business/place_orders/order_operate_manager.h"
+#include "business/place_orders/place_orders_view_model.h"
+#include "business/place_orders/symbol_settings_data_manager.h"
+#include "business/place_orders/ui/order_entry_controls.h"
+#include "business/place_orders/ui/order_lot_and_slippage_widget.h"
+#include "business/place_orders/ui/order_sl_tp_done_widget.h"
+#include "business/place_orders/ui/place_orders_view_widget.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_model.h"
+#include "business/trade/symbol_utils.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/double_fit.h"
@@ -806,10 +816,10 @@ bool BookCloseFormWidget::press(TradingType pressed)
     OrderOperateManager operation;
     if (m_ticket) {
         operation.ticket = m_ticket;
-        return operation._closeTicketWithInputs(this, text, {m_quantity, m_slippage}, limitPrice(), close);
+        return operation._closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
     }
     operation.position = m_position;
-    return operation._closePositionWithInputs(this, text, {m_quantity}, slippage(), limitPrice(), close);
+    return operation._closePositionWithInputs(text, {m_quantity}, slippage(), limitPrice(), close);
 }
 
 // ---- OrderOperatePanelWidget -----------------------------------------------------------------

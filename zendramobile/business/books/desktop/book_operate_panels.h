@@ -2,9 +2,9 @@
 
 #include "business/books/desktop/book_operate_panel_frame.h"
 #include "business/books/model/place_order_view_height_model.h"
-#include "business/place_orders/data/place_order_button_disable_type.h"
-#include "business/place_orders/data/place_order_view_height_model.h"
-#include "business/place_orders/data/place_orders_item_model.h"
+#include "business/place_orders/place_order_button_disable_type.h"
+#include "business/place_orders/place_order_view_height_model.h"
+#include "business/place_orders/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"

@@ -15,7 +15,7 @@
 #include "business/books/model/book_table_model.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -157,7 +157,7 @@ void OrderPageView::cancelRow(int row)
     }
     OrderOperateManager operation;
     operation.order = orders.at(row);
-    operation.closeOrder(this);
+    operation.closeOrder();
 }
 
 void OrderPageView::modifyRow(int row)
@@ -304,7 +304,7 @@ void TicketPageView::closeRow(int row)
     }
     OrderOperateManager operation;
     operation.ticket = *tickets.at(row);
-    operation.closeTicketByPanelEntry(this);
+    operation.closeTicketByPanelEntry();
 }
 
 namespace {
@@ -705,9 +705,9 @@ void PositionPageView::relayout()
 void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
-        OrderOperateManager::closeTicketModeAllPosition(this, filter);
+        OrderOperateManager::closeTicketModeAllPosition(filter);
     } else {
-        OrderOperateManager::closePositionModeAllPosition(this, filter);
+        OrderOperateManager::closePositionModeAllPosition(filter);
     }
 }
 
@@ -719,5 +719,5 @@ void PositionPageView::closeRow(int row)
     }
     OrderOperateManager operation;
     operation.position = positions.at(row);
-    operation.closePosition(this, std::nullopt);
+    operation.closePosition(std::nullopt);
 }

@@ -8,8 +8,8 @@
 #include "business/books/desktop/hover_image_tip_widget.h"
 #include "business/books/model/position_page_model_desktop.h"
 #include "business/books/modules/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -631,16 +631,15 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             if (tickets) {
                 static QPointer<OverlayLayer> open;
                 const PositionPtr position = m_position;
-                QPointer<QWidget> context = this;
                 openBookCloseList(m_close, closeListEntries(PositionPageModelDesktop::rowSymbol(*position)),
-                                  open, [position, context](int index) {
+                                  open, [position](int index) {
                                       OrderOperateManager operation;
                                       operation.position = position;
                                       const std::optional<bool> filter =
                                           index == 0   ? std::optional<bool>(true)
                                           : index == 1 ? std::optional<bool>(false)
                                                        : std::nullopt;
-                                      operation.closePosition(context, filter);
+                                      operation.closePosition(filter);
                                   });
             } else if (BookActionHooks *hooks = BookActionHooks::current()) {
                 hooks->openPositionPanel(this, m_position);

@@ -4,7 +4,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/books/book_common_function_desktop.h"
 #include "business/books/desktop/common_scroll_indicator.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/string_utils.h"

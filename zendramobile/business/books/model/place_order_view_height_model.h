@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/place_orders/data/place_order_view_height_model.h"
+#include "business/place_orders/place_order_view_height_model.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/ticket.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/place_orders/order_operate_presenter.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
@@ -15,12 +16,12 @@ class QWidget;
 // request and the operation panels they open. The book views install the
 // real ones (the movable alert box, the ticket and order panels); tests
 // install recorders. Without an installed asker the movable alert box asks
-// on the given context; without a panel opener nothing opens.
-class BookActionHooks
+// on the given context; without a panel opener nothing opens. Installed, the
+// hooks are also the order operations' presenter, asking and opening on the
+// main window.
+class BookActionHooks : public OrderOperatePresenter
 {
 public:
-    virtual ~BookActionHooks() = default;
-
     // Asks the question; `onYes` runs after YES. Called only while the
     // order-confirmation setting is on.
     virtual void ask(QWidget *context, const QString &question, std::function<void()> onYes) = 0;
@@ -40,8 +41,18 @@ public:
         Q_UNUSED(tab);
     }
 
+    void askConfirmation(const QString &question, std::function<void()> onYes) override
+    {
+        ask(nullptr, question, std::move(onYes));
+    }
+    void showTicketPanel(const Ticket &ticket, int tab) override { openTicketPanel(nullptr, ticket, tab); }
+
     static BookActionHooks *current() { return slot().get(); }
-    static void install(std::shared_ptr<BookActionHooks> hooks) { slot() = std::move(hooks); }
+    static void install(std::shared_ptr<BookActionHooks> hooks)
+    {
+        OrderOperatePresenter::install(hooks);
+        slot() = std::move(hooks);
+    }
 
     // The question under the order-confirmation setting: with it off `onYes`
     // runs at once without asking.

@@ -22,7 +22,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
-#include "business/trade/data_manager/trade_manager.h"
+#include "business/trade/trade_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"

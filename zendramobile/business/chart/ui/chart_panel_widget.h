@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "business/chart/ui/chart_place_order_widget.h"
+#include "business/chart/ui/chart_widget_wrapper.h"
+
+class ChartDataModel;
+class HoverImageWidget;
+class MainDataModel;
+class QLabel;
+class SymbolsEditorWidget;
+
+// The chart area of the main window: the symbol tab strip in its 30-high row
+// (hidden in full screen), under it the chart page of the selected tab, or a
+// box saying that there is no symbol or that the chart waits for data. Over
+// the chart's upper left corner float the buy and sell strip and the arrow
+// that folds it. The chart page asks for full screen through its messages;
+// the panel then gives the whole window to the chart.
+class ChartPanelWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // The main window's chart model; without one neither the strip nor the chart shows.
+    explicit ChartPanelWidget(std::shared_ptr<MainDataModel> model, QWidget *parent = nullptr);
+    ~ChartPanelWidget() override;
+
+    SymbolsEditorWidget *strip() const { return m_strip; }
+    ChartWidgetWrapper *chartView() const { return m_chartView; }
+    QLabel *placeholder() const { return m_placeholder; }
+    bool loadingShown() const;
+    // The buy and sell strip; nullptr while it is not shown.
+    ChartPlaceOrderWidget *placeOrderStrip() const { return m_placeOrder; }
+    HoverImageWidget *foldArrow() const { return m_foldArrow; }
+
+    // The page asked to enter (true) or leave (false) full screen.
+    void onFullScreenRequested(bool enter);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void refreshPlaceOrder();
+    void layoutChildren();
+    ChartDataModel *chartModel() const;
+
+    std::shared_ptr<MainDataModel> m_model;
+    SymbolsEditorWidget *m_strip = nullptr;
+    QPointer<ChartWidgetWrapper> m_chartView;
+    QLabel *m_placeholder = nullptr;
+    QLabel *m_loading = nullptr;
+    HoverImageWidget *m_foldArrow = nullptr;
+    QPointer<ChartPlaceOrderWidget> m_placeOrder;
+};

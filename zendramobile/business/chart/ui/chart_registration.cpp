@@ -1,0 +1,115 @@
+#include "business/chart/ui/chart_registration.h"
+
+#include "business/chart/chart_data_model.h"
+#include "business/chart/ui/chart_panel_widget.h"
+#include "business/common/back_office/af_url.h"
+#include "business/common/view_model_registry.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
+#include "business/wrapper/local_web_server_manager.h"
+#include "core/storage/session.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+// The native window reports the Escape key on the runner channel; our window
+// is the native one, so its key presses go there directly.
+class EscapeKeyRelay final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A key the focused widget leaves alone travels on to its parents as the
+        // same event: report it once.
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() &&
+            (key != m_lastEvent || key->timestamp() != m_lastTimestamp)) {
+            m_lastEvent = key;
+            m_lastTimestamp = key->timestamp();
+            LocalWebServerManager::instance().onNativeCall(QStringLiteral("onKeyboardEvent"),
+                                                           QStringLiteral("VK_ESCAPE"));
+        }
+        return false;
+    }
+
+private:
+    const QKeyEvent *m_lastEvent = nullptr;
+    quint64 m_lastTimestamp = 0;
+};
+
+QPointer<EscapeKeyRelay> &escapeRelay()
+{
+    static QPointer<EscapeKeyRelay> relay;
+    return relay;
+}
+
+std::shared_ptr<MainDataModel> mainDataModel()
+{
+    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+}
+
+} // namespace
+
+void ChartRegistration::install(SessionContext &context)
+{
+    context.mainChart.makeChartDataModel = [] {
+        return std::make_unique<ChartDataModel>();
+    };
+    context.mainChart.makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+        return new ChartPanelWidget(std::move(model), parent);
+    };
+    ChartServerLink::install(LocalWebServerManager::shared());
+    context.logout.stopLocalWebServer = [] {
+        LocalWebServerManager::instance().stopServer();
+    };
+
+    ChartLinks &links = ChartLinks::instance();
+    links.changeChartLoadingStates = [](bool loading) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onChartLoadingStatesChanged(loading);
+        }
+    };
+    links.showBuySellButtonsByPage = [](bool show) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onShowBSBtnOnChartChanged(std::nullopt, show, std::nullopt);
+        }
+    };
+    links.chartStorageUrl = [] {
+        return AFUrl::chartStorageApi();
+    };
+    context.developerMenu.reloadChartBars = [] {
+        const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+        MainDataModel *model = main ? main->dataManager() : nullptr;
+        if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
+            chart->reloadChartBars(QStringLiteral("BookPanelMainView"), true);
+        }
+    };
+
+    if (!escapeRelay() && QCoreApplication::instance()) {
+        escapeRelay() = new EscapeKeyRelay(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(escapeRelay());
+    }
+}
+
+void ChartRegistration::uninstall(SessionContext &context)
+{
+    context.mainChart.makeChartDataModel = nullptr;
+    context.mainChart.makeChartPanel = nullptr;
+    ChartServerLink::install(nullptr);
+    context.logout.stopLocalWebServer = nullptr;
+    ChartLinks::resetForTest();
+    context.developerMenu.reloadChartBars = nullptr;
+    delete escapeRelay();
+}

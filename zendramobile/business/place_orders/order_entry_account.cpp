@@ -1,0 +1,77 @@
+#include "business/place_orders/order_entry_account.h"
+
+#include "bridge/mds/business_manager.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "zendra_ams/zendra_ams.h"
+
+namespace OrderEntryAccount {
+
+namespace {
+
+ZendraAMS *facade()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->ams() : nullptr;
+}
+
+SymbolPtr symbolNamed(const QString &symbol)
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->findSymByName(symbol) : nullptr;
+}
+
+double quantityOf(const Symbol &symbol, double lots)
+{
+    const double lotSize = symbol.lotSize > 0 ? symbol.lotSize : 1;
+    return DoubleFit::precision(lots * lotSize, symbol.qtyDec);
+}
+
+} // namespace
+
+QString settlementCurrency()
+{
+    ZendraAMS *ams = facade();
+    const AccountInfoPtr info = ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
+    return info ? info->setting.settlCurrency : QStringLiteral("USD");
+}
+
+std::optional<double> quote(const QString &symbol, bool ask)
+{
+    const SymbolPtr record = symbolNamed(symbol);
+    if (!record) {
+        return std::nullopt;
+    }
+    return ask ? record->ask : record->bid;
+}
+
+double notionalValue(const QString &symbol, OrderSide side, double lots, std::optional<double> price)
+{
+    ZendraAMS *ams = facade();
+    const SymbolPtr sym = symbolNamed(symbol);
+    if (!ams || !sym) {
+        return 0;
+    }
+    double at = price.value_or(0);
+    if (!price) {
+        at = side == OrderSide::na ? (sym->bid + sym->ask) / 2 : 0;
+    }
+    return ams->getNotionalValueForOrder(Session::instance().userInfo().account, sym, side,
+                                         quantityOf(*sym, lots), at);
+}
+
+double estimatedResult(const QString &symbol, OrderSide side, bool stopLoss, double target, double lots,
+                       double entry)
+{
+    ZendraAMS *ams = facade();
+    const SymbolPtr sym = symbolNamed(symbol);
+    if (!ams || !sym) {
+        return 0;
+    }
+    return ams->getProfitForOrder(Session::instance().userInfo().account, sym, side,
+                                  stopLoss ? std::optional<double>(target) : std::nullopt,
+                                  stopLoss ? std::nullopt : std::optional<double>(target),
+                                  quantityOf(*sym, lots), entry);
+}
+
+} // namespace OrderEntryAccount

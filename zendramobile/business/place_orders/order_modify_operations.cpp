@@ -1,0 +1,322 @@
+#include "business/place_orders/order_modify_operations.h"
+
+#include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
+#include "business/common/order_common_function.h"
+#include "business/common/order_request_slot.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/place_orders/order_entry_checks.h"
+#include "business/trade/symbol_map.h"
+#include "business/trade/symbol_utils.h"
+#include "core/languages/input_tip_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/session.h"
+#include "core/utils/double_fit.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+#include "zendra_ams/zendra_ams.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace OrderEntryChecks;
+
+namespace {
+
+QString symbolNameOf(const SymbolPtr &record, const QString &sym)
+{
+    return record && !record->sym.isEmpty() ? record->sym : sym;
+}
+
+} // namespace
+
+std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::optional<OrderType> orderType,
+                                                      const PlaceOrdersItems &items)
+{
+    const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
+    if (!model) {
+        toast(kSymbolIsNull);
+        return std::nullopt;
+    }
+    const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
+    const double lotSize =
+        OrderCommonFunction::handlingLotSize(record ? std::optional<double>(record->lotSize) : std::nullopt);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record);
+
+    OrderSide side = order.side;
+    double quantity = order.ordQty;
+    double lots = order.ordQty / lotSize;
+    double limitPrice = order.px;
+    double stopPrice = order.stopPx;
+    double sl = order.sl;
+    double tp = order.tp;
+    double upperBound = order.px;
+    double lowerBound = order.px2;
+    Decimal slippage = Decimal::fromDouble(order.slpg).value_or(Decimal());
+    TimeInForce tif = order.tif;
+    ExecInst execInst = order.execInst;
+
+    for (const PlaceOrdersItemPtr &item : items) {
+        if (!item) {
+            continue;
+        }
+        const double number = item->doubleValue();
+        switch (item->itemType) {
+        case PlaceOrdersItemType::orderSide:
+            side = item->side;
+            break;
+        case PlaceOrdersItemType::tif:
+            tif = item->tif;
+            break;
+        case PlaceOrdersItemType::partialFills:
+            execInst = item->execInst;
+            break;
+        case PlaceOrdersItemType::quantity:
+            lots = number;
+            quantity = DoubleFit::precision(lots * lotSize, qtyDecimals);
+            break;
+        case PlaceOrdersItemType::limitPrice:
+            limitPrice = number;
+            break;
+        case PlaceOrdersItemType::stopPrice:
+            stopPrice = number;
+            break;
+        case PlaceOrdersItemType::sl:
+            sl = number;
+            break;
+        case PlaceOrdersItemType::tp:
+            tp = number;
+            break;
+        case PlaceOrdersItemType::slippage:
+            slippage = item->number.value_or(Decimal());
+            break;
+        case PlaceOrdersItemType::upperBound:
+            upperBound = number;
+            break;
+        case PlaceOrdersItemType::lowerBound:
+            lowerBound = number;
+            break;
+        case PlaceOrdersItemType::openPrice:
+            break;
+        }
+    }
+
+    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    if (quantity == 0) {
+        messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
+        return std::nullopt;
+    }
+    if (record) {
+        const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*record);
+        editor->input = byLots ? lots : quantity;
+        editor->unit.clear();
+        editor->updateInput();
+        std::optional<QString> tip = editor->lessThanMinInputTip();
+        if (!tip) {
+            tip = editor->moreThanMaxInputTip();
+        }
+        if (!tip) {
+            tip = editor->inputNotMultipleOfTip();
+        }
+        if (tip) {
+            toast(*tip);
+            return std::nullopt;
+        }
+    }
+
+    const double reference = side == OrderSide::buy ? model->bid() : model->ask();
+    const auto checkSlTp = [&](double p) {
+        if (!slTpOnTheRightSide(side, sl, tp, p)) {
+            messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+            return false;
+        }
+        return true;
+    };
+    if (orderType) {
+        switch (*orderType) {
+        case OrderType::market:
+            if (!checkSlTp(reference)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::limit:
+            if (limitPrice == 0) {
+                messageBox(prompt(QStringLiteral("limit_price")));
+                return std::nullopt;
+            }
+            if (!checkSlTp(limitPrice)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::stop:
+            if (stopPrice == 0) {
+                messageBox(prompt(QStringLiteral("stop_price")));
+                return std::nullopt;
+            }
+            if (!checkSlTp(stopPrice)) {
+                return std::nullopt;
+            }
+            break;
+        case OrderType::threshold:
+            if (upperBound == 0) {
+                messageBox(prompt(QStringLiteral("upper_bound")));
+                return std::nullopt;
+            }
+            if (lowerBound == 0) {
+                messageBox(prompt(QStringLiteral("lower_bound")));
+                return std::nullopt;
+            }
+            if (!(lowerBound < upperBound)) {
+                messageBox(Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
+                return std::nullopt;
+            }
+            break;
+        case OrderType::na:
+            break;
+        }
+    }
+
+    OrderType type = orderType.value_or(OrderType::market);
+    if (slippage > Decimal()) {
+        limitPrice = limitPriceBySlippage(*model, slippage, side).toDouble();
+        type = OrderType::limit;
+    }
+    Order changed = order.getClone();
+    changed.ordType = type;
+    changed.side = side;
+    changed.ordQty = quantity;
+    switch (type) {
+    case OrderType::market:
+        changed.stopPx = 0;
+        changed.px = 0;
+        break;
+    case OrderType::threshold:
+        changed.stopPx = 0;
+        changed.px = side == OrderSide::buy ? upperBound : lowerBound;
+        changed.px2 = side == OrderSide::buy ? lowerBound : upperBound;
+        break;
+    case OrderType::limit:
+    case OrderType::stop:
+        if (AppConfigs::instance().serverVersion >= 1) {
+            // MT servers read the one price of a pending order from "px".
+            changed.px = type == OrderType::limit ? limitPrice : stopPrice;
+        } else {
+            changed.stopPx = stopPrice;
+            changed.px = limitPrice;
+        }
+        break;
+    case OrderType::na:
+        break;
+    }
+    changed.sl = sl;
+    changed.tp = tp;
+    changed.execInst = execInst;
+    changed.tif = tif;
+    return changed;
+}
+
+bool ModifyOrder::modifyOrder(const Order &order, std::function<void()> callback,
+                              std::optional<OrderType> orderType,
+                              const std::optional<PlaceOrdersItems> &items)
+{
+    if (!items) {
+        // The chart's drag: the order comes changed already.
+        if (!symbolMap().value(symbolNameOf(order.symbol, order.sym))) {
+            toast(kSymbolIsNull);
+            return false;
+        }
+        commitModifyOrder(order, std::move(callback));
+        return true;
+    }
+    std::optional<Order> changed = checkedModification(order, orderType, *items);
+    if (!changed) {
+        return false;
+    }
+    commitModifyOrder(std::move(*changed), std::move(callback));
+    return true;
+}
+
+void ModifyOrder::commitModifyOrder(Order order, std::function<void()> callback)
+{
+    auto sent = std::make_shared<bool>(false);
+    QCoro::connect(
+        OrderRequestSlot::instance().send([order, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *ams = BusinessManager::instance().ams();
+            if (!ams) {
+                co_return std::nullopt;
+            }
+            *sent = true;
+            co_return co_await ams->modifyOrder(order);
+        }),
+        &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
+            // Nothing went out: the panel stays open with what was typed.
+            if (*sent && callback) {
+                callback();
+            }
+        });
+}
+
+bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> callback,
+                                const std::optional<PlaceOrdersItems> &items, std::optional<double> sL,
+                                std::optional<double> tP)
+{
+    const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
+    if (!model) {
+        toast(kSymbolIsNull);
+        return false;
+    }
+    OrderSide side = ticket.side;
+    double sl = sL.value_or(0);
+    double tp = tP.value_or(0);
+    for (const PlaceOrdersItemPtr &item : items.value_or(PlaceOrdersItems())) {
+        if (!item) {
+            continue;
+        }
+        switch (item->itemType) {
+        case PlaceOrdersItemType::orderSide:
+            side = item->side;
+            break;
+        case PlaceOrdersItemType::sl:
+            sl = item->doubleValue();
+            break;
+        case PlaceOrdersItemType::tp:
+            tp = item->doubleValue();
+            break;
+        default:
+            break;
+        }
+    }
+    const double reference = side == OrderSide::buy ? model->bid() : model->ask();
+    if (!slTpOnTheRightSide(side, sl, tp, reference)) {
+        messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+        return false;
+    }
+    if (sl == 0 && tp == 0) {
+        const double currentSl = ticket.ticketSummary ? ticket.ticketSummary->SL : ticket.sl;
+        const double currentTp = ticket.ticketSummary ? ticket.ticketSummary->TP : ticket.tp;
+        // Clearing both is allowed only where there is something to clear.
+        if (currentSl == 0 && currentTp == 0) {
+            messageBox(prompt(QStringLiteral("sl_or_tp")));
+            return false;
+        }
+    }
+    const QString account = Session::instance().userInfo().account;
+    const QString tktId = ticket.tktId;
+    auto sent = std::make_shared<bool>(false);
+    QCoro::connect(OrderRequestSlot::instance().send(
+                       [account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                           ZendraAMS *ams = BusinessManager::instance().ams();
+                           if (!ams) {
+                               co_return std::nullopt;
+                           }
+                           *sent = true;
+                           co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
+                       }),
+                   &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
+                       if (*sent && callback) {
+                           callback();
+                       }
+                   });
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct Ticket;
+
+// How the trader's operations on tickets, orders and positions
+// (OrderOperateManager) reach the views: the yes/no question before a request
+// and the ticket panel the chart's close action opens. The books' views
+// install theirs (the movable alert box on the main window, the books' ticket
+// panel), so the manager reaches no widget; tests install recorders.
+class OrderOperatePresenter
+{
+public:
+    virtual ~OrderOperatePresenter() = default;
+
+    // Asks the question; `onYes` runs after YES.
+    virtual void askConfirmation(const QString &question, std::function<void()> onYes) = 0;
+    // The ticket panel on its close tab (tab 1) or modify tab (tab 0).
+    virtual void showTicketPanel(const Ticket &ticket, int tab) = 0;
+
+    // The question under the order-confirmation setting: with it off `onYes`
+    // runs at once without asking. While no presenter is installed nothing
+    // is asked and nothing runs (logged).
+    static void confirm(const QString &question, std::function<void()> onYes);
+
+    // The installed presenter, or nullptr.
+    static OrderOperatePresenter *current();
+    // Replaces the installed presenter (nullptr removes it); answers the one before.
+    static std::shared_ptr<OrderOperatePresenter> install(std::shared_ptr<OrderOperatePresenter> presenter);
+};

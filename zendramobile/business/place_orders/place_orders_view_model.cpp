@@ -1,0 +1,378 @@
+#include "business/place_orders/place_orders_view_model.h"
+
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/quote_hub.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/common/view_model_registry.h"
+#include "business/place_orders/place_orders_presenter.h"
+#include "business/shell/data/chart_data_model_api.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/trade/symbol_map.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/time_utils.h"
+#include "zendra_mds/business/symbol_dict.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kSettingsChartValueChanged = QStringLiteral("settingsChartValueChanged");
+
+} // namespace
+
+// ---- PlaceOrdersObserver ------------------------------------------------------------
+
+PlaceOrdersObserver::PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
+                                         std::optional<OrderType> orderType, QObject *parent,
+                                         const MainChartHooks *chartHooks)
+    : QObject(parent)
+    , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>())
+{
+    if (chartHooks && chartHooks->makeChartDataModel) {
+        m_chartDataModel = chartHooks->makeChartDataModel();
+    }
+    m_symbolTitle = symbol;
+    if (m_chartDataModel) {
+        m_chartDataModel->setHideSettingsButton(true);
+        m_chartDataModel->setBigChart(false);
+    }
+    m_placeOrdersDataModel->orderType = orderType;
+    m_placeOrdersDataModel->behaviorType = behavior;
+}
+
+PlaceOrdersObserver::~PlaceOrdersObserver()
+{
+    PlaceOrdersObserver::stopListenBiz();
+}
+
+void PlaceOrdersObserver::setSymbolTitle(const QString &title)
+{
+    m_symbolTitle = title;
+}
+
+QString PlaceOrdersObserver::listenerKey() const
+{
+    return QStringLiteral("PlaceOrdersObserver") + NumberFormat::integer(qint64(quintptr(this)));
+}
+
+void PlaceOrdersObserver::startListenBiz()
+{
+    if (m_listening) {
+        return;
+    }
+    m_listening = true;
+    const QString key = listenerKey();
+    EventBus &bus = businessEventBus();
+    bus.on<ChartData>(key, this, [this](const ChartData &data) {
+        const bool answer = m_chartDataModel ? m_chartDataModel->updateByChartHis(data) : false;
+        onChartHisDataUpdated(data, answer);
+    });
+    QuoteHub::instance().on(key, this, [this](const MarketData &data) {
+        // Only the panel's own symbol; other quotes change nothing here.
+        if (!data.symbol || data.symbol->sym != m_symbolTitle) {
+            return;
+        }
+        if (m_chartDataModel) {
+            m_chartDataModel->updateChartBarData(data);
+        }
+        onMarketDataUpdated(data);
+    });
+    bus.on<ConnectionStatus>(key, this, [this](ConnectionStatus status) {
+        if (status == ConnectionStatus::loginDone) {
+            onLoginDone();
+        }
+    });
+    bus.on<ServerInfo>(key, this, [this](const ServerInfo &) { onTimeZoneChanged(); });
+}
+
+void PlaceOrdersObserver::stopListenBiz()
+{
+    if (!m_listening) {
+        return;
+    }
+    m_listening = false;
+    const QString key = listenerKey();
+    EventBus &bus = businessEventBus();
+    bus.off<ChartData>(key);
+    QuoteHub::instance().off(key);
+    bus.off<ConnectionStatus>(key);
+    bus.off<ServerInfo>(key);
+}
+
+void PlaceOrdersObserver::clear()
+{
+    if (m_chartDataModel) {
+        m_chartDataModel->clear();
+    }
+    m_placeOrdersDataModel->clear();
+}
+
+void PlaceOrdersObserver::onTimeZoneChanged()
+{
+    const int zone = AppUtils::instance().timezone();
+    if (m_chartDataModel && zone != m_chartDataModel->timeZone()) {
+        m_chartDataModel->updateChartTimeZone(zone);
+    }
+}
+
+void PlaceOrdersObserver::onChartHisDataUpdated(const ChartData &, bool) {}
+
+void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
+
+// ---- PlaceOrdersViewModel -------------------------------------------------------------
+
+PlaceOrdersViewModel::PlaceOrdersViewModel(QObject *parent)
+    : QObject(parent)
+{}
+
+PlaceOrdersViewModel::~PlaceOrdersViewModel()
+{
+    if (_dataManager) {
+        _dataManager->stopListenBiz();
+        ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+    }
+}
+
+void PlaceOrdersViewModel::setUp(const QString &module, const QString &symbol,
+                                 std::optional<BehaviorType> behavior, std::optional<OrderType> orderType)
+{
+    // The time stamp keeps two panels of one module and symbol apart; two
+    // panels opened within one millisecond take the next one.
+    static qint64 lastStamp = 0;
+    lastStamp = std::max(TimeUtils::getCurrentTimeStamp(), lastStamp + 1);
+    m_observerTag = module + symbol + NumberFormat::integer(lastStamp);
+    _dataManager = addObserverInstance(symbol, behavior, orderType);
+    _dataManager->startListenBiz();
+}
+
+std::shared_ptr<PlaceOrdersObserver>
+PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
+                                          std::optional<OrderType> orderType)
+{
+    return ViewModelRegistry::instance().put(
+        std::make_shared<PlaceOrdersObserver>(symbol, behavior, orderType), m_observerTag);
+}
+
+void PlaceOrdersViewModel::removeObserverInstance()
+{
+    if (_dataManager) {
+        ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+    }
+}
+
+QString PlaceOrdersViewModel::title() const
+{
+    return _dataManager ? _dataManager->symbolTitle() : QString();
+}
+
+void PlaceOrdersViewModel::setTitle(const QString &title)
+{
+    if (_dataManager) {
+        _dataManager->setSymbolTitle(title);
+        _dataManager->notifyListeners();
+    }
+}
+
+PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
+{
+    if (!m_command) {
+        m_command = std::make_unique<PlaceOrdersCommand>();
+    }
+    return *m_command;
+}
+
+void PlaceOrdersViewModel::placeOrderAction(OrderSide side)
+{
+    if (!PlaceOrdersPresenter::buttonPressTaken()) {
+        return;
+    }
+    if (PlaceOrdersPresenter::tradingRefused()) {
+        return;
+    }
+    if (_dataManager) {
+        dataCommand().placeOrderByDataModel(_dataManager->placeOrdersDataModel(), title(), side);
+    }
+}
+
+void PlaceOrdersViewModel::clear()
+{
+    if (_dataManager) {
+        _dataManager->stopListenBiz();
+    }
+    removeObserverInstance();
+}
+
+// ---- TradeDetailDataModel ---------------------------------------------------------------
+
+TradeDetailDataModel::TradeDetailDataModel(const QString &symbol, QObject *parent,
+                                           const MainChartHooks *chartHooks)
+    : PlaceOrdersObserver(symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
+{
+    if (BusinessManager *manager = BusinessManager::existing(); manager && manager->client()) {
+        const bool cached = SpUtils::instance().getListString(getKey()).has_value();
+        const SymbolDict *dict = manager->symDict();
+        m_hasSymbolData = cached || (dict && !dict->isEmpty());
+    }
+}
+
+QString TradeDetailDataModel::getKey()
+{
+    return PreferenceKeys::tradeCacheSymbol(Session::instance().userInfo().account);
+}
+
+void TradeDetailDataModel::setHasSymbolData(bool has)
+{
+    if (m_hasSymbolData != has) {
+        m_hasSymbolData = has;
+        Q_EMIT hasSymbolDataChanged();
+    }
+}
+
+void TradeDetailDataModel::startListenBiz()
+{
+    if (isListening()) {
+        return;
+    }
+    PlaceOrdersObserver::startListenBiz();
+    const QString key = listenerKey();
+    businessEventBus().on<QList<SymbolPtr>>(key, this, [this](const QList<SymbolPtr> &symbols) {
+        setHasSymbolData(true);
+        onSymbolDataUpdated(symbols);
+    });
+    settingsChangedEventBus().on<QString>(key, this, [this](const QString &text) {
+        if (text == kSettingsChartValueChanged) {
+            onChartSettingsChanged();
+        }
+    });
+}
+
+void TradeDetailDataModel::stopListenBiz()
+{
+    const QString key = listenerKey();
+    businessEventBus().off<QList<SymbolPtr>>(key);
+    settingsChangedEventBus().off<QString>(key);
+    PlaceOrdersObserver::stopListenBiz();
+}
+
+void TradeDetailDataModel::onMarketDataUpdated(const MarketData &)
+{
+    notifyListeners();
+}
+
+void TradeDetailDataModel::onSymbolDataUpdated(const QList<SymbolPtr> &) {}
+
+void TradeDetailDataModel::onLoginDone()
+{
+    // A history request of the chart that is still under way is not repeated.
+    ChartDataModelApi *chart = chartDataModel();
+    if (chart && chart->loadMoreRequestId().value_or(0) != 0) {
+        return;
+    }
+    queryChartCommand(QStringLiteral("TradeDetailDataModel@onLoginDone"));
+}
+
+void TradeDetailDataModel::queryChartCommand(const QString &source)
+{
+    ChartDataModelApi *chart = chartDataModel();
+    const BusinessManager *manager = BusinessManager::existing();
+    if (!chart || !manager || !manager->canExecuteCommands()) {
+        return;
+    }
+    chart->queryChartCommand(symbolTitle(), source, false, chart->days(), chart->groupSize(),
+                             chart->chartType());
+}
+
+// ---- TradeDetailDataManager ---------------------------------------------------------------
+
+TradeDetailDataManager::TradeDetailDataManager(const QString &symbol, const QString &module, QObject *parent,
+                                               const MainChartHooks *chartHooks)
+    : PlaceOrdersViewModel(parent)
+    , m_chartHooks(chartHooks)
+{
+    m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};
+    if (AppConfigs::instance().serverVersion < 1 &&
+        Session::instance().executionMode() == QLatin1String("position")) {
+        m_behaviorTypes.append(BehaviorType::threshold);
+    }
+    setUp(module, symbol, BehaviorType::marketEnter, std::nullopt);
+    _dataManager->placeOrdersDataModel().orderType = OrderType::market;
+    initPlaceOrdersItems(symbol);
+}
+
+TradeDetailDataManager::~TradeDetailDataManager() = default;
+
+TradeDetailDataModel *TradeDetailDataManager::tradeDetailModel() const
+{
+    return static_cast<TradeDetailDataModel *>(_dataManager.get());
+}
+
+std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance(const QString &symbol,
+                                                                                 std::optional<BehaviorType>,
+                                                                                 std::optional<OrderType>)
+{
+    return ViewModelRegistry::instance().put(
+        std::make_shared<TradeDetailDataModel>(symbol, nullptr, m_chartHooks), m_observerTag);
+}
+
+void TradeDetailDataManager::removeObserverInstance()
+{
+    PlaceOrdersViewModel::removeObserverInstance();
+}
+
+void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
+{
+    const SymbolModelPtr model = symbolMap().value(symbol);
+    const int digits = model ? model->digits() : 0;
+    const Decimal offset = Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
+                                              model ? std::max(model->pipDecimals(), 0) : 0);
+    const auto price = [digits](double value) {
+        return Decimal::fromDouble(value, digits).value_or(Decimal());
+    };
+    const PlaceOrdersDataModel &table = _dataManager->placeOrdersDataModel();
+    for (const BehaviorType behavior : m_behaviorTypes) {
+        for (const PlaceOrdersItemPtr &item :
+             table.getItemsByBehaviorAndOrderType(behavior, OrderType::market)) {
+            switch (item->itemType) {
+            case PlaceOrdersItemType::quantity:
+                item->number = Decimal::fromUnits(1, 0);
+                break;
+            case PlaceOrdersItemType::tif:
+                item->tif = TimeInForce::GTC;
+                break;
+            case PlaceOrdersItemType::partialFills:
+                item->execInst = ExecInst::PartialFill;
+                break;
+            case PlaceOrdersItemType::sl:
+            case PlaceOrdersItemType::tp:
+                item->number.reset();
+                break;
+            case PlaceOrdersItemType::limitPrice:
+            case PlaceOrdersItemType::stopPrice:
+                if (model) {
+                    item->number = price((model->ask() + model->bid()) / 2);
+                }
+                break;
+            case PlaceOrdersItemType::upperBound:
+                if (model) {
+                    item->number = (price(model->ask()) + offset).atDecimals(digits);
+                }
+                break;
+            case PlaceOrdersItemType::lowerBound:
+                if (model) {
+                    item->number = (price(model->bid()) - offset).atDecimals(digits);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}

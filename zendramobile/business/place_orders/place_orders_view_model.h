@@ -1,0 +1,181 @@
+#pragma once
+
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/place_orders_item_model.h"
+#include "zendra_mds/business/chart_data.h"
+#include "zendra_mds/business/market_data.h"
+#include "zendra_mds/business/symbol.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct MainChartHooks;
+
+class ChartDataModelApi;
+
+// The controller with observable values that an order panel's views watch:
+// the panel's symbol title, its field table and a small chart model, fed by
+// the business event bus (quotes and chart history of the panel's symbol,
+// connection state, server information). Views find it in the
+// ViewModelRegistry under its view model's observer tag and redraw on
+// changed().
+class PlaceOrdersObserver : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString symbolTitle READ symbolTitle NOTIFY changed)
+public:
+    // The chart model comes from the hooks (the session's) when they are given.
+    PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
+                        std::optional<OrderType> orderType, QObject *parent = nullptr,
+                        const MainChartHooks *chartHooks = nullptr);
+    ~PlaceOrdersObserver() override;
+
+    QString symbolTitle() const { return m_symbolTitle; }
+    void setSymbolTitle(const QString &title);
+    PlaceOrdersDataModel &placeOrdersDataModel() { return *m_placeOrdersDataModel; }
+    const PlaceOrdersDataModel &placeOrdersDataModel() const { return *m_placeOrdersDataModel; }
+    // nullptr while the charts subsystem has installed no factory.
+    ChartDataModelApi *chartDataModel() const { return m_chartDataModel.get(); }
+
+    // The four subscriptions to the business event bus.
+    virtual void startListenBiz();
+    virtual void stopListenBiz();
+    bool isListening() const { return m_listening; }
+    // Ends the chart model and empties the field table.
+    void clear();
+
+    void onTimeZoneChanged();
+    // Tells the views to redraw.
+    void notifyListeners() { Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // Hooks of the subclasses.
+    virtual void onChartHisDataUpdated(const ChartData &data, bool answer);
+    virtual void onMarketDataUpdated(const MarketData &data);
+    virtual void onLoginDone() {}
+    // The key under which this observer's listeners are kept on the buses.
+    QString listenerKey() const;
+
+private:
+    QString m_symbolTitle = QStringLiteral("--");
+    std::unique_ptr<ChartDataModelApi> m_chartDataModel;
+    std::unique_ptr<PlaceOrdersDataModel> m_placeOrdersDataModel;
+    bool m_listening = false;
+};
+
+// What an order panel's views hold: the panel's observer (registered under
+// observerTag), its symbol and its command; it hands the trader's Buy or
+// Sell to the command. Subclasses make and register their own observer and
+// call setUp at the end of their constructor.
+class PlaceOrdersViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    ~PlaceOrdersViewModel() override;
+
+    const QString &observerTag() const { return m_observerTag; }
+    PlaceOrdersObserver *dataManager() const { return _dataManager.get(); }
+
+    // The observer's symbol title; setting it redraws the views.
+    QString title() const;
+    void setTitle(const QString &title);
+
+    PlaceOrdersCommand &dataCommand();
+
+    // The panel's Buy or Sell: the 2 s click gate, the trading guard, then the
+    // command with the panel's fields.
+    void placeOrderAction(OrderSide side);
+
+    // The panel goes: its observer stops listening and leaves the registry.
+    virtual void clear();
+
+protected:
+    explicit PlaceOrdersViewModel(QObject *parent = nullptr);
+    // Tag = module + symbol + now in milliseconds; makes, registers and starts the observer.
+    void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
+               std::optional<OrderType> orderType);
+    virtual std::shared_ptr<PlaceOrdersObserver> addObserverInstance(const QString &symbol,
+                                                                     std::optional<BehaviorType> behavior,
+                                                                     std::optional<OrderType> orderType);
+    virtual void removeObserverInstance();
+
+    QString m_observerTag;
+    std::shared_ptr<PlaceOrdersObserver> _dataManager;
+
+private:
+    std::unique_ptr<PlaceOrdersCommand> m_command;
+};
+
+// The observer of an order-entry panel: knows whether any symbols are known
+// yet (the cached list of the account or the client's dictionary).
+class TradeDetailDataModel : public PlaceOrdersObserver
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
+public:
+    explicit TradeDetailDataModel(const QString &symbol, QObject *parent = nullptr,
+                                  const MainChartHooks *chartHooks = nullptr);
+
+    bool hasSymbolData() const { return m_hasSymbolData; }
+    // "tradeCacheSymbol" + the login of the current account.
+    static QString getKey();
+
+    void startListenBiz() override;
+    void stopListenBiz() override;
+
+    // A history request of the panel's symbol when the client can take one.
+    void queryChartCommand(const QString &source);
+
+Q_SIGNALS:
+    void hasSymbolDataChanged();
+
+protected:
+    void onMarketDataUpdated(const MarketData &data) override;
+    void onLoginDone() override;
+    virtual void onSymbolDataUpdated(const QList<SymbolPtr> &symbols);
+    // The chart settings changed; the main window's subclass redraws its chart.
+    virtual void onChartSettingsChanged() {}
+
+private:
+    void setHasSymbolData(bool has);
+
+    bool m_hasSymbolData = false;
+};
+
+// The order-entry panel's view model: one tab per purpose (market, limit,
+// stop, and threshold in position execution mode), each tab's fields started
+// with 1 lot, GTC, partial fills and prices around the current quote.
+class TradeDetailDataManager : public PlaceOrdersViewModel
+{
+    Q_OBJECT
+public:
+    static inline const QString kModule = QStringLiteral("TradeDetail");
+
+    // The chart hooks are the session's; without them the panel has no chart.
+    explicit TradeDetailDataManager(const QString &symbol, const QString &module = kModule,
+                                    QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
+    ~TradeDetailDataManager() override;
+
+    const QList<BehaviorType> &behaviorTypes() const { return m_behaviorTypes; }
+    TradeDetailDataModel *tradeDetailModel() const;
+
+    // The starting texts of every tab's fields.
+    void initPlaceOrdersItems(const QString &symbol);
+
+protected:
+    std::shared_ptr<PlaceOrdersObserver> addObserverInstance(const QString &symbol,
+                                                             std::optional<BehaviorType> behavior,
+                                                             std::optional<OrderType> orderType) override;
+    void removeObserverInstance() override;
+
+private:
+    QList<BehaviorType> m_behaviorTypes;
+    const MainChartHooks *m_chartHooks;
+};

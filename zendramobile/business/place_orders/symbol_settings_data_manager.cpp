@@ -1,0 +1,116 @@
+#include "business/place_orders/symbol_settings_data_manager.h"
+
+#include "app/global/app_configs.h"
+#include "business/common/back_office/af_url.h"
+#include "business/common/back_office/sign_in_helper.h"
+#include "business/place_orders/place_orders_presenter.h"
+#include "core/network/af.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/number_format.h"
+
+#include <QPointer>
+
+SymbolSettingsDataManager::SymbolSettingsDataManager(const QString &symbol, std::function<void()> callback)
+    : m_callback(std::move(callback))
+    , m_symbol(symbol)
+{
+    if (m_symbol.isEmpty() || AppConfigs::instance().serverVersion > 0) {
+        return;
+    }
+    const QPointer<SymbolSettingsDataManager> self(this);
+    const auto request = [self] {
+        if (self) {
+            QCoro::connect(self->_getSymbolSetting2(self->m_symbol), self.data(), [] {});
+        }
+    };
+    m_listening = true;
+    SignInHelper::addEventListener(
+        [request] {
+            if (Session::instance().userInfo().boSignedIn == true) {
+                request();
+            }
+        },
+        [request] {
+            // The background back-office sign-in has ended already, either way.
+            if (Session::instance().userInfo().boSignedIn.has_value()) {
+                request();
+            }
+        },
+        listenerKey());
+}
+
+SymbolSettingsDataManager::~SymbolSettingsDataManager()
+{
+    clear();
+}
+
+QString SymbolSettingsDataManager::listenerKey() const
+{
+    return QStringLiteral("symbolSettings") + NumberFormat::integer(qint64(quintptr(this)));
+}
+
+void SymbolSettingsDataManager::resetSymbolSetting2(const QString &symbol)
+{
+    QCoro::connect(_getSymbolSetting2(symbol), this, [] {});
+}
+
+void SymbolSettingsDataManager::_resetModelAndCancelToken(bool resetCancel)
+{
+    if (m_model) {
+        m_model->clear();
+        m_model.reset();
+    }
+    if (m_cancelToken) {
+        m_cancelToken->cancel();
+        m_cancelToken.reset();
+    }
+    if (resetCancel) {
+        m_cancelToken = CancelToken::create();
+    }
+}
+
+void SymbolSettingsDataManager::clear()
+{
+    _resetModelAndCancelToken(false);
+    if (m_listening) {
+        SignInHelper::removeEventListener(listenerKey());
+        m_listening = false;
+    }
+}
+
+QCoro::Task<> SymbolSettingsDataManager::_getSymbolSetting2(QString symbol)
+{
+    _resetModelAndCancelToken(true);
+    ++m_requestCount;
+    const CancelTokenPtr token = m_cancelToken;
+    const QPointer<SymbolSettingsDataManager> self(this);
+    // This panel reads the settings quietly: a failure leaves the margin at 0.
+    PlaceOrdersPresenter::requestErrorToastsShown(false);
+    const HttpResponse response = co_await AF::get(
+        AFUrl::getSymbolSetting2(),
+        {.cancelToken = token,
+         .params = QVariantMap{{QStringLiteral("symbol"), symbol},
+                               {QStringLiteral("account"), Session::instance().userInfo().account}}});
+    PlaceOrdersPresenter::requestErrorToastsShown(true);
+    // A newer request, or the owner's clear, has taken over meanwhile.
+    if (!self || token->isCancelled() || self->m_cancelToken != token) {
+        co_return;
+    }
+    self->m_cancelToken.reset();
+    const QVariantMap body = response.data.toMap();
+    if (response.data.typeId() != QMetaType::QVariantMap || !body.contains(QStringLiteral("data"))) {
+        co_return;
+    }
+    QString error;
+    std::optional<SymbolSettingModel> model =
+        SymbolSettingModel::fromJson(body.value(QStringLiteral("data")), &error);
+    if (!model) {
+        Log::e(QStringLiteral("Symbol settings of ") + symbol + QStringLiteral(" dropped: ") + error);
+        co_return;
+    }
+    self->m_model = std::move(model);
+    if (self->m_callback) {
+        self->m_callback();
+    }
+}

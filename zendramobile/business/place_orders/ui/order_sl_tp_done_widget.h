@@ -1,0 +1,69 @@
+#pragma once
+
+#include "business/place_orders/place_order_button_disable_type.h"
+#include "business/place_orders/place_orders_item_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class StepperOperateRowWidget;
+
+struct OrderSlTpDoneArgs
+{
+    QString symbol;
+    PlaceOrdersItemPtr slItem;
+    PlaceOrdersItemPtr tpItem;
+    PlaceOrdersItemPtr quantityItem;
+    PlaceOrdersItemPtr limitPriceItem;
+    PlaceOrdersItemPtr stopPriceItem;
+    std::optional<BehaviorType> behaviorType;
+    std::optional<OrderSide> orderSide;
+    std::optional<double> entryPrice;
+    bool showHeader = true;
+    std::function<void(bool)> onExpandChanged;
+    std::function<void(PlaceOrderButtonDisableType)> onButtonDisable;
+    std::function<void(double, double)> onSlTpChanged;
+    std::function<void(OrderSide)> onSideChanged;
+};
+
+// The stop-loss and take-profit section: a collapsible header, the two radio
+// price rows and under each, while it holds a price, the estimated loss or
+// profit. It tells the form which side the prices fit and which price
+// buttons stay usable.
+class OrderSlTpDoneWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent = nullptr);
+
+    bool isExpanded() const { return m_innerShow; }
+    void toggleExpanded();
+    OrderSide side() const { return m_side; }
+    StepperOperateRowWidget *slRow() const { return m_slRow; }
+    StepperOperateRowWidget *tpRow() const { return m_tpRow; }
+    QLabel *slEstimate() const { return m_slEstimate; }
+    QLabel *tpEstimate() const { return m_tpEstimate; }
+    void updateButtonState();
+    void resetForSymbol(const QString &symbol);
+    // Refreshes the estimate lines (on quotes of the symbol).
+    void refreshEstimates();
+
+private:
+    double referencePrice(bool isAsk) const;
+    void refresh();
+    QString estimateText(bool stopLoss, QColor *color) const;
+
+    OrderSlTpDoneArgs m_args;
+    OrderSide m_side = OrderSide::na;
+    bool m_innerShow = true;
+    bool m_showEstimates = false;
+    QWidget *m_body = nullptr;
+    class HoverImageWidget *m_arrow = nullptr;
+    StepperOperateRowWidget *m_slRow = nullptr;
+    StepperOperateRowWidget *m_tpRow = nullptr;
+    QLabel *m_slEstimate = nullptr;
+    QLabel *m_tpEstimate = nullptr;
+};

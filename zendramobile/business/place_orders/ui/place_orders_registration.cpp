@@ -1,0 +1,47 @@
+#include "business/place_orders/ui/place_orders_registration.h"
+
+#include "app/global.h"
+#include "business/place_orders/place_orders_msg_manager.h"
+#include "business/place_orders/ui/place_order_entry_widget.h"
+#include "business/shell/session_context.h"
+#include "ui_kit/helpers/movable_alert.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
+
+#include <memory>
+
+void MovableAlertPlaceOrdersPresenter::askConfirmation(const QString &question, std::function<void()> onYes)
+{
+    MovableAlert alert;
+    alert.message = question;
+    alert.okCallBack = std::move(onYes);
+    MovableAlertPresenter::show(Global::navigatorKey(), alert);
+}
+
+bool MovableAlertPlaceOrdersPresenter::refuseTrading()
+{
+    return Global::globalPermissionIfViewOnly();
+}
+
+bool MovableAlertPlaceOrdersPresenter::takeButtonPress()
+{
+    return Global::validDelayButtonCanClick();
+}
+
+void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
+{
+    NetWorkUtils::instance().showRequestErrors = shown;
+}
+
+void PlaceOrdersRegistration::install(SessionContext &context)
+{
+    if (!PlaceOrdersMsgManagerInterface::current()) {
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+    }
+    if (!PlaceOrdersPresenter::current()) {
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
+    }
+    context.titleBar.makePlaceOrderEntry = [&context](const QString &symbol) -> QWidget * {
+        return new PlaceOrderEntryWidget(symbol, context);
+    };
+}

@@ -1,0 +1,83 @@
+#include "business/trade/trade_cache_data_manager.h"
+
+#include "core/storage/database_manager.h"
+#include "core/storage/record_box.h"
+#include "core/utils/log_utils.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <utility>
+
+QList<CacheSymbolModel> TradeCacheDataManager::findAllModels()
+{
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    if (!box || !box->isOpen()) {
+        return {};
+    }
+    QList<CacheSymbolModel> records = box->values<CacheSymbolModel>();
+    if (records.size() != box->length()) {
+        Log::e(QStringLiteral("symbol cache holds records that do not read back; treated as empty"));
+        return {};
+    }
+    return records;
+}
+
+QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols()
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    QList<CacheSymbolModel> records = findAllModels();
+    std::stable_sort(records.begin(), records.end(),
+                     [](const CacheSymbolModel &a, const CacheSymbolModel &b) { return a.index < b.index; });
+    QList<SymbolPtr> symbols;
+    symbols.reserve(records.size());
+    for (const CacheSymbolModel &record : std::as_const(records)) {
+        symbols.append(record.toSymbol());
+    }
+    co_return symbols;
+}
+
+bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
+{
+    return deleteAll() && insertMany(records);
+}
+
+bool TradeCacheDataManager::insertMany(const QList<CacheSymbolModel> &records)
+{
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    if (!box || !box->isOpen()) {
+        return false;
+    }
+    QList<std::pair<QString, CacheSymbolModel>> keyed;
+    keyed.reserve(records.size());
+    for (const CacheSymbolModel &record : records) {
+        keyed.append({record.sym, record});
+    }
+    return box->putAll(keyed);
+}
+
+bool TradeCacheDataManager::deleteAll()
+{
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    return box && box->isOpen() && box->clear();
+}
+
+bool TradeCacheDataManager::saveSymbols(const QList<SymbolPtr> &symbols)
+{
+    if (symbols.isEmpty()) {
+        return false;
+    }
+    QList<CacheSymbolModel> records;
+    records.reserve(symbols.size());
+    for (const SymbolPtr &symbol : symbols) {
+        if (symbol) {
+            records.append(CacheSymbolModel::fromSymbol(*symbol));
+        }
+    }
+    return replaceAll(records);
+}

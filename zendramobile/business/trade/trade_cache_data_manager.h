@@ -1,0 +1,30 @@
+#pragma once
+
+#include "business/trade/cache_symbol_model.h"
+
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+// The symbol cache: the last symbol dictionary of the shown account in its
+// own box of the record store (DatabaseManager::symbolListBox, one box per
+// login and white-label host), so the tabs can be drawn before the server
+// answers. Every operation opens the box of the account shown at the time of
+// the call; a box that cannot be opened reads as empty and takes no writes.
+class TradeCacheDataManager
+{
+public:
+    // Every record of the box, in no set order. A box with any record that
+    // does not read back (another layout, damage) counts as empty.
+    static QList<CacheSymbolModel> findAllModels();
+    // The records in index order, as symbols; after one turn of the event
+    // loop, like every read the lists wait for.
+    static QCoro::Task<QList<SymbolPtr>> loadSymbols();
+    // Empties the box, then puts the records (one transaction each).
+    static bool replaceAll(const QList<CacheSymbolModel> &records);
+    // Each record under its symbol name; a later record of the same name wins.
+    static bool insertMany(const QList<CacheSymbolModel> &records);
+    static bool deleteAll();
+    // replaceAll of the symbols' records; an empty list leaves the box alone.
+    static bool saveSymbols(const QList<SymbolPtr> &symbols);
+};
