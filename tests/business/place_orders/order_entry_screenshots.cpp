@@ -1,13 +1,9 @@
 // Screenshots of the order-entry panel: every tab, dark and light, English
 // and Arabic, with a quote on a currency pair and a stop loss entered.
 #include "app/global/app_configs.h"
-#include "business/place_orders/desktop/order_sl_tp_done_widget.h"
-#include "business/place_orders/desktop/place_order_entry_widget.h"
-#include "business/shell/session_context.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data/symbol_model.h"
 #include "business/place_orders/ui/order_sl_tp_done_widget.h"
 #include "business/place_orders/ui/place_order_entry_widget.h"
+#include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"

@@ -2,9 +2,8 @@
 
 #include "bridge/mds/business_event_bus.h"
 #include "business/chart/chart_data_model.h"
-#include "business/chart/desktop/web_view_host.h"
-#include "business/shell/chart_and_books_panel_gate.h"
 #include "business/chart/ui/web_view_host.h"
+#include "business/shell/chart_and_books_panel_gate.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
