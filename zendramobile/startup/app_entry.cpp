@@ -5,7 +5,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/alerts/ui/alerts_registration.h"
 #include "business/asset/asset_registration.h"
-#include "business/books/books_registration.h"
+#include "business/books/ui/books_registration.h"
 #include "business/chart/chart_registration.h"
 #include "business/chart/desktop/web_engine_start.h"
 #include "business/common/back_office/sign_in_helper.h"

@@ -8,7 +8,7 @@
 #include "business/asset/desktop/account_header_info_widget.h"
 #include "business/asset/desktop/account_label.h"
 #include "business/asset/desktop/account_page_view.h"
-#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/ui/book_panel_page_makers.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"

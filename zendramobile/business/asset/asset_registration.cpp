@@ -6,7 +6,7 @@
 #include "business/asset/desktop/account_page_view.h"
 #include "business/asset/desktop/setting_panel_view.h"
 #include "business/asset/desktop/ticket_account_strip.h"
-#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/ui/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 

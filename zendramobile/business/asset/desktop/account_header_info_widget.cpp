@@ -6,7 +6,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_label.h"
-#include "business/books/book_common_function_desktop.h"
+#include "business/books/book_common_function.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/number_format.h"

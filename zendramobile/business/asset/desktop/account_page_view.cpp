@@ -2,7 +2,7 @@
 
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/desktop/account_label.h"
-#include "business/books/book_common_function_desktop.h"
+#include "business/books/book_common_function.h"
 #include "business/common/back_office/af_url.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"

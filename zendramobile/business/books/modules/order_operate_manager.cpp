@@ -1,8 +1,8 @@
 #include "business/books/modules/order_operate_manager.h"
 
 #include "bridge/mds/business_manager.h"
-#include "business/books/model/book_cell_texts.h"
-#include "business/books/modules/book_action_hooks.h"
+#include "business/books/book_action_hooks.h"
+#include "business/books/book_cell_texts.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"

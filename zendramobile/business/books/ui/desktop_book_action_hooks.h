@@ -1,0 +1,27 @@
+#pragma once
+
+#include "business/books/book_action_hooks.h"
+#include "business/books/ui/book_operate_panel_frame.h"
+
+#include <QPointer>
+
+// The books' questions as the movable alert box of the window, and their
+// operation panels (an order's modify, a ticket's modify and close, a
+// position's close) over the window of the view that opened them.
+class DesktopBookActionHooks : public BookActionHooks
+{
+public:
+    void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
+    void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
+    void openPositionPanel(QWidget *context, const PositionPtr &position) override;
+    void openOrderPanel(QWidget *context, const Order &order, int tab) override;
+
+    // The panel opened last, while it is open.
+    BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
+
+    // Installs these hooks unless others (a test's) are installed.
+    static void installOnce();
+
+private:
+    QPointer<BookOperatePanelFrame> m_last;
+};
