@@ -27,7 +27,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/desktop/top_title_bar_widget.h"
-#include "business/market_watch/market_watch_actions.h"
+#include "business/market_watch/ui/market_watch_actions.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/desktop/market_lots_editor_widget.h"
 #include "business/place_orders/desktop/order_entry_controls.h"

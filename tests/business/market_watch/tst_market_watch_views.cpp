@@ -3,13 +3,13 @@
 // heights, the opened row's parts by server kind and level-2 switch, and the
 // market lots editor's minimum bubble and presets.
 #include "app/global/app_configs.h"
-#include "business/market_watch/market_watch_depth_widget.h"
-#include "business/market_watch/market_watch_list_view.h"
-#include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_rows_model.h"
-#include "business/market_watch/market_watch_symbol_detail_cell.h"
 #include "business/market_watch/symbol_detail_data.h"
-#include "business/market_watch/symbol_detail_widget.h"
+#include "business/market_watch/ui/market_watch_depth_widget.h"
+#include "business/market_watch/ui/market_watch_list_view.h"
+#include "business/market_watch/ui/market_watch_row_painter.h"
+#include "business/market_watch/ui/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/ui/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/desktop/lots_minimum_hint.h"
 #include "business/place_orders/desktop/market_lots_editor_widget.h"

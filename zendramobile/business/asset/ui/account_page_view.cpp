@@ -1,7 +1,7 @@
-#include "business/asset/desktop/account_page_view.h"
+#include "business/asset/ui/account_page_view.h"
 
 #include "business/asset/account_page_data_manager.h"
-#include "business/asset/desktop/account_label.h"
+#include "business/asset/ui/account_label.h"
 #include "business/books/book_common_function.h"
 #include "business/common/back_office/af_url.h"
 #include "business/shell/global_data_manager.h"

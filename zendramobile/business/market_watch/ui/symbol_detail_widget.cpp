@@ -1,4 +1,4 @@
-#include "business/market_watch/symbol_detail_widget.h"
+#include "business/market_watch/ui/symbol_detail_widget.h"
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"

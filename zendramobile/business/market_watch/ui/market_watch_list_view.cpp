@@ -1,12 +1,12 @@
-#include "business/market_watch/market_watch_list_view.h"
+#include "business/market_watch/ui/market_watch_list_view.h"
 
 #include "core/languages/message_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 
-#include "business/market_watch/market_watch_actions.h"
-#include "business/market_watch/market_watch_row_painter.h"
 #include "business/market_watch/market_watch_rows_model.h"
-#include "business/market_watch/market_watch_symbol_detail_cell.h"
+#include "business/market_watch/ui/market_watch_actions.h"
+#include "business/market_watch/ui/market_watch_row_painter.h"
+#include "business/market_watch/ui/market_watch_symbol_detail_cell.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"
 #include "core/utils/app_clock.h"

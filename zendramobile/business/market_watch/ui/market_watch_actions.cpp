@@ -1,7 +1,7 @@
-#include "business/market_watch/market_watch_actions.h"
+#include "business/market_watch/ui/market_watch_actions.h"
 
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/market_watch/symbol_detail_widget.h"
+#include "business/market_watch/ui/symbol_detail_widget.h"
 #include "business/place_orders/data/lots_qty_editor_data_model.h"
 #include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/place_orders/desktop/place_order_entry_widget.h"

@@ -1,6 +1,6 @@
-#include "business/market_watch/market_watch_page.h"
+#include "business/market_watch/ui/market_watch_page.h"
 
-#include "business/market_watch/market_watch_list_view.h"
+#include "business/market_watch/ui/market_watch_list_view.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/trade/data_manager/trade_view_model_desktop.h"

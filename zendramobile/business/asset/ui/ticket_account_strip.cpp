@@ -1,8 +1,8 @@
-#include "business/asset/desktop/ticket_account_strip.h"
+#include "business/asset/ui/ticket_account_strip.h"
 
 #include "business/asset/account_page_data_manager.h"
-#include "business/asset/desktop/account_header_info_widget.h"
-#include "business/asset/desktop/account_label.h"
+#include "business/asset/ui/account_header_info_widget.h"
+#include "business/asset/ui/account_label.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/left_to_right_cells.h"

@@ -1,4 +1,4 @@
-#include "business/asset/desktop/account_label.h"
+#include "business/asset/ui/account_label.h"
 
 #include "res/current_theme.h"
 

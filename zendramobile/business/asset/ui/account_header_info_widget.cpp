@@ -1,11 +1,11 @@
-#include "business/asset/desktop/account_header_info_widget.h"
+#include "business/asset/ui/account_header_info_widget.h"
 
 #include "business/asset/asset_account_value_format.h"
 
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/asset/account_page_data_manager.h"
-#include "business/asset/desktop/account_label.h"
+#include "business/asset/ui/account_label.h"
 #include "business/books/book_common_function.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"

@@ -1,4 +1,4 @@
-#include "business/market_watch/market_watch_row_painter.h"
+#include "business/market_watch/ui/market_watch_row_painter.h"
 
 #include "app/global/white_label_images.h"
 #include "business/market_watch/market_watch_rows_model.h"

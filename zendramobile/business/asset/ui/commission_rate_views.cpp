@@ -1,6 +1,6 @@
-#include "business/asset/desktop/commission_rate_views.h"
+#include "business/asset/ui/commission_rate_views.h"
 
-#include "business/asset/desktop/account_label.h"
+#include "business/asset/ui/account_label.h"
 #include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/desktop_images.h"

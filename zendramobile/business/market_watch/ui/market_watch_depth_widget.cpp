@@ -1,4 +1,4 @@
-#include "business/market_watch/market_watch_depth_widget.h"
+#include "business/market_watch/ui/market_watch_depth_widget.h"
 
 #include "business/trade/data_manager/trade_manager.h"
 #include "core/storage/session.h"

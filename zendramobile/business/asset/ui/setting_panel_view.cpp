@@ -1,8 +1,8 @@
-#include "business/asset/desktop/setting_panel_view.h"
+#include "business/asset/ui/setting_panel_view.h"
 
 #include "business/asset/commission_rates_loader.h"
-#include "business/asset/desktop/account_label.h"
-#include "business/asset/desktop/commission_rate_views.h"
+#include "business/asset/ui/account_label.h"
+#include "business/asset/ui/commission_rate_views.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/asset_image.h"
