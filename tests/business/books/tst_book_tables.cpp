@@ -12,6 +12,7 @@
 #include "business/books/position_page_model.h"
 #include "business/books/ticket_action_data_manager.h"
 #include "business/books/ticket_page_model.h"
+#include "business/books/ui/order_search_submit.h"
 #include "business/books/ui/rect_with_triangle_indicator_painter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "core/languages/message_utils.h"

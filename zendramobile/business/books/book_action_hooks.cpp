@@ -1,7 +1,7 @@
 #include "business/books/book_action_hooks.h"
 
 #include "business/common/settings_data/settings_data_manager.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "core/utils/log_utils.h"
 
 void BookActionHooks::confirm(QWidget *context, const QString &question, std::function<void()> onYes)
 {
@@ -15,7 +15,24 @@ void BookActionHooks::confirm(QWidget *context, const QString &question, std::fu
         hooks->ask(context, question, std::move(onYes));
         return;
     }
-    MovableAlertArgs args;
-    args.okCallBack = std::move(onYes);
-    DialogUtilDesktop::showMovableAlertInfoDialog(context, question, std::move(args));
+    // Nobody to answer: a request that needs a yes is not sent.
+    Log::d(QStringLiteral("books: no one to ask, request not sent: ") + question);
+}
+
+bool BookActionHooks::tradeAllowed()
+{
+    BookActionHooks *hooks = current();
+    return !hooks || hooks->mayTrade();
+}
+
+bool BookActionHooks::buttonPressTaken()
+{
+    BookActionHooks *hooks = current();
+    return !hooks || hooks->takeButtonPress();
+}
+
+QWidget *BookActionHooks::chartQuestionContext()
+{
+    BookActionHooks *hooks = current();
+    return hooks ? hooks->questionContext() : nullptr;
 }

@@ -12,10 +12,13 @@
 class QWidget;
 
 // How the books' operations reach the trader: the yes/no question before a
-// request and the operation panels they open. The book views install the
-// real ones (the movable alert box, the ticket and order panels); tests
-// install recorders. Without an installed asker the movable alert box asks
-// on the given context; without a panel opener nothing opens.
+// request, the operation panels they open and the guards a request from
+// outside the book views passes (the chart's order and ticket lines). The
+// books' registration in ui/ installs the real ones (the movable alert box,
+// the panels, the window's guards), so the managers and models reach no
+// widget; tests install recorders. With none installed a question is not
+// asked and its request not sent (logged), nothing opens and the guards let
+// everything through.
 class BookActionHooks
 {
 public:
@@ -39,6 +42,14 @@ public:
         Q_UNUSED(order);
         Q_UNUSED(tab);
     }
+    // Whether the session may trade now; a refusal has been told to the
+    // trader already (a view-only session, trading turned off).
+    virtual bool mayTrade() { return true; }
+    // The short lock shared by the window's buttons after a press: false
+    // while it holds, else true and the lock starts.
+    virtual bool takeButtonPress() { return true; }
+    // Where a question about a line of the chart opens.
+    virtual QWidget *questionContext() { return nullptr; }
 
     static BookActionHooks *current() { return slot().get(); }
     static void install(std::shared_ptr<BookActionHooks> hooks) { slot() = std::move(hooks); }
@@ -46,6 +57,10 @@ public:
     // The question under the order-confirmation setting: with it off `onYes`
     // runs at once without asking.
     static void confirm(QWidget *context, const QString &question, std::function<void()> onYes);
+    // The installed hooks' guards and context, or their defaults.
+    static bool tradeAllowed();
+    static bool buttonPressTaken();
+    static QWidget *chartQuestionContext();
 
 private:
     static std::shared_ptr<BookActionHooks> &slot()

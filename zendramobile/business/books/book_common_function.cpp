@@ -3,7 +3,6 @@
 #include "core/languages/language_utils.h"
 #include "res/colors/book_colors.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/system_utils.h"
 
 QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNormal)
 {
@@ -17,17 +16,6 @@ QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNorm
     // preference follows.
     const bool dark = CurrentTheme::isDark();
     return isGrayNormal ? BookColors::amountZeroGrey(dark) : BookColors::amountZeroPlain(dark);
-}
-
-bool OrderSearchSubmit::onSubmitted(const QString &text, const QString &selected)
-{
-    if (SystemUtils::isDuplicatedClick()) {
-        return false;
-    }
-    if (m_callback) {
-        m_callback(text, selected);
-    }
-    return true;
 }
 
 QString AccountTableTitle::key(AccountTableTitleType type)

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cmath>
-#include <functional>
 
 // Small shared rules of the desktop books and the account page.
 class BookCommonFunctionDesktop
@@ -27,25 +26,6 @@ public:
         }
         return 0;
     }
-};
-
-// The submit rule of the order search field: one accepted submit per second
-// application-wide (the duplicate-click guard), then the callback with the
-// typed text and the value selected in the field.
-class OrderSearchSubmit
-{
-public:
-    using Callback = std::function<void(const QString &text, const QString &selected)>;
-
-    explicit OrderSearchSubmit(Callback callback)
-        : m_callback(std::move(callback))
-    {}
-
-    // Answers whether the submit reached the callback.
-    bool onSubmitted(const QString &text, const QString &selected);
-
-private:
-    Callback m_callback;
 };
 
 // The sections of the account page.

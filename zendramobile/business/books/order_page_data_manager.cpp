@@ -1,9 +1,9 @@
 #include "business/books/order_page_data_manager.h"
 
-#include "app/global.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
+#include "business/books/book_action_hooks.h"
 #include "business/books/book_cell_texts.h"
 #include "business/books/modules/order_operate_manager.h"
 #include "business/common/order_common_function.h"
@@ -13,7 +13,6 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "core/storage/session.h"
-#include "ui_kit/helpers/page_navigator.h"
 
 #include <QSet>
 
@@ -145,12 +144,12 @@ void OrderPageDataManager::onChartPanelOrder(const ChartPanelOrder &line)
 {
     switch (line.action) {
     case ChartPanelBooksAction::modifyOrder:
-        if (Global::globalPermissionIfViewOnly() || !chartPanelModifyAction(line)) {
+        if (!BookActionHooks::tradeAllowed() || !chartPanelModifyAction(line)) {
             redrawTradeLevels();
         }
         break;
     case ChartPanelBooksAction::cancelOrder:
-        if (!Global::validDelayButtonCanClick() || Global::globalPermissionIfViewOnly()) {
+        if (!BookActionHooks::buttonPressTaken() || !BookActionHooks::tradeAllowed()) {
             return;
         }
         chartPanelRemoveAction(line);
@@ -203,7 +202,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeOrder(Global::navigatorKey());
+    manager.closeOrder(BookActionHooks::chartQuestionContext());
 }
 
 void OrderPageDataManager::clear()

@@ -1,6 +1,5 @@
 #include "business/books/ticket_page_data_manager.h"
 
-#include "app/global.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
@@ -18,7 +17,6 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/time_utils.h"
-#include "ui_kit/helpers/page_navigator.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QSet>
@@ -177,12 +175,12 @@ void TicketPageDataManager::onChartPanelTicket(const ChartPanelTicket &line)
 {
     switch (line.action) {
     case ChartPanelBooksAction::modifyTicket:
-        if (Global::globalPermissionIfViewOnly() || !chartPanelModifyAction(line)) {
+        if (!BookActionHooks::tradeAllowed() || !chartPanelModifyAction(line)) {
             redrawTradeLevels();
         }
         break;
     case ChartPanelBooksAction::closeTicket:
-        if (!Global::validDelayButtonCanClick() || Global::globalPermissionIfViewOnly()) {
+        if (!BookActionHooks::buttonPressTaken() || !BookActionHooks::tradeAllowed()) {
             return;
         }
         chartPanelRemoveAction(line);
@@ -237,7 +235,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
         redrawTradeLevels();
         return;
     }
-    manager.closeTicketByPanelEntry(Global::navigatorKey());
+    manager.closeTicketByPanelEntry(BookActionHooks::chartQuestionContext());
 }
 
 void TicketPageDataManager::clear()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "zendra_mds/business/order.h"
-#include "zendra_mds/business/ticket.h"
+#include "business/books/book_records.h"
 
 #include <QWidget>
 

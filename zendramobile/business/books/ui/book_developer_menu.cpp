@@ -1,6 +1,6 @@
 #include "business/books/ui/book_developer_menu.h"
 
-#include "bridge/mds/business_manager.h"
+#include "business/books/developer_connection_commands.h"
 #include "business/common/order_common_function.h"
 #include "business/shell/developer_menu_hooks.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -9,9 +9,6 @@
 #include "core/utils/log_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/custom_bottom_dialog.h"
-#include "zendra_ams/zendra_client_biz.h"
-#include "zendra_mds/business/korrin_client_api.h"
-#include "zendra_mds/communication/korrin_client_comm.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -42,12 +39,6 @@ bool mayOpen()
         return *allowed;
     }
     return Session::instance().userInfo().inBlacklist();
-}
-
-ZendraClientBiz *heldClient()
-{
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
 }
 
 } // namespace
@@ -122,7 +113,6 @@ void BookDeveloperMenu::openSheet()
 void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks)
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
-    ZendraClientBiz *client = heldClient();
     if (command == QLatin1String("CloseWebServer")) {
         LocalWebServerManager::instance().stopServer();
     } else if (command == QLatin1String("ReloadChartBars")) {
@@ -130,22 +120,13 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
             reload();
         }
     } else if (command == QLatin1String("CloseWebSocket")) {
-        if (client && client->comm()) {
-            // Neither a log-out nor the end of listening: the transport's timers stay.
-            QCoro::connect(client->comm()->disconnect(false, false), client, [](bool) {});
-        }
+        DeveloperConnectionCommands::closeConnection();
     } else if (command == QLatin1String("ReconnectWebSocket")) {
-        if (client && client->comm()) {
-            QCoro::connect(client->comm()->reconnect(), client, [](const auto &) {});
-        }
+        DeveloperConnectionCommands::reconnect();
     } else if (command == QLatin1String("ReLoginKorrin")) {
-        if (client && client->api()) {
-            QCoro::connect(client->api()->reLogin(), client, [](const auto &) {});
-        }
+        DeveloperConnectionCommands::logInAgain();
     } else if (command == QLatin1String("SendPing")) {
-        if (client && client->comm()) {
-            client->comm()->sendPingMsg();
-        }
+        DeveloperConnectionCommands::sendPing();
     } else if (command == QLatin1String("CheckAppUpdate")) {
         const QString link = storeLink();
         if (link.isEmpty() || !QDesktopServices::openUrl(QUrl(link))) {
@@ -154,12 +135,7 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
     } else if (command == QLatin1String("QueryOrderInfo")) {
         OrderCommonFunction::requestOpenOrd();
     } else if (command == QLatin1String("QueryTickets")) {
-        if (client && client->api()) {
-            const QString login = Session::instance().userInfo().account;
-            const QString today =
-                AppClock::current().currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));
-            QCoro::connect(client->api()->queryTickets(login, today), client, [](const auto &) {});
-        }
+        DeveloperConnectionCommands::queryTodaysTickets();
     }
     // EnablePrintWebConsoleLog, DisablePrintWebConsoleLog and EnterDoneawayTrade do nothing.
     Q_UNUSED(context);

@@ -5,12 +5,14 @@
 #include "business/books/ticket_page_data_manager.h"
 #include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_panel_main_view.h"
+#include "business/books/ui/desktop_book_action_hooks.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 
 void BooksRegistration::install(SessionContext &context)
 {
+    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>());
     TradeMessageManagerInterface::install(TradeMessageManager::instance());
     TradeMessageSink::install(TradeMessageManager::instance());
     context.logout.clearTradeMessages = [] {

@@ -1,6 +1,8 @@
 #include "business/books/ui/desktop_book_action_hooks.h"
 
+#include "app/global.h"
 #include "business/books/ui/book_operate_panels.h"
+#include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/dialog_util_desktop.h"
 
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
@@ -25,6 +27,21 @@ void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionP
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
     m_last = BookOperatePanelFrame::open(context, new OrderOperatePanelWidget(order, tab));
+}
+
+bool DesktopBookActionHooks::mayTrade()
+{
+    return !Global::globalPermissionIfViewOnly();
+}
+
+bool DesktopBookActionHooks::takeButtonPress()
+{
+    return Global::validDelayButtonCanClick();
+}
+
+QWidget *DesktopBookActionHooks::questionContext()
+{
+    return Global::navigatorKey();
 }
 
 void DesktopBookActionHooks::installOnce()

@@ -5,9 +5,10 @@
 
 #include <QPointer>
 
-// The books' questions as the movable alert box of the window, and their
+// The books' questions as the movable alert box of the window, their
 // operation panels (an order's modify, a ticket's modify and close, a
-// position's close) over the window of the view that opened them.
+// position's close) over the window of the view that opened them, and the
+// window's trading permission and button lock.
 class DesktopBookActionHooks : public BookActionHooks
 {
 public:
@@ -15,6 +16,9 @@ public:
     void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
     void openPositionPanel(QWidget *context, const PositionPtr &position) override;
     void openOrderPanel(QWidget *context, const Order &order, int tab) override;
+    bool mayTrade() override;
+    bool takeButtonPress() override;
+    QWidget *questionContext() override;
 
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }

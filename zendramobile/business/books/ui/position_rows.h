@@ -1,10 +1,10 @@
 #pragma once
 
+#include "business/books/book_records.h"
 #include "business/books/book_table_types.h"
 #include "business/books/ticket_action_data_manager.h"
 #include "business/books/ticket_page_model.h"
 #include "ui_kit/widgets/hover_widget.h"
-#include "zendra_ams/amsInf/position.h"
 
 #include <QList>
 #include <QPointer>

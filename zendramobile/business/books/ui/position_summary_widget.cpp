@@ -1,15 +1,11 @@
 #include "business/books/ui/position_summary_widget.h"
 
-#include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/business_manager.h"
 #include "business/books/book_common_function.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/books/ui/common_scroll_indicator.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"
-#include "zendra_ams/zendra_ams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,7 +95,7 @@ PositionSummaryWidget::PositionSummaryWidget(QWidget *parent)
     }
     applyStyles();
     refresh();
-    businessEventBus().on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { refresh(); });
+    PositionSummaryValues::listen(m_busKey, this, [this] { refresh(); });
     connect(&Message::instance(), &Message::languageChanged, this, [this] {
         retranslate();
         relayout();
@@ -112,7 +108,7 @@ PositionSummaryWidget::PositionSummaryWidget(QWidget *parent)
 
 PositionSummaryWidget::~PositionSummaryWidget()
 {
-    businessEventBus().off<AccountInfoPtr>(m_busKey);
+    PositionSummaryValues::stopListening(m_busKey);
 }
 
 const std::array<QString, 4> &PositionSummaryWidget::titleKeys()
@@ -123,30 +119,9 @@ const std::array<QString, 4> &PositionSummaryWidget::titleKeys()
     return keys;
 }
 
-PositionSummaryWidget::Values PositionSummaryWidget::valuesOf(const QString &account)
-{
-    Values values;
-    ZendraAMS *ams = OrderOperateManager::ams();
-    if (!ams) {
-        return values;
-    }
-    for (const PositionPtr &position : OrderOperateManager::accountPositions(ams->positionPool(), account)) {
-        values.netPositionValue += position->openValue + position->unrealizedPL;
-    }
-    double commission = 0;
-    if (const AccountInfoPtr info = ams->getAccountInfo(account)) {
-        // The account's own open P/L, the figure the title bar shows too.
-        values.openPL = info->calculated.unrealizedPL;
-        values.closedPL = info->value.clsPL;
-        commission = info->value.commission;
-    }
-    values.pl = values.closedPL + values.openPL + commission;
-    return values;
-}
-
 void PositionSummaryWidget::refresh()
 {
-    const Values values = valuesOf(OrderOperateManager::currentAccount());
+    const Values values = PositionSummaryValues::ofCurrentAccount();
     const std::array<double, 4> figures{values.netPositionValue, values.openPL, values.closedPL, values.pl};
     bool widthChanged = false;
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "business/books/position_summary_values.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -34,19 +36,13 @@ public:
     static constexpr double kItemGap = 64;
     static constexpr double kMinGap = 16;
 
-    struct Values
-    {
-        double netPositionValue = 0;
-        double openPL = 0;
-        double closedPL = 0;
-        double pl = 0;
-    };
+    using Values = PositionSummaryValues;
 
     explicit PositionSummaryWidget(QWidget *parent = nullptr);
     ~PositionSummaryWidget() override;
 
     // The figures of an account (0 where it has no values yet).
-    static Values valuesOf(const QString &account);
+    static Values valuesOf(const QString &account) { return PositionSummaryValues::of(account); }
     // The title keys, in order.
     static const std::array<QString, 4> &titleKeys();
 
