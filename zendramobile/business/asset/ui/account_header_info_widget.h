@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zendra_mds/business/account_info.h"
+#include "business/asset/account_record.h"
 
 #include <QList>
 #include <QPointer>
