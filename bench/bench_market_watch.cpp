@@ -27,10 +27,11 @@
 
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
-#include "business/market_watch/market_watch_list_view.h"
-#include "business/market_watch/market_watch_page.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/trade/trade_manager.h"
+#include "business/market_watch/ui/market_watch_list_view.h"
+#include "business/market_watch/ui/market_watch_page.h"
+#include "business/trade/data_manager/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"

@@ -7,7 +7,7 @@
 #include "business/asset/asset_account_value_format.h"
 #include "business/asset/asset_info_value_color.h"
 #include "business/asset/asset_view_model.h"
-#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/books/history_request_view_model_interface.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "core/storage/session.h"

@@ -4,7 +4,7 @@
 #include "business/asset/account_rate_symbol_model.h"
 #include "business/asset/bo_users_entity.h"
 #include "business/asset/commission_rates_loader.h"
-#include "business/asset/desktop/commission_rate_views.h"
+#include "business/asset/ui/commission_rate_views.h"
 #include "core/network/http_log_interceptor.h"
 #include "core/network/json_variant.h"
 #include "generated/json/json_convert.h"

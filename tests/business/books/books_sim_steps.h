@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/mds/business_manager.h"
-#include "business/books/modules/book_action_hooks.h"
+#include "business/books/book_action_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"

@@ -9,6 +9,11 @@
 #include "business/books/data_manager/ticket_page_data_manager.h"
 #include "business/books/modules/book_action_hooks.h"
 #include "business/books/modules/ticket_action_data_manager.h"
+#include "business/books/book_action_hooks.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "business/books/order_page_data_manager.h"
+#include "business/books/ticket_action_data_manager.h"
+#include "business/books/ticket_page_data_manager.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
@@ -22,6 +27,7 @@
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
+#include <QWidget>
 #include <QtTest>
 
 using namespace BookFixtures;
@@ -32,21 +38,35 @@ namespace {
 class RecordingHooks final : public BookActionHooks
 {
 public:
-    void ask(QWidget *, const QString &question, std::function<void()> onYes) override
+    void ask(QWidget *context, const QString &question, std::function<void()> onYes) override
     {
         questions << question;
+        askedOn << context;
         if (answerYes && onYes) {
             onYes();
         }
     }
-    void openTicketPanel(QWidget *, const Ticket &ticket, int tab) override
+    void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override
     {
         panels << ticket.tktId + QLatin1Char(':') + QString::number(tab);
+        askedOn << context;
     }
+    bool mayTrade() override
+    {
+        ++tradeChecks;
+        return tradeAllowed;
+    }
+    bool takeButtonPress() override { return buttonFree; }
+    QWidget *questionContext() override { return context.get(); }
 
     bool answerYes = false;
+    bool tradeAllowed = true;
+    bool buttonFree = true;
+    int tradeChecks = 0;
+    std::unique_ptr<QWidget> context;
     QStringList questions;
     QStringList panels;
+    QList<QWidget *> askedOn;
 };
 
 ReqConfirmInfo confirmation(qint64 type, qint64 order, const QString &symbol, qint64 cmd, qint64 volume)
@@ -330,6 +350,83 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.size(), 1);
         businessEventBus().resetForTest();
         ViewModelRegistry::resetForTest();
+    }
+
+    // The chart's cancel of an order and close of a ticket pass the guards
+    // of the installed hooks (the window's trading permission and button
+    // lock, which tell the trader themselves) and ask on the hooks' context:
+    // the managers reach no window of their own.
+    void chartRemovalGoesThroughTheHooks_data()
+    {
+        QTest::addColumn<bool>("ticketBook");
+        QTest::addColumn<bool>("tradeAllowed");
+        QTest::addColumn<bool>("buttonFree");
+        QTest::addColumn<bool>("reachesTheTrader");
+        QTest::addColumn<int>("tradeChecks");
+        for (const bool ticketBook : {false, true}) {
+            const char *book = ticketBook ? "ticket" : "order";
+            QTest::addRow("%s: allowed", book) << ticketBook << true << true << true << 1;
+            QTest::addRow("%s: trading refused", book) << ticketBook << false << true << false << 1;
+            // The lock is checked first: a held one tells nothing more.
+            QTest::addRow("%s: button lock held", book) << ticketBook << true << false << false << 0;
+        }
+    }
+
+    void chartRemovalGoesThroughTheHooks()
+    {
+        QFETCH(bool, ticketBook);
+        QFETCH(bool, tradeAllowed);
+        QFETCH(bool, buttonFree);
+        QFETCH(bool, reachesTheTrader);
+        QFETCH(int, tradeChecks);
+        m_hooks->tradeAllowed = tradeAllowed;
+        m_hooks->buttonFree = buttonFree;
+        m_hooks->context = std::make_unique<QWidget>();
+        const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
+        if (ticketBook) {
+            TicketPageDataManager tickets;
+            tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
+            ChartPanelTicket line;
+            line.id = QStringLiteral("5");
+            line.action = ChartPanelBooksAction::closeTicket;
+            tickets.onChartPanelTicket(line);
+            QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
+            tickets.clear();
+        } else {
+            OrderPageDataManager orders;
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+            ChartPanelOrder line;
+            line.id = QStringLiteral("1");
+            line.action = ChartPanelBooksAction::cancelOrder;
+            orders.onChartPanelOrder(line);
+            QCOMPARE(m_hooks->questions,
+                     reachesTheTrader ? QStringList{"Are you sure to cancel order 1?"} : QStringList{});
+            orders.clear();
+        }
+        QCOMPARE(m_hooks->tradeChecks, tradeChecks);
+        for (QWidget *context : std::as_const(m_hooks->askedOn)) {
+            QCOMPARE(context, m_hooks->context.get());
+        }
+        QVERIFY(m_presenter->toasts.isEmpty());
+        businessEventBus().resetForTest();
+        ViewModelRegistry::resetForTest();
+    }
+
+    // A question nobody can answer (no hooks installed) is not taken for a
+    // yes: the request is not sent.
+    void questionWithoutHooksSendsNothing()
+    {
+        BookActionHooks::install(nullptr);
+        bool sent = false;
+        BookActionHooks::confirm(nullptr, QStringLiteral("Are you sure to cancel order 1?"),
+                                 [&] { sent = true; });
+        QVERIFY(!sent);
+        // With the order-confirmation setting off nothing is asked at all.
+        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        BookActionHooks::confirm(nullptr, QStringLiteral("Are you sure to cancel order 1?"),
+                                 [&] { sent = true; });
+        QVERIFY(sent);
     }
 
     // The pool answers all accounts' positions for an account it does not

@@ -1,8 +1,8 @@
 // The book views' rules that need no server: the column widths of a book
 // table, the book panel's tab sets with the tab it opens on, and the panel's
 // page-changed observers.
-#include "business/books/desktop/book_panel_view_model.h"
-#include "business/books/desktop/book_table_layout.h"
+#include "business/books/book_panel_view_model.h"
+#include "business/books/book_table_layout.h"
 
 #include <QtTest>
 

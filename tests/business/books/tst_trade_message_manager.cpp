@@ -3,7 +3,7 @@
 // withdrawals, observers and the sign-out.
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/books/modules/trade_message_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/trade_message_model.h"

@@ -1,8 +1,8 @@
 // The texts of trade messages built from execution reports: the event tables,
 // the ticket action texts with their stop-loss/take-profit pairs, the side
 // words, the one-line history text, and the records the messages page reads.
-#include "business/books/model/execution_report_extend.h"
-#include "business/books/model/message_event_define.h"
+#include "business/books/execution_report_extend.h"
+#include "business/books/message_event_define.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/message_history_value_format.h"
 #include "business/common/trade_message/trade_message_model.h"

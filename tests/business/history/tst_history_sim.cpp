@@ -4,8 +4,8 @@
 // download saved byte for byte; the MT path with its locally summed totals.
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "business/books/desktop/book_panel_view_model.h"
-#include "business/books/desktop/page_indicator_widget.h"
+#include "business/books/book_panel_view_model.h"
+#include "business/books/ui/page_indicator_widget.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_presenter.h"

@@ -3,7 +3,7 @@
 // message column's width, and the page's requests (none for Custom or a
 // date change, one for Search; load more only after a full page).
 #include "app/global/app_configs.h"
-#include "business/books/modules/trade_message_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"

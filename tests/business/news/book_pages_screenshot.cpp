@@ -13,7 +13,7 @@
 #include "app/zendra_application.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/ui/price_alert_add_widget.h"
-#include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/ui/book_panel_main_view.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/ui/news_page_views.h"
 #include "startup/app_entry.h"

@@ -2,7 +2,7 @@
 // times read, the burst settle and de-duplication of pushed news, the
 // calendar's day groups, and when either asks again, on a manual clock.
 #include "bridge/mds/business_event_bus.h"
-#include "business/books/desktop/book_panel_view_model.h"
+#include "business/books/book_panel_view_model.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/news_model.h"
 #include "business/news/ui/news_page_views.h"

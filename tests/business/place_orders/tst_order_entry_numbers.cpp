@@ -8,7 +8,7 @@
 // and the request the simulated broker receives carries that same value.
 #include "app/global.h"
 #include "bridge/mds/business_manager.h"
-#include "business/books/desktop/book_operate_panels.h"
+#include "business/books/ui/book_operate_panels.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"

@@ -6,7 +6,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
-#include "business/books/modules/trade_message_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"

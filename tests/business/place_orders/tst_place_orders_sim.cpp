@@ -9,7 +9,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
-#include "business/books/modules/trade_message_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"

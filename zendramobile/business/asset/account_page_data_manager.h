@@ -2,7 +2,7 @@
 
 #include "bridge/mds/account_page_indicators_interface.h"
 #include "business/asset/account_cell_data_obj.h"
-#include "business/books/book_common_function_desktop.h"
+#include "business/books/book_common_function.h"
 #include "business/shell/account_page_header_flags_interface.h"
 #include "business/shell/global_data_manager_item.h"
 #include "zendra_mds/business/account_info.h"

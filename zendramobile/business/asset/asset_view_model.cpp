@@ -4,7 +4,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/asset/asset_account_info.h"
-#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/books/history_request_view_model_interface.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "core/storage/session.h"

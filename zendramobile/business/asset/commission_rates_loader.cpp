@@ -1,6 +1,5 @@
 #include "business/asset/commission_rates_loader.h"
 
-#include "app/app_error_hooks.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "core/languages/message_utils.h"
@@ -115,17 +114,28 @@ void CommissionRatesLoader::start()
     SignInHelper::addEventListener(
         [self] {
             if (self && Session::instance().userInfo().boSignedIn.value_or(false)) {
-                AppErrorHooks::runGuarded(self->requestData());
+                self->requestLogged();
             }
         },
         [self] {
             // A back-office sign-in that finished either way: load now. While
             // it runs, the listener above loads once it succeeded.
             if (self && Session::instance().userInfo().boSignedIn.has_value()) {
-                AppErrorHooks::runGuarded(self->requestData());
+                self->requestLogged();
             }
         },
         listenerKey());
+}
+
+QCoro::Task<> CommissionRatesLoader::requestLogged()
+{
+    try {
+        co_await requestData();
+    } catch (const std::exception &error) {
+        Log::e(QStringLiteral("commission rates: the load failed"), QString::fromUtf8(error.what()));
+    } catch (...) {
+        Log::e(QStringLiteral("commission rates: the load failed"));
+    }
 }
 
 QCoro::Task<> CommissionRatesLoader::requestData()

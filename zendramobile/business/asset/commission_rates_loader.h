@@ -63,6 +63,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> requestData();
+    // The load with nobody awaiting it: whatever it throws is logged.
+    QCoro::Task<> requestLogged();
     QString listenerKey() const;
 
     QList<AccountRateSymbolModel> m_accountRows;

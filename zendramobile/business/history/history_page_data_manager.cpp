@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/books/history_request_view_model_interface.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"

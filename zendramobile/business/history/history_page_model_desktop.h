@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/model/book_table_types.h"
+#include "business/books/book_table_types.h"
 #include "business/history/history_records.h"
 #include "business/history/msg_history_data_manager.h"
 

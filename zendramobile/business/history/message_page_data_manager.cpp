@@ -1,7 +1,7 @@
 #include "business/history/message_page_data_manager.h"
 
 #include "app/global/app_utils.h"
-#include "business/books/modules/trade_message_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/trade_message/trade_message_model.h"

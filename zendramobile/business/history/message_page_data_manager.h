@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/model/book_table_types.h"
+#include "business/books/book_table_types.h"
 #include "business/common/trade_message/ticket_action_type.h"
 #include "business/common/trade_message/trade_event_type.h"
 #include "business/common/trade_message/trade_message_interface.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/model/time_select_type.h"
+#include "business/books/time_select_type.h"
 #include "business/history/date_range_type.h"
 
 #include <QDateTime>

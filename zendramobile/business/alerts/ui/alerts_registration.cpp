@@ -3,7 +3,7 @@
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_presenter.h"
 #include "business/alerts/ui/price_alert_page_view.h"
-#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/ui/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "ui_kit/helpers/app_state_utils.h"

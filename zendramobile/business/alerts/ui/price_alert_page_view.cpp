@@ -2,7 +2,7 @@
 
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/ui/price_alert_add_widget.h"
-#include "business/books/desktop/book_panel_view_model.h"
+#include "business/books/book_panel_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/number_format.h"

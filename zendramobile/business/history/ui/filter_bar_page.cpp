@@ -1,6 +1,6 @@
 #include "business/history/ui/filter_bar_page.h"
 
-#include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/ui/book_filter_widgets.h"
 #include "business/history/ui/filter_popup_host.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"

@@ -1,8 +1,8 @@
 #include "business/history/ui/history_registration.h"
 
 #include "app/global.h"
-#include "business/books/desktop/book_panel_page_makers.h"
-#include "business/books/modules/history_request_view_model_interface.h"
+#include "business/books/history_request_view_model_interface.h"
+#include "business/books/ui/book_panel_page_makers.h"
 #include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/books/desktop/book_table_view.h"
-#include "business/books/model/book_table_model.h"
+#include "business/books/book_table_model.h"
+#include "business/books/ui/book_table_view.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/books/desktop/book_filter_widgets.h"
+#include "business/books/ui/book_filter_widgets.h"
 
 #include <QWidget>
 

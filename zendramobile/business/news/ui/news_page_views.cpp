@@ -1,7 +1,7 @@
 #include "business/news/ui/news_page_views.h"
 
 #include "app/global/white_label_images.h"
-#include "business/books/desktop/book_panel_view_model.h"
+#include "business/books/book_panel_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"

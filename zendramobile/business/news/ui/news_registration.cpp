@@ -1,6 +1,6 @@
 #include "business/news/ui/news_registration.h"
 
-#include "business/books/desktop/book_panel_page_makers.h"
+#include "business/books/ui/book_panel_page_makers.h"
 #include "business/news/ui/news_page_views.h"
 
 void NewsRegistration::install(SessionContext &)

@@ -1,0 +1,36 @@
+#include "business/asset/ui/asset_registration.h"
+
+#include "business/asset/account_page_data_manager.h"
+#include "business/asset/bo_users_entity.h"
+#include "business/asset/ui/account_header_info_widget.h"
+#include "business/asset/ui/account_page_view.h"
+#include "business/asset/ui/setting_panel_view.h"
+#include "business/asset/ui/ticket_account_strip.h"
+#include "business/books/ui/book_panel_page_makers.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
+
+void AssetRegistration::install(SessionContext &context)
+{
+    BoUsersEntity::registerJsonConverters();
+    GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [] {
+        auto manager = std::make_shared<AccountPageDataManager>();
+        manager->onInit();
+        return manager;
+    });
+    BookPanelPageMakers::set(BookPanelTitleType::account,
+                             [](QWidget *parent) -> QWidget * { return new AccountPageView(parent); });
+    BookPanelPageMakers::setTicketAccountStrip([](QWidget *parent) -> QWidget * {
+        return new TicketAccountStripWidget(AccountPageDataManager::current(), parent);
+    });
+    AccountPageView::setCommissionOpener(
+        [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });
+    context.titleBar.makeAccountStrip = [](bool mt,
+                                           std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
+        auto manager = std::dynamic_pointer_cast<AccountPageDataManager>(item);
+        if (mt) {
+            return new AccountMTHeaderInfoWidget(std::move(manager));
+        }
+        return new AccountHeaderInfoWidget(std::move(manager));
+    };
+}

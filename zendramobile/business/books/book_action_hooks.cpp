@@ -1,0 +1,38 @@
+#include "business/books/book_action_hooks.h"
+
+#include "business/common/settings_data/settings_data_manager.h"
+#include "core/utils/log_utils.h"
+
+void BookActionHooks::confirm(QWidget *context, const QString &question, std::function<void()> onYes)
+{
+    if (!SettingsDataManager::instance().isOrderConfirm()) {
+        if (onYes) {
+            onYes();
+        }
+        return;
+    }
+    if (BookActionHooks *hooks = current()) {
+        hooks->ask(context, question, std::move(onYes));
+        return;
+    }
+    // Nobody to answer: a request that needs a yes is not sent.
+    Log::d(QStringLiteral("books: no one to ask, request not sent: ") + question);
+}
+
+bool BookActionHooks::tradeAllowed()
+{
+    BookActionHooks *hooks = current();
+    return !hooks || hooks->mayTrade();
+}
+
+bool BookActionHooks::buttonPressTaken()
+{
+    BookActionHooks *hooks = current();
+    return !hooks || hooks->takeButtonPress();
+}
+
+QWidget *BookActionHooks::chartQuestionContext()
+{
+    BookActionHooks *hooks = current();
+    return hooks ? hooks->questionContext() : nullptr;
+}

@@ -1,0 +1,62 @@
+#include "business/books/developer_connection_commands.h"
+
+#include "bridge/mds/business_manager.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "zendra_ams/zendra_client_biz.h"
+#include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/communication/korrin_client_comm.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+ZendraClientBiz *heldClient()
+{
+    BusinessManager *manager = BusinessManager::existing();
+    return manager ? manager->client() : nullptr;
+}
+
+} // namespace
+
+void DeveloperConnectionCommands::closeConnection()
+{
+    ZendraClientBiz *client = heldClient();
+    if (client && client->comm()) {
+        QCoro::connect(client->comm()->disconnect(false, false), client, [](bool) {});
+    }
+}
+
+void DeveloperConnectionCommands::reconnect()
+{
+    ZendraClientBiz *client = heldClient();
+    if (client && client->comm()) {
+        QCoro::connect(client->comm()->reconnect(), client, [](const auto &) {});
+    }
+}
+
+void DeveloperConnectionCommands::logInAgain()
+{
+    ZendraClientBiz *client = heldClient();
+    if (client && client->api()) {
+        QCoro::connect(client->api()->reLogin(), client, [](const auto &) {});
+    }
+}
+
+void DeveloperConnectionCommands::sendPing()
+{
+    ZendraClientBiz *client = heldClient();
+    if (client && client->comm()) {
+        client->comm()->sendPingMsg();
+    }
+}
+
+void DeveloperConnectionCommands::queryTodaysTickets()
+{
+    ZendraClientBiz *client = heldClient();
+    if (client && client->api()) {
+        const QString login = Session::instance().userInfo().account;
+        const QString today = AppClock::current().currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));
+        QCoro::connect(client->api()->queryTickets(login, today), client, [](const auto &) {});
+    }
+}

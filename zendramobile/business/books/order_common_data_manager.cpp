@@ -1,0 +1,245 @@
+#include "business/books/order_common_data_manager.h"
+
+#include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
+#include "business/common/buses/settings_changed_event_bus.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "core/models/refresh_intervals.h"
+#include "core/utils/app_clock.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+OrderCommonDataManager::OrderCommonDataManager(BookPanelTitleType page, QObject *parent)
+    : GlobalDataManagerItem(parent)
+    , m_page(page)
+    , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+OrderCommonDataManager::~OrderCommonDataManager()
+{
+    businessEventBus().off(m_key);
+    QuoteHub::instance().off(m_key);
+    settingsChangedEventBus().off(m_key);
+}
+
+void OrderCommonDataManager::initMethod()
+{
+    if (!m_quotesSubscribed) {
+        m_quotesSubscribed = true;
+        QuoteHub::instance().on(m_key, this, [this](const MarketData &data) { onQuote(data.symbol); });
+    }
+    if (!m_settingsSubscribed) {
+        m_settingsSubscribed = true;
+        settingsChangedEventBus().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
+            if (change == UserSettingsChange::tradeByLot) {
+                m_lotsChanged = true;
+            } else if (change == UserSettingsChange::language) {
+                m_languageChanged = true;
+            } else {
+                return;
+            }
+            timerAction();
+        });
+    }
+    if (!m_confirmSubscribed && AppConfigs::instance().serverVersion > 0) {
+        m_confirmSubscribed = true;
+        businessEventBus().on<ReqConfirmInfo>(
+            m_key, this, [this](const ReqConfirmInfo &info) { orderReqConfirmAction(info); });
+    }
+}
+
+void OrderCommonDataManager::setWatchedSymbols(const QSet<QString> &symbols)
+{
+    // The book is listed again on every refresh, mostly with the same symbols.
+    if (symbols != m_watched) {
+        m_watched = symbols;
+        m_watchedRecords.clear();
+    }
+}
+
+void OrderCommonDataManager::onQuote(const SymbolPtr &symbol)
+{
+    // The refresh is armed by a quote of a watched symbol and runs once: a
+    // book whose symbols are quiet (or an empty one) keeps no timer waking.
+    if (!symbol) {
+        return;
+    }
+    bool watched = false;
+    if (const bool *known = m_watchedRecords.find(symbol.get())) {
+        watched = *known;
+    } else {
+        ++m_quoteNameLookups;
+        watched = m_watched.contains(symbol->sym);
+        m_watchedRecords.keep(symbol, watched);
+    }
+    if (!watched) {
+        return;
+    }
+    m_quoteTicked = true;
+    if (!m_refreshTimer) {
+        m_refreshTimer = new AppTimer(this);
+        m_refreshTimer->setInterval(RefreshInterval::kBookRefreshMs);
+        m_refreshTimer->setSingleShot(true);
+        connect(m_refreshTimer, &AppTimer::timeout, this, &OrderCommonDataManager::onRefreshTick);
+    }
+    if (!m_refreshTimer->isActive()) {
+        m_refreshTimer->start();
+    }
+}
+
+void OrderCommonDataManager::onRefreshTick()
+{
+    if (!m_quoteTicked) {
+        return;
+    }
+    timerAction();
+    m_quoteTicked = false;
+}
+
+bool OrderCommonDataManager::isCurrentPage() const
+{
+    return GlobalDataManager::instance().bookTabType == m_page;
+}
+
+bool OrderCommonDataManager::refreshTimerRunning() const
+{
+    return m_refreshTimer && m_refreshTimer->isActive();
+}
+
+bool OrderCommonDataManager::answerTimerRunning() const
+{
+    return m_answerTimer && m_answerTimer->isActive();
+}
+
+void OrderCommonDataManager::completeTimeout(std::function<void()> callback)
+{
+    cancelCompleteTimer();
+    m_answerCallback = std::move(callback);
+    m_answerTimer = new AppTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &AppTimer::timeout, this, &OrderCommonDataManager::onAnswerTimeout);
+    m_answerTimer->start(kAnswerTimeoutMs);
+}
+
+void OrderCommonDataManager::cancelCompleteTimer()
+{
+    ++m_waitSerial;
+    if (m_answerTimer) {
+        m_answerTimer->stop();
+        m_answerTimer->deleteLater();
+        m_answerTimer = nullptr;
+    }
+}
+
+void OrderCommonDataManager::onAnswerTimeout()
+{
+    if (m_answerTimer) {
+        m_answerTimer->deleteLater();
+        m_answerTimer = nullptr;
+    }
+    if (m_answered) {
+        return;
+    }
+    m_answered = true;
+    --m_retriesLeft;
+    Q_EMIT answeredChanged(true);
+    timeoutAndRequestOrderAgain(m_answerCallback);
+}
+
+void OrderCommonDataManager::timeoutAndRequestOrderAgain(std::function<void()> callback)
+{
+    if (callback) {
+        callback();
+    }
+    if (m_retriesLeft <= 0) {
+        return;
+    }
+    const quint64 serial = ++m_waitSerial;
+    AppClock::singleShot(kRequeryDelayMs, this, [this, serial, callback] {
+        if (serial != m_waitSerial || m_received) {
+            return;
+        }
+        m_answered = false;
+        Q_EMIT answeredChanged(false);
+        if (callback) {
+            callback();
+        }
+        completeTimeout(callback);
+        requery();
+    });
+}
+
+void OrderCommonDataManager::onListReceived()
+{
+    m_received = true;
+    cancelCompleteTimer();
+    if (!m_answered) {
+        m_answered = true;
+        Q_EMIT answeredChanged(true);
+    }
+}
+
+void OrderCommonDataManager::showCountIncrease(int rowCount)
+{
+    m_showCount = std::min(m_showCount + kShowCountStep, rowCount);
+}
+
+void OrderCommonDataManager::calculateVisibleItems(double offset, double viewportHeight)
+{
+    m_area.startIndex = int(std::floor(offset / kRowHeight));
+    m_area.lastIndex = int(std::ceil((offset + viewportHeight) / kRowHeight)) - 1;
+    m_area.totalCount = m_area.lastIndex - m_area.startIndex + 1;
+}
+
+double OrderCommonDataManager::scrollBySlideDistance(double offset, double maxScrollExtent)
+{
+    return std::clamp(offset + 0.1, 0.0, std::max(maxScrollExtent, 0.0));
+}
+
+void OrderCommonDataManager::scrollBottomToLoadMore(bool mounted, double offset, double maxScrollExtent,
+                                                    double viewportHeight, int rowCount,
+                                                    const std::function<void()> &callback)
+{
+    if (mounted && !m_loadingMore && m_showCount < rowCount) {
+        m_loadingMore = offset >= maxScrollExtent;
+        if (m_loadingMore) {
+            showCountIncrease(rowCount);
+            m_loadingMore = false;
+            if (callback) {
+                callback();
+            }
+        }
+    }
+    calculateVisibleItems(offset, viewportHeight);
+}
+
+void OrderCommonDataManager::redrawTradeLevels()
+{
+    const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    if (main && main->dataModel()) {
+        main->dataModel()->showTradeLevels();
+    }
+}
+
+void OrderCommonDataManager::clear()
+{
+    businessEventBus().off(m_key);
+    QuoteHub::instance().off(m_key);
+    settingsChangedEventBus().off(m_key);
+    m_quotesSubscribed = false;
+    m_settingsSubscribed = false;
+    m_confirmSubscribed = false;
+    if (m_refreshTimer) {
+        m_refreshTimer->stop();
+        m_refreshTimer->deleteLater();
+        m_refreshTimer = nullptr;
+    }
+    cancelCompleteTimer();
+    m_watched.clear();
+    m_watchedRecords.clear();
+}

@@ -1,0 +1,42 @@
+#include "business/books/position_summary_values.h"
+
+#include "bridge/mds/business_event_bus.h"
+#include "business/books/modules/order_operate_manager.h"
+#include "zendra_ams/zendra_ams.h"
+
+PositionSummaryValues PositionSummaryValues::of(const QString &account)
+{
+    PositionSummaryValues values;
+    ZendraAMS *ams = OrderOperateManager::ams();
+    if (!ams) {
+        return values;
+    }
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(ams->positionPool(), account)) {
+        values.netPositionValue += position->openValue + position->unrealizedPL;
+    }
+    double commission = 0;
+    if (const AccountInfoPtr info = ams->getAccountInfo(account)) {
+        // The account's own open P/L, the figure the title bar shows too.
+        values.openPL = info->calculated.unrealizedPL;
+        values.closedPL = info->value.clsPL;
+        commission = info->value.commission;
+    }
+    values.pl = values.closedPL + values.openPL + commission;
+    return values;
+}
+
+PositionSummaryValues PositionSummaryValues::ofCurrentAccount()
+{
+    return of(OrderOperateManager::currentAccount());
+}
+
+void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)
+{
+    businessEventBus().on<AccountInfoPtr>(
+        key, context, [onChange = std::move(onChange)](const AccountInfoPtr &) { onChange(); });
+}
+
+void PositionSummaryValues::stopListening(const QString &key)
+{
+    businessEventBus().off<AccountInfoPtr>(key);
+}

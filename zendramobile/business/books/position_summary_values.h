@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// The figures of the strip above the positions book, read from account
+// management: the account's net position value (open value plus unrealised
+// P/L of its positions), its open P/L, closed P/L, and P/L (closed + open +
+// commission); 0 where the account has no values yet.
+struct PositionSummaryValues
+{
+    double netPositionValue = 0;
+    double openPL = 0;
+    double closedPL = 0;
+    double pl = 0;
+
+    static PositionSummaryValues of(const QString &account);
+    static PositionSummaryValues ofCurrentAccount();
+
+    // Calls `onChange` after each update of the account values, while
+    // `context` lives, until stopped under the same key.
+    static void listen(const QString &key, QObject *context, std::function<void()> onChange);
+    static void stopListening(const QString &key);
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "business/books/order_common_data_manager.h"
+#include "business/books/ticket_action_data_manager.h"
+#include "business/books/ticket_page_model.h"
+
+#include <memory>
+
+struct ChartPanelTicket;
+
+// The tickets book (ticket execution mode): takes every ticket list of the
+// current account, keeps the table model and its selection current, and
+// carries the chart's ticket-line actions and the selection's merge and
+// batch close out. Registers its model under "_ticketPageDataManager".
+class TicketPageDataManager : public OrderCommonDataManager
+{
+    Q_OBJECT
+public:
+    static constexpr int kNotifyDelayMs = 100;
+
+    explicit TicketPageDataManager(QObject *parent = nullptr);
+    ~TicketPageDataManager() override;
+
+    const std::shared_ptr<TicketPageModelDesktop> &viewModel() const { return m_model; }
+    TicketActionDataManager &actionManager() { return m_actionManager; }
+
+    void subscribe();
+    void onTickets(const QList<Ticket> &tickets);
+    void updateTicketValues(bool quoteUpdate = false, bool updateShowValue = true, bool withWindow = false);
+    void upgradeDataAndUpdateWidget() override;
+    void updateChartPanel();
+
+    // The selection flag of row index - 1.
+    bool isSelect(int index) const;
+    // Merge is offered on the own server for two or more tickets of one symbol.
+    bool isShowMerge() const;
+    void mergeAction(QWidget *context) const { m_actionManager.mergeAction(context); }
+    void closePatchAction(QWidget *context) const { m_actionManager.closePatchAction(context); }
+
+    bool chartPanelModifyAction(const ChartPanelTicket &line);
+    void chartPanelRemoveAction(const ChartPanelTicket &line);
+    void onChartPanelTicket(const ChartPanelTicket &line);
+
+    void clear() override;
+
+protected:
+    void timerAction() override;
+    void requery() override;
+    void orderReqConfirmAction(const ReqConfirmInfo &confirmation) override;
+
+private:
+    std::shared_ptr<TicketPageModelDesktop> m_model;
+    TicketActionDataManager m_actionManager;
+};
+
+// The held ticket of the current account for each ticket of a list, so the
+// books read live prices and P&L; a copy where the pool holds none.
+QList<TicketPtr> heldTickets(const QList<Ticket> &tickets);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "business/books/book_records.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class HoverImageTipWidget;
+
+// The action cells at the end of the books' rows: icon buttons with tips.
+// Every trading button first passes the application's 2 s click gate and the
+// trading check (a view-only account is told so, trading switched off is
+// offered back); the chart button is not a trading button.
+namespace BookActionGuard {
+// True when a trading button may act now.
+bool pass();
+} // namespace BookActionGuard
+
+// A working order's cell: modify (opens the order's modify panel on the tab of
+// its type: threshold 3, limit 1, any other 2) and cancel.
+class OrderActionWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 72;
+
+    explicit OrderActionWidget(const Order &order, QWidget *parent = nullptr);
+
+    HoverImageTipWidget *modifyButton() const { return m_modify; }
+    HoverImageTipWidget *cancelButton() const { return m_cancel; }
+    // The order the buttons act on.
+    const Order &order() const { return m_order; }
+    // The tab a modify opens on.
+    static int modifyTab(const Order &order);
+
+private:
+    Order m_order;
+    HoverImageTipWidget *m_modify;
+    HoverImageTipWidget *m_cancel;
+};
+
+// A ticket's cell: chart, then modify (merge instead on a selected ticket
+// while a merge is offered), then close (close selected on a selected
+// ticket). Under a position row it ends with a 28 px gap and uses the row's
+// shades.
+struct TicketActionArgs
+{
+    std::function<void()> onMerge;
+    std::function<void()> onCloseSelected;
+    Ticket ticket;
+    bool inPositionRow = false;
+    bool selected = false;
+    bool mergeOffered = false;
+};
+
+class TicketActionWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 43;
+
+    explicit TicketActionWidget(TicketActionArgs args, QWidget *parent = nullptr);
+
+    HoverImageTipWidget *chartButton() const { return m_chart; }
+    // Modify, or merge.
+    HoverImageTipWidget *middleButton() const { return m_middle; }
+    // Close, or close selected.
+    HoverImageTipWidget *closeButton() const { return m_close; }
+    bool showsMerge() const { return m_args.mergeOffered && m_args.selected; }
+    // The ticket the buttons act on.
+    const Ticket &ticket() const { return m_args.ticket; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TicketActionArgs m_args;
+    HoverImageTipWidget *m_chart;
+    HoverImageTipWidget *m_middle;
+    HoverImageTipWidget *m_close;
+};

@@ -1,0 +1,142 @@
+#include "business/books/ui/book_developer_menu.h"
+
+#include "business/books/developer_connection_commands.h"
+#include "business/common/order_common_function.h"
+#include "business/shell/developer_menu_hooks.h"
+#include "business/wrapper/local_web_server_manager.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/custom_bottom_dialog.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#ifndef ZENDRA_STORE_PRODUCT_ID
+#define ZENDRA_STORE_PRODUCT_ID ""
+#endif
+
+namespace {
+
+std::optional<bool> &accessOverride()
+{
+    static std::optional<bool> allowed;
+    return allowed;
+}
+
+BookDeveloperMenu::SheetOpener &sheetOverride()
+{
+    static BookDeveloperMenu::SheetOpener opener;
+    return opener;
+}
+
+bool mayOpen()
+{
+    if (const std::optional<bool> allowed = accessOverride()) {
+        return *allowed;
+    }
+    return Session::instance().userInfo().inBlacklist();
+}
+
+} // namespace
+
+BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks)
+    : QObject(context)
+    , m_context(context)
+    , m_hooks(&hooks)
+{}
+
+QStringList BookDeveloperMenu::commands()
+{
+    return {QStringLiteral("CloseWebServer"),
+            QStringLiteral("ReloadChartBars"),
+            QStringLiteral("CloseWebSocket"),
+            QStringLiteral("ReconnectWebSocket"),
+            QStringLiteral("ReLoginKorrin"),
+            QStringLiteral("SendPing"),
+            QStringLiteral("CheckAppUpdate"),
+            QStringLiteral("QueryOrderInfo"),
+            QStringLiteral("QueryTickets"),
+            QStringLiteral("EnablePrintWebConsoleLog"),
+            QStringLiteral("DisablePrintWebConsoleLog"),
+            QStringLiteral("EnterDoneawayTrade")};
+}
+
+QString BookDeveloperMenu::storeLink()
+{
+    const QString id = QStringLiteral(ZENDRA_STORE_PRODUCT_ID);
+    return id.isEmpty() ? QString() : QStringLiteral("ms-windows-store://pdp/?ProductId=") + id;
+}
+
+void BookDeveloperMenu::setAccessForTest(std::optional<bool> allowed)
+{
+    accessOverride() = allowed;
+}
+
+void BookDeveloperMenu::setSheetOpenerForTest(SheetOpener opener)
+{
+    sheetOverride() = std::move(opener);
+}
+
+void BookDeveloperMenu::tap()
+{
+    if (!mayOpen()) {
+        return;
+    }
+    ++m_taps;
+    AppClock::singleShot(kResetMs, this, [this] { m_taps = 0; });
+    if (m_taps == kTapsToOpen) {
+        openSheet();
+    }
+}
+
+void BookDeveloperMenu::openSheet()
+{
+    const QPointer<QWidget> context = m_context;
+    const DeveloperMenuHooks *hooks = m_hooks;
+    auto onChosen = [context, hooks](std::optional<QString> command) {
+        if (command) {
+            run(*command, context, *hooks);
+        }
+    };
+    if (sheetOverride()) {
+        sheetOverride()(m_context, commands(), onChosen);
+        return;
+    }
+    QCoro::connect(CustomBottomDialog::showCustomBottomListDialog(m_context, commands()), this,
+                   [onChosen](std::optional<QString> command) { onChosen(std::move(command)); });
+}
+
+void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks)
+{
+    Log::d(QStringLiteral("Developer menu: %1").arg(command));
+    if (command == QLatin1String("CloseWebServer")) {
+        LocalWebServerManager::instance().stopServer();
+    } else if (command == QLatin1String("ReloadChartBars")) {
+        if (const auto &reload = hooks.reloadChartBars) {
+            reload();
+        }
+    } else if (command == QLatin1String("CloseWebSocket")) {
+        DeveloperConnectionCommands::closeConnection();
+    } else if (command == QLatin1String("ReconnectWebSocket")) {
+        DeveloperConnectionCommands::reconnect();
+    } else if (command == QLatin1String("ReLoginKorrin")) {
+        DeveloperConnectionCommands::logInAgain();
+    } else if (command == QLatin1String("SendPing")) {
+        DeveloperConnectionCommands::sendPing();
+    } else if (command == QLatin1String("CheckAppUpdate")) {
+        const QString link = storeLink();
+        if (link.isEmpty() || !QDesktopServices::openUrl(QUrl(link))) {
+            UIUtils::showPlatformToast(QStringLiteral("Can not open Microsoft Store"));
+        }
+    } else if (command == QLatin1String("QueryOrderInfo")) {
+        OrderCommonFunction::requestOpenOrd();
+    } else if (command == QLatin1String("QueryTickets")) {
+        DeveloperConnectionCommands::queryTodaysTickets();
+    }
+    // EnablePrintWebConsoleLog, DisablePrintWebConsoleLog and EnterDoneawayTrade do nothing.
+    Q_UNUSED(context);
+}

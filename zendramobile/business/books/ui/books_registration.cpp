@@ -1,0 +1,35 @@
+#include "business/books/ui/books_registration.h"
+
+#include "business/books/data_manager/order_page_data_manager.h"
+#include "business/books/data_manager/position_page_data_manager.h"
+#include "business/books/data_manager/ticket_page_data_manager.h"
+#include "business/books/desktop/book_panel_main_view.h"
+#include "business/books/modules/trade_message_manager.h"
+#include "business/books/order_page_data_manager.h"
+#include "business/books/position_page_data_manager.h"
+#include "business/books/ticket_page_data_manager.h"
+#include "business/books/trade_message_manager.h"
+#include "business/books/ui/book_panel_main_view.h"
+#include "business/books/ui/desktop_book_action_hooks.h"
+#include "business/shell/chart_and_books_panel.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
+
+void BooksRegistration::install(SessionContext &context)
+{
+    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>());
+    TradeMessageManagerInterface::install(TradeMessageManager::instance());
+    TradeMessageSink::install(TradeMessageManager::instance());
+    context.logout.clearTradeMessages = [] {
+        TradeMessageManager::instance()->clearAll();
+    };
+    GlobalDataManager::setFactory(GlobalDataManager::Item::orderManager,
+                                  [] { return std::make_shared<OrderPageDataManager>(); });
+    GlobalDataManager::setFactory(GlobalDataManager::Item::ticketManager,
+                                  [] { return std::make_shared<TicketPageDataManager>(); });
+    GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
+                                  [] { return std::make_shared<PositionPageDataManager>(); });
+    context.panels.books = [&context](QWidget *parent) -> QWidget * {
+        return new BookPanelMainView(context, parent);
+    };
+}

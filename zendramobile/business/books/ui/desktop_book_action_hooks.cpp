@@ -1,0 +1,63 @@
+#include "business/books/ui/desktop_book_action_hooks.h"
+
+#include "app/global.h"
+#include "business/books/ui/book_operate_panels.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/widgets/dialog_util_desktop.h"
+
+#include <typeinfo>
+
+void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
+{
+    MovableAlertArgs args;
+    args.okCallBack = std::move(onYes);
+    DialogUtilDesktop::showMovableAlertInfoDialog(context, question, std::move(args));
+}
+
+void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
+{
+    m_last = BookOperatePanelFrame::open(
+        context, new TicketOperatePanelWidget(ticket, tab, nullptr, m_settingsWindow));
+}
+
+void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
+{
+    if (position) {
+        m_last = BookOperatePanelFrame::open(
+            context, new PositionOperatePanelWidget(position, nullptr, m_settingsWindow));
+    }
+}
+
+void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
+{
+    m_last = BookOperatePanelFrame::open(context,
+                                         new OrderOperatePanelWidget(order, tab, nullptr, m_settingsWindow));
+}
+
+bool DesktopBookActionHooks::mayTrade()
+{
+    return !Global::globalPermissionIfViewOnly();
+}
+
+bool DesktopBookActionHooks::takeButtonPress()
+{
+    return Global::validDelayButtonCanClick();
+}
+
+QWidget *DesktopBookActionHooks::questionContext()
+{
+    return Global::navigatorKey();
+}
+
+void DesktopBookActionHooks::installOnce(const SettingsWindowHooks &settingsWindow)
+{
+    // Hooks of this very type made for another session are replaced; a
+    // test's own (another type) stay.
+    BookActionHooks *current = BookActionHooks::current();
+    const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
+                          ? static_cast<DesktopBookActionHooks *>(current)
+                          : nullptr;
+    if (!current || (own && own->m_settingsWindow != &settingsWindow)) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&settingsWindow));
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "business/books/book_action_hooks.h"
+#include "business/books/ui/book_operate_panel_frame.h"
+
+#include <QPointer>
+
+struct SettingsWindowHooks;
+
+// The books' questions as the movable alert box of the window, their
+// operation panels (an order's modify, a ticket's modify and close, a
+// position's close) over the window of the view that opened them, and the
+// window's trading permission and button lock.
+class DesktopBookActionHooks : public BookActionHooks
+{
+public:
+    // The panels' symbol lines open the settings window through these hooks
+    // (the session's); they outlive the hooks object.
+    explicit DesktopBookActionHooks(const SettingsWindowHooks *settingsWindow = nullptr)
+        : m_settingsWindow(settingsWindow)
+    {}
+
+    void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
+    void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
+    void openPositionPanel(QWidget *context, const PositionPtr &position) override;
+    void openOrderPanel(QWidget *context, const Order &order, int tab) override;
+    bool mayTrade() override;
+    bool takeButtonPress() override;
+    QWidget *questionContext() override;
+
+    // The panel opened last, while it is open.
+    BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
+
+    // Installs these hooks for the session's settings window unless others (a
+    // test's) are installed.
+    static void installOnce(const SettingsWindowHooks &settingsWindow);
+
+private:
+    const SettingsWindowHooks *m_settingsWindow;
+    QPointer<BookOperatePanelFrame> m_last;
+};

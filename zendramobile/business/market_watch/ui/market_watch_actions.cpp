@@ -1,0 +1,54 @@
+#include "business/market_watch/ui/market_watch_actions.h"
+
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/market_watch/symbol_detail_widget.h"
+#include "business/place_orders/lots_qty_editor_data_model.h"
+#include "business/place_orders/place_orders_command.h"
+#include "business/place_orders/ui/place_order_entry_widget.h"
+#include "business/market_watch/ui/symbol_detail_widget.h"
+#include "business/place_orders/data/lots_qty_editor_data_model.h"
+#include "business/place_orders/data_manager/place_orders_command.h"
+#include "business/place_orders/desktop/place_order_entry_widget.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
+#include "ui_kit/widgets/overlay_layer.h"
+
+#include <QPointer>
+
+void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session)
+{
+    if (OverlayLayer *layer = OverlayLayer::open(context, new PlaceOrderEntryWidget(symbol, session))) {
+        layer->setObjectName(QStringLiteral("marketWatchPlaceOrderLayer"));
+    }
+}
+
+void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol)
+{
+    const QPointer<QWidget> host = OverlayLayer::hostFor(context);
+    if (OverlayLayer *layer = OverlayLayer::open(context, new SymbolDetailWidget(symbol, host))) {
+        layer->setObjectName(QStringLiteral("symbolDetailLayer"));
+    }
+}
+
+void MarketWatchActions::addToChart(const QString &symbol)
+{
+    if (const auto manager = GlobalDataManager::instance().mainDataManager()) {
+        if (MainDataModel *chart = manager->dataManager()) {
+            chart->changeSymbol(symbol);
+        }
+    }
+}
+
+void MarketWatchActions::placeMarketOrder(const QString &symbol, TradingType side,
+                                          const LotsQtyEditorDataModel *lots)
+{
+    PlaceOrderArgs args;
+    args.symbol = symbol;
+    args.orderType = OrderType::market;
+    args.side = side == TradingType::buy ? OrderSide::buy : OrderSide::sell;
+    args.qty = lots ? lots->inputRealVolume() : 0;
+    args.lots = lots ? lots->inputRealLots() : 0;
+    args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
+    PlaceOrdersCommand().placeOrderBy(std::move(args));
+}

@@ -1,0 +1,170 @@
+#include "business/market_watch/ui/market_watch_depth_widget.h"
+
+#include "business/trade/trade_manager.h"
+#include "core/storage/session.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/number_format.h"
+#include "res/app_fonts.h"
+#include "res/colors/market_watch_colors.h"
+#include "res/current_theme.h"
+#include "ui_kit/helpers/app_state_utils.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+quint64 g_depthViews = 0;
+
+} // namespace
+
+MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(std::move(symbol))
+    , m_timeStamp(m_symbol ? qint64(m_symbol->serial()) : 0)
+    , m_listenerKey(QStringLiteral("MarketWatchDepthWidget#") + NumberFormat::integer(qint64(++g_depthViews)))
+{
+    setObjectName(QStringLiteral("marketWatchDepth"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    TradeManager &manager = TradeManager::instance();
+    connect(&manager, &TradeManager::marketControllerChanged, this, &MarketWatchDepthWidget::bindController);
+    bindController();
+    manager.subscribeMarketDataForDesktop(name(), m_timeStamp, false);
+    const QPointer<MarketWatchDepthWidget> self(this);
+    AppStateUtils::instance().addOnActiveListener(
+        [self](int minutes) {
+            if (self) {
+                self->onReturnFromBackground(minutes);
+            }
+        },
+        m_listenerKey);
+}
+
+MarketWatchDepthWidget::~MarketWatchDepthWidget()
+{
+    // The subscription stays until another request moves or ends it.
+    AppStateUtils::instance().removeOnActiveListener(m_listenerKey);
+}
+
+QString MarketWatchDepthWidget::name() const
+{
+    return m_symbol ? m_symbol->name() : QString();
+}
+
+void MarketWatchDepthWidget::bindController()
+{
+    MarketController *controller = TradeManager::instance().marketController();
+    if (controller == m_controller) {
+        return;
+    }
+    if (m_controller) {
+        disconnect(m_controller, nullptr, this, nullptr);
+    }
+    m_controller = controller;
+    if (m_controller) {
+        connect(m_controller, &MarketController::marketChanged, this,
+                &MarketWatchDepthWidget::onMarketChanged);
+    }
+    onMarketChanged();
+}
+
+bool MarketWatchDepthWidget::showsBook() const
+{
+    return m_controller && m_controller->symbol == name();
+}
+
+int MarketWatchDepthWidget::columnHeight(int bidRows, int askRows)
+{
+    const int rows = std::max(bidRows, askRows);
+    return rows <= kShortBookRows ? kEmptyHeight : rows * kRowHeight;
+}
+
+QList<QColor> MarketWatchDepthWidget::levelColors(const QList<DepthModel> &side, bool dark)
+{
+    QList<QColor> colors;
+    colors.reserve(side.size());
+    QHash<QString, int> levelOf;
+    for (const DepthModel &row : side) {
+        auto found = levelOf.constFind(row.price);
+        if (found == levelOf.cend()) {
+            found = levelOf.insert(row.price, int(levelOf.size()) + 1);
+        }
+        colors.append(MarketWatchColors::depthLevel(dark, *found));
+    }
+    return colors;
+}
+
+void MarketWatchDepthWidget::onMarketChanged()
+{
+    int height = kEmptyHeight;
+    if (showsBook()) {
+        const Market &market = m_controller->market();
+        height = columnHeight(int(market.bids.size()), int(market.asks.size()));
+    }
+    if (height != m_height) {
+        m_height = height;
+        updateGeometry();
+        Q_EMIT heightChanged();
+    }
+    update();
+}
+
+void MarketWatchDepthWidget::onReturnFromBackground(int minutes)
+{
+    if (!Session::instance().userInfo().isLogin() || minutes < 1) {
+        return;
+    }
+    if (MarketController *controller = TradeManager::instance().marketController()) {
+        const std::optional<QDateTime> &time = controller->market().time;
+        if (time) {
+            const qint64 age = time->secsTo(AppClock::current().currentDateTimeUtc());
+            if (age > kStaleSeconds) {
+                TradeManager::instance().subscribeMarketDataForDesktop(name(), m_timeStamp, true);
+            }
+        }
+    }
+    onMarketChanged();
+}
+
+QSize MarketWatchDepthWidget::sizeHint() const
+{
+    // The divider line below the book.
+    return {200, m_height + 1};
+}
+
+void MarketWatchDepthWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ThemeData &theme = CurrentTheme::data();
+    painter.fillRect(rect(), theme.cardColor);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), theme.dividerColor);
+    if (!showsBook()) {
+        return;
+    }
+    const Market &market = m_controller->market();
+    const bool dark = theme.isDark();
+    // Always left to right: bids at the left, asks at the right.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    const double half = width() / 2.0;
+    painter.fillRect(QRectF(half - 0.5, 0, 1, m_height), theme.dividerColor);
+    TextStyle style = theme.primaryTextTheme.displaySmall.value_or(TextStyle{});
+    style.fontFamily = AppFonts::robotoMedium;
+    painter.setFont(style.font(font()));
+    painter.setPen(style.colorOr(theme.iconColor));
+    constexpr double kPad = 8;
+    const auto paintSide = [&](const QList<DepthModel> &side, double left, bool bids) {
+        const QList<QColor> colors = levelColors(side, dark);
+        for (int i = 0; i < side.size(); ++i) {
+            const QRectF row(left, i * kRowHeight, half, kRowHeight);
+            if (colors.at(i).alpha() > 0) {
+                painter.fillRect(row, colors.at(i));
+            }
+            const QRectF text = row.adjusted(kPad, 0, -kPad, 0);
+            const DepthModel &level = side.at(i);
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, bids ? level.size : level.price);
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignRight, bids ? level.price : level.size);
+        }
+    };
+    paintSide(market.bids, 0, true);
+    paintSide(market.asks, half, false);
+}
