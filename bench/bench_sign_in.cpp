@@ -19,11 +19,9 @@
 #include "app/zendra_application.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/market_watch/market_watch_rows_model.h"
+#include "business/market_watch/ui/market_watch_list_view.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_list_view_model.h"
-#include "business/market_watch/ui/market_watch_list_view.h"
-#include "business/trade/data/symbol_map.h"
-#include "business/trade/data_manager/trade_list_view_model.h"
 #include "startup/app_entry.h"
 #include "ui_kit/helpers/window_manager.h"
 

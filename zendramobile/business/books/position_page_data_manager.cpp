@@ -2,10 +2,7 @@
 
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/books/model/book_cell_texts.h"
-#include "business/books/model/ticket_page_model_desktop.h"
 #include "business/books/book_cell_texts.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/books/ticket_page_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/order_operate_manager.h"

@@ -1,7 +1,7 @@
 #include "business/books/position_summary_values.h"
 
 #include "bridge/mds/business_event_bus.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "zendra_ams/zendra_ams.h"
 
 PositionSummaryValues PositionSummaryValues::of(const QString &account)

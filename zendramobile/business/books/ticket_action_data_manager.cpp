@@ -1,11 +1,8 @@
 #include "business/books/ticket_action_data_manager.h"
 
-#include "business/books/model/book_cell_texts.h"
-#include "business/books/modules/book_action_hooks.h"
-#include "business/place_orders/order_operate_manager.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/book_cell_texts.h"
-#include "business/books/modules/order_operate_manager.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "core/languages/message_utils.h"
 
 TicketActionDataManager::TicketActionDataManager()

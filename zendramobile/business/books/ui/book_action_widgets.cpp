@@ -1,12 +1,9 @@
 #include "business/books/ui/book_action_widgets.h"
 
 #include "app/global.h"
-#include "business/books/desktop/hover_image_tip_widget.h"
-#include "business/books/modules/book_action_hooks.h"
-#include "business/place_orders/order_operate_manager.h"
 #include "business/books/book_action_hooks.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/books/ui/hover_image_tip_widget.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"

@@ -1,11 +1,7 @@
 #include "business/books/ui/book_operate_panels.h"
 
 #include "app/global/app_configs.h"
-#include "business/books/data_manager/order_operate_data_manager.h"
-#include "business/books/model/book_cell_texts.h"
-#include "business/books/model/order_operate_panel_tabs.h"
 #include "business/books/book_cell_texts.h"
-#include "business/books/modules/order_operate_manager.h"
 #include "business/books/order_operate_data_manager.h"
 #include "business/books/order_operate_panel_tabs.h"
 #include "business/common/buses/settings_changed_event_bus.h"

@@ -1,19 +1,14 @@
 #pragma once
 
-#include "business/books/desktop/book_operate_panel_frame.h"
-#include "business/books/model/place_order_view_height_model.h"
+#include "business/books/book_records.h"
+#include "business/books/place_order_view_height_model.h"
+#include "business/books/ui/book_operate_panel_frame.h"
 #include "business/place_orders/place_order_button_disable_type.h"
 #include "business/place_orders/place_order_view_height_model.h"
 #include "business/place_orders/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
-#include "business/books/book_records.h"
-#include "business/books/place_order_view_height_model.h"
-#include "business/books/ui/book_operate_panel_frame.h"
-#include "business/place_orders/data/place_order_button_disable_type.h"
-#include "business/place_orders/data/place_order_view_height_model.h"
-#include "business/place_orders/data/place_orders_item_model.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,5 @@
 #include "business/books/ui/books_registration.h"
 
-#include "business/books/data_manager/order_page_data_manager.h"
-#include "business/books/data_manager/position_page_data_manager.h"
-#include "business/books/data_manager/ticket_page_data_manager.h"
-#include "business/books/desktop/book_panel_main_view.h"
-#include "business/books/modules/trade_message_manager.h"
 #include "business/books/order_page_data_manager.h"
 #include "business/books/position_page_data_manager.h"
 #include "business/books/ticket_page_data_manager.h"

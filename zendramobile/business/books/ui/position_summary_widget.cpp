@@ -2,11 +2,9 @@
 
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
-#include "business/books/book_common_function_desktop.h"
-#include "business/books/desktop/common_scroll_indicator.h"
-#include "business/place_orders/order_operate_manager.h"
 #include "business/books/book_common_function.h"
 #include "business/books/ui/common_scroll_indicator.h"
+#include "business/place_orders/order_operate_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/string_utils.h"

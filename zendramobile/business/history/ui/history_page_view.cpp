@@ -1,11 +1,9 @@
 #include "business/history/ui/history_page_view.h"
 
 #include "app/global/app_utils.h"
-#include "business/books/desktop/book_panel_view_model.h"
-#include "business/books/desktop/page_indicator_widget.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "business/books/book_panel_view_model.h"
 #include "business/books/ui/page_indicator_widget.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/ui/filter_bar_page.h"
 #include "business/history/ui/filter_popup_host.h"

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "business/market_watch/market_watch_symbol_detail_cell.h"
-#include "business/trade/symbol_model.h"
 #include "business/market_watch/ui/market_watch_symbol_detail_cell.h"
-#include "business/trade/data/symbol_model.h"
+#include "business/trade/symbol_model.h"
 
 #include <QListView>
 #include <QPoint>
