@@ -35,7 +35,7 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/main/desktop/main_index_page.h"
+#include "business/main/ui/main_index_page.h"
 #include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/trade/data/symbol_map.h"

@@ -10,7 +10,7 @@
 #include "business/chart/desktop/web_engine_start.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/history/ui/history_registration.h"
-#include "business/main/main_window_registration.h"
+#include "business/main/ui/main_window_registration.h"
 #include "business/market_watch/market_watch_registration.h"
 #include "business/news/ui/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"

@@ -23,7 +23,7 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/main/desktop/main_index_page.h"
+#include "business/main/ui/main_index_page.h"
 #include "business/place_orders/desktop/chart_lots_editor_widget.h"
 #include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/shell/data/main_data_model.h"

@@ -11,7 +11,7 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/main/ui/top_title_bar_widget.h"
 #include "business/place_orders/data_manager/place_orders_msg_manager.h"
 #include "business/place_orders/data_manager/place_orders_view_model.h"
 #include "business/place_orders/desktop/order_lot_and_slippage_widget.h"

@@ -8,7 +8,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/common/buses/account_changed_event_bus.h"
-#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/main/ui/top_title_bar_widget.h"
 #include "business/settings/child_account/account_list_page_desktop.h"
 #include "business/settings/child_account/account_list_view_model.h"
 #include "business/settings/market_watch_port.h"

@@ -21,7 +21,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/main_index_page.h"
+#include "business/main/ui/main_index_page.h"
 #include "business/shell/session_context.h"
 #include "business/sign/desktop/forgot_password_page_desktop.h"
 #include "business/sign/desktop/sign_autofill_list.h"

@@ -1,8 +1,8 @@
-#include "business/main/desktop/main_index_page.h"
+#include "business/main/ui/main_index_page.h"
 
 #include "app/global/app_utils.h"
-#include "business/main/desktop/bottom_status_bar_widget.h"
-#include "business/main/desktop/top_title_bar_widget.h"
+#include "business/main/ui/bottom_status_bar_widget.h"
+#include "business/main/ui/top_title_bar_widget.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/chart_panel_symbols.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/server_clock.h"
+#include "business/main/server_clock.h"
 
 #include "bridge/mds/business_manager.h"
 #include "core/utils/log_utils.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/time_map_model.h"
+#include "business/main/time_map_model.h"
 
 #include "zendra_mds/util/json_writer.h"
 

@@ -1,6 +1,6 @@
-#include "business/main/desktop/time_map_widget.h"
+#include "business/main/ui/time_map_widget.h"
 
-#include "business/main/desktop/bottom_status_bar_view_model.h"
+#include "business/main/bottom_status_bar_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/time_utils.h"

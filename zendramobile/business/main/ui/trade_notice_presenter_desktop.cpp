@@ -1,4 +1,4 @@
-#include "business/main/desktop/trade_notice_presenter_desktop.h"
+#include "business/main/ui/trade_notice_presenter_desktop.h"
 
 #include "ui_kit/helpers/audio_player_utils.h"
 #include "ui_kit/helpers/toast_utils_desktop.h"

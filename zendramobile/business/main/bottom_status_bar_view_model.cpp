@@ -1,4 +1,4 @@
-#include "business/main/desktop/bottom_status_bar_view_model.h"
+#include "business/main/bottom_status_bar_view_model.h"
 
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/data/main_data_model.h"

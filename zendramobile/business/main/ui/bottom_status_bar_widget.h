@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/time_map_model.h"
+#include "business/main/time_map_model.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/state_mixed.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "business/main/desktop/bottom_status_bar_widget.h"
-#include "business/main/desktop/top_title_bar_widget.h"
-#include "business/main/main_state.h"
+#include "business/main/ui/bottom_status_bar_widget.h"
+#include "business/main/ui/main_state.h"
+#include "business/main/ui/top_title_bar_widget.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "ui_kit/chrome/drag_to_move_area.h"
 

@@ -1,4 +1,4 @@
-#include "business/main/main_window_registration.h"
+#include "business/main/ui/main_window_registration.h"
 
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/account_page_indicators_interface.h"
@@ -7,8 +7,8 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/view_model_registry.h"
-#include "business/main/desktop/main_index_page.h"
-#include "business/main/desktop/trade_notice_presenter_desktop.h"
+#include "business/main/ui/main_index_page.h"
+#include "business/main/ui/trade_notice_presenter_desktop.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"

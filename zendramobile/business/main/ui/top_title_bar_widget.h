@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/main/desktop/title_bar_menu_layer.h"
-#include "business/main/desktop/user_setting_widget.h"
+#include "business/main/ui/title_bar_menu_layer.h"
+#include "business/main/ui/user_setting_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/state_mixed.h"
 

@@ -1,4 +1,4 @@
-#include "business/main/desktop/connection_dots_widget.h"
+#include "business/main/ui/connection_dots_widget.h"
 
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/host_live_or_demo_view_desktop.h"
+#include "business/main/ui/host_live_or_demo_view.h"
 
 #include "bridge/mds/business_event_bus.h"
 #include "core/storage/session.h"

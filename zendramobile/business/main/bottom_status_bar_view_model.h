@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/main/desktop/time_map_model.h"
+#include "business/main/time_map_model.h"
 
 #include <QList>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "business/main/desktop/title_bar_menu_layer.h"
+#include "business/main/ui/title_bar_menu_layer.h"
 
 #include "ui_kit/widgets/rtl_geometry.h"
 

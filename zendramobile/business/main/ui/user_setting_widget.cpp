@@ -1,4 +1,4 @@
-#include "business/main/desktop/user_setting_widget.h"
+#include "business/main/ui/user_setting_widget.h"
 
 #include "core/languages/message_utils.h"
 #include "res/app_fonts.h"

@@ -1,4 +1,4 @@
-#include "business/main/desktop/title_bar_view_model.h"
+#include "business/main/title_bar_view_model.h"
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
@@ -8,7 +8,7 @@
 #include "business/shell/global_data_manager_item.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
-#include "ui_kit/helpers/keyed_listeners.h"
+#include "core/utils/keyed_listeners.h"
 
 #include <QPointer>
 

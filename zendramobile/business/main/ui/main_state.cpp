@@ -1,4 +1,4 @@
-#include "business/main/main_state.h"
+#include "business/main/ui/main_state.h"
 
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_manager.h"
