@@ -1,6 +1,5 @@
 #include "business/main/title_bar_view_model.h"
 
-#include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/shell/account_page_header_flags_interface.h"
@@ -77,12 +76,6 @@ TitleBarViewModel::TitleBarViewModel(QObject *parent)
         }
     });
     m_fallbackFlags->addHeaderFlagsListener(key, [this] { Q_EMIT flagsChanged(); });
-    Global::setTradingLockSetter([self = QPointer<TitleBarViewModel>(this)](bool locked) {
-        if (self) {
-            self->flags()->setTradingLocked(locked);
-            Q_EMIT self->flagsChanged();
-        }
-    });
     followAccountPage();
 }
 
@@ -93,7 +86,6 @@ TitleBarViewModel::~TitleBarViewModel()
     if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
         pageFlags->removeHeaderFlagsListener(key);
     }
-    Global::setTradingLockSetter({});
 }
 
 QString TitleBarViewModel::listenerKey() const
@@ -167,6 +159,12 @@ void TitleBarViewModel::toggleTradingLock()
     }
     session.setIsEnabledTrading(!session.isEnabledTrading());
     flags()->setTradingLocked(!session.isEnabledTrading());
+}
+
+void TitleBarViewModel::setTradingLocked(bool locked)
+{
+    flags()->setTradingLocked(locked);
+    Q_EMIT flagsChanged();
 }
 
 void TitleBarViewModel::forceLogout(const std::optional<KorrinErrInfo> &errInfo)

@@ -38,6 +38,9 @@ public:
     // A click on the lock: flips the session's trading switch and the flag
     // (nothing while the lock is disabled).
     void toggleTradingLock();
+    // The lock as the application sets it (the trader turned trading back
+    // on from its alert): the flag, then flagsChanged.
+    void setTradingLocked(bool locked);
     // Takes the account page's manager again; it may come and go with the
     // log-out. Answers whether it changed.
     bool followAccountPage();

@@ -1,70 +1,13 @@
 #include "business/main/ui/main_state.h"
 
-#include "bridge/mds/business_client_port.h"
-#include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "business/main/main_client_link.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
-#include "zendra_mds/business/biz_api_ret3.h"
-#include "zendra_mds/business/korrin_client_api.h"
-#include "zendra_mds/business/symbol_dict.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorotask.h>
-
-namespace {
-
-// The business manager's client, read at every call: a held pointer would
-// outlive the client of its sign-in.
-class BusinessManagerLink final : public MainState::ClientLink
-{
-public:
-    std::shared_ptr<BusinessClientPort> port() const override { return BusinessClientPort::held(); }
-
-    bool symbolDictionaryEmpty() const override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        const SymbolDict *dictionary = manager ? manager->symDict() : nullptr;
-        return dictionary && dictionary->isEmpty();
-    }
-
-    void querySymbolList() override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        KorrinClientAPI *api = manager ? manager->api() : nullptr;
-        if (!api) {
-            return;
-        }
-        QCoro::connect(api->querySymbolList(), api, [](const BizApiRet3 &result) {
-            if (!result.success) {
-                Log::e(QStringLiteral("MainState: symbol-list query failed: ") + result.message);
-            }
-        });
-    }
-};
-
-std::shared_ptr<MainState::ClientLink> &installedLink()
-{
-    static std::shared_ptr<MainState::ClientLink> link;
-    return link;
-}
-
-} // namespace
-
-MainState::ClientLink &MainState::ClientLink::current()
-{
-    static BusinessManagerLink businessManagerLink;
-    const std::shared_ptr<ClientLink> &link = installedLink();
-    return link ? *link : businessManagerLink;
-}
-
-void MainState::ClientLink::install(std::shared_ptr<ClientLink> link)
-{
-    installedLink() = std::move(link);
-}
 
 MainState::MainState(QWidget *parent)
     : QWidget(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/main/main_client_link.h"
 #include "ui_kit/widgets/state_mixed.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class AppTimer;
-class BusinessClientPort;
 class QVBoxLayout;
 
 // The base of the main window page: the pop scope that keeps every pop
@@ -29,24 +29,8 @@ public:
     static constexpr int kSymbolListIntervalMs = 10'000;
     static constexpr int kMaxSymbolListQueries = 2;
 
-    // What the main window asks of the trading-server client held now. The
-    // program uses the business manager's client; tests install a fake.
-    class ClientLink
-    {
-    public:
-        virtual ~ClientLink() = default;
-        // The port the main-page-ready hand-over goes through.
-        virtual std::shared_ptr<BusinessClientPort> port() const = 0;
-        // A client is held and its symbol dictionary has no symbol.
-        virtual bool symbolDictionaryEmpty() const = 0;
-        // Asks the server for the symbol list; the answer arrives as a push.
-        virtual void querySymbolList() = 0;
-
-        // The installed link (the business manager's unless a test installed one).
-        static ClientLink &current();
-        // Tests only; nullptr restores the business manager's link.
-        static void install(std::shared_ptr<ClientLink> link);
-    };
+    // What the page asks of the trading-server client held now.
+    using ClientLink = MainClientLink;
 
     explicit MainState(QWidget *parent = nullptr);
     ~MainState() override;

@@ -7,6 +7,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/view_model_registry.h"
+#include "business/main/main_window_client_links.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/trade_notice_presenter_desktop.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -16,9 +17,6 @@
 #include "core/storage/session.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
-#include "zendra_ams/zendra_client_biz.h"
-#include "zendra_mds/business/essential_symbol_subscribe.h"
-#include "zendra_mds/communication/korrin_client_comm.h"
 
 #include <QObject>
 
@@ -29,44 +27,6 @@ namespace {
 const QString kFeedKey = QStringLiteral("MainWindowRegistration.mainDataModelFeed");
 
 bool g_installed = false;
-
-ZendraClientBiz *heldClient()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
-}
-
-EssentialSymbolSubscribe *heldSubscriptions()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->symbolSubscribe() : nullptr;
-}
-
-class BusinessManagerAccessServerLink final : public AccessServerClientLink
-{
-public:
-    bool hasClient() const override { return heldClient() != nullptr; }
-    bool canExecuteCommands() const override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        return manager && manager->canExecuteCommands();
-    }
-    bool clientInBackground() const override
-    {
-        ZendraClientBiz *client = heldClient();
-        return client && !client->comm()->atForeground;
-    }
-    void switchToServer(const QString &address) override
-    {
-        if (ZendraClientBiz *client = heldClient()) {
-            client->comm()->switchToServer(address);
-        }
-    }
-    void notifyAccessPointUpdate() override
-    {
-        businessEventBus().fire(BusinessEventText::kAccessPointUpdate);
-    }
-};
 
 // The main chart's model of the signed-in window, or nullptr outside it.
 std::shared_ptr<MainDataModel> mainDataModel()
@@ -116,21 +76,9 @@ void fillMainChartHooks()
     hooks.findSymByName = [](const QString &name) {
         return BusinessManager::instance().findSymByName(name);
     };
-    hooks.addChartInterest = [](const QString &name) {
-        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
-            subscriptions->addSymName(name, EssentialSymbolType::chart);
-        }
-    };
-    hooks.changeChartInterest = [](const QString &from, const QString &to) {
-        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
-            subscriptions->change(from, to, EssentialSymbolType::chart);
-        }
-    };
-    hooks.removeChartInterest = [](const QString &name) {
-        if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
-            subscriptions->removeSymName(name, EssentialSymbolType::chart);
-        }
-    };
+    hooks.addChartInterest = MainWindowClientLinks::addChartInterest;
+    hooks.changeChartInterest = MainWindowClientLinks::changeChartInterest;
+    hooks.removeChartInterest = MainWindowClientLinks::removeChartInterest;
 }
 
 } // namespace
@@ -147,7 +95,7 @@ void MainWindowRegistration::install(SessionContext &context)
     g_installed = true;
     BusinessMsgHandler::install();
     BusinessManager::installClientLink();
-    AccessServerClientLink::install(std::make_shared<BusinessManagerAccessServerLink>());
+    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink());
     RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
     AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page =

@@ -170,6 +170,11 @@ TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks,
     UIUtils::showNoticesOf(m_viewModel);
     connect(m_viewModel, &TitleBarViewModel::logoutRequested, this, &TopTitleBarWidget::logout);
     connect(m_viewModel, &TitleBarViewModel::flagsChanged, this, &TopTitleBarWidget::rebuild);
+    Global::setTradingLockSetter([model = QPointer<TitleBarViewModel>(m_viewModel)](bool locked) {
+        if (model) {
+            model->setTradingLocked(locked);
+        }
+    });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &TopTitleBarWidget::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &TopTitleBarWidget::rebuild);
 
@@ -188,6 +193,7 @@ TopTitleBarWidget::~TopTitleBarWidget()
             layer->close();
         }
     }
+    Global::setTradingLockSetter({});
     onDispose();
 }
 
