@@ -14,7 +14,7 @@
 #include "business/market_watch/market_watch_registration.h"
 #include "business/news/ui/news_registration.h"
 #include "business/place_orders/place_orders_registration.h"
-#include "business/settings/settings_registration.h"
+#include "business/settings/ui/settings_registration.h"
 #include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/sign/sign_in_registration.h"

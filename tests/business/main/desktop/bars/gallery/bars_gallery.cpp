@@ -18,7 +18,7 @@
 #include "business/main/ui/bottom_status_bar_widget.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/main/ui/user_setting_widget.h"
-#include "business/settings/child_about/settings_about_widget.h"
+#include "business/settings/ui/settings_about_widget.h"
 #include "core/storage/preference_keys.h"
 #include "res/app_fonts.h"
 #include "res/themes_utils_desktop.h"

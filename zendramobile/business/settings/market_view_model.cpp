@@ -1,4 +1,4 @@
-#include "business/settings/desktop/modules/market_view_model.h"
+#include "business/settings/market_view_model.h"
 
 #include "bridge/mds/business_manager.h"
 #include "business/settings/market_watch_port.h"

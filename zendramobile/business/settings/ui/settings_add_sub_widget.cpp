@@ -1,4 +1,4 @@
-#include "business/settings/desktop/widgets/settings_add_sub_widget.h"
+#include "business/settings/ui/settings_add_sub_widget.h"
 
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"

@@ -1,4 +1,4 @@
-#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/settings/menu_settings_view_model.h"
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"

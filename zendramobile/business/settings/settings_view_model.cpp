@@ -1,4 +1,4 @@
-#include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/settings_view_model.h"
 
 #include "app/global/app_configs.h"
 #include "app/messages_controller.h"
@@ -7,8 +7,8 @@
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/common/settings_data/settings_pre_entity_desktop.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/desktop/modules/market_view_model.h"
-#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/settings/market_view_model.h"
+#include "business/settings/menu_settings_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/utils/number_format.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/settings/modules/menu_settings_view_model.h"
+#include "business/settings/menu_settings_view_model.h"
 
 #include "zendra_mds/business/account_info.h"
 

@@ -1,9 +1,9 @@
-#include "business/settings/desktop/widgets/settings_order_entry_widget.h"
+#include "business/settings/ui/settings_order_entry_widget.h"
 
 #include "app/global/app_configs.h"
-#include "business/settings/desktop/modules/settings_view_model.h"
-#include "business/settings/desktop/widgets/settings_add_sub_widget.h"
-#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/settings_view_model.h"
+#include "business/settings/ui/settings_add_sub_widget.h"
+#include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "ui_kit/widgets/common_line.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/settings/desktop/modules/settings_view_model.h"
+#include "business/settings/settings_view_model.h"
 #include "ui_kit/widgets/state_mixed.h"
 
 #include <QList>

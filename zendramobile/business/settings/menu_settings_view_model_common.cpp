@@ -1,4 +1,4 @@
-#include "business/settings/modules/menu_settings_view_model_common.h"
+#include "business/settings/menu_settings_view_model_common.h"
 
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"

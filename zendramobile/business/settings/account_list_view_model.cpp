@@ -1,4 +1,4 @@
-#include "business/settings/child_account/account_list_view_model.h"
+#include "business/settings/account_list_view_model.h"
 
 #include "app/app_error_hooks.h"
 #include "bridge/mds/business_event_bus.h"

@@ -1,4 +1,4 @@
-#include "business/settings/child_about/settings_about_widget.h"
+#include "business/settings/ui/settings_about_widget.h"
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_utils.h"

@@ -1,7 +1,7 @@
-#include "business/settings/desktop/widgets/settings_choice_widgets.h"
+#include "business/settings/ui/settings_choice_widgets.h"
 
-#include "business/settings/desktop/modules/settings_view_model.h"
-#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/settings_view_model.h"
+#include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
 

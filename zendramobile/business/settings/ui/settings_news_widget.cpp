@@ -1,7 +1,7 @@
-#include "business/settings/desktop/widgets/settings_news_widget.h"
+#include "business/settings/ui/settings_news_widget.h"
 
-#include "business/settings/desktop/modules/settings_view_model.h"
-#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/settings_view_model.h"
+#include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "res/colors/settings_colors.h"
 #include "res/current_theme.h"

@@ -1,6 +1,6 @@
-#include "business/settings/child_account/account_list_page_desktop.h"
+#include "business/settings/ui/account_list_page.h"
 
-#include "business/settings/child_account/account_list_view_model.h"
+#include "business/settings/account_list_view_model.h"
 #include "core/storage/session.h"
 #include "core/utils/format_utils.h"
 #include "ui_kit/helpers/ui_utils.h"

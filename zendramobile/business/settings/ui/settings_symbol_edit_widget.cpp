@@ -1,9 +1,9 @@
-#include "business/settings/desktop/widgets/settings_symbol_edit_widget.h"
+#include "business/settings/ui/settings_symbol_edit_widget.h"
 
 #include "business/common/view_model_registry.h"
-#include "business/settings/desktop/modules/market_view_model.h"
-#include "business/settings/desktop/modules/settings_view_model.h"
-#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/market_view_model.h"
+#include "business/settings/settings_view_model.h"
+#include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"

@@ -1,4 +1,4 @@
-#include "business/settings/child_security/settings_security_widget.h"
+#include "business/settings/ui/settings_security_widget.h"
 
 #include "app/app_error_hooks.h"
 #include "bridge/mds/business_manager.h"
@@ -6,7 +6,7 @@
 #include "bridge/pfx/pfx_model_dao.h"
 #include "bridge/pfx/pfx_transfer_box.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
-#include "business/settings/desktop/widgets/settings_common_widgets.h"
+#include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/log_utils.h"

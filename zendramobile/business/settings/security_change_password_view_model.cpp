@@ -1,4 +1,4 @@
-#include "business/settings/child_security/modules/security_change_password_view_model.h"
+#include "business/settings/security_change_password_view_model.h"
 
 #include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
