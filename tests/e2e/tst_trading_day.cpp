@@ -20,7 +20,7 @@
 #include "support/fake_key_backend.h"
 
 #include "app/global.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"

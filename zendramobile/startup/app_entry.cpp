@@ -1,6 +1,5 @@
 #include "startup/app_entry.h"
 
-#include "app/app_error_hooks.h"
 #include "app/zendra_app.h"
 #include "bridge/mds/business_manager.h"
 #include "business/alerts/ui/alerts_registration.h"
@@ -21,6 +20,7 @@
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
 #include "core/network/http_client.h"
+#include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
 #include "ui_kit/widgets/loading_overlay.h"

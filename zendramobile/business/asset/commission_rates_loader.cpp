@@ -1,12 +1,12 @@
 #include "business/asset/commission_rates_loader.h"
 
-#include "app/app_error_hooks.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"

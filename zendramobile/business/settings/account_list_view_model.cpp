@@ -1,6 +1,5 @@
 #include "business/settings/account_list_view_model.h"
 
-#include "app/app_error_hooks.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/session_account_info_adapter.h"
@@ -10,6 +9,7 @@
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "zendra_ams/zendra_ams.h"

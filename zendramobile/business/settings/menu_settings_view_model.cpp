@@ -1,9 +1,8 @@
 #include "business/settings/menu_settings_view_model.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/af_url.h"
@@ -19,6 +18,7 @@
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"

@@ -4,7 +4,7 @@
 // defaults, and the record built from the working values.
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"

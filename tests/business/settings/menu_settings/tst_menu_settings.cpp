@@ -6,7 +6,7 @@
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"

@@ -1,12 +1,12 @@
 #include "business/settings/ui/settings_about_widget.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "res/app_fonts.h"
 #include "res/colors/about_colors.h"
 #include "res/current_theme.h"

@@ -1,6 +1,5 @@
 #include "business/settings/ui/settings_security_widget.h"
 
-#include "app/app_error_hooks.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_dao.h"
@@ -9,6 +8,7 @@
 #include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"

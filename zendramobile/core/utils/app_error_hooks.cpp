@@ -1,4 +1,4 @@
-#include "app/app_error_hooks.h"
+#include "core/utils/app_error_hooks.h"
 
 #include "core/utils/log_utils.h"
 

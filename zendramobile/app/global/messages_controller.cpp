@@ -1,4 +1,4 @@
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 
 #include "app/global/app_utils.h"
 #include "core/languages/message_utils.h"
