@@ -11,6 +11,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/settings/back_office_answer.h"
+#include "business/settings/settings_presenter.h"
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
@@ -23,9 +24,6 @@
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"
 #include "res/themes_utils_desktop.h"
-#include "ui_kit/helpers/app_state_utils.h"
-#include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/widgets/network_image_cache.h"
 
 #include <QPixmapCache>
 #include <QWidget>
@@ -33,6 +31,13 @@
 #include <cmath>
 
 namespace {
+
+void setRequestErrorToastsShown(bool shown)
+{
+    if (SettingsPresenter *presenter = SettingsPresenter::current()) {
+        presenter->setRequestErrorToastsShown(shown);
+    }
+}
 
 const QString kOn = QStringLiteral("1");
 
@@ -338,11 +343,11 @@ QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> contex
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
                                               std::function<void()> onCompleted)
 {
-    NetWorkUtils::instance().showRequestErrors = false;
+    setRequestErrorToastsShown(false);
     AF::PostArgs args{.showLoading = true};
     QCoro::Task<HttpResponse> call = AF::post(AFUrl::logOutBO(), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    setRequestErrorToastsShown(true);
     if (response.isClientFailure()) {
         if (onFailure) {
             onFailure(requestFailed());
@@ -381,8 +386,9 @@ void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChang
     // be saved as the next one's if its fetch fails.
     SettingsDataManagerDesktop::instance().resetForLogout();
     QPixmapCache::clear();
-    NetworkImageCache::instance().clearMemory();
-    AppStateUtils::instance().clear();
+    if (SettingsPresenter *presenter = SettingsPresenter::current()) {
+        presenter->clearSessionViews();
+    }
     SignInHelper::clear();
     if (hooks.stopLocalWebServer) {
         hooks.stopLocalWebServer();

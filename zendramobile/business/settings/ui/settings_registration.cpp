@@ -4,18 +4,36 @@
 #include "app/zendra_app.h"
 #include "business/common/settings_data/settings_data_manager_desktop.h"
 #include "business/settings/menu_settings_view_model_common.h"
+#include "business/settings/settings_presenter.h"
 #include "business/settings/ui/account_list_page.h"
 #include "business/settings/ui/settings_about_widget.h"
 #include "business/settings/ui/settings_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/shell/settings_window_hooks.h"
+#include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/toast_utils_desktop.h"
 #include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/network_image_cache.h"
 
 namespace {
+
+class DesktopSettingsPresenter final : public SettingsPresenter
+{
+public:
+    void setRequestErrorToastsShown(bool shown) override
+    {
+        NetWorkUtils::instance().showRequestErrors = shown;
+    }
+    void clearSessionViews() override
+    {
+        NetworkImageCache::instance().clearMemory();
+        AppStateUtils::instance().clear();
+    }
+};
 
 // After log-out: the sign-in page in place of every page of the context's
 // navigator (the application's when the context is gone).
@@ -36,6 +54,7 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 
 void SettingsRegistration::install(SessionContext &context)
 {
+    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>());
     MenuSettingsNotices &notices = MenuSettingsNotices::instance();
     UIUtils::showNoticesOf(&notices);
     static const QMetaObject::Connection signInPage =

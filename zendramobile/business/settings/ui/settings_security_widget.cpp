@@ -1,10 +1,10 @@
 #include "business/settings/ui/settings_security_widget.h"
 
-#include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_dao.h"
 #include "bridge/pfx/pfx_transfer_box.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
+#include "business/settings/certificate_transfer_link.h"
 #include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -17,7 +17,6 @@
 #include "ui_kit/widgets/dialog_util_desktop.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
-#include "zendra_mds/business/korrin_client_api.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,11 +163,7 @@ QCoro::Task<> SettingsSecurityWidget::removeCertificate()
     co_await std::move(deleting);
     PFXFileViewModel::clear(at, account);
     // Later requests go out unsigned.
-    if (BusinessManager *business = BusinessManager::existing()) {
-        if (KorrinClientAPI *api = business->api()) {
-            api->setEncryptor(nullptr);
-        }
-    }
+    CertificateTransferLink::stopSigning();
     Log::d(QStringLiteral("remove pfx certificate"));
     if (!self) {
         co_return;
@@ -221,26 +216,25 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
         PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login());
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
-    BusinessManager *business = BusinessManager::existing();
-    KorrinClientAPI *api = business ? business->api() : nullptr;
-    if (!sealed || !api) {
-        LoadingOverlay::instance().dismiss();
-        if (!sealed) {
-            Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));
-        }
+    std::optional<bool> taken;
+    if (sealed) {
+        QCoro::Task<std::optional<bool>> sending =
+            CertificateTransferLink::transfer(QString::fromLatin1(sealed->box.toBase64()), sealed->verifier);
+        taken = co_await std::move(sending);
+    } else {
+        Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));
+    }
+    LoadingOverlay::instance().dismiss();
+    if (!taken) {
         if (self) {
             m_transferring = false;
         }
         co_return;
     }
-    QCoro::Task<BizApiRet3> sending =
-        api->transferCertificate(QString::fromLatin1(sealed->box.toBase64()), sealed->verifier);
-    const BizApiRet3 result = co_await std::move(sending);
-    LoadingOverlay::instance().dismiss();
-    UIUtils::showPlatformToast(Message::text(result.success ? QStringLiteral("certificate_transfer_success")
-                                                            : QStringLiteral("certificate_transfer_failed")));
+    UIUtils::showPlatformToast(Message::text(*taken ? QStringLiteral("certificate_transfer_success")
+                                                    : QStringLiteral("certificate_transfer_failed")));
     if (self) {
         m_transferring = false;
-        Q_EMIT transferred(result.success);
+        Q_EMIT transferred(*taken);
     }
 }
