@@ -37,6 +37,8 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/desktop/main_index_page.h"
 #include "business/place_orders/place_orders_command.h"
+#include "business/main/ui/main_index_page.h"
+#include "business/place_orders/data_manager/place_orders_command.h"
 #include "business/sign/desktop/sign_in_page_desktop.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"

@@ -15,7 +15,7 @@
 
 #include "support/fake_key_backend.h"
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"

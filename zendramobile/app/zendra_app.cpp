@@ -1,6 +1,5 @@
 #include "app/zendra_app.h"
 
-#include "app/app_error_hooks.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -10,6 +9,7 @@
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
 #include "res/themes_utils_desktop.h"

@@ -1,6 +1,6 @@
 #include "app/zendra_application.h"
 
-#include "app/app_error_hooks.h"
+#include "core/utils/app_error_hooks.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

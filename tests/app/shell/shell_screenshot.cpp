@@ -5,7 +5,7 @@
 //
 // Preferences, records and logs go to a temporary folder.
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "core/languages/multi_language.h"

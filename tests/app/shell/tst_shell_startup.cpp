@@ -1,10 +1,9 @@
 // Starts the program through the entry's start-up path (as main() does) with a
 // test white-label asset and checks what a running program must do.
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
@@ -15,6 +14,7 @@
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
 #include "startup/app_entry.h"

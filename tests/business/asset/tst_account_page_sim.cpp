@@ -18,7 +18,7 @@
 #include "business/books/ui/books_registration.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/settings/settings_registration.h"
+#include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"

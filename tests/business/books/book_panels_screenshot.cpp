@@ -11,7 +11,7 @@
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "books_sim_steps.h"

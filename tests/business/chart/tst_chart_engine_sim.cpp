@@ -10,7 +10,7 @@
 #include "support/fake_key_backend.h"
 
 #include "app/global.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_event_bus.h"
@@ -25,6 +25,9 @@
 #include "business/main/desktop/main_index_page.h"
 #include "business/place_orders/ui/chart_lots_editor_widget.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
+#include "business/main/ui/main_index_page.h"
+#include "business/place_orders/desktop/chart_lots_editor_widget.h"
+#include "business/place_orders/desktop/place_orders_view_widget.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"

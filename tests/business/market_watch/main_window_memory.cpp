@@ -16,7 +16,7 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"

@@ -7,7 +7,7 @@
 #include "../common/recording_trade_notice_presenter.h"
 
 #include "app/global/app_configs.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"

@@ -14,7 +14,7 @@
 #include "business/common/back_office/af_url.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/main/desktop/main_index_page.h"
+#include "business/main/ui/main_index_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"

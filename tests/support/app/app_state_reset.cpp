@@ -4,7 +4,7 @@
 #include "app/global.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/mds/business_event_bus.h"

@@ -6,6 +6,7 @@
 #include "core/network/af.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"

@@ -3,6 +3,7 @@
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
 

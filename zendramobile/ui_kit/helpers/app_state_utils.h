@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/helpers/keyed_listeners.h"
+#include "core/utils/keyed_listeners.h"
 
 #include <QDateTime>
 #include <QString>

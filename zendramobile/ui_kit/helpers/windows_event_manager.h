@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/helpers/keyed_listeners.h"
+#include "core/utils/keyed_listeners.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event.h"
 

@@ -7,7 +7,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/settings/child_security/modules/security_change_password_view_model.h"
+#include "business/settings/security_change_password_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"

@@ -1,7 +1,7 @@
 // The settings' market-watch choice over a recorded market watch: the groups
 // built from the used and hidden tabs, search, change detection, restore, and
 // what apply writes (tabs, stored entries, upload).
-#include "business/settings/desktop/modules/market_view_model.h"
+#include "business/settings/market_view_model.h"
 #include "business/settings/market_watch_port.h"
 
 #include <QtTest>

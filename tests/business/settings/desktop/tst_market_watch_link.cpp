@@ -4,7 +4,7 @@
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/settings/desktop/modules/market_view_model.h"
+#include "business/settings/market_view_model.h"
 #include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"

@@ -6,7 +6,7 @@
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -19,8 +19,9 @@
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
-#include "business/settings/modules/menu_settings_view_model_common.h"
-#include "business/settings/settings_registration.h"
+#include "business/settings/menu_settings_view_model_common.h"
+#include "business/settings/settings_presenter.h"
+#include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
@@ -66,6 +67,19 @@ const QString kAccount = u"10001"_s;
 const QString kPassword = u"SimDemo#1"_s;
 
 enum class LogoutAnswer { status200, code0, code5status500, transportFailure };
+
+// Writes down what the settings ask of their views, in order.
+class RecordingSettingsPresenter final : public SettingsPresenter
+{
+public:
+    void setRequestErrorToastsShown(bool shown) override
+    {
+        steps << (shown ? u"request toasts on"_s : u"request toasts off"_s);
+    }
+    void clearSessionViews() override { steps << u"session views cleared"_s; }
+
+    QStringList steps;
+};
 
 } // namespace
 
@@ -298,6 +312,45 @@ private Q_SLOTS:
         QCOMPARE(teardowns, 1);
     }
 
+    // The log-out reaches the views only through the installed presenter: the
+    // request's quiet and the session's views let go are asked of it, and
+    // nothing of the widget kit is touched behind its back.
+    void logoutNoticesReachThePresenter_data()
+    {
+        QTest::addColumn<LogoutAnswer>("answer");
+        QTest::addRow("back office answers") << LogoutAnswer::status200;
+        QTest::addRow("transport failure") << LogoutAnswer::transportFailure;
+    }
+
+    void logoutNoticesReachThePresenter()
+    {
+        QFETCH(LogoutAnswer, answer);
+        signInToBackOffice();
+        Session::instance().isNewLoginProcess = true;
+        if (answer == LogoutAnswer::transportFailure) {
+            m_sim->faults().refuse(u"bo"_s, u"/logout"_s, -1);
+        }
+        const auto recording = std::make_shared<RecordingSettingsPresenter>();
+        const std::shared_ptr<SettingsPresenter> before = SettingsPresenter::install(recording);
+        QVERIFY(before); // the registration's
+        int backgroundCalls = 0;
+        AppStateUtils::instance().addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
+
+        controller()->logout(m_titleBar, false);
+        QCOMPARE(recording->steps, QStringList{u"request toasts off"_s});
+        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
+        QCOMPARE(recording->steps,
+                 QStringList({u"request toasts off"_s, u"request toasts on"_s, u"session views cleared"_s}));
+        // The recording presenter kept the listener the desktop one lets go.
+        // Away, back, away again: the second departure is the one that tells the listeners.
+        AppStateUtils::instance().onAppForegroundChanged(false);
+        AppStateUtils::instance().onAppForegroundChanged(true);
+        AppStateUtils::instance().onAppForegroundChanged(false);
+        QCOMPARE(backgroundCalls, 1);
+        SettingsPresenter::install(before);
+    }
+
     // The sim's own log-out route: the token is no longer accepted afterwards.
     void logoutEndsTheBackOfficeSession()
     {
@@ -400,6 +453,8 @@ private Q_SLOTS:
             GlobalDataManager::commonSettingTag));
         QVERIFY(!SettingsDataManager::instance().timeZone);
         QVERIFY(!SettingsDataManager::instance().priceAlertText);
+        // Away, back, away again: the second departure is the one that tells the listeners.
+        AppStateUtils::instance().onAppForegroundChanged(false);
         AppStateUtils::instance().onAppForegroundChanged(true);
         AppStateUtils::instance().onAppForegroundChanged(false);
         QCOMPARE(appStateCalls, 0);

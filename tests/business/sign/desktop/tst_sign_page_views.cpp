@@ -3,7 +3,7 @@
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
 #include "app/global/app_configs.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"

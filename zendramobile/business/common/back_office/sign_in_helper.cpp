@@ -5,8 +5,8 @@
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/storage/session.h"
+#include "core/utils/keyed_listeners.h"
 #include "core/utils/log_utils.h"
-#include "ui_kit/helpers/keyed_listeners.h"
 #include "zendra_mds/business/encryption.h"
 #include "zendra_mds/util/json_writer.h"
 

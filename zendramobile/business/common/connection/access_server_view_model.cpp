@@ -1,11 +1,11 @@
 #include "business/common/connection/access_server_view_model.h"
 
-#include "app/app_error_hooks.h"
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "core/network/af.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "zendra_mds/util/json_writer.h"

@@ -3,7 +3,7 @@
 #include "business/common/connection/access_server_model.h"
 #include "core/network/cancel_token.h"
 #include "core/storage/access_server.h"
-#include "ui_kit/helpers/keyed_listeners.h"
+#include "core/utils/keyed_listeners.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "business/shell/data_manager/main_data_manager.h"
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
 #include "core/storage/session.h"

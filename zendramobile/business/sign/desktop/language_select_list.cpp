@@ -1,6 +1,6 @@
 #include "business/sign/desktop/language_select_list.h"
 
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "core/languages/language_utils.h"
 #include "res/current_theme.h"

@@ -1,6 +1,5 @@
 #include "business/sign/desktop/sign_in_page_desktop.h"
 
-#include "app/app_error_hooks.h"
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -23,6 +22,7 @@
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/format_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/app_fonts.h"

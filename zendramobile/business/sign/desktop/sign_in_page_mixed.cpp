@@ -1,6 +1,5 @@
 #include "business/sign/desktop/sign_in_page_mixed.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/pfx/pfx_file_view_model.h"
@@ -10,6 +9,7 @@
 #include "business/sign/modules/sign_in_view_model.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 

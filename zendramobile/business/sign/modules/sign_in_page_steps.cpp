@@ -1,9 +1,9 @@
 #include "business/sign/modules/sign_in_page_steps.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"

@@ -1,6 +1,5 @@
 #include "business/sign/modules/sign_in_view_model.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
@@ -13,6 +12,7 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"

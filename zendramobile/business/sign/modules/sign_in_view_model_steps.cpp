@@ -3,7 +3,6 @@
 // foreground and in the background, and the second factor.
 #include "business/sign/modules/sign_in_view_model.h"
 
-#include "app/app_error_hooks.h"
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
@@ -17,6 +16,7 @@
 #include "core/network/back_office_answer.h"
 #include "core/storage/session.h"
 #include "core/utils/aes_utils.h"
+#include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"

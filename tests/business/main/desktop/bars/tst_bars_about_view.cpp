@@ -6,7 +6,7 @@
 
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
-#include "business/settings/child_about/settings_about_widget.h"
+#include "business/settings/ui/settings_about_widget.h"
 #include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"
 #include "res/colors/about_colors.h"

@@ -4,10 +4,10 @@
 
 #include "bars_test_support.h"
 
-#include "business/main/desktop/bottom_status_bar_view_model.h"
-#include "business/main/desktop/bottom_status_bar_widget.h"
-#include "business/main/desktop/server_clock.h"
-#include "business/main/desktop/time_map_widget.h"
+#include "business/main/bottom_status_bar_view_model.h"
+#include "business/main/server_clock.h"
+#include "business/main/ui/bottom_status_bar_widget.h"
+#include "business/main/ui/time_map_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_mds/business/server_info.h"
 

@@ -1,6 +1,6 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
-#include "app/messages_controller.h"
+#include "app/global/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"

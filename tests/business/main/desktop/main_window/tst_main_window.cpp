@@ -15,6 +15,8 @@
 #include "business/main/desktop/main_index_page.h"
 #include "business/main/main_state.h"
 #include "business/main/main_window_registration.h"
+#include "business/main/ui/main_index_page.h"
+#include "business/main/ui/main_state.h"
 #include "business/shell/chart_and_books_panel.h"
 #include "business/shell/chart_and_books_panel_handle.h"
 #include "business/shell/chart_books_panel_model.h"

@@ -3,7 +3,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/session_account_info_adapter.h"
-#include "business/settings/child_account/account_list_page_desktop.h"
+#include "business/settings/ui/account_list_page.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"

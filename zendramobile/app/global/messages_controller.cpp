@@ -1,0 +1,45 @@
+#include "app/global/messages_controller.h"
+
+#include "app/global/app_utils.h"
+#include "core/languages/message_utils.h"
+#include "core/storage/preference_keys.h"
+#include "core/storage/sp_utils.h"
+
+namespace {
+
+std::function<void()> &mainLanguageChanged()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+} // namespace
+
+void MessagesController::changeLanguage(const QString &languageCode, const QString &countryCode)
+{
+    Message::instance().setLocale(languageCode, countryCode);
+    SpUtils::instance().setListString(PreferenceKeys::language, {languageCode, countryCode});
+    AppUtils::instance().setLanguage(MultiLanguage::formLocale(languageCode, countryCode));
+}
+
+void MessagesController::changeLanguageToUse(int index, bool updateChart)
+{
+    const QStringList pieces = MultiLanguage::fromIndex(index).shortName().split(QLatin1Char('_'));
+    if (pieces.size() != 2) {
+        return;
+    }
+    changeLanguage(pieces.at(0), pieces.at(1));
+    if (updateChart && mainLanguageChanged()) {
+        mainLanguageChanged()();
+    }
+}
+
+void MessagesController::setMainLanguageChangedListener(std::function<void()> listener)
+{
+    mainLanguageChanged() = std::move(listener);
+}
+
+void MessagesController::resetForTest()
+{
+    mainLanguageChanged() = nullptr;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+class BusinessClientPort;
+
+// What the main window asks of the trading-server client held now. The
+// program uses the business manager's client; tests install a fake. The
+// page reaches the client only through it, so its views include none of the
+// client's headers.
+class MainClientLink
+{
+public:
+    virtual ~MainClientLink() = default;
+    // The port the main-page-ready hand-over goes through.
+    virtual std::shared_ptr<BusinessClientPort> port() const = 0;
+    // A client is held and its symbol dictionary has no symbol.
+    virtual bool symbolDictionaryEmpty() const = 0;
+    // Asks the server for the symbol list; the answer arrives as a push.
+    virtual void querySymbolList() = 0;
+
+    // The installed link (the business manager's unless a test installed one).
+    static MainClientLink &current();
+    // Tests only; nullptr restores the business manager's link.
+    static void install(std::shared_ptr<MainClientLink> link);
+};

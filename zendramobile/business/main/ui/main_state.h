@@ -1,0 +1,76 @@
+#pragma once
+
+#include "business/main/main_client_link.h"
+#include "ui_kit/widgets/state_mixed.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppTimer;
+class QVBoxLayout;
+
+// The base of the main window page: the pop scope that keeps every pop
+// request from leaving the window, the work after the page's first frame
+// (main page ready, the symbol list that arrived during sign-in) and the
+// re-query of the symbol list while the trading-server client's symbol
+// dictionary stays empty. A page supplies its body and its own post-frame
+// callback:
+//
+//     initPostFrame([this] { onPostFrame(); });   // end of the constructor
+//     build();                                     // onBuild, then the body
+//     dispose();                                   // in the destructor
+class MainState : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSymbolListIntervalMs = 10'000;
+    static constexpr int kMaxSymbolListQueries = 2;
+
+    // What the page asks of the trading-server client held now.
+    using ClientLink = MainClientLink;
+
+    explicit MainState(QWidget *parent = nullptr);
+    ~MainState() override;
+
+    // The running symbol-list timer; nullptr while none runs.
+    AppTimer *symbolListTimer() const { return m_symbolListTimer; }
+    int symbolListQueries() const { return m_symbolListQueries; }
+    bool postFrameDone() const { return m_postFrameDone; }
+
+    // A pop request (back action) on the main window: never leaves it.
+    static constexpr bool canPop() { return false; }
+    void requestPop();
+
+protected:
+    // Stores the theme (the view state's build), then the page body inside the pop scope.
+    void build();
+    // The page body; built by every build().
+    virtual QWidget *buildPopScopeChild() = 0;
+    // Registers the work after the first frame (callback first) and starts
+    // the symbol-list timer.
+    void initPostFrame(std::function<void()> callback);
+    // Cancels the symbol-list timer.
+    void dispose();
+
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void runPostFrame();
+    void onSymbolListTick();
+    void cancelSymbolListTimer();
+
+    QVBoxLayout *m_scope = nullptr;
+    QPointer<QWidget> m_body;
+    AppTimer *m_symbolListTimer = nullptr;
+    int m_symbolListQueries = 0;
+    std::function<void()> m_postFrameCallback;
+    bool m_postFramePending = false;
+    bool m_postFrameScheduled = false;
+    bool m_postFrameDone = false;
+
+protected:
+    ViewState m_viewState{this};
+};

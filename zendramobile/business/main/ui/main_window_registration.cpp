@@ -1,0 +1,136 @@
+#include "business/main/ui/main_window_registration.h"
+
+#include "bridge/mds/access_server_client_link.h"
+#include "bridge/mds/account_page_indicators_interface.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/mds/business_msg_handler.h"
+#include "bridge/mds/quote_hub.h"
+#include "business/common/view_model_registry.h"
+#include "business/main/main_window_client_links.h"
+#include "business/main/ui/main_index_page.h"
+#include "business/main/ui/trade_notice_presenter_desktop.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
+#include "core/storage/session.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/trading_client_link.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace {
+
+const QString kFeedKey = QStringLiteral("MainWindowRegistration.mainDataModelFeed");
+
+bool g_installed = false;
+
+// The main chart's model of the signed-in window, or nullptr outside it.
+std::shared_ptr<MainDataModel> mainDataModel()
+{
+    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+}
+
+// The receiver of the feed's subscriptions; they end with it.
+QObject *&feedContext()
+{
+    static QObject *context = nullptr;
+    return context;
+}
+
+void subscribeMainDataModelFeed()
+{
+    delete feedContext();
+    feedContext() = new QObject;
+    QObject *context = feedContext();
+    EventBus &bus = businessEventBus();
+    QuoteHub::instance().on(kFeedKey, context, [](const MarketData &quote) {
+        const std::shared_ptr<MainDataModel> model = mainDataModel();
+        if (model && quote.symbol && quote.symbol->sym == model->title()) {
+            model->onMarketDataUpdated(quote);
+        }
+    });
+    bus.on<QList<SymbolPtr>>(kFeedKey, context, [](const QList<SymbolPtr> &symbols) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onSymbolDataUpdated(symbols);
+        }
+    });
+    bus.on<ChartData>(kFeedKey, context, [](const ChartData &chart) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onChartHistoryChunk(chart);
+        }
+    });
+    bus.on<ServerInfo>(kFeedKey, context, [](const ServerInfo &) {
+        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+            model->onTimeZoneChanged();
+        }
+    });
+}
+
+void fillMainChartHooks(MainChartHooks &hooks)
+{
+    hooks.findSymByName = [](const QString &name) {
+        return BusinessManager::instance().findSymByName(name);
+    };
+    hooks.addChartInterest = MainWindowClientLinks::addChartInterest;
+    hooks.changeChartInterest = MainWindowClientLinks::changeChartInterest;
+    hooks.removeChartInterest = MainWindowClientLinks::removeChartInterest;
+}
+
+} // namespace
+
+void MainWindowRegistration::install(SessionContext &context)
+{
+    // The main page is made with the context of the latest install, even when
+    // an earlier one hooked in the rest.
+    RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
+    fillMainChartHooks(context.mainChart);
+    if (g_installed) {
+        // A bus emptied by a test gets its feed back.
+        if (!businessEventBus().hasListener(kFeedKey)) {
+            subscribeMainDataModelFeed();
+        }
+        return;
+    }
+    g_installed = true;
+    BusinessMsgHandler::install();
+    BusinessManager::installClientLink();
+    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink());
+    AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
+        const std::shared_ptr<GlobalDataManagerItem> page =
+            GlobalDataManager::instance().accountPageDataManager();
+        auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
+        return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
+    });
+    TradeNoticePresenter::install(std::make_shared<TradeNoticePresenterDesktop>());
+    subscribeMainDataModelFeed();
+}
+
+void MainWindowRegistration::uninstall(SessionContext &context)
+{
+    businessEventBus().off(kFeedKey);
+    delete feedContext();
+    feedContext() = nullptr;
+    MainChartHooks &hooks = context.mainChart;
+    hooks.findSymByName = nullptr;
+    hooks.addChartInterest = nullptr;
+    hooks.changeChartInterest = nullptr;
+    hooks.removeChartInterest = nullptr;
+    AccessServerClientLink::install(nullptr);
+    AccountPageIndicatorsInterface::install(nullptr);
+    RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
+    TradingClientLink::install(nullptr);
+    TradeNoticePresenter::install(nullptr);
+    if (BusinessManager *manager = BusinessManager::existing()) {
+        manager->setMsgHandlerFactory(nullptr);
+    }
+    g_installed = false;
+}
+
+bool MainWindowRegistration::isInstalled()
+{
+    return g_installed;
+}

@@ -1,0 +1,25 @@
+#include "business/settings/certificate_transfer_link.h"
+
+#include "bridge/mds/business_manager.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+void CertificateTransferLink::stopSigning()
+{
+    if (BusinessManager *business = BusinessManager::existing()) {
+        if (KorrinClientAPI *api = business->api()) {
+            api->setEncryptor(nullptr);
+        }
+    }
+}
+
+QCoro::Task<std::optional<bool>> CertificateTransferLink::transfer(QString sealedBox, QString verifier)
+{
+    BusinessManager *business = BusinessManager::existing();
+    KorrinClientAPI *api = business ? business->api() : nullptr;
+    if (!api) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<BizApiRet3> sending = api->transferCertificate(sealedBox, verifier);
+    const BizApiRet3 result = co_await std::move(sending);
+    co_return result.success;
+}

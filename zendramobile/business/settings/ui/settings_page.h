@@ -1,0 +1,101 @@
+#pragma once
+
+#include "business/settings/settings_view_model.h"
+#include "ui_kit/widgets/state_mixed.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClassicStyleShadowBorderWidget;
+class OverlayLayer;
+class PositionChangeableByDraggingWidget;
+class QVBoxLayout;
+class SettingsBottomWidget;
+class SettingsMenuWidget;
+class SettingsTopWidget;
+
+// The settings window: a framed, draggable dialog 715 x 525 with a top bar,
+// the side menu of panels beside the current panel, and the bottom bar with
+// restore defaults, cancel and apply. It edits working values of its
+// SettingsViewModel, registered by type while the window is open; closing it
+// (close icon, cancel) drops what was not applied. A press beside the window
+// flashes its border for 50 ms instead of closing it. Escape closes it as
+// the close icon does; Enter outside a text field applies (the default button).
+//
+// The menu: Market Watch, Chart, Order Entry, Language, Theme, Reset
+// Password, and Security last after a sign-in with a client certificate;
+// Reset Password is left out for an investor login on an MT gateway.
+//
+//     SettingsPageDesktop::show(context, UserSettings::order);
+class SettingsPageDesktop : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 715;
+    static constexpr double kHeight = 525;
+    static constexpr double kTop = 56;
+    static constexpr int kFlashMs = 50;
+
+    explicit SettingsPageDesktop(UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
+                                 QWidget *parent = nullptr);
+    ~SettingsPageDesktop() override;
+
+    // Opens the window at a panel as a modal overlay with a transparent
+    // barrier over the context's window.
+    static OverlayLayer *show(QWidget *context, UserSettings openAt);
+    // The menu list as the window opens it now.
+    static QList<UserSettings> menuFor();
+
+    SettingsViewModel *model() const { return m_model.get(); }
+    const QList<UserSettings> &menuList() const { return m_menuList; }
+    QWidget *currentPanel() const { return m_panel; }
+    UserSettings shownItem() const { return m_shownItem; }
+    SettingsMenuWidget *menu() const { return m_menu; }
+    SettingsTopWidget *topBar() const { return m_top; }
+    SettingsBottomWidget *bottomBar() const { return m_bottom; }
+    PositionChangeableByDraggingWidget *floatingPanel() const { return m_floating; }
+    ClassicStyleShadowBorderWidget *frame() const { return m_frame; }
+    bool isHighlighted() const { return m_highlighted; }
+
+    // A press beside the window: the border flashes for 50 ms.
+    void onTapOutside();
+    // Closes the overlay that holds the window (or the window itself).
+    void close();
+
+    // Makes the panel view of a menu member.
+    static QWidget *panelFor(UserSettings item);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void placeFloating();
+    void buildBody();
+    void showCurrentPanel();
+
+    QPointer<QWidget> m_context;
+    std::shared_ptr<SettingsViewModel> m_model;
+    QList<UserSettings> m_menuList;
+    bool m_highlighted = false;
+    std::optional<double> m_start;
+    bool m_closing = false;
+
+    PositionChangeableByDraggingWidget *m_floating = nullptr;
+    ClassicStyleShadowBorderWidget *m_frame = nullptr;
+    QWidget *m_body = nullptr;
+    SettingsTopWidget *m_top = nullptr;
+    SettingsMenuWidget *m_menu = nullptr;
+    QWidget *m_panelArea = nullptr;
+    QPointer<QWidget> m_panel;
+    UserSettings m_shownItem = UserSettings::market;
+    SettingsBottomWidget *m_bottom = nullptr;
+
+private:
+    ViewState m_viewState{this};
+};

@@ -1,0 +1,93 @@
+#include "business/settings/ui/settings_registration.h"
+
+#include "app/first_route_page.h"
+#include "app/zendra_app.h"
+#include "business/common/settings_data/settings_data_manager.h"
+#include "business/settings/child_about/settings_about_widget.h"
+#include "business/settings/child_account/account_list_page_desktop.h"
+#include "business/settings/modules/menu_settings_view_model_common.h"
+#include "business/settings/settings_page_desktop.h"
+#include "business/settings/menu_settings_view_model_common.h"
+#include "business/settings/settings_presenter.h"
+#include "business/settings/ui/account_list_page.h"
+#include "business/settings/ui/settings_about_widget.h"
+#include "business/settings/ui/settings_page.h"
+#include "business/shell/global_data_manager.h"
+#include "business/shell/session_context.h"
+#include "business/shell/settings_window_hooks.h"
+#include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/network_image_cache.h"
+
+namespace {
+
+class DesktopSettingsPresenter final : public SettingsPresenter
+{
+public:
+    void setRequestErrorToastsShown(bool shown) override
+    {
+        NetWorkUtils::instance().showRequestErrors = shown;
+    }
+    void clearSessionViews() override
+    {
+        NetworkImageCache::instance().clearMemory();
+        AppStateUtils::instance().clear();
+    }
+};
+
+// After log-out: the sign-in page in place of every page of the context's
+// navigator (the application's when the context is gone).
+void showSignInPage(QWidget *context, bool userPwdChanged)
+{
+    SignInPageArgs args;
+    args.userPwdChanged = userPwdChanged;
+    args.rebuild = [] {
+        if (ZendraApp *app = ZendraApp::current()) {
+            app->build();
+        }
+    };
+    RouteUtils::pushAndRemoveAllPages(context ? context : PageNavigator::appNavigator(),
+                                      FirstRoutePage::make(args));
+}
+
+} // namespace
+
+void SettingsRegistration::install(SessionContext &context)
+{
+    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>());
+    MenuSettingsNotices &notices = MenuSettingsNotices::instance();
+    UIUtils::showNoticesOf(&notices);
+    static const QMetaObject::Connection signInPage =
+        QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
+    Q_UNUSED(signInPage);
+    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
+        auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
+        controller->onInit();
+        return controller;
+    });
+    context.titleBar.makeAccountListPage = [](std::function<void()> close) -> QWidget * {
+        return new AccountListPageDesktop(std::move(close));
+    };
+    ToastUtilsDesktop::setTurnOffOrderEntryMessages([] {
+        SettingsDataManager::instance().showOrderEntryMessage = false;
+        // Kept with the account's record, so it holds after the next sign-in.
+        const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
+            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+        if (settings && !settings->isCleared()) {
+            settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
+        }
+    });
+    context.titleBar.makeSettingsPage = [] {
+        return new SettingsPageDesktop(UserSettings::market);
+    };
+    context.settingsWindow.showOrderSettings = [](QWidget *context) {
+        SettingsPageDesktop::show(context, UserSettings::order);
+    };
+    context.titleBar.showAbout = [](QWidget *context) {
+        SettingsAboutWidget::show(context);
+    };
+}
