@@ -1,6 +1,5 @@
 #include "app/global.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/main/desktop/top_title_bar_widget.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/sign/desktop/sign_top_bar.h"
 #include "core/languages/message_utils.h"

@@ -10,8 +10,6 @@
 #include "business/books/ui/book_panel_main_view.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/place_orders/ui/order_entry_controls.h"
-#include "business/settings/settings_registration.h"
-#include "business/place_orders/desktop/order_entry_controls.h"
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
