@@ -57,6 +57,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -68,7 +69,13 @@ namespace {
 
 using namespace BooksSimSteps;
 
-using YesDesktopHooks = YesHooks<DesktopBookActionHooks>;
+// The order operations ask and open over the main window; here the panel
+// stands for it.
+struct YesDesktopHooks : YesHooks<DesktopBookActionHooks>
+{
+    QPointer<QWidget> window;
+    QWidget *questionContext() override { return window.data(); }
+};
 
 } // namespace
 
@@ -96,6 +103,7 @@ class TestBookViewsSim : public QObject
             return false;
         }
         m_panel = std::make_unique<BookPanelMainView>(m_context);
+        m_hooks->window = m_panel.get();
         m_panel->resize(1200, 400);
         m_panel->show();
         return m_app->login(account);
@@ -223,7 +231,7 @@ private Q_SLOTS:
         const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                m_clock->advance(RefreshInterval::kBookRefreshMs);
                 return eur->unrealizedPL > 0 && gbp->unrealizedPL < 0;
             },
             10000));
@@ -291,7 +299,7 @@ private Q_SLOTS:
         QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
         QSignalSpy cells(table->model(), &QAbstractItemModel::dataChanged);
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
-        m_clock->advance(OrderCommonDataManager::kRefreshMs);
+        m_clock->advance(RefreshInterval::kBookRefreshMs);
         QTRY_VERIFY_WITH_TIMEOUT(!cells.isEmpty(), 5000);
         QCOMPARE(resets.count(), 0);
 
@@ -495,7 +503,7 @@ private Q_SLOTS:
             const bool met = QTest::qWaitFor(
                 [&] {
                     m_clock->advance(RefreshInterval::kAccountValuesMs);
-                    m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                    m_clock->advance(RefreshInterval::kBookRefreshMs);
                     return headerText() == summary->valueText(1);
                 },
                 5000);
@@ -511,7 +519,7 @@ private Q_SLOTS:
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                m_clock->advance(RefreshInterval::kBookRefreshMs);
                 return summary->valueText(1) == QStringLiteral("29.40");
             },
             10000));
@@ -579,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(OrderCommonDataManager::kRefreshMs);
+                m_clock->advance(RefreshInterval::kBookRefreshMs);
                 const PositionSummaryWidget::Values values = PositionSummaryWidget::valuesOf(m_account);
                 return values.openPL > 0 &&
                        summary->valueText(1) == StringUtils::getDecimalPrice(2, values.openPL) &&

@@ -30,9 +30,3 @@ bool BookActionHooks::buttonPressTaken()
     BookActionHooks *hooks = current();
     return !hooks || hooks->takeButtonPress();
 }
-
-QWidget *BookActionHooks::chartQuestionContext()
-{
-    BookActionHooks *hooks = current();
-    return hooks ? hooks->questionContext() : nullptr;
-}

@@ -48,14 +48,17 @@ public:
     // The short lock shared by the window's buttons after a press: false
     // while it holds, else true and the lock starts.
     virtual bool takeButtonPress() { return true; }
-    // Where a question about a line of the chart opens.
+    // Where the order operations' questions and panels open.
     virtual QWidget *questionContext() { return nullptr; }
 
     void askConfirmation(const QString &question, std::function<void()> onYes) override
     {
-        ask(nullptr, question, std::move(onYes));
+        ask(questionContext(), question, std::move(onYes));
     }
-    void showTicketPanel(const Ticket &ticket, int tab) override { openTicketPanel(nullptr, ticket, tab); }
+    void showTicketPanel(const Ticket &ticket, int tab) override
+    {
+        openTicketPanel(questionContext(), ticket, tab);
+    }
 
     static BookActionHooks *current() { return slot().get(); }
     static void install(std::shared_ptr<BookActionHooks> hooks)
@@ -67,10 +70,9 @@ public:
     // The question under the order-confirmation setting: with it off `onYes`
     // runs at once without asking.
     static void confirm(QWidget *context, const QString &question, std::function<void()> onYes);
-    // The installed hooks' guards and context, or their defaults.
+    // The installed hooks' guards, or their defaults.
     static bool tradeAllowed();
     static bool buttonPressTaken();
-    static QWidget *chartQuestionContext();
 
 private:
     static std::shared_ptr<BookActionHooks> &slot()

@@ -2,8 +2,6 @@
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
-#include "business/books/book_action_hooks.h"
-#include "business/books/book_cell_texts.h"
 #include "business/common/order_common_function.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"

@@ -643,6 +643,8 @@ private Q_SLOTS:
                            u"confirm=on"_s,
                            u"oneClickTrading=off"_s}
             << false;
+        // Without "trade_one_click" one-click trading follows the account's
+        // own default (on for this account).
         QTest::addRow("nulls, numbers and a JSON true")
             << QByteArray(
                    R"({"order_refresh":null,"price_increment":3,"market_depth":null,"language":"en_US",)"
@@ -651,7 +653,7 @@ private Q_SLOTS:
             << QStringList{u"orderRefresh=\"1\""_s,
                            u"orderConfirm=\"1\""_s,
                            u"lotTrading=\"1\""_s,
-                           u"oneClick=\"0\""_s,
+                           u"oneClick=\"1\""_s,
                            u"priceIncrement=3"_s,
                            u"marketDepth=3"_s,
                            u"priceAlert=\"\""_s,
@@ -669,7 +671,7 @@ private Q_SLOTS:
                            u"summaryHeader=on"_s,
                            u"byLots=on"_s,
                            u"confirm=on"_s,
-                           u"oneClickTrading=off"_s}
+                           u"oneClickTrading=on"_s}
             << false;
     }
 

@@ -6,9 +6,6 @@
 #include "business/place_orders/place_order_button_disable_type.h"
 #include "business/place_orders/place_order_view_height_model.h"
 #include "business/place_orders/place_orders_item_model.h"
-#include "zendra_ams/amsInf/position.h"
-#include "zendra_mds/business/order.h"
-#include "zendra_mds/business/ticket.h"
 
 #include <QHash>
 #include <QList>

@@ -12,7 +12,7 @@
 
 void BooksRegistration::install(SessionContext &context)
 {
-    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>());
+    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&context.settingsWindow));
     TradeMessageManagerInterface::install(TradeMessageManager::instance());
     TradeMessageSink::install(TradeMessageManager::instance());
     context.logout.clearTradeMessages = [] {
