@@ -37,7 +37,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/place_orders/place_orders_command.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/storage/master_key_store.h"
@@ -49,7 +49,7 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_probe.h"
 
@@ -108,7 +108,7 @@ void type(SignCommonInputField *field, const QString &text)
 
 bool signIn(const SimBroker &sim, const QString &account)
 {
-    auto *page = navigator() ? qobject_cast<SignInPageDesktop *>(navigator()->currentPage()) : nullptr;
+    auto *page = navigator() ? qobject_cast<SignInPage *>(navigator()->currentPage()) : nullptr;
     if (!page) {
         std::fprintf(stderr, "no sign-in page\n");
         return false;
@@ -359,7 +359,7 @@ int main(int argc, char *argv[])
         MovableAlertBox *box = nullptr;
         if (!QTest::qWaitFor(
                 [&box] {
-                    box = DialogUtilDesktop::lastShownAlert();
+                    box = DialogUtil::lastShownAlert();
                     return box && box->isOpen();
                 },
                 kWaitMs)) {

@@ -161,7 +161,7 @@ int main(int argc, char *argv[])
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         const qint64 now = UiProbeClock::monotonicNs();
         if (!signedIn) {
-            auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+            auto *page = qobject_cast<SignInPage *>(ZendraApp::current()->navigator()->currentPage());
             if (!page || !page->isVisible()) {
                 return;
             }

@@ -6,8 +6,8 @@
 
 ZendraAMS::ZendraAMS(int mtVer)
     : m_mtVer(mtVer)
-    , _accountPool([this](const QString &login) { return m_positionPool.getAllPositions(login); })
-    , m_positionPool(&_accountPool)
+    , m_accountPool([this](const QString &login) { return m_positionPool.getAllPositions(login); })
+    , m_positionPool(&m_accountPool)
 {}
 
 ZendraAMS::~ZendraAMS() = default;
@@ -15,25 +15,25 @@ ZendraAMS::~ZendraAMS() = default;
 void ZendraAMS::attach(SymbolDict *symDict, KorrinClientAPI *api, MarketDataService *mds)
 {
     m_symDict = symDict;
-    _api = api;
+    m_api = api;
     setMDS(mds);
 }
 
 void ZendraAMS::setMDS(MarketDataService *mds)
 {
     m_mds = mds;
-    _accountPool.symDict = m_symDict;
+    m_accountPool.symDict = m_symDict;
 }
 
 void ZendraAMS::setShowByLot(bool showByLot)
 {
-    _accountPool.showByLot = showByLot;
+    m_accountPool.showByLot = showByLot;
 }
 
 void ZendraAMS::reset(bool resetAccount)
 {
     if (resetAccount) {
-        _accountPool.reset();
+        m_accountPool.reset();
     }
     m_orderPool.clear();
     m_positionPool.reset();
@@ -41,12 +41,12 @@ void ZendraAMS::reset(bool resetAccount)
 
 QString ZendraAMS::currentAccount() const
 {
-    return _api ? _api->getCurrentUser() : QString();
+    return m_api ? m_api->getCurrentUser() : QString();
 }
 
 void ZendraAMS::zeroCurrentAccountValues()
 {
-    if (const AccountInfoPtr account = _accountPool.getAccount(currentAccount())) {
+    if (const AccountInfoPtr account = m_accountPool.getAccount(currentAccount())) {
         account->calculated = AcctValueCalculated();
     }
 }
@@ -59,9 +59,9 @@ void ZendraAMS::onAccountInfo(const AccountInfoPtr &info, bool isRequest)
         return;
     }
     if (isRequest) {
-        _accountPool.removeAccount(info->login);
+        m_accountPool.removeAccount(info->login);
     }
-    _accountPool.onAccount(info);
+    m_accountPool.onAccount(info);
 }
 
 std::pair<bool, bool> ZendraAMS::onOpenOrder(const QList<Order> &orders, bool isRequest)
@@ -149,8 +149,8 @@ void ZendraAMS::onNetPosition(const QList<NetPosition> &positions, bool isReques
             // (no values, no revaluation at quotes) until the next ticket push.
             m_positionPool.reapplyTickets(currentAccount());
         }
-        if (const AccountInfoPtr account = _accountPool.getAccount(currentAccount())) {
-            _accountPool.updateAccountValues(*account);
+        if (const AccountInfoPtr account = m_accountPool.getAccount(currentAccount())) {
+            m_accountPool.updateAccountValues(*account);
         }
         return;
     }
@@ -216,7 +216,7 @@ void ZendraAMS::onMarketData(const MarketData &data)
 
 AccountInfoPtr ZendraAMS::getAccountInfo(const QString &login) const
 {
-    return _accountPool.getAccount(login);
+    return m_accountPool.getAccount(login);
 }
 
 namespace {
@@ -264,7 +264,7 @@ double ZendraAMS::getNotionalValueForOrder(const QString &acct, const SymbolPtr 
         price = side == OrderSide::buy ? symbol->ask : symbol->bid;
     }
     if (symbol->secType == SecurityType::FOR || symbol->secType == SecurityType::Metals || m_mtVer > 0) {
-        const AccountInfoPtr account = _accountPool.getAccount(acct);
+        const AccountInfoPtr account = m_accountPool.getAccount(acct);
         const QString accountCcy = account ? account->setting.settlCurrency : QString();
         if (account && symbol->baseCCY == accountCcy) {
             return qty;
@@ -273,7 +273,7 @@ double ZendraAMS::getNotionalValueForOrder(const QString &acct, const SymbolPtr 
             return qty * price;
         }
     }
-    const double rate = _accountPool.getSymToAccountCCYRate(symbol, acct);
+    const double rate = m_accountPool.getSymToAccountCCYRate(symbol, acct);
     return rate == 0 ? 0 : qty * price / rate;
 }
 
@@ -294,6 +294,6 @@ double ZendraAMS::getProfitForOrder(const QString &acct, const SymbolPtr &symbol
     } else if (takeProfit) {
         move = (*takeProfit - entryPrice) * direction;
     }
-    const double rate = _accountPool.getSymToAccountCCYRate(symbol, acct);
+    const double rate = m_accountPool.getSymToAccountCCYRate(symbol, acct);
     return rate == 0 ? 0 : qty * move / rate;
 }

@@ -117,11 +117,11 @@ public:
     QString currentAccount() const;
 
     int mtVer() const { return m_mtVer; }
-    KorrinClientAPI *api() const { return _api; }
+    KorrinClientAPI *api() const { return m_api; }
     SymbolDict *symDict() const { return m_symDict; }
     MarketDataService *mds() const { return m_mds; }
-    AccountPool &accountPool() { return _accountPool; }
-    const AccountPool &accountPool() const { return _accountPool; }
+    AccountPool &accountPool() { return m_accountPool; }
+    const AccountPool &accountPool() const { return m_accountPool; }
     OrderPool &orderPool() { return m_orderPool; }
     const OrderPool &orderPool() const { return m_orderPool; }
     PositionPool &positionPool() { return m_positionPool; }
@@ -135,9 +135,9 @@ private:
 
     int m_mtVer;
     MarketDataService *m_mds = nullptr;
-    KorrinClientAPI *_api = nullptr;
+    KorrinClientAPI *m_api = nullptr;
     SymbolDict *m_symDict = nullptr;
-    AccountPool _accountPool;
+    AccountPool m_accountPool;
     OrderPool m_orderPool;
     PositionPool m_positionPool;
 };

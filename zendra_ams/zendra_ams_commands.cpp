@@ -137,14 +137,14 @@ QCoro::Task<std::optional<OrderRequestResult>> ZendraAMS::placeOrder(OrderDraft 
     if (draft.type == OrderType::na) {
         co_return std::nullopt;
     }
-    if (!_api) {
+    if (!m_api) {
         co_return errorResult(QStringLiteral("The client has been stopped."));
     }
     if (!draft.symbol) {
         co_return errorResult(QStringLiteral("Symbol is required"));
     }
     draft.execDst = kExecDst;
-    OrderRequestResult result = co_await _api->placeOrder(std::move(draft));
+    OrderRequestResult result = co_await m_api->placeOrder(std::move(draft));
     co_return result;
 }
 
@@ -171,20 +171,20 @@ QCoro::Task<std::optional<OrderRequestResult>> ZendraAMS::modifyOrder(Order orde
 
 QCoro::Task<OrderRequestResult> ZendraAMS::mergeTickets(QString account, SymbolPtr symbol, QStringList tktIds)
 {
-    if (!_api) {
+    if (!m_api) {
         co_return errorResult(QStringLiteral("The client has been stopped."));
     }
     OrderRequestResult result =
-        co_await _api->mergeTickets(std::move(account), std::move(symbol), std::move(tktIds));
+        co_await m_api->mergeTickets(std::move(account), std::move(symbol), std::move(tktIds));
     co_return result;
 }
 
 QCoro::Task<std::optional<OrderRequestResult>> ZendraAMS::sendCancel(Order order)
 {
-    if (!_api) {
+    if (!m_api) {
         co_return errorResult(QStringLiteral("The client has been stopped."));
     }
-    KorrinClientAPI *api = _api;
+    KorrinClientAPI *api = m_api;
     const std::optional<Order> working = m_orderPool.getOrder(order.acct, order.origClOrdId);
     if (!working) {
         co_return std::nullopt;
@@ -212,10 +212,10 @@ QCoro::Task<std::optional<OrderRequestResult>> ZendraAMS::sendCancel(Order order
 
 QCoro::Task<std::optional<OrderRequestResult>> ZendraAMS::sendReplace(Order order)
 {
-    if (!_api) {
+    if (!m_api) {
         co_return errorResult(QStringLiteral("The client has been stopped."));
     }
-    KorrinClientAPI *api = _api;
+    KorrinClientAPI *api = m_api;
     std::optional<Order> working = m_orderPool.getOrder(order.acct, order.clOrdId);
     if (!working) {
         co_return std::nullopt;
@@ -362,10 +362,10 @@ ZendraAMS::modifyTicket(QString account, QString tktId, StopLoss stopLoss, TakeP
         order.px = ticket->opPx;
         order.sl = stopLoss.price.toDouble();
         order.tp = takeProfit.price.toDouble();
-        if (!_api) {
+        if (!m_api) {
             co_return errorResult(QStringLiteral("The client has been stopped."));
         }
-        OrderRequestResult result = co_await _api->replaceOrder(account, &order);
+        OrderRequestResult result = co_await m_api->replaceOrder(account, &order);
         co_return result;
     }
     // On the own server a ticket's stop-loss and take-profit are one

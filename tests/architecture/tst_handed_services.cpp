@@ -87,7 +87,7 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PriceAlertPresenter::install"),
     QStringLiteral("SettingsPresenter::install"),
     QStringLiteral("SystemUtils::setUrlOpener"),
-    QStringLiteral("ToastUtilsDesktop::setTurnOffOrderEntryMessages"),
+    QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),

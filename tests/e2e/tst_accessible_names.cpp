@@ -38,7 +38,7 @@
 #include "business/settings/ui/settings_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"
@@ -53,7 +53,7 @@
 #include "ui_kit/chrome/window_toolbar.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
@@ -129,14 +129,11 @@ class TestAccessibleNames : public QObject
     static bool confirm()
     {
         if (!QTest::qWaitFor(
-                [] {
-                    return DialogUtilDesktop::lastShownAlert() &&
-                           DialogUtilDesktop::lastShownAlert()->isOpen();
-                },
+                [] { return DialogUtil::lastShownAlert() && DialogUtil::lastShownAlert()->isOpen(); },
                 kWait)) {
             return false;
         }
-        DialogUtilDesktop::lastShownAlert()->confirmButton()->press();
+        DialogUtil::lastShownAlert()->confirmButton()->press();
         return true;
     }
 
@@ -253,7 +250,7 @@ private Q_SLOTS:
         if (folder.isEmpty()) {
             QSKIP("ZENDRA_SHOT_DIR is not set");
         }
-        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
         QVERIFY(signIn);
         window()->resize(1280, 800);
         window()->show();
@@ -352,7 +349,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, account);
         QFETCH(bool, ticketMode);
-        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
         QVERIFY(signIn);
         window()->resize(1600, 1000);
         window()->show();
@@ -424,7 +421,7 @@ private Q_SLOTS:
         for (UserSettings section :
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
-            QPointer<OverlayLayer> layer = SettingsPageDesktop::show(mainPage(), section);
+            QPointer<OverlayLayer> layer = SettingsPage::show(mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

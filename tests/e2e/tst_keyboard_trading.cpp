@@ -35,7 +35,7 @@
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"
@@ -47,7 +47,7 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
@@ -158,7 +158,7 @@ bool tabInto(const QWidget *container, bool backwards = false)
 // an empty text when none is open.
 QString confirmWithEnter()
 {
-    MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+    MovableAlertBox *box = DialogUtil::lastShownAlert();
     if (!box || !box->isOpen()) {
         return {};
     }
@@ -268,7 +268,7 @@ private Q_SLOTS:
     void marketOrderModifyAndCloseByKeysOnly()
     {
         // ---- sign in: the fields in tab order, Enter starts it -------------------------
-        auto *signIn = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
         QVERIFY(signIn);
         QWidget *window = navigator()->window();
         window->resize(1600, 1000);

@@ -70,7 +70,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"
@@ -85,10 +85,10 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_desktop_widget.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/common_radio_widget.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/list_search_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -178,7 +178,7 @@ QStringList storedNames(const QJsonValue &list)
 
 bool boxOpen()
 {
-    MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+    MovableAlertBox *box = DialogUtil::lastShownAlert();
     return box && box->isOpen();
 }
 
@@ -186,7 +186,7 @@ bool boxOpen()
 // empty text when no box is open.
 QString confirmOpenBox()
 {
-    MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+    MovableAlertBox *box = DialogUtil::lastShownAlert();
     if (!box || !box->isOpen()) {
         return {};
     }
@@ -381,7 +381,7 @@ class TestTradingDay : public QObject
 
     bool signIn(const QString &account)
     {
-        auto *page = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(navigator()->currentPage());
         if (!page) {
             qWarning() << "no sign-in page";
             return false;
@@ -604,9 +604,9 @@ private Q_SLOTS:
         click(titleBar()->settingsButton());
         QTRY_VERIFY(titleBar()->settingsMenu());
         click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kSettingsRow));
-        SettingsPageDesktop *settings = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (settings = mainPage()->window()->findChild<SettingsPageDesktop *>()) != nullptr, kWait);
+        SettingsPage *settings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = mainPage()->window()->findChild<SettingsPage *>()) != nullptr,
+                                 kWait);
         const int chartItem = int(settings->menuList().indexOf(UserSettings::chart));
         QVERIFY(chartItem >= 0);
         click(settings->menu()->items().at(chartItem));
@@ -621,7 +621,7 @@ private Q_SLOTS:
             m_sim->backOffice().accountPreference(account).value(u"show_trade_level"_s).toString(), u"1"_s,
             kWait);
         QTRY_VERIFY(SettingsDataManager::instance().showTradeLevelsOrDefault());
-        QPointer<SettingsPageDesktop> open(settings);
+        QPointer<SettingsPage> open(settings);
         click(settings->topBar()->closeIcon());
         QTRY_VERIFY(!open);
 
@@ -690,14 +690,14 @@ private Q_SLOTS:
         // The fill is announced on every server (the MT gateway reports it
         // only as its deal): a toast with the price, and a trade message.
         const auto fillToast = [] {
-            for (const QString &text : ToastUtilsDesktop::messages()) {
+            for (const QString &text : ToastUtils::messages()) {
                 if (text.contains(u" Filled Bought "_s) && text.contains(u"EUR/USD at 1.0"_s)) {
                     return true;
                 }
             }
             return false;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(fillToast(), qPrintable(ToastUtilsDesktop::messages().join(u'|')), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(fillToast(), qPrintable(ToastUtils::messages().join(u'|')), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(account)) {
@@ -930,16 +930,16 @@ private Q_SLOTS:
         const QString firedText = alerts->alerts().first()->firedText();
         QVERIFY2(firedText.startsWith(u"GBP/USD "_s) && firedText.contains(u"> 1.275"_s),
                  qPrintable(firedText));
-        QTRY_VERIFY2(ToastUtilsDesktop::messages().contains(firedText),
-                     qPrintable(ToastUtilsDesktop::messages().join(u'|')));
-        QVERIFY(ToastUtilsDesktop::entry() && ToastUtilsDesktop::entry()->isVisible());
+        QTRY_VERIFY2(ToastUtils::messages().contains(firedText),
+                     qPrintable(ToastUtils::messages().join(u'|')));
+        QVERIFY(ToastUtils::entry() && ToastUtils::entry()->isVisible());
 
         // ---- to a linked account and back (MT gateways link no accounts)
         // -------------------------------------------------
         const auto switchTo = [&](const QString &login) {
             click(titleBar()->accountNameButton());
             QTRY_VERIFY(titleBar()->accountsOverlay());
-            auto *accounts = titleBar()->accountsOverlay()->content()->findChild<AccountListPageDesktop *>();
+            auto *accounts = titleBar()->accountsOverlay()->content()->findChild<AccountListPage *>();
             QVERIFY(accounts);
             QTRY_VERIFY_WITH_TIMEOUT(accounts->list()->filteredItems().contains(login), kWait);
             QListView *rows = accounts->list()->listView();
@@ -1006,7 +1006,7 @@ private Q_SLOTS:
         click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kLogoutRow));
         confirmOpenBox();
         QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
-        QVERIFY(qobject_cast<SignInPageDesktop *>(navigator()->currentPage()));
+        QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QCOMPARE(navigator()->depth(), 1);
         QVERIFY(!BusinessManager::instance().client());
         QVERIFY(!GlobalDataManager::instance().mainDataManager());
@@ -1033,17 +1033,15 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        const auto openOrderSettings = [&]() -> SettingsPageDesktop * {
+        const auto openOrderSettings = [&]() -> SettingsPage * {
             click(titleBar()->settingsButton());
             if (!QTest::qWaitFor([&] { return titleBar()->settingsMenu() != nullptr; }, kWait)) {
                 return nullptr;
             }
             click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kSettingsRow));
-            SettingsPageDesktop *page = nullptr;
+            SettingsPage *page = nullptr;
             if (!QTest::qWaitFor(
-                    [&] {
-                        return (page = mainPage()->window()->findChild<SettingsPageDesktop *>()) != nullptr;
-                    },
+                    [&] { return (page = mainPage()->window()->findChild<SettingsPage *>()) != nullptr; },
                     kWait)) {
                 return nullptr;
             }
@@ -1053,8 +1051,8 @@ private Q_SLOTS:
                        ? page
                        : nullptr;
         };
-        const auto close = [](SettingsPageDesktop *page) {
-            QPointer<SettingsPageDesktop> open(page);
+        const auto close = [](SettingsPage *page) {
+            QPointer<SettingsPage> open(page);
             click(page->topBar()->closeIcon());
             return QTest::qWaitFor([&] { return !open; }, kWait);
         };
@@ -1065,7 +1063,7 @@ private Q_SLOTS:
             click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kLogoutRow));
             confirmOpenBox();
             QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SignInPageDesktop *>(navigator()->currentPage()), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SignInPage *>(navigator()->currentPage()), kWait);
         };
         const auto stored = [&](const char *key) {
             return m_sim->backOffice().accountPreference(account).value(QLatin1String(key)).toString();
@@ -1073,7 +1071,7 @@ private Q_SLOTS:
 
         // ---- set in the settings window, with a price alert ------------------------------
         QVERIFY(signIn(account));
-        SettingsPageDesktop *page = openOrderSettings();
+        SettingsPage *page = openOrderSettings();
         QVERIFY(page);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
         click(order->stepper()->plusButton());

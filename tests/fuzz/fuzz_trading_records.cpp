@@ -64,10 +64,10 @@ const SymbolDict &dictionary()
 {
     static const SymbolDict dict = [] {
         SymbolDict d;
-        d._add(symbol("EUR/USD", SecurityType::FOR, 5, 100000));
-        d._add(symbol("USD/JPY", SecurityType::FOR, 3, 100000));
-        d._add(symbol("XAUUSD", SecurityType::FOR, 2, 100));
-        d._add(symbol("US30", SecurityType::CFD, 1, 1));
+        d.add(symbol("EUR/USD", SecurityType::FOR, 5, 100000));
+        d.add(symbol("USD/JPY", SecurityType::FOR, 3, 100000));
+        d.add(symbol("XAUUSD", SecurityType::FOR, 2, 100));
+        d.add(symbol("US30", SecurityType::CFD, 1, 1));
         return d;
     }();
     return dict;

@@ -4,7 +4,7 @@
 //   icon_contact_sheet [output.png] [name filter] [scale]
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -22,8 +22,8 @@ constexpr int kCellHeight = 96;
 
 void drawCell(QPainter &painter, const QRect &cell, const QString &path, const QString &name, int scale)
 {
-    const ThemeData dark = ThemesUtilsDesktop::darkTheme();
-    const ThemeData light = ThemesUtilsDesktop::lightTheme();
+    const ThemeData dark = ThemesUtils::darkTheme();
+    const ThemeData light = ThemesUtils::lightTheme();
     const bool isDark = name.contains(QLatin1String("_dark"));
     const bool isLight = name.contains(QLatin1String("_light"));
     if (isDark || isLight) {
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     const int rows = (int(paths.size()) + columns - 1) / columns;
     QImage sheet(columns * kCellWidth * scale, qMax(1, rows) * kCellHeight * scale,
                  QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(ThemesUtilsDesktop::darkTheme().dividerColor);
+    sheet.fill(ThemesUtils::darkTheme().dividerColor);
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < paths.size(); ++i) {

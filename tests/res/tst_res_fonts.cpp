@@ -1,8 +1,8 @@
 #include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/font_family_renamer.h"
-#include "res/text_styles_desktop.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
+#include "res/window_text_styles.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, drawnFamily);
-        const ThemeData theme = ThemesUtilsDesktop::darkTheme();
+        const ThemeData theme = ThemesUtils::darkTheme();
         const QFont font = theme.textTheme.bodyMedium->font();
         const QList<QRawFont> faces = drawingFaces(font, text);
         QVERIFY(!faces.isEmpty());

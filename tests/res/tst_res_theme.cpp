@@ -5,15 +5,15 @@
 #include "core/utils/aes_utils.h"
 #include "res/app_fonts.h"
 #include "res/button_styles.h"
-#include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "res/dimens.h"
 #include "res/double_ext.h"
 #include "res/text_styles.h"
-#include "res/text_styles_desktop.h"
-#include "res/themes_utils_desktop.h"
-#include "res/zd_color_desktop.h"
+#include "res/themes_utils.h"
+#include "res/window_button_styles.h"
+#include "res/window_text_styles.h"
+#include "res/zd_color.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QFETCH(ThemeColorGetter, get);
         QFETCH(QRgb, dark);
         QFETCH(QRgb, light);
-        QCOMPARE(rgba(get(ThemesUtilsDesktop::darkTheme())), dark);
-        QCOMPARE(rgba(get(ThemesUtilsDesktop::lightTheme())), light);
+        QCOMPARE(rgba(get(ThemesUtils::darkTheme())), dark);
+        QCOMPARE(rgba(get(ThemesUtils::lightTheme())), light);
     }
 
     // Text roles: colour, size and family per theme; sizes that differ
@@ -207,8 +207,8 @@ private Q_SLOTS:
         QFETCH(QRgb, lightColor);
         QFETCH(double, lightSize);
         QFETCH(QString, family);
-        const std::optional<TextStyle> dark = get(ThemesUtilsDesktop::darkTheme());
-        const std::optional<TextStyle> light = get(ThemesUtilsDesktop::lightTheme());
+        const std::optional<TextStyle> dark = get(ThemesUtils::darkTheme());
+        const std::optional<TextStyle> light = get(ThemesUtils::lightTheme());
         QVERIFY(dark && light);
         QCOMPARE(rgba(*dark->color), darkColor);
         QCOMPARE(*dark->fontSize, darkSize);
@@ -219,7 +219,7 @@ private Q_SLOTS:
             QCOMPARE(*style.fontWeight, 400);
             QCOMPARE(*style.height, 1.4);
             QCOMPARE(*style.letterSpacing, 0.0);
-            QCOMPARE(style.fontFamilyFallback, ThemesUtilsDesktop::fontFamilyFallback());
+            QCOMPARE(style.fontFamilyFallback, ThemesUtils::fontFamilyFallback());
         }
     }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
     // a text colour.
     void textColoursAreOpaque()
     {
-        for (const ThemeData &theme : {ThemesUtilsDesktop::darkTheme(), ThemesUtilsDesktop::lightTheme()}) {
+        for (const ThemeData &theme : {ThemesUtils::darkTheme(), ThemesUtils::lightTheme()}) {
             for (const TextThemeData *texts : {&theme.textTheme, &theme.primaryTextTheme}) {
                 for (const std::optional<TextStyle> &role :
                      {texts->displayLarge, texts->displayMedium, texts->displaySmall, texts->headlineLarge,
@@ -255,7 +255,7 @@ private Q_SLOTS:
 
     void primaryTextThemeLeavesTwoRolesUnset()
     {
-        for (const ThemeData &theme : {ThemesUtilsDesktop::darkTheme(), ThemesUtilsDesktop::lightTheme()}) {
+        for (const ThemeData &theme : {ThemesUtils::darkTheme(), ThemesUtils::lightTheme()}) {
             QVERIFY(!theme.primaryTextTheme.headlineLarge);
             QVERIFY(!theme.primaryTextTheme.headlineMedium);
             QVERIFY(theme.primaryTextTheme.headlineSmall);
@@ -287,12 +287,12 @@ private Q_SLOTS:
         QFETCH(StoredLanguage, stored);
         QFETCH(OptionalFamily, family);
         storeLanguage(stored);
-        QCOMPARE(ThemesUtilsDesktop::defaultFontFamily(), family);
+        QCOMPARE(ThemesUtils::defaultFontFamily(), family);
         // Both records read the stored language at every build.
-        QCOMPARE(ThemesUtilsDesktop::darkTheme().fontFamily, family);
-        QCOMPARE(ThemesUtilsDesktop::lightTheme().fontFamily, family);
+        QCOMPARE(ThemesUtils::darkTheme().fontFamily, family);
+        QCOMPARE(ThemesUtils::lightTheme().fontFamily, family);
         // The roles keep their own families whatever the language.
-        QCOMPARE(*ThemesUtilsDesktop::darkTheme().textTheme.titleSmall->fontFamily, AppFonts::robotoMedium);
+        QCOMPARE(*ThemesUtils::darkTheme().textTheme.titleSmall->fontFamily, AppFonts::robotoMedium);
         storeLanguage(std::nullopt);
     }
 
@@ -301,30 +301,30 @@ private Q_SLOTS:
         QTest::addColumn<ColorGetter>("get");
         QTest::addColumn<QRgb>("dark");
         QTest::addColumn<QRgb>("light");
-        QTest::addRow("thumbColor") << ColorGetter(&ZDColorDesktop::thumbColor) << QRgb(0x99777777)
+        QTest::addRow("thumbColor") << ColorGetter(&ZDColor::thumbColor) << QRgb(0x99777777)
                                     << QRgb(0x4D777777);
         QTest::addRow("primaryButtonTextColor")
-            << ColorGetter(&ZDColorDesktop::primaryButtonTextColor) << QRgb(0xFFFFFFFF) << QRgb(0xFFF7F7F9);
+            << ColorGetter(&ZDColor::primaryButtonTextColor) << QRgb(0xFFFFFFFF) << QRgb(0xFFF7F7F9);
         QTest::addRow("expandListHoverColor")
-            << ColorGetter(&ZDColorDesktop::expandListHoverColor) << QRgb(0xFF223033) << QRgb(0xFFE4E4EB);
+            << ColorGetter(&ZDColor::expandListHoverColor) << QRgb(0xFF223033) << QRgb(0xFFE4E4EB);
         QTest::addRow("primaryGreenColor")
-            << ColorGetter(&ZDColorDesktop::primaryGreenColor) << QRgb(0xFF33FF00) << QRgb(0xFF18B004);
+            << ColorGetter(&ZDColor::primaryGreenColor) << QRgb(0xFF33FF00) << QRgb(0xFF18B004);
         QTest::addRow("orderButtonHoverColor")
-            << ColorGetter(&ZDColorDesktop::orderButtonHoverColor) << QRgb(0xFF215870) << QRgb(0xFF1DA2BB);
+            << ColorGetter(&ZDColor::orderButtonHoverColor) << QRgb(0xFF215870) << QRgb(0xFF1DA2BB);
         QTest::addRow("otherSecondTextColor")
-            << ColorGetter(&ZDColorDesktop::otherSecondTextColor) << QRgb(0xFF666666) << QRgb(0xFF79798E);
+            << ColorGetter(&ZDColor::otherSecondTextColor) << QRgb(0xFF666666) << QRgb(0xFF79798E);
         QTest::addRow("otherLineColor")
-            << ColorGetter(&ZDColorDesktop::otherLineColor) << QRgb(0xFF222222) << QRgb(0xFFE7E7EE);
+            << ColorGetter(&ZDColor::otherLineColor) << QRgb(0xFF222222) << QRgb(0xFFE7E7EE);
         QTest::addRow("otherThirdTextColor")
-            << ColorGetter(&ZDColorDesktop::otherThirdTextColor) << QRgb(0xFFB9B9B9) << QRgb(0xFF505059);
+            << ColorGetter(&ZDColor::otherThirdTextColor) << QRgb(0xFFB9B9B9) << QRgb(0xFF505059);
         QTest::addRow("loadingBackgroundColor")
-            << ColorGetter(&ZDColorDesktop::loadingBackgroundColor) << QRgb(0xFF111111) << QRgb(0xFFDEDEE6);
+            << ColorGetter(&ZDColor::loadingBackgroundColor) << QRgb(0xFF111111) << QRgb(0xFFDEDEE6);
         QTest::addRow("copyrightColor")
-            << ColorGetter(&ZDColorDesktop::copyrightColor) << QRgb(0xFF313332) << QRgb(0xFF6A6A7A);
+            << ColorGetter(&ZDColor::copyrightColor) << QRgb(0xFF313332) << QRgb(0xFF6A6A7A);
         QTest::addRow("loadingProgressColor")
-            << ColorGetter(&ZDColorDesktop::loadingProgressColor) << QRgb(0x40295D71) << QRgb(0xFFE7E7EE);
+            << ColorGetter(&ZDColor::loadingProgressColor) << QRgb(0x40295D71) << QRgb(0xFFE7E7EE);
         QTest::addRow("themeTextStyle colour")
-            << ColorGetter([] { return *TextStylesDesktop::themeTextStyle().color; }) << QRgb(0xFF777777)
+            << ColorGetter([] { return *WindowTextStyles::themeTextStyle().color; }) << QRgb(0xFF777777)
             << QRgb(0xFF79798E);
     }
     void zdColorDesktop()
@@ -341,13 +341,13 @@ private Q_SLOTS:
     void namedTextStyles()
     {
         // The name says FFD91200; the style draws green.
-        QCOMPARE(rgba(*TextStylesDesktop::text12GreenFFD91200().color), QRgb(0xFF33FF00));
-        QCOMPARE(*TextStylesDesktop::text12GreenFFD91200().fontSize, 12.0);
-        QCOMPARE(rgba(*TextStylesDesktop::text14BlueFF33B5E6().color), QRgb(0xFF33B5E6));
-        QCOMPARE(rgba(*TextStylesDesktop::text16redFFFF0000().color), QRgb(0xFFFF0000));
-        QCOMPARE(*TextStylesDesktop::text16redFFFF0000().fontSize, 16.0);
-        QCOMPARE(*TextStylesDesktop::text15TrebuchetMSWhiteFFFFFFFF().fontFamily, AppFonts::trebuchetMs);
-        QCOMPARE(*TextStylesDesktop::text15TrebuchetMSWhiteFFFFFFFF().fontWeight, 400);
+        QCOMPARE(rgba(*WindowTextStyles::text12GreenFFD91200().color), QRgb(0xFF33FF00));
+        QCOMPARE(*WindowTextStyles::text12GreenFFD91200().fontSize, 12.0);
+        QCOMPARE(rgba(*WindowTextStyles::text14BlueFF33B5E6().color), QRgb(0xFF33B5E6));
+        QCOMPARE(rgba(*WindowTextStyles::text16redFFFF0000().color), QRgb(0xFFFF0000));
+        QCOMPARE(*WindowTextStyles::text16redFFFF0000().fontSize, 16.0);
+        QCOMPARE(*WindowTextStyles::text15TrebuchetMSWhiteFFFFFFFF().fontFamily, AppFonts::trebuchetMs);
+        QCOMPARE(*WindowTextStyles::text15TrebuchetMSWhiteFFFFFFFF().fontWeight, 400);
         // Compact styles leave weight and family to the text around them.
         const TextStyle &toast = TextStyles::text16WhiteFFF0F4FC();
         QCOMPARE(rgba(*toast.color), QRgb(0xFFF0F4FC));
@@ -359,7 +359,7 @@ private Q_SLOTS:
 
     void styleMakers()
     {
-        const TextStyle desktop = TextStylesDesktop::colorTextStyle(Qt::red, 13);
+        const TextStyle desktop = WindowTextStyles::colorTextStyle(Qt::red, 13);
         QCOMPARE(*desktop.fontWeight, 400);
         QCOMPARE(*desktop.fontFamily, AppFonts::robotoRegular);
         const TextStyle compact = TextStyles::colorTextStyle(Qt::red, 13);
@@ -378,8 +378,8 @@ private Q_SLOTS:
 
     void textStyleFont()
     {
-        TextStyle style = TextStylesDesktop::colorTextStyle(Qt::white, 13, AppFonts::robotoMedium)
-                              .withFontFamilyFallback(ThemesUtilsDesktop::fontFamilyFallback());
+        TextStyle style = WindowTextStyles::colorTextStyle(Qt::white, 13, AppFonts::robotoMedium)
+                              .withFontFamilyFallback(ThemesUtils::fontFamilyFallback());
         const QFont font = style.font();
         QCOMPARE(font.families(),
                  QStringList({AppFonts::robotoMedium, AppFonts::notoSansScRegular,
@@ -404,7 +404,7 @@ private Q_SLOTS:
     void blueButtonStyle()
     {
         CurrentTheme::instance().show(true);
-        const ButtonStyle dark = ButtonStylesDesktop::blueButtonStyle(300);
+        const ButtonStyle dark = WindowButtonStyles::blueButtonStyle(300);
         QCOMPARE(rgba(dark.background), QRgb(0xFF115877));
         QCOMPARE(rgba(dark.backgroundFor(true, true)), QRgb(0xFF115877));
         QCOMPARE(rgba(dark.backgroundFor(false, false)), QRgb(0xFF003D52));
@@ -416,27 +416,27 @@ private Q_SLOTS:
         QCOMPARE(*dark.textStyle.height, 1.25);
         QCOMPARE(rgba(*dark.textStyle.color), QRgb(0xFFFFFFFF));
         // Grey normal changes only the light theme.
-        const ButtonStyle darkGray = ButtonStylesDesktop::blueButtonStyle(300, {.isGrayNormal = true});
+        const ButtonStyle darkGray = WindowButtonStyles::blueButtonStyle(300, {.isGrayNormal = true});
         QCOMPARE(darkGray.background, dark.background);
         QCOMPARE(darkGray.backgroundDisabled, dark.backgroundDisabled);
         QCOMPARE(darkGray.foreground, dark.foreground);
 
         CurrentTheme::instance().show(false);
-        QCOMPARE(rgba(ButtonStylesDesktop::blueButtonStyle(300).background), QRgb(0xFF1DA2BB));
-        const ButtonStyle lightGray = ButtonStylesDesktop::blueButtonStyle(
-            120, {.borderRadius = 4, .height = 30, .isGrayNormal = true});
+        QCOMPARE(rgba(WindowButtonStyles::blueButtonStyle(300).background), QRgb(0xFF1DA2BB));
+        const ButtonStyle lightGray =
+            WindowButtonStyles::blueButtonStyle(120, {.borderRadius = 4, .height = 30, .isGrayNormal = true});
         QCOMPARE(rgba(lightGray.background), QRgb(0xFFB6B6D0));
         QCOMPARE(rgba(lightGray.foregroundFor(false)), QRgb(0xFFFFFFFF));
         QCOMPARE(lightGray.fixedSize, QSizeF(120, 30));
         QCOMPARE(lightGray.borderRadius, 4.0);
-        const TextStyle given = TextStylesDesktop::colorTextStyle(Qt::black, 12);
-        QCOMPARE(ButtonStylesDesktop::blueButtonStyle(100, {.btnTextStyle = given}).textStyle, given);
+        const TextStyle given = WindowTextStyles::colorTextStyle(Qt::black, 12);
+        QCOMPARE(WindowButtonStyles::blueButtonStyle(100, {.btnTextStyle = given}).textStyle, given);
     }
 
     void greyAndCompactButtonStyles()
     {
         CurrentTheme::instance().show(true);
-        const ButtonStyle grey = ButtonStylesDesktop::greyButtonStyle();
+        const ButtonStyle grey = WindowButtonStyles::greyButtonStyle();
         QCOMPARE(rgba(grey.background), QRgb(0xFF7C7C7C));
         QCOMPARE(rgba(grey.backgroundDisabled), QRgb(0xFFC0C0D4));
         QCOMPARE(grey.fixedSize, QSizeF(207, 47));
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(plainWidget.palette().color(QPalette::Window).rgba(), QRgb(0xFFF6F6FB));
         QCOMPARE(plainWidget.palette().color(QPalette::Disabled, QPalette::Text).rgba(), QRgb(0xFF79798E));
-        QCOMPARE(rgba(ZDColorDesktop::primaryGreenColor()), QRgb(0xFF18B004));
+        QCOMPARE(rgba(ZDColor::primaryGreenColor()), QRgb(0xFF18B004));
         QCOMPARE(DesktopImages::commonClose(),
                  QStringLiteral("assets/images/desktop_images/common_close_light.png"));
 
@@ -528,7 +528,7 @@ private Q_SLOTS:
         theme.show(true);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(QApplication::font().families().value(0), AppFonts::notoSansThaiRegular);
-        QCOMPARE(QApplication::font().families().mid(1), ThemesUtilsDesktop::fontFamilyFallback());
+        QCOMPARE(QApplication::font().families().mid(1), ThemesUtils::fontFamilyFallback());
 
         storeLanguage(QStringList{"en", "US"});
         theme.show(true);
@@ -541,11 +541,11 @@ private Q_SLOTS:
     void loadingOverlayFollowsTheFlag()
     {
         // No stored theme: the flag starts dark.
-        ThemesUtilsDesktop::configLoadingByTheme();
-        QCOMPARE(ThemesUtilsDesktop::loadingOverlayStyle(), LoadingOverlayStyle::dark);
+        ThemesUtils::configLoadingByTheme();
+        QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::dark);
         AppConfigs::instance().isDark = false;
-        ThemesUtilsDesktop::configLoadingByTheme();
-        QCOMPARE(ThemesUtilsDesktop::loadingOverlayStyle(), LoadingOverlayStyle::light);
+        ThemesUtils::configLoadingByTheme();
+        QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::light);
         // The overlay follows the flag, not the theme still on show.
         QVERIFY(CurrentTheme::isDark());
     }

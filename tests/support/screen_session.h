@@ -21,7 +21,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"
@@ -81,7 +81,7 @@ inline void type(SignCommonInputField *field, const QString &text)
 // sign-in page and presses the button, as a trader does.
 inline bool signIn(const SimBroker &sim, const QString &account)
 {
-    auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+    auto *page = qobject_cast<SignInPage *>(ZendraApp::current()->navigator()->currentPage());
     if (!page) {
         std::fprintf(stderr, "no sign-in page\n");
         return false;

@@ -24,7 +24,7 @@ inline SymbolPtr addSymbol(SymbolDict &dict, const QString &sym, SecurityType ty
     symbol->bid = bid;
     symbol->ask = ask;
     symbol->lotSize = lotSize;
-    dict._add(symbol);
+    dict.add(symbol);
     return symbol;
 }
 

@@ -37,7 +37,7 @@ inline QList<SymbolPtr> loadNativeSymbols(const JsonObject &reply, SymbolDict &d
     const JsonArray entries = reply.array("CfgSymAry");
     for (qsizetype i = 0; i < entries.size(); ++i) {
         auto symbol = std::make_shared<Symbol>(int(i), entries.objectAt(i, "CfgSymAry"));
-        dict._add(symbol);
+        dict.add(symbol);
         list.append(symbol);
     }
     return list;
@@ -51,7 +51,7 @@ inline QList<SymbolPtr> loadMtSymbols(const JsonObject &reply, SymbolDict &dict,
     for (qsizetype i = 0; i < entries.size(); ++i) {
         auto symbol = std::make_shared<Symbol>(
             Symbol::fromMT(int(i), entries.objectAt(i, "ConSymbolAry"), quotes, serverVersion));
-        dict._add(symbol);
+        dict.add(symbol);
         list.append(symbol);
     }
     return list;

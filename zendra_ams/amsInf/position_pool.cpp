@@ -4,7 +4,7 @@
 #include "zendra_mds/business/symbol_dict.h"
 
 PositionPool::PositionPool(AccountPool *accountPool)
-    : _accountPool(accountPool)
+    : m_accountPool(accountPool)
 {}
 
 PositionPtr PositionPool::findPosition(const QList<PositionPtr> &list, const QString &sym) const
@@ -61,7 +61,7 @@ void PositionPool::placeTicket(const TicketPtr &held, const Ticket &ticket)
     position->sym = ticket.sym;
     position->acct = ticket.acct;
     if (made) {
-        position->convSymbol = _getAssetToCCYSymbol(position->symbol, position->acct);
+        position->convSymbol = getAssetToCCYSymbol(position->symbol, position->acct);
     }
     if (held && held->totalPL == 0 && held->symbol) {
         held->onQuote(held->symbol->bid, held->symbol->ask, getSymToAccountCCYRate(held->symbol, held->acct));
@@ -88,7 +88,7 @@ void PositionPool::onNetPosition(const NetPosition &np, bool isRequest)
         }
     }
     position->onNetPosition(np);
-    position->convSymbol = _getAssetToCCYSymbol(position->symbol, position->acct);
+    position->convSymbol = getAssetToCCYSymbol(position->symbol, position->acct);
     if (const auto *accountTickets = ticketsByAccount.find(np.acct)) {
         for (const TicketPtr &ticket : accountTickets->values()) {
             placeTicket(ticket, *ticket);
@@ -229,10 +229,10 @@ void PositionPool::onQuote(const SymbolPtr &symbol, double bid, double ask)
 
 void PositionPool::updatePositionToAccount(const Position &position)
 {
-    if (!_accountPool) {
+    if (!m_accountPool) {
         return;
     }
-    const AccountInfoPtr account = _accountPool->getAccount(position.acct);
+    const AccountInfoPtr account = m_accountPool->getAccount(position.acct);
     const QList<PositionPtr> *list = positionsByAccount.find(position.acct);
     if (!account || !list) {
         return;
@@ -242,7 +242,7 @@ void PositionPool::updatePositionToAccount(const Position &position)
         unrealized += each->unrealizedPL;
     }
     account->calculated.unrealizedPL = unrealized;
-    _accountPool->updateAccountValues(*account);
+    m_accountPool->updateAccountValues(*account);
 }
 
 void PositionPool::mtValueUpdateByTickets()
@@ -255,13 +255,13 @@ void PositionPool::mtValueUpdateByTickets()
 
 double PositionPool::getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const
 {
-    return _accountPool ? _accountPool->getSymToAccountCCYRate(symbol, acct) : 1;
+    return m_accountPool ? m_accountPool->getSymToAccountCCYRate(symbol, acct) : 1;
 }
 
-SymbolPtr PositionPool::_getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const
+SymbolPtr PositionPool::getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const
 {
     const QString asset = symbol ? symbol->termCCY : QString();
-    const AccountInfoPtr account = _accountPool ? _accountPool->getAccount(acct) : nullptr;
+    const AccountInfoPtr account = m_accountPool ? m_accountPool->getAccount(acct) : nullptr;
     if (!account) {
         return nullptr;
     }
@@ -269,7 +269,7 @@ SymbolPtr PositionPool::_getAssetToCCYSymbol(const SymbolPtr &symbol, const QStr
     if (asset == accountCcy) {
         return symbol;
     }
-    const SymbolDict *dict = _accountPool->symDict;
+    const SymbolDict *dict = m_accountPool->symDict;
     if (!dict) {
         return nullptr;
     }

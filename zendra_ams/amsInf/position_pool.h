@@ -54,7 +54,7 @@ public:
     void mtValueUpdateByTickets();
 
     double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const override;
-    SymbolPtr _getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
+    SymbolPtr getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
 
     void clearMapTickets();
     void clearMapPositions();
@@ -67,7 +67,7 @@ private:
     // Puts a stored ticket (nullptr for a DEL) into its position.
     void placeTicket(const TicketPtr &held, const Ticket &ticket);
 
-    AccountPool *_accountPool;
+    AccountPool *m_accountPool;
     InsertionMap<QString, QList<PositionPtr>> positionsByAccount;
     InsertionMap<QString, InsertionMap<QString, TicketPtr>> ticketsByAccount;
 };

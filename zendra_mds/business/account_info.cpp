@@ -93,7 +93,7 @@ AccountInfo::AccountInfo(const JsonObject &reply)
     login = settingObject.text("login");
     setting = AcctSetting(settingObject);
     value = AcctValue(reply.object("AcctVal"));
-    _parseLinkedAcct(reply);
+    parseLinkedAcct(reply);
     profile = Profile(reply.object("Profile"));
 }
 
@@ -109,7 +109,7 @@ AccountInfo AccountInfo::fromMT(const JsonObject &reply)
     return info;
 }
 
-void AccountInfo::_parseLinkedAcct(const JsonObject &reply)
+void AccountInfo::parseLinkedAcct(const JsonObject &reply)
 {
     const QList<LinkedAccount> accounts =
         reply.array("LinkedAccts").mapObjects("LinkedAccts", &LinkedAccount::from);

@@ -104,7 +104,7 @@ struct AccountInfo
     void clear();
 
 private:
-    void _parseLinkedAcct(const JsonObject &reply);
+    void parseLinkedAcct(const JsonObject &reply);
 };
 
 using AccountInfoPtr = std::shared_ptr<AccountInfo>;

@@ -185,9 +185,9 @@ void BasicBizHandler::onQuoteMessage(QuoteFrameReader::Message &message, Handlin
     }
     message.data.rtMs = frameTimeMs();
     if (message.depth) {
-        _onDepth(std::make_shared<MarketData>(std::move(message.data)));
+        onDepth(std::make_shared<MarketData>(std::move(message.data)));
     } else {
-        _onQuote(message.data);
+        onQuote(message.data);
     }
 }
 
@@ -292,9 +292,9 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
             handling.ackWanted = lastMsg;
         }
         if (type == "Q") {
-            _onWsQ(handling.body);
+            onWsQ(handling.body);
         } else {
-            _onWsMD(handling.body);
+            onWsMD(handling.body);
         }
         return;
     }
@@ -344,7 +344,7 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         return;
     }
     if (type == "Login") {
-        _onWsLogin(message);
+        onWsLogin(message);
         return;
     }
     if (type == "ServerStatus") {
@@ -359,11 +359,11 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         return;
     }
     if (type == "GetAcctInfo") {
-        _onWsGetAcctInfo(message);
+        onWsGetAcctInfo(message);
         return;
     }
     if (type == "SymListReq" || type == "SymList") {
-        _onWsSymListReq(message);
+        onWsSymListReq(message);
         return;
     }
     if (type == "NetPosReq") {
@@ -404,15 +404,15 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         return;
     }
     if (type == "ExecRp") {
-        _onWsExecRp(message);
+        onWsExecRp(message);
         return;
     }
     if (type == "OrdCxlRej") {
-        _onWsOrdCxlRej(message);
+        onWsOrdCxlRej(message);
         return;
     }
     if (type == "Reject") {
-        _onReject(message, errInfo);
+        onReject(message, errInfo);
         return;
     }
     if (type == "ChartHisReq") {
@@ -420,15 +420,15 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         return;
     }
     if (type == "TradeHisReq") {
-        _onWsTradeHisReq(message);
+        onWsTradeHisReq(message);
         return;
     }
     if (type == "DepoWthd") {
-        _onWsDepoWthd(message);
+        onWsDepoWthd(message);
         return;
     }
     if (type == "UpdateAcctInfo") {
-        _onWsUpdateAcctInfo(message);
+        onWsUpdateAcctInfo(message);
         return;
     }
     if (type == "Calendar" || type == "Margin Call") {
@@ -446,7 +446,7 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
         callback->onMarketData(ReqConfirmInfo::fromJson(message.object("RequestInfo")));
         return;
     }
-    _unhandledWsMsg(QString::fromUtf8(type.data(), qsizetype(type.size())), message);
+    unhandledWsMsg(QString::fromUtf8(type.data(), qsizetype(type.size())), message);
 }
 
 void BasicBizHandler::reportFailure(const QString &error, QByteArrayView text)
@@ -536,7 +536,7 @@ QStringList BasicBizHandler::getAvailableDomainsForAccount(const QString &login)
     return account ? account->availableDomains() : QStringList();
 }
 
-void BasicBizHandler::_onWsLogin(const JsonObject &reply)
+void BasicBizHandler::onWsLogin(const JsonObject &reply)
 {
     loginStatus = ConnectionStatus::loginDone;
     initDone = false;
@@ -556,7 +556,7 @@ void BasicBizHandler::_onWsLogin(const JsonObject &reply)
     }
 }
 
-void BasicBizHandler::_onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account)
+void BasicBizHandler::onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account)
 {
     if (const std::optional<JsonObject> cfg = reply.optObject("CfgCommon")) {
         serverInfo = ServerInfo(*cfg);
@@ -564,10 +564,10 @@ void BasicBizHandler::_onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoP
     account = std::make_shared<AccountInfo>(reply);
 }
 
-void BasicBizHandler::_onWsGetAcctInfo(const JsonObject &reply)
+void BasicBizHandler::onWsGetAcctInfo(const JsonObject &reply)
 {
     AccountInfoPtr account;
-    _onWsGetAcctInfoRead(reply, account);
+    onWsGetAcctInfoRead(reply, account);
     accounts.insert(account->login, account);
     currentAccount = account->login;
 
@@ -594,7 +594,7 @@ void BasicBizHandler::_onWsGetAcctInfo(const JsonObject &reply)
     }
 }
 
-void BasicBizHandler::_onWsSymListReq(const JsonObject &message)
+void BasicBizHandler::onWsSymListReq(const JsonObject &message)
 {
     const std::optional<JsonArray> list = message.optArray("CfgSymAry");
     if (!list) {
@@ -605,12 +605,12 @@ void BasicBizHandler::_onWsSymListReq(const JsonObject &message)
     list->forEachObject("CfgSymAry", [this, &symbols](const JsonObject &item) {
         auto symbol = std::make_shared<Symbol>(int(symbols.size()), item);
         symbols.append(symbol);
-        m_symDict->_add(symbol);
+        m_symDict->add(symbol);
     });
-    _onSymbolList(symbols);
+    onSymbolList(symbols);
 }
 
-void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
+void BasicBizHandler::onSymbolList(const QList<SymbolPtr> &symbols)
 {
     m_mds->clear();
     m_mds->onSymbolList(symbols);
@@ -622,12 +622,12 @@ void BasicBizHandler::_onSymbolList(const QList<SymbolPtr> &symbols)
 
 // ---- quotes -------------------------------------------------------------------
 
-void BasicBizHandler::_onWsQ(const JsonValue &quote)
+void BasicBizHandler::onWsQ(const JsonValue &quote)
 {
-    _onQuote(MarketData::fromL1Value(quote, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs()));
+    onQuote(MarketData::fromL1Value(quote, *m_symDict, mtVer, serverInfo.srvTz, frameTimeMs()));
 }
 
-void BasicBizHandler::_onQuote(const MarketData &data)
+void BasicBizHandler::onQuote(const MarketData &data)
 {
     if (!data.symbol) {
         return;
@@ -636,7 +636,7 @@ void BasicBizHandler::_onQuote(const MarketData &data)
     MarketDataService::SymInfo *info = m_mds->symInfo(*data.symbol);
     if (info && info->l2Count > 0) {
         if (!enableL2) {
-            _onMarketData(std::make_shared<MarketData>(data));
+            onMarketData(std::make_shared<MarketData>(data));
         } else if (mtVer > 0) {
             if (info->lastData) {
                 info->lastData->updateOcHl(data);
@@ -652,12 +652,12 @@ void BasicBizHandler::_onQuote(const MarketData &data)
     m_bizMsgHandler->onMarketData(data);
 }
 
-void BasicBizHandler::_onWsMD(const JsonValue &depth)
+void BasicBizHandler::onWsMD(const JsonValue &depth)
 {
-    _onDepth(std::make_shared<MarketData>(MarketData::fromL2Value(depth, *m_symDict, mtVer, frameTimeMs())));
+    onDepth(std::make_shared<MarketData>(MarketData::fromL2Value(depth, *m_symDict, mtVer, frameTimeMs())));
 }
 
-void BasicBizHandler::_onDepth(const std::shared_ptr<MarketData> &data)
+void BasicBizHandler::onDepth(const std::shared_ptr<MarketData> &data)
 {
     if (!data->symbol) {
         return;
@@ -668,10 +668,10 @@ void BasicBizHandler::_onDepth(const std::shared_ptr<MarketData> &data)
             data->updateOcHl(*info->lastData);
         }
     }
-    _onMarketData(data);
+    onMarketData(data);
 }
 
-void BasicBizHandler::_onMarketData(const std::shared_ptr<MarketData> &data)
+void BasicBizHandler::onMarketData(const std::shared_ptr<MarketData> &data)
 {
     m_mds->onMarketData(data);
     if (m_ams) {
@@ -682,7 +682,7 @@ void BasicBizHandler::_onMarketData(const std::shared_ptr<MarketData> &data)
 
 // ---- orders, executions, money --------------------------------------------------
 
-void BasicBizHandler::_onWsExecRp(const JsonObject &envelope)
+void BasicBizHandler::onWsExecRp(const JsonObject &envelope)
 {
     const ExecutionAllData bundle = ExecutionAllData::from(envelope, *m_symDict);
     BizMsgHandler *callback = m_bizMsgHandler.get();
@@ -757,7 +757,7 @@ void BasicBizHandler::applyAccountValues(const AcctValue &value)
     m_bizMsgHandler->onAccountInfo(info, false);
 }
 
-KorrinErrInfo BasicBizHandler::_onWsOrdCxlRej(const JsonObject &message)
+KorrinErrInfo BasicBizHandler::onWsOrdCxlRej(const JsonObject &message)
 {
     const KorrinErrInfo errInfo = KorrinErrInfo::fromKorrin6OrdRej(message.optObject("ErrInfo"));
     std::optional<KorrinOrdRejInfo> reject;
@@ -772,14 +772,14 @@ KorrinErrInfo BasicBizHandler::_onWsOrdCxlRej(const JsonObject &message)
     return errInfo;
 }
 
-void BasicBizHandler::_onReject(const JsonObject &, const std::optional<KorrinErrInfo> &errInfo)
+void BasicBizHandler::onReject(const JsonObject &, const std::optional<KorrinErrInfo> &errInfo)
 {
     if (errInfo && errInfo->code != errCode(Korrin6ErrCode::unsupportedMsg)) {
         m_bizMsgHandler->onRejectData(*errInfo);
     }
 }
 
-void BasicBizHandler::_onWsTradeHisReq(const JsonObject &envelope)
+void BasicBizHandler::onWsTradeHisReq(const JsonObject &envelope)
 {
     const TradeHistoryRequest request = TradeHistoryRequest::from(envelope.requiredObject("TradeHisReq"));
     QList<ExecutionReport> reports;
@@ -792,7 +792,7 @@ void BasicBizHandler::_onWsTradeHisReq(const JsonObject &envelope)
     m_bizMsgHandler->onTradeHistory(request, reports);
 }
 
-void BasicBizHandler::_onWsDepoWthd(const JsonObject &envelope)
+void BasicBizHandler::onWsDepoWthd(const JsonObject &envelope)
 {
     if (!envelope.containsKey("AcctVal")) {
         return;
@@ -812,7 +812,7 @@ void BasicBizHandler::_onWsDepoWthd(const JsonObject &envelope)
     m_bizMsgHandler->depositedWithdrawn(currency, txTime, account, type, value);
 }
 
-void BasicBizHandler::_onWsUpdateAcctInfo(const JsonObject &message)
+void BasicBizHandler::onWsUpdateAcctInfo(const JsonObject &message)
 {
     const QString login = message.requiredText("Login");
     const AccountInfoPtr info = m_ams ? m_ams->getAccountInfo(login) : nullptr;
@@ -829,7 +829,7 @@ void BasicBizHandler::_onWsUpdateAcctInfo(const JsonObject &message)
     m_bizMsgHandler->onAccountInfo(info, false);
 }
 
-void BasicBizHandler::_unhandledWsMsg(const QString &, const JsonObject &)
+void BasicBizHandler::unhandledWsMsg(const QString &, const JsonObject &)
 {
     // The own server sends nothing else that the client acts on ("Echo" among them).
 }
@@ -893,7 +893,7 @@ void BasicBizHandler::dealWithErrInfo(const std::optional<KorrinErrInfo> &errInf
         }
         break;
     case Korrin6ErrCode::wrongValueInMsg:
-        if (errInfo->hint == QStringLiteral("Tok") && connected && !_checkWhetherToLoginBO()) {
+        if (errInfo->hint == QStringLiteral("Tok") && connected && !checkWhetherToLoginBO()) {
             reLogin();
         }
         break;
@@ -923,7 +923,7 @@ void BasicBizHandler::dealWithErrInfo(const std::optional<KorrinErrInfo> &errInf
     }
 }
 
-bool BasicBizHandler::_checkWhetherToLoginBO()
+bool BasicBizHandler::checkWhetherToLoginBO()
 {
     const QDateTime now = AppClock::current().currentDateTime();
     if (tokErrorTime && tokErrorTime->secsTo(now) < 15) {

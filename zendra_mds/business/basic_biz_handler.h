@@ -158,30 +158,30 @@ protected:
     void acknowledge(int delay);
 
     // Handlers the MT dialect replaces.
-    virtual void _onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account);
-    virtual void _onWsSymListReq(const JsonObject &message);
-    virtual void _onWsExecRp(const JsonObject &envelope);
-    virtual void _onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo);
-    virtual void _unhandledWsMsg(const QString &type, const JsonObject &message);
+    virtual void onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account);
+    virtual void onWsSymListReq(const JsonObject &message);
+    virtual void onWsExecRp(const JsonObject &envelope);
+    virtual void onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo);
+    virtual void unhandledWsMsg(const QString &type, const JsonObject &message);
 
     // The quote bookkeeping starts again from the new list; the login completes.
-    void _onSymbolList(const QList<SymbolPtr> &symbols);
-    void _onWsLogin(const JsonObject &reply);
-    void _onWsGetAcctInfo(const JsonObject &reply);
-    void _onWsQ(const JsonValue &quote);
-    void _onWsMD(const JsonValue &depth);
-    void _onQuote(const MarketData &data);
+    void onSymbolList(const QList<SymbolPtr> &symbols);
+    void onWsLogin(const JsonObject &reply);
+    void onWsGetAcctInfo(const JsonObject &reply);
+    void onWsQ(const JsonValue &quote);
+    void onWsMD(const JsonValue &depth);
+    void onQuote(const MarketData &data);
     // Built where the quote bookkeeping keeps it: every depth update is kept.
-    void _onDepth(const std::shared_ptr<MarketData> &data);
-    void _onMarketData(const std::shared_ptr<MarketData> &data);
-    KorrinErrInfo _onWsOrdCxlRej(const JsonObject &message);
-    void _onWsTradeHisReq(const JsonObject &envelope);
-    void _onWsDepoWthd(const JsonObject &envelope);
-    void _onWsUpdateAcctInfo(const JsonObject &message);
+    void onDepth(const std::shared_ptr<MarketData> &data);
+    void onMarketData(const std::shared_ptr<MarketData> &data);
+    KorrinErrInfo onWsOrdCxlRej(const JsonObject &message);
+    void onWsTradeHisReq(const JsonObject &envelope);
+    void onWsDepoWthd(const JsonObject &envelope);
+    void onWsUpdateAcctInfo(const JsonObject &message);
     void applyAccountValues(const AcctValue &value);
 
     // Token errors twice within 15 s sign in to the back office instead.
-    bool _checkWhetherToLoginBO();
+    bool checkWhetherToLoginBO();
     void reLogin();
     void forceLogout(const KorrinErrInfo &errInfo);
     void logErrInfo(const KorrinErrInfo &errInfo, const QVariantMap &messageMap, const QString &msgType);

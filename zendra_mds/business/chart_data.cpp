@@ -112,7 +112,7 @@ ChartBar::ChartBar()
     : time(Util::yearZero(true))
 {}
 
-QDateTime ChartBar::_parseTime(const std::optional<QString> &text)
+QDateTime ChartBar::parseTime(const std::optional<QString> &text)
 {
     if (!text || text->size() < 19) {
         return Util::yearZero(true);
@@ -134,7 +134,7 @@ ChartBar ChartBar::from(const JsonObject &object)
 {
     ChartBar bar;
     readValues(bar, object);
-    bar.time = _parseTime(object.optText("t"));
+    bar.time = parseTime(object.optText("t"));
     return bar;
 }
 

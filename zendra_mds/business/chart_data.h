@@ -55,7 +55,7 @@ struct ChartBar
     static ChartBar from(const JsonObject &object);
     // MT bar; "t" is seconds in server time, shifted back by shiftMs.
     static ChartBar fromMT(const JsonObject &object, qint64 shiftMs);
-    static QDateTime _parseTime(const std::optional<QString> &text);
+    static QDateTime parseTime(const std::optional<QString> &text);
 
     bool isEmpty() const;
     // "time" (ms since the epoch), "open", "high", "low", "close", "volume".

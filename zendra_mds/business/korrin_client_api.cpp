@@ -130,14 +130,14 @@ BizApiRet3 KorrinClientAPI::refused(const QString &reason)
     return BizApiRet3{false, reason, {}};
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::_signAndPostRequest(QByteArray raw, QString frm,
-                                                             std::optional<QString> password,
-                                                             bool requiresLoginFirst,
-                                                             HttpResponseType responseType)
+QCoro::Task<BizApiRet3> KorrinClientAPI::signAndPostRequest(QByteArray raw, QString frm,
+                                                            std::optional<QString> password,
+                                                            bool requiresLoginFirst,
+                                                            HttpResponseType responseType)
 {
     if (!m_encryptor) {
         BizApiRet3 plain =
-            co_await _postRequest(std::move(raw), std::move(frm), requiresLoginFirst, responseType);
+            co_await postRequest(std::move(raw), std::move(frm), requiresLoginFirst, responseType);
         co_return plain;
     }
     // The signer is held for the whole call, whatever happens to this object.
@@ -165,12 +165,12 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::_signAndPostRequest(QByteArray raw, QSt
     if (!body.ok()) {
         co_return refused(body.error);
     }
-    BizApiRet3 result = co_await _postRequest(body.text, std::move(frm), requiresLoginFirst, responseType);
+    BizApiRet3 result = co_await postRequest(body.text, std::move(frm), requiresLoginFirst, responseType);
     co_return result;
 }
 
-QCoro::Task<BizApiRet3> KorrinClientAPI::_postRequest(QByteArray body, QString frm, bool requiresLoginFirst,
-                                                      HttpResponseType responseType)
+QCoro::Task<BizApiRet3> KorrinClientAPI::postRequest(QByteArray body, QString frm, bool requiresLoginFirst,
+                                                     HttpResponseType responseType)
 {
     if (!m_basicBiz || !m_clientComm) {
         co_return customErrorBizApiRet3(QStringLiteral("The client has been stopped."));
@@ -290,7 +290,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::postBody(const JsonWriter &writer, QStr
     if (!body.ok()) {
         co_return refused(body.error);
     }
-    BizApiRet3 result = co_await _postRequest(body.text, std::move(frm));
+    BizApiRet3 result = co_await postRequest(body.text, std::move(frm));
     co_return result;
 }
 
@@ -300,7 +300,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::signAndPostBody(const JsonWriter &write
     if (!body.ok()) {
         co_return refused(body.error);
     }
-    BizApiRet3 result = co_await _signAndPostRequest(body.text);
+    BizApiRet3 result = co_await signAndPostRequest(body.text);
     co_return result;
 }
 
@@ -334,7 +334,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::login(QString account, QString password
     }
     QPointer<KorrinClientAPI> self(this);
     BizApiRet3 result =
-        co_await _signAndPostRequest(request.text, frm, password, false, HttpResponseType::stream);
+        co_await signAndPostRequest(request.text, frm, password, false, HttpResponseType::stream);
     if (!result.success || !self) {
         co_return result;
     }
@@ -821,7 +821,7 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::importCertificate(QString transferPassw
     if (!body.ok()) {
         co_return refused(body.error);
     }
-    BizApiRet3 result = co_await _postRequest(body.text, QString(), false);
+    BizApiRet3 result = co_await postRequest(body.text, QString(), false);
     co_return result;
 }
 

@@ -81,12 +81,12 @@ public:
     void wsCallbackHaveReceivePongMsg();
 
     // ---- posting ----------------------------------------------------------------
-    QCoro::Task<BizApiRet3> _signAndPostRequest(QByteArray raw, QString frm = {},
-                                                std::optional<QString> password = std::nullopt,
-                                                bool requiresLoginFirst = true,
-                                                HttpResponseType responseType = HttpResponseType::json);
-    QCoro::Task<BizApiRet3> _postRequest(QByteArray body, QString frm = {}, bool requiresLoginFirst = true,
-                                         HttpResponseType responseType = HttpResponseType::json);
+    QCoro::Task<BizApiRet3> signAndPostRequest(QByteArray raw, QString frm = {},
+                                               std::optional<QString> password = std::nullopt,
+                                               bool requiresLoginFirst = true,
+                                               HttpResponseType responseType = HttpResponseType::json);
+    QCoro::Task<BizApiRet3> postRequest(QByteArray body, QString frm = {}, bool requiresLoginFirst = true,
+                                        HttpResponseType responseType = HttpResponseType::json);
     static BizApiRet3 customErrorBizApiRet3(const QString &error = {});
     static BizApiRet3 customSuccessBizApiRet3();
 

@@ -201,10 +201,10 @@ MarketData MarketData::fromL1Value(const JsonValue &quoteValue, const SymbolDict
         data.asks.append(levelOf(*ask));
     }
     if (serverVersion > 0) {
-        data._oChlMT(quote);
+        data.oChlMT(quote);
         data.stMs = Util::epochMsFromSeconds(quote.requiredNumber(kTime), qint64(srvTzMinutes) * 60000);
     } else {
-        data._oChl(quote);
+        data.oChl(quote);
         data.stMs = Util::parseTimeMs(quote.utf8(kTime));
     }
     return data;
@@ -225,12 +225,12 @@ MarketData MarketData::fromL2Value(const JsonValue &depthValue, const SymbolDict
         return data;
     }
     if (serverVersion > 0) {
-        data._oChlMT(depth);
+        data.oChlMT(depth);
     } else {
-        data._oChl(depth);
+        data.oChl(depth);
     }
-    _toEntry(depth.array(kBid), data.bids);
-    _toEntry(depth.array(kAsk), data.asks);
+    toEntry(depth.array(kBid), data.bids);
+    toEntry(depth.array(kAsk), data.asks);
     data.stMs = Util::parseTimeMs(depth.utf8(kTime));
     return data;
 }
@@ -269,7 +269,7 @@ QString MarketData::levelTag(std::string_view utf8)
     return entry.text;
 }
 
-void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
+void MarketData::toEntry(const JsonArray &list, MDEntries &target)
 {
     target.reserve(target.size() + list.size());
     list.forEachObject("depth level", [&target](const JsonObject &level) {
@@ -283,7 +283,7 @@ void MarketData::_toEntry(const JsonArray &list, MDEntries &target)
 }
 
 template<typename Members>
-void MarketData::_oChl(const Members &members)
+void MarketData::oChl(const Members &members)
 {
     h = members.optNumber(kHigh);
     l = members.optNumber(kLow);
@@ -292,7 +292,7 @@ void MarketData::_oChl(const Members &members)
 }
 
 template<typename Members>
-void MarketData::_oChlMT(const Members &members)
+void MarketData::oChlMT(const Members &members)
 {
     const auto day = members.optObject(kDay);
     if (!day) {

@@ -84,7 +84,7 @@ struct MarketData
     // values as null, times as ISO 8601 UTC text.
     QByteArray toJson() const;
 
-    static void _toEntry(const JsonArray &list, MDEntries &target);
+    static void toEntry(const JsonArray &list, MDEntries &target);
     // A depth level's tag: levels repeat a handful of tags ("LP1"), so one
     // shared text per tag saves an allocation and a conversion per level.
     static QString levelTag(std::string_view utf8);
@@ -92,7 +92,7 @@ struct MarketData
 private:
     // Day values of the quote or depth object, read by the parsers above.
     template<typename Members>
-    void _oChl(const Members &members);
+    void oChl(const Members &members);
     template<typename Members>
-    void _oChlMT(const Members &members);
+    void oChlMT(const Members &members);
 };

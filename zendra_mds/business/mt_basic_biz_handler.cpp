@@ -22,13 +22,13 @@ KorrinErrInfo MTBasicBizHandler::readErrInfo(const std::optional<JsonObject> &ob
     return KorrinErrInfo::fromKorrinMT(object);
 }
 
-void MTBasicBizHandler::_onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account)
+void MTBasicBizHandler::onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account)
 {
     serverInfo = ServerInfo::fromMT(reply);
     account = std::make_shared<AccountInfo>(AccountInfo::fromMT(reply));
 }
 
-void MTBasicBizHandler::_onWsSymListReq(const JsonObject &message)
+void MTBasicBizHandler::onWsSymListReq(const JsonObject &message)
 {
     const std::optional<JsonArray> list = message.optArray("ConSymbolAry");
     if (!list) {
@@ -40,12 +40,12 @@ void MTBasicBizHandler::_onWsSymListReq(const JsonObject &message)
     list->forEachObject("ConSymbolAry", [this, &symbols, &quotes](const JsonObject &item) {
         auto symbol = std::make_shared<Symbol>(Symbol::fromMT(int(symbols.size()), item, quotes, mtVer));
         symbols.append(symbol);
-        m_symDict->_add(symbol);
+        m_symDict->add(symbol);
     });
-    _onSymbolList(symbols);
+    onSymbolList(symbols);
 }
 
-void MTBasicBizHandler::_onWsExecRp(const JsonObject &envelope)
+void MTBasicBizHandler::onWsExecRp(const JsonObject &envelope)
 {
     const std::optional<QString> methodText = envelope.optText("Method");
     const Method method = methodFrom(methodText.value_or(QString()));
@@ -90,7 +90,7 @@ void MTBasicBizHandler::_onWsExecRp(const JsonObject &envelope)
     }
 }
 
-void MTBasicBizHandler::_onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo)
+void MTBasicBizHandler::onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo)
 {
     if (!errInfo || errInfo->code == errCode(KorrinMTErrCode::UNSUPT_MSGTYPE)) {
         return;
@@ -110,7 +110,7 @@ void MTBasicBizHandler::_onReject(const JsonObject &message, const std::optional
     m_bizMsgHandler->onRejectData(*errInfo);
 }
 
-void MTBasicBizHandler::_unhandledWsMsg(const QString &type, const JsonObject &message)
+void MTBasicBizHandler::unhandledWsMsg(const QString &type, const JsonObject &message)
 {
     if (type == QLatin1String("ChartHisData")) {
         const ChartData chart = ChartData::fromMT(message, qint64(serverInfo.srvTz) * 60000);
@@ -119,11 +119,11 @@ void MTBasicBizHandler::_unhandledWsMsg(const QString &type, const JsonObject &m
         return;
     }
     if (type == QLatin1String("TradeRecord")) {
-        _onTradeRecord(message);
+        onTradeRecord(message);
     }
 }
 
-void MTBasicBizHandler::_onTradeRecord(const JsonObject &envelope)
+void MTBasicBizHandler::onTradeRecord(const JsonObject &envelope)
 {
     const JsonObject echo = envelope.object("TradeHisReq");
     const MtTradeRecord record = MtTradeRecord::fromTradeRecordMsg(envelope, *m_symDict, mtVer);

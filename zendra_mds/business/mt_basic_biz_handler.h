@@ -21,10 +21,10 @@ public:
     KorrinErrInfo readErrInfo(const std::optional<JsonObject> &object) const override;
 
 protected:
-    void _onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account) override;
-    void _onWsSymListReq(const JsonObject &message) override;
-    void _onWsExecRp(const JsonObject &envelope) override;
-    void _onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo) override;
-    void _unhandledWsMsg(const QString &type, const JsonObject &message) override;
-    void _onTradeRecord(const JsonObject &envelope);
+    void onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account) override;
+    void onWsSymListReq(const JsonObject &message) override;
+    void onWsExecRp(const JsonObject &envelope) override;
+    void onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo) override;
+    void unhandledWsMsg(const QString &type, const JsonObject &message) override;
+    void onTradeRecord(const JsonObject &envelope);
 };

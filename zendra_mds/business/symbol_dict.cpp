@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-void SymbolDict::_add(const SymbolPtr &symbol)
+void SymbolDict::add(const SymbolPtr &symbol)
 {
     if (!symbol) {
         return;

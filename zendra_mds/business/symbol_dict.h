@@ -19,7 +19,7 @@
 class SymbolDict
 {
 public:
-    void _add(const SymbolPtr &symbol);
+    void add(const SymbolPtr &symbol);
 
     SymbolPtr findSymByName(const QString &sym) const;
     // findSymByName for a name as the UTF-8 bytes of a message, without

@@ -12,7 +12,7 @@
 #include "res/current_theme.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 
@@ -143,7 +143,7 @@ QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
 
 void Global::shutDown()
 {
-    ToastUtilsDesktop::hide();
+    ToastUtils::hide();
     WindowManager::release();
     SpUtils::instance().sync();
     DatabaseManager::clear();

@@ -12,7 +12,7 @@
 #include "core/utils/app_error_hooks.h"
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "ui_kit/chrome/window_chrome.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/chart_server_link.h"
@@ -196,7 +196,7 @@ void ZendraApp::addWindowsFocusListener()
 
 QWidget *ZendraApp::getFirstRoutePage()
 {
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     SignInPageArgs args;
     args.isFirst = false;
     args.userPwdChanged = false;

@@ -3,7 +3,7 @@
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/font_family_renamer.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QFile>
 #include <QFont>
@@ -137,7 +137,7 @@ bool registerOnce(const FontAsset &asset)
 void registerForLanguage()
 {
     const std::optional<QString> family =
-        ThemesUtilsDesktop::defaultFontFamilyForLanguageIndex(Message::instance().language().index());
+        ThemesUtils::defaultFontFamilyForLanguageIndex(Message::instance().language().index());
     if (family && !AppFonts::registerFamily(*family)) {
         Log::e(QStringLiteral("Font of the language not registered: ") + *family);
     }

@@ -1,13 +1,13 @@
 #include "res/current_theme.h"
 
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
 
 CurrentTheme::CurrentTheme()
-    : m_data(ThemesUtilsDesktop::darkTheme())
+    : m_data(ThemesUtils::darkTheme())
 {}
 
 CurrentTheme &CurrentTheme::instance()
@@ -28,7 +28,7 @@ const ThemeData &CurrentTheme::data()
 
 void CurrentTheme::show(bool dark)
 {
-    showData(dark ? ThemesUtilsDesktop::darkTheme() : ThemesUtilsDesktop::lightTheme());
+    showData(dark ? ThemesUtils::darkTheme() : ThemesUtils::lightTheme());
 }
 
 void CurrentTheme::showData(const ThemeData &theme)
@@ -77,5 +77,5 @@ void CurrentTheme::resetForTest()
 {
     CurrentTheme &theme = instance();
     theme.m_application = nullptr;
-    theme.m_data = ThemesUtilsDesktop::darkTheme();
+    theme.m_data = ThemesUtils::darkTheme();
 }

@@ -7,7 +7,7 @@
 class QApplication;
 
 // The theme on show. One instance for the whole run; views read colours and
-// text roles from data() (or through the ZDColorDesktop, TextStylesDesktop and
+// text roles from data() (or through the ZDColor, WindowTextStyles and
 // DesktopImages getters, which ask isDark()) and repaint on themeChanged().
 class CurrentTheme : public QObject
 {

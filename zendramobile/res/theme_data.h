@@ -56,7 +56,7 @@ struct TextThemeData
 };
 
 // One complete visual theme: what every view reads its colours and text roles
-// from. Built by ThemesUtilsDesktop; the one on show is held by CurrentTheme.
+// from. Built by ThemesUtils; the one on show is held by CurrentTheme.
 struct ThemeData
 {
     Brightness brightness = Brightness::dark;

@@ -15,7 +15,7 @@
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/sign_in_registration.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "business/trade/trade_registration.h"
@@ -76,7 +76,7 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context);
-    SignInPageDesktop::registerAsFirstPage();
+    SignInPage::registerAsFirstPage();
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         [] {

@@ -12,9 +12,9 @@
 
 namespace {
 
-std::shared_ptr<TradeViewModelDesktop> marketWatch()
+std::shared_ptr<TradeViewModel> marketWatch()
 {
-    return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+    return std::dynamic_pointer_cast<TradeViewModel>(
         GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
 }
 
@@ -43,7 +43,7 @@ TradeListModelPtr tabKeyed(const QList<TradeListModelPtr> &tabs, const QString &
 
 void applyGroup(const QString &tabKey, const QStringList &selected, const QStringList &unselected)
 {
-    const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+    const std::shared_ptr<TradeViewModel> controller = marketWatch();
     QList<SymbolModelPtr> shown;
     QList<SymbolModelPtr> hidden;
     for (const QString &name : selected) {
@@ -81,11 +81,11 @@ void MarketWatchLink::install()
 {
     MarketWatchPort &port = MarketWatchPort::instance();
     port.usedTabs = [] {
-        const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+        const std::shared_ptr<TradeViewModel> controller = marketWatch();
         return controller ? viewsOf(controller->usedTradeList()) : QList<MarketWatchTabView>();
     };
     port.hiddenTabs = [] {
-        const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch();
+        const std::shared_ptr<TradeViewModel> controller = marketWatch();
         return controller ? viewsOf(controller->unUseTradeList()) : QList<MarketWatchTabView>();
     };
     port.applyGroup = applyGroup;
@@ -96,7 +96,7 @@ void MarketWatchLink::install()
         TradeManager::instance().uploadData();
     };
     port.reloadAfterAccountSwitch = [] {
-        if (const std::shared_ptr<TradeViewModelDesktop> controller = marketWatch()) {
+        if (const std::shared_ptr<TradeViewModel> controller = marketWatch()) {
             controller->getBoSymbolListForDesktop();
         }
     };

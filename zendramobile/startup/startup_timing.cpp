@@ -1,6 +1,6 @@
 #include "startup/startup_timing.h"
 
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 
@@ -29,7 +29,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen && qobject_cast<SignInPageDesktop *>(watched)) {
+        if (event->type() == QEvent::Paint && !m_seen && qobject_cast<SignInPage *>(watched)) {
             m_seen = true;
             // The paint is on screen once the window's flush that follows it
             // is done: the next turn of the event loop.

@@ -11,7 +11,7 @@
 #include "core/languages/multi_language.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 
@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
         if (rightToLeft) {
             MessagesController::changeLanguageToUse(MultiLanguage::arAE);
         }
-        ToastUtilsDesktop::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
-        ToastUtilsDesktop::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));
+        ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
+        ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));
         UIUtils::showToast(QStringLiteral("order placed"));
     };
     AppEntry::start(options);

@@ -12,7 +12,7 @@
 #include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/toast_desktop_widget.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 
 #include <QLabel>
@@ -30,7 +30,7 @@ private:
 
     QLabel *label(const QString &name, int item)
     {
-        const QList<QWidget *> items = ToastUtilsDesktop::entry()->items();
+        const QList<QWidget *> items = ToastUtils::entry()->items();
         return items.at(item)->findChild<QLabel *>(name);
     }
 
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void init()
     {
         m_alerts.clear();
-        ToastUtilsDesktop::resetForTest();
+        ToastUtils::resetForTest();
         m_navigator = std::make_unique<PageNavigator>();
         m_navigator->resize(1000, 700);
         m_navigator->push(new QLabel(QStringLiteral("page")));
@@ -152,13 +152,13 @@ private Q_SLOTS:
 
     void tradeMessagesStackAndGoSixSecondsAfterTheLast()
     {
-        ToastUtilsDesktop::show(QStringLiteral("first"));
+        ToastUtils::show(QStringLiteral("first"));
         m_clock.advance(2'000);
-        ToastUtilsDesktop::show(QStringLiteral("second"));
+        ToastUtils::show(QStringLiteral("second"));
         m_clock.advance(2'000);
-        ToastUtilsDesktop::show(QStringLiteral("third"));
-        QCOMPARE(ToastUtilsDesktop::messages(), (QStringList{"third", "second", "first"}));
-        ToastDesktopWidget *stack = ToastUtilsDesktop::entry();
+        ToastUtils::show(QStringLiteral("third"));
+        QCOMPARE(ToastUtils::messages(), (QStringList{"third", "second", "first"}));
+        ToastDesktopWidget *stack = ToastUtils::entry();
         QVERIFY(stack && stack->isVisible());
         QCOMPARE(stack->items().size(), 3);
         QCOMPARE(label(QStringLiteral("toastMessage"), 0)->text(), QStringLiteral("third"));
@@ -178,50 +178,50 @@ private Q_SLOTS:
         QCOMPARE(stack->height(), itemsHeight + 2 * 2);
 
         m_clock.advance(5'999);
-        QVERIFY(ToastUtilsDesktop::entry());
+        QVERIFY(ToastUtils::entry());
         m_clock.advance(1);
-        QVERIFY(!ToastUtilsDesktop::entry());
-        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
+        QVERIFY(!ToastUtils::entry());
+        QVERIFY(ToastUtils::messages().isEmpty());
 
         // The next message builds a new stack.
-        ToastUtilsDesktop::show(QStringLiteral("fourth"));
-        QCOMPARE(ToastUtilsDesktop::entry()->items().size(), 1);
+        ToastUtils::show(QStringLiteral("fourth"));
+        QCOMPARE(ToastUtils::entry()->items().size(), 1);
     }
 
     void closeIconRemovesOneMessageOnly()
     {
-        ToastUtilsDesktop::show(QStringLiteral("first"));
-        ToastUtilsDesktop::show(QStringLiteral("second"));
+        ToastUtils::show(QStringLiteral("first"));
+        ToastUtils::show(QStringLiteral("second"));
         m_clock.advance(1'000);
         QTest::mouseClick(label(QStringLiteral("toastClose"), 0), Qt::LeftButton);
-        QCOMPARE(ToastUtilsDesktop::messages(), QStringList{"first"});
+        QCOMPARE(ToastUtils::messages(), QStringList{"first"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(ToastUtilsDesktop::entry()->items().size(), 1);
+        QCOMPARE(ToastUtils::entry()->items().size(), 1);
         // The timer was not restarted by the removal.
         m_clock.advance(5'000);
-        QVERIFY(!ToastUtilsDesktop::entry());
+        QVERIFY(!ToastUtils::entry());
     }
 
     void doNotShowAgainSwitchesOffAndClosesAll()
     {
         int turnedOff = 0;
-        ToastUtilsDesktop::setTurnOffOrderEntryMessages([&] { ++turnedOff; });
-        ToastUtilsDesktop::show(QStringLiteral("first"));
-        ToastUtilsDesktop::show(QStringLiteral("second"));
+        ToastUtils::setTurnOffOrderEntryMessages([&] { ++turnedOff; });
+        ToastUtils::show(QStringLiteral("first"));
+        ToastUtils::show(QStringLiteral("second"));
         QLabel *link = label(QStringLiteral("toastDoNotShowAgain"), 1);
         QCOMPARE(link->text(), Message::text(QStringLiteral("order_entry_toast_tips")));
         QVERIFY(link->font().underline());
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(turnedOff, 1);
-        QVERIFY(!ToastUtilsDesktop::entry());
-        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
+        QVERIFY(!ToastUtils::entry());
+        QVERIFY(ToastUtils::messages().isEmpty());
     }
 
     // A message carries the server's names and texts; they show as they stand.
     void tradeMessageIsPlainText()
     {
         const QString message = QStringLiteral("Order#1 Buy 1,000 <b>EUR/USD</b> <img src=x> filled.");
-        ToastUtilsDesktop::show(message);
+        ToastUtils::show(message);
         QLabel *text = label(QStringLiteral("toastMessage"), 0);
         QCOMPARE(text->textFormat(), Qt::PlainText);
         QCOMPARE(text->text(), message);
@@ -230,16 +230,16 @@ private Q_SLOTS:
     void stackSitsAtTheLeftInRightToLeft()
     {
         m_navigator->setLayoutDirection(Qt::RightToLeft);
-        ToastUtilsDesktop::show(QStringLiteral("رسالة"));
-        QCOMPARE(ToastUtilsDesktop::entry()->geometry().topLeft(), QPoint(0, TopTitleBarWidget::kHeight));
+        ToastUtils::show(QStringLiteral("رسالة"));
+        QCOMPARE(ToastUtils::entry()->geometry().topLeft(), QPoint(0, TopTitleBarWidget::kHeight));
     }
 
     void messageWithoutAPageIsDropped()
     {
         PageNavigator::setAppNavigator(nullptr);
-        ToastUtilsDesktop::show(QStringLiteral("lost"));
-        QVERIFY(ToastUtilsDesktop::messages().isEmpty());
-        QVERIFY(!ToastUtilsDesktop::entry());
+        ToastUtils::show(QStringLiteral("lost"));
+        QVERIFY(ToastUtils::messages().isEmpty());
+        QVERIFY(!ToastUtils::entry());
     }
 };
 

@@ -7,7 +7,7 @@
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/preference_keys.h"
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(window->windowTitle(), QStringLiteral("Shell Test Trader"));
-        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(ZendraApp::current()->navigator()->currentPage());
         QVERIFY(page);
         QVERIFY(page->isVisible());
         QCOMPARE(page->titleLabel()->text(), QStringLiteral("Sign in to Shell Test"));

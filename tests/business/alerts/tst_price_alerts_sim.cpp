@@ -21,9 +21,9 @@
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "zendra_mds/business/symbol.h"
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
         // Delete both, the first through the question box.
         tap(page->rows().at(0)->deleteButton());
-        MovableAlertBox *question = DialogUtilDesktop::lastShownAlert();
+        MovableAlertBox *question = DialogUtil::lastShownAlert();
         QVERIFY(question);
         question->confirm();
         QTRY_COMPARE_WITH_TIMEOUT(stored().size(), 1, kWaitMs);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         manager->onQuote(quote(1.05));
         manager->onQuote(quote(1.15));
         QCOMPARE(manager->alerts().constFirst()->counter, 1);
-        QCOMPARE(ToastUtilsDesktop::messages(), QStringList{manager->alerts().constFirst()->firedText()});
+        QCOMPARE(ToastUtils::messages(), QStringList{manager->alerts().constFirst()->firedText()});
 
         QVERIFY(manager->getCounterMap().isEmpty());
         // The first departure after start is not reported; one after a return is.

@@ -48,15 +48,15 @@ public:
     void clear() override {}
     void chooseLanguage(int, std::function<void()>) override {}
     void chooseThemeAction(bool) override {}
-    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override
+    SettingsPreRecord getCurrentSettingsPreEntity() const override
     {
-        SettingsPreEntityDesktop entity;
+        SettingsPreRecord entity;
         const auto &desktop = SettingsDataManager::instance();
         entity.showSummaryHeader =
             desktop.showSummaryHeaderOrDefault() ? QStringLiteral("1") : QStringLiteral("0");
         return entity;
     }
-    void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()>) override
+    void setAccountPreference(const SettingsPreRecord &entity, std::function<void()>) override
     {
         saved << entity.showSummaryHeader.value_or(QString());
     }

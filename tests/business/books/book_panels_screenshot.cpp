@@ -30,7 +30,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(at, &app, std::move(step));
     };
     then(0, [&] {
-        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(ZendraApp::current()->navigator()->currentPage());
         if (!page) {
             std::fprintf(stderr, "no sign-in page\n");
             return;

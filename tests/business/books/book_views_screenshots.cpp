@@ -98,7 +98,7 @@ void render(const QString &folder, bool dark, bool arabic)
     frame.resize(1400, 520);
     frame.show();
     positions->positionModel()->positionsChanged({long3, other});
-    PositionPageModelDesktop::PositionRefresh refresh;
+    PositionPageModel::PositionRefresh refresh;
     refresh.ticketModel = tickets->viewModel().get();
     positions->positionModel()->setPositionValues(refresh);
     for (int row = 0; row < page->rowCount(); ++row) {

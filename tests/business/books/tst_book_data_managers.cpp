@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
         const auto model = book.viewModel();
-        QSignalSpy refreshed(model.get(), &OrderPageModelDesktop::rowsRefreshed);
+        QSignalSpy refreshed(model.get(), &OrderPageModel::rowsRefreshed);
 
         QuoteHub::instance().post(quote(gbp));
         QCoreApplication::processEvents();
@@ -194,8 +194,7 @@ private Q_SLOTS:
         QCOMPARE(refreshed.size(), 2);
         book.clear();
         QVERIFY(!book.refreshTimerRunning());
-        QVERIFY(
-            !ViewModelRegistry::instance().isRegistered<OrderPageModelDesktop>(OrderPageModelDesktop::kTag));
+        QVERIFY(!ViewModelRegistry::instance().isRegistered<OrderPageModel>(OrderPageModel::kTag));
     }
 
     // A quote finds whether its symbol is watched through the symbol record,
@@ -376,7 +375,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         TicketPageDataManager book;
         const auto model = book.viewModel();
-        QSignalSpy changed(model.get(), &TicketPageModelDesktop::changed);
+        QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
                            *ticket("2", OrderSide::buy, eur, 1000, 1.0, 0, "20260102-01:00:00")};
         book.onTickets(list);

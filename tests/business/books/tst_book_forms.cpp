@@ -279,8 +279,8 @@ private Q_SLOTS:
         eur->minimumLot = 0.2;
         manager.ticket = *ticket("3", OrderSide::buy, eur, open, 1.07);
         int closed = 0;
-        const bool sent = manager._closeTicketWithInputs(QStringLiteral("Close?"), fields(amount),
-                                                         std::nullopt, [&] { ++closed; });
+        const bool sent = manager.closeTicketWithInputs(QStringLiteral("Close?"), fields(amount),
+                                                        std::nullopt, [&] { ++closed; });
         QCOMPARE(sent, asked);
         QCOMPARE(m_hooks->questions.size(), asked ? 1 : 0);
         QCOMPARE(closed, asked ? 1 : 0);
@@ -340,8 +340,8 @@ private Q_SLOTS:
         OrderOperateManager manager;
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
-        const bool sent = manager._closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
-                                                           std::nullopt, std::nullopt, [&] { ++closed; });
+        const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
+                                                          std::nullopt, std::nullopt, [&] { ++closed; });
         QCOMPARE(sent, asked);
         QCOMPARE(m_hooks->questions.size(), asked ? 1 : 0);
         // Closed only on a success answer, which no server gives here.
@@ -354,8 +354,8 @@ private Q_SLOTS:
         }
         // A position without its symbol record is not closed.
         manager.position->symbol = nullptr;
-        QVERIFY(!manager._closePositionWithInputs(QStringLiteral("Close?"), fields(QStringLiteral("1")),
-                                                  std::nullopt, std::nullopt));
+        QVERIFY(!manager.closePositionWithInputs(QStringLiteral("Close?"), fields(QStringLiteral("1")),
+                                                 std::nullopt, std::nullopt));
     }
 
     void closeQuestions()

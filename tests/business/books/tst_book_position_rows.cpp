@@ -449,7 +449,7 @@ private Q_SLOTS:
         {
             auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
                 GlobalDataManager::instance().positionManager());
-            PositionPageModelDesktop::PositionRefresh refresh;
+            PositionPageModel::PositionRefresh refresh;
             refresh.languageChanged = true;
             positions->positionModel()->setPositionValues(refresh);
         }
@@ -657,7 +657,7 @@ private:
         auto *page = new PositionPageView;
         page->resize(1400, 500);
         positions->positionModel()->positionsChanged({long3, other});
-        PositionPageModelDesktop::PositionRefresh refresh;
+        PositionPageModel::PositionRefresh refresh;
         refresh.ticketModel = tickets->viewModel().get();
         positions->positionModel()->setPositionValues(refresh);
         return page;
@@ -673,7 +673,7 @@ private:
             held << position(*m_pool, symbol(name, 5, 1.1, 1.1002), OrderSide::buy, flat ? 0 : 1000, 1.1);
         }
         positions->positionModel()->positionsChanged(held);
-        PositionPageModelDesktop::PositionRefresh refresh;
+        PositionPageModel::PositionRefresh refresh;
         positions->positionModel()->setPositionValues(refresh);
         QCoreApplication::processEvents();
     }

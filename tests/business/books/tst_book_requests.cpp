@@ -142,10 +142,10 @@ private Q_SLOTS:
 
     void nothingToCloseTexts()
     {
-        QCOMPARE(OrderOperateManager::_positionNoPositionTip(true),
+        QCOMPARE(OrderOperateManager::positionNoPositionTip(true),
                  QStringLiteral("No Profitable Positions."));
-        QCOMPARE(OrderOperateManager::_positionNoTicketTip(false), QStringLiteral("No Losing Tickets."));
-        QCOMPARE(OrderOperateManager::_positionNoTicketTip(std::nullopt, QStringLiteral("EURUSD")),
+        QCOMPARE(OrderOperateManager::positionNoTicketTip(false), QStringLiteral("No Losing Tickets."));
+        QCOMPARE(OrderOperateManager::positionNoTicketTip(std::nullopt, QStringLiteral("EURUSD")),
                  QStringLiteral("No EURUSD All Tickets."));
         QCOMPARE(OrderOperateManager::cancelQuestion(std::nullopt),
                  QStringLiteral("Are you sure to cancel order orderId?"));

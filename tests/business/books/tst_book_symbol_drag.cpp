@@ -158,7 +158,7 @@ class TestBookSymbolDrag : public QObject
         }
         tickets->viewModel()->ticketsChanged(three);
         positions->positionModel()->positionsChanged({long3, other});
-        PositionPageModelDesktop::PositionRefresh refresh;
+        PositionPageModel::PositionRefresh refresh;
         refresh.ticketModel = tickets->viewModel().get();
         positions->positionModel()->setPositionValues(refresh);
     }

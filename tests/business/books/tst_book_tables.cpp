@@ -51,7 +51,7 @@ std::optional<QColor> cellColor(const BookRow &row, BookTableTitleType type)
     return std::nullopt;
 }
 
-QStringList orderIds(const OrderPageModelDesktop &model)
+QStringList orderIds(const OrderPageModel &model)
 {
     QStringList ids;
     for (const Order &order : model.orders()) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void orderCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModelDesktop model(true);
+        OrderPageModel model(true);
         Order threshold = order(QStringLiteral("7"), OrderSide::buy, OrderType::threshold, eur, 150'000, 1.1);
         threshold.px2 = 1.05;
         threshold.tktId = QStringLiteral("T7");
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(cellText(o, BookTableTitleType::price), QStringLiteral("1.100000"));
         QCOMPARE(cellText(o, BookTableTitleType::quote), QStringLiteral("0.00"));
 
-        OrderPageModelDesktop positionModel(false);
+        OrderPageModel positionModel(false);
         QCOMPARE(positionModel.titleTypes().first(), BookTableTitleType::orderId);
         QCOMPARE(positionModel.tableWidth(), 992.0);
         QCOMPARE(model.tableWidth(), 1057.0);
@@ -164,10 +164,10 @@ private Q_SLOTS:
     void ticketCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModelDesktop native(true);
+        TicketPageModel native(true);
         QCOMPARE(native.titleTypes().size(), 16);
         QCOMPARE(native.subTitleTypes().size(), 15);
-        QCOMPARE(TicketPageModelDesktop(false).titleTypes().size(), 14);
+        QCOMPARE(TicketPageModel(false).titleTypes().size(), 14);
 
         TicketPtr buy = ticket(QStringLiteral("1"), OrderSide::buy, eur, 150'000, 1.07, 25.5);
         buy->clsPL = -3;
@@ -201,15 +201,15 @@ private Q_SLOTS:
 
         // Trading by lots: 1.5 Lots.
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
-        QCOMPARE(cellText(native._buildRowData(*buy), BookTableTitleType::qty), QStringLiteral("1.5 Lots"));
+        QCOMPARE(cellText(native.buildRowData(*buy), BookTableTitleType::qty), QStringLiteral("1.5 Lots"));
 
         // MT: storage as swap, the MT commission, no closed columns.
-        TicketPageModelDesktop mt(false);
+        TicketPageModel mt(false);
         TicketPtr mtTicket = ticket(QStringLiteral("5"), OrderSide::buy, eur, 1'000, 1.07);
         mtTicket->mtVer = 5;
         mtTicket->storage = -2;
         mtTicket->opCmsn = -0.5;
-        const BookRow row = mt._buildRowData(*mtTicket);
+        const BookRow row = mt.buildRowData(*mtTicket);
         QCOMPARE(cellText(row, BookTableTitleType::swap), QStringLiteral("-2.00"));
         QCOMPARE(cellText(row, BookTableTitleType::commission), QStringLiteral("-0.50"));
         QCOMPARE(cellText(row, BookTableTitleType::closePL), QStringLiteral("<no cell>"));
@@ -221,14 +221,14 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageModelDesktop model(false);
+        OrderPageModel model(false);
         model.ordersChanged({order("1", OrderSide::buy, OrderType::limit, gbp, 1, 1.2),
                              order("2", OrderSide::sell, OrderType::limit, eur, 1, 1.1),
                              order("3", OrderSide::buy, OrderType::limit, eur, 1, 1.0)});
         QCOMPARE(sorts(model.sortModels()).first(), ColumnSortType::descend);
         QCOMPARE(orderIds(model), (QStringList{"3", "2", "1"}));
 
-        QSignalSpy changed(&model, &OrderPageModelDesktop::changed);
+        QSignalSpy changed(&model, &OrderPageModel::changed);
         const int quote = int(model.titleTypes().indexOf(BookTableTitleType::quote));
         model.selectTitleSortMethod(quote);
         QCOMPARE(changed.size(), 1);
@@ -264,7 +264,7 @@ private Q_SLOTS:
     void windowedRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModelDesktop model(false);
+        OrderPageModel model(false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QStringLiteral("%1").arg(100 + i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(model.showValues().size(), 20);
 
         eur->ask = 1.09;
-        QSignalSpy refreshed(&model, &OrderPageModelDesktop::rowsRefreshed);
+        QSignalSpy refreshed(&model, &OrderPageModel::rowsRefreshed);
         BookRefreshOptions tick;
         tick.quoteUpdate = true;
         tick.area = VisibleArea{5, 9, 5};
@@ -316,7 +316,7 @@ private Q_SLOTS:
     void showCount()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModelDesktop model(false);
+        OrderPageModel model(false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QString::number(i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         model.setShowValues(30);
         QCOMPARE(model.showValues().size(), 25);
         // Fewer than 10 shown: only a reassignment changes them.
-        OrderPageModelDesktop few(false);
+        OrderPageModel few(false);
         few.ordersChanged(orders.mid(0, 4));
         few.updateOrderValues({});
         QCOMPARE(few.showValues().size(), 4);
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        auto model = std::make_shared<TicketPageModelDesktop>(true);
+        auto model = std::make_shared<TicketPageModel>(true);
         TicketActionDataManager actions;
         actions.bind(model->selection());
         model->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0),
@@ -394,7 +394,7 @@ private Q_SLOTS:
     void ticketSubRowsAndRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModelDesktop model(true);
+        TicketPageModel model(true);
         TicketPtr one = ticket("1", OrderSide::buy, eur, 1000, 1.0, 5);
         model.ticketsChanged({one, ticket("2", OrderSide::sell, symbol("GBP/USD", 5, 1, 1), 1000, 1.0)});
         model.updateTicketValues({});
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(sub.size(), 1);
         QCOMPARE(sub.first().size(), 15);
         one->totalPL = -7;
-        TicketPageModelDesktop::TicketRefresh refresh;
+        TicketPageModel::TicketRefresh refresh;
         refresh.options.quoteUpdate = true;
         refresh.symName = QStringLiteral("EUR/USD");
         model.updateTicketValues(refresh, &sub);
@@ -425,7 +425,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModelDesktop model;
+        PositionPageModel model;
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -454,7 +454,7 @@ private Q_SLOTS:
         // Position mode (no tickets model): the position's own total.
         QCOMPARE(cellText(j, BookTableTitleType::pl), QStringLiteral("30.00"));
         // Ticket mode: net-position closed P&L + floating + net-position commission.
-        QCOMPARE(PositionPageModelDesktop::plValue(*longJpy, true), 33.0);
+        QCOMPARE(PositionPageModel::plValue(*longJpy, true), 33.0);
 
         // A flat position still sorts by its live quote.
         const int quote = int(model.titleTypes().indexOf(BookTableTitleType::quote));
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModelDesktop empty;
+        PositionPageModel empty;
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -478,7 +478,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModelDesktop model;
+        PositionPageModel model;
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -498,10 +498,10 @@ private Q_SLOTS:
     {
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto tickets = std::make_shared<TicketPageModelDesktop>(true);
+        auto tickets = std::make_shared<TicketPageModel>(true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModelDesktop model;
+        PositionPageModel model;
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -538,7 +538,7 @@ private Q_SLOTS:
         // The theme on show decides, not the stored preference.
         AppConfigs::instance().isDark = !dark;
         CurrentTheme::instance().show(dark);
-        QCOMPARE(BookCommonFunctionDesktop::judgePriceColor(amount, grey), colour);
+        QCOMPARE(BookCommonFunction::judgePriceColor(amount, grey), colour);
         CurrentTheme::instance().show(true);
         AppConfigs::instance().isDark = true;
     }
@@ -628,7 +628,7 @@ private Q_SLOTS:
     void tableModelsForTheViews()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto book = std::make_shared<OrderPageModelDesktop>(false);
+        auto book = std::make_shared<OrderPageModel>(false);
         OrderTableModel table(book);
         QCOMPARE(table.rowCount(), 0);
         QCOMPARE(table.columnCount(), 12);
@@ -666,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(table.index(0, quote).data().toString(), QStringLiteral("1.08020"));
 
         // Colours of the signed cells; the closed columns only on the own server.
-        auto tickets = std::make_shared<TicketPageModelDesktop>(true);
+        auto tickets = std::make_shared<TicketPageModel>(true);
         TicketTableModel ticketTable(tickets);
         QCOMPARE(ticketTable.columnCount(), 16);
         tickets->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0, -4)});
@@ -676,10 +676,10 @@ private Q_SLOTS:
                      .data(Qt::ForegroundRole)
                      .value<QColor>(),
                  BookColors::amountBelow());
-        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModelDesktop>(false)).columnCount(), 14);
+        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModel>(false)).columnCount(), 14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModelDesktop>();
+        auto positions = std::make_shared<PositionPageModel>();
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});
@@ -693,8 +693,8 @@ private Q_SLOTS:
     {
         QCOMPARE(AccountTableTitle::value(AccountTableTitleType::profitLoss),
                  QStringLiteral("PROFIT & LOSS"));
-        QCOMPARE(BookCommonFunctionDesktop::compareValues(QStringLiteral("b"), QStringLiteral("a")), 1);
-        QCOMPARE(BookCommonFunctionDesktop::compareValues(2.0, 2.0), 0);
+        QCOMPARE(BookCommonFunction::compareValues(QStringLiteral("b"), QStringLiteral("a")), 1);
+        QCOMPARE(BookCommonFunction::compareValues(2.0, 2.0), 0);
         // The bubble: the box and a pointer 16 wide, 8 below the bottom middle.
         const QPainterPath path = RectWithTriangleIndicatorPainter::path(QRectF(0, 0, 100, 30));
         QVERIFY(path.contains(QPointF(50, 37)));

@@ -380,8 +380,8 @@ private Q_SLOTS:
         amount->number = Decimal::fromUnits(1, 2);
         auto slippage = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         bool panelClosed = false;
-        QVERIFY(partial._closeTicketWithInputs(QStringLiteral("Close half?"), {amount, slippage},
-                                               std::nullopt, [&] { panelClosed = true; }));
+        QVERIFY(partial.closeTicketWithInputs(QStringLiteral("Close half?"), {amount, slippage}, std::nullopt,
+                                              [&] { panelClosed = true; }));
         QVERIFY(panelClosed);
         QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getTicket(kTicketAccount, tp.id)->opQty, 1000.0,
                                   10000);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         // More than the ticket now holds: refused, nothing sent.
         partial.ticket = tickets->getTicket(tp.id);
         amount->number = Decimal::fromUnits(2, 2);
-        QVERIFY(!partial._closeTicketWithInputs(QStringLiteral("Close?"), {amount, slippage}, std::nullopt));
+        QVERIFY(!partial.closeTicketWithInputs(QStringLiteral("Close?"), {amount, slippage}, std::nullopt));
         QCOMPARE(m_presenter->toasts.last().text,
                  QStringLiteral("The size value must be less than or equal to ticket size"));
     }

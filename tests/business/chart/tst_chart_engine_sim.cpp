@@ -29,7 +29,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -95,7 +95,7 @@ class TestChartEngineSim : public QObject
 
     bool signIn()
     {
-        auto *page = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(navigator()->currentPage());
         if (!page) {
             return false;
         }

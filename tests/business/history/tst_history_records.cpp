@@ -4,8 +4,8 @@
 // clock, and the request model's ranges and 500 ms debounce on a manual clock.
 #include "app/global/app_configs.h"
 #include "business/history/date_range_type.h"
-#include "business/history/history_page_model_desktop.h"
 #include "business/history/history_request_view_model.h"
+#include "business/history/history_tab_model.h"
 #include "business/history/ui/history_table.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
@@ -73,7 +73,7 @@ std::pair<int, int> inkColumns(const QImage &image, Qt::GlobalColor color)
     return {first, last};
 }
 
-QString cellText(const HistoryPageModelDesktop &model, int row, T type)
+QString cellText(const HistoryTabModel &model, int row, T type)
 {
     const BookRow &cells = model.cells().at(row).cells;
     for (const DataCellTypeObj &cell : cells) {
@@ -84,7 +84,7 @@ QString cellText(const HistoryPageModelDesktop &model, int row, T type)
     return QStringLiteral("<none>");
 }
 
-std::optional<QColor> cellColor(const HistoryPageModelDesktop &model, int row, T type)
+std::optional<QColor> cellColor(const HistoryTabModel &model, int row, T type)
 {
     for (const DataCellTypeObj &cell : model.cells().at(row).cells) {
         if (cell.type == type) {
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QFETCH(bool, mt);
         QFETCH(bool, slMarked);
         QFETCH(bool, tpMarked);
-        const SlTpParts parts = HistoryPageModelDesktop::slTpParts(row, mt);
+        const SlTpParts parts = HistoryTabModel::slTpParts(row, mt);
         QCOMPARE(parts.slColor.has_value(), slMarked);
         QCOMPARE(parts.tpColor.has_value(), tpMarked);
         if (slMarked) {
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryPageModelDesktop model;
+        HistoryTabModel model;
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -342,7 +342,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryPageModelDesktop model;
+        HistoryTabModel model;
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -362,7 +362,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryPageModelDesktop model;
+        HistoryTabModel model;
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -370,9 +370,9 @@ private Q_SLOTS:
         movement.amount = 5.0;
         movement.comment = QStringLiteral("A rather long comment from the back office about this transfer");
         model.setHistoryValue({movement}, {false, true});
-        QVERIFY(model.columnWidths().at(comment) > HistoryPageModelDesktop::kMinCommentWidth);
+        QVERIFY(model.columnWidths().at(comment) > HistoryTabModel::kMinCommentWidth);
         model.setHistoryValue({trade(HistoryOrderSide::buy, 1, 0, 0)}, {false, true});
-        QCOMPARE(model.columnWidths().at(comment), HistoryPageModelDesktop::kMinCommentWidth);
+        QCOMPARE(model.columnWidths().at(comment), HistoryTabModel::kMinCommentWidth);
     }
 
     // The SL/TP cell reads "sl/tp" in every language: in a right-to-left
@@ -426,7 +426,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryPageModelDesktop model;
+        HistoryTabModel model;
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -461,7 +461,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryPageModelDesktop model;
+        HistoryTabModel model;
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));

@@ -100,7 +100,7 @@ class TestHistorySim : public QObject
     }
 
     HistoryRequestViewModel &request() { return *m_page->manager()->historyViewModel(); }
-    HistoryPageModelDesktop &table() { return *m_page->manager()->viewModel(); }
+    HistoryTabModel &table() { return *m_page->manager()->viewModel(); }
 
     // Waits for the reply of the request just sent.
     bool settled(int requestsBefore)

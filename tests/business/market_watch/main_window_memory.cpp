@@ -21,7 +21,7 @@
 #include "app/zendra_application.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
@@ -222,7 +222,7 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] {
-        auto *page = qobject_cast<SignInPageDesktop *>(ZendraApp::current()->navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(ZendraApp::current()->navigator()->currentPage());
         if (!page) {
             std::fprintf(stderr, "no sign-in page\n");
             exitCode = 1;

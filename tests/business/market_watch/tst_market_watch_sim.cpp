@@ -135,9 +135,9 @@ class TestMarketWatchSim : public QObject
     std::unique_ptr<PageNavigator> m_navigator;
     QPointer<MarketWatchPage> m_page;
 
-    static std::shared_ptr<TradeViewModelDesktop> controller()
+    static std::shared_ptr<TradeViewModel> controller()
     {
-        return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        return std::dynamic_pointer_cast<TradeViewModel>(
             GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     }
 

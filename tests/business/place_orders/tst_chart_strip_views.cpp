@@ -354,8 +354,8 @@ private Q_SLOTS:
         auto *icon = selector->findChild<QWidget *>(QStringLiteral("symbolSelectorSettings"));
         QVERIFY(icon);
         QTest::mouseClick(icon, Qt::LeftButton);
-        SettingsPageDesktop *settings = nullptr;
-        QTRY_VERIFY((settings = window.findChild<SettingsPageDesktop *>()) != nullptr);
+        SettingsPage *settings = nullptr;
+        QTRY_VERIFY((settings = window.findChild<SettingsPage *>()) != nullptr);
         QCOMPARE(settings->shownItem(), UserSettings::order);
     }
 };

@@ -285,13 +285,10 @@ private Q_SLOTS:
     // written in full, never rounded away.
     void stepperWritesItsDigitsGroupsAndRefuses()
     {
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1234.5"), 5, true),
-                 QStringLiteral("1,234.50000"));
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1234.5"), 5, false),
-                 QStringLiteral("1234.50000"));
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(Decimal(), 5, true), QString());
-        QCOMPARE(StepperOperateWidgetDesktop::priceText(dec("1.100151"), 5, true),
-                 QStringLiteral("1.100151"));
+        QCOMPARE(StepperOperateWidget::priceText(dec("1234.5"), 5, true), QStringLiteral("1,234.50000"));
+        QCOMPARE(StepperOperateWidget::priceText(dec("1234.5"), 5, false), QStringLiteral("1234.50000"));
+        QCOMPARE(StepperOperateWidget::priceText(Decimal(), 5, true), QString());
+        QCOMPARE(StepperOperateWidget::priceText(dec("1.100151"), 5, true), QStringLiteral("1.100151"));
 
         StepperOperateArgs args;
         args.interDecimal = 5;
@@ -301,7 +298,7 @@ private Q_SLOTS:
             reported.append(value);
         };
         QWidget window;
-        auto *stepper = new StepperOperateWidgetDesktop(args, &window);
+        auto *stepper = new StepperOperateWidget(args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();

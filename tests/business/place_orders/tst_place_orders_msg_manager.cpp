@@ -145,7 +145,7 @@ class TestPlaceOrdersMsgManager : public QObject
         symbol->lotSize = 100'000;
         symbol->qtyPerVolume = 1'000;
         symbol->secType = SecurityType::FOR;
-        BusinessManager::instance().symDict()->_add(symbol);
+        BusinessManager::instance().symDict()->add(symbol);
     }
 
     // The gateway decides that its users trade by lots; a user without lot

@@ -1,5 +1,5 @@
 #include "app/global/app_configs.h"
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
 #include "generated/json/json_convert.h"
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void anEmptyObjectGivesEveryMemberAsNullPriceAlertLast()
     {
-        const SettingsPreEntityDesktop entity = SettingsPreEntityDesktop::fromJson({});
+        const SettingsPreRecord entity = SettingsPreRecord::fromJson({});
         QCOMPARE(keysOf(entity.members()), kDesktopKeys);
         for (const auto &[key, value] : entity.members()) {
             QVERIFY2(!value, qPrintable(key));
@@ -107,7 +107,7 @@ private Q_SLOTS:
             record.insert(QStringLiteral("price_increment"), value);
             record.insert(QStringLiteral("price_alert"), value);
         }
-        const SettingsPreEntityDesktop entity = SettingsPreEntityDesktop::fromJson(record);
+        const SettingsPreRecord entity = SettingsPreRecord::fromJson(record);
         QCOMPARE(entity.priceIncrement, expected);
         QCOMPARE(entity.priceAlert, expected);
         QVERIFY(!entity.sound);
@@ -122,7 +122,7 @@ private Q_SLOTS:
             json("{'price_alert':'W3siaWQiOiIxIn1d','showSummaryHeader':'0','timeZone':'HKT','sound':true,"
                  "'price_increment':2,'language':'ja_JP','extra_key':'x','night_mode':'0',"
                  "'toast_duration':'10','note':'say \\'hi\\' \\u00e9'}");
-        const SettingsPreEntityDesktop entity = SettingsPreEntityDesktop::fromJson(parseObject(incoming));
+        const SettingsPreRecord entity = SettingsPreRecord::fromJson(parseObject(incoming));
         QCOMPARE(entity.priceIncrement, std::optional<QString>("2"));
         QCOMPARE(entity.sound, std::optional<QString>("true"));
         QCOMPARE(entity.language, std::optional<QString>("ja_JP"));
@@ -136,12 +136,12 @@ private Q_SLOTS:
                       "'expand_buy_sell_button':null,'sound':'true','show_news_update':null,"
                       "'toast_duration':'10','toast_transparency':null,'timeZone':'HKT',"
                       "'showSummaryHeader':'0','price_alert':'W3siaWQiOiIxIn1d'}"));
-        QCOMPARE(SettingsPreEntityDesktop::fromJson(parseObject(written)), entity);
+        QCOMPARE(SettingsPreRecord::fromJson(parseObject(written)), entity);
     }
 
     void textsAreEscapedWhenWritten()
     {
-        SettingsPreEntityDesktop entity;
+        SettingsPreRecord entity;
         entity.timeZone = QStringLiteral("a\"b\\c\n\u00e9\u4e2d");
         const QVariantMap back = parseObject(entity.toJson());
         QCOMPARE(back.value(QStringLiteral("timeZone")).toString(), *entity.timeZone);
@@ -150,8 +150,8 @@ private Q_SLOTS:
 
     void priceAlertNullLeavesItUnsetEmptyTextSetsIt()
     {
-        const auto fromNull = SettingsPreEntityDesktop::fromJson(parseObject(json("{'price_alert':null}")));
-        const auto fromEmpty = SettingsPreEntityDesktop::fromJson(parseObject(json("{'price_alert':''}")));
+        const auto fromNull = SettingsPreRecord::fromJson(parseObject(json("{'price_alert':null}")));
+        const auto fromEmpty = SettingsPreRecord::fromJson(parseObject(json("{'price_alert':''}")));
         QVERIFY(!fromNull.priceAlert);
         QCOMPARE(fromEmpty.priceAlert, std::optional<QString>(""));
         QVERIFY(fromEmpty.toJson().endsWith(json("'price_alert':''}")));
@@ -190,13 +190,13 @@ private Q_SLOTS:
         if (wlLanguage.isValid()) {
             AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
         }
-        QCOMPARE(SettingsPreEntityDesktop::getDefaultEntity().language, std::optional<QString>(expected));
+        QCOMPARE(SettingsPreRecord::getDefaultEntity().language, std::optional<QString>(expected));
     }
 
     void defaultRecordValues()
     {
         Session::instance().userInfo().showTradeInBigChart = false;
-        const SettingsPreEntityDesktop entity = SettingsPreEntityDesktop::getDefaultEntity();
+        const SettingsPreRecord entity = SettingsPreRecord::getDefaultEntity();
         QCOMPARE(entity.toJson(),
                  json("{'order_refresh':'1','order_entry_confirm':'1','price_increment':'1',"
                       "'lot_trading':'1','trade_one_click':'0','market_depth':'1','language':'en_US',"
@@ -208,20 +208,20 @@ private Q_SLOTS:
 
         // The account's one-click switch is read at the moment of the call.
         Session::instance().userInfo().showTradeInBigChart = true;
-        QCOMPARE(SettingsPreEntityDesktop::getDefaultEntity().tradeOneClick, std::optional<QString>("1"));
+        QCOMPARE(SettingsPreRecord::getDefaultEntity().tradeOneClick, std::optional<QString>("1"));
     }
 
     void genericConversionBuildsBothRecords()
     {
-        SettingsPreEntityDesktop::registerJsonConverters();
+        SettingsPreRecord::registerJsonConverters();
         const QVariantMap json{{QStringLiteral("sound"), QStringLiteral("1")},
                                {QStringLiteral("order_refresh"), qint64(0)}};
-        const auto desktop = JsonConvert::instance().convert<SettingsPreEntityDesktop>(json);
+        const auto desktop = JsonConvert::instance().convert<SettingsPreRecord>(json);
         const auto base = JsonConvert::instance().convert<SettingsPreEntity>(json);
         QVERIFY(desktop && base);
         QCOMPARE(desktop->sound, std::optional<QString>("1"));
         QCOMPARE(base->orderRefresh, std::optional<QString>("0"));
-        QVERIFY(!JsonConvert::instance().convert<SettingsPreEntityDesktop>(QVariant(QStringLiteral("x"))));
+        QVERIFY(!JsonConvert::instance().convert<SettingsPreRecord>(QVariant(QStringLiteral("x"))));
     }
 };
 

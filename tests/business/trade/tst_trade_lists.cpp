@@ -1140,13 +1140,13 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModelDesktop>();
+        auto controller = std::make_shared<TradeViewModel>();
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
 
         Session::instance().userInfo().chartIndexInSymbols = 5;
-        QSignalSpy rowsTold(controller.get(), &TradeViewModelDesktop::updated);
+        QSignalSpy rowsTold(controller.get(), &TradeViewModel::updated);
         std::optional<int> indexAfterTheLists;
         businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
             indexAfterTheLists = Session::instance().userInfo().chartIndexInSymbols;
@@ -1164,8 +1164,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModelDesktop>();
-        QSignalSpy updates(controller.get(), &TradeViewModelDesktop::updated);
+        auto controller = std::make_shared<TradeViewModel>();
+        QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         // EUR/USD is shown: it is the selected, expanded row.
@@ -1246,7 +1246,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModelDesktop>();
+        auto controller = std::make_shared<TradeViewModel>();
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());
@@ -1273,7 +1273,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(int, stored);
         QFETCH(int, index);
-        QCOMPARE(TradeViewModelDesktop::chartSymbolIndexFrom(names, stored), index);
+        QCOMPARE(TradeViewModel::chartSymbolIndexFrom(names, stored), index);
     }
 };
 

@@ -18,7 +18,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
@@ -98,9 +98,9 @@ class TestTradeSim : public QObject
         QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
     }
 
-    static std::shared_ptr<TradeViewModelDesktop> controller()
+    static std::shared_ptr<TradeViewModel> controller()
     {
-        return std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        return std::dynamic_pointer_cast<TradeViewModel>(
             GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     }
 
@@ -117,7 +117,7 @@ class TestTradeSim : public QObject
 
     bool signIn(const QString &account)
     {
-        auto *page = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(navigator()->currentPage());
         if (!page) {
             return false;
         }
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(signIn(login));
         QTRY_VERIFY_WITH_TIMEOUT(
             controller() && controller()->isLoaded() && !controller()->useSymbolModels().isEmpty(), 10000);
-        const std::shared_ptr<TradeViewModelDesktop> lists = controller();
+        const std::shared_ptr<TradeViewModel> lists = controller();
         QCOMPARE(names(lists->usedTradeList().first()->symbols), QStringList{kEurUsd});
 
         // The lists from the dictionary and the back office's list.
@@ -290,7 +290,7 @@ private Q_SLOTS:
                                      names(controller()->useSymbolModels()) ==
                                          (QStringList{kEurUsd, kGbpUsd}),
                                  10000);
-        const std::shared_ptr<TradeViewModelDesktop> lists = controller();
+        const std::shared_ptr<TradeViewModel> lists = controller();
 
         lists->addSymbolModel(gold);
         lists->collectionSymbolModel(gold);

@@ -10,7 +10,7 @@
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/custom_bottom_dialog.h"
 #include "ui_kit/widgets/custom_wl_image.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -33,9 +33,9 @@ private:
 
     MovableAlertBox *showAlert(const QString &message, MovableAlertArgs args = {})
     {
-        DialogUtilDesktop::showMovableAlertInfoDialog(m_navigator.get(), message, std::move(args));
+        DialogUtil::showMovableAlertInfoDialog(m_navigator.get(), message, std::move(args));
         QCoreApplication::processEvents();
-        return DialogUtilDesktop::lastShownAlert();
+        return DialogUtil::lastShownAlert();
     }
 
     static QRect inBox(QWidget *widget, MovableAlertBox *box)
@@ -97,15 +97,14 @@ private Q_SLOTS:
     void noAlertWhenAskedNotToShow()
     {
         int confirmed = 0;
-        DialogUtilDesktop::showMovableAlertInfoDialog(m_navigator.get(), QStringLiteral("Close all?"),
-                                                      {.showAlert = false});
-        QVERIFY(!DialogUtilDesktop::lastShownAlert());
+        DialogUtil::showMovableAlertInfoDialog(m_navigator.get(), QStringLiteral("Close all?"),
+                                               {.showAlert = false});
+        QVERIFY(!DialogUtil::lastShownAlert());
         QVERIFY(m_navigator->findChildren<OverlayLayer *>().isEmpty());
-        DialogUtilDesktop::showMovableAlertInfoDialog(
-            m_navigator.get(), QStringLiteral("Close all?"),
-            {.okCallBack = [&] { ++confirmed; }, .showAlert = false});
+        DialogUtil::showMovableAlertInfoDialog(m_navigator.get(), QStringLiteral("Close all?"),
+                                               {.okCallBack = [&] { ++confirmed; }, .showAlert = false});
         QCOMPARE(confirmed, 1);
-        QVERIFY(!DialogUtilDesktop::lastShownAlert());
+        QVERIFY(!DialogUtil::lastShownAlert());
     }
 
     void defaultCaptions_data()
@@ -235,15 +234,15 @@ private Q_SLOTS:
         bool closedFirst = false;
         MovableAlertBox *box = showAlert(QStringLiteral("Delete the alert?"), {.okCallBack = [&] {
                                              ++confirmed;
-                                             closedFirst = !DialogUtilDesktop::lastShownAlert();
+                                             closedFirst = !DialogUtil::lastShownAlert();
                                          }});
         click(box->cancelButton(), {5, 5});
         QCOMPARE(confirmed, 0);
-        QVERIFY(!DialogUtilDesktop::lastShownAlert());
+        QVERIFY(!DialogUtil::lastShownAlert());
 
         box = showAlert(QStringLiteral("Delete the alert?"), {.okCallBack = [&] {
                             ++confirmed;
-                            closedFirst = !DialogUtilDesktop::lastShownAlert();
+                            closedFirst = !DialogUtil::lastShownAlert();
                         }});
         click(box->confirmButton(), {5, 5});
         QCOMPARE(confirmed, 1);
@@ -288,7 +287,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         }
         QCOMPARE(answered, confirmed);
-        QVERIFY(!DialogUtilDesktop::lastShownAlert());
+        QVERIFY(!DialogUtil::lastShownAlert());
         // The focus is back where it was before the question.
         QCOMPARE(QApplication::focusWidget(), m_pageButton);
     }
@@ -310,7 +309,7 @@ private Q_SLOTS:
     {
         SharedViews::install();
         UIUtils::showPlatformToast(QStringLiteral("Password changed"));
-        MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+        MovableAlertBox *box = DialogUtil::lastShownAlert();
         QVERIFY(box);
         QVERIFY(box->isSingle());
         QCOMPARE(box->message(), QStringLiteral("Password changed"));

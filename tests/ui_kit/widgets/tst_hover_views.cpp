@@ -2,7 +2,7 @@
 #include "res/app_fonts.h"
 #include "res/colors/common_widgets_colors.h"
 #include "res/desktop_images.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "support/test_env.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/common_line.h"

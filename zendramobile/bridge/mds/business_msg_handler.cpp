@@ -252,10 +252,10 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
 
 void BusinessMsgHandler::onRequestOrder()
 {
-    _requestOrderInfo();
+    requestOrderInfo();
 }
 
-void BusinessMsgHandler::_requestOrderInfo()
+void BusinessMsgHandler::requestOrderInfo()
 {
     const QString account = user().account;
     if (inExecutionMode(ExecutionMode::ticket) && m_port->hasClient()) {
@@ -280,7 +280,7 @@ void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
     QuoteHub::instance().clearPending();
     if (session().mainPageReady) {
         session().setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
-        _requestOrderInfo();
+        requestOrderInfo();
         businessEventBus().fire(symbols);
     } else if (!user().token.isEmpty()) {
         // The main window applies it after its first frame.

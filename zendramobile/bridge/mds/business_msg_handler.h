@@ -82,7 +82,7 @@ public:
 private:
     // The queries after a login once the symbols are applied, and after a
     // reconnection's account reply when they are known already.
-    void _requestOrderInfo();
+    void requestOrderInfo();
     // The certificate of the current sign-in is no longer used.
     void dropCertificate();
     void importCertificateAfterSignIn(const KorrinErrInfo &errInfo);

@@ -11,7 +11,7 @@ namespace {
 struct State
 {
     QHash<QString, QByteArray> pfxBufferMap;
-    QHash<QString, QString> pfxData; // passwords, by _passwordKey
+    QHash<QString, QString> pfxData; // passwords, by passwordKey
     QString currentAccount;
     QString currentHost;
     bool loggedInWithCertificate = false;
@@ -25,24 +25,24 @@ State &state()
 
 } // namespace
 
-QString PFXFileViewModel::_fileBufferKey(const QString &account, const QString &host)
+QString PFXFileViewModel::fileBufferKey(const QString &account, const QString &host)
 {
     return QStringLiteral("fileBuffer_") + host + QLatin1Char('_') + account;
 }
 
-QString PFXFileViewModel::_passwordKey(const QString &account, const QString &host)
+QString PFXFileViewModel::passwordKey(const QString &account, const QString &host)
 {
     return QStringLiteral("password_") + host + QLatin1Char('_') + account;
 }
 
 void PFXFileViewModel::setPFXData(const QByteArray &bytes, const QString &account, const QString &host)
 {
-    state().pfxBufferMap.insert(_fileBufferKey(account, host), bytes);
+    state().pfxBufferMap.insert(fileBufferKey(account, host), bytes);
 }
 
 QByteArray PFXFileViewModel::getPFXData(const QString &account, const QString &host)
 {
-    return state().pfxBufferMap.value(_fileBufferKey(account, host));
+    return state().pfxBufferMap.value(fileBufferKey(account, host));
 }
 
 bool PFXFileViewModel::hasPfxData(const QString &account, const QString &host)
@@ -52,12 +52,12 @@ bool PFXFileViewModel::hasPfxData(const QString &account, const QString &host)
 
 void PFXFileViewModel::setPFXFilePwd(const QString &password, const QString &account, const QString &host)
 {
-    state().pfxData.insert(_passwordKey(account, host), password);
+    state().pfxData.insert(passwordKey(account, host), password);
 }
 
 QString PFXFileViewModel::getPFXFilePwd(const QString &account, const QString &host)
 {
-    return state().pfxData.value(_passwordKey(account, host));
+    return state().pfxData.value(passwordKey(account, host));
 }
 
 bool PFXFileViewModel::isEmpty(const QString &account, const QString &host)
@@ -95,8 +95,8 @@ void PFXFileViewModel::clear(const std::optional<QString> &host, const std::opti
         return;
     }
     const QString login = account.value_or(QString());
-    s.pfxBufferMap.remove(_fileBufferKey(login, *host));
-    s.pfxData.remove(_passwordKey(login, *host));
+    s.pfxBufferMap.remove(fileBufferKey(login, *host));
+    s.pfxData.remove(passwordKey(login, *host));
 }
 
 QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host)

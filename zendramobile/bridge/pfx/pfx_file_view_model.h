@@ -19,8 +19,8 @@ class PFXFileViewModel
 {
 public:
     // Cache keys.
-    static QString _fileBufferKey(const QString &account, const QString &host);
-    static QString _passwordKey(const QString &account, const QString &host);
+    static QString fileBufferKey(const QString &account, const QString &host);
+    static QString passwordKey(const QString &account, const QString &host);
 
     static void setPFXData(const QByteArray &bytes, const QString &account, const QString &host);
     static QByteArray getPFXData(const QString &account, const QString &host);

@@ -17,7 +17,7 @@ QHash<QString, PFXModel> &runOnly()
 
 } // namespace
 
-QString PFXModelDao::_key(const std::optional<QString> &host, const std::optional<QString> &account)
+QString PFXModelDao::key(const std::optional<QString> &host, const std::optional<QString> &account)
 {
     return host.value_or(QString()) + QLatin1Char('_') + account.value_or(QString());
 }
@@ -27,14 +27,14 @@ QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QStri
     if (!MasterKeyStore::canRememberSecrets()) {
         // Also removes what an earlier run left on disk.
         DatabaseManager::pfxDataBox();
-        const auto it = runOnly().constFind(_key(host, account));
+        const auto it = runOnly().constFind(key(host, account));
         co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
     }
     const auto box = DatabaseManager::pfxDataBox();
     if (!box) {
         co_return std::nullopt;
     }
-    co_return box->get<PFXModel>(_key(host, account));
+    co_return box->get<PFXModel>(key(host, account));
 }
 
 QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
@@ -48,14 +48,14 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
         Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
         // Also removes what an earlier run left on disk.
         DatabaseManager::pfxDataBox();
-        runOnly().insert(_key(model.host, model.account), stored);
+        runOnly().insert(key(model.host, model.account), stored);
         co_return true;
     }
     const auto box = DatabaseManager::pfxDataBox();
     if (!box) {
         co_return false;
     }
-    const bool written = box->put(_key(model.host, model.account), stored);
+    const bool written = box->put(key(model.host, model.account), stored);
     if (!written) {
         Log::e(QStringLiteral("PFXModelDao: the certificate could not be stored"));
     }
@@ -64,9 +64,9 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
 
 QCoro::Task<> PFXModelDao::deleteOne(QString account, QString host)
 {
-    runOnly().remove(_key(host, account));
+    runOnly().remove(key(host, account));
     if (const auto box = DatabaseManager::pfxDataBox()) {
-        box->remove(_key(host, account));
+        box->remove(key(host, account));
     }
     co_return;
 }

@@ -18,7 +18,7 @@ class PFXModelDao
 {
 public:
     // An absent part counts as the empty text.
-    static QString _key(const std::optional<QString> &host, const std::optional<QString> &account);
+    static QString key(const std::optional<QString> &host, const std::optional<QString> &account);
 
     static QCoro::Task<std::optional<PFXModel>> findOne(QString account, QString host);
     // Stores the model under its key, replacing the pair's record. The

@@ -171,7 +171,7 @@ void AccountPageDataManager::onAccountUpdate(AccountInfoPtr info, std::optional<
     m_pendingNonQuote = m_pendingNonQuote || !isQuote;
     m_throttle->call([this] { run(); });
     if (classes) {
-        _updateSecTypeList(*classes);
+        updateSecTypeList(*classes);
     }
 }
 
@@ -259,7 +259,7 @@ void AccountPageDataManager::updateAccountHeaderInfo()
     }
 }
 
-void AccountPageDataManager::_updateSecTypeList(const QList<SecurityType> &classes)
+void AccountPageDataManager::updateSecTypeList(const QList<SecurityType> &classes)
 {
     if (m_statisticsCells.size() < 7) {
         return;

@@ -79,7 +79,7 @@ public:
     void updateAccountHeaderInfo();
     // Shows statistics cells 2 to 6 by whether the classes hold FOR, Metals,
     // CFD, Stock and Crypto.
-    void _updateSecTypeList(const QList<SecurityType> &classes);
+    void updateSecTypeList(const QList<SecurityType> &classes);
 
     // The "wallet_show_summary_header" check box: writes the header cells
     // first when the flag goes on, inverts it, keeps it as the desktop

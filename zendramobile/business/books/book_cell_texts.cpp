@@ -42,7 +42,7 @@ QString symbolName(const SymbolPtr &symbol, const QString &sym)
 
 QColor signColor(double value)
 {
-    return BookCommonFunctionDesktop::judgePriceColor(value);
+    return BookCommonFunction::judgePriceColor(value);
 }
 
 double closingQuote(const SymbolPtr &symbol, OrderSide side)

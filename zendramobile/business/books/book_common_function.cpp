@@ -4,7 +4,7 @@
 #include "res/colors/book_colors.h"
 #include "res/current_theme.h"
 
-QColor BookCommonFunctionDesktop::judgePriceColor(double amount, bool isGrayNormal)
+QColor BookCommonFunction::judgePriceColor(double amount, bool isGrayNormal)
 {
     if (std::isnan(amount) || amount < 0) {
         return BookColors::amountBelow();

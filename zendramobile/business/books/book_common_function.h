@@ -6,7 +6,7 @@
 #include <cmath>
 
 // Small shared rules of the desktop books and the account page.
-class BookCommonFunctionDesktop
+class BookCommonFunction
 {
 public:
     // The colour of a signed amount: green above 0, red below 0 and for a

@@ -183,14 +183,14 @@ void BookTableModel::onChanged()
 
 // ---- the three books ---------------------------------------------------------------------
 
-OrderTableModel::OrderTableModel(std::shared_ptr<OrderPageModelDesktop> book, QObject *parent)
+OrderTableModel::OrderTableModel(std::shared_ptr<OrderPageModel> book, QObject *parent)
     : BookTableModel(orderColumns(book->titleTypes().value(0) == T::ticket),
                      {T::quote, T::side, T::type, T::status, T::size}, parent)
     , m_book(std::move(book))
 {
-    connect(m_book.get(), &OrderPageModelDesktop::rowsRebuilt, this, &OrderTableModel::onRowsRebuilt);
-    connect(m_book.get(), &OrderPageModelDesktop::rowsRefreshed, this, &OrderTableModel::onRowsRefreshed);
-    connect(m_book.get(), &OrderPageModelDesktop::changed, this, &OrderTableModel::onChanged);
+    connect(m_book.get(), &OrderPageModel::rowsRebuilt, this, &OrderTableModel::onRowsRebuilt);
+    connect(m_book.get(), &OrderPageModel::rowsRefreshed, this, &OrderTableModel::onRowsRefreshed);
+    connect(m_book.get(), &OrderPageModel::changed, this, &OrderTableModel::onChanged);
     onChanged();
 }
 
@@ -209,15 +209,15 @@ QString OrderTableModel::rowKey(int row) const
     return row < m_book->orders().size() ? m_book->orders().at(row).clOrdId : QString();
 }
 
-TicketTableModel::TicketTableModel(std::shared_ptr<TicketPageModelDesktop> book, QObject *parent)
+TicketTableModel::TicketTableModel(std::shared_ptr<TicketPageModel> book, QObject *parent)
     : BookTableModel(book->titleTypes().contains(T::closePL) ? ColumnTable(kTicketColumnsNative)
                                                              : ColumnTable(kTicketColumnsMt),
                      {T::side, T::quote, T::qty, T::closeQty, T::openPL, T::closePL, T::pl}, parent)
     , m_book(std::move(book))
 {
-    connect(m_book.get(), &TicketPageModelDesktop::rowsRebuilt, this, &TicketTableModel::onRowsRebuilt);
-    connect(m_book.get(), &TicketPageModelDesktop::rowsRefreshed, this, &TicketTableModel::onRowsRefreshed);
-    connect(m_book.get(), &TicketPageModelDesktop::changed, this, &TicketTableModel::onChanged);
+    connect(m_book.get(), &TicketPageModel::rowsRebuilt, this, &TicketTableModel::onRowsRebuilt);
+    connect(m_book.get(), &TicketPageModel::rowsRefreshed, this, &TicketTableModel::onRowsRefreshed);
+    connect(m_book.get(), &TicketPageModel::changed, this, &TicketTableModel::onChanged);
     onChanged();
 }
 
@@ -236,16 +236,15 @@ QString TicketTableModel::rowKey(int row) const
     return row < m_book->tickets().size() ? m_book->tickets().at(row)->tktId : QString();
 }
 
-PositionTableModel::PositionTableModel(std::shared_ptr<PositionPageModelDesktop> book, QObject *parent)
+PositionTableModel::PositionTableModel(std::shared_ptr<PositionPageModel> book, QObject *parent)
     : BookTableModel(
           ColumnTable(kPositionColumns),
           {T::side, T::quote, T::valueTitle, T::openPL, T::closePL, T::pl, T::position, T::qtyTraded}, parent)
     , m_book(std::move(book))
 {
-    connect(m_book.get(), &PositionPageModelDesktop::rowsRebuilt, this, &PositionTableModel::onRowsRebuilt);
-    connect(m_book.get(), &PositionPageModelDesktop::rowsRefreshed, this,
-            &PositionTableModel::onRowsRefreshed);
-    connect(m_book.get(), &PositionPageModelDesktop::changed, this, &PositionTableModel::onChanged);
+    connect(m_book.get(), &PositionPageModel::rowsRebuilt, this, &PositionTableModel::onRowsRebuilt);
+    connect(m_book.get(), &PositionPageModel::rowsRefreshed, this, &PositionTableModel::onRowsRefreshed);
+    connect(m_book.get(), &PositionPageModel::changed, this, &PositionTableModel::onChanged);
     onChanged();
 }
 
@@ -261,7 +260,6 @@ const BookRow *PositionTableModel::bookRow(int row) const
 
 QString PositionTableModel::rowKey(int row) const
 {
-    return row < m_book->positions().size()
-               ? PositionPageModelDesktop::rowSymbol(*m_book->positions().at(row))
-               : QString();
+    return row < m_book->positions().size() ? PositionPageModel::rowSymbol(*m_book->positions().at(row))
+                                            : QString();
 }

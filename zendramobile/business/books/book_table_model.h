@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class OrderPageModelDesktop;
-class TicketPageModelDesktop;
-class PositionPageModelDesktop;
+class OrderPageModel;
+class TicketPageModel;
+class PositionPageModel;
 
 // A book's rows as a table model for the views. The book models keep the
 // cells and their own sort cycle; this base hands the cells out by column
@@ -50,7 +50,7 @@ class OrderTableModel final : public BookTableModel
 {
     Q_OBJECT
 public:
-    explicit OrderTableModel(std::shared_ptr<OrderPageModelDesktop> book, QObject *parent = nullptr);
+    explicit OrderTableModel(std::shared_ptr<OrderPageModel> book, QObject *parent = nullptr);
 
 protected:
     int bookRowCount() const override;
@@ -58,7 +58,7 @@ protected:
     QString rowKey(int row) const override;
 
 private:
-    std::shared_ptr<OrderPageModelDesktop> m_book;
+    std::shared_ptr<OrderPageModel> m_book;
 };
 
 // The open tickets: the shown rows with the action column; the closed
@@ -67,7 +67,7 @@ class TicketTableModel final : public BookTableModel
 {
     Q_OBJECT
 public:
-    explicit TicketTableModel(std::shared_ptr<TicketPageModelDesktop> book, QObject *parent = nullptr);
+    explicit TicketTableModel(std::shared_ptr<TicketPageModel> book, QObject *parent = nullptr);
 
 protected:
     int bookRowCount() const override;
@@ -75,7 +75,7 @@ protected:
     QString rowKey(int row) const override;
 
 private:
-    std::shared_ptr<TicketPageModelDesktop> m_book;
+    std::shared_ptr<TicketPageModel> m_book;
 };
 
 // The positions, one row per symbol.
@@ -83,7 +83,7 @@ class PositionTableModel final : public BookTableModel
 {
     Q_OBJECT
 public:
-    explicit PositionTableModel(std::shared_ptr<PositionPageModelDesktop> book, QObject *parent = nullptr);
+    explicit PositionTableModel(std::shared_ptr<PositionPageModel> book, QObject *parent = nullptr);
 
 protected:
     int bookRowCount() const override;
@@ -91,5 +91,5 @@ protected:
     QString rowKey(int row) const override;
 
 private:
-    std::shared_ptr<PositionPageModelDesktop> m_book;
+    std::shared_ptr<PositionPageModel> m_book;
 };

@@ -32,7 +32,7 @@ class Texts
 public:
     explicit Texts(const ExecutionReport &report)
         : r(report)
-        , levels(ExecutionReportExtend::_ticketActionSLTP(report))
+        , levels(ExecutionReportExtend::ticketActionSLTP(report))
     {}
 
     QString p(double value) const { return ExecutionReportExtend::priceText(r, value); }
@@ -174,7 +174,7 @@ QString buySell(OrderSide side, const char *buy, const char *sell)
 
 } // namespace
 
-TicketActionLevels ExecutionReportExtend::_ticketActionSLTP(const ExecutionReport &r)
+TicketActionLevels ExecutionReportExtend::ticketActionSLTP(const ExecutionReport &r)
 {
     TicketActionLevels levels;
     const bool newAsBounds = r.sl == 0 && r.tp == 0;

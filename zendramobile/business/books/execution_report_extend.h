@@ -39,7 +39,7 @@ public:
     // "Bought"/"Sold" for fills, allocations and distributions, else
     // "Buy"/"Sell"; a threshold order in ticket mode names the other side.
     static QString sideStr(const ExecutionReport &report, ExecutionMode mode);
-    static TicketActionLevels _ticketActionSLTP(const ExecutionReport &report);
+    static TicketActionLevels ticketActionSLTP(const ExecutionReport &report);
 
     // "Order#" + the order id, or "Ticket#" + the ticket id for what acts on
     // a ticket (not in position mode).

@@ -18,9 +18,9 @@
 
 OrderPageDataManager::OrderPageDataManager(QObject *parent)
     : OrderCommonDataManager(BookPanelTitleType::order, parent)
-    , m_model(std::make_shared<OrderPageModelDesktop>(BookCells::ticketExecutionMode()))
+    , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
-    ViewModelRegistry::instance().put(m_model, OrderPageModelDesktop::kTag);
+    ViewModelRegistry::instance().put(m_model, OrderPageModel::kTag);
     subscribe();
 }
 
@@ -37,7 +37,7 @@ void OrderPageDataManager::subscribe()
         listenerKey(), this, [this](const ChartPanelOrder &line) { onChartPanelOrder(line); });
     businessEventBus().on<QList<Order>>(listenerKey() + QStringLiteral("/orders"), this,
                                         [this](const QList<Order> &orders) { onOrders(orders); });
-    const std::weak_ptr<OrderPageModelDesktop> model = m_model;
+    const std::weak_ptr<OrderPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
             held->notify();
@@ -211,5 +211,5 @@ void OrderPageDataManager::clear()
     chartPanelEventBus().off(listenerKey());
     businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(OrderPageModelDesktop::kTag, m_model.get());
+    ViewModelRegistry::instance().removeInstance(OrderPageModel::kTag, m_model.get());
 }

@@ -17,7 +17,7 @@ public:
     explicit OrderPageDataManager(QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 
-    const std::shared_ptr<OrderPageModelDesktop> &viewModel() const { return m_model; }
+    const std::shared_ptr<OrderPageModel> &viewModel() const { return m_model; }
 
     void subscribe();
     // A list of the account's open orders: newest first, closing orders of
@@ -44,5 +44,5 @@ protected:
     void orderReqConfirmAction(const ReqConfirmInfo &confirmation) override;
 
 private:
-    std::shared_ptr<OrderPageModelDesktop> m_model;
+    std::shared_ptr<OrderPageModel> m_model;
 };

@@ -23,7 +23,7 @@ double pricePrice(const Order &order)
 
 } // namespace
 
-OrderPageModelDesktop::OrderPageModelDesktop(bool ticketMode, QObject *parent)
+OrderPageModel::OrderPageModel(bool ticketMode, QObject *parent)
     : QObject(parent)
 {
     if (ticketMode) {
@@ -36,20 +36,20 @@ OrderPageModelDesktop::OrderPageModelDesktop(bool ticketMode, QObject *parent)
     onInit();
 }
 
-void OrderPageModelDesktop::onInit()
+void OrderPageModel::onInit()
 {
     m_tableWidth = bookTableWidth(m_titleTypes);
     m_sort.reset(m_titleTypes, ColumnSortType::descend);
 }
 
-bool OrderPageModelDesktop::ordersChanged(const QList<Order> &orders)
+bool OrderPageModel::ordersChanged(const QList<Order> &orders)
 {
     m_orders = orders;
     originSortAction();
     return true;
 }
 
-std::optional<Order> OrderPageModelDesktop::getOrder(const QString &clOrdId) const
+std::optional<Order> OrderPageModel::getOrder(const QString &clOrdId) const
 {
     for (const Order &order : m_orders) {
         if (order.clOrdId == clOrdId) {
@@ -59,7 +59,7 @@ std::optional<Order> OrderPageModelDesktop::getOrder(const QString &clOrdId) con
     return std::nullopt;
 }
 
-void OrderPageModelDesktop::setShowValues(int count, bool reassignment)
+void OrderPageModel::setShowValues(int count, bool reassignment)
 {
     if (!reassignment && (m_showRows == count || m_showRows < 10)) {
         return;
@@ -67,18 +67,18 @@ void OrderPageModelDesktop::setShowValues(int count, bool reassignment)
     m_showRows = std::clamp(count, 0, int(m_allValues.size()));
 }
 
-void OrderPageModelDesktop::clearValues()
+void OrderPageModel::clearValues()
 {
     m_allValues.clear();
     m_showRows = 0;
 }
 
-void OrderPageModelDesktop::clearShowValues()
+void OrderPageModel::clearShowValues()
 {
     m_showRows = 0;
 }
 
-void OrderPageModelDesktop::selectTitleSortMethod(int index)
+void OrderPageModel::selectTitleSortMethod(int index)
 {
     if (!m_sort.select(index)) {
         return;
@@ -87,14 +87,14 @@ void OrderPageModelDesktop::selectTitleSortMethod(int index)
     notify();
 }
 
-void OrderPageModelDesktop::originSortAction()
+void OrderPageModel::originSortAction()
 {
-    m_orders = permuted(m_orders, m_sort.order(m_orders, &OrderPageModelDesktop::_getSortValue));
+    m_orders = permuted(m_orders, m_sort.order(m_orders, &OrderPageModel::getSortValue));
 }
 
-int OrderPageModelDesktop::_getSortValue(BookTableTitleType type, const Order &a, const Order &b)
+int OrderPageModel::getSortValue(BookTableTitleType type, const Order &a, const Order &b)
 {
-    using C = BookCommonFunctionDesktop;
+    using C = BookCommonFunction;
     switch (type) {
     case BookTableTitleType::ticket:
         return C::compareValues(a.tktId, b.tktId);
@@ -122,7 +122,7 @@ int OrderPageModelDesktop::_getSortValue(BookTableTitleType type, const Order &a
     }
 }
 
-BookRow OrderPageModelDesktop::_buildOrder(const Order &order) const
+BookRow OrderPageModel::buildOrder(const Order &order) const
 {
     BookRow row;
     const BookRefreshOptions all{.quoteUpdate = false, .languageChanged = true, .lotsChanged = true};
@@ -168,8 +168,8 @@ BookRow OrderPageModelDesktop::_buildOrder(const Order &order) const
     return row;
 }
 
-void OrderPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Order &order,
-                                        const BookRefreshOptions &options) const
+void OrderPageModel::refreshCell(DataCellTypeObj &cell, const Order &order,
+                                 const BookRefreshOptions &options) const
 {
     switch (cell.type) {
     case BookTableTitleType::quote:
@@ -200,7 +200,7 @@ void OrderPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Order &orde
     }
 }
 
-void OrderPageModelDesktop::updateOrderValues(const BookRefreshOptions &options)
+void OrderPageModel::updateOrderValues(const BookRefreshOptions &options)
 {
     if (options.quoteUpdate && m_allValues.size() == m_orders.size()) {
         // Translated and quantity texts change on every row, not only on the
@@ -222,13 +222,13 @@ void OrderPageModelDesktop::updateOrderValues(const BookRefreshOptions &options)
     clearShowValues();
     m_allValues.reserve(m_orders.size());
     for (const Order &order : m_orders) {
-        m_allValues.append(_buildOrder(order));
+        m_allValues.append(buildOrder(order));
     }
     setShowValues(options.showCount, true);
     Q_EMIT rowsRebuilt();
 }
 
-void OrderPageModelDesktop::clear()
+void OrderPageModel::clear()
 {
     clearShowValues();
     clearValues();

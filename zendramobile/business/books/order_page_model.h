@@ -29,14 +29,14 @@ struct BookRefreshOptions
 // first show-count rows shown, sorted by one column. Quote refreshes rewrite
 // only the quote cells of the visible rows (rowsRefreshed); a new list or a
 // sort rebuilds every row (changed).
-class OrderPageModelDesktop : public QObject
+class OrderPageModel : public QObject
 {
     Q_OBJECT
 public:
     static inline const QString kTag = QStringLiteral("_orderPageDataManager");
 
     // The columns follow the execution mode at construction.
-    explicit OrderPageModelDesktop(bool ticketMode, QObject *parent = nullptr);
+    explicit OrderPageModel(bool ticketMode, QObject *parent = nullptr);
 
     // Column widths and sort models: the first column starts descending.
     void onInit();
@@ -66,12 +66,12 @@ public:
     // caller rebuilds the rows (updateOrderValues) and notifies.
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int _getSortValue(BookTableTitleType type, const Order &a, const Order &b);
+    static int getSortValue(BookTableTitleType type, const Order &a, const Order &b);
 
     // Rebuilds every row, or with quoteUpdate (and as many rows as orders)
     // rewrites the live cells of the rows to refresh.
     void updateOrderValues(const BookRefreshOptions &options);
-    BookRow _buildOrder(const Order &order) const;
+    BookRow buildOrder(const Order &order) const;
 
     // Empties the rows, the orders, the columns and the sort models.
     void clear();

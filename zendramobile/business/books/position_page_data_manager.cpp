@@ -12,9 +12,9 @@
 
 PositionPageDataManager::PositionPageDataManager(QObject *parent)
     : OrderCommonDataManager(BookPanelTitleType::position, parent)
-    , m_model(std::make_shared<PositionPageModelDesktop>())
+    , m_model(std::make_shared<PositionPageModel>())
 {
-    ViewModelRegistry::instance().put(m_model, PositionPageModelDesktop::kTag);
+    ViewModelRegistry::instance().put(m_model, PositionPageModel::kTag);
 }
 
 PositionPageDataManager::~PositionPageDataManager()
@@ -22,7 +22,7 @@ PositionPageDataManager::~PositionPageDataManager()
     businessEventBus().off(listenerKey() + QStringLiteral("/positions"));
 }
 
-void PositionPageDataManager::init(std::shared_ptr<TicketPageModelDesktop> ticketModel)
+void PositionPageDataManager::init(std::shared_ptr<TicketPageModel> ticketModel)
 {
     if (m_initialised) {
         return;
@@ -34,7 +34,7 @@ void PositionPageDataManager::init(std::shared_ptr<TicketPageModelDesktop> ticke
     businessEventBus().on<QList<Ticket>>(key, this, [this](const QList<Ticket> &) { onTickets(); });
     businessEventBus().on<QList<NetPosition>>(key, this,
                                               [this](const QList<NetPosition> &) { onNetPositions(); });
-    const std::weak_ptr<PositionPageModelDesktop> model = m_model;
+    const std::weak_ptr<PositionPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
             held->notify();
@@ -58,7 +58,7 @@ void PositionPageDataManager::rebuildFromPool()
     m_model->positionsChanged(open + flat);
     QSet<QString> symbols;
     for (const PositionPtr &position : m_model->positions()) {
-        symbols.insert(PositionPageModelDesktop::rowSymbol(*position));
+        symbols.insert(PositionPageModel::rowSymbol(*position));
     }
     setWatchedSymbols(symbols);
     setPositionValues();
@@ -89,7 +89,7 @@ void PositionPageDataManager::onTickets()
 
 void PositionPageDataManager::setPositionValues(bool quoteUpdate, bool ticketUpdate)
 {
-    PositionPageModelDesktop::PositionRefresh refresh;
+    PositionPageModel::PositionRefresh refresh;
     refresh.quoteUpdate = quoteUpdate;
     refresh.ticketUpdate = ticketUpdate;
     refresh.languageChanged = languageChanged();
@@ -140,6 +140,6 @@ void PositionPageDataManager::clear()
 {
     businessEventBus().off(listenerKey() + QStringLiteral("/positions"));
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(PositionPageModelDesktop::kTag, m_model.get());
+    ViewModelRegistry::instance().removeInstance(PositionPageModel::kTag, m_model.get());
     OrderCommonDataManager::clear();
 }

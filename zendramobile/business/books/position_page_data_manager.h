@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class TicketPageModelDesktop;
+class TicketPageModel;
 
 // The positions book: on every net-position list reads the current
 // account's positions from the position pool and rebuilds the table; in
@@ -20,12 +20,12 @@ public:
     explicit PositionPageDataManager(QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 
-    const std::shared_ptr<PositionPageModelDesktop> &positionModel() const { return m_model; }
-    TicketPageModelDesktop *ticketModel() const { return m_ticketModel.get(); }
+    const std::shared_ptr<PositionPageModel> &positionModel() const { return m_model; }
+    TicketPageModel *ticketModel() const { return m_ticketModel.get(); }
 
     // Once: keeps the tickets model (ticket mode; none in position mode) and
     // subscribes the position and ticket lists.
-    void init(std::shared_ptr<TicketPageModelDesktop> ticketModel);
+    void init(std::shared_ptr<TicketPageModel> ticketModel);
     void onNetPositions();
     void onTickets();
     void setPositionValues(bool quoteUpdate = false, bool ticketUpdate = false);
@@ -44,7 +44,7 @@ private:
     // The list handling: the account's positions, the open ones first.
     void rebuildFromPool();
 
-    std::shared_ptr<PositionPageModelDesktop> m_model;
-    std::shared_ptr<TicketPageModelDesktop> m_ticketModel;
+    std::shared_ptr<PositionPageModel> m_model;
+    std::shared_ptr<TicketPageModel> m_ticketModel;
     bool m_initialised = false;
 };

@@ -45,7 +45,7 @@ double quoteValue(const Position &position)
 
 } // namespace
 
-PositionPageModelDesktop::PositionPageModelDesktop(QObject *parent)
+PositionPageModel::PositionPageModel(QObject *parent)
     : QObject(parent)
 {
     for (const auto &[type, width] : kPositionColumns) {
@@ -55,7 +55,7 @@ PositionPageModelDesktop::PositionPageModelDesktop(QObject *parent)
     onInit();
 }
 
-void PositionPageModelDesktop::onInit()
+void PositionPageModel::onInit()
 {
     m_tableWidth = 0;
     for (const DataCellTypeObj &cell : m_columnCells) {
@@ -64,12 +64,12 @@ void PositionPageModelDesktop::onInit()
     m_sort.reset(m_titleTypes);
 }
 
-QString PositionPageModelDesktop::rowSymbol(const Position &position)
+QString PositionPageModel::rowSymbol(const Position &position)
 {
     return BookCells::symbolName(position.symbol, position.sym);
 }
 
-double PositionPageModelDesktop::netClosedPL(const Position &position)
+double PositionPageModel::netClosedPL(const Position &position)
 {
     double sum = 0;
     for (const NetPosition &slot : position.netPositions) {
@@ -78,7 +78,7 @@ double PositionPageModelDesktop::netClosedPL(const Position &position)
     return sum;
 }
 
-double PositionPageModelDesktop::netCommission(const Position &position)
+double PositionPageModel::netCommission(const Position &position)
 {
     double sum = 0;
     for (const NetPosition &slot : position.netPositions) {
@@ -87,7 +87,7 @@ double PositionPageModelDesktop::netCommission(const Position &position)
     return sum;
 }
 
-double PositionPageModelDesktop::plValue(const Position &position, bool ticketMode)
+double PositionPageModel::plValue(const Position &position, bool ticketMode)
 {
     if (ticketMode) {
         return netClosedPL(position) + position.unrealizedPL + netCommission(position);
@@ -95,7 +95,7 @@ double PositionPageModelDesktop::plValue(const Position &position, bool ticketMo
     return position.totalPL;
 }
 
-void PositionPageModelDesktop::positionsChanged(const QList<PositionPtr> &positions)
+void PositionPageModel::positionsChanged(const QList<PositionPtr> &positions)
 {
     m_positions.clear();
     for (const PositionPtr &position : positions) {
@@ -107,7 +107,7 @@ void PositionPageModelDesktop::positionsChanged(const QList<PositionPtr> &positi
     originSortAction();
 }
 
-BookRow PositionPageModelDesktop::_buildPosition(const Position &position, bool ticketMode) const
+BookRow PositionPageModel::buildPosition(const Position &position, bool ticketMode) const
 {
     BookRow row;
     const PositionRefresh all{.quoteUpdate = false, .languageChanged = true, .lotsChanged = true};
@@ -136,8 +136,8 @@ BookRow PositionPageModelDesktop::_buildPosition(const Position &position, bool 
     return row;
 }
 
-void PositionPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Position &position,
-                                           const PositionRefresh &refresh, bool ticketMode) const
+void PositionPageModel::refreshCell(DataCellTypeObj &cell, const Position &position,
+                                    const PositionRefresh &refresh, bool ticketMode) const
 {
     switch (cell.type) {
     case BookTableTitleType::side:
@@ -184,7 +184,7 @@ void PositionPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Position
     }
 }
 
-void PositionPageModelDesktop::setPositionValues(const PositionRefresh &refresh)
+void PositionPageModel::setPositionValues(const PositionRefresh &refresh)
 {
     const bool ticketMode = refresh.ticketModel != nullptr;
     if (refresh.quoteUpdate && m_rows.size() == m_positions.size()) {
@@ -203,7 +203,7 @@ void PositionPageModelDesktop::setPositionValues(const PositionRefresh &refresh)
                 row.tickets = refresh.ticketModel->getTicketBySymbol(symbol);
                 row.tableValues = refresh.ticketModel->updateTicketValues({.symName = symbol});
             } else {
-                TicketPageModelDesktop::TicketRefresh update;
+                TicketPageModel::TicketRefresh update;
                 update.options.quoteUpdate = true;
                 update.symName = symbol;
                 refresh.ticketModel->updateTicketValues(update, &row.tableValues);
@@ -218,7 +218,7 @@ void PositionPageModelDesktop::setPositionValues(const PositionRefresh &refresh)
     m_rows.reserve(m_positions.size());
     for (const PositionPtr &position : m_positions) {
         PositionDataObj row;
-        row.rowValues = _buildPosition(*position, ticketMode);
+        row.rowValues = buildPosition(*position, ticketMode);
         if (refresh.ticketModel) {
             const QString symbol = rowSymbol(*position);
             row.tickets = refresh.ticketModel->getTicketBySymbol(symbol);
@@ -232,7 +232,7 @@ void PositionPageModelDesktop::setPositionValues(const PositionRefresh &refresh)
     Q_EMIT rowsRebuilt();
 }
 
-bool PositionPageModelDesktop::isPositionCloseButtonDisabled(bool ticketMode) const
+bool PositionPageModel::isPositionCloseButtonDisabled(bool ticketMode) const
 {
     if (ticketMode) {
         for (const PositionDataObj &row : m_rows) {
@@ -250,7 +250,7 @@ bool PositionPageModelDesktop::isPositionCloseButtonDisabled(bool ticketMode) co
     return true;
 }
 
-void PositionPageModelDesktop::toggleExpand(int row)
+void PositionPageModel::toggleExpand(int row)
 {
     if (row < 0 || row >= m_expandFlags.size()) {
         return;
@@ -260,7 +260,7 @@ void PositionPageModelDesktop::toggleExpand(int row)
     m_expandFlags[row] = expand;
 }
 
-void PositionPageModelDesktop::selectTitleSortMethod(int index)
+void PositionPageModel::selectTitleSortMethod(int index)
 {
     if (!m_sort.select(index)) {
         return;
@@ -269,22 +269,22 @@ void PositionPageModelDesktop::selectTitleSortMethod(int index)
     notify();
 }
 
-void PositionPageModelDesktop::originSortAction()
+void PositionPageModel::originSortAction()
 {
     m_expandFlags.resize(m_positions.size(), false);
     const bool ticketMode = BookCells::ticketExecutionMode();
     const QList<int> order = m_sort.order(
         m_positions, [ticketMode](BookTableTitleType type, const PositionPtr &a, const PositionPtr &b) {
-            return _getSortValue(type, *a, *b, ticketMode);
+            return getSortValue(type, *a, *b, ticketMode);
         });
     m_positions = permuted(m_positions, order);
     m_expandFlags = permuted(m_expandFlags, order);
 }
 
-int PositionPageModelDesktop::_getSortValue(BookTableTitleType type, const Position &a, const Position &b,
-                                            bool ticketMode)
+int PositionPageModel::getSortValue(BookTableTitleType type, const Position &a, const Position &b,
+                                    bool ticketMode)
 {
-    using C = BookCommonFunctionDesktop;
+    using C = BookCommonFunction;
     switch (type) {
     case BookTableTitleType::side:
         return C::compareValues(int(a.side), int(b.side));
@@ -315,12 +315,12 @@ int PositionPageModelDesktop::_getSortValue(BookTableTitleType type, const Posit
     }
 }
 
-void PositionPageModelDesktop::clearValues()
+void PositionPageModel::clearValues()
 {
     m_rows.clear();
 }
 
-void PositionPageModelDesktop::clear()
+void PositionPageModel::clear()
 {
     clearValues();
     m_positions.clear();

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QObject>
 
-class TicketPageModelDesktop;
+class TicketPageModel;
 
 // One row of the positions table: its cells and, in ticket mode, the open
 // tickets of its symbol with their sub-rows.
@@ -21,13 +21,13 @@ struct PositionDataObj
 // held positions of the position pool; in ticket mode a row can be expanded
 // into the open tickets of its symbol, whose sub-rows the tickets model
 // builds.
-class PositionPageModelDesktop : public QObject
+class PositionPageModel : public QObject
 {
     Q_OBJECT
 public:
     static inline const QString kTag = QStringLiteral("_positionPageDataManager");
 
-    explicit PositionPageModelDesktop(QObject *parent = nullptr);
+    explicit PositionPageModel(QObject *parent = nullptr);
 
     void onInit();
 
@@ -50,12 +50,12 @@ public:
         bool languageChanged = false;
         bool lotsChanged = false;
         // Ticket mode only: the tickets table model that builds the sub-rows.
-        TicketPageModelDesktop *ticketModel = nullptr;
+        TicketPageModel *ticketModel = nullptr;
     };
     // Rebuilds every row, or (quoteUpdate, as many rows as positions)
     // rewrites the live cells in place.
     void setPositionValues(const PositionRefresh &refresh);
-    BookRow _buildPosition(const Position &position, bool ticketMode) const;
+    BookRow buildPosition(const Position &position, bool ticketMode) const;
     // In ticket mode: enabled when a row has ticket sub-rows; in position
     // mode: when a position holds a quantity.
     bool isPositionCloseButtonDisabled(bool ticketMode) const;
@@ -65,7 +65,7 @@ public:
 
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int _getSortValue(BookTableTitleType type, const Position &a, const Position &b, bool ticketMode);
+    static int getSortValue(BookTableTitleType type, const Position &a, const Position &b, bool ticketMode);
 
     void clearValues();
     void clear();

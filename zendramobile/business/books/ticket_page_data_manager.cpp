@@ -35,9 +35,9 @@ QList<TicketPtr> heldTickets(const QList<Ticket> &tickets)
 
 TicketPageDataManager::TicketPageDataManager(QObject *parent)
     : OrderCommonDataManager(BookPanelTitleType::ticket, parent)
-    , m_model(std::make_shared<TicketPageModelDesktop>(BookCells::nativeServer()))
+    , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
 {
-    ViewModelRegistry::instance().put(m_model, TicketPageModelDesktop::kTag);
+    ViewModelRegistry::instance().put(m_model, TicketPageModel::kTag);
     m_actionManager.bind(m_model->selection());
     if (BookCells::ticketExecutionMode()) {
         subscribe();
@@ -57,7 +57,7 @@ void TicketPageDataManager::subscribe()
         listenerKey(), this, [this](const ChartPanelTicket &line) { onChartPanelTicket(line); });
     businessEventBus().on<QList<Ticket>>(listenerKey() + QStringLiteral("/tickets"), this,
                                          [this](const QList<Ticket> &tickets) { onTickets(tickets); });
-    const std::weak_ptr<TicketPageModelDesktop> model = m_model;
+    const std::weak_ptr<TicketPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
             held->notify();
@@ -83,7 +83,7 @@ void TicketPageDataManager::onTickets(const QList<Ticket> &tickets)
     m_model->resetSelection();
     updateChartPanel();
     m_actionManager.bind(m_model->selection());
-    const std::weak_ptr<TicketPageModelDesktop> model = m_model;
+    const std::weak_ptr<TicketPageModel> model = m_model;
     AppClock::singleShot(kNotifyDelayMs, this, [model] {
         if (const auto held = model.lock()) {
             held->notify();
@@ -93,7 +93,7 @@ void TicketPageDataManager::onTickets(const QList<Ticket> &tickets)
 
 void TicketPageDataManager::updateTicketValues(bool quoteUpdate, bool updateShowValue, bool withWindow)
 {
-    TicketPageModelDesktop::TicketRefresh refresh;
+    TicketPageModel::TicketRefresh refresh;
     refresh.options.quoteUpdate = quoteUpdate;
     refresh.options.updateShowValue = updateShowValue;
     if (withWindow) {
@@ -244,6 +244,6 @@ void TicketPageDataManager::clear()
     businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
     chartPanelEventBus().off(listenerKey());
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(TicketPageModelDesktop::kTag, m_model.get());
+    ViewModelRegistry::instance().removeInstance(TicketPageModel::kTag, m_model.get());
     OrderCommonDataManager::clear();
 }

@@ -21,7 +21,7 @@ public:
     explicit TicketPageDataManager(QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
-    const std::shared_ptr<TicketPageModelDesktop> &viewModel() const { return m_model; }
+    const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }
     TicketActionDataManager &actionManager() { return m_actionManager; }
 
     void subscribe();
@@ -49,7 +49,7 @@ protected:
     void orderReqConfirmAction(const ReqConfirmInfo &confirmation) override;
 
 private:
-    std::shared_ptr<TicketPageModelDesktop> m_model;
+    std::shared_ptr<TicketPageModel> m_model;
     TicketActionDataManager m_actionManager;
 };
 

@@ -40,7 +40,7 @@ QString symbolNameOf(const Ticket &ticket)
 
 } // namespace
 
-TicketPageModelDesktop::TicketPageModelDesktop(bool nativeServer, QObject *parent)
+TicketPageModel::TicketPageModel(bool nativeServer, QObject *parent)
     : QObject(parent)
 {
     m_subTitleTypes << BookTableTitleType::ticket << BookTableTitleType::side << BookTableTitleType::symbol
@@ -56,7 +56,7 @@ TicketPageModelDesktop::TicketPageModelDesktop(bool nativeServer, QObject *paren
     onInit();
 }
 
-void TicketPageModelDesktop::onInit()
+void TicketPageModel::onInit()
 {
     m_tableWidth = bookTableWidth(m_titleTypes);
     m_subTableWidth = bookTableWidth(m_subTitleTypes);
@@ -64,7 +64,7 @@ void TicketPageModelDesktop::onInit()
     m_subSort.reset(m_subTitleTypes);
 }
 
-void TicketPageModelDesktop::ticketsChanged(const QList<TicketPtr> &tickets)
+void TicketPageModel::ticketsChanged(const QList<TicketPtr> &tickets)
 {
     m_selection->tickets = tickets;
     m_selection->selections = QList<bool>(tickets.size(), false);
@@ -72,7 +72,7 @@ void TicketPageModelDesktop::ticketsChanged(const QList<TicketPtr> &tickets)
     originSortAction();
 }
 
-std::optional<Ticket> TicketPageModelDesktop::getTicket(const QString &tktId) const
+std::optional<Ticket> TicketPageModel::getTicket(const QString &tktId) const
 {
     for (const TicketPtr &ticket : m_selection->tickets) {
         if (ticket && ticket->tktId == tktId) {
@@ -82,7 +82,7 @@ std::optional<Ticket> TicketPageModelDesktop::getTicket(const QString &tktId) co
     return std::nullopt;
 }
 
-QList<TicketPtr> TicketPageModelDesktop::getTicketBySymbol(const QString &symbolName) const
+QList<TicketPtr> TicketPageModel::getTicketBySymbol(const QString &symbolName) const
 {
     QList<TicketPtr> list;
     for (const TicketPtr &ticket : m_selection->tickets) {
@@ -93,13 +93,12 @@ QList<TicketPtr> TicketPageModelDesktop::getTicketBySymbol(const QString &symbol
     return list;
 }
 
-QList<TicketPtr> TicketPageModelDesktop::sourceTickets(const std::optional<QString> &symName) const
+QList<TicketPtr> TicketPageModel::sourceTickets(const std::optional<QString> &symName) const
 {
     return symName ? getTicketBySymbol(*symName) : m_selection->tickets;
 }
 
-QList<BookRow> TicketPageModelDesktop::updateTicketValues(const TicketRefresh &refresh,
-                                                          QList<BookRow> *values)
+QList<BookRow> TicketPageModel::updateTicketValues(const TicketRefresh &refresh, QList<BookRow> *values)
 {
     const BookRefreshOptions &options = refresh.options;
     const QList<TicketPtr> source = sourceTickets(refresh.symName);
@@ -127,7 +126,7 @@ QList<BookRow> TicketPageModelDesktop::updateTicketValues(const TicketRefresh &r
     QList<BookRow> rows;
     rows.reserve(source.size());
     for (const TicketPtr &ticket : source) {
-        rows.append(_buildRowData(*ticket));
+        rows.append(buildRowData(*ticket));
     }
     if (!refresh.symName) {
         clearValues();
@@ -142,7 +141,7 @@ QList<BookRow> TicketPageModelDesktop::updateTicketValues(const TicketRefresh &r
     return rows;
 }
 
-BookRow TicketPageModelDesktop::_buildRowData(const Ticket &ticket) const
+BookRow TicketPageModel::buildRowData(const Ticket &ticket) const
 {
     BookRow row;
     for (BookTableTitleType type : m_subTitleTypes) {
@@ -183,7 +182,7 @@ BookRow TicketPageModelDesktop::_buildRowData(const Ticket &ticket) const
     return row;
 }
 
-void TicketPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Ticket &ticket)
+void TicketPageModel::refreshCell(DataCellTypeObj &cell, const Ticket &ticket)
 {
     switch (cell.type) {
     case BookTableTitleType::side:
@@ -215,7 +214,7 @@ void TicketPageModelDesktop::refreshCell(DataCellTypeObj &cell, const Ticket &ti
     }
 }
 
-void TicketPageModelDesktop::setShowValues(int count, bool reassignment)
+void TicketPageModel::setShowValues(int count, bool reassignment)
 {
     m_showCount = count;
     if (!reassignment && (m_showRows == count || m_showRows < 10)) {
@@ -224,18 +223,18 @@ void TicketPageModelDesktop::setShowValues(int count, bool reassignment)
     m_showRows = std::clamp(count, 0, int(m_allValues.size()));
 }
 
-void TicketPageModelDesktop::clearValues()
+void TicketPageModel::clearValues()
 {
     m_allValues.clear();
     m_showRows = 0;
 }
 
-void TicketPageModelDesktop::clearShowValues()
+void TicketPageModel::clearShowValues()
 {
     m_showRows = 0;
 }
 
-void TicketPageModelDesktop::selectTitleSortMethod(int index)
+void TicketPageModel::selectTitleSortMethod(int index)
 {
     if (!m_sort.select(index)) {
         return;
@@ -245,21 +244,21 @@ void TicketPageModelDesktop::selectTitleSortMethod(int index)
     notify();
 }
 
-void TicketPageModelDesktop::originSortAction()
+void TicketPageModel::originSortAction()
 {
     TicketSelection &state = *m_selection;
     state.selections.resize(state.tickets.size(), false);
     const QList<int> order =
         m_sort.order(state.tickets, [](BookTableTitleType type, const TicketPtr &a, const TicketPtr &b) {
-            return _getSortValue(type, *a, *b);
+            return getSortValue(type, *a, *b);
         });
     state.tickets = permuted(state.tickets, order);
     state.selections = permuted(state.selections, order);
 }
 
-int TicketPageModelDesktop::_getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b)
+int TicketPageModel::getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b)
 {
-    using C = BookCommonFunctionDesktop;
+    using C = BookCommonFunction;
     switch (type) {
     case BookTableTitleType::ticket:
         return C::compareValues(a.tktId, b.tktId);
@@ -297,7 +296,7 @@ int TicketPageModelDesktop::_getSortValue(BookTableTitleType type, const Ticket 
     }
 }
 
-void TicketPageModelDesktop::selectWidgetAction(int index, bool multipleSelect)
+void TicketPageModel::selectWidgetAction(int index, bool multipleSelect)
 {
     TicketSelection &state = *m_selection;
     state.selections.resize(state.tickets.size(), false);
@@ -319,13 +318,13 @@ void TicketPageModelDesktop::selectWidgetAction(int index, bool multipleSelect)
     state.allSelected = !state.selections.contains(false);
 }
 
-void TicketPageModelDesktop::resetSelection()
+void TicketPageModel::resetSelection()
 {
     m_selection->selections = QList<bool>(m_selection->tickets.size(), false);
     m_selection->allSelected = false;
 }
 
-void TicketPageModelDesktop::clear()
+void TicketPageModel::clear()
 {
     clearShowValues();
     clearValues();

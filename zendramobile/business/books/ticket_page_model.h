@@ -23,7 +23,7 @@ struct TicketSelection
 // The table of the account's open tickets, and the builder of the ticket
 // sub-rows under an expanded position. Rows hold the live tickets of the
 // position pool, so a quote refresh reads current prices and P&L.
-class TicketPageModelDesktop : public QObject
+class TicketPageModel : public QObject
 {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
 
     // The columns follow the server kind at construction (closed quantity and
     // closed P&L only on the own server).
-    explicit TicketPageModelDesktop(bool nativeServer, QObject *parent = nullptr);
+    explicit TicketPageModel(bool nativeServer, QObject *parent = nullptr);
 
     void onInit();
 
@@ -68,7 +68,7 @@ public:
     // tickets) rewrites their live cells in place. `values` are rows the
     // positions book holds; refreshed in place when given.
     QList<BookRow> updateTicketValues(const TicketRefresh &refresh, QList<BookRow> *values = nullptr);
-    BookRow _buildRowData(const Ticket &ticket) const;
+    BookRow buildRowData(const Ticket &ticket) const;
     static void refreshCell(DataCellTypeObj &cell, const Ticket &ticket);
 
     void setShowValues(int count, bool reassignment = false);
@@ -79,7 +79,7 @@ public:
     // its tickets. Notifies.
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int _getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b);
+    static int getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b);
 
     // The select boxes: index 0 the select-all box, r + 1 row r. Without
     // multipleSelect a row is selected alone.

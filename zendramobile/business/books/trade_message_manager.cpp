@@ -239,7 +239,7 @@ void TradeMessageManager::refreshData(bool isLoadMore)
                 break;
             }
         }
-        _notify(false);
+        notify(false);
     });
 }
 
@@ -393,19 +393,19 @@ void TradeMessageManager::pushAll(const QList<TradeMessagePtr> &messages, const 
 {
     QList<TradeMessagePtr> &list = m_messageMap[orCurrent(login)];
     list = messages + list;
-    _notify(true);
+    notify(true);
 }
 
 void TradeMessageManager::addAll(const QList<TradeMessagePtr> &messages, const QString &login)
 {
     m_messageMap[orCurrent(login)].append(messages);
-    _notify(true);
+    notify(true);
 }
 
 void TradeMessageManager::reset(const QList<TradeMessagePtr> &messages, const QString &login)
 {
     m_messageMap[orCurrent(login)] = messages;
-    _notify(true);
+    notify(true);
 }
 
 void TradeMessageManager::clearData(const std::optional<QString> &account)
@@ -452,7 +452,7 @@ void TradeMessageManager::removeObserver(QObject *observer)
     m_observers.erase(observer);
 }
 
-void TradeMessageManager::_notify(bool changed)
+void TradeMessageManager::notify(bool changed)
 {
     QList<Observer> callbacks;
     for (auto it = m_observers.begin(); it != m_observers.end();) {

@@ -127,7 +127,7 @@ private:
     };
 
     void onHistory(const TradeHistoryRecord &record);
-    void _notify(bool changed);
+    void notify(bool changed);
     QString orCurrent(const QString &login) const;
 
     bool m_subscribed = false;

@@ -177,7 +177,7 @@ void ChartDataModel::setChartReady(bool ready)
 void ChartDataModel::onPageReadyChanged()
 {
     m_pushed.reset();
-    _setSymbol();
+    setSymbol();
     // The page can take calls once it has both loaded and reported ready,
     // whichever of the two comes last; each comes once per page.
     if (!pageReady()) {
@@ -328,13 +328,12 @@ void ChartDataModel::queryChartCommand(const QString &symbol, const QString &ori
                     QString::fromLatin1(QMetaEnum::fromType<ChartType>().valueToKey(int(options.type)))));
     m_debounce->stop();
     m_pendingQuery = [this, symbol, origin, options]() {
-        _queryChartCommand(symbol, origin, options);
+        sendChartQuery(symbol, origin, options);
     };
     m_debounce->start(delay);
 }
 
-void ChartDataModel::_queryChartCommand(const QString &symbol, const QString &origin,
-                                        const QueryOptions &options)
+void ChartDataModel::sendChartQuery(const QString &symbol, const QString &origin, const QueryOptions &options)
 {
     if (options.loadMore) {
         if (options.endTimeSinceEpoc > 0) {
@@ -360,20 +359,20 @@ void ChartDataModel::_queryChartCommand(const QString &symbol, const QString &or
         m_config.days = options.days;
         m_config.groupSize = options.groupSize;
     }
-    _clear({.barsMissing = options.barsMissing,
-            .clearCache = cacheClear,
-            .resetHistoryBar = replace && !symbol.isEmpty()});
+    clearWith({.barsMissing = options.barsMissing,
+               .clearCache = cacheClear,
+               .resetHistoryBar = replace && !symbol.isEmpty()});
     QPointer<ChartDataModel> self(this);
     m_chartData.request =
         m_dataCommand->queryChart(symbol, AppClock::current().currentDateTimeUtc(), m_config, origin, false,
                                   [self](const BizApiRet3 &answer) {
                                       if (self) {
-                                          self->_onQueryChartRep(answer);
+                                          self->onQueryChartRep(answer);
                                       }
                                   });
 }
 
-void ChartDataModel::_onQueryChartRep(const BizApiRet3 &answer)
+void ChartDataModel::onQueryChartRep(const BizApiRet3 &answer)
 {
     m_reloadNeeded = m_resend ? false : !answer.success;
     if (answer.success) {
@@ -383,10 +382,10 @@ void ChartDataModel::_onQueryChartRep(const BizApiRet3 &answer)
 
 void ChartDataModel::reloadChartBars(const QString &origin, bool barsMissing)
 {
-    _reloadBarsCommand(origin, barsMissing, true);
+    reloadBarsCommand(origin, barsMissing, true);
 }
 
-void ChartDataModel::_reloadBarsCommand(const QString &origin, bool barsMissing, bool resetCache)
+void ChartDataModel::reloadBarsCommand(const QString &origin, bool barsMissing, bool resetCache)
 {
     queryChartCommand(m_chartData.request.sym, origin,
                       {.barsMissing = barsMissing,
@@ -397,7 +396,7 @@ void ChartDataModel::_reloadBarsCommand(const QString &origin, bool barsMissing,
                        .type = m_config.type});
 }
 
-void ChartDataModel::_clear(ClearOptions options)
+void ChartDataModel::clearWith(ClearOptions options)
 {
     m_buffer.reset();
     m_chartData.clear();
@@ -428,7 +427,7 @@ bool ChartDataModel::updateByChartHis(const ChartData &chunk)
         if (chunk.isEndOfReqMark()) {
             // The server had no history for the request.
             m_historyComplete = true;
-            _setSymbol(false);
+            setSymbol(false);
             return false;
         }
         return true;
@@ -444,14 +443,14 @@ bool ChartDataModel::updateByChartHis(const ChartData &chunk)
             }
             m_detector.historySetTime = nowMs();
         }
-        _setSymbol(true);
+        setSymbol(true);
         return true;
     }
     m_buffer->bars.append(chunk.bars);
     return true;
 }
 
-void ChartDataModel::_setSymbol(bool hasMore)
+void ChartDataModel::setSymbol(bool hasMore)
 {
     if (!pageReady() || !((m_historyComplete && m_buffer) || m_resend)) {
         return;
@@ -533,11 +532,11 @@ void ChartDataModel::updateChartBarData(const MarketData &quote)
     }
     if (m_reloadNeeded && m_dataCommand->canExecuteCommands() && !m_chartData.request.sym.isEmpty()) {
         m_reloadNeeded = false;
-        _reloadBarsCommand(toString() + QStringLiteral("@updateChartBarData"), reloadSignal, true);
+        reloadBarsCommand(toString() + QStringLiteral("@updateChartBarData"), reloadSignal, true);
     }
 }
 
-void ChartDataModel::_pushChartData()
+void ChartDataModel::pushChartData()
 {
     if (!pageReady()) {
         return;
@@ -575,7 +574,7 @@ void ChartDataModel::pushLiveBar()
     // Checked again: a frame's wait may have seen a new request or symbol.
     if (m_liveBar && m_liveBar->valid && !m_dataCommand->busy() &&
         m_liveBar->symbolName == m_chartData.request.sym && liveBarChangesPage()) {
-        _pushChartData();
+        pushChartData();
     }
 }
 
@@ -672,7 +671,7 @@ void ChartDataModel::updateChartUI()
 
 void ChartDataModel::clear()
 {
-    _clear({});
+    clearWith({});
     m_controller = nullptr;
     m_debounce->stop();
     m_pendingQuery = {};

@@ -191,13 +191,13 @@ private:
     // A display call (theme, language, time zone): logged, or its failure logged.
     bool callDisplay(const QString &function, const QString &value);
 
-    void _queryChartCommand(const QString &symbol, const QString &origin, const QueryOptions &options);
-    void _onQueryChartRep(const BizApiRet3 &answer);
-    void _reloadBarsCommand(const QString &origin, bool barsMissing, bool resetCache);
-    void _clear(ClearOptions options);
-    void _setSymbol(bool hasMore = true);
+    void sendChartQuery(const QString &symbol, const QString &origin, const QueryOptions &options);
+    void onQueryChartRep(const BizApiRet3 &answer);
+    void reloadBarsCommand(const QString &origin, bool barsMissing, bool resetCache);
+    void clearWith(ClearOptions options);
+    void setSymbol(bool hasMore = true);
     QByteArray symbolProps(bool hasMore) const;
-    void _pushChartData();
+    void pushChartData();
     // Whether pushing the live bar would change what the page shows: its
     // symbol, its bid, or the bar the quote's time falls in.
     bool liveBarChangesPage() const;

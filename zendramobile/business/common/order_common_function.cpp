@@ -240,7 +240,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
     }
 }
 
-void OrderCommonFunction::_showMsg(const QString &text)
+void OrderCommonFunction::showMsg(const QString &text)
 {
     if (!SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
         return;
@@ -359,7 +359,7 @@ void OrderCommonFunction::mtMsgOrderModify(const ReqConfirmInfo &confirmation, c
 {
     if (const std::optional<QString> text = mtOrderModifyText(
             confirmation, order, symbolName, SettingsDataManager::instance().isTradeByLots())) {
-        _showMsg(*text);
+        showMsg(*text);
     }
 }
 
@@ -367,7 +367,7 @@ void OrderCommonFunction::mtMsgOrderCancel(const ReqConfirmInfo &confirmation)
 {
     if (const std::optional<QString> text =
             mtOrderCancelText(confirmation, SettingsDataManager::instance().isTradeByLots())) {
-        _showMsg(*text);
+        showMsg(*text);
     }
 }
 
@@ -376,7 +376,7 @@ void OrderCommonFunction::mtMsgTicketModify(const ReqConfirmInfo &confirmation, 
 {
     if (const std::optional<QString> text = mtTicketModifyText(
             confirmation, symbolName, ticket, SettingsDataManager::instance().isTradeByLots())) {
-        _showMsg(*text);
+        showMsg(*text);
     }
 }
 

@@ -49,7 +49,7 @@ public:
                                                            const ReqConfirmInfo &request, bool tradeByLots);
     // Puts the text on the trade-message stack unless the trader turned the
     // order-entry messages off.
-    static void _showMsg(const QString &text);
+    static void showMsg(const QString &text);
 
     // The one-line texts of MT request confirmations of the current account:
     // a working-order modify (kind 203) of the given order, a working-order
@@ -61,7 +61,7 @@ public:
     static std::optional<QString> mtTicketModifyText(const ReqConfirmInfo &confirmation,
                                                      const QString &symbolName, const Ticket &ticket,
                                                      bool tradeByLots);
-    // The same texts shown through _showMsg.
+    // The same texts shown through showMsg.
     static void mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
                                  const QString &symbolName);
     static void mtMsgOrderCancel(const ReqConfirmInfo &confirmation);

@@ -37,7 +37,7 @@ HistoryPageDataManager::HistoryPageDataManager(QObject *parent)
     : QObject(parent)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
-    _initManager();
+    initManager();
 }
 
 HistoryPageDataManager::~HistoryPageDataManager()
@@ -58,12 +58,12 @@ bool HistoryPageDataManager::looksLikeWorkbook(const QByteArray &bytes)
     return bytes.startsWith(QByteArray("PK\x03\x04", 4));
 }
 
-void HistoryPageDataManager::_initManager()
+void HistoryPageDataManager::initManager()
 {
     ViewModelRegistry &registry = ViewModelRegistry::instance();
-    m_viewModel = registry.find<HistoryPageModelDesktop>(HistoryPageModelDesktop::tag);
+    m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
-        m_viewModel = registry.put(std::make_shared<HistoryPageModelDesktop>(), HistoryPageModelDesktop::tag);
+        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(), HistoryTabModel::tag);
         m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(),
                                AppUtils::instance().timezone());
@@ -74,13 +74,13 @@ void HistoryPageDataManager::_initManager()
     const QPointer<HistoryPageDataManager> self(this);
     const auto complete = [self] {
         if (self) {
-            self->_complete();
+            self->finishLoading();
         }
     };
     if (m_historyViewModel) {
         if (!m_historyViewModel->onComplete) {
             m_historyViewModel->onComplete = complete;
-            _complete();
+            finishLoading();
         }
     } else {
         m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(), requestTag);
@@ -111,7 +111,7 @@ void HistoryPageDataManager::_initManager()
     });
 }
 
-void HistoryPageDataManager::_complete()
+void HistoryPageDataManager::finishLoading()
 {
     setDownloadLoading(false);
     setHistoryValue();
@@ -291,6 +291,6 @@ void HistoryPageDataManager::clear()
     }
     if (m_viewModel) {
         m_viewModel->clear();
-        registry.removeInstance(HistoryPageModelDesktop::tag, m_viewModel.get());
+        registry.removeInstance(HistoryTabModel::tag, m_viewModel.get());
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "business/history/history_page_model_desktop.h"
 #include "business/history/history_request_view_model.h"
+#include "business/history/history_tab_model.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -30,8 +30,8 @@ public:
     explicit HistoryPageDataManager(QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
-    void _initManager();
-    void _complete();
+    void initManager();
+    void finishLoading();
     void setHistoryValue(bool updateTitle = false);
     void searchAction(std::optional<int> currentPage = std::nullopt);
     QString getHistorySymbolName() const;
@@ -46,7 +46,7 @@ public:
     static QString proposedReportPath();
     void clear();
 
-    const std::shared_ptr<HistoryPageModelDesktop> &viewModel() const { return m_viewModel; }
+    const std::shared_ptr<HistoryTabModel> &viewModel() const { return m_viewModel; }
     const std::shared_ptr<HistoryRequestViewModel> &historyViewModel() const { return m_historyViewModel; }
     const QString &downloadStateText() const { return m_downloadState; }
 
@@ -66,7 +66,7 @@ private:
     void saveWorkbook(const QByteArray &bytes);
 
     QString m_key;
-    std::shared_ptr<HistoryPageModelDesktop> m_viewModel;
+    std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;
     QString m_downloadState = downloadState;
     bool m_cleared = false;

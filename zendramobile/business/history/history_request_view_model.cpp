@@ -191,7 +191,7 @@ void HistoryRequestViewModel::queryDataByDate(bool showToast, DateRangeType rang
     m_rangeType = rangeType;
     m_startDate = start;
     m_endDate = end;
-    _requestData(selectedPage.value_or(1), showToast, std::move(complete));
+    requestData(selectedPage.value_or(1), showToast, std::move(complete));
 }
 
 void HistoryRequestViewModel::refreshData()
@@ -202,19 +202,19 @@ void HistoryRequestViewModel::refreshData()
     m_refreshTimer->start(kRefreshDelayMs);
 }
 
-void HistoryRequestViewModel::_requestData(int page, bool showToast, Complete complete)
+void HistoryRequestViewModel::requestData(int page, bool showToast, Complete complete)
 {
     m_isLoading = true;
     Q_EMIT changed();
     m_requestPage = std::max(page, 1);
     if (isMtServer()) {
-        _requestDataFromMT(m_startDate, m_endDate, (m_requestPage - 1) * kPageSize);
+        requestDataFromMT(m_startDate, m_endDate, (m_requestPage - 1) * kPageSize);
         return;
     }
-    _requestBackOffice(++m_attempt, showToast, std::move(complete));
+    requestBackOffice(++m_attempt, showToast, std::move(complete));
 }
 
-QCoro::Task<> HistoryRequestViewModel::_requestBackOffice(quint64 attempt, bool showToast, Complete complete)
+QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool showToast, Complete complete)
 {
     if (m_cancelToken) {
         // The rows of the newer request replace these; the older reply is not wanted.
@@ -249,11 +249,11 @@ QCoro::Task<> HistoryRequestViewModel::_requestBackOffice(quint64 attempt, bool 
         co_return;
     }
     self->m_cancelToken.reset();
-    self->_handleReply(response, showToast, complete);
+    self->handleReply(response, showToast, complete);
 }
 
-void HistoryRequestViewModel::_handleReply(const HttpResponse &response, bool showToast,
-                                           const Complete &complete)
+void HistoryRequestViewModel::handleReply(const HttpResponse &response, bool showToast,
+                                          const Complete &complete)
 {
     m_isLoading = false;
     const QString failed = Message::text(QStringLiteral("request_failed"));
@@ -397,8 +397,7 @@ MessageHistoryModel HistoryRequestViewModel::tradeRow(const HistoryDataModel &re
     return row;
 }
 
-void HistoryRequestViewModel::_requestDataFromMT(const QDateTime &start, const QDateTime &end,
-                                                 int fetchOffset)
+void HistoryRequestViewModel::requestDataFromMT(const QDateTime &start, const QDateTime &end, int fetchOffset)
 {
     TradeHistoryRequest request;
     request.acctList = QStringList{Session::instance().userInfo().account};

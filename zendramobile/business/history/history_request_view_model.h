@@ -91,10 +91,10 @@ Q_SIGNALS:
     void toastRequested(const QString &text);
 
 private:
-    void _requestData(int page, bool showToast, Complete complete);
-    QCoro::Task<> _requestBackOffice(quint64 attempt, bool showToast, Complete complete);
-    void _handleReply(const HttpResponse &response, bool showToast, const Complete &complete);
-    void _requestDataFromMT(const QDateTime &start, const QDateTime &end, int fetchOffset);
+    void requestData(int page, bool showToast, Complete complete);
+    QCoro::Task<> requestBackOffice(quint64 attempt, bool showToast, Complete complete);
+    void handleReply(const HttpResponse &response, bool showToast, const Complete &complete);
+    void requestDataFromMT(const QDateTime &start, const QDateTime &end, int fetchOffset);
     void onMtHistory(const MtTradeHistory &history);
     void finish(bool success, const QString &message, bool showToast, const Complete &complete);
 

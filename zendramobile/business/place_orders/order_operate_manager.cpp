@@ -141,14 +141,14 @@ bool OrderOperateManager::passesFilter(double pl, std::optional<bool> filter)
     return *filter ? pl > 0 : pl < 0;
 }
 
-QString OrderOperateManager::_positionNoPositionTip(std::optional<bool> filter)
+QString OrderOperateManager::positionNoPositionTip(std::optional<bool> filter)
 {
     const char *key = !filter ? "no_all_tickets" : (*filter ? "no_profitable_tickets" : "no_losing_tickets");
     return tipWith(key, tr("positions"));
 }
 
-QString OrderOperateManager::_positionNoTicketTip(std::optional<bool> filter,
-                                                  const std::optional<QString> &sym)
+QString OrderOperateManager::positionNoTicketTip(std::optional<bool> filter,
+                                                 const std::optional<QString> &sym)
 {
     if (sym) {
         const char *key = !filter ? "no_sym_all_tickets"
@@ -186,7 +186,7 @@ void OrderOperateManager::closePositionModeAllPosition(std::optional<bool> filte
         }
     }
     if (!found) {
-        showMessageBox(_positionNoPositionTip(filter));
+        showMessageBox(positionNoPositionTip(filter));
         return;
     }
     OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [filter] {
@@ -210,7 +210,7 @@ void OrderOperateManager::closeTicketModeAllPosition(std::optional<bool> filter)
         }
     }
     if (!found) {
-        showMessageBox(_positionNoTicketTip(filter));
+        showMessageBox(positionNoTicketTip(filter));
         return;
     }
     OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [filter] {
@@ -236,7 +236,7 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
         found = found || passesFilter(held->totalPL, filter);
     }
     if (!found) {
-        showMessageBox(_positionNoTicketTip(filter, symbolName));
+        showMessageBox(positionNoTicketTip(filter, symbolName));
         return;
     }
     const SymbolPtr symbol = position->symbol;
@@ -265,10 +265,10 @@ void OrderOperateManager::closeOrder() const
         return;
     }
     const OrderOperateManager copy = *this;
-    OrderOperatePresenter::confirm(cancelQuestion(order), [copy] { copy._closeOrder(); });
+    OrderOperatePresenter::confirm(cancelQuestion(order), [copy] { copy.cancelOrderNow(); });
 }
 
-void OrderOperateManager::_closeOrder() const
+void OrderOperateManager::cancelOrderNow() const
 {
     if (!order) {
         return;
@@ -363,9 +363,9 @@ std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool e
 
 } // namespace
 
-bool OrderOperateManager::_closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
-                                                 std::optional<Decimal> limitPrice,
-                                                 std::function<void()> closePanel) const
+bool OrderOperateManager::closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
+                                                std::optional<Decimal> limitPrice,
+                                                std::function<void()> closePanel) const
 {
     if (!ticket || !ticket->symbol) {
         return false;
@@ -418,7 +418,7 @@ bool OrderOperateManager::_closeTicketWithInputs(const QString &question, const 
     }
     const OrderOperateManager copy = *this;
     OrderOperatePresenter::confirm(question, [copy, closeQuantity, limitPrice, slippage, closePanel] {
-        copy._closeTicket(closeQuantity, limitPrice, slippage);
+        copy.closeTicket(closeQuantity, limitPrice, slippage);
         if (closePanel) {
             closePanel();
         }
@@ -426,10 +426,10 @@ bool OrderOperateManager::_closeTicketWithInputs(const QString &question, const 
     return true;
 }
 
-bool OrderOperateManager::_closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
-                                                   std::optional<Decimal> slippage,
-                                                   std::optional<Decimal> limitPrice,
-                                                   std::function<void()> onSuccess) const
+bool OrderOperateManager::closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
+                                                  std::optional<Decimal> slippage,
+                                                  std::optional<Decimal> limitPrice,
+                                                  std::function<void()> onSuccess) const
 {
     if (!position || !position->symbol) {
         return false;
@@ -490,9 +490,8 @@ bool OrderOperateManager::_closePositionWithInputs(const QString &question, cons
     return true;
 }
 
-void OrderOperateManager::_closeTicket(std::optional<Decimal> closeQuantity,
-                                       std::optional<Decimal> limitPrice,
-                                       std::optional<Decimal> slippage) const
+void OrderOperateManager::closeTicket(std::optional<Decimal> closeQuantity, std::optional<Decimal> limitPrice,
+                                      std::optional<Decimal> slippage) const
 {
     if (!ticket) {
         return;

@@ -40,8 +40,8 @@ public:
     static void closePositionModeAllPosition(std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
     static void closeTicketModeAllPosition(std::optional<bool> filter);
-    static QString _positionNoPositionTip(std::optional<bool> filter);
-    static QString _positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
+    static QString positionNoPositionTip(std::optional<bool> filter);
+    static QString positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
     static QString closeAllQuestion(bool ticketMode, std::optional<bool> filter,
                                     const std::optional<QString> &sym = {});
@@ -53,7 +53,7 @@ public:
     // without an order.
     void closeOrder() const;
     static QString cancelQuestion(const std::optional<Order> &order);
-    void _closeOrder() const;
+    void cancelOrderNow() const;
 
     // ---- selected tickets --------------------------------------------------------------
     // One merge request for the held tickets, ids in list order; the callback
@@ -71,9 +71,9 @@ public:
     // limitPrice with the slippage). onSuccess runs when the server accepted
     // the close; on a failure the form stays. False when refused or there is
     // nothing to close.
-    bool _closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
-                                  std::optional<Decimal> slippage, std::optional<Decimal> limitPrice,
-                                  std::function<void()> onSuccess = {}) const;
+    bool closePositionWithInputs(const QString &question, const PlaceOrdersItems &items,
+                                 std::optional<Decimal> slippage, std::optional<Decimal> limitPrice,
+                                 std::function<void()> onSuccess = {}) const;
 
     // ---- one ticket --------------------------------------------------------------------
     // The ticket close form's send: checks the amount (in lots) of the
@@ -81,11 +81,11 @@ public:
     // the amount (at market, or as a limit at limitPrice with a slippage) and
     // runs closePanel at once. False when the amount was refused (the trader
     // was told; the form stays) or there is nothing to close.
-    bool _closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
-                                std::optional<Decimal> limitPrice,
-                                std::function<void()> closePanel = {}) const;
-    void _closeTicket(std::optional<Decimal> closeQuantity, std::optional<Decimal> limitPrice,
-                      std::optional<Decimal> slippage) const;
+    bool closeTicketWithInputs(const QString &question, const PlaceOrdersItems &items,
+                               std::optional<Decimal> limitPrice,
+                               std::function<void()> closePanel = {}) const;
+    void closeTicket(std::optional<Decimal> closeQuantity, std::optional<Decimal> limitPrice,
+                     std::optional<Decimal> slippage) const;
     // Opens the ticket panel on its close tab (the chart's close action).
     void closeTicketByPanelEntry() const;
 

@@ -109,8 +109,8 @@ PlaceOrdersDataModel::PlaceOrdersDataModel(int serverVersion)
     };
 }
 
-QString PlaceOrdersDataModel::_getKeyByBehaviorAndOrderType(std::optional<BehaviorType> behavior,
-                                                            std::optional<OrderType> type)
+QString PlaceOrdersDataModel::getKeyByBehaviorAndOrderType(std::optional<BehaviorType> behavior,
+                                                           std::optional<OrderType> type)
 {
     if (!behavior) {
         return QStringLiteral("ticketClose");
@@ -151,7 +151,7 @@ QString PlaceOrdersDataModel::_getKeyByBehaviorAndOrderType(std::optional<Behavi
 PlaceOrdersItems PlaceOrdersDataModel::getItemsByBehaviorAndOrderType(std::optional<BehaviorType> behavior,
                                                                       std::optional<OrderType> type) const
 {
-    return m_itemsTable.value(_getKeyByBehaviorAndOrderType(behavior, type));
+    return m_itemsTable.value(getKeyByBehaviorAndOrderType(behavior, type));
 }
 
 PlaceOrdersItemPtr PlaceOrdersDataModel::find(const PlaceOrdersItems &items, PlaceOrdersItemType type)

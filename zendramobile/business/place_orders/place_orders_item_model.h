@@ -118,8 +118,8 @@ public:
     // The first item of a kind in the list, or nullptr.
     static PlaceOrdersItemPtr find(const PlaceOrdersItems &items, PlaceOrdersItemType type);
 
-    static QString _getKeyByBehaviorAndOrderType(std::optional<BehaviorType> behavior,
-                                                 std::optional<OrderType> type);
+    static QString getKeyByBehaviorAndOrderType(std::optional<BehaviorType> behavior,
+                                                std::optional<OrderType> type);
 
     // Empties every list and the table; every lookup then gives an empty list.
     void clear();

@@ -210,7 +210,7 @@ void PlaceOrdersMsgManager::stopOrderRequest()
     OrderRequestSlot::instance().stopOrderRequest();
 }
 
-QString PlaceOrdersMsgManager::_fetchTicketId(const QStringList &ids)
+QString PlaceOrdersMsgManager::fetchTicketId(const QStringList &ids)
 {
     for (const QString &id : ids) {
         if (!id.isEmpty()) {
@@ -420,7 +420,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     if (AppConfigs::instance().serverVersion >= 1 && confirmation) {
         if (const std::optional<QString> message =
                 OrderCommonFunction::mtMsgTicketRejectRequest(errInfo, *confirmation)) {
-            OrderCommonFunction::_showMsg(*message);
+            OrderCommonFunction::showMsg(*message);
         }
         return;
     }
@@ -702,7 +702,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     message->errorMsg = errMsg ? errMsg : r ? r->errInfo.desc : std::nullopt;
     message->event = tradeEventTypeFrom(f);
     message->ticketId =
-        _fetchTicketId({ticket ? ticket->tktId : QString(), o.tktId, r ? r->tktId : QString(), p});
+        fetchTicketId({ticket ? ticket->tktId : QString(), o.tktId, r ? r->tktId : QString(), p});
     message->orderId = o.clOrdId;
     message->orderType = o.ordType;
     message->action = action;

@@ -81,5 +81,5 @@ public:
     // A threshold order keeps the bounds the request carried.
     static void setReplaceSaveOrder(Order &order, const std::optional<Order> &orderInfo);
     // The first non-empty text.
-    static QString _fetchTicketId(const QStringList &ids);
+    static QString fetchTicketId(const QStringList &ids);
 };

@@ -135,9 +135,9 @@ PlaceOrdersViewModel::PlaceOrdersViewModel(QObject *parent)
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
 {
-    if (_dataManager) {
-        _dataManager->stopListenBiz();
-        ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+    if (m_dataManager) {
+        m_dataManager->stopListenBiz();
+        ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
     }
 }
 
@@ -149,8 +149,8 @@ void PlaceOrdersViewModel::setUp(const QString &module, const QString &symbol,
     static qint64 lastStamp = 0;
     lastStamp = std::max(TimeUtils::getCurrentTimeStamp(), lastStamp + 1);
     m_observerTag = module + symbol + NumberFormat::integer(lastStamp);
-    _dataManager = addObserverInstance(symbol, behavior, orderType);
-    _dataManager->startListenBiz();
+    m_dataManager = addObserverInstance(symbol, behavior, orderType);
+    m_dataManager->startListenBiz();
 }
 
 std::shared_ptr<PlaceOrdersObserver>
@@ -163,21 +163,21 @@ PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<B
 
 void PlaceOrdersViewModel::removeObserverInstance()
 {
-    if (_dataManager) {
-        ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+    if (m_dataManager) {
+        ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
     }
 }
 
 QString PlaceOrdersViewModel::title() const
 {
-    return _dataManager ? _dataManager->symbolTitle() : QString();
+    return m_dataManager ? m_dataManager->symbolTitle() : QString();
 }
 
 void PlaceOrdersViewModel::setTitle(const QString &title)
 {
-    if (_dataManager) {
-        _dataManager->setSymbolTitle(title);
-        _dataManager->notifyListeners();
+    if (m_dataManager) {
+        m_dataManager->setSymbolTitle(title);
+        m_dataManager->notifyListeners();
     }
 }
 
@@ -197,15 +197,15 @@ void PlaceOrdersViewModel::placeOrderAction(OrderSide side)
     if (PlaceOrdersPresenter::tradingRefused()) {
         return;
     }
-    if (_dataManager) {
-        dataCommand().placeOrderByDataModel(_dataManager->placeOrdersDataModel(), title(), side);
+    if (m_dataManager) {
+        dataCommand().placeOrderByDataModel(m_dataManager->placeOrdersDataModel(), title(), side);
     }
 }
 
 void PlaceOrdersViewModel::clear()
 {
-    if (_dataManager) {
-        _dataManager->stopListenBiz();
+    if (m_dataManager) {
+        m_dataManager->stopListenBiz();
     }
     removeObserverInstance();
 }
@@ -303,7 +303,7 @@ TradeDetailDataManager::TradeDetailDataManager(const QString &symbol, const QStr
         m_behaviorTypes.append(BehaviorType::threshold);
     }
     setUp(module, symbol, BehaviorType::marketEnter, std::nullopt);
-    _dataManager->placeOrdersDataModel().orderType = OrderType::market;
+    m_dataManager->placeOrdersDataModel().orderType = OrderType::market;
     initPlaceOrdersItems(symbol);
 }
 
@@ -311,7 +311,7 @@ TradeDetailDataManager::~TradeDetailDataManager() = default;
 
 TradeDetailDataModel *TradeDetailDataManager::tradeDetailModel() const
 {
-    return static_cast<TradeDetailDataModel *>(_dataManager.get());
+    return static_cast<TradeDetailDataModel *>(m_dataManager.get());
 }
 
 std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance(const QString &symbol,
@@ -336,7 +336,7 @@ void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
     const auto price = [digits](double value) {
         return Decimal::fromDouble(value, digits).value_or(Decimal());
     };
-    const PlaceOrdersDataModel &table = _dataManager->placeOrdersDataModel();
+    const PlaceOrdersDataModel &table = m_dataManager->placeOrdersDataModel();
     for (const BehaviorType behavior : m_behaviorTypes) {
         for (const PlaceOrdersItemPtr &item :
              table.getItemsByBehaviorAndOrderType(behavior, OrderType::market)) {

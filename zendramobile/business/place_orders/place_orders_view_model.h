@@ -81,7 +81,7 @@ public:
     ~PlaceOrdersViewModel() override;
 
     const QString &observerTag() const { return m_observerTag; }
-    PlaceOrdersObserver *dataManager() const { return _dataManager.get(); }
+    PlaceOrdersObserver *dataManager() const { return m_dataManager.get(); }
 
     // The observer's symbol title; setting it redraws the views.
     QString title() const;
@@ -107,7 +107,7 @@ protected:
     virtual void removeObserverInstance();
 
     QString m_observerTag;
-    std::shared_ptr<PlaceOrdersObserver> _dataManager;
+    std::shared_ptr<PlaceOrdersObserver> m_dataManager;
 
 private:
     std::unique_ptr<PlaceOrdersCommand> m_command;

@@ -21,7 +21,7 @@ SymbolSettingsDataManager::SymbolSettingsDataManager(const QString &symbol, std:
     const QPointer<SymbolSettingsDataManager> self(this);
     const auto request = [self] {
         if (self) {
-            QCoro::connect(self->_getSymbolSetting2(self->m_symbol), self.data(), [] {});
+            QCoro::connect(self->getSymbolSetting2(self->m_symbol), self.data(), [] {});
         }
     };
     m_listening = true;
@@ -52,10 +52,10 @@ QString SymbolSettingsDataManager::listenerKey() const
 
 void SymbolSettingsDataManager::resetSymbolSetting2(const QString &symbol)
 {
-    QCoro::connect(_getSymbolSetting2(symbol), this, [] {});
+    QCoro::connect(getSymbolSetting2(symbol), this, [] {});
 }
 
-void SymbolSettingsDataManager::_resetModelAndCancelToken(bool resetCancel)
+void SymbolSettingsDataManager::resetModelAndCancelToken(bool resetCancel)
 {
     if (m_model) {
         m_model->clear();
@@ -72,16 +72,16 @@ void SymbolSettingsDataManager::_resetModelAndCancelToken(bool resetCancel)
 
 void SymbolSettingsDataManager::clear()
 {
-    _resetModelAndCancelToken(false);
+    resetModelAndCancelToken(false);
     if (m_listening) {
         SignInHelper::removeEventListener(listenerKey());
         m_listening = false;
     }
 }
 
-QCoro::Task<> SymbolSettingsDataManager::_getSymbolSetting2(QString symbol)
+QCoro::Task<> SymbolSettingsDataManager::getSymbolSetting2(QString symbol)
 {
-    _resetModelAndCancelToken(true);
+    resetModelAndCancelToken(true);
     ++m_requestCount;
     const CancelTokenPtr token = m_cancelToken;
     const QPointer<SymbolSettingsDataManager> self(this);

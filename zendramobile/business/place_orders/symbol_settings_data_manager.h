@@ -45,10 +45,10 @@ public:
     // listener removed, and nothing arrives afterwards.
     void clear();
 
-    QCoro::Task<> _getSymbolSetting2(QString symbol);
+    QCoro::Task<> getSymbolSetting2(QString symbol);
 
 private:
-    void _resetModelAndCancelToken(bool resetCancel = false);
+    void resetModelAndCancelToken(bool resetCancel = false);
     QString listenerKey() const;
 
     std::function<void()> m_callback;

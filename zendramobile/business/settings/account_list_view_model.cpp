@@ -128,7 +128,7 @@ void AccountListViewModel::setSwitching(bool on)
     }
 }
 
-void AccountListViewModel::_subscribeAccount(const LinkedAccount &row, std::function<void()> close)
+void AccountListViewModel::subscribeAccount(const LinkedAccount &row, std::function<void()> close)
 {
     if (row.login == Session::instance().userInfo().account) {
         if (close) {

@@ -42,7 +42,7 @@ public:
     void prepareDatasourceForDesktop();
     // Switches to the row's account; `close` closes the list (called for the
     // current account at once, else after the server took the switch).
-    void _subscribeAccount(const LinkedAccount &row, std::function<void()> close);
+    void subscribeAccount(const LinkedAccount &row, std::function<void()> close);
     void clear();
 
 Q_SIGNALS:

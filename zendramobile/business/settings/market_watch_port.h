@@ -34,7 +34,7 @@ struct MarketWatchPort
     std::function<void(const QStringList &entries)> updateSymbolArr;
     // TradeManager.uploadData: sends the stored list when it is marked.
     std::function<void()> uploadData;
-    // TradeViewModelDesktop.getBoSymbolListForDesktop after an account switch:
+    // TradeViewModel.getBoSymbolListForDesktop after an account switch:
     // no selected symbol, and the back office's list again (old sign-in process).
     std::function<void()> reloadAfterAccountSwitch;
 

@@ -22,7 +22,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QPixmapCache>
 #include <QWidget>
@@ -134,10 +134,10 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
     }
 }
 
-void MenuSettingsViewModel::setAccountPreference(const SettingsPreEntityDesktop &entity,
+void MenuSettingsViewModel::setAccountPreference(const SettingsPreRecord &entity,
                                                  std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                                                  std::function<void()> onFailure,
-                                                 std::optional<SettingsPreEntityDesktop> baseline)
+                                                 std::optional<SettingsPreRecord> baseline)
 {
     if (!m_applied || m_saving) {
         // Built from the settings as they are now: a save on its way may
@@ -185,7 +185,7 @@ void MenuSettingsViewModel::releaseHeld()
                 record.insert(wanted.at(i).first, value ? QVariant(*value) : QVariant());
             }
         }
-        setAccountPreference(SettingsPreEntityDesktop::fromJson(record), std::move(save.onSuccess),
+        setAccountPreference(SettingsPreRecord::fromJson(record), std::move(save.onSuccess),
                              std::move(save.cancelToken), std::move(save.onFailure));
     }
 }
@@ -224,7 +224,7 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
 
 // ---- applying and building the record -------------------------------------------------
 
-void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreEntityDesktop &entity,
+void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity,
                                                  std::function<void()> callBack)
 {
     SettingsDataManager &settings = SettingsDataManager::instance();
@@ -250,10 +250,10 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreEntityDesktop 
     }
 }
 
-SettingsPreEntityDesktop MenuSettingsViewModel::getCurrentSettingsPreEntity() const
+SettingsPreRecord MenuSettingsViewModel::getCurrentSettingsPreEntity() const
 {
     const SettingsDataManager &settings = SettingsDataManager::instance();
-    SettingsPreEntityDesktop entity;
+    SettingsPreRecord entity;
     entity.orderRefresh = settings.orderRefreshText.value_or(kOn);
     entity.orderEntryConfirm = settings.orderConfirmText.value_or(kOn);
     entity.priceIncrement = NumberFormat::integer(settings.priceIncrementOrDefault());
@@ -269,7 +269,7 @@ SettingsPreEntityDesktop MenuSettingsViewModel::getCurrentSettingsPreEntity() co
 void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function<void()> callBack,
                                            std::function<void()> onRefused)
 {
-    SettingsPreEntityDesktop entity = getCurrentSettingsPreEntity();
+    SettingsPreRecord entity = getCurrentSettingsPreEntity();
     entity.priceAlert = encoded;
     setAccountPreference(
         entity,
@@ -289,7 +289,7 @@ void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
     CurrentTheme::instance().show(dark);
     SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
     AppConfigs::instance().isDark = dark;
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
         Q_EMIT isDarkModeChanged(dark);
@@ -299,7 +299,7 @@ void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
 void MenuSettingsViewModel::chooseLanguage(int position, std::function<void()> completion,
                                            CancelTokenPtr cancelToken)
 {
-    SettingsPreEntityDesktop entity = getCurrentSettingsPreEntity();
+    SettingsPreRecord entity = getCurrentSettingsPreEntity();
     entity.language = LanguageUtils::languageOfIndex(position);
     setAccountPreference(
         entity,
@@ -323,7 +323,7 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
     }
     m_loggingOut = true;
     if (Session::instance().userInfo().boToken.isEmpty()) {
-        _logOutBOSucceed(context, userPwdChanged, m_logoutHooks);
+        logOutBOSucceed(context, userPwdChanged, m_logoutHooks);
         return;
     }
     AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks));
@@ -336,7 +336,7 @@ QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> contex
     QCoro::Task<> request = logOutBO(
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
-    _logOutBOSucceed(context, userPwdChanged, hooks);
+    logOutBOSucceed(context, userPwdChanged, hooks);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
@@ -366,7 +366,7 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     }
 }
 
-void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks)
+void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks)
 {
     const QPointer<QWidget> from(context);
     if (hooks.clearTradeManager) {
@@ -393,7 +393,7 @@ void MenuSettingsViewModel::_logOutBOSucceed(QWidget *context, bool userPwdChang
         hooks.stopLocalWebServer();
     }
 
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     Q_EMIT MenuSettingsNotices::instance().signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();

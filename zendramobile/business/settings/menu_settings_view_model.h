@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 #include "business/shell/account_preference_store_interface.h"
 #include "business/shell/global_data_manager_item.h"
 #include "business/shell/menu_settings_view_model_interface.h"
@@ -79,8 +79,7 @@ public:
     // waits for its answer and goes out on top of the settings it leaves
     // (an Apply writes its values only once answered, and a save built from
     // the settings before that would put the old values back).
-    void setAccountPreference(const SettingsPreEntityDesktop &entity,
-                              std::function<void()> onSuccess) override
+    void setAccountPreference(const SettingsPreRecord &entity, std::function<void()> onSuccess) override
     {
         setAccountPreference(entity, std::move(onSuccess), nullptr);
     }
@@ -90,16 +89,15 @@ public:
     // (the settings window: every value it shows) leaves that one unset in
     // the baseline and it is kept even where it puts back what the save on
     // its way changes.
-    void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()> onSuccess,
+    void setAccountPreference(const SettingsPreRecord &entity, std::function<void()> onSuccess,
                               CancelTokenPtr cancelToken, std::function<void()> onFailure = {},
-                              std::optional<SettingsPreEntityDesktop> baseline = std::nullopt);
+                              std::optional<SettingsPreRecord> baseline = std::nullopt);
 
     // Applies the shared keys (missing ones take their fallbacks), then runs callBack.
-    virtual void setAccountPreForEach(const SettingsPreEntityDesktop &entity,
-                                      std::function<void()> callBack = {});
+    virtual void setAccountPreForEach(const SettingsPreRecord &entity, std::function<void()> callBack = {});
 
     // The record of the current settings; here only the shared keys are filled.
-    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override;
+    SettingsPreRecord getCurrentSettingsPreEntity() const override;
 
     // Saves the current record with this "price_alert" text; only after the
     // back office accepted it, keeps the text and runs callBack. onRefused
@@ -131,7 +129,7 @@ public:
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through
     // MenuSettingsNotices::signInPageRequested with the context.
-    static void _logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks);
+    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks);
 
     void clear() override;
     bool isCleared() const { return m_closed; }
@@ -176,10 +174,10 @@ private:
 
     struct HeldSave
     {
-        SettingsPreEntityDesktop entity;
+        SettingsPreRecord entity;
         // The record of the settings when the save was asked for: what the
         // caller changed on top of it is kept.
-        SettingsPreEntityDesktop baseline;
+        SettingsPreRecord baseline;
         std::function<void()> onSuccess;
         CancelTokenPtr cancelToken;
         std::function<void()> onFailure;

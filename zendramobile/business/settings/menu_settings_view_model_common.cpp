@@ -145,8 +145,8 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
 void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap &json,
                                                                std::function<void()> callBack)
 {
-    SettingsPreEntityDesktop entity = json.isEmpty() ? SettingsPreEntityDesktop::getDefaultEntity()
-                                                     : SettingsPreEntityDesktop::fromJson(json);
+    SettingsPreRecord entity =
+        json.isEmpty() ? SettingsPreRecord::getDefaultEntity() : SettingsPreRecord::fromJson(json);
     // A switch the trader turned while the record was on its way keeps the
     // trader's value, and the record with it is saved (a save held until now
     // goes out with it anyway).
@@ -159,7 +159,7 @@ void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap
     }
 }
 
-bool MenuSettingsViewModelCommon::keepTraderChanges(SettingsPreEntityDesktop &record) const
+bool MenuSettingsViewModelCommon::keepTraderChanges(SettingsPreRecord &record) const
 {
     if (!m_baseline) {
         return false;
@@ -179,12 +179,12 @@ bool MenuSettingsViewModelCommon::keepTraderChanges(SettingsPreEntityDesktop &re
         }
     }
     if (changed) {
-        record = SettingsPreEntityDesktop::fromJson(merged);
+        record = SettingsPreRecord::fromJson(merged);
     }
     return changed;
 }
 
-void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDesktop &entity,
+void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreRecord &entity,
                                                        std::function<void()> callBack)
 {
     MenuSettingsViewModel::setAccountPreForEach(entity);
@@ -195,7 +195,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreEntityDe
     }
 }
 
-void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreEntityDesktop &entity)
+void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreRecord &entity)
 {
     SettingsDataManager &desktop = SettingsDataManager::instance();
     desktop.numberOfDays = wholeNumber(entity.numberDays, 2);
@@ -212,9 +212,9 @@ void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreE
     desktop.showSummaryHeader = switchOn(entity.showSummaryHeader, true);
 }
 
-SettingsPreEntityDesktop MenuSettingsViewModelCommon::getCurrentSettingsPreEntity() const
+SettingsPreRecord MenuSettingsViewModelCommon::getCurrentSettingsPreEntity() const
 {
-    SettingsPreEntityDesktop entity = MenuSettingsViewModel::getCurrentSettingsPreEntity();
+    SettingsPreRecord entity = MenuSettingsViewModel::getCurrentSettingsPreEntity();
     const SettingsDataManager &desktop = SettingsDataManager::instance();
     const auto text = [](bool on) {
         return SettingsDataManager::switchText(on);

@@ -46,10 +46,9 @@ public:
     void chooseThemeAction(bool dark, bool updateChart) override;
 
     // Shared keys, desktop keys, then callBack.
-    void setAccountPreForEach(const SettingsPreEntityDesktop &entity,
-                              std::function<void()> callBack = {}) override;
-    void setAccountPreForEachDesktop(const SettingsPreEntityDesktop &entity);
-    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override;
+    void setAccountPreForEach(const SettingsPreRecord &entity, std::function<void()> callBack = {}) override;
+    void setAccountPreForEachDesktop(const SettingsPreRecord &entity);
+    SettingsPreRecord getCurrentSettingsPreEntity() const override;
 
     // Fires the after-apply events on the settings bus.
     static void notify();
@@ -75,7 +74,7 @@ private:
 
     // Puts what the trader changed since m_baseline over a record about to
     // be applied; answers whether there was any such change.
-    bool keepTraderChanges(SettingsPreEntityDesktop &record) const;
+    bool keepTraderChanges(SettingsPreRecord &record) const;
 
     bool m_appliedFromAccountInfo = false;
     bool m_fetching = false;
@@ -83,5 +82,5 @@ private:
     bool m_recordMissing = false;
     // The settings when the record being applied was asked for (the start,
     // a fetch, or the last apply).
-    std::optional<SettingsPreEntityDesktop> m_baseline;
+    std::optional<SettingsPreRecord> m_baseline;
 };

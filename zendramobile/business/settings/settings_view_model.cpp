@@ -4,7 +4,7 @@
 #include "app/global/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
 #include "business/settings/menu_settings_view_model.h"
@@ -132,11 +132,11 @@ bool SettingsViewModel::change() const
            m_newsChanged;
 }
 
-SettingsPreEntityDesktop SettingsViewModel::getCurrentSettingsPreEntity() const
+SettingsPreRecord SettingsViewModel::getCurrentSettingsPreEntity() const
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManager &desktop = SettingsDataManager::instance();
-    SettingsPreEntityDesktop entity;
+    SettingsPreRecord entity;
     entity.orderRefresh = switchText(m_values.orderRefresh);
     entity.orderEntryConfirm = switchText(m_values.showOrderEntryConfirm);
     entity.priceIncrement = NumberFormat::integer(m_values.pip);
@@ -182,10 +182,10 @@ void SettingsViewModel::applyAction()
     }
     const QPointer<SettingsViewModel> self(this);
     const Values values = m_values;
-    const SettingsPreEntityDesktop record = getCurrentSettingsPreEntity();
+    const SettingsPreRecord record = getCurrentSettingsPreEntity();
     // Every value the window shows is the trader's, also one that puts back
     // what a save still on its way changes.
-    SettingsPreEntityDesktop shownUnset = record;
+    SettingsPreRecord shownUnset = record;
     for (SettingsPreEntity::Field *shown :
          {&shownUnset.orderRefresh, &shownUnset.orderEntryConfirm, &shownUnset.priceIncrement,
           &shownUnset.lotTrading, &shownUnset.language, &shownUnset.nightMode, &shownUnset.numberDays,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 
 #include <QObject>
 #include <QString>
@@ -123,7 +123,7 @@ public:
     void applyAction();
     // The record of the working values; the keys no panel edits carry what
     // the settings hold.
-    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const;
+    SettingsPreRecord getCurrentSettingsPreEntity() const;
     void restoreAction();
     // The window closes: the market-watch model ends and leaves the lookup.
     void clear();

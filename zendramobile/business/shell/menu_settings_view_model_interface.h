@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 
 #include <functional>
 #include <memory>
@@ -32,12 +32,11 @@ public:
 
     // The desktop preference record built from the current settings, with
     // defaults for what is unset ("timeZone" is the world clock's choice).
-    virtual SettingsPreEntityDesktop getCurrentSettingsPreEntity() const = 0;
+    virtual SettingsPreRecord getCurrentSettingsPreEntity() const = 0;
     // PUTs the record to the back office for the signed-in login; runs
     // onSuccess when the answer's code is 0, else shows the answer's message
     // (or "request_failed") as a toast. Callers here do not wait for it.
-    virtual void setAccountPreference(const SettingsPreEntityDesktop &entity,
-                                      std::function<void()> onSuccess) = 0;
+    virtual void setAccountPreference(const SettingsPreRecord &entity, std::function<void()> onSuccess) = 0;
 
     // The log-out, in its documented order:
     //  1. with a back-office token, POST "/logout" to the back office (loading

@@ -30,10 +30,10 @@ struct TitleBarHooks
     // AccountHeaderInfoWidget).
     std::function<QWidget *(bool mt, std::shared_ptr<GlobalDataManagerItem> accountPageDataManager)>
         makeAccountStrip;
-    // Settings: the account switcher panel (AccountListPageDesktop), given
+    // Settings: the account switcher panel (AccountListPage), given
     // the action that closes it.
     std::function<QWidget *(std::function<void()> close)> makeAccountListPage;
-    // Settings: the settings window (SettingsPageDesktop) at its market-watch
+    // Settings: the settings window (SettingsPage) at its market-watch
     // panel, as the content of a modal overlay that fills the window.
     std::function<QWidget *()> makeSettingsPage;
     // Settings: shows the About panel (SettingsAboutWidget) over the window
@@ -42,7 +42,7 @@ struct TitleBarHooks
     // Order entry: the order ticket (PlaceOrderEntryWidget) for a symbol, as
     // the content of a modal overlay that fills the window.
     std::function<QWidget *(const QString &symbol)> makePlaceOrderEntry;
-    // Market watch: the symbol rows shown now (TradeViewModelDesktop.currentTradeList,
+    // Market watch: the symbol rows shown now (TradeViewModel.currentTradeList,
     // tab rows left out), in order.
     std::function<QList<MarketWatchSymbolRow>()> currentTradeSymbols;
     // Market watch: whether the name is a key of the global symbol map

@@ -5,7 +5,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 #include "business/kyc/kyc_json_converters.h"
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/modules/sign_in_access_server_link.h"
@@ -43,7 +43,7 @@ void SignInRegistration::install(SessionContext &)
     }
     SignJsonConverters::registerAll();
     KycJsonConverters::registerAll();
-    SettingsPreEntityDesktop::registerJsonConverters();
+    SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;
     http.loginCredentials = &tradingCredentials;

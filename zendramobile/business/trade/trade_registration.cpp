@@ -33,7 +33,7 @@ QString defaultSymbolName()
 
 QList<MarketWatchSymbolRow> currentTradeSymbols()
 {
-    const auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
+    const auto controller = std::dynamic_pointer_cast<TradeViewModel>(
         GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     QList<MarketWatchSymbolRow> rows;
     if (!controller) {
@@ -60,7 +60,7 @@ void TradeRegistration::install(SessionContext &context)
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     GlobalDataManager::setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [] {
-        auto controller = std::make_shared<TradeViewModelDesktop>();
+        auto controller = std::make_shared<TradeViewModel>();
         controller->onReady();
         return controller;
     });
@@ -74,7 +74,7 @@ void TradeRegistration::install(SessionContext &context)
     };
     chart.defaultSymbolName = defaultSymbolName;
     chart.allSymbolNameList = [] {
-        const auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
+        const auto controller = std::dynamic_pointer_cast<TradeViewModel>(
             GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
         QStringList names;
         if (controller) {

@@ -26,11 +26,11 @@ MainDataModel *mainChartModel()
 
 } // namespace
 
-TradeViewModelDesktop::TradeViewModelDesktop()
-    : m_settingsKey(QStringLiteral("TradeViewModelDesktop"))
+TradeViewModel::TradeViewModel()
+    : m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
-TradeViewModelDesktop::~TradeViewModelDesktop()
+TradeViewModel::~TradeViewModel()
 {
     settingsChangedEventBus().off(m_settingsKey);
     if (m_tradeListViewModel) {
@@ -39,13 +39,13 @@ TradeViewModelDesktop::~TradeViewModelDesktop()
     }
 }
 
-void TradeViewModelDesktop::onReady()
+void TradeViewModel::onReady()
 {
     if (m_tradeListViewModel) {
         return;
     }
     m_tradeListViewModel = new TradeListViewModel(
-        [self = QPointer<TradeViewModelDesktop>(this)](bool value) {
+        [self = QPointer<TradeViewModel>(this)](bool value) {
             if (self) {
                 self->onListsRebuilt(value);
             }
@@ -63,7 +63,7 @@ void TradeViewModelDesktop::onReady()
 
 // ---- lists -------------------------------------------------------------------------------
 
-QList<TradeListModelPtr> TradeViewModelDesktop::usedTradeList() const
+QList<TradeListModelPtr> TradeViewModel::usedTradeList() const
 {
     if (!m_tradeListViewModel) {
         return {};
@@ -76,12 +76,12 @@ QList<TradeListModelPtr> TradeViewModelDesktop::usedTradeList() const
     return tabs.mid(leading);
 }
 
-QList<TradeListModelPtr> TradeViewModelDesktop::unUseTradeList() const
+QList<TradeListModelPtr> TradeViewModel::unUseTradeList() const
 {
     return m_tradeListViewModel ? m_tradeListViewModel->unUseTabs : QList<TradeListModelPtr>();
 }
 
-QList<SymbolModelPtr> TradeViewModelDesktop::useSymbolModels() const
+QList<SymbolModelPtr> TradeViewModel::useSymbolModels() const
 {
     QList<SymbolModelPtr> models;
     for (const TradeListModelPtr &tab : usedTradeList()) {
@@ -90,7 +90,7 @@ QList<SymbolModelPtr> TradeViewModelDesktop::useSymbolModels() const
     return models;
 }
 
-TradeListModelPtr TradeViewModelDesktop::favoriteListModel() const
+TradeListModelPtr TradeViewModel::favoriteListModel() const
 {
     if (!m_tradeListViewModel) {
         return nullptr;
@@ -103,7 +103,7 @@ TradeListModelPtr TradeViewModelDesktop::favoriteListModel() const
     return nullptr;
 }
 
-QList<std::shared_ptr<TradeSymbolInterface>> TradeViewModelDesktop::currentTradeList() const
+QList<std::shared_ptr<TradeSymbolInterface>> TradeViewModel::currentTradeList() const
 {
     if (!m_tradeListViewModel) {
         return {};
@@ -123,7 +123,7 @@ QList<std::shared_ptr<TradeSymbolInterface>> TradeViewModelDesktop::currentTrade
     return rows;
 }
 
-bool TradeViewModelDesktop::searchResult(const TradeSymbolInterface &row) const
+bool TradeViewModel::searchResult(const TradeSymbolInterface &row) const
 {
     if (row.isTab() || !m_searchText) {
         return true;
@@ -132,7 +132,7 @@ bool TradeViewModelDesktop::searchResult(const TradeSymbolInterface &row) const
     return model.name().contains(*m_searchText, Qt::CaseInsensitive);
 }
 
-void TradeViewModelDesktop::rebuildAllRows()
+void TradeViewModel::rebuildAllRows()
 {
     m_allRows.clear();
     const QList<TradeListModelPtr> hidden = unUseTradeList();
@@ -154,7 +154,7 @@ void TradeViewModelDesktop::rebuildAllRows()
 
 // ---- rebuilds ----------------------------------------------------------------------------
 
-void TradeViewModelDesktop::onListsRebuilt(bool value)
+void TradeViewModel::onListsRebuilt(bool value)
 {
     m_isLoaded = true;
     if (!value) {
@@ -181,7 +181,7 @@ void TradeViewModelDesktop::onListsRebuilt(bool value)
         Qt::QueuedConnection);
 }
 
-void TradeViewModelDesktop::chooseExpandedSymbol()
+void TradeViewModel::chooseExpandedSymbol()
 {
     const QList<TradeListModelPtr> used = usedTradeList();
     const QString wanted = m_selectedSymbol ? m_selectedSymbol->name() : kEurUsd;
@@ -200,7 +200,7 @@ void TradeViewModelDesktop::chooseExpandedSymbol()
     m_selectedSymbol = chosen;
 }
 
-int TradeViewModelDesktop::scrollOffset() const
+int TradeViewModel::scrollOffset() const
 {
     if (!m_selectedSymbol) {
         return 0;
@@ -216,7 +216,7 @@ int TradeViewModelDesktop::scrollOffset() const
     return 0;
 }
 
-void TradeViewModelDesktop::initChartPanelSymbols()
+void TradeViewModel::initChartPanelSymbols()
 {
     MainDataModel *chart = mainChartModel();
     QStringList names;
@@ -253,20 +253,20 @@ void TradeViewModelDesktop::initChartPanelSymbols()
     }
 }
 
-int TradeViewModelDesktop::chartSymbolIndexFrom(const QStringList &names, int storedIndex)
+int TradeViewModel::chartSymbolIndexFrom(const QStringList &names, int storedIndex)
 {
     return ChartPanelSymbols::selectedIndexFor(names, storedIndex);
 }
 
 // ---- modes -------------------------------------------------------------------------------
 
-void TradeViewModelDesktop::updateListModel(const TradeListModelPtr &tab)
+void TradeViewModel::updateListModel(const TradeListModelPtr &tab)
 {
     tab->isExpanded = !tab->isExpanded;
     notify();
 }
 
-void TradeViewModelDesktop::searchAction(const QString &text)
+void TradeViewModel::searchAction(const QString &text)
 {
     if (text.isEmpty()) {
         m_searchText.reset();
@@ -278,32 +278,32 @@ void TradeViewModelDesktop::searchAction(const QString &text)
     notify();
 }
 
-void TradeViewModelDesktop::cancelSearchMode()
+void TradeViewModel::cancelSearchMode()
 {
     m_searchText.reset();
     m_editMode = TradeEditMode::normal;
     notify();
 }
 
-void TradeViewModelDesktop::startDeleteMode()
+void TradeViewModel::startDeleteMode()
 {
     m_editMode = TradeEditMode::delete_;
     notify();
 }
 
-void TradeViewModelDesktop::cancelDeleteMode()
+void TradeViewModel::cancelDeleteMode()
 {
     m_editMode = TradeEditMode::normal;
     notify();
 }
 
-void TradeViewModelDesktop::resetMode()
+void TradeViewModel::resetMode()
 {
     m_searchText.reset();
     m_editMode = TradeEditMode::normal;
 }
 
-void TradeViewModelDesktop::openSymbol(const SymbolModelPtr &model)
+void TradeViewModel::openSymbol(const SymbolModelPtr &model)
 {
     if (m_selectedSymbol) {
         m_selectedSymbol->setIsExpanded(false);
@@ -313,7 +313,7 @@ void TradeViewModelDesktop::openSymbol(const SymbolModelPtr &model)
     notify();
 }
 
-void TradeViewModelDesktop::closeSymbol(const SymbolModelPtr &model)
+void TradeViewModel::closeSymbol(const SymbolModelPtr &model)
 {
     if (m_selectedSymbol) {
         m_selectedSymbol->setIsExpanded(false);
@@ -325,7 +325,7 @@ void TradeViewModelDesktop::closeSymbol(const SymbolModelPtr &model)
 
 // ---- edits -------------------------------------------------------------------------------
 
-void TradeViewModelDesktop::collectionSymbolModel(const QString &name)
+void TradeViewModel::collectionSymbolModel(const QString &name)
 {
     TradeManager &manager = TradeManager::instance();
     manager.setFavoritesArr({name});
@@ -335,7 +335,7 @@ void TradeViewModelDesktop::collectionSymbolModel(const QString &name)
     }
 }
 
-void TradeViewModelDesktop::addSymbolModel(const QString &name)
+void TradeViewModel::addSymbolModel(const QString &name)
 {
     QString item = name;
     const QList<TradeListModelPtr> used = usedTradeList();
@@ -375,7 +375,7 @@ void TradeViewModelDesktop::addSymbolModel(const QString &name)
     manager.port().addSymName(name, EssentialSymbolType::market);
 }
 
-void TradeViewModelDesktop::removeSymbolModel(const QString &name)
+void TradeViewModel::removeSymbolModel(const QString &name)
 {
     QString item;
     SymbolModelPtr model;
@@ -390,7 +390,7 @@ void TradeViewModelDesktop::removeSymbolModel(const QString &name)
     }
     TradeManager &manager = TradeManager::instance();
     const QVariantMap json = manager.symbolDictAfterDeleteSymbolArr({item});
-    manager.uploadData(json, [self = QPointer<TradeViewModelDesktop>(this), name, item, model](bool ok) {
+    manager.uploadData(json, [self = QPointer<TradeViewModel>(this), name, item, model](bool ok) {
         if (model) {
             model->setIsRemoving(false);
         }
@@ -422,7 +422,7 @@ void TradeViewModelDesktop::removeSymbolModel(const QString &name)
     });
 }
 
-void TradeViewModelDesktop::getBoSymbolListForDesktop()
+void TradeViewModel::getBoSymbolListForDesktop()
 {
     m_selectedSymbol.reset();
     if (!Session::instance().isNewLoginProcess && m_tradeListViewModel) {
@@ -430,7 +430,7 @@ void TradeViewModelDesktop::getBoSymbolListForDesktop()
     }
 }
 
-void TradeViewModelDesktop::clear()
+void TradeViewModel::clear()
 {
     m_allRows.clear();
     settingsChangedEventBus().off(m_settingsKey);

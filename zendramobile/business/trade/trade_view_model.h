@@ -23,14 +23,14 @@ enum class TradeEditMode { normal, search, delete_ };
 //
 // updated() is its notification: views rebuild from currentTradeList().
 // scrollRequested() asks the list view to jump to an offset (pixels).
-class TradeViewModelDesktop final : public GlobalDataManagerItem
+class TradeViewModel final : public GlobalDataManagerItem
 {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 38;
 
-    TradeViewModelDesktop();
-    ~TradeViewModelDesktop() override;
+    TradeViewModel();
+    ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
     void onReady();

@@ -2,7 +2,7 @@
 
 #include "res/argb.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 QColor CommonWidgetsColors::hoverButtonNormal()
 {
@@ -21,7 +21,7 @@ QColor CommonWidgetsColors::listSearchSelected()
 
 QColor CommonWidgetsColors::listSearchRowHover()
 {
-    return ZDColorDesktop::expandListHoverColor();
+    return ZDColor::expandListHoverColor();
 }
 
 QColor CommonWidgetsColors::bottomSheetBarrier()

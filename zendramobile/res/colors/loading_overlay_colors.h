@@ -1,6 +1,6 @@
 #pragma once
 
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QColor>
 

@@ -2,11 +2,11 @@
 
 #include "res/argb.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 QColor StatusBarColors::signalFill()
 {
-    return ZDColorDesktop::primaryGreenColor();
+    return ZDColor::primaryGreenColor();
 }
 
 QColor StatusBarColors::mapArrowTint()

@@ -1,7 +1,7 @@
 #include "res/colors/toast_colors.h"
 
 #include "res/argb.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 QColor ToastColors::toastBackground()
 {
@@ -11,5 +11,5 @@ QColor ToastColors::toastBackground()
 QColor ToastColors::toastItemBackground()
 {
     // The line colour of the desktop tables: a box that stands out from both themes' pages.
-    return ZDColorDesktop::otherLineColor();
+    return ZDColor::otherLineColor();
 }

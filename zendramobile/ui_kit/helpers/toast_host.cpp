@@ -2,7 +2,7 @@
 
 #include "core/utils/app_clock.h"
 #include "res/text_styles.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -120,7 +120,7 @@ ToastHost *ToastHost::current()
 ToastStyle ToastHost::defaultStyle()
 {
     // The dark theme's card colour is black in both themes' design.
-    QColor background = ThemesUtilsDesktop::darkTheme().cardColor;
+    QColor background = ThemesUtils::darkTheme().cardColor;
     background.setAlphaF(0.87f);
     return {background, TextStyles::text16WhiteFFF0F4FC(), 10};
 }

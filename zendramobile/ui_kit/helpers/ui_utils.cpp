@@ -5,8 +5,8 @@
 #include "res/app_fonts.h"
 #include "res/colors/toast_colors.h"
 #include "res/text_styles.h"
-#include "res/text_styles_desktop.h"
-#include "res/zd_color_desktop.h"
+#include "res/window_text_styles.h"
+#include "res/zd_color.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/tap_detector.h"
@@ -58,8 +58,8 @@ void UIUtils::showPlatformToast(const QString &text)
     MovableAlert alert;
     alert.message = text;
     alert.onlySingle = true;
-    alert.singleTitleStyle = TextStylesDesktop::colorTextStyle(
-        ZDColorDesktop::primaryButtonTextColor(), kPlatformToastButtonSize, AppFonts::trebuchetMs);
+    alert.singleTitleStyle = WindowTextStyles::colorTextStyle(
+        ZDColor::primaryButtonTextColor(), kPlatformToastButtonSize, AppFonts::trebuchetMs);
     MovableAlertPresenter::show(PageNavigator::appNavigator(), alert);
 }
 

@@ -2,7 +2,7 @@
 
 #include "res/colors/common_widgets_colors.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 #include <QPainter>
 
@@ -38,7 +38,7 @@ void CommonHoverButton::setButtonEnabled(bool enabled)
 QColor CommonHoverButton::currentBackground() const
 {
     if (m_args.enabled && isHovered()) {
-        return m_args.hoverColor.value_or(ZDColorDesktop::orderButtonHoverColor());
+        return m_args.hoverColor.value_or(ZDColor::orderButtonHoverColor());
     }
     return m_args.normalColor.value_or(CommonWidgetsColors::hoverButtonNormal());
 }

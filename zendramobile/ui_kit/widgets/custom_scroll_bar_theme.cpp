@@ -2,7 +2,7 @@
 
 #include "res/colors/common_widgets_colors.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -95,7 +95,7 @@ public:
             QRectF(subControlRect(control, option, SC_ScrollBarSlider, widget)).adjusted(1, 1, -1, -1);
         const double radius = std::min(thumb.width(), thumb.height()) / 2;
         painter->setPen(Qt::NoPen);
-        painter->setBrush(ZDColorDesktop::thumbColor());
+        painter->setBrush(ZDColor::thumbColor());
         painter->drawRoundedRect(thumb, radius, radius);
         painter->restore();
     }

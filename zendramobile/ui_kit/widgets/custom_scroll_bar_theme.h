@@ -4,7 +4,7 @@ class QStyle;
 class QWidget;
 
 // The scroll-bar look of the application: every scroll bar shows its track,
-// with the thumb in ZDColorDesktop::thumbColor() and no arrow buttons.
+// with the thumb in ZDColor::thumbColor() and no arrow buttons.
 class CustomScrollBarTheme
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "ui_kit/widgets/loading_animation.h"
 
 #include <QWidget>
@@ -22,7 +22,7 @@ public:
     void setFrame(const LoadingIndicatorFrame &frame);
     LoadingIndicatorFrame frame() const { return m_frame; }
     // The overlay's style at the moment of painting.
-    LoadingOverlayStyle overlayStyle() const { return ThemesUtilsDesktop::loadingOverlayStyle(); }
+    LoadingOverlayStyle overlayStyle() const { return ThemesUtils::loadingOverlayStyle(); }
 
     QSize sizeHint() const override { return {kBoxSize, kBoxSize}; }
 

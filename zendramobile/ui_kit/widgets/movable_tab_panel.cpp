@@ -4,7 +4,7 @@
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/hover_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
@@ -153,7 +153,7 @@ void MovableTabPanel::refreshTabs()
         const bool selected = i == m_selected;
         TextStyle style = selected ? theme.primaryTextTheme.displayLarge.value_or(TextStyle{})
                                    : theme.primaryTextTheme.labelLarge.value_or(TextStyle{})
-                                         .withColor(ZDColorDesktop::otherSecondTextColor());
+                                         .withColor(ZDColor::otherSecondTextColor());
         style.fontSize = 15;
         style.fontFamily = QStringLiteral("Roboto_Regular");
         QLabel *label = m_tabLabels.at(i);

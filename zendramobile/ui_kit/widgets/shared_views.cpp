@@ -4,7 +4,7 @@
 #include "app/global/app_utils.h"
 #include "core/network/http_hooks.h"
 #include "ui_kit/helpers/movable_alert.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_animation.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
@@ -25,7 +25,7 @@ void SharedViews::install()
         args.onlySingle = alert.onlySingle;
         args.singleTitleStyle = alert.singleTitleStyle;
         args.okCallBack = alert.okCallBack;
-        DialogUtilDesktop::showMovableAlertInfoDialog(context, alert.message, std::move(args));
+        DialogUtil::showMovableAlertInfoDialog(context, alert.message, std::move(args));
     });
     HttpHooks &http = HttpHooks::instance();
     http.showLoading = [] {

@@ -243,7 +243,7 @@ private Q_SLOTS:
         // quote of one symbol can share one frame, with the day values split
         // between them. The model must hear the latest bid and ask.
         SymbolDict dict;
-        dict._add(makeSymbol(QStringLiteral("XAU/USD"), 0));
+        dict.add(makeSymbol(QStringLiteral("XAU/USD"), 0));
         const QByteArray frame = R"({"MT":"MsgAry","MsgAry":[
             {"MT":"Q","Q":{"s":"XAU/USD","b":2310.25,"a":2310.55,"t":"20240102-03:04:05","high":2320.5}},
             {"MT":"Q","Q":{"s":"XAU/USD","b":2310.35,"t":"20240102-03:04:05","low":2301.25}},

@@ -13,7 +13,7 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 
 #include <QLabel>
@@ -57,7 +57,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -79,7 +79,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const auto manager = AccountPageDataManager::current();
     // The title bar's strip outlives the tabs made below.
     GlobalDataManager::instance().keepPageManagers = true;
-    manager->_updateSecTypeList({SecurityType::FOR, SecurityType::Metals, SecurityType::CFD});
+    manager->updateSecTypeList({SecurityType::FOR, SecurityType::Metals, SecurityType::CFD});
     manager->updateAccountHeaderInfo();
     for (const int width : {1200, 600}) {
         QWidget frame;

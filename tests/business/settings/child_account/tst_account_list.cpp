@@ -138,7 +138,7 @@ class TestAccountList : public QObject
     {
         for (const LinkedAccount &row : model.rows()) {
             if (row.login == login) {
-                model._subscribeAccount(row, [this] { ++m_closes; });
+                model.subscribeAccount(row, [this] { ++m_closes; });
                 return;
             }
         }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         SettingsRegistration::install(m_context);
         int closes = 0;
         std::unique_ptr<QWidget> widget(m_context.titleBar.makeAccountListPage([&] { ++closes; }));
-        auto *page = qobject_cast<AccountListPageDesktop *>(widget.get());
+        auto *page = qobject_cast<AccountListPage *>(widget.get());
         QVERIFY(page);
         QCOMPARE(page->size(), QSize(320, 240));
         QCOMPARE(rowsOf(*page->model()), QStringList{u"10001@-1"_s});
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(page->list()->filteredItems(), QStringList({kAccount, kLinked}));
 
         // The current account closes the list and sends nothing.
-        page->model()->_subscribeAccount(page->model()->rows().at(0), [&] { ++closes; });
+        page->model()->subscribeAccount(page->model()->rows().at(0), [&] { ++closes; });
         QCOMPARE(closes, 1);
         QCOMPARE(simLines(u"SubscribeToDomain"_s), 0);
     }
@@ -318,7 +318,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(bar->accountNameButton(), Qt::LeftButton);
         QVERIFY(bar->accountsOverlay());
-        auto *list = bar->accountsOverlay()->content()->findChild<AccountListPageDesktop *>();
+        auto *list = bar->accountsOverlay()->content()->findChild<AccountListPage *>();
         QVERIFY(list);
         QTRY_COMPARE_WITH_TIMEOUT(list->list()->filteredItems(),
                                   QStringList({kAccount, kLinked, other.login}), 15000);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         AccountListViewModel model;
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
-        model._subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
+        model.subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 15000);
         QCOMPARE(m_toasts.value(0),
                  u"Permission violation, user 10001 does not allowed to access domain 9"_s);
@@ -382,7 +382,7 @@ private Q_SLOTS:
         AccountListViewModel model;
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
-        model._subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });
+        model.subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 15000);
         QVERIFY(!model.switching());
         QCOMPARE(user().account, kAccount);

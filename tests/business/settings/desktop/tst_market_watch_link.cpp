@@ -105,8 +105,8 @@ private Q_SLOTS:
 
     void choiceOverTheRunningMarketWatch()
     {
-        auto controller = std::dynamic_pointer_cast<TradeViewModelDesktop>(
-            GlobalDataManager::instance().tradeViewModelDesktop());
+        auto controller =
+            std::dynamic_pointer_cast<TradeViewModel>(GlobalDataManager::instance().tradeViewModelDesktop());
         QVERIFY(controller && controller->tradeListViewModel());
         controller->tradeListViewModel()->onSymbolList(
             {makeSymbol(u"GBP/USD"_s, SecurityType::FOR, 0), makeSymbol(u"EUR/USD"_s, SecurityType::FOR, 1),

@@ -318,8 +318,7 @@ private Q_SLOTS:
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
             GlobalDataManager::instance().menuSettingsViewModel());
         QCOMPARE(settings->getCurrentSettingsPreEntity(), model.getCurrentSettingsPreEntity());
-        QCOMPARE(SettingsPreEntityDesktop::fromJson(stored().toVariantMap()),
-                 model.getCurrentSettingsPreEntity());
+        QCOMPARE(SettingsPreRecord::fromJson(stored().toVariantMap()), model.getCurrentSettingsPreEntity());
     }
 
     // Buy and sell buttons on the chart belong to two groups; sound and the

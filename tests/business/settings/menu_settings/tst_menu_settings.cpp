@@ -48,7 +48,7 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QJsonDocument>
@@ -866,7 +866,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().marketDepth = 4;
         const auto settings = controller();
         applyCurrentSettings();
-        const SettingsPreEntityDesktop record = settings->getCurrentSettingsPreEntity();
+        const SettingsPreRecord record = settings->getCurrentSettingsPreEntity();
         bool saved = false;
         settings->setAccountPreference(record, [&] { saved = true; });
         QTRY_VERIFY_WITH_TIMEOUT(saved, 15000);
@@ -875,7 +875,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value("timeZone"_L1).toString(), u"JST"_s);
         QCOMPARE(stored.value("market_depth"_L1).toString(), u"4"_s);
         QCOMPARE(stored.value("price_alert"_L1).toString(), QString());
-        QCOMPARE(SettingsPreEntityDesktop::fromJson(stored.toVariantMap()), record);
+        QCOMPARE(SettingsPreRecord::fromJson(stored.toVariantMap()), record);
 
         // A refusal is shown and the completion does not run.
         saved = false;
@@ -915,7 +915,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().showOrderEntryMessage = true;
         QVERIFY(controller());
         applyCurrentSettings();
-        ToastUtilsDesktop::doNotShowAgain();
+        ToastUtils::doNotShowAgain();
         QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional(false));
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
         QCOMPARE(
@@ -936,7 +936,7 @@ private Q_SLOTS:
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         // As the settings window's Apply does: the record first, the setting once saved.
-        SettingsPreEntityDesktop applied = settings->getCurrentSettingsPreEntity();
+        SettingsPreRecord applied = settings->getCurrentSettingsPreEntity();
         applied.sound = u"1"_s;
         settings->setAccountPreference(applied, [] { SettingsDataManager::instance().sound = true; });
         int alertSaved = 0;
@@ -964,13 +964,13 @@ private Q_SLOTS:
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
-        SettingsPreEntityDesktop soundOn = settings->getCurrentSettingsPreEntity();
+        SettingsPreRecord soundOn = settings->getCurrentSettingsPreEntity();
         soundOn.sound = u"1"_s;
         settings->setAccountPreference(soundOn, [] { SettingsDataManager::instance().sound = true; });
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
         // As the window sends it: every value it shows is its own.
-        const SettingsPreEntityDesktop soundOff = settings->getCurrentSettingsPreEntity();
-        SettingsPreEntityDesktop shownUnset = soundOff;
+        const SettingsPreRecord soundOff = settings->getCurrentSettingsPreEntity();
+        SettingsPreRecord shownUnset = soundOff;
         shownUnset.sound.reset();
         bool saved = false;
         settings->setAccountPreference(
@@ -986,7 +986,7 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {});
-        const SettingsPreEntityDesktop record = controller()->getCurrentSettingsPreEntity();
+        const SettingsPreRecord record = controller()->getCurrentSettingsPreEntity();
         const auto value = [&](const char *key) {
             for (const auto &[name, field] : record.members()) {
                 if (name == QLatin1String(key)) {
@@ -1138,7 +1138,7 @@ private Q_SLOTS:
     {
         // The message stack's "don't show again" link turns the setting off.
         SettingsDataManager::instance().showOrderEntryMessage = true;
-        ToastUtilsDesktop::doNotShowAgain();
+        ToastUtils::doNotShowAgain();
         QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional<bool>(false));
         // The title bar's About row opens the settings' About panel.
         QVERIFY(m_context.titleBar.showAbout);

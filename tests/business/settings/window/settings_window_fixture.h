@@ -20,7 +20,7 @@
 #include "support/app/sim_app_fixture.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -100,19 +100,19 @@ public:
     }
 
     // The window as its openers show it: a modal overlay over the page.
-    SettingsPageDesktop *open(UserSettings at = UserSettings::market)
+    SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer = SettingsPageDesktop::show(page, at);
+        OverlayLayer *layer = SettingsPage::show(page, at);
         if (!layer) {
             return nullptr;
         }
         QCoreApplication::processEvents();
-        return qobject_cast<SettingsPageDesktop *>(layer->content());
+        return qobject_cast<SettingsPage *>(layer->content());
     }
 
     static QString alertText()
     {
-        MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+        MovableAlertBox *box = DialogUtil::lastShownAlert();
         return box ? box->messageLabel()->text() : QString();
     }
 

@@ -11,7 +11,7 @@
 #include "bridge/pfx/pfx_transfer_box.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -67,7 +67,7 @@ void confirmWith(CertificateCheckDialog *dialog, const QString &password)
 
 void closeAlert()
 {
-    if (MovableAlertBox *box = DialogUtilDesktop::lastShownAlert()) {
+    if (MovableAlertBox *box = DialogUtil::lastShownAlert()) {
         box->cancel();
     }
 }
@@ -102,7 +102,7 @@ class TestSettingsSecurity : public QObject
         PFXFileViewModel::setLoggedInWithCertificate(true);
     }
 
-    QPointer<SettingsPageDesktop> m_page;
+    QPointer<SettingsPage> m_page;
 
     SettingsSecurityWidget *openSecurity()
     {
@@ -110,7 +110,7 @@ class TestSettingsSecurity : public QObject
             m_page->close();
             (void)QTest::qWaitFor([this] { return !m_page; }, 5000);
         }
-        SettingsPageDesktop *page = m_f->open(UserSettings::market);
+        SettingsPage *page = m_f->open(UserSettings::market);
         m_page = page;
         if (!page || page->menuList().last() != UserSettings::security) {
             return nullptr;
@@ -308,13 +308,13 @@ private Q_SLOTS:
 
         panel->remove();
         QCOMPARE(Fixture::alertText(), text("certificate_remove_confirm_title"));
-        DialogUtilDesktop::lastShownAlert()->cancel();
+        DialogUtil::lastShownAlert()->cancel();
         QVERIFY(panel->hasCertificate());
         QVERIFY(QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
 
         QSignalSpy removed(panel, &SettingsSecurityWidget::removed);
         panel->remove();
-        DialogUtilDesktop::lastShownAlert()->confirm();
+        DialogUtil::lastShownAlert()->confirm();
         QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
         QVERIFY(!panel->hasCertificate());
         QVERIFY(!panel->rowLabel());
@@ -336,7 +336,7 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start());
-        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QVERIFY(panel);
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(m_f->start(true));
         user().password = SimAppFixture::kPassword;
         m_f->app->sim().faults().delay(u"bo"_s, u"/v1/password"_s, 3000, 1);
-        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
         QPointer<SettingsResetPasswordPopup> popup;
@@ -426,7 +426,7 @@ private Q_SLOTS:
         HttpHooks::instance().showLoading = nullptr;
         HttpHooks::instance().dismissLoading = nullptr;
         user().password = SimAppFixture::kPassword;
-        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
         QPointer<SettingsResetPasswordPopup> popup;
@@ -457,7 +457,7 @@ private Q_SLOTS:
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
         user().password = SimAppFixture::kPassword;
-        SettingsPageDesktop *page = m_f->open(UserSettings::resetPwd);
+        SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
         QPointer<SettingsResetPasswordPopup> popup;

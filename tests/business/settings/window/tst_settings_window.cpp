@@ -62,7 +62,7 @@ void click(QWidget *widget, QPoint at = {})
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
 
-QStringList menuKeys(SettingsPageDesktop *page)
+QStringList menuKeys(SettingsPage *page)
 {
     QStringList keys;
     for (UserSettings item : page->menuList()) {
@@ -79,7 +79,7 @@ class TestSettingsWindow : public QObject
 
     std::unique_ptr<Fixture> m_f;
 
-    SettingsPageDesktop *open(UserSettings at = UserSettings::market) { return m_f->open(at); }
+    SettingsPage *open(UserSettings at = UserSettings::market) { return m_f->open(at); }
 
     QJsonObject stored() const { return m_f->app->sim().backOffice().accountPreference(kAccount); }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         PFXFileViewModel::setLoggedInWithCertificate(certificate);
         AppConfigs::instance().serverVersion = serverVersion;
         user().isInvestor = investor;
-        SettingsPageDesktop *page = open();
+        SettingsPage *page = open();
         QVERIFY(page);
         QCOMPARE(menuKeys(page), keys);
         QCOMPARE(page->menu()->items().size(), keys.size());
@@ -134,13 +134,13 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> fromTitleBar(m_f->context.titleBar.makeSettingsPage());
         fromTitleBar->setParent(m_f->page);
         fromTitleBar->resize(1400, 900);
-        auto *titleBarPage = qobject_cast<SettingsPageDesktop *>(fromTitleBar.get());
+        auto *titleBarPage = qobject_cast<SettingsPage *>(fromTitleBar.get());
         QVERIFY(titleBarPage);
         QCOMPARE(titleBarPage->model()->currentItem(), UserSettings::market);
         fromTitleBar.reset();
         QVERIFY(!ViewModelRegistry::instance().find<SettingsViewModel>());
 
-        SettingsPageDesktop *page = open(UserSettings::order);
+        SettingsPage *page = open(UserSettings::order);
         QVERIFY(page);
         QCOMPARE(ViewModelRegistry::instance().find<SettingsViewModel>().get(), page->model());
         QCOMPARE(page->menu()->selectedIndex(), 2);
@@ -166,12 +166,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, rtl);
         m_f->navigator->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        SettingsPageDesktop *page = open();
+        SettingsPage *page = open();
         QVERIFY(page);
         PositionChangeableByDraggingWidget *floating = page->floatingPanel();
         QVERIFY(floating);
-        QCOMPARE(floating->start(), (1400 - SettingsPageDesktop::kWidth) / 2);
-        QCOMPARE(floating->top(), SettingsPageDesktop::kTop);
+        QCOMPARE(floating->start(), (1400 - SettingsPage::kWidth) / 2);
+        QCOMPARE(floating->top(), SettingsPage::kTop);
         const QRectF before = floating->panelRect();
         floating->panBy(QPointF(-100, 20));
         QCOMPARE(floating->panelRect().left(), before.left() - 100);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(floating->top(), 0.0);
         floating->panBy(QPointF(5000, 5000));
         QCOMPARE(floating->panelRect().right(), floating->width() - 0.0);
-        QCOMPARE(floating->top(), floating->height() - SettingsPageDesktop::kHeight);
+        QCOMPARE(floating->top(), floating->height() - SettingsPage::kHeight);
         // A drag on the top bar (no control there) reaches the positioner.
         const QPoint grip = page->topBar()->titleLabel()->geometry().center();
         const QRectF start = floating->panelRect();
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(&clock);
-        SettingsPageDesktop *page = open();
+        SettingsPage *page = open();
         QVERIFY(page);
         PositionChangeableByDraggingWidget *floating = page->floatingPanel();
         click(floating, QPoint(2, floating->height() - 2));
@@ -223,7 +223,7 @@ private Q_SLOTS:
     // closes without saving; the window opened again shows what is stored.
     void applyAndCancelThroughTheBottomBar()
     {
-        SettingsPageDesktop *page = open(UserSettings::chart);
+        SettingsPage *page = open(UserSettings::chart);
         QVERIFY(page);
         const QString before = stored().value("show_ask_price"_L1).toString();
         const QColor inactive = page->bottomBar()->applyButton()->background();
@@ -270,7 +270,7 @@ private Q_SLOTS:
     // Apply applies, Escape closes and drops the rest.
     void keyboardAppliesAndCloses()
     {
-        SettingsPageDesktop *page = open(UserSettings::chart);
+        SettingsPage *page = open(UserSettings::chart);
         QVERIFY(page);
         auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
         QVERIFY(chart);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         const auto section = UserSettings(shown);
         QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
-        SettingsPageDesktop *page = open(UserSettings::market);
+        SettingsPage *page = open(UserSettings::market);
         QVERIFY(page);
         if (section != UserSettings::market) {
             page->model()->switchToItem(section);
@@ -365,7 +365,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showTradeLevels = false;
         SettingsDataManager::instance().showAskPriceLine = true;
-        SettingsPageDesktop *page = open(UserSettings::chart);
+        SettingsPage *page = open(UserSettings::chart);
         auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
         QVERIFY(!chart->tradeLevelsRow()->isSelected());
         QVERIFY(chart->askPriceRow()->isSelected());
@@ -379,7 +379,7 @@ private Q_SLOTS:
     // Tapping a row twice shows the first tick again and keeps the flag.
     void chartRowsKeepTheirFlag()
     {
-        SettingsPageDesktop *page = open(UserSettings::chart);
+        SettingsPage *page = open(UserSettings::chart);
         auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
         const bool first = chart->tradeLevelsRow()->isSelected();
         click(chart->tradeLevelsRow());
@@ -414,7 +414,7 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(mode);
         AppConfigs::instance().serverVersion = serverVersion;
         user().enableLotTrading = lotsAllowed;
-        SettingsPageDesktop *page = open(UserSettings::order);
+        SettingsPage *page = open(UserSettings::order);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
         QVERIFY(order);
         QCOMPARE(order->radioRows().size(), rows);
@@ -433,7 +433,7 @@ private Q_SLOTS:
             QCOMPARE(row->isSelected(), !was);
             QVERIFY(model->orderChanged());
         }
-        const SettingsPreEntityDesktop record = model->getCurrentSettingsPreEntity();
+        const SettingsPreRecord record = model->getCurrentSettingsPreEntity();
         QCOMPARE(record.sound, std::optional(u"1"_s));
         QCOMPARE(record.showBuySellButton, std::optional(u"1"_s));
     }
@@ -532,7 +532,7 @@ private Q_SLOTS:
     void priceIncrementInThePanel()
     {
         Session::instance().setExecutionMode(u"ticket"_s);
-        SettingsPageDesktop *page = open(UserSettings::order);
+        SettingsPage *page = open(UserSettings::order);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
         QLineEdit *field = order->stepper()->field();
         field->setFocus();
@@ -561,7 +561,7 @@ private Q_SLOTS:
     // choice on show) and changes nothing before apply.
     void languageAndThemeDropDowns()
     {
-        SettingsPageDesktop *page = open(UserSettings::language);
+        SettingsPage *page = open(UserSettings::language);
         auto *language = qobject_cast<SettingsLanguageWidget *>(page->currentPanel());
         QVERIFY(language);
         SettingsDropDown *dropDown = language->dropDown();
@@ -611,7 +611,7 @@ private Q_SLOTS:
         const MultiLanguage chosen = MultiLanguage::fromIndex(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         const auto restore = qScopeGuard([] { Message::instance().setLocale(u"en"_s, u"US"_s); });
-        SettingsPageDesktop *page = open(UserSettings::language);
+        SettingsPage *page = open(UserSettings::language);
         auto *panel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel());
         QVERIFY(panel);
         SettingsDropDown *dropDown = panel->dropDown();
@@ -691,7 +691,7 @@ private Q_SLOTS:
             CurrentTheme::instance().show(true);
         });
         m_f->navigator->resize(1280, 800);
-        SettingsPageDesktop *page = open(UserSettings::language);
+        SettingsPage *page = open(UserSettings::language);
         auto *panel = qobject_cast<SettingsLanguageWidget *>(page->currentPanel());
         QVERIFY(panel);
         SettingsDropDown *dropDown = panel->dropDown();
@@ -763,7 +763,7 @@ private Q_SLOTS:
         };
         QElapsedTimer timer;
         timer.start();
-        SettingsPageDesktop *page = open(UserSettings::market);
+        SettingsPage *page = open(UserSettings::market);
         auto *panel = qobject_cast<SettingsSymbolEditWidget *>(page->currentPanel());
         QVERIFY(panel);
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
@@ -819,7 +819,7 @@ private Q_SLOTS:
     // The news panel: its radio row and its two sliders.
     void newsPanelSliders()
     {
-        SettingsPageDesktop *page = open(UserSettings::news);
+        SettingsPage *page = open(UserSettings::news);
         auto *news = qobject_cast<SettingsNewsWidget *>(page->currentPanel());
         QVERIFY(news);
         SettingsViewModel *model = page->model();

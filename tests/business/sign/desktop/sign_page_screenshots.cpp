@@ -10,7 +10,7 @@
 #include "app/global/app_utils.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/modules/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
@@ -19,7 +19,7 @@
 #include "core/storage/sp_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -49,7 +49,7 @@ void prepare(bool dark, const MultiLanguage &language)
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     Session::instance().userInfo().isSaveUserInfo = false;
 }
 
@@ -62,7 +62,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPageDesktop;
+    auto *page = new SignInPage;
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -108,7 +108,7 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
 
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPageDesktop;
+    auto *page = new SignInPage;
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

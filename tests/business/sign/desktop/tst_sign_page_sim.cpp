@@ -19,15 +19,15 @@
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/view_model_registry.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_page.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
 #include "business/sign/desktop/sign_header_widget.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/desktop/sign_loading_widget.h"
 #include "business/sign/desktop/sign_login_info_save.h"
 #include "business/sign/desktop/sign_text_link.h"
@@ -44,7 +44,7 @@
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "sim_broker.h"
 #include "support/app/app_state_reset.h"
 #include "support/fake_key_backend.h"
@@ -91,7 +91,7 @@ class TestSignPageSim : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<QWidget> m_window;
     QPointer<PageNavigator> m_navigator;
-    QPointer<SignInPageDesktop> m_page;
+    QPointer<SignInPage> m_page;
 
     QString host() const { return m_sim.host(); }
     SignInViewModel *vm() const { return m_page->signViewModel(); }
@@ -109,7 +109,7 @@ class TestSignPageSim : public QObject
         m_navigator->addOverlay(new ToastHost);
         SignInPageArgs args;
         args.userPwdChanged = userPwdChanged;
-        m_page = qobject_cast<SignInPageDesktop *>(SignInPageDesktop::make(args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTest::keyClick(m_page->hostField()->lineEdit(), Qt::Key_Return);
         QVERIFY(m_page->loadingShown());
         QVERIFY(!m_page->formView()->isVisible());
-        QCOMPARE(m_page->bodyColor(), ZDColorDesktop::loadingBackgroundColor());
+        QCOMPARE(m_page->bodyColor(), ZDColor::loadingBackgroundColor());
         const QString tag = m_page->signViewModelInstanceTag();
         QVERIFY(ViewModelRegistry::instance().find<SignInViewModel>(tag));
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
@@ -328,7 +328,7 @@ private Q_SLOTS:
 
         // The forgot-password page starts from what the form holds.
         QTest::mouseClick(m_page->forgotPasswordLink(), Qt::LeftButton);
-        auto *forgot = qobject_cast<ForgetPasswordPageDesktop *>(m_navigator->currentPage());
+        auto *forgot = qobject_cast<ForgetPasswordPage *>(m_navigator->currentPage());
         QVERIFY(forgot);
         QCOMPARE(forgot->loginField()->text(), QStringLiteral("10001"));
         QCOMPARE(forgot->hostField()->text(), host());
@@ -510,7 +510,7 @@ private Q_SLOTS:
         package.version = QStringLiteral("2.0.1");
         package.buildNumber = QStringLiteral("15");
         AppUtils::instance().updatePackageInfo(package);
-        FirstRoutePage::registerPage(&SignInPageDesktop::make, &SignInViewModel::refreshTagged);
+        FirstRoutePage::registerPage(&SignInPage::make, &SignInViewModel::refreshTagged);
         FirstRoutePage::refreshSignIn(m_page->signViewModelInstanceTag());
         QCOMPARE(m_page->versionLabel()->text(), QStringLiteral("v2.0.1.15"));
         FirstRoutePage::resetForTest();
@@ -518,9 +518,9 @@ private Q_SLOTS:
         QVERIFY(m_page->errorLine()->isVisible());
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;
-        m_page->header()->_showLanguageMenu();
+        m_page->header()->showLanguageMenu();
         MessagesController::changeLanguageToUse(8, false);
-        m_page->header()->_hideLanguageMenu();
+        m_page->header()->hideLanguageMenu();
         m_page->onLanguageChanged();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));

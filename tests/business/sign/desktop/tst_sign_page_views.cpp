@@ -7,12 +7,12 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/sign/desktop/language_select_list.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
 #include "business/sign/desktop/sign_header_widget.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/desktop/sign_loading_widget.h"
 #include "business/sign/desktop/sign_login_info_save.h"
 #include "business/sign/desktop/sign_setting_widget.h"
@@ -169,7 +169,7 @@ private Q_SLOTS:
         SignCommonInputFieldArgs args;
         args.obscureText = true;
         auto *field = new SignCommonInputField(std::move(args));
-        SignTitleInputWidgetDesktop titled(QStringLiteral("Password"), field, false, 5);
+        SignTitleInputWidget titled(QStringLiteral("Password"), field, false, 5);
         field->setText(QStringLiteral("secret"));
         QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(field->lineEdit()->displayText(), QString(6, QChar(0x2022)));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         PageNavigator navigator;
-        auto *page = new SignInPageDesktop;
+        auto *page = new SignInPage;
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -396,7 +396,7 @@ private Q_SLOTS:
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
         PageNavigator navigator;
-        auto *page = new SignInPageDesktop;
+        auto *page = new SignInPage;
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -296,7 +296,7 @@ private Q_SLOTS:
         user.hostUrl = m_sim->host();
         user.defaultAccount = QStringLiteral("10001");
         user.boSignedIn.reset();
-        m_vm->_asyncSignInBO(nullptr);
+        m_vm->asyncSignInBO(nullptr);
         bool otherEnded = false;
         auto other = [](bool *ended, QString host) -> QCoro::Task<> {
             const SignInBOResult result = co_await SignInHelper::signInToBO(

@@ -134,7 +134,7 @@ private Q_SLOTS:
         response.statusCode = status;
         response.data = *JsonVariant::parse(body);
         const SignInBOResult result =
-            SignInHelper::_signBoCompleted(response, QStringLiteral("h"), QStringLiteral("a"));
+            SignInHelper::signBoCompleted(response, QStringLiteral("h"), QStringLiteral("a"));
         QCOMPARE(result.value, value);
         QCOMPARE(result.fixLtr, fixLtr);
         QCOMPARE(result.msg, msgKey.startsWith(u'=') ? msgKey.mid(1) : Message::text(msgKey));
@@ -276,7 +276,7 @@ private Q_SLOTS:
         auto vm = viewModel();
         Session::instance().setSvrAddress(QStringLiteral("wl.example/WEBTRADER"));
         const BizApiRet3 result{true, QString(), JsonVariant::parse(reply)->toMap()};
-        const auto [record, whiteLabel] = vm->_parseKorrinUserInfo(result);
+        const auto [record, whiteLabel] = vm->parseKorrinUserInfo(result);
         QCOMPARE(record.has_value(), hasUser);
         QCOMPARE(whiteLabel.has_value(), hasWhiteLabel);
         QCOMPARE(vm->wlInfo().has_value(), hasWhiteLabel);
@@ -311,7 +311,7 @@ private Q_SLOTS:
         auto vm = viewModel(QStringLiteral("10001"), QStringLiteral("fast.example"));
         vm->startLoginProcess();
         vm->setErrorShown(true);
-        vm->_signInError(QStringLiteral("Bad response from fast.example."), true);
+        vm->signInError(QStringLiteral("Bad response from fast.example."), true);
         QCOMPARE(vm->errorShown(), !retried);
         QCOMPARE(vm->errorMessage().message, QStringLiteral("Bad response from fast.example."));
         QCOMPARE(vm->errorMessage().direction, std::optional(Qt::LeftToRight));
@@ -335,7 +335,7 @@ private Q_SLOTS:
         vm->startLoginProcess();
         vm->setErrorMessage({QStringLiteral("earlier"), std::nullopt});
         vm->cancelRequest();
-        vm->_signBOFail(QStringLiteral("cancelled request"));
+        vm->signBOFail(QStringLiteral("cancelled request"));
         QVERIFY(!vm->errorShown());
         QCOMPARE(vm->errorMessage().message, QStringLiteral("earlier"));
         QVERIFY(!vm->isLoggingIn());
@@ -515,7 +515,7 @@ private Q_SLOTS:
         vm->setRememberPassword(true);
         vm->startLoginProcess();
         int done = 0;
-        QCoro::waitFor(vm->_loginSucceeded(
+        QCoro::waitFor(vm->loginSucceeded(
             JsonVariant::parse(loginValue)->toMap(), [&] { ++done; }, nullptr, QStringLiteral("BO-TOKEN"),
             BizApiRet3{true, QString(), JsonVariant::parse(reply)->toMap()}));
         QCOMPARE(done, 1);
@@ -561,7 +561,7 @@ private Q_SLOTS:
         // The attempt's trading-server login wrote its token before the completion.
         user().token = QStringLiteral("TOK-ATTEMPT");
         int done = 0;
-        QCoro::Task<> completion = vm->_loginSucceeded(
+        QCoro::Task<> completion = vm->loginSucceeded(
             {}, [&] { ++done; }, nullptr, QStringLiteral("BO-ATTEMPT"));
         QCOMPARE(user().hostUrl, QStringLiteral("wl.example"));
         QCOMPARE(user().password, QStringLiteral("secret"));

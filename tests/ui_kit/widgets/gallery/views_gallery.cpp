@@ -12,7 +12,7 @@
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/chrome/common_top_bar.h"
 #include "ui_kit/chrome/drag_to_move_area.h"
@@ -26,7 +26,7 @@
 #include "ui_kit/widgets/custom_bottom_dialog.h"
 #include "ui_kit/widgets/custom_network_image.h"
 #include "ui_kit/widgets/custom_wl_image.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_bubble_widget.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
@@ -278,7 +278,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -291,17 +291,17 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     controls.reset();
 
     std::unique_ptr<PageNavigator> navigator(frame());
-    DialogUtilDesktop::showMovableAlertInfoDialog(navigator.get(),
-                                                  Message::text(QStringLiteral("user_disabled_trading")));
+    DialogUtil::showMovableAlertInfoDialog(navigator.get(),
+                                           Message::text(QStringLiteral("user_disabled_trading")));
     save(navigator.get(), folder + QStringLiteral("/alert") + suffix);
-    DialogUtilDesktop::lastShownAlert()->cancel();
+    DialogUtil::lastShownAlert()->cancel();
     settle();
 
-    DialogUtilDesktop::showMovableAlertInfoDialog(
-        navigator.get(), Message::text(QStringLiteral("user_exceeding_permission_level")),
-        {.onlySingle = true});
+    DialogUtil::showMovableAlertInfoDialog(navigator.get(),
+                                           Message::text(QStringLiteral("user_exceeding_permission_level")),
+                                           {.onlySingle = true});
     save(navigator.get(), folder + QStringLiteral("/alert_single") + suffix);
-    DialogUtilDesktop::lastShownAlert()->cancel();
+    DialogUtil::lastShownAlert()->cancel();
     settle();
 
     auto task = CustomBottomDialog::showCustomBottomListDialog(

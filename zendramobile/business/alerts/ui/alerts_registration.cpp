@@ -7,14 +7,14 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "ui_kit/helpers/app_state_utils.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 
 namespace {
 
 class MessageStackPriceAlertPresenter final : public PriceAlertPresenter
 {
 public:
-    void showToast(const QString &text) override { ToastUtilsDesktop::show(text); }
+    void showToast(const QString &text) override { ToastUtils::show(text); }
 };
 
 } // namespace

@@ -343,11 +343,11 @@ void PriceAlertAddWidget::build()
     auto *valueLabel = new QLabel(Message::text(QStringLiteral("wallet_value_value")), m_body);
     valueLabel->setObjectName(QStringLiteral("priceAlertDialogText"));
     const int decimals = priceDecimals();
-    m_price = new StepperOperateWidgetDesktop({.styleType = StepperOperateStyleType::enable,
-                                               .interGapValue = Decimal::fromUnits(10, decimals),
-                                               .interDecimal = decimals,
-                                               .width = 242},
-                                              m_body);
+    m_price = new StepperOperateWidget({.styleType = StepperOperateStyleType::enable,
+                                        .interGapValue = Decimal::fromUnits(10, decimals),
+                                        .interDecimal = decimals,
+                                        .width = 242},
+                                       m_body);
     m_price->field()->setText(m_priceText);
     connect(m_price->field(), &QLineEdit::textChanged, this, [this](const QString &text) {
         m_priceText = text;

@@ -18,7 +18,7 @@ class OverlayLayer;
 class PlaceOrdersViewWidget;
 class QLabel;
 class QVBoxLayout;
-class StepperOperateWidgetDesktop;
+class StepperOperateWidget;
 
 // A box of the given width showing the chosen text and the drop-down image;
 // a tap lists the items under it, a choice tells the callback its index.
@@ -102,7 +102,7 @@ public:
     QString symName() const { return m_symName; }
     PriceAlertQuotes quotes() const { return m_quotes; }
     PriceAlertCompare compare() const { return m_compare; }
-    StepperOperateWidgetDesktop *priceField() const { return m_price; }
+    StepperOperateWidget *priceField() const { return m_price; }
     CommonHoverButton *confirmButton() const { return m_confirm; }
     QLabel *inputTip() const { return m_tip; }
     PriceAlertSymbolSelector *symbolSelector() const { return m_selector; }
@@ -137,7 +137,7 @@ private:
     PlaceOrdersViewWidget *m_prices = nullptr;
     PriceAlertDropDownMenu *m_side = nullptr;
     PriceAlertDropDownMenu *m_direction = nullptr;
-    StepperOperateWidgetDesktop *m_price = nullptr;
+    StepperOperateWidget *m_price = nullptr;
     CommonHoverButton *m_confirm = nullptr;
     QLabel *m_tip = nullptr;
     AppTimer *m_rebuild = nullptr;

@@ -10,7 +10,7 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/loading_indicator.h"
 #include "ui_kit/widgets/sideways_page_column.h"
@@ -115,7 +115,7 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
          .height = 18,
          .onTap =
              [this, weakManager, model] {
-                 DialogUtilDesktop::showMovableAlertInfoDialog(
+                 DialogUtil::showMovableAlertInfoDialog(
                      this, Message::text(QStringLiteral("price_alert_delete_hint")),
                      {.okCallBack = [weakManager, model] {
                          if (auto manager = weakManager.lock()) {

@@ -343,7 +343,7 @@ void AccountMTHeaderInfoWidget::refresh()
 {
     const AccountInfoPtr held = m_source->held();
     const auto colour = [](double amount) {
-        return BookCommonFunctionDesktop::judgePriceColor(amount, false);
+        return BookCommonFunction::judgePriceColor(amount, false);
     };
     m_values.at(0)->setText(m_source->balanceText());
     m_values.at(0)->setTextColor(colour(held ? held->value.bal : 0));

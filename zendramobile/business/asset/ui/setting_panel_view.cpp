@@ -174,7 +174,7 @@ void SettingPanelView::switchIndex(int index)
     rebuildContent();
 }
 
-QWidget *SettingPanelView::_contentWidget(int index)
+QWidget *SettingPanelView::contentWidget(int index)
 {
     const QList<AccountRateSymbolModel> &accounts = m_loader->accountRows();
     const auto accountRow = [&accounts](int at) {
@@ -195,7 +195,7 @@ void SettingPanelView::rebuildContent()
     // The old views point into rows that may have been replaced: they go now.
     delete m_content;
     m_content = nullptr;
-    if (QWidget *made = _contentWidget(m_selected)) {
+    if (QWidget *made = contentWidget(m_selected)) {
         m_content = static_cast<CommissionRateTabWidget *>(made);
         m_content->setParent(m_contentSlot);
         m_contentSlot->layout()->addWidget(m_content);

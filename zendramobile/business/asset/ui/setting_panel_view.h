@@ -47,7 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *_contentWidget(int index);
+    QWidget *contentWidget(int index);
     void rebuildContent();
     void onTapOutside();
 

@@ -806,10 +806,10 @@ bool BookCloseFormWidget::press(TradingType pressed)
     OrderOperateManager operation;
     if (m_ticket) {
         operation.ticket = m_ticket;
-        return operation._closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
+        return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
     }
     operation.position = m_position;
-    return operation._closePositionWithInputs(text, {m_quantity}, slippage(), limitPrice(), close);
+    return operation.closePositionWithInputs(text, {m_quantity}, slippage(), limitPrice(), close);
 }
 
 // ---- OrderOperatePanelWidget -----------------------------------------------------------------

@@ -374,10 +374,10 @@ PositionPageView::PositionPageView(QWidget *parent)
     m_closeAll->setObjectName(QStringLiteral("closePositions"));
     m_header->setOnSort([this](int index) { m_manager->sortBy(index); });
 
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
-    connect(model.get(), &PositionPageModelDesktop::rowsRebuilt, this, &PositionPageView::rebuild);
-    connect(model.get(), &PositionPageModelDesktop::rowsRefreshed, this, &PositionPageView::onRefreshed);
-    connect(model.get(), &PositionPageModelDesktop::changed, this, &PositionPageView::onRefreshed);
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
+    connect(model.get(), &PositionPageModel::rowsRebuilt, this, &PositionPageView::rebuild);
+    connect(model.get(), &PositionPageModel::rowsRefreshed, this, &PositionPageView::onRefreshed);
+    connect(model.get(), &PositionPageModel::changed, this, &PositionPageView::onRefreshed);
     connect(&Message::instance(), &Message::languageChanged, this, [this] {
         m_closeAll->setBubbleText(Message::text(QStringLiteral("close_all")));
         relayout();
@@ -428,8 +428,8 @@ void PositionPageView::rebuild()
     qDeleteAll(m_actions);
     m_rows.clear();
     m_actions.clear();
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
-    TicketPageModelDesktop *tickets = m_manager->ticketModel();
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
+    TicketPageModel *tickets = m_manager->ticketModel();
     for (int row = 0; row < model->rows().size(); ++row) {
         auto *item = new PositionItemWidget(model, tickets, row, m_content);
         item->onTap = [this, row] {
@@ -452,7 +452,7 @@ void PositionPageView::rebuild()
 QString PositionPageView::symbolAt(int row) const
 {
     const PositionPtr position = m_manager->positionModel()->positions().value(row);
-    return position ? PositionPageModelDesktop::rowSymbol(*position) : QString();
+    return position ? PositionPageModel::rowSymbol(*position) : QString();
 }
 
 int PositionPageView::currentRow() const
@@ -552,7 +552,7 @@ void PositionPageView::onRefreshed()
 
 QList<double> PositionPageView::columnNeeds() const
 {
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     const QList<ColumnSortModel> columns = model->sortModels();
     const QFontMetricsF cells(BookCellsRowWidget::cellFont(font()));
     QList<double> needs;
@@ -570,7 +570,7 @@ QList<double> PositionPageView::columnNeeds() const
 
 QString PositionPageView::layoutShape() const
 {
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     QString shape;
     for (int row = 0; row < model->rows().size(); ++row) {
         const PositionPtr position = model->positions().value(row);
@@ -584,7 +584,7 @@ QString PositionPageView::layoutShape() const
 
 void PositionPageView::tapRow(int row)
 {
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     if (row < 0 || row >= model->rows().size() || model->rows().at(row).tickets.isEmpty() || !m_ticketMode) {
         return;
     }
@@ -636,7 +636,7 @@ bool PositionPageView::eventFilter(QObject *watched, QEvent *event)
 
 void PositionPageView::relayout()
 {
-    const std::shared_ptr<PositionPageModelDesktop> model = m_manager->positionModel();
+    const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     const double leading = m_ticketMode ? 44 : 15;
     static_cast<EndRoomScrollArea *>(m_scroll)->setEndRoom(PositionActionWidget::kWidth);
     const double available = m_scroll->viewport()->width();
@@ -651,7 +651,7 @@ void PositionPageView::relayout()
         someExpanded =
             someExpanded || (model->expandFlags().value(row) && !model->rows().at(row).tickets.isEmpty());
     }
-    TicketPageModelDesktop *tickets = m_manager->ticketModel();
+    TicketPageModel *tickets = m_manager->ticketModel();
     // The tickets' columns are as wide as their titles need on two lines too:
     // the kinds' widths alone wrapped some onto more lines than the row holds.
     QList<double> subBases;

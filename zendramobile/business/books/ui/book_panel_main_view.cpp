@@ -79,7 +79,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     // The positions book builds its ticket sub-rows from the tickets book in
     // ticket mode; the orders book always exists.
     const bool ticketMode = mode == QStringLiteral("ticket");
-    std::shared_ptr<TicketPageModelDesktop> ticketModel;
+    std::shared_ptr<TicketPageModel> ticketModel;
     if (ticketMode) {
         if (auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager())) {
             ticketModel = tickets->viewModel();

@@ -3,7 +3,7 @@
 #include "app/global.h"
 #include "business/books/ui/book_operate_panels.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 
 #include <typeinfo>
 
@@ -11,7 +11,7 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 {
     MovableAlertArgs args;
     args.okCallBack = std::move(onYes);
-    DialogUtilDesktop::showMovableAlertInfoDialog(context, question, std::move(args));
+    DialogUtil::showMovableAlertInfoDialog(context, question, std::move(args));
 }
 
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)

@@ -366,15 +366,15 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 
 // ---- PositionItemWidget --------------------------------------------------------------------
 
-PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModelDesktop> model,
-                                       TicketPageModelDesktop *tickets, int row, QWidget *parent)
+PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
+                                       int row, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
-    const std::weak_ptr<PositionPageModelDesktop> weak = m_model;
+    const std::weak_ptr<PositionPageModel> weak = m_model;
     m_rowView = new BookCellsRowWidget(
         [weak, row]() -> const BookRow * {
             const auto model = weak.lock();
@@ -495,7 +495,7 @@ void PositionItemWidget::buildTickets()
     auto *all = new SelectBox(m_selection->allSelected, BookHeaderRowWidget::kHeight - 1, m_sub);
     all->setOnTap([this] { toggleAll(); });
     m_checks.append(all);
-    const std::weak_ptr<PositionPageModelDesktop> weak = m_model;
+    const std::weak_ptr<PositionPageModel> weak = m_model;
     const int row = m_row;
     const bool mergeOffered = m_actions.isShowMerge();
     for (int i = 0; i < m_selection->tickets.size(); ++i) {
@@ -631,8 +631,8 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             if (tickets) {
                 static QPointer<OverlayLayer> open;
                 const PositionPtr position = m_position;
-                openBookCloseList(m_close, closeListEntries(PositionPageModelDesktop::rowSymbol(*position)),
-                                  open, [position](int index) {
+                openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*position)), open,
+                                  [position](int index) {
                                       OrderOperateManager operation;
                                       operation.position = position;
                                       const std::optional<bool> filter =

@@ -15,7 +15,7 @@
 
 class HoverImageTipWidget;
 class OverlayLayer;
-class PositionPageModelDesktop;
+class PositionPageModel;
 class TicketActionWidget;
 
 // Opens a close list (end-aligned entries, as wide as the first one plus 24)
@@ -126,8 +126,8 @@ class PositionItemWidget : public QWidget
 {
     Q_OBJECT
 public:
-    PositionItemWidget(std::shared_ptr<PositionPageModelDesktop> model, TicketPageModelDesktop *tickets,
-                       int row, QWidget *parent = nullptr);
+    PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
+                       QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -153,8 +153,8 @@ private:
     void syncSelection();
     const QList<TicketPtr> &rowTickets() const;
 
-    std::shared_ptr<PositionPageModelDesktop> m_model;
-    TicketPageModelDesktop *m_ticketsModel;
+    std::shared_ptr<PositionPageModel> m_model;
+    TicketPageModel *m_ticketsModel;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;

@@ -136,8 +136,7 @@ void PositionSummaryWidget::refresh()
         }
         if (figures.at(i) != m_shown.at(i)) {
             m_shown[i] = figures.at(i);
-            applyLabelStyle(label, summaryStyle(false),
-                            BookCommonFunctionDesktop::judgePriceColor(figures.at(i)));
+            applyLabelStyle(label, summaryStyle(false), BookCommonFunction::judgePriceColor(figures.at(i)));
         }
     }
     if (widthChanged) {
@@ -175,7 +174,7 @@ void PositionSummaryWidget::applyStyles()
     }
     for (int i = 0; i < 4; ++i) {
         applyLabelStyle(m_values.at(i), summaryStyle(false),
-                        BookCommonFunctionDesktop::judgePriceColor(m_shown.at(i)));
+                        BookCommonFunction::judgePriceColor(m_shown.at(i)));
     }
     relayout();
 }

@@ -155,7 +155,7 @@ QCoro::Task<SignInBOResult> SignInHelper::signedLogin(QString account, std::shar
     }
     QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
     const HttpResponse response = co_await std::move(call);
-    co_return _signBoCompleted(response, host, account);
+    co_return signBoCompleted(response, host, account);
 }
 
 QCoro::Task<SignInBOResult> SignInHelper::plainLogin(QString account, QString host, QString password,
@@ -172,11 +172,11 @@ QCoro::Task<SignInBOResult> SignInHelper::plainLogin(QString account, QString ho
     }
     QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
     const HttpResponse response = co_await std::move(call);
-    co_return _signBoCompleted(response, host, account);
+    co_return signBoCompleted(response, host, account);
 }
 
-SignInBOResult SignInHelper::_signBoCompleted(const HttpResponse &response, const QString &host,
-                                              const QString &account)
+SignInBOResult SignInHelper::signBoCompleted(const HttpResponse &response, const QString &host,
+                                             const QString &account)
 {
     SignInBOResult result;
     const bool isObject = response.data.typeId() == QMetaType::QVariantMap;

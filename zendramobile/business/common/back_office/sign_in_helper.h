@@ -67,8 +67,8 @@ public:
     static QByteArray signedLoginMessage(const QString &account, const QString &password);
 
     // Evaluates the back office's answer to a login.
-    static SignInBOResult _signBoCompleted(const HttpResponse &response, const QString &host,
-                                           const QString &account);
+    static SignInBOResult signBoCompleted(const HttpResponse &response, const QString &host,
+                                          const QString &account);
 
     // The renewal the HTTP layer asks for when the back office says the token
     // expired: the signed-in login again on the signed-in host. None when it

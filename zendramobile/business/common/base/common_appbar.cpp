@@ -123,7 +123,7 @@ void CommonAppbarView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), backgroundColor());
 }
 
-QWidget *CommonAppbar::_getBack(QWidget *context, std::function<void()> onBack)
+QWidget *CommonAppbar::getBack(QWidget *context, std::function<void()> onBack)
 {
     const double size = Dimens::universalIconHeight();
     auto *area = new QWidget;
@@ -153,7 +153,7 @@ QWidget *CommonAppbar::_getBack(QWidget *context, std::function<void()> onBack)
     return area;
 }
 
-QWidget *CommonAppbar::_getCommonTool(std::function<void()> onTool, bool showConnectionState)
+QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, bool showConnectionState)
 {
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("appbarTool"));
@@ -184,8 +184,8 @@ CommonAppbarView *CommonAppbar::commonToolAppbar(QWidget *context, std::optional
                                                  bool showConnectionState,
                                                  const std::optional<QString> &title)
 {
-    return new CommonAppbarView(_getBack(context, std::move(onBack)), title,
-                                {_getCommonTool(std::move(onTool), showConnectionState)},
+    return new CommonAppbarView(getBack(context, std::move(onBack)), title,
+                                {getCommonTool(std::move(onTool), showConnectionState)},
                                 std::move(background));
 }
 

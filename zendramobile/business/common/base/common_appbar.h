@@ -68,8 +68,8 @@ public:
                                                         const std::optional<QString> &title);
 
     // The back button alone (the page's own back action, else a pop).
-    static QWidget *_getBack(QWidget *context, std::function<void()> onBack);
+    static QWidget *getBack(QWidget *context, std::function<void()> onBack);
     // The tool area: an empty blue text that runs the tool action, and the
     // connection-state view when asked.
-    static QWidget *_getCommonTool(std::function<void()> onTool, bool showConnectionState);
+    static QWidget *getCommonTool(std::function<void()> onTool, bool showConnectionState);
 };

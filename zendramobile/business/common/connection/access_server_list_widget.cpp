@@ -9,7 +9,7 @@
 #include "res/colors/status_bar_colors.h"
 #include "res/colors/window_chrome_colors.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 
 #include <QHBoxLayout>
@@ -201,7 +201,7 @@ void AccessServerListWidget::restyle()
 {
     styleLabel(m_titleLabel, listTextStyle(false));
     styleLabel(m_rescanLabel, listTextStyle(false));
-    m_rescanLine->setHoverColor(ZDColorDesktop::expandListHoverColor());
+    m_rescanLine->setHoverColor(ZDColor::expandListHoverColor());
     update();
 }
 
@@ -235,7 +235,7 @@ void AccessServerListWidget::rebuildRows()
         args.child = new AccessServerRowView(row, style);
         args.padding = EdgeInsets::all(kRowInset);
         args.normalColor = selected ? selectedColor : QColor(Qt::transparent);
-        args.hoverColor = ZDColorDesktop::expandListHoverColor();
+        args.hoverColor = ZDColor::expandListHoverColor();
         args.onTap = [this, weakRow = std::weak_ptr<AccessServerModel>(row)] {
             const auto chosen = weakRow.lock();
             if (chosen && m_onChoose) {

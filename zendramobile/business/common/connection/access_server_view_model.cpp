@@ -98,12 +98,12 @@ AccessServerViewModel::AccessServerViewModel(QObject *parent)
     m_pingTimer->setSingleShot(true);
     connect(m_pingTimer, &AppTimer::timeout, this, [this]() {
         std::function<void()> completion = std::move(m_pendingCompletion);
-        _stopPingTimer();
+        stopPingTimer();
         if (completion) {
             completion();
         }
     });
-    _prepareDatasource(user().accessServers);
+    prepareDatasource(user().accessServers);
 
     QPointer<AccessServerViewModel> guard(this);
     AppStateUtils::instance().addOnBackgroundListener(
@@ -128,8 +128,8 @@ AccessServerViewModel::~AccessServerViewModel()
     // the application-state service may already be gone at exit, so only what
     // this object owns is ended here.
     ++m_epoch;
-    _stopPingTimer();
-    _clearTokens();
+    stopPingTimer();
+    clearTokens();
 }
 
 QString AccessServerViewModel::listenerKey() const
@@ -151,9 +151,9 @@ bool AccessServerViewModel::hasPendingSweep() const
     return m_pingTimer->isActive();
 }
 
-void AccessServerViewModel::_prepareDatasource(const QList<AccessServer> &servers)
+void AccessServerViewModel::prepareDatasource(const QList<AccessServer> &servers)
 {
-    _clearTokens();
+    clearTokens();
     const QString wlHost = user().wlHost.toLower();
     Rows rows;
     bool hasWlHost = false;
@@ -175,7 +175,7 @@ void AccessServerViewModel::_prepareDatasource(const QList<AccessServer> &server
 std::shared_ptr<AccessServerModel> AccessServerViewModel::currentAccessServer()
 {
     if (m_accessServers.isEmpty()) {
-        _prepareDatasource(user().accessServers);
+        prepareDatasource(user().accessServers);
     }
     const QString host = user().hostUrl;
     for (const auto &row : std::as_const(m_accessServers)) {
@@ -186,7 +186,7 @@ std::shared_ptr<AccessServerModel> AccessServerViewModel::currentAccessServer()
     return std::make_shared<AccessServerModel>(QString(), QString());
 }
 
-void AccessServerViewModel::_clearTokens()
+void AccessServerViewModel::clearTokens()
 {
     // Cancelling lets the requests answer (as failures of their sweep) later,
     // so the list is emptied first.
@@ -213,18 +213,18 @@ void AccessServerViewModel::ping(const Rows &rows, std::function<void()> complet
         for (const auto &row : rows) {
             row->setMs(AccessServerModel::kNotMeasured);
         }
-        _pingCompletion(sweep->completion);
+        pingCompletion(sweep->completion);
         return;
     }
     for (const auto &row : rows) {
         CancelTokenPtr token = CancelToken::create();
         m_cancelTokens.append(token);
-        AppErrorHooks::runGuarded(_echoRequest(row->ip(), token, sweep));
+        AppErrorHooks::runGuarded(echoRequest(row->ip(), token, sweep));
     }
 }
 
-QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr cancelToken,
-                                                  std::shared_ptr<Sweep> sweep)
+QCoro::Task<> AccessServerViewModel::echoRequest(QString ip, CancelTokenPtr cancelToken,
+                                                 std::shared_ptr<Sweep> sweep)
 {
     QPointer<AccessServerViewModel> self(this);
     const qint64 sendTime = AppClock::current().currentMSecsSinceEpoch();
@@ -249,11 +249,11 @@ QCoro::Task<> AccessServerViewModel::_echoRequest(QString ip, CancelTokenPtr can
     // The result names the probed row's host itself: the request address's
     // host would lose a port and the case of the listed name.
     const int ms = success ? latency : AccessServerModel::kNotMeasured;
-    _updateMS(ip, ms, success);
+    updateMS(ip, ms, success);
     handlerResult(*sweep, ip, ms, success);
 }
 
-void AccessServerViewModel::_updateMS(const QString &host, int ms, bool success)
+void AccessServerViewModel::updateMS(const QString &host, int ms, bool success)
 {
     if (!m_isActive) {
         return;
@@ -278,7 +278,7 @@ void AccessServerViewModel::handlerResult(Sweep &sweep, const QString &host, int
         } else {
             const QString stored = Session::instance().lowestHost(user().wlHost);
             if (!stored.isEmpty() && stored == host) {
-                _resetLowestIP();
+                resetLowestIP();
                 Log::d(QStringLiteral("The IP (") + host +
                        QStringLiteral(") with the lowest current latency is unavailable."));
             }
@@ -291,16 +291,16 @@ void AccessServerViewModel::handlerResult(Sweep &sweep, const QString &host, int
         if (!m_lowestHost) {
             --m_sweepsLeft;
             if (m_sweepsLeft == 0) {
-                _saveLowestIP(sweep.fastestHost);
+                saveLowestIP(sweep.fastestHost);
             }
         } else if (!sweep.fastestHost.isEmpty() && sweep.fastestHost != *m_lowestHost) {
-            _resetLowestIP();
+            resetLowestIP();
         }
     }
-    _pingCompletion(sweep.completion);
+    pingCompletion(sweep.completion);
 }
 
-void AccessServerViewModel::_saveLowestIP(const QString &host)
+void AccessServerViewModel::saveLowestIP(const QString &host)
 {
     if (host.isEmpty()) {
         return;
@@ -310,7 +310,7 @@ void AccessServerViewModel::_saveLowestIP(const QString &host)
     Log::d(QStringLiteral("Detected the IP with the lowest latency is ") + host + QStringLiteral("."));
 }
 
-void AccessServerViewModel::_resetLowestIP()
+void AccessServerViewModel::resetLowestIP()
 {
     m_isManualSwitch = false;
     m_sweepsLeft = kSweepsBeforeChoosing;
@@ -318,19 +318,19 @@ void AccessServerViewModel::_resetLowestIP()
     Session::instance().saveLowestHost(user().wlHost, QString());
 }
 
-void AccessServerViewModel::_pingCompletion(std::function<void()> completion, bool immediate)
+void AccessServerViewModel::pingCompletion(std::function<void()> completion, bool immediate)
 {
     AccessServerClientLink *client = AccessServerClientLink::current();
     if (client && client->hasClient() && client->clientInBackground()) {
         return;
     }
-    _clearTokens();
+    clearTokens();
     m_pendingCompletion = std::move(completion);
     m_pingTimer->stop();
     m_pingTimer->start(immediate ? 0 : pingInterval * 1000);
 }
 
-void AccessServerViewModel::_stopPingTimer()
+void AccessServerViewModel::stopPingTimer()
 {
     m_pingTimer->stop();
     m_pendingCompletion = nullptr;
@@ -339,12 +339,12 @@ void AccessServerViewModel::_stopPingTimer()
 void AccessServerViewModel::onBackground()
 {
     m_isActive = false;
-    _stopPingTimer();
+    stopPingTimer();
 }
 
 void AccessServerViewModel::onActive()
 {
-    _pingCompletion(m_lastCompletion, true);
+    pingCompletion(m_lastCompletion, true);
 }
 
 void AccessServerViewModel::addReloadListener(const QString &key, std::function<void()> listener)
@@ -360,8 +360,8 @@ void AccessServerViewModel::removeReloadListener(const QString &key)
 void AccessServerViewModel::stopAndClear()
 {
     ++m_epoch;
-    _stopPingTimer();
-    _clearTokens();
+    stopPingTimer();
+    clearTokens();
     m_lastCompletion = nullptr;
     if (!m_accessServers.isEmpty()) {
         m_accessServers.clear();
@@ -393,8 +393,8 @@ QCoro::Task<> AccessServerViewModel::reloadTask(std::function<void()> completion
     }
     // A failed request's body is an error object: no records, so only the
     // white-label host's own row is left.
-    _prepareDatasource(AccessServerModel::listFromJson(response.dataMap()));
-    _resetLowestIP();
+    prepareDatasource(AccessServerModel::listFromJson(response.dataMap()));
+    resetLowestIP();
     m_reloadListeners.notify();
     if (completion) {
         completion();
@@ -417,10 +417,10 @@ QCoro::Task<> AccessServerViewModel::switchTask(QString host, std::function<void
     if (client && client->hasClient()) {
         client->switchToServer(host + kWebTrader);
     }
-    co_await _reLogin(std::move(host), std::move(completion));
+    co_await reLogin(std::move(host), std::move(completion));
 }
 
-QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()> completion)
+QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()> completion)
 {
     AccessServerClientLink *client = AccessServerClientLink::current();
     if (!client || !client->hasClient()) {
@@ -442,7 +442,7 @@ QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()
         Log::d(QStringLiteral("Switching to access server ") + host + QStringLiteral(" failed: ") +
                login.message);
         Q_EMIT noticeRaised(QStringLiteral("IP switching failed."), kNoticeSeconds);
-        _restoreOriginServer();
+        restoreOriginServer();
         co_return;
     }
     user().token = login.reply.value(QStringLiteral("Tok")).toString();
@@ -462,10 +462,10 @@ QCoro::Task<> AccessServerViewModel::_reLogin(QString host, std::function<void()
     if (AccessServerClientLink *current = AccessServerClientLink::current()) {
         current->notifyAccessPointUpdate();
     }
-    co_await _reSignInBo(std::move(host));
+    co_await reSignInBo(std::move(host));
 }
 
-void AccessServerViewModel::_restoreOriginServer()
+void AccessServerViewModel::restoreOriginServer()
 {
     AccessServerClientLink *client = AccessServerClientLink::current();
     if (client && client->hasClient()) {
@@ -473,7 +473,7 @@ void AccessServerViewModel::_restoreOriginServer()
     }
 }
 
-QCoro::Task<bool> AccessServerViewModel::_signInBO(QString host)
+QCoro::Task<bool> AccessServerViewModel::signInBO(QString host)
 {
     AccessServerSignInLink *signIn = AccessServerSignInLink::current();
     if (!signIn) {
@@ -496,16 +496,16 @@ QCoro::Task<bool> AccessServerViewModel::_signInBO(QString host)
     co_return true;
 }
 
-QCoro::Task<> AccessServerViewModel::_reSignInBo(QString host)
+QCoro::Task<> AccessServerViewModel::reSignInBo(QString host)
 {
     QPointer<AccessServerViewModel> self(this);
-    const bool first = co_await _signInBO(host);
+    const bool first = co_await signInBO(host);
     if (first || !self) {
         co_return;
     }
-    const bool second = co_await _signInBO(host);
+    const bool second = co_await signInBO(host);
     if (second || !self) {
         co_return;
     }
-    AppErrorHooks::runGuarded(discardResult(_signInBO(host)));
+    AppErrorHooks::runGuarded(discardResult(signInBO(host)));
 }

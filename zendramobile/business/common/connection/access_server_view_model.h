@@ -111,24 +111,24 @@ private:
     };
 
     QString listenerKey() const;
-    void _prepareDatasource(const QList<AccessServer> &servers);
-    void _clearTokens();
-    void _pingCompletion(std::function<void()> completion, bool immediate = false);
-    void _stopPingTimer();
-    QCoro::Task<> _echoRequest(QString ip, CancelTokenPtr cancelToken, std::shared_ptr<Sweep> sweep);
-    void _updateMS(const QString &host, int ms, bool success);
+    void prepareDatasource(const QList<AccessServer> &servers);
+    void clearTokens();
+    void pingCompletion(std::function<void()> completion, bool immediate = false);
+    void stopPingTimer();
+    QCoro::Task<> echoRequest(QString ip, CancelTokenPtr cancelToken, std::shared_ptr<Sweep> sweep);
+    void updateMS(const QString &host, int ms, bool success);
     void handlerResult(Sweep &sweep, const QString &host, int ms, bool success);
-    void _saveLowestIP(const QString &host);
-    void _resetLowestIP();
+    void saveLowestIP(const QString &host);
+    void resetLowestIP();
     void onBackground();
     void onActive();
 
     QCoro::Task<> reloadTask(std::function<void()> completion);
     QCoro::Task<> switchTask(QString host, std::function<void()> completion);
-    QCoro::Task<> _reLogin(QString host, std::function<void()> completion);
-    QCoro::Task<bool> _signInBO(QString host);
-    QCoro::Task<> _reSignInBo(QString host);
-    void _restoreOriginServer();
+    QCoro::Task<> reLogin(QString host, std::function<void()> completion);
+    QCoro::Task<bool> signInBO(QString host);
+    QCoro::Task<> reSignInBo(QString host);
+    void restoreOriginServer();
 
     AppTimer *m_pingTimer = nullptr;
     std::function<void()> m_pendingCompletion;

@@ -11,7 +11,7 @@
 // The account preferences shared by the terminal family, as the back office
 // keeps them: one flat JSON object whose every value is a text ("1"/"0" for
 // switches, decimal digits for numbers). An unset field is absent in memory
-// and written as null. The desktop terminal exchanges SettingsPreEntityDesktop;
+// and written as null. The desktop terminal exchanges SettingsPreRecord;
 // this base keeps its own reader and writer of its 9 keys.
 class SettingsPreEntity
 {

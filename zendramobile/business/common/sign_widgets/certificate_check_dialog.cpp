@@ -2,13 +2,13 @@
 
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
-#include "res/button_styles_desktop.h"
 #include "res/colors/sign_dialog_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "res/window_button_styles.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
 
@@ -41,7 +41,7 @@ QString eyeImage(bool showPassword)
 // As wide as the cancel button, so the two share the row evenly.
 ButtonStyle confirmStyle()
 {
-    return ButtonStylesDesktop::blueButtonStyle(ButtonStylesDesktop::greyButtonStyle().fixedSize.width());
+    return WindowButtonStyles::blueButtonStyle(WindowButtonStyles::greyButtonStyle().fixedSize.width());
 }
 
 } // namespace
@@ -116,12 +116,12 @@ void CertificateCheckDialog::build()
     fieldArgs.maxLength = kMaxLength;
     fieldArgs.toUpperCase = false;
     m_field = new SignCommonInputField(std::move(fieldArgs));
-    m_titled = new SignTitleInputWidgetDesktop(
+    m_titled = new SignTitleInputWidget(
         m_args.inputTitle.value_or(Message::text(QStringLiteral("certificate_password_tips"))), m_field,
         false, 5);
 
-    m_cancel = new SignPrimaryButton(Message::text(QStringLiteral("cancel")),
-                                     ButtonStylesDesktop::greyButtonStyle());
+    m_cancel =
+        new SignPrimaryButton(Message::text(QStringLiteral("cancel")), WindowButtonStyles::greyButtonStyle());
     m_confirm = new SignPrimaryButton(m_args.confirmText, confirmStyle());
     connect(m_cancel, &QPushButton::clicked, this, &CertificateCheckDialog::cancel);
     connect(m_confirm, &QPushButton::clicked, this, &CertificateCheckDialog::confirm);
@@ -153,7 +153,7 @@ void CertificateCheckDialog::build()
 void CertificateCheckDialog::restyle()
 {
     m_closeIcon->setImagePaths(DesktopImages::commonClose(), closeHoverImage());
-    m_cancel->setButtonStyle(ButtonStylesDesktop::greyButtonStyle());
+    m_cancel->setButtonStyle(WindowButtonStyles::greyButtonStyle());
     m_confirm->setButtonStyle(confirmStyle());
     updateEye();
     update();

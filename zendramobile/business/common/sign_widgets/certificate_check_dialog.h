@@ -11,7 +11,7 @@ class HoverIconWidget;
 class OverlayLayer;
 class SignPrimaryButton;
 class SignCommonInputField;
-class SignTitleInputWidgetDesktop;
+class SignTitleInputWidget;
 
 // Named arguments of CertificateCheckDialog.
 struct CertificateCheckDialogArgs
@@ -59,7 +59,7 @@ public:
     bool showPassword() const { return m_showPassword; }
     void setShowPassword(bool show);
 
-    SignTitleInputWidgetDesktop *titledField() const { return m_titled; }
+    SignTitleInputWidget *titledField() const { return m_titled; }
     SignCommonInputField *passwordField() const { return m_field; }
     HoverIconWidget *closeIcon() const { return m_closeIcon; }
     HoverIconWidget *eyeButton() const { return m_eye; }
@@ -91,7 +91,7 @@ private:
     bool m_closed = false;
     QPointer<OverlayLayer> m_layer;
     QWidget *m_panel = nullptr;
-    SignTitleInputWidgetDesktop *m_titled = nullptr;
+    SignTitleInputWidget *m_titled = nullptr;
     SignCommonInputField *m_field = nullptr;
     HoverIconWidget *m_closeIcon = nullptr;
     HoverIconWidget *m_eye = nullptr;

@@ -187,8 +187,8 @@ void HistoryPageView::rebuildTable()
     m_lotsColumn = lots;
     delete m_table;
     delete m_model;
-    const std::shared_ptr<HistoryPageModelDesktop> model = m_manager->viewModel();
-    const std::weak_ptr<HistoryPageModelDesktop> weak = model;
+    const std::shared_ptr<HistoryTabModel> model = m_manager->viewModel();
+    const std::weak_ptr<HistoryTabModel> weak = model;
     m_model = new HistoryTableModel(
         HistoryTableModel::historyColumns(lots),
         [weak] {
@@ -227,7 +227,7 @@ void HistoryPageView::rebuildTable()
 void HistoryPageView::refresh()
 {
     rebuildTable();
-    const HistoryPageModelDesktop &model = *m_manager->viewModel();
+    const HistoryTabModel &model = *m_manager->viewModel();
     const HistoryRequestViewModel &request = *m_manager->historyViewModel();
     const bool custom = model.selectTimeCustom();
     m_dates->setVisible(custom);
@@ -345,7 +345,7 @@ void HistoryPageView::toggleSymbolList()
 
 void HistoryPageView::onSymbolEdited(const QString &text)
 {
-    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    HistoryTabModel &model = *m_manager->viewModel();
     if (text.isEmpty()) {
         model.initFilterSymbols();
     } else {
@@ -371,7 +371,7 @@ void HistoryPageView::chooseSymbol(const QString &name)
 
 void HistoryPageView::openCalendar(TimeSelectType target)
 {
-    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    HistoryTabModel &model = *m_manager->viewModel();
     if (!model.selectTimeCustom()) {
         return;
     }
@@ -385,7 +385,7 @@ void HistoryPageView::openCalendar(TimeSelectType target)
 
 void HistoryPageView::chooseDate(const QDate &date)
 {
-    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    HistoryTabModel &model = *m_manager->viewModel();
     if (model.calendarTarget == TimeSelectType::start) {
         model.startDate = QDateTime(date, QTime(0, 0, 0));
     } else {
@@ -412,7 +412,7 @@ void HistoryPageView::chooseRange(int rangeIndex)
         return;
     }
     const DateRangeType range = ranges.at(rangeIndex);
-    HistoryPageModelDesktop &model = *m_manager->viewModel();
+    HistoryTabModel &model = *m_manager->viewModel();
     model.setupDate(range, AppClock::current().currentDateTime(), AppUtils::instance().timezone());
     if (range != DateRangeType::custom) {
         m_manager->historyViewModel()->currentPage = 1;

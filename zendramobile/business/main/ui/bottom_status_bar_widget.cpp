@@ -157,22 +157,22 @@ BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QW
     onBuild();
     buildContent();
 
-    _initTime();
+    initTime();
     const QString key = listenerKey();
     businessEventBus().on<ServerInfo>(key, this, [this](const ServerInfo &) {
         m_zoneLabel.reset();
-        _initTime();
+        initTime();
     });
     settingsChangedEventBus().on<QString>(key, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsTimeZoneChanged) {
-            _initTime();
+            initTime();
         }
     });
     AppStateUtils::instance().addOnActiveListener(
         [self = QPointer<BottomStatusBarWidget>(this)](int) {
             if (self) {
-                self->_initServerDateTime();
-                self->_updateData();
+                self->initServerDateTime();
+                self->updateData();
             }
         },
         key);
@@ -200,7 +200,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QW
     followCurrentRow();
     updateDots();
     m_viewState.initState();
-    _ping();
+    ping();
 }
 
 BottomStatusBarWidget::~BottomStatusBarWidget()
@@ -337,7 +337,7 @@ void BottomStatusBarWidget::retext()
     m_quoteTitle->setText(Message::text(QStringLiteral("bottom_status_quote_title")));
     m_serverTitle->setText(Message::text(QStringLiteral("bottom_status_server_time")));
     m_account->setText(accountText());
-    _updateData();
+    updateData();
 }
 
 QSize BottomStatusBarWidget::sizeHint() const
@@ -356,7 +356,7 @@ void BottomStatusBarWidget::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange && m_row) {
         applyInsets();
-        _updateData();
+        updateData();
     }
 }
 
@@ -417,21 +417,21 @@ void BottomStatusBarWidget::followCurrentRow()
 
 // ---- clocks -----------------------------------------------------------------------
 
-void BottomStatusBarWidget::_initServerDateTime()
+void BottomStatusBarWidget::initServerDateTime()
 {
     m_offset = ServerClock::checkedOffset(m_serverOffset());
     m_serverDateTime = ServerClock::serverDateTime(AppClock::current().currentDateTimeUtc(), m_offset);
 }
 
-void BottomStatusBarWidget::_initTime()
+void BottomStatusBarWidget::initTime()
 {
-    _initServerDateTime();
+    initServerDateTime();
     m_timeModel = m_viewModel->getTimeModel();
-    _updateData();
-    _timerStart();
+    updateData();
+    timerStart();
 }
 
-void BottomStatusBarWidget::_timerStart()
+void BottomStatusBarWidget::timerStart()
 {
     m_clockTimer->stop();
     disconnect(m_clockTimer, &AppTimer::timeout, this, nullptr);
@@ -443,13 +443,13 @@ void BottomStatusBarWidget::_timerStart()
         if (m_serverDateTime) {
             m_serverDateTime = m_serverDateTime->addMSecs(now - m_clockArmedAt);
         }
-        _updateData();
-        _armClock();
+        updateData();
+        armClock();
     });
-    _armClock();
+    armClock();
 }
 
-void BottomStatusBarWidget::_armClock()
+void BottomStatusBarWidget::armClock()
 {
     // Both clocks show minutes: the tick comes when either of them turns to
     // the next one, so an idle bar wakes once a minute and not every second.
@@ -461,19 +461,19 @@ void BottomStatusBarWidget::_armClock()
     m_clockTimer->start(int(wait));
 }
 
-void BottomStatusBarWidget::_updateData()
+void BottomStatusBarWidget::updateData()
 {
     m_serverTimeText = m_serverDateTime
                            ? TimeUtils::getFormatDate(m_serverDateTime->toUTC(), QStringLiteral("HH:mm"))
                            : QString();
-    const QString clock = m_serverTimeText + QLatin1Char(' ') + _displayTimeZone();
+    const QString clock = m_serverTimeText + QLatin1Char(' ') + displayTimeZone();
     // The gap after the title lies on the title's side in either direction.
     const QString gap = QStringLiteral("  ");
     m_serverTime->setText(isRightToLeft() ? clock + gap : gap + clock);
-    _reloadRightTimeStr();
+    reloadRightTimeStr();
 }
 
-QString BottomStatusBarWidget::_displayTimeZone()
+QString BottomStatusBarWidget::displayTimeZone()
 {
     if (m_zoneLabel) {
         return *m_zoneLabel;
@@ -485,7 +485,7 @@ QString BottomStatusBarWidget::_displayTimeZone()
     return label;
 }
 
-void BottomStatusBarWidget::_reloadRightTimeStr()
+void BottomStatusBarWidget::reloadRightTimeStr()
 {
     if (!m_timeModel) {
         m_clockDateText.clear();
@@ -514,14 +514,14 @@ void BottomStatusBarWidget::updateDots()
     m_tradingDots->setState(code, session.tradeServerConnected());
     m_quoteDots->setState(code, session.quoteServerConnected());
     if (code == ConnectedStatusCode::connecting) {
-        _startAnimationController();
+        startAnimationController();
     } else if (m_dotsAnimation) {
         // The light runs only while connecting: a running animation ticks every frame.
         m_dotsAnimation->stop();
     }
 }
 
-void BottomStatusBarWidget::_startAnimationController()
+void BottomStatusBarWidget::startAnimationController()
 {
     if (m_dotsAnimation) {
         if (m_dotsAnimation->state() != QAbstractAnimation::Running) {
@@ -543,14 +543,14 @@ void BottomStatusBarWidget::_startAnimationController()
 
 // ---- prober -------------------------------------------------------------------------
 
-void BottomStatusBarWidget::_ping()
+void BottomStatusBarWidget::ping()
 {
     if (!m_prober || m_prober->accessServers().isEmpty()) {
         return;
     }
     m_prober->ping(m_prober->accessServers(), [self = QPointer<BottomStatusBarWidget>(this)] {
         if (self) {
-            self->_ping();
+            self->ping();
         }
     });
 }
@@ -600,7 +600,7 @@ void BottomStatusBarWidget::chooseCity(const TimeMapModel &city)
 {
     m_timeModel = city;
     m_viewModel->saveTimeModel(city);
-    _reloadRightTimeStr();
+    reloadRightTimeStr();
 }
 
 void BottomStatusBarWidget::showAccessServers()

@@ -99,15 +99,15 @@ private:
     void updateDots();
     void followCurrentRow();
 
-    void _initServerDateTime();
-    void _initTime();
-    void _timerStart();
-    void _armClock();
-    void _updateData();
-    QString _displayTimeZone();
-    void _reloadRightTimeStr();
-    void _startAnimationController();
-    void _ping();
+    void initServerDateTime();
+    void initTime();
+    void timerStart();
+    void armClock();
+    void updateData();
+    QString displayTimeZone();
+    void reloadRightTimeStr();
+    void startAnimationController();
+    void ping();
     QString listenerKey() const;
 
     ServerOffsetSource m_serverOffset;

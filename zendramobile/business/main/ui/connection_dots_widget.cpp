@@ -2,7 +2,7 @@
 
 #include "res/colors/status_bar_colors.h"
 #include "res/current_theme.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/rtl_geometry.h"
 
@@ -43,7 +43,7 @@ QColor ConnectionDotsWidget::dotColor(int index) const
     if (m_code == ConnectedStatusCode::connecting && index == int(m_runningValue)) {
         return StatusBarColors::runningDot();
     }
-    return m_serverConnected ? ZDColorDesktop::primaryGreenColor() : StatusBarColors::serverDownDot();
+    return m_serverConnected ? ZDColor::primaryGreenColor() : StatusBarColors::serverDownDot();
 }
 
 QRectF ConnectionDotsWidget::dotRect(int index) const

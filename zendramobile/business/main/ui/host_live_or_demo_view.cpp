@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QtMath>
 
-HostLiveOrDemoViewDesktop::HostLiveOrDemoViewDesktop(QWidget *parent)
+HostLiveOrDemoView::HostLiveOrDemoView(QWidget *parent)
     : QWidget(parent)
     , m_isLive(Session::instance().userInfo().hostType)
 {
@@ -20,17 +20,17 @@ HostLiveOrDemoViewDesktop::HostLiveOrDemoViewDesktop(QWidget *parent)
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
-HostLiveOrDemoViewDesktop::~HostLiveOrDemoViewDesktop()
+HostLiveOrDemoView::~HostLiveOrDemoView()
 {
     businessEventBus().off(listenerKey());
 }
 
-QString HostLiveOrDemoViewDesktop::listenerKey() const
+QString HostLiveOrDemoView::listenerKey() const
 {
     return QStringLiteral("hostLiveOrDemo") + QString::number(quintptr(this));
 }
 
-void HostLiveOrDemoViewDesktop::followLiveFlag()
+void HostLiveOrDemoView::followLiveFlag()
 {
     const bool live = Session::instance().userInfo().hostType;
     if (live == m_isLive) {
@@ -40,27 +40,27 @@ void HostLiveOrDemoViewDesktop::followLiveFlag()
     update();
 }
 
-QString HostLiveOrDemoViewDesktop::text() const
+QString HostLiveOrDemoView::text() const
 {
     return m_isLive ? QStringLiteral("Live") : QStringLiteral("Demo");
 }
 
-QColor HostLiveOrDemoViewDesktop::borderColor() const
+QColor HostLiveOrDemoView::borderColor() const
 {
     return m_isLive ? TitleBarColors::liveBadge() : TitleBarColors::demoBadgeBorder();
 }
 
-QColor HostLiveOrDemoViewDesktop::textColor() const
+QColor HostLiveOrDemoView::textColor() const
 {
     return m_isLive ? TitleBarColors::liveBadge() : TitleBarColors::demoBadgeText();
 }
 
-QSize HostLiveOrDemoViewDesktop::sizeHint() const
+QSize HostLiveOrDemoView::sizeHint() const
 {
     return QSize(qCeil(kWidth), qCeil(kHeight));
 }
 
-void HostLiveOrDemoViewDesktop::paintEvent(QPaintEvent *)
+void HostLiveOrDemoView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

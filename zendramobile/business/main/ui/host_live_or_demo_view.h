@@ -9,7 +9,7 @@
 // follows the live-host flag of UserInfo, which the business layer updates
 // from each account information before firing it. "Live" and "Demo" are
 // fixed texts, never translated.
-class HostLiveOrDemoViewDesktop : public QWidget
+class HostLiveOrDemoView : public QWidget
 {
     Q_OBJECT
 public:
@@ -17,8 +17,8 @@ public:
     static constexpr double kHeight = 18;
     static constexpr double kRadius = 3;
 
-    explicit HostLiveOrDemoViewDesktop(QWidget *parent = nullptr);
-    ~HostLiveOrDemoViewDesktop() override;
+    explicit HostLiveOrDemoView(QWidget *parent = nullptr);
+    ~HostLiveOrDemoView() override;
 
     bool isLive() const { return m_isLive; }
     QString text() const;

@@ -82,12 +82,12 @@ void MainIndexPage::initState()
     const int index = user.chartIndexInSymbols;
     const QString symbol = index >= 0 && index < symbols.size() ? symbols.at(index) : QString();
 
-    _dataManager = std::make_shared<MainDataManager>(m_context.mainChart, symbol, true, symbols);
+    m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, symbol, true, symbols);
     symbols.clear();
-    Session::instance().mainTabTag = _dataManager->observerTag();
+    Session::instance().mainTabTag = m_dataManager->observerTag();
 
     GlobalDataManager &global = GlobalDataManager::instance();
-    global.setMainDataManager(_dataManager);
+    global.setMainDataManager(m_dataManager);
     // Found or made now, in this order, so every view of the window reaches them.
     m_panelModel = global.chartAndBooksPanelModel();
     global.menuSettingsViewModel();
@@ -130,7 +130,7 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar = new TopTitleBarWidget(m_context.titleBar, _dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget({}, m_body);
@@ -151,7 +151,7 @@ void MainIndexPage::onPostFrame()
 
 void MainIndexPage::onChartWatchdog()
 {
-    if (MainDataModel *model = _dataManager ? _dataManager->dataManager() : nullptr) {
+    if (MainDataModel *model = m_dataManager ? m_dataManager->dataManager() : nullptr) {
         crownQueryChartCommand(*model, stateText() + kWatchdogSourceSuffix);
     }
     cancelChartWatchdog();

@@ -43,7 +43,7 @@ public:
     static int correctedChartIndex(const QStringList &symbols, int storedIndex);
 
     SessionContext &context() const { return m_context; }
-    const std::shared_ptr<MainDataManager> &dataManager() const { return _dataManager; }
+    const std::shared_ptr<MainDataManager> &dataManager() const { return m_dataManager; }
     // The armed watchdog; nullptr before the first frame and once it fired.
     AppTimer *chartWatchdogTimer() const { return m_chartWatchdogTimer; }
 
@@ -68,7 +68,7 @@ private:
     void rebuildBars();
 
     SessionContext &m_context;
-    std::shared_ptr<MainDataManager> _dataManager;
+    std::shared_ptr<MainDataManager> m_dataManager;
     std::shared_ptr<ChartAndBooksPanelModel> m_panelModel;
     AppTimer *m_chartWatchdogTimer = nullptr;
     QPointer<QWidget> m_body;

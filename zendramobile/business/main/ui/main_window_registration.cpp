@@ -9,7 +9,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/main/main_window_client_links.h"
 #include "business/main/ui/main_index_page.h"
-#include "business/main/ui/trade_notice_presenter_desktop.h"
+#include "business/main/ui/main_window_notice_presenter.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
@@ -105,7 +105,7 @@ void MainWindowRegistration::install(SessionContext &context)
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
     });
-    TradeNoticePresenter::install(std::make_shared<TradeNoticePresenterDesktop>());
+    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>());
     subscribeMainDataModelFeed();
 }
 

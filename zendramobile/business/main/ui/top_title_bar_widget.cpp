@@ -227,14 +227,14 @@ void TopTitleBarWidget::buildContent()
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_contentRow->addWidget(m_stripSlot, 1);
     if (AppConfigs::instance().enableDemoStatus) {
-        m_badge = new HostLiveOrDemoViewDesktop;
+        m_badge = new HostLiveOrDemoView;
         m_contentRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
     m_contentRow->addSpacing(5);
 
     auto *accountName = new AccountNameButton([this] { return this->accountName(); });
     accountName->setObjectName(QStringLiteral("titleBarAccountName"));
-    accountName->setOnTap([this] { _openAccounts(); });
+    accountName->setOnTap([this] { openAccounts(); });
     m_accountNameButton = accountName;
     m_contentRow->addWidget(m_accountNameButton);
 
@@ -247,11 +247,11 @@ void TopTitleBarWidget::buildContent()
     };
     placeOrder.onHover = [this](bool inside) {
         if (inside) {
-            _placeOrder();
+            togglePlaceOrder();
         }
     };
     placeOrder.onTap = [this] {
-        _placeOrder();
+        togglePlaceOrder();
     };
     m_placeOrderButton = new TitleBarButton(placeOrder);
     m_placeOrderButton->setObjectName(QStringLiteral("titleBarPlaceOrder"));
@@ -291,11 +291,11 @@ void TopTitleBarWidget::buildContent()
     };
     settings.onHover = [this](bool inside) {
         if (inside) {
-            _openSettings();
+            openSettings();
         }
     };
     settings.onTap = [this] {
-        _openSettings();
+        openSettings();
     };
     m_settingsButton = new TitleBarButton(settings);
     m_settingsButton->setObjectName(QStringLiteral("titleBarSettings"));
@@ -462,24 +462,24 @@ menuZones(const QPointer<TopTitleBarWidget> &self)
     return {
         [self] {
             if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
+                self->hidePlaceOrder();
+                self->hideSettings();
             }
         },
         [self] {
             if (self) {
-                self->_hideSettings();
+                self->hideSettings();
             }
         },
         [self] {
             if (self) {
-                self->_hidePlaceOrder();
-                self->_hideSettings();
+                self->hidePlaceOrder();
+                self->hideSettings();
             }
         },
         [self] {
             if (self) {
-                self->_hidePlaceOrder();
+                self->hidePlaceOrder();
             }
         },
     };
@@ -487,7 +487,7 @@ menuZones(const QPointer<TopTitleBarWidget> &self)
 
 } // namespace
 
-void TopTitleBarWidget::_openSettings()
+void TopTitleBarWidget::openSettings()
 {
     if (m_settingsOverlay) {
         return;
@@ -496,17 +496,17 @@ void TopTitleBarWidget::_openSettings()
     QList<SettingWidgetData> rows;
     rows.append({kLanguageRow, false, false, {}, [self] {
                      if (self) {
-                         self->_hideSubHovers(true, false);
+                         self->hideSubHovers(true, false);
                      }
                  }});
     rows.append({kThemeRow, false, false, {}, [self] {
                      if (self) {
-                         self->_hideSubHovers(false, true);
+                         self->hideSubHovers(false, true);
                      }
                  }});
     const auto hideSubMenus = [self] {
         if (self) {
-            self->_hideSubHovers();
+            self->hideSubHovers();
         }
     };
     rows.append({kSettingsRow, false, false,
@@ -514,7 +514,7 @@ void TopTitleBarWidget::_openSettings()
                      if (!self) {
                          return;
                      }
-                     self->_hideSettings();
+                     self->hideSettings();
                      const TitleBarHooks &hooks = self->m_hooks;
                      if (!hooks.makeSettingsPage) {
                          Log::e(QStringLiteral("TopTitleBarWidget: no settings window is installed"));
@@ -526,7 +526,7 @@ void TopTitleBarWidget::_openSettings()
     rows.append({kAboutRow, false, false,
                  [self] {
                      if (self) {
-                         self->_hideSettings();
+                         self->hideSettings();
                          const TitleBarHooks &hooks = self->m_hooks;
                          if (!hooks.showAbout) {
                              Log::e(QStringLiteral("TopTitleBarWidget: no about panel is installed"));
@@ -539,7 +539,7 @@ void TopTitleBarWidget::_openSettings()
     rows.append({kLogoutRow, false, false,
                  [self] {
                      if (self) {
-                         self->_hideSettings();
+                         self->hideSettings();
                          self->logout(false);
                      }
                  },
@@ -548,7 +548,7 @@ void TopTitleBarWidget::_openSettings()
     auto *layer = new TitleBarMenuLayer(
         [self] {
             if (self) {
-                self->_hideSettings();
+                self->hideSettings();
             }
         },
         menuZones(self), m_accountsTextWidth);
@@ -564,7 +564,7 @@ void TopTitleBarWidget::_openSettings()
     setHoverBit(hoverSettings, true);
 }
 
-void TopTitleBarWidget::_hideSettings()
+void TopTitleBarWidget::hideSettings()
 {
     if (OverlayLayer *layer = m_settingsOverlay) {
         m_settingsOverlay = nullptr;
@@ -577,7 +577,7 @@ void TopTitleBarWidget::_hideSettings()
     setHoverBit(hoverSettings | showLanguageMenu | showThemeMenu, false);
 }
 
-void TopTitleBarWidget::_hideSubHovers(bool reserveLanguage, bool reserveTheme)
+void TopTitleBarWidget::hideSubHovers(bool reserveLanguage, bool reserveTheme)
 {
     const int before = m_hoverFlags;
     setHoverBit(showLanguageMenu, reserveLanguage);
@@ -626,7 +626,7 @@ QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
                  if (!self) {
                      return;
                  }
-                 self->_hideSettings();
+                 self->hideSettings();
                  if (position == selected) {
                      return;
                  }
@@ -655,7 +655,7 @@ QList<SettingWidgetData> TopTitleBarWidget::themeDataList()
                  if (!self) {
                      return;
                  }
-                 self->_hideSettings();
+                 self->hideSettings();
                  if (dark == darkNow) {
                      return;
                  }
@@ -673,7 +673,7 @@ QList<SettingWidgetData> TopTitleBarWidget::themeDataList()
     return rows;
 }
 
-void TopTitleBarWidget::_placeOrder()
+void TopTitleBarWidget::togglePlaceOrder()
 {
     if (m_placeOrderOverlay) {
         return;
@@ -688,7 +688,7 @@ void TopTitleBarWidget::_placeOrder()
     auto *layer = new TitleBarMenuLayer(
         [self] {
             if (self) {
-                self->_hidePlaceOrder();
+                self->hidePlaceOrder();
             }
         },
         menuZones(self), m_accountsTextWidth);
@@ -704,7 +704,7 @@ void TopTitleBarWidget::_placeOrder()
     setHoverBit(hoverPlaceOrder, true);
 }
 
-void TopTitleBarWidget::_hidePlaceOrder()
+void TopTitleBarWidget::hidePlaceOrder()
 {
     if (OverlayLayer *layer = m_placeOrderOverlay) {
         m_placeOrderOverlay = nullptr;
@@ -715,7 +715,7 @@ void TopTitleBarWidget::_hidePlaceOrder()
     setHoverBit(hoverPlaceOrder, false);
 }
 
-void TopTitleBarWidget::_openAccounts()
+void TopTitleBarWidget::openAccounts()
 {
     if (m_accountsOverlay) {
         return;
@@ -728,7 +728,7 @@ void TopTitleBarWidget::_openAccounts()
     const QPointer<TopTitleBarWidget> self(this);
     const auto close = [self] {
         if (self) {
-            self->_hideAccounts();
+            self->hideAccounts();
         }
     };
     QWidget *page = hooks.makeAccountListPage(close);
@@ -747,7 +747,7 @@ void TopTitleBarWidget::_openAccounts()
     }
 }
 
-void TopTitleBarWidget::_hideAccounts()
+void TopTitleBarWidget::hideAccounts()
 {
     if (OverlayLayer *layer = m_accountsOverlay) {
         m_accountsOverlay = nullptr;
@@ -771,7 +771,7 @@ void TopTitleBarWidget::openModal(QWidget *content, const QString &name)
 
 void TopTitleBarWidget::advanceOrderClicked()
 {
-    _hidePlaceOrder();
+    hidePlaceOrder();
     if (!Global::validDelayButtonCanClick()) {
         return;
     }

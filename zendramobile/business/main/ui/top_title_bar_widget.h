@@ -113,13 +113,13 @@ public:
     UserSettingWidget *placeOrderMenu() const { return m_placeOrderMenu; }
 
     // The menus.
-    void _openAccounts();
-    void _hideAccounts();
-    void _placeOrder();
-    void _hidePlaceOrder();
-    void _openSettings();
-    void _hideSettings();
-    void _hideSubHovers(bool reserveLanguage = false, bool reserveTheme = false);
+    void openAccounts();
+    void hideAccounts();
+    void togglePlaceOrder();
+    void hidePlaceOrder();
+    void openSettings();
+    void hideSettings();
+    void hideSubHovers(bool reserveLanguage = false, bool reserveTheme = false);
     QList<SettingWidgetData> languageDataList();
     QList<SettingWidgetData> themeDataList();
 

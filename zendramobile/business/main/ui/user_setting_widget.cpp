@@ -6,7 +6,7 @@
 #include "res/colors/title_bar_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QFontMetricsF>
@@ -161,7 +161,7 @@ void UserSettingRowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (isHighlighted()) {
-        painter.fillRect(rect(), ZDColorDesktop::expandListHoverColor());
+        painter.fillRect(rect(), ZDColor::expandListHoverColor());
     }
     const double inset = UserSettingWidget::kInset;
     if (data().singleChoice && data().selected) {

@@ -28,8 +28,8 @@ constexpr int kSpinnerTurnMs = 1000;
 
 } // namespace
 
-MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller,
-                                         bool favoritesPage, SessionContext &context, QWidget *parent)
+MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> controller, bool favoritesPage,
+                                         SessionContext &context, QWidget *parent)
     : QListView(parent)
     , m_context(context)
     , m_controller(std::move(controller))
@@ -74,7 +74,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> 
     connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     if (m_controller && !favoritesPage) {
-        connect(m_controller.get(), &TradeViewModelDesktop::scrollRequested, this,
+        connect(m_controller.get(), &TradeViewModel::scrollRequested, this,
                 [this](int offset) { verticalScrollBar()->setValue(offset); });
     }
     reload();

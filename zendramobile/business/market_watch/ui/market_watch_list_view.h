@@ -16,7 +16,7 @@ class DragSymbolToChartGesture;
 class MarketWatchRowDelegate;
 class MarketWatchRowsModel;
 class QVariantAnimation;
-class TradeViewModelDesktop;
+class TradeViewModel;
 struct SessionContext;
 
 // One page of market-watch rows: the trade list (tab headers and symbols) or
@@ -39,7 +39,7 @@ class MarketWatchListView : public QListView
     Q_OBJECT
 public:
     // The context is the session's; the order entry it opens is handed it.
-    MarketWatchListView(std::shared_ptr<TradeViewModelDesktop> controller, bool favoritesPage,
+    MarketWatchListView(std::shared_ptr<TradeViewModel> controller, bool favoritesPage,
                         SessionContext &context, QWidget *parent = nullptr);
     ~MarketWatchListView() override;
 
@@ -96,7 +96,7 @@ private:
     QPointF windowPosition(const QPoint &viewportPosition) const;
 
     SessionContext &m_context;
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     bool m_favoritesPage;
     MarketWatchRowsModel *m_rows;
     MarketWatchRowDelegate *m_delegate;

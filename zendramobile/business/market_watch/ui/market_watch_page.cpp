@@ -26,10 +26,9 @@ namespace {
 const std::array<QString, 2> kTabTitleKeys{QStringLiteral("market_watch_trade_title"),
                                            QStringLiteral("market_watch_favorite_title")};
 
-std::shared_ptr<TradeViewModelDesktop> marketWatchController()
+std::shared_ptr<TradeViewModel> marketWatchController()
 {
-    return std::dynamic_pointer_cast<TradeViewModelDesktop>(
-        GlobalDataManager::instance().tradeViewModelDesktop());
+    return std::dynamic_pointer_cast<TradeViewModel>(GlobalDataManager::instance().tradeViewModelDesktop());
 }
 
 QLabel *plainLabel(QWidget *parent)
@@ -127,7 +126,7 @@ void MarketWatchTabBar::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- edit header -------------------------------------------------------------------------
 
-MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller,
+MarketWatchEditHeader::MarketWatchEditHeader(std::shared_ptr<TradeViewModel> controller,
                                              const TitleBarHooks &titleBar, QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
@@ -329,8 +328,8 @@ void MarketWatchEditHeader::paintEvent(QPaintEvent *)
 
 // ---- pages -------------------------------------------------------------------------------
 
-MarketWatchListPage::MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller,
-                                         SessionContext &context, QWidget *parent)
+MarketWatchListPage::MarketWatchListPage(std::shared_ptr<TradeViewModel> controller, SessionContext &context,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
     , m_header(new MarketWatchEditHeader(m_controller, context.titleBar, this))
@@ -360,7 +359,7 @@ void MarketWatchListPage::resizeEvent(QResizeEvent *event)
     centreSpinner(m_spinner, m_list);
 }
 
-MarketWatchFavoritePage::MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller,
+MarketWatchFavoritePage::MarketWatchFavoritePage(std::shared_ptr<TradeViewModel> controller,
                                                  SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_controller(std::move(controller))
@@ -411,7 +410,7 @@ MarketWatchPage::MarketWatchPage(SessionContext &context, QWidget *parent)
     m_pages->addWidget(m_favoritePage);
     column->addWidget(m_pages, 1);
     if (m_controller) {
-        connect(m_controller.get(), &TradeViewModelDesktop::updated, this, &MarketWatchPage::reload);
+        connect(m_controller.get(), &TradeViewModel::updated, this, &MarketWatchPage::reload);
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
         m_viewState.build();

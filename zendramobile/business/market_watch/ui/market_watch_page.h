@@ -14,7 +14,7 @@ class QLabel;
 class MarketWatchListView;
 class QLineEdit;
 class QStackedWidget;
-class TradeViewModelDesktop;
+class TradeViewModel;
 struct SessionContext;
 struct TitleBarHooks;
 
@@ -58,7 +58,7 @@ public:
     enum class Content { normal, search, delete_ };
 
     // The hooks are the session's; they outlive the header.
-    MarketWatchEditHeader(std::shared_ptr<TradeViewModelDesktop> controller, const TitleBarHooks &titleBar,
+    MarketWatchEditHeader(std::shared_ptr<TradeViewModel> controller, const TitleBarHooks &titleBar,
                           QWidget *parent = nullptr);
 
     Content content() const { return m_content; }
@@ -81,7 +81,7 @@ private:
     void showContent(Content content);
     void retranslate();
 
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     const TitleBarHooks &m_titleBar;
     Content m_content = Content::normal;
     bool m_searchOpen = false;
@@ -104,7 +104,7 @@ class MarketWatchListPage : public QWidget
 {
     Q_OBJECT
 public:
-    MarketWatchListPage(std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+    MarketWatchListPage(std::shared_ptr<TradeViewModel> controller, SessionContext &context,
                         QWidget *parent = nullptr);
 
     MarketWatchEditHeader *header() const { return m_header; }
@@ -116,7 +116,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     MarketWatchEditHeader *m_header;
     MarketWatchListView *m_list;
     LoadingIndicator *m_spinner;
@@ -127,7 +127,7 @@ class MarketWatchFavoritePage : public QWidget
 {
     Q_OBJECT
 public:
-    MarketWatchFavoritePage(std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+    MarketWatchFavoritePage(std::shared_ptr<TradeViewModel> controller, SessionContext &context,
                             QWidget *parent = nullptr);
 
     MarketWatchListView *list() const { return m_list; }
@@ -138,7 +138,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     MarketWatchListView *m_list;
     LoadingIndicator *m_spinner;
 };
@@ -163,7 +163,7 @@ public:
     MarketWatchListPage *listPage() const { return m_listPage; }
     MarketWatchFavoritePage *favoritePage() const { return m_favoritePage; }
     QWidget *content() const { return m_content; }
-    const std::shared_ptr<TradeViewModelDesktop> &controller() const { return m_controller; }
+    const std::shared_ptr<TradeViewModel> &controller() const { return m_controller; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -174,7 +174,7 @@ private:
     void reload();
     void placeContent();
 
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     QWidget *m_content = nullptr;
     MarketWatchTabBar *m_tabBar = nullptr;
     QStackedWidget *m_pages = nullptr;

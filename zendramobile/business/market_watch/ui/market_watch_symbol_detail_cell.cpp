@@ -36,7 +36,7 @@ const QString kInCollectionIcon = QStringLiteral("assets/images/desktop_images/m
 // ---- header ------------------------------------------------------------------------------
 
 MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                                                 std::shared_ptr<TradeViewModelDesktop> controller,
+                                                 std::shared_ptr<TradeViewModel> controller,
                                                  SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
@@ -47,7 +47,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     const QString name = m_symbol ? m_symbol->name() : QString();
-    const std::weak_ptr<TradeViewModelDesktop> controllerRef = m_controller;
+    const std::weak_ptr<TradeViewModel> controllerRef = m_controller;
     const auto icon = [this](const QString &objectName, const QString &path, bool mirror,
                              std::function<void()> onTap) {
         auto *widget =
@@ -84,7 +84,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, qOverload<>(&QWidget::update));
     }
     if (m_controller) {
-        connect(m_controller.get(), &TradeViewModelDesktop::updated, this,
+        connect(m_controller.get(), &TradeViewModel::updated, this,
                 &MarketWatchDetailHeader::refreshFavorite);
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
@@ -248,7 +248,7 @@ void MarketWatchDetailHeader::mouseReleaseEvent(QMouseEvent *event)
 // ---- opened row ---------------------------------------------------------------------------
 
 MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                                                         std::shared_ptr<TradeViewModelDesktop> controller,
+                                                         std::shared_ptr<TradeViewModel> controller,
                                                          SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))

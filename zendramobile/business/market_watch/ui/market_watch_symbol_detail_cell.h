@@ -16,7 +16,7 @@ class HoverImageWidget;
 class LotsQtyEditorDataModel;
 class MarketWatchDepthWidget;
 class PlaceOrdersViewWidget;
-class TradeViewModelDesktop;
+class TradeViewModel;
 struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
@@ -31,7 +31,7 @@ public:
 
     // The context is the session's; the order entry it opens is handed it.
     MarketWatchDetailHeader(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                            std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                            std::shared_ptr<TradeViewModel> controller, SessionContext &context,
                             QWidget *parent = nullptr);
     ~MarketWatchDetailHeader() override;
 
@@ -56,7 +56,7 @@ private:
     void refreshFavorite();
 
     std::shared_ptr<SymbolModel> m_symbol;
-    std::shared_ptr<TradeViewModelDesktop> m_controller;
+    std::shared_ptr<TradeViewModel> m_controller;
     QList<HoverImageWidget *> m_icons;
     HoverImageWidget *m_favorite = nullptr;
     std::function<void()> m_onTap;
@@ -79,7 +79,7 @@ public:
     static constexpr int kLotsEditorTop = 75;
 
     MarketWatchSymbolDetailCell(std::shared_ptr<SymbolModel> symbol, bool addAllowed,
-                                std::shared_ptr<TradeViewModelDesktop> controller, SessionContext &context,
+                                std::shared_ptr<TradeViewModel> controller, SessionContext &context,
                                 QWidget *parent = nullptr);
     ~MarketWatchSymbolDetailCell() override;
 

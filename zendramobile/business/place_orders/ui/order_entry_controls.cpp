@@ -155,9 +155,9 @@ void CommonHoverTapImage::paintEvent(QPaintEvent *)
     AssetImage::paint(painter, box, currentImage(), options);
 }
 
-// ---- StepperOperateWidgetDesktop ---------------------------------------------------------
+// ---- StepperOperateWidget ---------------------------------------------------------
 
-StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args, QWidget *parent)
+StepperOperateWidget::StepperOperateWidget(StepperOperateArgs args, QWidget *parent)
     : QWidget(parent)
     , m_args(std::move(args))
 {
@@ -203,7 +203,7 @@ StepperOperateWidgetDesktop::StepperOperateWidgetDesktop(StepperOperateArgs args
     applyStyle();
 }
 
-std::optional<Decimal> StepperOperateWidgetDesktop::value() const
+std::optional<Decimal> StepperOperateWidget::value() const
 {
     const std::optional<Decimal> read = Decimal::parse(m_field->text());
     if (!read) {
@@ -214,13 +214,13 @@ std::optional<Decimal> StepperOperateWidgetDesktop::value() const
     return read->decimals() < m_args.interDecimal ? read->atDecimals(m_args.interDecimal) : *read;
 }
 
-double StepperOperateWidgetDesktop::editPrice() const
+double StepperOperateWidget::editPrice() const
 {
     const std::optional<Decimal> current = value();
     return current ? current->toDouble() : 0;
 }
 
-void StepperOperateWidgetDesktop::setStyleType(StepperOperateStyleType style)
+void StepperOperateWidget::setStyleType(StepperOperateStyleType style)
 {
     if (m_args.styleType != style) {
         m_args.styleType = style;
@@ -228,7 +228,7 @@ void StepperOperateWidgetDesktop::setStyleType(StepperOperateStyleType style)
     }
 }
 
-void StepperOperateWidgetDesktop::setStep(Decimal interGapValue, int interDecimal, Decimal originPrice)
+void StepperOperateWidget::setStep(Decimal interGapValue, int interDecimal, Decimal originPrice)
 {
     const std::optional<Decimal> shown = value();
     const bool digitsChanged = interDecimal != m_args.interDecimal;
@@ -240,7 +240,7 @@ void StepperOperateWidgetDesktop::setStep(Decimal interGapValue, int interDecima
     }
 }
 
-void StepperOperateWidgetDesktop::applyStyle()
+void StepperOperateWidget::applyStyle()
 {
     const bool active = m_args.styleType == StepperOperateStyleType::enable;
     m_minus->setActive(active);
@@ -258,7 +258,7 @@ void StepperOperateWidgetDesktop::applyStyle()
     update();
 }
 
-QString StepperOperateWidgetDesktop::priceText(const Decimal &value, int decimals, bool grouped)
+QString StepperOperateWidget::priceText(const Decimal &value, int decimals, bool grouped)
 {
     if (value.isZero()) {
         return QString();
@@ -266,25 +266,25 @@ QString StepperOperateWidgetDesktop::priceText(const Decimal &value, int decimal
     return (value.decimals() < decimals ? value.atDecimals(decimals) : value).text(grouped);
 }
 
-void StepperOperateWidgetDesktop::setTextByPrice(const std::optional<Decimal> &value)
+void StepperOperateWidget::setTextByPrice(const std::optional<Decimal> &value)
 {
     m_field->setText(value ? priceText(*value, m_args.interDecimal, !m_field->hasFocus()) : QString());
 }
 
-void StepperOperateWidgetDesktop::report()
+void StepperOperateWidget::report()
 {
     if (m_args.onValueChanged) {
         m_args.onValueChanged(value());
     }
 }
 
-void StepperOperateWidgetDesktop::toSetValue(const std::optional<Decimal> &value)
+void StepperOperateWidget::toSetValue(const std::optional<Decimal> &value)
 {
     setTextByPrice(value);
     report();
 }
 
-void StepperOperateWidgetDesktop::onStepperTap(bool plus)
+void StepperOperateWidget::onStepperTap(bool plus)
 {
     if (m_args.styleType != StepperOperateStyleType::enable) {
         return;
@@ -305,7 +305,7 @@ void StepperOperateWidgetDesktop::onStepperTap(bool plus)
     setTextByPrice(value());
 }
 
-bool StepperOperateWidgetDesktop::eventFilter(QObject *watched, QEvent *event)
+bool StepperOperateWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool result = QWidget::eventFilter(watched, event);
@@ -319,7 +319,7 @@ bool StepperOperateWidgetDesktop::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StepperOperateWidgetDesktop::paintEvent(QPaintEvent *)
+void StepperOperateWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -384,7 +384,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
 {
     static int serial = 0;
     m_listenerKey = QStringLiteral("StepperOperateRowWidget#%1").arg(++serial);
-    setFixedSize(kWidth, StepperOperateWidgetDesktop::kHeight);
+    setFixedSize(kWidth, StepperOperateWidget::kHeight);
     const PlaceOrdersItemPtr &item = m_args.itemModel;
     m_selected = item && item->number && !item->number->isZero();
     m_savedValue = item ? item->number : std::nullopt;
@@ -423,7 +423,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
     stepper.onValueChanged = [this](const std::optional<Decimal> &value) {
         onValue(value);
     };
-    m_stepper = new StepperOperateWidgetDesktop(stepper, this);
+    m_stepper = new StepperOperateWidget(stepper, this);
     m_stepper->field()->setAccessibleName(m_args.title);
     row->addWidget(m_stepper);
 

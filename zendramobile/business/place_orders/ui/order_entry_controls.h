@@ -80,11 +80,11 @@ struct StepperOperateArgs
 // and minus step from it (from originPrice while it is 0), one step per
 // accepted click of the application-wide 500 ms click guard. Thousands are
 // grouped while the field has no focus.
-class StepperOperateWidgetDesktop : public QWidget
+class StepperOperateWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StepperOperateWidgetDesktop(StepperOperateArgs args, QWidget *parent = nullptr);
+    explicit StepperOperateWidget(StepperOperateArgs args, QWidget *parent = nullptr);
 
     static constexpr int kHeight = 40;
     static constexpr int kMaxCharacters = 9;
@@ -154,7 +154,7 @@ public:
 
     static constexpr int kWidth = 278;
 
-    StepperOperateWidgetDesktop *stepper() const { return m_stepper; }
+    StepperOperateWidget *stepper() const { return m_stepper; }
     bool radioSelected() const { return m_selected; }
     void toggleRadio();
     int priceIncrement() const { return m_priceInc; }
@@ -171,7 +171,7 @@ private:
     bool m_selected = false;
     std::optional<Decimal> m_savedValue;
     int m_priceInc = 1;
-    StepperOperateWidgetDesktop *m_stepper = nullptr;
+    StepperOperateWidget *m_stepper = nullptr;
     HoverWidget *m_radio = nullptr;
     QString m_listenerKey;
 };

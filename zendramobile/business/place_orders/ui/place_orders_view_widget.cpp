@@ -7,7 +7,7 @@
 #include "res/asset_image.h"
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 #include "ui_kit/widgets/common_hover_button.h"
 
 #include <QEvent>
@@ -370,7 +370,7 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
         m_divider->setAutoFillBackground(true);
     }
     if (m_args.showSpread) {
-        m_spread = OrderEntryViews::label(QString(), TextStylesDesktop::text14BlueFF33B5E6(), this);
+        m_spread = OrderEntryViews::label(QString(), WindowTextStyles::text14BlueFF33B5E6(), this);
         m_spread->setObjectName(QStringLiteral("priceSpread"));
         m_spread->setAlignment(Qt::AlignCenter);
         m_spread->setAutoFillBackground(true);

@@ -11,7 +11,7 @@
 
 #include <QLineEdit>
 
-AccountListPageDesktop::AccountListPageDesktop(std::function<void()> close, QWidget *parent)
+AccountListPage::AccountListPage(std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_close(std::move(close))
 {
@@ -32,7 +32,7 @@ AccountListPageDesktop::AccountListPageDesktop(std::function<void()> close, QWid
     rebuild();
 }
 
-AccountListPageDesktop::~AccountListPageDesktop()
+AccountListPage::~AccountListPage()
 {
     if (m_model->switching()) {
         LoadingOverlay::instance().dismiss();
@@ -40,12 +40,12 @@ AccountListPageDesktop::~AccountListPageDesktop()
     m_model->clear();
 }
 
-bool AccountListPageDesktop::spinnerShown() const
+bool AccountListPage::spinnerShown() const
 {
     return !m_spinner->isHidden();
 }
 
-void AccountListPageDesktop::rebuild()
+void AccountListPage::rebuild()
 {
     // A few rows, rebuilt only when the account information arrives.
     const QString typed = m_list ? m_list->searchField()->text() : QString();
@@ -57,12 +57,12 @@ void AccountListPageDesktop::rebuild()
     args.width = kWidth;
     args.height = kHeight;
     args.inputFormatters = {FilteringTextInputFormatter::allow(FormatUtils::username())};
-    const QPointer<AccountListPageDesktop> self(this);
+    const QPointer<AccountListPage> self(this);
     args.onSelected = [self](int index) {
         if (!self || index < 0 || index >= self->m_model->rows().size()) {
             return;
         }
-        self->m_model->_subscribeAccount(self->m_model->rows().at(index), self->m_close);
+        self->m_model->subscribeAccount(self->m_model->rows().at(index), self->m_close);
     };
     m_list = new ListSearchWidget(std::move(args), this);
     m_list->show();

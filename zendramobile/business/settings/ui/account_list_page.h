@@ -14,15 +14,15 @@ class LoadingIndicator;
 // login and its linked accounts; a spinner turns over it until the signed-in
 // account's information has arrived. Picking an account switches to it and
 // closes the list through `close`.
-class AccountListPageDesktop : public QWidget
+class AccountListPage : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    explicit AccountListPageDesktop(std::function<void()> close, QWidget *parent = nullptr);
-    ~AccountListPageDesktop() override;
+    explicit AccountListPage(std::function<void()> close, QWidget *parent = nullptr);
+    ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }
     ListSearchWidget *list() const { return m_list; }

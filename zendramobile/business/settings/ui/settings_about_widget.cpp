@@ -11,7 +11,7 @@
 #include "res/colors/about_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 #include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/tap_detector.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -174,7 +174,7 @@ OverlayLayer *SettingsAboutWidget::show(QWidget *context)
     return layer;
 }
 
-int SettingsAboutWidget::_subtractedHeight() const
+int SettingsAboutWidget::subtractedHeight() const
 {
     const AboutEntity &record = m_viewModel->aboutEntity();
     const AboutInfoEntity info = record.infoEntity.value_or(AboutInfoEntity());
@@ -187,7 +187,7 @@ int SettingsAboutWidget::_subtractedHeight() const
     return height;
 }
 
-bool SettingsAboutWidget::_showPoweredByWidget() const
+bool SettingsAboutWidget::showPoweredByWidget() const
 {
     const std::optional<WlSettings> &settings = m_viewModel->aboutEntity().wlSettings;
     return settings && settings->powerBy.value_or(false);
@@ -220,7 +220,7 @@ void SettingsAboutWidget::rebuild()
     auto *stack = new QVBoxLayout(inner);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(_contentWidget());
+    stack->addWidget(contentWidget());
     ClassicStyleShadowBorderArgs frameArgs;
     frameArgs.child = inner;
     frameArgs.width = kPanelWidth;
@@ -252,7 +252,7 @@ void SettingsAboutWidget::rebuild()
     m_placed = true;
 }
 
-QWidget *SettingsAboutWidget::_contentWidget()
+QWidget *SettingsAboutWidget::contentWidget()
 {
     const AboutEntity &record = m_viewModel->aboutEntity();
     const AboutInfoEntity info = record.infoEntity.value_or(AboutInfoEntity());
@@ -327,9 +327,9 @@ QWidget *SettingsAboutWidget::_contentWidget()
         lineColumn->addSpacing(10);
     }
     m_poweredBy = nullptr;
-    if (_showPoweredByWidget()) {
+    if (showPoweredByWidget()) {
         lineColumn->addSpacing(10);
-        m_poweredBy = _poweredByWidget();
+        m_poweredBy = poweredByWidget();
         lineColumn->addWidget(m_poweredBy, 0, Qt::AlignHCenter);
     }
     lineColumn->addSpacing(15);
@@ -350,7 +350,7 @@ QWidget *SettingsAboutWidget::_contentWidget()
     return content;
 }
 
-QWidget *SettingsAboutWidget::_poweredByWidget()
+QWidget *SettingsAboutWidget::poweredByWidget()
 {
     const TextStyle style = CurrentTheme::data().textTheme.labelSmall.value_or(TextStyle());
     auto *line = new QWidget;
@@ -377,7 +377,7 @@ QWidget *SettingsAboutWidget::bottomBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     const TextStyle style =
-        TextStylesDesktop::colorTextStyle(AboutColors::buttonText(), kButtonTextSize, AppFonts::trebuchetMs);
+        WindowTextStyles::colorTextStyle(AboutColors::buttonText(), kButtonTextSize, AppFonts::trebuchetMs);
     auto *button = new OkButton(Message::text(QStringLiteral("ok")));
     button->setTextFormat(Qt::PlainText);
     button->setObjectName(QStringLiteral("aboutOk"));

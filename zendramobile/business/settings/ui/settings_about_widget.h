@@ -41,10 +41,10 @@ public:
     static OverlayLayer *show(QWidget *context);
 
     // 35 for each empty optional line: 0 to 140.
-    int _subtractedHeight() const;
-    double panelHeight() const { return kFullHeight - _subtractedHeight(); }
-    double scrollHeight() const { return kFullHeight - kBottomBarHeight - _subtractedHeight(); }
-    bool _showPoweredByWidget() const;
+    int subtractedHeight() const;
+    double panelHeight() const { return kFullHeight - subtractedHeight(); }
+    double scrollHeight() const { return kFullHeight - kBottomBarHeight - subtractedHeight(); }
+    bool showPoweredByWidget() const;
     bool isHighlighted() const { return m_highlighted; }
 
     AboutViewModel *viewModel() const { return m_viewModel.get(); }
@@ -65,8 +65,8 @@ protected:
 
 private:
     void rebuild();
-    QWidget *_contentWidget();
-    QWidget *_poweredByWidget();
+    QWidget *contentWidget();
+    QWidget *poweredByWidget();
     QWidget *bottomBar();
 
     QPointer<QWidget> m_context;

@@ -73,7 +73,7 @@ SettingsAddSubWidget::SettingsAddSubWidget(int value, std::function<void(int)> o
     minus.onTap = [this] {
         // Inert at 1 and below.
         if (m_minusActive) {
-            _subtractAction();
+            subtractOneStep();
         }
     };
     m_minus = new HoverIconWidget(minus, this);
@@ -103,7 +103,7 @@ SettingsAddSubWidget::SettingsAddSubWidget(int value, std::function<void(int)> o
     plus.hoverImagePath = plus.imagePath;
     plus.imageSize = QSizeF(kButtonSize, kButtonSize);
     plus.onTap = [this] {
-        _addAction();
+        addOneStep();
     };
     m_plus = new HoverIconWidget(plus, this);
     m_plus->setObjectName(QStringLiteral("settingsStepperPlus"));
@@ -173,18 +173,18 @@ void SettingsAddSubWidget::writeNumber(qint64 number)
     updateState(number);
 }
 
-void SettingsAddSubWidget::_addAction()
+void SettingsAddSubWidget::addOneStep()
 {
     // No upper bound but what the owner's number can hold.
     writeNumber(std::min<qint64>(currentOrOne() + 1, std::numeric_limits<int>::max()));
 }
 
-void SettingsAddSubWidget::_subtractAction()
+void SettingsAddSubWidget::subtractOneStep()
 {
     writeNumber(currentOrOne() - 1);
 }
 
-void SettingsAddSubWidget::_focusNodeListener(bool hasFocus)
+void SettingsAddSubWidget::focusNodeListener(bool hasFocus)
 {
     if (hasFocus) {
         return;
@@ -202,9 +202,9 @@ bool SettingsAddSubWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn) {
-            _focusNodeListener(true);
+            focusNodeListener(true);
         } else if (event->type() == QEvent::FocusOut) {
-            _focusNodeListener(false);
+            focusNodeListener(false);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -42,8 +42,8 @@ public:
     QWidget *plusButton() const { return m_plus; }
 
     // The presses of the buttons.
-    void _addAction();
-    void _subtractAction();
+    void addOneStep();
+    void subtractOneStep();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,7 +53,7 @@ private:
     void setDefaultValue();
     void updateState(qint64 number, bool callBack = true);
     void onEdited(const QString &text);
-    void _focusNodeListener(bool hasFocus);
+    void focusNodeListener(bool hasFocus);
     // The field's number for the buttons: empty or unreadable counts as 1.
     qint64 currentOrOne() const;
     void writeNumber(qint64 number);

@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-SettingsPageDesktop::SettingsPageDesktop(UserSettings openAt, QWidget *context, QWidget *parent)
+SettingsPage::SettingsPage(UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_model(std::make_shared<SettingsViewModel>())
@@ -93,7 +93,7 @@ SettingsPageDesktop::SettingsPageDesktop(UserSettings openAt, QWidget *context, 
     m_viewState.initState();
 }
 
-SettingsPageDesktop::~SettingsPageDesktop()
+SettingsPage::~SettingsPage()
 {
     if (!m_floating) {
         delete m_frame; // never placed
@@ -104,7 +104,7 @@ SettingsPageDesktop::~SettingsPageDesktop()
     m_viewState.dispose();
 }
 
-QList<UserSettings> SettingsPageDesktop::menuFor()
+QList<UserSettings> SettingsPage::menuFor()
 {
     QList<UserSettings> menu = {UserSettings::market,   UserSettings::chart, UserSettings::order,
                                 UserSettings::language, UserSettings::theme, UserSettings::resetPwd};
@@ -118,10 +118,10 @@ QList<UserSettings> SettingsPageDesktop::menuFor()
     return menu;
 }
 
-OverlayLayer *SettingsPageDesktop::show(QWidget *context, UserSettings openAt)
+OverlayLayer *SettingsPage::show(QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPageDesktop(openAt, OverlayLayer::hostFor(context)));
+        OverlayLayer::open(context, new SettingsPage(openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -130,7 +130,7 @@ OverlayLayer *SettingsPageDesktop::show(QWidget *context, UserSettings openAt)
     return layer;
 }
 
-QWidget *SettingsPageDesktop::panelFor(UserSettings item)
+QWidget *SettingsPage::panelFor(UserSettings item)
 {
     switch (item) {
     case UserSettings::chart:
@@ -153,7 +153,7 @@ QWidget *SettingsPageDesktop::panelFor(UserSettings item)
     return new QWidget;
 }
 
-void SettingsPageDesktop::buildBody()
+void SettingsPage::buildBody()
 {
     // Everything inside the frame is made anew; the frame keeps its place.
     // The old views go later: the change may come from a tap on one of them.
@@ -168,7 +168,7 @@ void SettingsPageDesktop::buildBody()
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QPointer<SettingsPageDesktop> self(this);
+    const QPointer<SettingsPage> self(this);
     m_top = new SettingsTopWidget(std::nullopt, [self] {
         if (self) {
             self->close();
@@ -216,7 +216,7 @@ void SettingsPageDesktop::buildBody()
     showCurrentPanel();
 }
 
-void SettingsPageDesktop::showCurrentPanel()
+void SettingsPage::showCurrentPanel()
 {
     // The old panel's view goes; the working values stay in the model.
     if (m_panel) {
@@ -231,7 +231,7 @@ void SettingsPageDesktop::showCurrentPanel()
     FocusOrder::chain({m_top, m_menu, m_panel, m_bottom});
 }
 
-void SettingsPageDesktop::placeFloating()
+void SettingsPage::placeFloating()
 {
     // The left position is taken once, from the window the dialog covers.
     const QWidget *window = m_context ? m_context.data() : parentWidget();
@@ -242,7 +242,7 @@ void SettingsPageDesktop::placeFloating()
     panelArgs.height = kHeight;
     panelArgs.initialStart = *m_start;
     panelArgs.initialTop = kTop;
-    panelArgs.onTap = [self = QPointer<SettingsPageDesktop>(this)](bool inside) {
+    panelArgs.onTap = [self = QPointer<SettingsPage>(this)](bool inside) {
         if (self && !inside) {
             self->onTapOutside();
         }
@@ -252,7 +252,7 @@ void SettingsPageDesktop::placeFloating()
     m_floating->show();
 }
 
-void SettingsPageDesktop::resizeEvent(QResizeEvent *event)
+void SettingsPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (!m_floating && parentWidget()) {
@@ -263,7 +263,7 @@ void SettingsPageDesktop::resizeEvent(QResizeEvent *event)
     }
 }
 
-void SettingsPageDesktop::onTapOutside()
+void SettingsPage::onTapOutside()
 {
     if (m_highlighted) {
         return;
@@ -276,7 +276,7 @@ void SettingsPageDesktop::onTapOutside()
     });
 }
 
-void SettingsPageDesktop::keyPressEvent(QKeyEvent *event)
+void SettingsPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat() || (event->modifiers() & ~Qt::KeypadModifier)) {
         QWidget::keyPressEvent(event);
@@ -300,7 +300,7 @@ void SettingsPageDesktop::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void SettingsPageDesktop::close()
+void SettingsPage::close()
 {
     if (m_closing) {
         return;

@@ -31,8 +31,8 @@ class SettingsTopWidget;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPageDesktop::show(context, UserSettings::order);
-class SettingsPageDesktop : public QWidget
+//     SettingsPage::show(context, UserSettings::order);
+class SettingsPage : public QWidget
 {
     Q_OBJECT
 public:
@@ -41,9 +41,9 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    explicit SettingsPageDesktop(UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
-                                 QWidget *parent = nullptr);
-    ~SettingsPageDesktop() override;
+    explicit SettingsPage(UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
+                          QWidget *parent = nullptr);
+    ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.

@@ -15,7 +15,7 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/network_image_cache.h"
 
@@ -66,9 +66,9 @@ void SettingsRegistration::install(SessionContext &context)
         return controller;
     });
     context.titleBar.makeAccountListPage = [](std::function<void()> close) -> QWidget * {
-        return new AccountListPageDesktop(std::move(close));
+        return new AccountListPage(std::move(close));
     };
-    ToastUtilsDesktop::setTurnOffOrderEntryMessages([] {
+    ToastUtils::setTurnOffOrderEntryMessages([] {
         SettingsDataManager::instance().showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
@@ -78,10 +78,10 @@ void SettingsRegistration::install(SessionContext &context)
         }
     });
     context.titleBar.makeSettingsPage = [] {
-        return new SettingsPageDesktop(UserSettings::market);
+        return new SettingsPage(UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [](QWidget *context) {
-        SettingsPageDesktop::show(context, UserSettings::order);
+        SettingsPage::show(context, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

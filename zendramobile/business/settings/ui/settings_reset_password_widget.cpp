@@ -2,7 +2,7 @@
 
 #include "app/global.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -15,7 +15,7 @@
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_hover_button.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -186,9 +186,9 @@ QWidget *SettingsResetPasswordPopup::buildForm()
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(10);
-    column->addWidget(_passwordWidget(0, Message::text(QStringLiteral("security_current_password_title"))));
-    column->addWidget(_passwordWidget(1, Message::text(QStringLiteral("security_new_password_title"))));
-    column->addWidget(_passwordWidget(2, Message::text(QStringLiteral("confirm_new_password"))));
+    column->addWidget(passwordWidget(0, Message::text(QStringLiteral("security_current_password_title"))));
+    column->addWidget(passwordWidget(1, Message::text(QStringLiteral("security_new_password_title"))));
+    column->addWidget(passwordWidget(2, Message::text(QStringLiteral("confirm_new_password"))));
     column->addSpacing(40);
 
     auto *buttons = new QHBoxLayout;
@@ -222,7 +222,7 @@ QWidget *SettingsResetPasswordPopup::buildForm()
     return form;
 }
 
-QWidget *SettingsResetPasswordPopup::_passwordWidget(int field, const QString &hint)
+QWidget *SettingsResetPasswordPopup::passwordWidget(int field, const QString &hint)
 {
     HoverIconWidgetArgs eye;
     eye.imagePath = eyeImage(false);
@@ -267,7 +267,7 @@ QWidget *SettingsResetPasswordPopup::_passwordWidget(int field, const QString &h
     };
     m_fields[field] = new SignCommonInputField(args);
     m_fields[field]->setObjectName(QStringLiteral("resetPasswordField_%1").arg(field));
-    return new SignTitleInputWidgetDesktop(QString(), m_fields[field], false, 0);
+    return new SignTitleInputWidget(QString(), m_fields[field], false, 0);
 }
 
 void SettingsResetPasswordPopup::refreshFields()
@@ -302,7 +302,7 @@ void SettingsResetPasswordPopup::confirm()
         self->closePopup();
         MovableAlertArgs args;
         args.onlySingle = true;
-        DialogUtilDesktop::showMovableAlertInfoDialog(context, Message::text(QString::fromLatin1(key)), args);
+        DialogUtil::showMovableAlertInfoDialog(context, Message::text(QString::fromLatin1(key)), args);
     };
     m_viewModel->changePassword([closeThenAlert] { closeThenAlert("reset_password_success"); },
                                 [closeThenAlert] { closeThenAlert("request_timeout_check"); });

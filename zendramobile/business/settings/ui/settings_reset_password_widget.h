@@ -70,7 +70,7 @@ protected:
 
 private:
     QWidget *buildForm();
-    QWidget *_passwordWidget(int field, const QString &hint);
+    QWidget *passwordWidget(int field, const QString &hint);
     void refreshFields();
     void closePopup();
     // The layer the popup stands on, none before it is opened.

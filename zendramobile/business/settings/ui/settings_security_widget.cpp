@@ -14,7 +14,7 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/ui_utils.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
@@ -47,7 +47,7 @@ SettingsSecurityWidget::SettingsSecurityWidget(QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     build();
-    AppErrorHooks::runGuarded(_prepareDatasource());
+    AppErrorHooks::runGuarded(prepareDatasource());
 }
 
 QString SettingsSecurityWidget::certificateLabel()
@@ -55,7 +55,7 @@ QString SettingsSecurityWidget::certificateLabel()
     return host() + QLatin1Char('_') + login();
 }
 
-QCoro::Task<> SettingsSecurityWidget::_prepareDatasource()
+QCoro::Task<> SettingsSecurityWidget::prepareDatasource()
 {
     const QPointer<SettingsSecurityWidget> self(this);
     QCoro::Task<std::optional<PFXModel>> lookup = PFXModelDao::findOne(login(), host());
@@ -69,8 +69,8 @@ QCoro::Task<> SettingsSecurityWidget::_prepareDatasource()
     Q_EMIT loaded();
 }
 
-HoverColorWidget *SettingsSecurityWidget::_itemWidget(const QString &text, const QColor &normal,
-                                                      std::function<void()> onTap)
+HoverColorWidget *SettingsSecurityWidget::itemWidget(const QString &text, const QColor &normal,
+                                                     std::function<void()> onTap)
 {
     HoverColorWidgetArgs args;
     args.normalColor = normal;
@@ -109,19 +109,19 @@ void SettingsSecurityWidget::build()
         m_label->setObjectName(QStringLiteral("securityCertificateLabel"));
         row->addWidget(m_label, 1);
         const QPointer<SettingsSecurityWidget> self(this);
-        m_transfer = _itemWidget(Message::text(QStringLiteral("certificate_transfer")),
-                                 CurrentTheme::data().cardColor, [self] {
-                                     if (self) {
-                                         self->transfer();
-                                     }
-                                 });
+        m_transfer = itemWidget(Message::text(QStringLiteral("certificate_transfer")),
+                                CurrentTheme::data().cardColor, [self] {
+                                    if (self) {
+                                        self->transfer();
+                                    }
+                                });
         m_transfer->setObjectName(QStringLiteral("securityTransfer"));
-        m_remove = _itemWidget(Message::text(QStringLiteral("certificate_remove")),
-                               CurrentTheme::data().cardColor, [self] {
-                                   if (self) {
-                                       self->remove();
-                                   }
-                               });
+        m_remove = itemWidget(Message::text(QStringLiteral("certificate_remove")),
+                              CurrentTheme::data().cardColor, [self] {
+                                  if (self) {
+                                      self->remove();
+                                  }
+                              });
         m_remove->setObjectName(QStringLiteral("securityRemove"));
         row->addWidget(m_transfer);
         row->addSpacing(kButtonGap);
@@ -150,7 +150,7 @@ void SettingsSecurityWidget::remove()
             AppErrorHooks::runGuarded(self->removeCertificate());
         }
     };
-    DialogUtilDesktop::showMovableAlertInfoDialog(
+    DialogUtil::showMovableAlertInfoDialog(
         this, Message::text(QStringLiteral("certificate_remove_confirm_title")), args);
 }
 

@@ -49,11 +49,11 @@ Q_SIGNALS:
     void transferred(bool success);
 
 private:
-    QCoro::Task<> _prepareDatasource();
+    QCoro::Task<> prepareDatasource();
     QCoro::Task<> removeCertificate();
     QCoro::Task<> sendTransfer(QString password);
     void build();
-    HoverColorWidget *_itemWidget(const QString &text, const QColor &normal, std::function<void()> onTap);
+    HoverColorWidget *itemWidget(const QString &text, const QColor &normal, std::function<void()> onTap);
 
     std::optional<PFXModel> m_certificate;
     bool m_loaded = false;

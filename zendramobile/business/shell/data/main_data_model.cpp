@@ -47,7 +47,7 @@ MainDataModel::MainDataModel(const MainChartHooks &hooks, const QString &symbol,
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
     , m_chartPanelSymbols(hooks)
-    , m_quoteThrottle(new Throttle([this]() { _applyLatestQuote(); }, this))
+    , m_quoteThrottle(new Throttle([this]() { applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
     connect(m_symbolDeleteTimer, &AppTimer::timeout, this, [this]() {
@@ -140,13 +140,13 @@ void MainDataModel::queryChartCommand(const QString &source)
     }
 }
 
-void MainDataModel::_updateChartPanel()
+void MainDataModel::updateChartPanel()
 {
     const QString symbol = m_chartPanelSymbols.getSymbol();
     if (symbol != m_title) {
         if (!symbol.isEmpty()) {
             // The old symbol's lines go before the title moves on.
-            _onSymbolNameChanged(true);
+            onSymbolNameChanged(true);
         }
         setTitle(symbol);
         if (m_chart) {
@@ -177,7 +177,7 @@ void MainDataModel::changeSymbol(const QString &name)
 void MainDataModel::onSymbolClicked(int index)
 {
     Session::instance().userInfo().chartIndexInSymbols = index;
-    _updateChartPanel();
+    updateChartPanel();
 }
 
 void MainDataModel::onSymbolEdited(int index, const QString &name)
@@ -197,10 +197,10 @@ void MainDataModel::onSymbolEdited(int index, const QString &name)
     m_chartDataReceived = false;
     if (m_chartPanelSymbols.count() == 1) {
         // A tab right after the last one went: the kept chart view is reused.
-        _cancelSymbolDeleteTimer();
+        cancelSymbolDeleteTimer();
         m_keepChartWhileEmpty = false;
     }
-    _updateChartPanel();
+    updateChartPanel();
 }
 
 void MainDataModel::onSymbolDelete(int index)
@@ -211,11 +211,11 @@ void MainDataModel::onSymbolDelete(int index)
         if (m_chartPanelSymbols.count() == 0) {
             m_chartDataEmpty = false;
             m_chartDataReceived = false;
-            _cancelSymbolDeleteTimer();
+            cancelSymbolDeleteTimer();
             m_keepChartWhileEmpty = true;
             m_symbolDeleteTimer->start(kKeepChartWhileEmptyMs);
         }
-        _updateChartPanel();
+        updateChartPanel();
     } catch (const std::exception &error) {
         Log::e(toString() + QStringLiteral(" onSymbolDelete "), QString::fromUtf8(error.what()));
     } catch (...) {
@@ -223,7 +223,7 @@ void MainDataModel::onSymbolDelete(int index)
     }
 }
 
-void MainDataModel::_cancelSymbolDeleteTimer()
+void MainDataModel::cancelSymbolDeleteTimer()
 {
     m_symbolDeleteTimer->stop();
 }
@@ -242,7 +242,7 @@ void MainDataModel::setDefaultSymbol()
 void MainDataModel::onSetSymbols(const QStringList &names)
 {
     m_chartPanelSymbols.onSetSymbols(names);
-    _updateChartPanel();
+    updateChartPanel();
     const auto &addInterest = m_hooks.addChartInterest;
     if (addInterest && !m_title.isEmpty()) {
         addInterest(m_title);
@@ -265,7 +265,7 @@ void MainDataModel::onSymbolScrolling(bool canScrollToStart, bool canScrollToEnd
     }
 }
 
-void MainDataModel::_onSymbolNameChanged(bool removeLine)
+void MainDataModel::onSymbolNameChanged(bool removeLine)
 {
     if (m_chart) {
         if (!settings().showAskPriceLineOrDefault() || removeLine) {
@@ -403,7 +403,7 @@ void MainDataModel::onMarketDataUpdated(const MarketData &quote)
     m_quoteThrottle->request();
 }
 
-void MainDataModel::_applyLatestQuote()
+void MainDataModel::applyLatestQuote()
 {
     if (!m_latestQuote) {
         return;
@@ -482,7 +482,7 @@ void MainDataModel::onChartSettingsChanged()
     if (m_chart) {
         m_chart->updateChartUI();
     }
-    _onSymbolNameChanged();
+    onSymbolNameChanged();
     onShowBSBtnOnChartChanged(settings().showBSBtnOnChartOrDefault(), std::nullopt,
                               settings().expandBSBtnOnChartOrDefault());
 }
@@ -492,7 +492,7 @@ void MainDataModel::clear()
     m_quoteThrottle->cancel();
     m_latestQuote.reset();
     m_chartPanelSymbols.symbols.clear();
-    _cancelSymbolDeleteTimer();
+    cancelSymbolDeleteTimer();
     if (m_chart) {
         m_chart->clear();
     }

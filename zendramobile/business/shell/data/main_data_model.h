@@ -133,11 +133,11 @@ Q_SIGNALS:
     void bsButtonFlagsChanged();
 
 private:
-    void _updateChartPanel();
+    void updateChartPanel();
     // The latest quote of the title symbol goes to the chart and the price views.
-    void _applyLatestQuote();
-    void _onSymbolNameChanged(bool removeLine = false);
-    void _cancelSymbolDeleteTimer();
+    void applyLatestQuote();
+    void onSymbolNameChanged(bool removeLine = false);
+    void cancelSymbolDeleteTimer();
     void setSymModel(std::shared_ptr<SymbolModelApi> model);
     void setBsFlag(bool &flag, bool value);
     QString listenerKey() const;

@@ -10,7 +10,7 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &sym
                                  const QStringList &symbols)
 {
     addLookupInstance(hooks, symbol);
-    MainDataModel &model = *_dataManager;
+    MainDataModel &model = *m_dataManager;
     model.chartPanelSymbols().symbols.append(symbols);
     if (ChartDataModelApi *chart = model.chartDataModel()) {
         chart->setBigChart(true);
@@ -37,33 +37,33 @@ void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const QStri
     do {
         m_observerTag = kModule + symbol + QString::number(stamp++);
     } while (registry.isRegistered<MainDataModel>(m_observerTag));
-    _dataManager = registry.put(std::make_shared<MainDataModel>(hooks, symbol), m_observerTag);
+    m_dataManager = registry.put(std::make_shared<MainDataModel>(hooks, symbol), m_observerTag);
 }
 
 void MainDataManager::removeLookupInstance()
 {
-    ViewModelRegistry::instance().removeInstance(m_observerTag, _dataManager.get());
+    ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
 }
 
 QString MainDataManager::title() const
 {
-    return _dataManager->title();
+    return m_dataManager->title();
 }
 
 void MainDataManager::setTitle(const QString &title)
 {
-    _dataManager->setTitle(title);
+    m_dataManager->setTitle(title);
 }
 
 void MainDataManager::onSymbolChanged(const QString &name)
 {
     setTitle(name);
-    _dataManager->initSymbolModel(name);
+    m_dataManager->initSymbolModel(name);
 }
 
 void MainDataManager::clear()
 {
-    _dataManager->cancelSubscriptions();
+    m_dataManager->cancelSubscriptions();
     removeLookupInstance();
-    _dataManager->clear();
+    m_dataManager->clear();
 }

@@ -29,8 +29,8 @@ public:
     MainDataManager &operator=(const MainDataManager &) = delete;
 
     const QString &observerTag() const { return m_observerTag; }
-    MainDataModel *dataManager() const { return _dataManager.get(); }
-    std::shared_ptr<MainDataModel> dataModel() const { return _dataManager; }
+    MainDataModel *dataManager() const { return m_dataManager.get(); }
+    std::shared_ptr<MainDataModel> dataModel() const { return m_dataManager; }
 
     // The symbol shown by the order panel: the chart's current symbol.
     QString title() const;
@@ -48,5 +48,5 @@ private:
     void removeLookupInstance();
 
     QString m_observerTag;
-    std::shared_ptr<MainDataModel> _dataManager;
+    std::shared_ptr<MainDataModel> m_dataManager;
 };

@@ -27,13 +27,13 @@ LanguageSelectList::LanguageSelectList(std::function<void()> onSelected, QWidget
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, kVerticalInset, 0, kVerticalInset);
     column->setSpacing(0);
-    _getChooseLanguageItemWidget();
+    getChooseLanguageItemWidget();
     setFixedHeight(int(m_rows.size()) * kRowHeight + 2 * kVerticalInset);
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &LanguageSelectList::restyle);
     restyle();
 }
 
-void LanguageSelectList::_getChooseLanguageItemWidget()
+void LanguageSelectList::getChooseLanguageItemWidget()
 {
     const QStringList names = LanguageUtils::getChooseLanguageList();
     const QPointer<LanguageSelectList> guard(this);

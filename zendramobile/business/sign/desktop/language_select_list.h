@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _getChooseLanguageItemWidget();
+    void getChooseLanguageItemWidget();
     void restyle();
 
     std::function<void()> m_onSelected;

@@ -1,7 +1,7 @@
 #include "business/sign/desktop/sign_error_info_widget.h"
 
 #include "business/common/sign_widgets/sign_views.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ SignErrorInfoWidget::SignErrorInfoWidget(const DirectionalMessage &message, QWid
     m_icon = new CustomWlImage(icon, this);
     m_icon->setFixedSize(kIconSize, kIconSize);
     row->addWidget(m_icon, 0, Qt::AlignTop);
-    m_label = SignViews::plainLabel(QString(), TextStylesDesktop::text14redFFFF0000(), this);
+    m_label = SignViews::plainLabel(QString(), WindowTextStyles::text14redFFFF0000(), this);
     m_label->setWordWrap(true);
     m_label->setMinimumHeight(kIconSize);
     row->addWidget(m_label, 1);

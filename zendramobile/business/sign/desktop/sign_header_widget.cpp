@@ -118,7 +118,7 @@ SignHeaderWidget::SignHeaderWidget(std::function<void()> onLanguageChanged, bool
     const QPointer<SignHeaderWidget> guard(this);
     m_selector->setOnTap([guard] {
         if (guard) {
-            guard->_showLanguageMenu();
+            guard->showLanguageMenu();
         }
     });
     boxRow->addWidget(m_selector);
@@ -161,7 +161,7 @@ QString SignHeaderWidget::arrowPath() const
            (m_isMenuOpen ? QStringLiteral("choice_up.png") : QStringLiteral("choice_down.png"));
 }
 
-void SignHeaderWidget::_showLanguageMenu()
+void SignHeaderWidget::showLanguageMenu()
 {
     QWidget *host = OverlayLayer::hostFor(this);
     if (!m_menuEntry && host) {
@@ -174,7 +174,7 @@ void SignHeaderWidget::_showLanguageMenu()
         const QPointer<SignHeaderWidget> guard(this);
         auto *backdrop = new MenuBackdrop([guard] {
             if (guard) {
-                guard->_hideLanguageMenu();
+                guard->hideLanguageMenu();
             }
         });
         auto *list = new LanguageSelectList(
@@ -183,7 +183,7 @@ void SignHeaderWidget::_showLanguageMenu()
                     return;
                 }
                 // The menu goes first, then the page hears of the new language.
-                guard->_hideLanguageMenu();
+                guard->hideLanguageMenu();
                 if (guard->m_onLanguageChanged) {
                     const std::function<void()> onLanguageChanged = guard->m_onLanguageChanged;
                     onLanguageChanged();
@@ -213,7 +213,7 @@ void SignHeaderWidget::_showLanguageMenu()
     refresh();
 }
 
-void SignHeaderWidget::_hideLanguageMenu()
+void SignHeaderWidget::hideLanguageMenu()
 {
     if (OverlayLayer *layer = m_menuEntry.data()) {
         m_menuEntry.clear();

@@ -42,8 +42,8 @@ public:
     QWidget *menuList() const;
     QString arrowPath() const;
 
-    void _showLanguageMenu();
-    void _hideLanguageMenu();
+    void showLanguageMenu();
+    void hideLanguageMenu();
     void openSettings();
 
     HoverWidget *languageSelector() const { return m_selector; }

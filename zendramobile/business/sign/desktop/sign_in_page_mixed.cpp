@@ -93,7 +93,7 @@ void SignInPageMixed::onInitState()
             m_signEntity.signIn->password = user.password;
             pwdController()->setText(user.password);
         }
-        _judgeShowCertificateWidget(user.defaultAccount, displayHost);
+        judgeShowCertificateWidget(user.defaultAccount, displayHost);
         m_signEntity.signIn->host = hostAddress;
         hostController()->setText(displayHost);
         user.wlHost = displayHost;
@@ -149,7 +149,7 @@ void SignInPageMixed::onNameChanged(const QString &text)
 {
     m_signEntity.signIn->account = text;
     judgeButtonCanClick();
-    _judgeShowCertificateWidget(text, m_signViewModel->formHost());
+    judgeShowCertificateWidget(text, m_signViewModel->formHost());
 }
 
 void SignInPageMixed::onPwdChanged(const QString &text)
@@ -163,7 +163,7 @@ void SignInPageMixed::onHostChanged(const QString &text)
     m_signEntity.signIn->host = text;
     Session::instance().userInfo().wlHost = text;
     judgeButtonCanClick();
-    _judgeShowCertificateWidget(m_signViewModel->formAccount(), text);
+    judgeShowCertificateWidget(m_signViewModel->formAccount(), text);
 }
 
 bool SignInPageMixed::judgeTextFieldExitNull() const
@@ -173,7 +173,7 @@ bool SignInPageMixed::judgeTextFieldExitNull() const
            !form.host || form.host->isEmpty() || SignInViewModel::selectedHost().isEmpty();
 }
 
-void SignInPageMixed::_judgeShowCertificateWidget(const QString &account, const QString &host)
+void SignInPageMixed::judgeShowCertificateWidget(const QString &account, const QString &host)
 {
     if (account.isEmpty() || host.isEmpty()) {
         // No login to hold a certificate: the controls of the last one go.
@@ -225,14 +225,14 @@ void SignInPageMixed::onHostAutofillWidgetItemDelete(const QString &host)
     m_signViewModel->saveToAutofillHostnames(host, Session::instance().userInfo().wlHost, true);
 }
 
-void SignInPageMixed::_nameEditorFocusListener(bool hasFocus)
+void SignInPageMixed::nameEditorFocusListener(bool hasFocus)
 {
     if (!hasFocus && !m_signViewModel->hoverUserList) {
         m_signViewModel->updateAutofillUsers(QString());
     }
 }
 
-void SignInPageMixed::_hostEditorFocusListener(bool hasFocus)
+void SignInPageMixed::hostEditorFocusListener(bool hasFocus)
 {
     if (!hasFocus && !m_signViewModel->hoverHostList) {
         m_signViewModel->updateAutofillHostnames(QString());

@@ -56,9 +56,9 @@ protected:
     void onInitState();
     void onDispose();
     // Focus changes of the account and host fields.
-    void _nameEditorFocusListener(bool hasFocus);
-    void _hostEditorFocusListener(bool hasFocus);
-    void _judgeShowCertificateWidget(const QString &account, const QString &host);
+    void nameEditorFocusListener(bool hasFocus);
+    void hostEditorFocusListener(bool hasFocus);
+    void judgeShowCertificateWidget(const QString &account, const QString &host);
     // The certificate module's answer: (certificate held, go on with the sign-in).
     void onCertificateResult(bool held, bool continueSignIn);
     // Runs the page's login as a task of its own.

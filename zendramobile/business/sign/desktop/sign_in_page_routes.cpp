@@ -1,6 +1,6 @@
 #include "business/sign/desktop/sign_in_page_routes.h"
 
-#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_page.h"
 #include "business/sign/security/security_tfa_code_page.h"
 #include "business/sign/widgets/certificate_password_widget.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
@@ -19,7 +19,7 @@ QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, cons
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(const SignIn &form)
 {
-    return new ForgetPasswordPageDesktop(form);
+    return new ForgetPasswordPage(form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

@@ -8,11 +8,11 @@
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/app_fonts.h"
-#include "res/button_styles_desktop.h"
 #include "res/colors/sign_colors.h"
 #include "res/current_theme.h"
-#include "res/text_styles_desktop.h"
-#include "res/zd_color_desktop.h"
+#include "res/window_button_styles.h"
+#include "res/window_text_styles.h"
+#include "res/zd_color.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 
 #include <QEvent>
@@ -50,7 +50,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(m_panel->filledBarRect(), ZDColorDesktop::loadingProgressColor());
+        painter.fillRect(m_panel->filledBarRect(), ZDColor::loadingProgressColor());
         painter.setPen(QPen(SignColors::loadingBarBorder(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -207,11 +207,11 @@ void SignLoadingWidget::restyle()
 {
     const bool dark = CurrentTheme::isDark();
     SignViews::applyStyle(m_loadingText,
-                          TextStylesDesktop::colorTextStyle(SignColors::loadingPanelText(), dark ? 18 : 14,
-                                                            AppFonts::robotoMedium));
+                          WindowTextStyles::colorTextStyle(SignColors::loadingPanelText(), dark ? 18 : 14,
+                                                           AppFonts::robotoMedium));
     SignViews::applyStyle(
-        m_cancel, TextStylesDesktop::colorTextStyle(ButtonStylesDesktop::blueButtonStyle(0).background, 14));
-    const TextStyle small = TextStylesDesktop::colorTextStyle(ZDColorDesktop::copyrightColor(), 12);
+        m_cancel, WindowTextStyles::colorTextStyle(WindowButtonStyles::blueButtonStyle(0).background, 14));
+    const TextStyle small = WindowTextStyles::colorTextStyle(ZDColor::copyrightColor(), 12);
     SignViews::applyStyle(m_version, small);
     SignViews::applyStyle(m_notice, small);
     m_logo->setPath(WhiteLabelImages::homeNavLogo());

@@ -139,13 +139,13 @@ void SignSettingWidget::build()
     buttons->setSpacing(kButtonGap);
     buttons->addStretch(1);
     m_cancelLabel = SignViews::plainLabel(QString(), TextStyle());
-    m_cancel = _itemWidget(m_cancelLabel, [guard] {
+    m_cancel = itemWidget(m_cancelLabel, [guard] {
         if (guard) {
             guard->cancel();
         }
     });
     m_applyLabel = SignViews::plainLabel(QString(), TextStyle());
-    m_apply = _itemWidget(m_applyLabel, [guard] {
+    m_apply = itemWidget(m_applyLabel, [guard] {
         if (guard) {
             guard->apply();
         }
@@ -168,7 +168,7 @@ void SignSettingWidget::build()
     centre->addWidget(m_panel, 0, Qt::AlignCenter);
 }
 
-HoverColorWidget *SignSettingWidget::_itemWidget(QLabel *label, const std::function<void()> &onTap)
+HoverColorWidget *SignSettingWidget::itemWidget(QLabel *label, const std::function<void()> &onTap)
 {
     label->setAlignment(Qt::AlignCenter);
     HoverColorWidgetArgs args;

@@ -53,7 +53,7 @@ private:
     void restyle();
     void showPending();
     void close();
-    HoverColorWidget *_itemWidget(QLabel *label, const std::function<void()> &onTap);
+    HoverColorWidget *itemWidget(QLabel *label, const std::function<void()> &onTap);
 
     bool m_pendingSaveLog = false;
     bool m_closed = false;

@@ -141,12 +141,12 @@ std::function<void()> SignInPageSteps::mainPageCallback()
 {
     return [weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
-            self->_goToMainPage();
+            self->goToMainPage();
         }
     };
 }
 
-void SignInPageSteps::_goToMainPage()
+void SignInPageSteps::goToMainPage()
 {
     const UserInfo &user = Session::instance().userInfo();
     const double progress = m_viewModel ? m_viewModel->progress() : 1.0;

@@ -55,7 +55,7 @@ public:
     // The PIN code was sent: the loading panel goes and the code page opens.
     void goToCodePage();
     // The completion's callback: the main window replaces the sign-in page.
-    void _goToMainPage();
+    void goToMainPage();
 
     // The reason the chart server is checked with after a sign-in.
     static inline const char *const kWebServerCheckReason = "The user logs on Zendra7.";

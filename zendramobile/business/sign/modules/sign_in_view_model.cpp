@@ -316,7 +316,7 @@ void SignInViewModel::startTimer()
     connect(timer, &AppTimer::timeout, this, [this] {
         stopTimer(m_watchdogTimer);
         g_watchdogSeconds = kLaterWatchdogSeconds;
-        _timesOut();
+        timesOut();
     });
     m_watchdogTimer = timer;
     timer->start(g_watchdogSeconds * 1000);
@@ -416,7 +416,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
     if (result.success) {
         m_loginReply = result;
         m_encryptor = signer;
-        auto [user, replyRecord] = _parseKorrinUserInfo(result);
+        auto [user, replyRecord] = parseKorrinUserInfo(result);
         m_loginUserInfo = user;
         const std::optional<AboutNewEntity> record =
             result.data.contains(QStringLiteral("WL_info")) ? replyRecord : stored;
@@ -427,8 +427,8 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
                 receiver->signInOldProcess();
             }
         } else {
-            _wlInfoConfig(record ? record->settings : std::nullopt);
-            _switchBizByMtVer();
+            wlInfoConfig(record ? record->settings : std::nullopt);
+            switchBizByMtVer();
             if (user->enable2FA) {
                 LoadingOverlay::instance().dismiss();
                 if (receiver) {
@@ -444,7 +444,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
         }
     } else {
         const QVariant fixLtr = result.data.value(QStringLiteral("FixLtr"));
-        _signInError(result.message, !(fixLtr.typeId() == QMetaType::Bool && !fixLtr.toBool()));
+        signInError(result.message, !(fixLtr.typeId() == QMetaType::Bool && !fixLtr.toBool()));
     }
     if (self) {
         Q_EMIT updated();
@@ -452,7 +452,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
 }
 
 std::pair<std::optional<LoginUserInfo>, std::optional<AboutNewEntity>>
-SignInViewModel::_parseKorrinUserInfo(const BizApiRet3 &result)
+SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 {
     Session &session = Session::instance();
     UserInfo &user = session.userInfo();
@@ -495,12 +495,12 @@ SignInViewModel::_parseKorrinUserInfo(const BizApiRet3 &result)
 
 // ---- white-label settings ---------------------------------------------------------------
 
-bool SignInViewModel::_wlInfoConfig(const std::optional<WlSettings> &settings)
+bool SignInViewModel::wlInfoConfig(const std::optional<WlSettings> &settings)
 {
     return WlSettings::wlInfoConfig(settings);
 }
 
-void SignInViewModel::_useDefaultSettings()
+void SignInViewModel::useDefaultSettings()
 {
     WlSettings::useDefaultSettings();
 }
@@ -520,18 +520,18 @@ QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional
         co_return false;
     }
     if (result.ok) {
-        _wlInfoConfig(result.record.wlSettings);
+        wlInfoConfig(result.record.wlSettings);
     } else {
-        _useDefaultSettings();
+        useDefaultSettings();
     }
-    _switchBizByMtVer();
+    switchBizByMtVer();
     setProgress(signProcess ? *signProcess
                             : DoubleFit::swing(AppConfigs::instance().serverVersion > 0 ? 0.55 : 0.15));
     logProgress(QStringLiteral(" -- /v1/about/getAboutInfo --"));
     co_return true;
 }
 
-void SignInViewModel::_switchBizByMtVer()
+void SignInViewModel::switchBizByMtVer()
 {
     BusinessManager &manager = BusinessManager::instance();
     ZendraClientBiz *client = manager.client();
@@ -551,7 +551,7 @@ void SignInViewModel::_switchBizByMtVer()
 
 // ---- failures ---------------------------------------------------------------------------
 
-bool SignInViewModel::_accessPointBadResponse(const QString &host)
+bool SignInViewModel::accessPointBadResponse(const QString &host)
 {
     Session &session = Session::instance();
     const QString selected = selectedHost();
@@ -580,12 +580,12 @@ bool SignInViewModel::failureNamesAccessPoint(const QString &message) const
     return !name.isEmpty() && name != host && message.contains(name);
 }
 
-void SignInViewModel::_signInError(const QString &message, bool fixLtr)
+void SignInViewModel::signInError(const QString &message, bool fixLtr)
 {
     if (failureNamesAccessPoint(message)) {
         // A failed fastest access server: the page retries on the selected
         // host; without a retry the trader still learns why it failed.
-        setErrorShown(!_accessPointBadResponse(formHost()));
+        setErrorShown(!accessPointBadResponse(formHost()));
     }
     setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     cancelTimer();
@@ -596,7 +596,7 @@ void SignInViewModel::_signInError(const QString &message, bool fixLtr)
     resetFormHost();
 }
 
-void SignInViewModel::_signBOFail(const QString &message, bool fixLtr)
+void SignInViewModel::signBOFail(const QString &message, bool fixLtr)
 {
     signBOFailOf(m_attempt, message, fixLtr);
 }
@@ -610,7 +610,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     if (!cancelled(attempt)) {
         setErrorShown(true);
         if (failureNamesAccessPoint(message)) {
-            setErrorShown(!_accessPointBadResponse(formHost()));
+            setErrorShown(!accessPointBadResponse(formHost()));
         }
         setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     }
@@ -624,7 +624,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     Q_EMIT updated();
 }
 
-void SignInViewModel::_timesOut()
+void SignInViewModel::timesOut()
 {
     LoadingOverlay::instance().dismiss();
     Q_EMIT noticeRaised(Message::text(QStringLiteral("sign_timeout_error")), kNoticeSeconds);

@@ -189,7 +189,7 @@ public:
     QCoro::Task<> signInNew(std::function<void()> onDone, bool showLoading = false);
     QCoro::Task<> signInBO(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                            std::shared_ptr<MsgEncryptor> signer);
-    void _asyncSignInBO(std::shared_ptr<MsgEncryptor> signer);
+    void asyncSignInBO(std::shared_ptr<MsgEncryptor> signer);
     // 1 a PIN code is needed, 0 no second factor, -1 stop.
     QCoro::Task<int> getEnable2FA(bool showLoading = true);
     QCoro::Task<> sendPinCode2(std::function<void()> onSent, bool showLoading = true);
@@ -199,10 +199,10 @@ public:
 
     // ---- completion and remembered lists --------------------------------------------
     // loginValue: the back office's login data, or the trading-server reply map.
-    QCoro::Task<> _loginSucceeded(QVariantMap loginValue, std::function<void()> onDone,
-                                  std::shared_ptr<MsgEncryptor> signer, QString boToken = {},
-                                  std::optional<BizApiRet3> korrinLoginValue = std::nullopt);
-    static QList<AccessServer> _accessServerInfo(const QVariantMap &reply);
+    QCoro::Task<> loginSucceeded(QVariantMap loginValue, std::function<void()> onDone,
+                                 std::shared_ptr<MsgEncryptor> signer, QString boToken = {},
+                                 std::optional<BizApiRet3> korrinLoginValue = std::nullopt);
+    static QList<AccessServer> accessServerInfo(const QVariantMap &reply);
     void saveToAutofillHostnames(const QString &host, const QString &input = {}, bool remove = false);
     void updateAutofillHostnames(const QString &text);
     void saveToAutofillUsers(const QString &account, const QString &password, const QString &input = {},
@@ -216,13 +216,13 @@ public:
 
     // ---- internals, public for tests ------------------------------------------------
     std::pair<std::optional<LoginUserInfo>, std::optional<AboutNewEntity>>
-    _parseKorrinUserInfo(const BizApiRet3 &result);
-    void _switchBizByMtVer();
-    void _timesOut();
-    void _signInError(const QString &message, bool fixLtr = false);
-    void _signBOFail(const QString &message, bool fixLtr = false);
+    parseKorrinUserInfo(const BizApiRet3 &result);
+    void switchBizByMtVer();
+    void timesOut();
+    void signInError(const QString &message, bool fixLtr = false);
+    void signBOFail(const QString &message, bool fixLtr = false);
     // Answers whether a retry on the selected host was started.
-    static bool _accessPointBadResponse(const QString &host);
+    static bool accessPointBadResponse(const QString &host);
 
 Q_SIGNALS:
     // The view model asks its page to redraw from its values.
@@ -289,8 +289,8 @@ private:
     // The failure text names the form host while that is a fastest access
     // server, not the selected host.
     bool failureNamesAccessPoint(const QString &message) const;
-    void _useDefaultSettings();
-    bool _wlInfoConfig(const std::optional<WlSettings> &settings);
+    void useDefaultSettings();
+    bool wlInfoConfig(const std::optional<WlSettings> &settings);
     void loadRemembered();
     void storeSavedLogins();
     // Reports a failure of the attempt; a stale attempt only drops its client.

@@ -50,14 +50,14 @@ QString serverVersionName(int version)
 
 // ---- completion --------------------------------------------------------------------------
 
-QList<AccessServer> SignInViewModel::_accessServerInfo(const QVariantMap &reply)
+QList<AccessServer> SignInViewModel::accessServerInfo(const QVariantMap &reply)
 {
     return AccessServerModel::listFromJson(reply);
 }
 
-QCoro::Task<> SignInViewModel::_loginSucceeded(QVariantMap loginValue, std::function<void()> onDone,
-                                               std::shared_ptr<MsgEncryptor> signer, QString boToken,
-                                               std::optional<BizApiRet3> korrinLoginValue)
+QCoro::Task<> SignInViewModel::loginSucceeded(QVariantMap loginValue, std::function<void()> onDone,
+                                              std::shared_ptr<MsgEncryptor> signer, QString boToken,
+                                              std::optional<BizApiRet3> korrinLoginValue)
 {
     Q_UNUSED(signer)
     return loginSucceededTask(std::move(loginValue), std::move(onDone), std::move(boToken),
@@ -111,7 +111,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
             session.setIsViewOnly(viewOnly.toBool());
         }
     }
-    const QList<AccessServer> accessServers = _accessServerInfo(reply);
+    const QList<AccessServer> accessServers = accessServerInfo(reply);
 
     // Giving up puts back the login held before the attempt: the stored login
     // is untouched, and the one in memory must match it again.
@@ -136,7 +136,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
         }
         if (waits > kCompletionWaitLimit) {
             giveUp();
-            _timesOut();
+            timesOut();
             co_return;
         }
     }

@@ -171,12 +171,12 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
                 (result.success ? QStringLiteral("true") : QStringLiteral("false")) +
                 QStringLiteral(" login progress --"));
     if (!result.success) {
-        _signInError(result.message, fixLtrOf(result.data));
+        signInError(result.message, fixLtrOf(result.data));
         Q_EMIT updated();
         co_return;
     }
     PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
-    _parseKorrinUserInfo(result);
+    parseKorrinUserInfo(result);
     Session::instance().userInfo().token = tokenOf(result.data);
     if (KorrinClientAPI *held = BusinessManager::instance().api()) {
         QCoro::Task<BizApiRet3> channel = held->loginSuccessAndInitWS(result);
@@ -242,7 +242,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
             loginSucceededTask(reply.data, std::move(onDone), QString(), reply, attempt));
     } else if (Session::instance().isNewLoginProcess) {
         // The main window opens now; the back-office token follows when it comes.
-        _asyncSignInBO(signer);
+        asyncSignInBO(signer);
         AppErrorHooks::runGuarded(
             loginSucceededTask(reply.data, std::move(onDone), QString(), reply, attempt));
     } else {
@@ -300,7 +300,7 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
     }
 }
 
-void SignInViewModel::_asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
+void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
     // A copy of its own, which the task can wipe when it is done with it.
     const QString password = formPassword();

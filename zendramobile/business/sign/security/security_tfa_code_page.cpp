@@ -6,8 +6,8 @@
 #include "business/common/view_model_registry.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "core/languages/message_utils.h"
-#include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
+#include "res/window_button_styles.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -51,8 +51,7 @@ SecurityTFACodePage::~SecurityTFACodePage()
 
 ButtonStyle SecurityTFACodePage::buttonStyle() const
 {
-    return ButtonStylesDesktop::blueButtonStyle(
-        qMax(0.0, SystemUtils::getScreenWidth(this) - 2 * kSideInset));
+    return WindowButtonStyles::blueButtonStyle(qMax(0.0, SystemUtils::getScreenWidth(this) - 2 * kSideInset));
 }
 
 std::optional<QString> SecurityTFACodePage::getTitle() const

@@ -1,7 +1,7 @@
 #include "business/sign/widgets/certificate_password_widget.h"
 
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"
@@ -43,8 +43,8 @@ CertificatePasswordWidget::CertificatePasswordWidget(std::function<void(const QS
         }
     };
     m_field = new SignCommonInputField(std::move(args));
-    m_titled = new SignTitleInputWidgetDesktop(Message::text(QStringLiteral("certificate_password_tips")),
-                                               m_field, false, kTopGap);
+    m_titled = new SignTitleInputWidget(Message::text(QStringLiteral("certificate_password_tips")), m_field,
+                                        false, kTopGap);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_titled);

@@ -7,7 +7,7 @@
 
 class HoverIconWidget;
 class SignCommonInputField;
-class SignTitleInputWidgetDesktop;
+class SignTitleInputWidget;
 
 // The certificate password field of the sign-in form: titled
 // "certificate_password_tips", masked until the eye button shows it, at most
@@ -32,7 +32,7 @@ public:
 
     // The focus target of the field (the sign-in page's certPwdFocusNode).
     QWidget *focusTarget() const;
-    SignTitleInputWidgetDesktop *titledField() const { return m_titled; }
+    SignTitleInputWidget *titledField() const { return m_titled; }
     SignCommonInputField *passwordField() const { return m_field; }
     HoverIconWidget *eyeButton() const { return m_eye; }
 
@@ -42,7 +42,7 @@ private:
 
     std::function<void(const QString &)> m_onChanged;
     bool m_showPassword = false;
-    SignTitleInputWidgetDesktop *m_titled = nullptr;
+    SignTitleInputWidget *m_titled = nullptr;
     SignCommonInputField *m_field = nullptr;
     HoverIconWidget *m_eye = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/ui_utils.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
@@ -129,7 +129,7 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, const
             selectFile(guard, account, onImported, host);
         }
     };
-    DialogUtilDesktop::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
+    DialogUtil::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
 }
 
 void PFXFileImportDialogs::selectFile(QWidget *context, const QString &account, Imported onImported,

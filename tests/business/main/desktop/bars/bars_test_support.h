@@ -58,13 +58,13 @@ public:
         }
     }
     void chooseThemeAction(bool dark) override { themes << dark; }
-    SettingsPreEntityDesktop getCurrentSettingsPreEntity() const override
+    SettingsPreRecord getCurrentSettingsPreEntity() const override
     {
-        SettingsPreEntityDesktop entity;
+        SettingsPreRecord entity;
         entity.timeZone = SettingsDataManager::instance().timeZoneOrDefault();
         return entity;
     }
-    void setAccountPreference(const SettingsPreEntityDesktop &entity, std::function<void()>) override
+    void setAccountPreference(const SettingsPreRecord &entity, std::function<void()>) override
     {
         savedTimeZones << entity.timeZone.value_or(QString());
     }

@@ -164,7 +164,7 @@ private Q_SLOTS:
         cacheRecord(about);
         Frame frame(new QWidget);
         SettingsAboutWidget *view = open(frame);
-        QCOMPARE(view->_showPoweredByWidget(), shown);
+        QCOMPARE(view->showPoweredByWidget(), shown);
         QCOMPARE(view->poweredByLine() != nullptr, shown);
     }
 

@@ -17,7 +17,7 @@
 #include "business/main/ui/connection_dots_widget.h"
 #include "core/network/http_utils.h"
 #include "res/colors/status_bar_colors.h"
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/trading_client_link.h"
 #include "ui_kit/widgets/hover_color_widget.h"
@@ -206,10 +206,10 @@ private Q_SLOTS:
         dots.setState(ConnectedStatusCode::connected, false);
         QCOMPARE(dots.dotColor(0), StatusBarColors::serverDownDot());
         dots.setState(ConnectedStatusCode::connected, true);
-        QCOMPARE(dots.dotColor(2), ZDColorDesktop::primaryGreenColor());
+        QCOMPARE(dots.dotColor(2), ZDColor::primaryGreenColor());
         const QImage image = render(&dots);
         QCOMPARE(image.size(), QSize(31, 9));
-        QCOMPARE(image.pixelColor(4, 4), ZDColorDesktop::primaryGreenColor());
+        QCOMPARE(image.pixelColor(4, 4), ZDColor::primaryGreenColor());
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
@@ -236,7 +236,7 @@ private Q_SLOTS:
         ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
         Session::instance().setQuoteServerConnected(false);
         QCOMPARE(bar->quoteDots()->dotColor(1), StatusBarColors::serverDownDot());
-        QCOMPARE(bar->tradingDots()->dotColor(1), ZDColorDesktop::primaryGreenColor());
+        QCOMPARE(bar->tradingDots()->dotColor(1), ZDColor::primaryGreenColor());
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
         // Connecting again runs it again.
         ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);

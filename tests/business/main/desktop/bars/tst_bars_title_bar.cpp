@@ -607,7 +607,7 @@ private Q_SLOTS:
         click(m_bar->settingsButton());
         const QPointer<OverlayLayer> settings = m_bar->settingsOverlay();
         QVERIFY(settings);
-        m_bar->_hideSettings();
+        m_bar->hideSettings();
         click(m_bar->placeOrderButton());
         const QPointer<OverlayLayer> placeOrder = m_bar->placeOrderOverlay();
         QVERIFY(placeOrder);
@@ -625,7 +625,7 @@ private Q_SLOTS:
         AppConfigs::instance().enableDemoStatus = true;
         Session::instance().userInfo().hostType = false;
         makeBar();
-        auto *badge = qobject_cast<HostLiveOrDemoViewDesktop *>(m_bar->badge());
+        auto *badge = qobject_cast<HostLiveOrDemoView *>(m_bar->badge());
         QVERIFY(badge);
         QCOMPARE(badge->size(), QSize(52, 18));
         QCOMPARE(badge->text(), QStringLiteral("Demo"));

@@ -21,7 +21,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QFETCH(bool, forced);
         const QString host = m_sim->host();
         QCOMPARE(navigator()->depth(), 1);
-        auto *signInPage = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *signInPage = qobject_cast<SignInPage *>(navigator()->currentPage());
         QVERIFY(signInPage);
         // The chart's tab from an earlier session on this host.
         SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(host), {kSymbol});
@@ -170,7 +170,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!goneWithLogOut, 10000);
         QCOMPARE(navigator()->depth(), 1);
-        QVERIFY(qobject_cast<SignInPageDesktop *>(navigator()->currentPage()));
+        QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QVERIFY(navigator()->currentPage()->isVisible());
         QVERIFY(!BusinessManager::instance().client());
         QVERIFY(!GlobalDataManager::instance().mainDataManager());

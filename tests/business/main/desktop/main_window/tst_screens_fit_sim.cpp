@@ -30,7 +30,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
@@ -92,7 +92,7 @@ class TestScreensFitSim : public QObject
 
     bool signIn(const QString &account)
     {
-        auto *page = qobject_cast<SignInPageDesktop *>(navigator()->currentPage());
+        auto *page = qobject_cast<SignInPage *>(navigator()->currentPage());
         if (!page) {
             return false;
         }

@@ -7,7 +7,7 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 
 #include <QFrame>
@@ -27,7 +27,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -40,7 +40,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     Session::instance().setDefaultAccountInfo(nullptr);
     {
-        AccountListPageDesktop page([] {});
+        AccountListPage page([] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -53,7 +53,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     }
     Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPageDesktop page([] {});
+        AccountListPage page([] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     Session::instance().setDefaultAccountInfo(nullptr);

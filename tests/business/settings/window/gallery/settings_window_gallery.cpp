@@ -14,7 +14,7 @@
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 
 #include <QTest>
@@ -47,7 +47,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -68,7 +68,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPageDesktop(item, &host, &host);
+        auto *page = new SettingsPage(item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();

@@ -17,7 +17,7 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -90,12 +90,12 @@ public:
     // The message of the alert box open now, or an empty text.
     static QString alertText()
     {
-        MovableAlertBox *box = DialogUtilDesktop::lastShownAlert();
+        MovableAlertBox *box = DialogUtil::lastShownAlert();
         return box && box->isOpen() ? box->message() : QString();
     }
     static void closeAlert()
     {
-        if (MovableAlertBox *box = DialogUtilDesktop::lastShownAlert()) {
+        if (MovableAlertBox *box = DialogUtil::lastShownAlert()) {
             box->confirm();
         }
         settle();

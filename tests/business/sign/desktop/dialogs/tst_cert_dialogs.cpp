@@ -11,7 +11,7 @@
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/sign/widgets/certificate_password_widget.h"
 #include "business/sign/widgets/pfx_file_import_dialogs.h"
 #include "core/languages/input_tip_utils.h"
@@ -247,7 +247,7 @@ private Q_SLOTS:
             m_host);
         Frame::settle();
         QCOMPARE(Frame::alertText(), text("certificate_verify_title"));
-        QCOMPARE(DialogUtilDesktop::lastShownAlert()->iconPath(), DesktopImages::alertAskIcon());
+        QCOMPARE(DialogUtil::lastShownAlert()->iconPath(), DesktopImages::alertAskIcon());
         Frame::closeAlert(); // yes
         QPointer<CertificateCheckDialog> dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         // Refused: the server's hint; the dialog stays.
         confirmWith(transferDialog, transfer);
         QTRY_COMPARE_WITH_TIMEOUT(Frame::alertText(), QStringLiteral("<b>No copy</b> kept."), 10000);
-        QCOMPARE(DialogUtilDesktop::lastShownAlert()->messageLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(DialogUtil::lastShownAlert()->messageLabel()->textFormat(), Qt::PlainText);
         Frame::closeAlert();
         // The verifier first, then what terminals of the older kind sent.
         QCOMPARE(digests, QStringList({PfxTransferBox::verifier(transfer, kAccount),

@@ -6,9 +6,9 @@
 #include "app/global.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_page.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
 #include "business/sign/desktop/sign_text_link.h"
@@ -42,7 +42,7 @@ class TestForgotPassword : public QObject
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
     ManualClock *m_clock = nullptr;
-    QPointer<ForgetPasswordPageDesktop> m_page;
+    QPointer<ForgetPasswordPage> m_page;
     QList<QUrl> m_opened;
     int m_resetCalls = 0;
 
@@ -57,7 +57,7 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPageDesktop(form);
+        m_page = new ForgetPasswordPage(form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->viewModel()->form(), (ForgetPwd{kAccount, m_sim->host()}));
         QVERIFY(ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
         QVERIFY(m_page->resetButton()->isEnabled());
-        QCOMPARE(m_page->resetButton()->width(), ForgetPasswordPageDesktop::kFormWidth);
+        QCOMPARE(m_page->resetButton()->width(), ForgetPasswordPage::kFormWidth);
         QVERIFY(!m_page->errorLine()->isVisible());
         delete m_page;
         QVERIFY(!ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
@@ -142,9 +142,9 @@ private Q_SLOTS:
         type(m_page->hostField(), QStringLiteral("Demo.Host:443/x y"));
         QCOMPARE(m_page->hostField()->text(), QStringLiteral("Demo.Host:443/xy"));
         type(m_page->loginField(), QString(60, QLatin1Char('9')));
-        QCOMPARE(m_page->loginField()->text().size(), ForgetPasswordPageDesktop::kLoginMaxLength);
+        QCOMPARE(m_page->loginField()->text().size(), ForgetPasswordPage::kLoginMaxLength);
         type(m_page->hostField(), QString(80, QLatin1Char('h')));
-        QCOMPARE(m_page->hostField()->text().size(), ForgetPasswordPageDesktop::kHostMaxLength);
+        QCOMPARE(m_page->hostField()->text().size(), ForgetPasswordPage::kHostMaxLength);
         QVERIFY(m_page->resetButton()->isEnabled());
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
             10000);
         QCOMPARE(m_resetCalls, 1);
         QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
-        m_clock->advance(ForgetPasswordPageDesktop::kCloseAfterSuccessMs - 1);
+        m_clock->advance(ForgetPasswordPage::kCloseAfterSuccessMs - 1);
         Frame::settle();
         QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
         m_clock->advance(1);

@@ -21,7 +21,7 @@
 #include "business/settings/ui/settings_about_widget.h"
 #include "core/storage/preference_keys.h"
 #include "res/app_fonts.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/widgets/shared_views.h"
 
@@ -112,7 +112,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     package.buildNumber = QStringLiteral("87");
     AppUtils::instance().updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -160,22 +160,22 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     enter(window.title->settingsButton());
     enter(window.title->settingsMenu()->rowView(TopTitleBarWidget::kLanguageRow));
     save(window.navigator.get(), folder + QStringLiteral("/bars_settings_menu") + suffix);
-    window.title->_hideSettings();
+    window.title->hideSettings();
 
     // The theme sub-menu.
-    window.title->_openSettings();
+    window.title->openSettings();
     enter(window.title->settingsMenu()->rowView(TopTitleBarWidget::kThemeRow));
     save(window.navigator.get(), folder + QStringLiteral("/bars_theme_menu") + suffix);
-    window.title->_hideSettings();
+    window.title->hideSettings();
 
     // The place-order menu, the lock highlighted, reconnecting dots.
-    window.title->_placeOrder();
+    window.title->togglePlaceOrder();
     enter(window.title->placeOrderMenu()->rowViews().first());
     window.title->lockClicked();
     ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
     Session::instance().setQuoteServerConnected(false);
     save(window.navigator.get(), folder + QStringLiteral("/bars_place_order_menu") + suffix);
-    window.title->_hidePlaceOrder();
+    window.title->hidePlaceOrder();
     ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
 
     // The access-server list above the status bar.

@@ -11,7 +11,7 @@
 #include "app/global/app_utils.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_page.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
 #include "business/sign/security/custom_code_input_widget.h"
 #include "business/sign/security/security_tfa_code_page.h"
@@ -19,7 +19,7 @@
 #include "core/storage/session.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -39,7 +39,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtilsDesktop::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
@@ -76,7 +76,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Gallery::settle();
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
-    auto *forgot = new ForgetPasswordPageDesktop(
+    auto *forgot = new ForgetPasswordPage(
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);

@@ -12,7 +12,7 @@ class ToastDesktopWidget;
 // The stack of trade messages in the top end corner of the main window,
 // newest on top. It goes by itself 6 s after the last message was added;
 // each message has a close icon and the "don't show again" link.
-class ToastUtilsDesktop
+class ToastUtils
 {
 public:
     static constexpr int hideAfterMs = 6'000;

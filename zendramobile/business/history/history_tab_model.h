@@ -31,7 +31,7 @@ struct HistoryCellRow
 // The History tab's table: columns, widths, cells, the selected range label,
 // the symbol last picked and the dates of the date inputs (in the trading
 // server's clock). Registered under "_historyPageDataManager".
-class HistoryPageModelDesktop : public MsgHistoryDataManager
+class HistoryTabModel : public MsgHistoryDataManager
 {
     Q_OBJECT
 public:

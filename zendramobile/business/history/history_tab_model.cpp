@@ -1,4 +1,4 @@
-#include "business/history/history_page_model_desktop.h"
+#include "business/history/history_tab_model.h"
 
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
@@ -58,7 +58,7 @@ bool isTradeSide(HistoryOrderSide side)
 
 } // namespace
 
-void HistoryPageModelDesktop::setupTitles(bool tradeByLot)
+void HistoryTabModel::setupTitles(bool tradeByLot)
 {
     m_columns = {T::ticket, T::openTime, T::side};
     if (tradeByLot) {
@@ -81,7 +81,7 @@ void HistoryPageModelDesktop::setupTitles(bool tradeByLot)
     calTableWidth();
 }
 
-void HistoryPageModelDesktop::setupDate(DateRangeType range, const QDateTime &now, int serverOffsetMinutes)
+void HistoryTabModel::setupDate(DateRangeType range, const QDateTime &now, int serverOffsetMinutes)
 {
     const QDateTime today(now.date(), QTime(0, 0, 0));
     const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
@@ -112,12 +112,12 @@ void HistoryPageModelDesktop::setupDate(DateRangeType range, const QDateTime &no
     endDate = DateRanges::toServerClock(endOfToday, serverOffsetMinutes);
 }
 
-bool HistoryPageModelDesktop::selectTimeCustom() const
+bool HistoryTabModel::selectTimeCustom() const
 {
     return rangeLabel == DateRanges::labelKey(DateRangeType::custom);
 }
 
-void HistoryPageModelDesktop::calTableWidth()
+void HistoryTabModel::calTableWidth()
 {
     m_tableWidth = 0;
     for (double width : std::as_const(m_columnWidths)) {
@@ -125,12 +125,12 @@ void HistoryPageModelDesktop::calTableWidth()
     }
 }
 
-void HistoryPageModelDesktop::clearValues()
+void HistoryTabModel::clearValues()
 {
     m_cells.clear();
 }
 
-void HistoryPageModelDesktop::clear()
+void HistoryTabModel::clear()
 {
     clearValues();
     m_columnWidths.clear();
@@ -141,7 +141,7 @@ void HistoryPageModelDesktop::clear()
     MsgHistoryDataManager::clear();
 }
 
-QColor HistoryPageModelDesktop::plColor(double value, bool dark)
+QColor HistoryTabModel::plColor(double value, bool dark)
 {
     if (value > 0) {
         return BookColors::amountAbove();
@@ -152,7 +152,7 @@ QColor HistoryPageModelDesktop::plColor(double value, bool dark)
     return BookColors::amountBelow();
 }
 
-SlTpParts HistoryPageModelDesktop::slTpParts(const MessageHistoryModel &row, bool mtServer)
+SlTpParts HistoryTabModel::slTpParts(const MessageHistoryModel &row, bool mtServer)
 {
     SlTpParts parts;
     parts.sl = level(row.sl, row.digits);
@@ -189,8 +189,8 @@ SlTpParts HistoryPageModelDesktop::slTpParts(const MessageHistoryModel &row, boo
     return parts;
 }
 
-BookRow HistoryPageModelDesktop::tradeCells(const MessageHistoryModel &row, const CellContext &context,
-                                            SlTpParts &slTp) const
+BookRow HistoryTabModel::tradeCells(const MessageHistoryModel &row, const CellContext &context,
+                                    SlTpParts &slTp) const
 {
     slTp = slTpParts(row, context.mtServer);
     const std::optional<int> digits = row.digits;
@@ -247,7 +247,7 @@ BookRow HistoryPageModelDesktop::tradeCells(const MessageHistoryModel &row, cons
     return cells;
 }
 
-QString HistoryPageModelDesktop::lotsOf(const QString &quantity, const QString &symbol) const
+QString HistoryTabModel::lotsOf(const QString &quantity, const QString &symbol) const
 {
     const double number = NumberUtil::parseToDouble(quantity).value_or(0);
     const BusinessManager *manager = BusinessManager::existing();
@@ -262,8 +262,8 @@ QString HistoryPageModelDesktop::lotsOf(const QString &quantity, const QString &
     return text;
 }
 
-BookRow HistoryPageModelDesktop::otherDealCells(const MessageHistoryModel &row, const CellContext &context,
-                                                double &commentWidth)
+BookRow HistoryTabModel::otherDealCells(const MessageHistoryModel &row, const CellContext &context,
+                                        double &commentWidth)
 {
     const bool dividend = row.side == HistoryOrderSide::dividend;
     const QString quantity =
@@ -305,8 +305,8 @@ BookRow HistoryPageModelDesktop::otherDealCells(const MessageHistoryModel &row, 
     return cells;
 }
 
-BookRow HistoryPageModelDesktop::movementCells(const HistoryDepositWithdrawModel &row,
-                                               const CellContext &context, double &commentWidth)
+BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, const CellContext &context,
+                                       double &commentWidth)
 {
     const std::optional<Dividend> &dividend = row.dividend;
     // The lots editor's decimals of the dividend's symbol; they hold for the
@@ -361,7 +361,7 @@ BookRow HistoryPageModelDesktop::movementCells(const HistoryDepositWithdrawModel
     return cells;
 }
 
-void HistoryPageModelDesktop::setHistoryValue(const QList<HistoryRow> &rows, const CellContext &context)
+void HistoryTabModel::setHistoryValue(const QList<HistoryRow> &rows, const CellContext &context)
 {
     clearValues();
     m_lotsDecimals.reset();

@@ -5,7 +5,7 @@
 // The account preference record the desktop terminal reads, builds and saves:
 // the 9 shared keys plus 12 desktop keys, written in the order the back office
 // has always received them (shared keys, desktop keys, "price_alert" last).
-class SettingsPreEntityDesktop : public SettingsPreEntity
+class SettingsPreRecord : public SettingsPreEntity
 {
 public:
     Field numberDays;            // "number_days"
@@ -22,19 +22,19 @@ public:
     Field showSummaryHeader;     // "showSummaryHeader"
 
     // As SettingsPreEntity::fromJson, over all 21 keys.
-    static SettingsPreEntityDesktop fromJson(const QVariantMap &json);
+    static SettingsPreRecord fromJson(const QVariantMap &json);
 
     // The record a new account starts from. Reads the account's one-click
     // switch and the white-label default language when called; "price_alert"
     // stays unset.
-    static SettingsPreEntityDesktop getDefaultEntity();
+    static SettingsPreRecord getDefaultEntity();
 
     // Registers both record types with JsonConvert under "SettingsPreEntity"
-    // and "SettingsPreEntityDesktop"; called once at start-up.
+    // and "SettingsPreRecord"; called once at start-up.
     static void registerJsonConverters();
 
     Members members() const;
     QByteArray toJson() const;
 
-    bool operator==(const SettingsPreEntityDesktop &) const = default;
+    bool operator==(const SettingsPreRecord &) const = default;
 };

@@ -10,12 +10,12 @@ class SignCommonInputField;
 // the input below it after topGap (5 on the sign-in page and in the
 // certificate forms, 10 on the forgot-password page). In error the title is
 // red 16.
-class SignTitleInputWidgetDesktop : public QWidget
+class SignTitleInputWidget : public QWidget
 {
     Q_OBJECT
 public:
-    SignTitleInputWidgetDesktop(const QString &title, SignCommonInputField *inputField, bool isError,
-                                int topGap, QWidget *parent = nullptr);
+    SignTitleInputWidget(const QString &title, SignCommonInputField *inputField, bool isError, int topGap,
+                         QWidget *parent = nullptr);
 
     SignCommonInputField *inputField() const { return m_field; }
     QLabel *titleLabel() const { return m_title; }

@@ -11,7 +11,7 @@
 class MovableAlertBox;
 class QWidget;
 
-// Named arguments of DialogUtilDesktop::showMovableAlertInfoDialog.
+// Named arguments of DialogUtil::showMovableAlertInfoDialog.
 struct MovableAlertArgs
 {
     // Default: the warning icon for one button, the question icon for two.
@@ -31,7 +31,7 @@ struct MovableAlertArgs
 };
 
 // The shared dialogs of the desktop layout.
-class DialogUtilDesktop
+class DialogUtil
 {
 public:
     static constexpr double kBoxHeight = 118;

@@ -1,4 +1,4 @@
-#include "business/common/settings_data/settings_pre_entity_desktop.h"
+#include "business/common/settings_data/settings_pre_record.h"
 
 #include "app/global/app_configs.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-using Entity = SettingsPreEntityDesktop;
+using Entity = SettingsPreRecord;
 using Entry = SettingsPreFields::Entry<Entity>;
 
 constexpr std::array<Entry, 21> kFields{{
@@ -38,12 +38,12 @@ constexpr std::array<Entry, 21> kFields{{
 
 } // namespace
 
-SettingsPreEntityDesktop SettingsPreEntityDesktop::fromJson(const QVariantMap &json)
+SettingsPreRecord SettingsPreRecord::fromJson(const QVariantMap &json)
 {
     return SettingsPreFields::read<Entity>(kFields, json);
 }
 
-SettingsPreEntityDesktop SettingsPreEntityDesktop::getDefaultEntity()
+SettingsPreRecord SettingsPreRecord::getDefaultEntity()
 {
     Entity entity;
     entity.orderRefresh = QStringLiteral("1");
@@ -70,21 +70,21 @@ SettingsPreEntityDesktop SettingsPreEntityDesktop::getDefaultEntity()
     return entity;
 }
 
-void SettingsPreEntityDesktop::registerJsonConverters()
+void SettingsPreRecord::registerJsonConverters()
 {
     JsonConvert &convert = JsonConvert::instance();
     convert.registerConverter<SettingsPreEntity>(QStringLiteral("SettingsPreEntity"),
                                                  &SettingsPreEntity::fromJson);
-    convert.registerConverter<SettingsPreEntityDesktop>(QStringLiteral("SettingsPreEntityDesktop"),
-                                                        &SettingsPreEntityDesktop::fromJson);
+    convert.registerConverter<SettingsPreRecord>(QStringLiteral("SettingsPreEntityDesktop"),
+                                                 &SettingsPreRecord::fromJson);
 }
 
-SettingsPreEntity::Members SettingsPreEntityDesktop::members() const
+SettingsPreEntity::Members SettingsPreRecord::members() const
 {
     return SettingsPreFields::members<Entity>(kFields, *this);
 }
 
-QByteArray SettingsPreEntityDesktop::toJson() const
+QByteArray SettingsPreRecord::toJson() const
 {
     return SettingsPreFields::write<Entity>(kFields, *this);
 }

@@ -1,4 +1,4 @@
-#include "business/sign/desktop/sign_in_page_desktop.h"
+#include "business/sign/desktop/sign_in_page.h"
 
 #include "app/first_route_page.h"
 #include "app/global/app_configs.h"
@@ -8,7 +8,7 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "business/sign/desktop/sign_autofill_list.h"
 #include "business/sign/desktop/sign_error_info_widget.h"
@@ -27,11 +27,11 @@
 #include "core/utils/log_utils.h"
 #include "res/app_fonts.h"
 #include "res/asset_image.h"
-#include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "res/text_styles_desktop.h"
-#include "res/zd_color_desktop.h"
+#include "res/window_button_styles.h"
+#include "res/window_text_styles.h"
+#include "res/zd_color.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/system_utils.h"
@@ -68,12 +68,12 @@ QString versionText()
 
 TextStyle linkStyle()
 {
-    return TextStylesDesktop::colorTextStyle(CurrentTheme::data().colorScheme.primary, 14);
+    return WindowTextStyles::colorTextStyle(CurrentTheme::data().colorScheme.primary, 14);
 }
 
 } // namespace
 
-SignInPageDesktop::SignInPageDesktop(bool userPwdChanged, QWidget *parent)
+SignInPage::SignInPage(bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_userPwdChanged(userPwdChanged)
 {
@@ -90,20 +90,20 @@ SignInPageDesktop::SignInPageDesktop(bool userPwdChanged, QWidget *parent)
     }
 
     SignInViewModel *viewModel = m_signViewModel.get();
-    connect(viewModel, &SignInViewModel::updated, this, &SignInPageDesktop::refresh);
-    connect(viewModel, &SignInViewModel::progressChanged, this, &SignInPageDesktop::refresh);
-    connect(viewModel, &SignInViewModel::hasCertificateChanged, this, &SignInPageDesktop::refresh);
-    connect(viewModel, &SignInViewModel::rememberPasswordChanged, this, &SignInPageDesktop::refresh);
-    connect(viewModel, &SignInViewModel::loginSuggestionsChanged, this, &SignInPageDesktop::refreshLists);
-    connect(viewModel, &SignInViewModel::hostSuggestionsChanged, this, &SignInPageDesktop::refreshLists);
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignInPageDesktop::restyle);
-    connect(&Message::instance(), &Message::languageChanged, this, &SignInPageDesktop::retranslate);
+    connect(viewModel, &SignInViewModel::updated, this, &SignInPage::refresh);
+    connect(viewModel, &SignInViewModel::progressChanged, this, &SignInPage::refresh);
+    connect(viewModel, &SignInViewModel::hasCertificateChanged, this, &SignInPage::refresh);
+    connect(viewModel, &SignInViewModel::rememberPasswordChanged, this, &SignInPage::refresh);
+    connect(viewModel, &SignInViewModel::loginSuggestionsChanged, this, &SignInPage::refreshLists);
+    connect(viewModel, &SignInViewModel::hostSuggestionsChanged, this, &SignInPage::refreshLists);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignInPage::restyle);
+    connect(&Message::instance(), &Message::languageChanged, this, &SignInPage::retranslate);
     retranslate();
     restyle();
     refresh();
 }
 
-SignInPageDesktop::~SignInPageDesktop()
+SignInPage::~SignInPage()
 {
     qApp->removeEventFilter(this);
     m_steps.reset();
@@ -116,14 +116,14 @@ SignInPageDesktop::~SignInPageDesktop()
     }
 }
 
-void SignInPageDesktop::registerAsFirstPage()
+void SignInPage::registerAsFirstPage()
 {
-    FirstRoutePage::registerPage(&SignInPageDesktop::make, &SignInViewModel::refreshTagged);
+    FirstRoutePage::registerPage(&SignInPage::make, &SignInViewModel::refreshTagged);
 }
 
-QWidget *SignInPageDesktop::make(const SignInPageArgs &args)
+QWidget *SignInPage::make(const SignInPageArgs &args)
 {
-    auto *page = new SignInPageDesktop(args.userPwdChanged);
+    auto *page = new SignInPage(args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signTagValue) {
         args.signTagValue(page->signViewModelInstanceTag());
@@ -133,7 +133,7 @@ QWidget *SignInPageDesktop::make(const SignInPageArgs &args)
 
 // ---- building ---------------------------------------------------------------------------
 
-void SignInPageDesktop::build()
+void SignInPage::build()
 {
     m_keyboardInputModel = new SignKeyboardInputModel(this);
     m_rootLayout = new QVBoxLayout(this);
@@ -156,7 +156,7 @@ void SignInPageDesktop::build()
     m_topBar = new SignTopBar(m_formContent);
     column->addWidget(m_topBar);
     column->addSpacing(kTopGap);
-    const QPointer<SignInPageDesktop> guard(this);
+    const QPointer<SignInPage> guard(this);
     m_header = new SignHeaderWidget(
         [guard] {
             if (guard) {
@@ -214,7 +214,7 @@ void SignInPageDesktop::build()
     applyTabOrder();
 }
 
-void SignInPageDesktop::applyTabOrder()
+void SignInPage::applyTabOrder()
 {
     // Down the form: login, password and its eye, host, the certificate's
     // password while it shows, Sign In.
@@ -228,7 +228,7 @@ void SignInPageDesktop::applyTabOrder()
     }
 }
 
-QWidget *SignInPageDesktop::getContent()
+QWidget *SignInPage::getContent()
 {
     m_formBox = new QWidget(m_formContent);
     m_formBox->setObjectName(QStringLiteral("signInForm"));
@@ -243,7 +243,7 @@ QWidget *SignInPageDesktop::getContent()
     auto *form = new QVBoxLayout(m_formBox);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
-    const QPointer<SignInPageDesktop> guard(this);
+    const QPointer<SignInPage> guard(this);
 
     m_title = SignViews::plainLabel(QString(), TextStyle(), m_formBox);
     m_title->setAlignment(Qt::AlignCenter);
@@ -265,7 +265,7 @@ QWidget *SignInPageDesktop::getContent()
     };
     m_nameField = new SignCommonInputField(std::move(name));
     m_nameField->setObjectName(QStringLiteral("signInAccountField"));
-    m_nameTitled = new SignTitleInputWidgetDesktop(QString(), m_nameField, false, kFieldTopGap, m_formBox);
+    m_nameTitled = new SignTitleInputWidget(QString(), m_nameField, false, kFieldTopGap, m_formBox);
     form->addWidget(m_nameTitled);
     form->addSpacing(kFieldGap);
 
@@ -274,7 +274,7 @@ QWidget *SignInPageDesktop::getContent()
     m_eye->setCursor(Qt::PointingHandCursor);
     m_eye->setOnTap([guard] {
         if (guard) {
-            guard->_showPassword();
+            guard->showPassword();
         }
     });
     auto *eyeLayout = new QHBoxLayout(m_eye);
@@ -297,7 +297,7 @@ QWidget *SignInPageDesktop::getContent()
     };
     m_pwdField = new SignCommonInputField(std::move(pwd));
     m_pwdField->setObjectName(QStringLiteral("signInPasswordField"));
-    m_pwdTitled = new SignTitleInputWidgetDesktop(QString(), m_pwdField, false, kFieldTopGap, m_formBox);
+    m_pwdTitled = new SignTitleInputWidget(QString(), m_pwdField, false, kFieldTopGap, m_formBox);
     form->addWidget(m_pwdTitled);
     form->addSpacing(kFieldGap);
 
@@ -314,7 +314,7 @@ QWidget *SignInPageDesktop::getContent()
     };
     m_hostField = new SignCommonInputField(std::move(host));
     m_hostField->setObjectName(QStringLiteral("signInHostField"));
-    m_hostTitled = new SignTitleInputWidgetDesktop(QString(), m_hostField, false, kFieldTopGap, m_formBox);
+    m_hostTitled = new SignTitleInputWidget(QString(), m_hostField, false, kFieldTopGap, m_formBox);
     form->addWidget(m_hostTitled);
     form->addSpacing(kSmallGap);
 
@@ -338,7 +338,7 @@ QWidget *SignInPageDesktop::getContent()
     form->addSpacerItem(m_buttonGap);
 
     m_signInButton =
-        new SignPrimaryButton(QString(), ButtonStylesDesktop::blueButtonStyle(kFormWidth), m_formBox);
+        new SignPrimaryButton(QString(), WindowButtonStyles::blueButtonStyle(kFormWidth), m_formBox);
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
     connect(m_signInButton, &QPushButton::clicked, this, [guard] {
         if (guard) {
@@ -356,7 +356,7 @@ QWidget *SignInPageDesktop::getContent()
         QString(), TextStyle(),
         [guard] {
             if (guard) {
-                guard->_forgetPassword();
+                guard->forgetPassword();
             }
         },
         m_linksRow);
@@ -364,7 +364,7 @@ QWidget *SignInPageDesktop::getContent()
         QString(), TextStyle(),
         [guard] {
             if (guard) {
-                guard->_importCertificate();
+                guard->importCertificate();
             }
         },
         m_linksRow);
@@ -382,13 +382,13 @@ QWidget *SignInPageDesktop::getContent()
     m_version = SignViews::plainLabel(QString(), TextStyle(), m_formBox);
     m_version->setAlignment(Qt::AlignCenter);
     form->addWidget(m_version);
-    m_poweredBy = _poweredByWidget();
+    m_poweredBy = poweredByWidget();
     form->addWidget(m_poweredBy, 0, Qt::AlignHCenter);
     form->addSpacing(kSmallGap);
     return m_formBox;
 }
 
-QWidget *SignInPageDesktop::_poweredByWidget()
+QWidget *SignInPage::poweredByWidget()
 {
     auto *line = new QWidget(m_formBox);
     line->setObjectName(QStringLiteral("signInPoweredBy"));
@@ -411,41 +411,41 @@ QWidget *SignInPageDesktop::_poweredByWidget()
 
 // ---- showing the view model ---------------------------------------------------------------
 
-QWidget *SignInPageDesktop::formView() const
+QWidget *SignInPage::formView() const
 {
     return m_formScroll;
 }
 
-bool SignInPageDesktop::loadingShown() const
+bool SignInPage::loadingShown() const
 {
     return m_loading != nullptr;
 }
 
-QColor SignInPageDesktop::bodyColor() const
+QColor SignInPage::bodyColor() const
 {
     if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
         return Qt::transparent;
     }
-    return loadingShown() ? ZDColorDesktop::loadingBackgroundColor() : CurrentTheme::data().scaffoldColor;
+    return loadingShown() ? ZDColor::loadingBackgroundColor() : CurrentTheme::data().scaffoldColor;
 }
 
-int SignInPageDesktop::gapAboveSignInButton() const
+int SignInPage::gapAboveSignInButton() const
 {
     return m_buttonGap->sizeHint().height();
 }
 
-int SignInPageDesktop::formWidth() const
+int SignInPage::formWidth() const
 {
     return m_formBox->width() > 0 ? m_formBox->width() : kFormWidth;
 }
 
-int SignInPageDesktop::errorLineHeight() const
+int SignInPage::errorLineHeight() const
 {
     return m_errorLine->hasHeightForWidth() ? m_errorLine->heightForWidth(formWidth())
                                             : m_errorLine->sizeHint().height();
 }
 
-void SignInPageDesktop::refresh()
+void SignInPage::refresh()
 {
     SignInViewModel *viewModel = m_signViewModel.get();
     if (!viewModel) {
@@ -454,7 +454,7 @@ void SignInPageDesktop::refresh()
     const bool loading = viewModel->loadingVisible() && viewModel->isLoggingIn() &&
                          !viewModel->errorShown() && !viewModel->interrupted();
     if (loading && !m_loading) {
-        const QPointer<SignInPageDesktop> guard(this);
+        const QPointer<SignInPage> guard(this);
         m_loading = new SignLoadingWidget(
             viewModel->aboutViewModel(), viewModel->progress(),
             [guard] {
@@ -542,7 +542,7 @@ void SignInPageDesktop::refresh()
     update();
 }
 
-void SignInPageDesktop::refreshLists()
+void SignInPage::refreshLists()
 {
     SignInViewModel *viewModel = m_signViewModel.get();
     if (!viewModel) {
@@ -567,7 +567,7 @@ void SignInPageDesktop::refreshLists()
     placeLists();
 }
 
-void SignInPageDesktop::placeLists()
+void SignInPage::placeLists()
 {
     if (m_formContent->layout()) {
         m_formContent->layout()->activate();
@@ -587,7 +587,7 @@ void SignInPageDesktop::placeLists()
     place(m_hostList, m_hostField, SignAutofillList::kHostReserve);
 }
 
-void SignInPageDesktop::retranslate()
+void SignInPage::retranslate()
 {
     const WhiteLabelConfigs &configs = AppConfigs::instance().whiteLabelConfigs;
     m_title->setText(Message::text(QStringLiteral("sign_into_wl"),
@@ -621,7 +621,7 @@ void SignInPageDesktop::retranslate()
     placeLists();
 }
 
-void SignInPageDesktop::restyle()
+void SignInPage::restyle()
 {
     const ThemeData &theme = CurrentTheme::data();
     QPalette palette = m_formBox->palette();
@@ -629,10 +629,10 @@ void SignInPageDesktop::restyle()
     m_formBox->setPalette(palette);
     m_formBox->setAutoFillBackground(AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage());
     SignViews::applyStyle(m_title, SignViews::primaryRole(theme.textTheme.headlineSmall));
-    m_signInButton->setButtonStyle(ButtonStylesDesktop::blueButtonStyle(kFormWidth));
+    m_signInButton->setButtonStyle(WindowButtonStyles::blueButtonStyle(kFormWidth));
     m_forgotLink->setStyle(linkStyle());
     m_reImportLink->setStyle(linkStyle());
-    const TextStyle small = TextStylesDesktop::colorTextStyle(ZDColorDesktop::copyrightColor(), 12);
+    const TextStyle small = WindowTextStyles::colorTextStyle(ZDColor::copyrightColor(), 12);
     SignViews::applyStyle(m_version, small);
     if (auto *text = m_poweredBy->findChild<QLabel *>(QStringLiteral("poweredByText"))) {
         SignViews::applyStyle(text, small);
@@ -645,7 +645,7 @@ void SignInPageDesktop::restyle()
 
 // ---- actions -------------------------------------------------------------------------------
 
-void SignInPageDesktop::judgeButtonCanClick()
+void SignInPage::judgeButtonCanClick()
 {
     const bool enabled = !judgeTextFieldExitNull();
     if (m_signViewModel->loginEnabled() != enabled) {
@@ -654,15 +654,15 @@ void SignInPageDesktop::judgeButtonCanClick()
     Q_EMIT m_signViewModel->updated();
 }
 
-void SignInPageDesktop::toBeContinued()
+void SignInPage::toBeContinued()
 {
     m_signViewModel->setLoadingVisible(true);
     startLogin();
 }
 
-QCoro::Task<bool> SignInPageDesktop::login()
+QCoro::Task<bool> SignInPage::login()
 {
-    const QPointer<SignInPageDesktop> self(this);
+    const QPointer<SignInPage> self(this);
     const std::shared_ptr<SignInViewModel> viewModel = m_signViewModel;
     co_await SignInPageMixed::login();
     if (!self) {
@@ -701,7 +701,7 @@ QCoro::Task<bool> SignInPageDesktop::login()
     co_return true;
 }
 
-void SignInPageDesktop::cancel()
+void SignInPage::cancel()
 {
     SignInViewModel *viewModel = m_signViewModel.get();
     viewModel->setLoadingVisible(false);
@@ -710,22 +710,22 @@ void SignInPageDesktop::cancel()
     Q_EMIT viewModel->updated();
 }
 
-void SignInPageDesktop::_showPassword()
+void SignInPage::showPassword()
 {
     m_signViewModel->setShowPassword(!m_signViewModel->showPassword());
     Q_EMIT m_signViewModel->updated();
 }
 
-void SignInPageDesktop::_forgetPassword()
+void SignInPage::forgetPassword()
 {
     if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(*m_signEntity.signIn)) {
         RouteUtils::pushNewPage(this, page);
     }
 }
 
-void SignInPageDesktop::_importCertificate()
+void SignInPage::importCertificate()
 {
-    const QPointer<SignInPageDesktop> guard(this);
+    const QPointer<SignInPage> guard(this);
     SignInPageRoutes::selectCertificateFile(
         this, m_signViewModel->formAccount(),
         [guard](bool imported) {
@@ -736,7 +736,7 @@ void SignInPageDesktop::_importCertificate()
         SignInViewModel::selectedHost());
 }
 
-void SignInPageDesktop::onLanguageChanged()
+void SignInPage::onLanguageChanged()
 {
     if (m_signViewModel->errorShown() && m_userPwdChanged) {
         m_signViewModel->setErrorMessage({Message::text(QStringLiteral("user_pwd_changed")), std::nullopt});
@@ -747,7 +747,7 @@ void SignInPageDesktop::onLanguageChanged()
     Q_EMIT m_signViewModel->updated();
 }
 
-void SignInPageDesktop::pushCodePage(std::function<void(bool)> onResult)
+void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
     QWidget *page =
         SignInPageRoutes::makeCodePage(onResult, m_signViewModel->formAccount(), m_signViewModel->formHost());
@@ -761,11 +761,11 @@ void SignInPageDesktop::pushCodePage(std::function<void(bool)> onResult)
     RouteUtils::pushNewPage(this, page);
 }
 
-void SignInPageDesktop::replaceWithMainPage()
+void SignInPage::replaceWithMainPage()
 {
     QWidget *mainPage = SignInPageRoutes::makeMainPage();
     if (!mainPage) {
-        Log::e(QStringLiteral("SignInPageDesktop: no main page is registered"));
+        Log::e(QStringLiteral("SignInPage: no main page is registered"));
         return;
     }
     if (!PageNavigator::of(this)) {
@@ -777,13 +777,13 @@ void SignInPageDesktop::replaceWithMainPage()
 
 // ---- events ----------------------------------------------------------------------------------
 
-bool SignInPageDesktop::anyFieldFocused() const
+bool SignInPage::anyFieldFocused() const
 {
     return m_nameField->lineEdit()->hasFocus() || m_pwdField->lineEdit()->hasFocus() ||
            m_hostField->lineEdit()->hasFocus() || (m_certFocus && m_certFocus->hasFocus());
 }
 
-void SignInPageDesktop::_handleKeyboardEvent(QObject *watched, QEvent *event)
+void SignInPage::handleKeyboardEvent(QObject *watched, QEvent *event)
 {
     // One key event passes the filter once per widget it propagates to: take
     // it where it is first delivered, the focus widget (or the window
@@ -809,18 +809,18 @@ void SignInPageDesktop::_handleKeyboardEvent(QObject *watched, QEvent *event)
     }
 }
 
-bool SignInPageDesktop::eventFilter(QObject *watched, QEvent *event)
+bool SignInPage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        _handleKeyboardEvent(watched, event);
+        handleKeyboardEvent(watched, event);
         break;
     case QEvent::FocusOut:
         if (watched == m_nameField->lineEdit()) {
-            _nameEditorFocusListener(false);
+            nameEditorFocusListener(false);
         } else if (watched == m_hostField->lineEdit()) {
-            _hostEditorFocusListener(false);
+            hostEditorFocusListener(false);
         }
         break;
     default:
@@ -830,7 +830,7 @@ bool SignInPageDesktop::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void SignInPageDesktop::paintEvent(QPaintEvent *)
+void SignInPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
@@ -842,7 +842,7 @@ void SignInPageDesktop::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), bodyColor());
 }
 
-void SignInPageDesktop::resizeEvent(QResizeEvent *event)
+void SignInPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeLists();

@@ -1,4 +1,4 @@
-#include "res/button_styles_desktop.h"
+#include "res/window_button_styles.h"
 
 #include "res/app_fonts.h"
 #include "res/argb.h"
@@ -18,7 +18,7 @@ TextStyle buttonTextStyle(const QColor &color)
 
 } // namespace
 
-ButtonStyle ButtonStylesDesktop::blueButtonStyle(double width, const BlueButtonStyleOptions &options)
+ButtonStyle WindowButtonStyles::blueButtonStyle(double width, const BlueButtonStyleOptions &options)
 {
     const bool dark = CurrentTheme::isDark();
     ButtonStyle style;
@@ -36,7 +36,7 @@ ButtonStyle ButtonStylesDesktop::blueButtonStyle(double width, const BlueButtonS
     return style;
 }
 
-ButtonStyle ButtonStylesDesktop::greyButtonStyle()
+ButtonStyle WindowButtonStyles::greyButtonStyle()
 {
     const bool dark = CurrentTheme::isDark();
     ButtonStyle style;

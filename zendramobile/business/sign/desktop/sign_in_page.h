@@ -24,7 +24,7 @@ class SignKeyboardInputModel;
 class SignLoginInfoSave;
 class SignPrimaryButton;
 class SignTextLink;
-class SignTitleInputWidgetDesktop;
+class SignTitleInputWidget;
 class SignTopBar;
 struct SignInPageArgs;
 
@@ -38,7 +38,7 @@ struct SignInPageArgs;
 //
 // The whole page follows its view model: it redraws from the view model's
 // values on every update.
-class SignInPageDesktop : public QWidget, public SignInPageMixed, public SignInPageHost
+class SignInPage : public QWidget, public SignInPageMixed, public SignInPageHost
 {
     Q_OBJECT
 public:
@@ -54,8 +54,8 @@ public:
     static constexpr int kGapWithCertificate = 40;
     static constexpr int kGapWithoutCertificate = 80;
 
-    explicit SignInPageDesktop(bool userPwdChanged = false, QWidget *parent = nullptr);
-    ~SignInPageDesktop() override;
+    explicit SignInPage(bool userPwdChanged = false, QWidget *parent = nullptr);
+    ~SignInPage() override;
 
     // Registers this page as the application's first page.
     static void registerAsFirstPage();
@@ -72,9 +72,9 @@ public:
     void judgeButtonCanClick() override;
     // The cancel link of the loading panel.
     void cancel();
-    void _showPassword();
-    void _forgetPassword();
-    void _importCertificate();
+    void showPassword();
+    void forgetPassword();
+    void importCertificate();
     // The header's callback after a language was picked.
     void onLanguageChanged();
 
@@ -90,8 +90,8 @@ public:
     SignCommonInputField *nameField() const { return m_nameField; }
     SignCommonInputField *pwdField() const { return m_pwdField; }
     SignCommonInputField *hostField() const { return m_hostField; }
-    SignTitleInputWidgetDesktop *nameTitled() const { return m_nameTitled; }
-    SignTitleInputWidgetDesktop *hostTitled() const { return m_hostTitled; }
+    SignTitleInputWidget *nameTitled() const { return m_nameTitled; }
+    SignTitleInputWidget *hostTitled() const { return m_hostTitled; }
     HoverWidget *eyeButton() const { return m_eye; }
     SignErrorInfoWidget *errorLine() const { return m_errorLine; }
     QWidget *certificateField() const { return m_certField; }
@@ -128,14 +128,14 @@ private:
     int errorLineHeight() const;
     void build();
     QWidget *getContent();
-    QWidget *_poweredByWidget();
+    QWidget *poweredByWidget();
     void refresh();
     void refreshLists();
     void placeLists();
     void retranslate();
     void applyTabOrder();
     void restyle();
-    void _handleKeyboardEvent(QObject *watched, QEvent *event);
+    void handleKeyboardEvent(QObject *watched, QEvent *event);
     bool anyFieldFocused() const;
 
     bool m_userPwdChanged = false;
@@ -154,9 +154,9 @@ private:
     SignCommonInputField *m_nameField = nullptr;
     SignCommonInputField *m_pwdField = nullptr;
     SignCommonInputField *m_hostField = nullptr;
-    SignTitleInputWidgetDesktop *m_nameTitled = nullptr;
-    SignTitleInputWidgetDesktop *m_pwdTitled = nullptr;
-    SignTitleInputWidgetDesktop *m_hostTitled = nullptr;
+    SignTitleInputWidget *m_nameTitled = nullptr;
+    SignTitleInputWidget *m_pwdTitled = nullptr;
+    SignTitleInputWidget *m_hostTitled = nullptr;
     HoverWidget *m_eye = nullptr;
     CustomWlImage *m_eyeImage = nullptr;
     SignErrorInfoWidget *m_errorLine = nullptr;

@@ -14,14 +14,14 @@ class SignErrorInfoWidget;
 class SignKeyboardInputModel;
 class SignPrimaryButton;
 class SignTextLink;
-class SignTitleInputWidgetDesktop;
+class SignTitleInputWidget;
 
 // The forgot-password page pushed over the sign-in page: host and login
 // fields, the reset button and a link back to the sign-in. The login starts
 // as the sign-in form's; the host as the white-label host shown on the
 // sign-in page (the form's own host when none is held), in the field and in
 // the request alike.
-class ForgetPasswordPageDesktop : public QWidget
+class ForgetPasswordPage : public QWidget
 {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
     static constexpr int kFieldTopGap = 10;
 
     // signIn: the sign-in page's form (its login and host).
-    explicit ForgetPasswordPageDesktop(const SignIn &signIn, QWidget *parent = nullptr);
-    ~ForgetPasswordPageDesktop() override;
+    explicit ForgetPasswordPage(const SignIn &signIn, QWidget *parent = nullptr);
+    ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }
     // Both the login and the host are filled in.
@@ -42,8 +42,8 @@ public:
 
     SignCommonInputField *hostField() const { return m_hostField; }
     SignCommonInputField *loginField() const { return m_loginField; }
-    SignTitleInputWidgetDesktop *hostTitled() const { return m_hostTitled; }
-    SignTitleInputWidgetDesktop *loginTitled() const { return m_loginTitled; }
+    SignTitleInputWidget *hostTitled() const { return m_hostTitled; }
+    SignTitleInputWidget *loginTitled() const { return m_loginTitled; }
     SignErrorInfoWidget *errorLine() const { return m_errorLine; }
     SignPrimaryButton *resetButton() const { return m_resetButton; }
     SignTextLink *signInLink() const { return m_signInLink; }
@@ -65,8 +65,8 @@ private:
     SignKeyboardInputModel *m_keyboard = nullptr;
     SignCommonInputField *m_hostField = nullptr;
     SignCommonInputField *m_loginField = nullptr;
-    SignTitleInputWidgetDesktop *m_hostTitled = nullptr;
-    SignTitleInputWidgetDesktop *m_loginTitled = nullptr;
+    SignTitleInputWidget *m_hostTitled = nullptr;
+    SignTitleInputWidget *m_loginTitled = nullptr;
     SignErrorInfoWidget *m_errorLine = nullptr;
     SignPrimaryButton *m_resetButton = nullptr;
     SignTextLink *m_signInLink = nullptr;

@@ -5,7 +5,7 @@
 // The main window's TradeNoticePresenter: the application's loading overlay,
 // the centred toast, the movable message box, the trade-message stack and the
 // order sounds (silent where no audio device exists).
-class TradeNoticePresenterDesktop final : public TradeNoticePresenter
+class MainWindowNoticePresenter final : public TradeNoticePresenter
 {
 public:
     void showRequestOverlay() override;

@@ -1,4 +1,4 @@
-#include "ui_kit/widgets/dialog_util_desktop.h"
+#include "ui_kit/widgets/dialog_util.h"
 
 #include "core/languages/language_utils.h"
 #include "core/utils/string_utils.h"
@@ -26,14 +26,14 @@ QPointer<MovableAlertBox> &lastAlert()
 
 } // namespace
 
-TextStyle DialogUtilDesktop::alertTextStyle()
+TextStyle DialogUtil::alertTextStyle()
 {
     return CurrentTheme::data()
         .primaryTextTheme.displaySmall.value_or(TextStyle())
         .withFontFamily(AppFonts::robotoMedium);
 }
 
-QRectF DialogUtilDesktop::alertPlacement(QWidget *context, const QString &message)
+QRectF DialogUtil::alertPlacement(QWidget *context, const QString &message)
 {
     const QFont font = alertTextStyle().font(QFont());
     const double width = StringUtils::getSizeWithTextStyle(font, message).width() + kWidthBesideMessage;
@@ -45,8 +45,7 @@ QRectF DialogUtilDesktop::alertPlacement(QWidget *context, const QString &messag
     return QRectF(start, top, width, height);
 }
 
-void DialogUtilDesktop::showMovableAlertInfoDialog(QWidget *context, const QString &message,
-                                                   MovableAlertArgs args)
+void DialogUtil::showMovableAlertInfoDialog(QWidget *context, const QString &message, MovableAlertArgs args)
 {
     if (!args.showAlert) {
         if (args.okCallBack) {
@@ -94,7 +93,7 @@ void DialogUtilDesktop::showMovableAlertInfoDialog(QWidget *context, const QStri
     lastAlert() = box;
 }
 
-MovableAlertBox *DialogUtilDesktop::lastShownAlert()
+MovableAlertBox *DialogUtil::lastShownAlert()
 {
     MovableAlertBox *box = lastAlert();
     return box && box->isOpen() ? box : nullptr;

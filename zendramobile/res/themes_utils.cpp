@@ -1,10 +1,10 @@
-#include "res/themes_utils_desktop.h"
+#include "res/themes_utils.h"
 
 #include "app/global/app_configs.h"
 #include "core/languages/language_utils.h"
 #include "res/app_fonts.h"
 #include "res/argb.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 
 #include <array>
 
@@ -129,7 +129,7 @@ TextThemeData buildTextTheme(const std::array<TextRoleRow, N> &rows, bool dark, 
         const QColor color = argbColor(dark, row.darkColor, row.lightColor);
         const double size = dark ? row.darkSize : row.lightSize;
         theme.*row.role =
-            TextStylesDesktop::colorTextStyle(color, size, row.family).withFontFamilyFallback(fallback);
+            WindowTextStyles::colorTextStyle(color, size, row.family).withFontFamilyFallback(fallback);
     }
     return theme;
 }
@@ -145,10 +145,10 @@ ThemeData buildTheme(Brightness brightness)
     for (const SchemeColorRow &row : kColorScheme) {
         theme.colorScheme.*row.role = argbColor(dark, row.dark, row.light);
     }
-    theme.fontFamilyFallback = ThemesUtilsDesktop::fontFamilyFallback();
+    theme.fontFamilyFallback = ThemesUtils::fontFamilyFallback();
     theme.textTheme = buildTextTheme(mainTextRoles(), dark, theme.fontFamilyFallback);
     theme.primaryTextTheme = buildTextTheme(primaryTextRoles(), dark, theme.fontFamilyFallback);
-    theme.fontFamily = ThemesUtilsDesktop::defaultFontFamily();
+    theme.fontFamily = ThemesUtils::defaultFontFamily();
     return theme;
 }
 
@@ -156,17 +156,17 @@ LoadingOverlayStyle g_loadingOverlayStyle = LoadingOverlayStyle::dark;
 
 } // namespace
 
-ThemeData ThemesUtilsDesktop::darkTheme()
+ThemeData ThemesUtils::darkTheme()
 {
     return buildTheme(Brightness::dark);
 }
 
-ThemeData ThemesUtilsDesktop::lightTheme()
+ThemeData ThemesUtils::lightTheme()
 {
     return buildTheme(Brightness::light);
 }
 
-std::optional<QString> ThemesUtilsDesktop::defaultFontFamilyForLanguageIndex(int languageIndex)
+std::optional<QString> ThemesUtils::defaultFontFamilyForLanguageIndex(int languageIndex)
 {
     // Positions: 0 enUS, 1 zhCN, 2 zhHK, 3 jaJP, 4 esES, 5 ptPT, 6 thTH, 7 idID, 8 arAE.
     switch (languageIndex) {
@@ -183,23 +183,23 @@ std::optional<QString> ThemesUtilsDesktop::defaultFontFamilyForLanguageIndex(int
     }
 }
 
-std::optional<QString> ThemesUtilsDesktop::defaultFontFamily()
+std::optional<QString> ThemesUtils::defaultFontFamily()
 {
     return defaultFontFamilyForLanguageIndex(LanguageUtils::indexOfSelectLanguage());
 }
 
-QStringList ThemesUtilsDesktop::fontFamilyFallback()
+QStringList ThemesUtils::fontFamilyFallback()
 {
     return {AppFonts::notoSansScRegular, AppFonts::notoSansThaiRegular, AppFonts::notoSansArabicRegular};
 }
 
-void ThemesUtilsDesktop::configLoadingByTheme()
+void ThemesUtils::configLoadingByTheme()
 {
     g_loadingOverlayStyle =
         AppConfigs::instance().isDark ? LoadingOverlayStyle::dark : LoadingOverlayStyle::light;
 }
 
-LoadingOverlayStyle ThemesUtilsDesktop::loadingOverlayStyle()
+LoadingOverlayStyle ThemesUtils::loadingOverlayStyle()
 {
     return g_loadingOverlayStyle;
 }

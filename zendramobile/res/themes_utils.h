@@ -13,7 +13,7 @@ enum class LoadingOverlayStyle { dark, light };
 // Builds the two theme records of the desktop layout and the theme-wide font
 // choices. Nothing is cached: every call builds anew from the tables and the
 // stored language.
-class ThemesUtilsDesktop
+class ThemesUtils
 {
 public:
     static ThemeData darkTheme();

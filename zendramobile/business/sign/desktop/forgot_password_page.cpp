@@ -1,9 +1,9 @@
-#include "business/sign/desktop/forgot_password_page_desktop.h"
+#include "business/sign/desktop/forgot_password_page.h"
 
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "business/common/view_model_registry.h"
 #include "business/sign/desktop/forgot_password_view_model.h"
@@ -15,9 +15,9 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
-#include "res/button_styles_desktop.h"
 #include "res/current_theme.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_button_styles.h"
+#include "res/window_text_styles.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -54,7 +54,7 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPageDesktop::ForgetPasswordPageDesktop(const SignIn &signIn, QWidget *parent)
+ForgetPasswordPage::ForgetPasswordPage(const SignIn &signIn, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>())
 {
@@ -75,19 +75,17 @@ ForgetPasswordPageDesktop::ForgetPasswordPageDesktop(const SignIn &signIn, QWidg
     m_loginField->setText(account);
     m_hostField->setText(host);
 
-    connect(m_viewModel.get(), &ForgetPwdViewModel::errorMessageChanged, this,
-            &ForgetPasswordPageDesktop::refresh);
-    connect(m_viewModel.get(), &ForgetPwdViewModel::formChanged, this, &ForgetPasswordPageDesktop::refresh);
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
-            &ForgetPasswordPageDesktop::restyle);
-    connect(&Message::instance(), &Message::languageChanged, this, &ForgetPasswordPageDesktop::retranslate);
+    connect(m_viewModel.get(), &ForgetPwdViewModel::errorMessageChanged, this, &ForgetPasswordPage::refresh);
+    connect(m_viewModel.get(), &ForgetPwdViewModel::formChanged, this, &ForgetPasswordPage::refresh);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &ForgetPasswordPage::restyle);
+    connect(&Message::instance(), &Message::languageChanged, this, &ForgetPasswordPage::retranslate);
     qApp->installEventFilter(this);
     retranslate();
     restyle();
     refresh();
 }
 
-ForgetPasswordPageDesktop::~ForgetPasswordPageDesktop()
+ForgetPasswordPage::~ForgetPasswordPage()
 {
     qApp->removeEventFilter(this);
     m_keyboard->stop();
@@ -95,7 +93,7 @@ ForgetPasswordPageDesktop::~ForgetPasswordPageDesktop()
     ViewModelRegistry::instance().removeInstance(ForgetPwdViewModel::kTag, m_viewModel.get());
 }
 
-void ForgetPasswordPageDesktop::build()
+void ForgetPasswordPage::build()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +111,7 @@ void ForgetPasswordPageDesktop::build()
     column->addSpacing(20);
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(40, 0, 40, 0);
-    const QPointer<ForgetPasswordPageDesktop> guard(this);
+    const QPointer<ForgetPasswordPage> guard(this);
     headerRow->addWidget(new SignHeaderWidget(
         [guard] {
             if (guard) {
@@ -129,14 +127,14 @@ void ForgetPasswordPageDesktop::build()
     root->addWidget(scroll);
 }
 
-QWidget *ForgetPasswordPageDesktop::buildForm()
+QWidget *ForgetPasswordPage::buildForm()
 {
     auto *form = new QWidget;
     form->setFixedWidth(kFormWidth);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QPointer<ForgetPasswordPageDesktop> guard(this);
+    const QPointer<ForgetPasswordPage> guard(this);
 
     m_title = SignViews::plainLabel(QString(), TextStyle(), form);
     m_title->setAlignment(Qt::AlignCenter);
@@ -159,7 +157,7 @@ QWidget *ForgetPasswordPageDesktop::buildForm()
         }
     };
     m_hostField = new SignCommonInputField(std::move(hostArgs));
-    m_hostTitled = new SignTitleInputWidgetDesktop(QString(), m_hostField, false, kFieldTopGap, form);
+    m_hostTitled = new SignTitleInputWidget(QString(), m_hostField, false, kFieldTopGap, form);
     layout->addWidget(m_hostTitled);
     layout->addSpacing(20);
 
@@ -175,7 +173,7 @@ QWidget *ForgetPasswordPageDesktop::buildForm()
         }
     };
     m_loginField = new SignCommonInputField(std::move(loginArgs));
-    m_loginTitled = new SignTitleInputWidgetDesktop(QString(), m_loginField, false, kFieldTopGap, form);
+    m_loginTitled = new SignTitleInputWidget(QString(), m_loginField, false, kFieldTopGap, form);
     layout->addWidget(m_loginTitled);
     layout->addSpacing(10);
 
@@ -183,8 +181,8 @@ QWidget *ForgetPasswordPageDesktop::buildForm()
     layout->addWidget(m_errorLine);
     layout->addSpacing(20);
 
-    m_resetButton = new SignPrimaryButton(QString(), ButtonStylesDesktop::blueButtonStyle(kFormWidth), form);
-    connect(m_resetButton, &QPushButton::clicked, this, &ForgetPasswordPageDesktop::sendResetLink);
+    m_resetButton = new SignPrimaryButton(QString(), WindowButtonStyles::blueButtonStyle(kFormWidth), form);
+    connect(m_resetButton, &QPushButton::clicked, this, &ForgetPasswordPage::sendResetLink);
     layout->addWidget(m_resetButton);
     layout->addSpacing(20);
 
@@ -204,18 +202,18 @@ QWidget *ForgetPasswordPageDesktop::buildForm()
     return form;
 }
 
-bool ForgetPasswordPageDesktop::canClick() const
+bool ForgetPasswordPage::canClick() const
 {
     const ForgetPwd &form = m_viewModel->form();
     return !form.account.value_or(QString()).isEmpty() && !form.host.value_or(QString()).isEmpty();
 }
 
-void ForgetPasswordPageDesktop::sendResetLink()
+void ForgetPasswordPage::sendResetLink()
 {
     if (!canClick() || m_viewModel->requesting()) {
         return;
     }
-    const QPointer<ForgetPasswordPageDesktop> guard(this);
+    const QPointer<ForgetPasswordPage> guard(this);
     QCoro::connect(m_viewModel->resetPwd([guard] {
         AppClock::singleShot(kCloseAfterSuccessMs, guard, [guard] {
             PageNavigator *navigator = guard ? PageNavigator::of(guard) : nullptr;
@@ -227,12 +225,12 @@ void ForgetPasswordPageDesktop::sendResetLink()
                    this, [] {});
 }
 
-void ForgetPasswordPageDesktop::closePage()
+void ForgetPasswordPage::closePage()
 {
     RouteUtils::popPage(this);
 }
 
-void ForgetPasswordPageDesktop::refresh()
+void ForgetPasswordPage::refresh()
 {
     const DirectionalMessage &error = m_viewModel->errorMessage();
     const bool isError = !error.message.isEmpty();
@@ -243,7 +241,7 @@ void ForgetPasswordPageDesktop::refresh()
     m_resetButton->setEnabled(canClick());
 }
 
-void ForgetPasswordPageDesktop::retranslate()
+void ForgetPasswordPage::retranslate()
 {
     m_title->setText(text("sign_forgot_password_title"));
     m_tips->setText(text("sign_forgot_password_account_tips"));
@@ -256,18 +254,18 @@ void ForgetPasswordPageDesktop::retranslate()
     m_signInLink->setText(text("sign_signin_str"));
 }
 
-void ForgetPasswordPageDesktop::restyle()
+void ForgetPasswordPage::restyle()
 {
     const ThemeData &theme = CurrentTheme::data();
     SignViews::applyStyle(m_title, SignViews::primaryRole(theme.textTheme.headlineSmall));
     SignViews::applyStyle(m_tips, SignViews::primaryRole(theme.textTheme.bodyMedium));
     SignViews::applyStyle(m_remember, SignViews::primaryRole(theme.textTheme.bodyMedium));
-    m_signInLink->setStyle(TextStylesDesktop::colorTextStyle(theme.colorScheme.primary, 14));
-    m_resetButton->setButtonStyle(ButtonStylesDesktop::blueButtonStyle(kFormWidth));
+    m_signInLink->setStyle(WindowTextStyles::colorTextStyle(theme.colorScheme.primary, 14));
+    m_resetButton->setButtonStyle(WindowButtonStyles::blueButtonStyle(kFormWidth));
     update();
 }
 
-bool ForgetPasswordPageDesktop::eventFilter(QObject *watched, QEvent *event)
+bool ForgetPasswordPage::eventFilter(QObject *watched, QEvent *event)
 {
     // The window-wide key handler: every key arrives here once, at the
     // focused view, before that view handles it; nothing is consumed.
@@ -283,7 +281,7 @@ bool ForgetPasswordPageDesktop::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ForgetPasswordPageDesktop::paintEvent(QPaintEvent *)
+void ForgetPasswordPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), CurrentTheme::data().scaffoldColor);

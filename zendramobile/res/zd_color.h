@@ -4,7 +4,7 @@
 
 // Theme-dependent colours of the desktop layout outside the theme record.
 // Each is read from the theme on show at the moment of the call.
-class ZDColorDesktop
+class ZDColor
 {
 public:
     static QColor thumbColor();

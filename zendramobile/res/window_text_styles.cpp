@@ -1,9 +1,9 @@
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 
 #include "res/argb.h"
 #include "res/current_theme.h"
 
-TextStyle TextStylesDesktop::colorTextStyle(const QColor &color, double size, const QString &fontFamily)
+TextStyle WindowTextStyles::colorTextStyle(const QColor &color, double size, const QString &fontFamily)
 {
     TextStyle style;
     style.color = color;
@@ -16,7 +16,7 @@ TextStyle TextStylesDesktop::colorTextStyle(const QColor &color, double size, co
     return style;
 }
 
-TextStyle TextStylesDesktop::themeTextStyle()
+TextStyle WindowTextStyles::themeTextStyle()
 {
     TextStyle style;
     style.color = argbColor(CurrentTheme::isDark(), 0xFF777777, 0xFF79798E);
@@ -27,32 +27,32 @@ TextStyle TextStylesDesktop::themeTextStyle()
     return style;
 }
 
-const TextStyle &TextStylesDesktop::text12GreenFFD91200()
+const TextStyle &WindowTextStyles::text12GreenFFD91200()
 {
     // The name's digits say 0xFFD91200; the colour drawn has always been green.
     static const TextStyle style = colorTextStyle(argbColor(0xFF33FF00), 12);
     return style;
 }
 
-const TextStyle &TextStylesDesktop::text14BlueFF33B5E6()
+const TextStyle &WindowTextStyles::text14BlueFF33B5E6()
 {
     static const TextStyle style = colorTextStyle(argbColor(0xFF33B5E6), 14);
     return style;
 }
 
-const TextStyle &TextStylesDesktop::text14redFFFF0000()
+const TextStyle &WindowTextStyles::text14redFFFF0000()
 {
     static const TextStyle style = colorTextStyle(argbColor(0xFFFF0000), 14);
     return style;
 }
 
-const TextStyle &TextStylesDesktop::text16redFFFF0000()
+const TextStyle &WindowTextStyles::text16redFFFF0000()
 {
     static const TextStyle style = colorTextStyle(argbColor(0xFFFF0000), 16);
     return style;
 }
 
-const TextStyle &TextStylesDesktop::text15TrebuchetMSWhiteFFFFFFFF()
+const TextStyle &WindowTextStyles::text15TrebuchetMSWhiteFFFFFFFF()
 {
     static const TextStyle style = colorTextStyle(argbColor(0xFFFFFFFF), 15, AppFonts::trebuchetMs);
     return style;

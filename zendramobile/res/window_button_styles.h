@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// Named arguments of ButtonStylesDesktop::blueButtonStyle.
+// Named arguments of WindowButtonStyles::blueButtonStyle.
 struct BlueButtonStyleOptions
 {
     double borderRadius = 8;
@@ -16,7 +16,7 @@ struct BlueButtonStyleOptions
 
 // Button styles of the desktop layout; each call builds the style for the
 // theme on show.
-class ButtonStylesDesktop
+class WindowButtonStyles
 {
 public:
     static ButtonStyle blueButtonStyle(double width, const BlueButtonStyleOptions &options = {});

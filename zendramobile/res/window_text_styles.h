@@ -7,7 +7,7 @@
 #include <QString>
 
 // Text styles of the desktop layout.
-class TextStylesDesktop
+class WindowTextStyles
 {
 public:
     // Weight 400, no extra letter or word spacing, line height 1.4.

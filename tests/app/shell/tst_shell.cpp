@@ -35,7 +35,7 @@ SingleInstance::Claim claimElsewhere(const QString &folder)
 
 } // namespace
 
-class TestShellDesktop : public QObject
+class TestShell : public QObject
 {
     Q_OBJECT
 
@@ -207,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellDesktop)
-#include "tst_shell_desktop.moc"
+QTEST_GUILESS_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,59 +1,59 @@
-#include "res/zd_color_desktop.h"
+#include "res/zd_color.h"
 
 #include "res/argb.h"
 #include "res/current_theme.h"
 
-QColor ZDColorDesktop::thumbColor()
+QColor ZDColor::thumbColor()
 {
     return argbColor(CurrentTheme::isDark(), 0x99777777, 0x4D777777);
 }
 
-QColor ZDColorDesktop::primaryButtonTextColor()
+QColor ZDColor::primaryButtonTextColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFFFFFFFF, 0xFFF7F7F9);
 }
 
-QColor ZDColorDesktop::expandListHoverColor()
+QColor ZDColor::expandListHoverColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF223033, 0xFFE4E4EB);
 }
 
-QColor ZDColorDesktop::primaryGreenColor()
+QColor ZDColor::primaryGreenColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF33FF00, 0xFF18B004);
 }
 
-QColor ZDColorDesktop::orderButtonHoverColor()
+QColor ZDColor::orderButtonHoverColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF215870, 0xFF1DA2BB);
 }
 
-QColor ZDColorDesktop::otherSecondTextColor()
+QColor ZDColor::otherSecondTextColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF666666, 0xFF79798E);
 }
 
-QColor ZDColorDesktop::otherLineColor()
+QColor ZDColor::otherLineColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF222222, 0xFFE7E7EE);
 }
 
-QColor ZDColorDesktop::otherThirdTextColor()
+QColor ZDColor::otherThirdTextColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFFB9B9B9, 0xFF505059);
 }
 
-QColor ZDColorDesktop::loadingBackgroundColor()
+QColor ZDColor::loadingBackgroundColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF111111, 0xFFDEDEE6);
 }
 
-QColor ZDColorDesktop::copyrightColor()
+QColor ZDColor::copyrightColor()
 {
     return argbColor(CurrentTheme::isDark(), 0xFF313332, 0xFF6A6A7A);
 }
 
-QColor ZDColorDesktop::loadingProgressColor()
+QColor ZDColor::loadingProgressColor()
 {
     return argbColor(CurrentTheme::isDark(), 0x40295D71, 0xFFE7E7EE);
 }

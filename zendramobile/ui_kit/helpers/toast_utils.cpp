@@ -1,4 +1,4 @@
-#include "ui_kit/helpers/toast_utils_desktop.h"
+#include "ui_kit/helpers/toast_utils.h"
 
 #include "core/utils/app_clock.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -22,7 +22,7 @@ ToastState &state()
 
 } // namespace
 
-void ToastUtilsDesktop::show(const QString &message)
+void ToastUtils::show(const QString &message)
 {
     PageNavigator *navigator = PageNavigator::appNavigator();
     if (!navigator || !navigator->isVisible() || !navigator->currentPage()) {
@@ -31,8 +31,8 @@ void ToastUtilsDesktop::show(const QString &message)
     ToastState &s = state();
     s.messages->prepend(message);
     if (!s.entry) {
-        s.entry = new ToastDesktopWidget(s.messages, &ToastUtilsDesktop::doNotShowAgain,
-                                         &ToastUtilsDesktop::removeMessageAt, navigator);
+        s.entry = new ToastDesktopWidget(s.messages, &ToastUtils::doNotShowAgain,
+                                         &ToastUtils::removeMessageAt, navigator);
         navigator->addOverlay(s.entry);
     } else {
         s.entry->rebuild();
@@ -42,11 +42,11 @@ void ToastUtilsDesktop::show(const QString &message)
     }
     s.timer = std::make_unique<AppTimer>();
     s.timer->setSingleShot(true);
-    QObject::connect(s.timer.get(), &AppTimer::timeout, &ToastUtilsDesktop::hide);
+    QObject::connect(s.timer.get(), &AppTimer::timeout, &ToastUtils::hide);
     s.timer->start(hideAfterMs);
 }
 
-void ToastUtilsDesktop::hide()
+void ToastUtils::hide()
 {
     ToastState &s = state();
     if (s.entry) {
@@ -62,22 +62,22 @@ void ToastUtilsDesktop::hide()
     s.messages->clear();
 }
 
-QStringList ToastUtilsDesktop::messages()
+QStringList ToastUtils::messages()
 {
     return *state().messages;
 }
 
-ToastDesktopWidget *ToastUtilsDesktop::entry()
+ToastDesktopWidget *ToastUtils::entry()
 {
     return state().entry;
 }
 
-void ToastUtilsDesktop::setTurnOffOrderEntryMessages(std::function<void()> turnOff)
+void ToastUtils::setTurnOffOrderEntryMessages(std::function<void()> turnOff)
 {
     state().turnOff = std::move(turnOff);
 }
 
-void ToastUtilsDesktop::removeMessageAt(int index)
+void ToastUtils::removeMessageAt(int index)
 {
     ToastState &s = state();
     if (index < 0 || index >= s.messages->size()) {
@@ -89,7 +89,7 @@ void ToastUtilsDesktop::removeMessageAt(int index)
     }
 }
 
-void ToastUtilsDesktop::doNotShowAgain()
+void ToastUtils::doNotShowAgain()
 {
     if (state().turnOff) {
         state().turnOff();
@@ -97,7 +97,7 @@ void ToastUtilsDesktop::doNotShowAgain()
     hide();
 }
 
-void ToastUtilsDesktop::resetForTest()
+void ToastUtils::resetForTest()
 {
     hide();
     state().turnOff = nullptr;

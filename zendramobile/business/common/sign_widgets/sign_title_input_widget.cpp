@@ -1,18 +1,17 @@
-#include "business/common/sign_widgets/sign_title_input_widget_desktop.h"
+#include "business/common/sign_widgets/sign_title_input_widget.h"
 
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
-#include "res/text_styles_desktop.h"
+#include "res/window_text_styles.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
-SignTitleInputWidgetDesktop::SignTitleInputWidgetDesktop(const QString &title,
-                                                         SignCommonInputField *inputField, bool isError,
-                                                         int topGap, QWidget *parent)
+SignTitleInputWidget::SignTitleInputWidget(const QString &title, SignCommonInputField *inputField,
+                                           bool isError, int topGap, QWidget *parent)
     : QWidget(parent)
     , m_field(inputField)
     , m_isError(isError)
@@ -25,17 +24,16 @@ SignTitleInputWidgetDesktop::SignTitleInputWidgetDesktop(const QString &title,
     column->addSpacing(topGap);
     column->addWidget(m_field);
     m_field->setError(isError);
-    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this,
-            &SignTitleInputWidgetDesktop::restyle);
+    connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &SignTitleInputWidget::restyle);
     restyle();
 }
 
-void SignTitleInputWidgetDesktop::setTitle(const QString &title)
+void SignTitleInputWidget::setTitle(const QString &title)
 {
     m_title->setText(title);
 }
 
-void SignTitleInputWidgetDesktop::setError(bool error)
+void SignTitleInputWidget::setError(bool error)
 {
     m_field->setError(error);
     if (m_isError == error) {
@@ -45,7 +43,7 @@ void SignTitleInputWidgetDesktop::setError(bool error)
     restyle();
 }
 
-void SignTitleInputWidgetDesktop::changeEvent(QEvent *event)
+void SignTitleInputWidget::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange) {
         m_title->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
@@ -53,13 +51,13 @@ void SignTitleInputWidgetDesktop::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void SignTitleInputWidgetDesktop::restyle()
+void SignTitleInputWidget::restyle()
 {
     m_title->setAlignment(SignViews::startAlignment(this) | Qt::AlignVCenter);
     const TextStyle normal = SignViews::primaryRole(CurrentTheme::data().primaryTextTheme.displayLarge)
                                  .withFontFamily(AppFonts::robotoMedium);
     // An error only turns the title red: a face or size of its own would change
     // the title's height and move the form under it.
-    SignViews::applyStyle(m_title, m_isError ? normal.withColor(*TextStylesDesktop::text16redFFFF0000().color)
+    SignViews::applyStyle(m_title, m_isError ? normal.withColor(*WindowTextStyles::text16redFFFF0000().color)
                                              : normal);
 }

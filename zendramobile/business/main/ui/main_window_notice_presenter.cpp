@@ -1,0 +1,41 @@
+#include "business/main/ui/main_window_notice_presenter.h"
+
+#include "ui_kit/helpers/audio_player_utils.h"
+#include "ui_kit/helpers/toast_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
+
+void MainWindowNoticePresenter::showRequestOverlay()
+{
+    LoadingOverlay::instance().show();
+}
+
+void MainWindowNoticePresenter::hideRequestOverlay()
+{
+    LoadingOverlay::instance().dismiss();
+}
+
+bool MainWindowNoticePresenter::isRequestOverlayShowing() const
+{
+    return LoadingOverlay::instance().isShowing();
+}
+
+void MainWindowNoticePresenter::showToast(const QString &text, int seconds)
+{
+    UIUtils::showToast(text, seconds);
+}
+
+void MainWindowNoticePresenter::showMessageBox(const QString &text)
+{
+    UIUtils::showPlatformToast(text);
+}
+
+void MainWindowNoticePresenter::showTradeMessage(const QString &text)
+{
+    ToastUtils::show(text);
+}
+
+void MainWindowNoticePresenter::playSound(const QString &assetPath)
+{
+    AudioPlayerUtils::play(assetPath);
+}
