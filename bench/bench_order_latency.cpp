@@ -37,7 +37,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/place_orders/place_orders_command.h"
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/storage/master_key_store.h"

@@ -35,7 +35,7 @@
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"

@@ -1,6 +1,6 @@
 #include "startup/startup_timing.h"
 
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 

@@ -1,7 +1,7 @@
 #include "app/global.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/ui/top_title_bar_widget.h"
-#include "business/sign/desktop/sign_top_bar.h"
+#include "business/sign/ui/sign_top_bar.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"

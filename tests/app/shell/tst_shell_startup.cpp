@@ -7,7 +7,7 @@
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/preference_keys.h"

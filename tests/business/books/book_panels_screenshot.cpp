@@ -30,7 +30,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"

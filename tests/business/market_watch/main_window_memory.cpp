@@ -21,7 +21,7 @@
 #include "app/zendra_application.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/sign/desktop/sign_in_page.h"
+#include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"

@@ -4,7 +4,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "business/shell/session_context.h"
-#include "business/sign/sign_in_registration.h"
+#include "business/sign/ui/sign_in_registration.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/sp_utils.h"

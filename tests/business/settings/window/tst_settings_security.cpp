@@ -17,7 +17,7 @@
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_reset_password_widget.h"
 #include "business/settings/ui/settings_security_widget.h"
-#include "business/sign/widgets/pfx_file_import_dialogs.h"
+#include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
 #include "core/utils/string_utils.h"

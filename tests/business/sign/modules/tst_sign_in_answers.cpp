@@ -6,7 +6,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/view_model_registry.h"
-#include "business/sign/modules/sign_in_view_model.h"
+#include "business/sign/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"

@@ -1,0 +1,319 @@
+#include "business/sign/ui/security/pfx_file_import_dialogs.h"
+
+#include "app/global.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_file_utils_for_windows.h"
+#include "bridge/pfx/pfx_file_view_model.h"
+#include "bridge/pfx/pfx_transfer_box.h"
+#include "business/common/sign_widgets/certificate_check_dialog.h"
+#include "core/languages/message_utils.h"
+#include "core/utils/log_utils.h"
+#include "res/desktop_images.h"
+#include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/dialog_util.h"
+#include "ui_kit/widgets/loading_overlay.h"
+#include "zendra_mds/business/korrin_client_api.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+struct ImportState
+{
+    PFXFileImportDialogs::FileChooser fileChooser;
+    PFXFileImportDialogs::ServerImport serverImport;
+    QPointer<QWidget> listenerPage;
+    bool listening = false;
+};
+
+ImportState &state()
+{
+    static ImportState s;
+    return s;
+}
+
+QString systemFileChooser(QWidget *context)
+{
+    return QFileDialog::getOpenFileName(context ? context->window() : nullptr);
+}
+
+QCoro::Task<BizApiRet3> clientServerImport(QString digest)
+{
+    BusinessManager *manager = BusinessManager::existing();
+    KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    if (!api) {
+        co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
+    }
+    QCoro::Task<BizApiRet3> call = api->importCertificate(std::move(digest));
+    co_return co_await std::move(call);
+}
+
+QString text(const char *key)
+{
+    return Message::text(QString::fromLatin1(key));
+}
+
+} // namespace
+
+void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, const QString &account,
+                                                         std::function<void()> done, const QString &host)
+{
+    showImportCertFromLocalDialog(context, account, Imported([done = std::move(done)](bool imported) {
+                                      if (imported && done) {
+                                          done();
+                                      }
+                                  }),
+                                  host);
+}
+
+void PFXFileImportDialogs::install()
+{
+    PfxImportDialogInterface::install(std::make_shared<PFXFileImportDialogs>());
+}
+
+void PFXFileImportDialogs::onReady(QWidget *page, CertificateResult onCertificateResult)
+{
+    ImportState &s = state();
+    s.listenerPage = page;
+    s.listening = true;
+    businessEventBus().on<QString>(
+        kListenerKey, page, [page = QPointer<QWidget>(page), onCertificateResult](const QString &event) {
+            auto importedThenContinue = [onCertificateResult](bool imported) {
+                if (onCertificateResult) {
+                    onCertificateResult(imported, true);
+                }
+            };
+            QWidget *context = Global::navigatorKey();
+            if (!context) {
+                context = page;
+            }
+            const QString account = PFXFileViewModel::currentAccount();
+            const QString host = PFXFileViewModel::currentHost();
+            if (event == BusinessEventText::certificateRequiredFromLocal) {
+                showImportCertFromLocalDialog(context, account, Imported(importedThenContinue), host);
+            } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
+                showImportCertFromKorrinDialog(context, account, importedThenContinue, host);
+            } else if (onCertificateResult) {
+                onCertificateResult(false, false);
+            }
+        });
+}
+
+void PFXFileImportDialogs::dispose()
+{
+    businessEventBus().off(kListenerKey);
+    state().listening = false;
+    state().listenerPage = nullptr;
+}
+
+bool PFXFileImportDialogs::isListening()
+{
+    return state().listening && businessEventBus().hasListener(kListenerKey);
+}
+
+void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, const QString &account,
+                                                         Imported onImported, const QString &host)
+{
+    QPointer<QWidget> guard(context);
+    MovableAlertArgs args;
+    args.flagImageName = DesktopImages::alertAskIcon();
+    args.leftText = text("certificate_verify_yes");
+    args.rightText = text("no");
+    args.okCallBack = [guard, account, onImported, host] {
+        if (guard) {
+            selectFile(guard, account, onImported, host);
+        }
+    };
+    DialogUtil::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
+}
+
+void PFXFileImportDialogs::selectFile(QWidget *context, const QString &account, Imported onImported,
+                                      const QString &host)
+{
+    QPointer<QWidget> guard(context);
+    const FileChooser &chooser = state().fileChooser;
+    const QString path = chooser ? chooser(context) : systemFileChooser(context);
+    if (path.isEmpty()) {
+        Log::d(QStringLiteral("======PFXFileManager: cancel select file"));
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.fileName().toLower().endsWith(QLatin1String("pfx"))) {
+        UIUtils::showPlatformToast(QStringLiteral("Error selecting file"));
+        return;
+    }
+    if (!info.isFile()) {
+        UIUtils::showPlatformToast(QStringLiteral("File does not exist"));
+        return;
+    }
+    // Read once: the bytes checked against the password are the ones stored.
+    const std::optional<QByteArray> bytes = PFXFileUtilsForWindows::readPfxFile(path);
+    if (!bytes) {
+        UIUtils::showPlatformToast(text("certificate_error"));
+        return;
+    }
+    if (!guard) {
+        return;
+    }
+    showCertPwdInputDialog(guard, Certificate{info.fileName(), *bytes}, account, std::move(onImported), host);
+}
+
+void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, const Certificate &certificate,
+                                                  const QString &account, Imported onImported,
+                                                  const QString &host)
+{
+    auto dialog = std::make_shared<QPointer<CertificateCheckDialog>>();
+    // One check at a time: a second press while the library works is ignored.
+    auto checking = std::make_shared<bool>(false);
+    CertificateCheckDialogArgs args;
+    args.confirmText = text("certificate_password_input_OK");
+    args.autoClose = false;
+    args.barrierDismissible = true;
+    args.onConfirm = [dialog, checking, certificate, account, onImported, host](const QString &password) {
+        if (*checking || !*dialog) {
+            return;
+        }
+        *checking = true;
+        QCoro::connect(checkAndStore(*dialog, certificate, password, account, onImported, host),
+                       dialog->data(), [checking] { *checking = false; });
+    };
+    *dialog = CertificateCheckDialog::open(context, std::move(args));
+}
+
+QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialog> dialog,
+                                                  Certificate certificate, QString password, QString account,
+                                                  Imported onImported, QString host)
+{
+    QCoro::Task<QString> check = PFXFileUtilsForWindows::verifyPasswordWithData(password, certificate.bytes);
+    const QString answer = co_await std::move(check);
+    if (!dialog || dialog->isClosed()) {
+        co_return;
+    }
+    // Only a certificate the library opened with this password is kept: one
+    // stored under a password that does not open it fails every signature.
+    if (answer == QLatin1String("1")) {
+        UIUtils::showPlatformToast(text("certificate_password_error"));
+        co_return;
+    }
+    if (answer != QLatin1String("0")) {
+        UIUtils::showPlatformToast(text("certificate_error"));
+        co_return;
+    }
+    dialog->dismiss();
+    QCoro::Task<bool> save =
+        PFXFileViewModel::saveCertificate(account, host, certificate.fileName, certificate.bytes, password);
+    const bool stored = co_await std::move(save);
+    if (stored) {
+        Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
+    } else {
+        // Held for this run all the same, so the sign-in can go on.
+        Log::e(QStringLiteral("======PFXFileManager: pfx file not stored; held for this run only"));
+    }
+    if (onImported) {
+        onImported(true);
+    }
+}
+
+void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, const QString &account,
+                                                          Imported onImported, const QString &host)
+{
+    QPointer<QWidget> guard(context);
+    auto dialog = std::make_shared<QPointer<CertificateCheckDialog>>();
+    auto running = std::make_shared<bool>(false);
+    CertificateCheckDialogArgs args;
+    args.confirmText = text("certificate_import");
+    args.inputTitle = text("certificate_import_verify_title");
+    args.hintText = text("certificate_transfer_password_hint");
+    args.autoClose = false;
+    args.barrierDismissible = false;
+    args.onConfirm = [guard, dialog, running, account, onImported, host](const QString &transferPassword) {
+        if (transferPassword.isEmpty()) {
+            UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
+            return;
+        }
+        if (*running || !*dialog) {
+            return;
+        }
+        *running = true;
+        QCoro::connect(importFromServer(guard, *dialog, transferPassword, account, onImported, host),
+                       dialog->data(), [running] { *running = false; });
+    };
+    *dialog = CertificateCheckDialog::open(context, std::move(args));
+}
+
+QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
+                                                     QPointer<CertificateCheckDialog> dialog,
+                                                     QString transferPassword, QString account,
+                                                     Imported onImported, QString host)
+{
+    LoadingOverlay::instance().show(context);
+    const ServerImport serverImport = state().serverImport;
+    const auto ask = [serverImport](QString proof) {
+        return serverImport ? serverImport(std::move(proof)) : clientServerImport(std::move(proof));
+    };
+    // The server holds a verifier of the transfer password next to a copy it
+    // cannot open; copies left by terminals of the older kind are kept under
+    // the password's MD5 instead, so that is asked for when the first is refused.
+    QCoro::Task<QString> deriving = PfxTransferBox::verifierInBackground(transferPassword, account);
+    const QString verifier = co_await std::move(deriving);
+    QCoro::Task<BizApiRet3> call = ask(verifier);
+    BizApiRet3 result = co_await std::move(call);
+    if (!result.success) {
+        QCoro::Task<BizApiRet3> legacy = ask(PfxTransferBox::legacyDigest(transferPassword));
+        BizApiRet3 older = co_await std::move(legacy);
+        if (older.success) {
+            result = std::move(older);
+        }
+    }
+    if (!result.success) {
+        LoadingOverlay::instance().dismiss();
+        const QString hint =
+            result.data.value(QStringLiteral("ErrInfo")).toMap().value(QStringLiteral("hint")).toString();
+        UIUtils::showPlatformToast(hint.isEmpty() ? QStringLiteral("Import of Cert failed.") : hint);
+        co_return;
+    }
+    const QByteArray sealed =
+        QByteArray::fromBase64(result.data.value(QStringLiteral("cert_b64")).toString().toLatin1(),
+                               QByteArray::AbortOnBase64DecodingErrors);
+    std::optional<QByteArray> bytes;
+    if (!sealed.isEmpty()) {
+        QCoro::Task<std::optional<QByteArray>> opening =
+            PfxTransferBox::openInBackground(sealed, transferPassword);
+        bytes = co_await std::move(opening);
+    }
+    LoadingOverlay::instance().dismiss();
+    if (!bytes || bytes->isEmpty()) {
+        // Not sealed under this transfer password: the trader is told and may
+        // try another in the same dialog.
+        Log::e(QStringLiteral("======PFXFileManager: the server's certificate did not decrypt"));
+        UIUtils::showPlatformToast(text("certificate_import_failed"));
+        co_return;
+    }
+    if (!dialog || dialog->isClosed() || !context) {
+        co_return;
+    }
+    dialog->dismiss();
+    showCertPwdInputDialog(context, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
+                           std::move(onImported), host);
+}
+
+void PFXFileImportDialogs::setFileChooser(FileChooser chooser)
+{
+    state().fileChooser = std::move(chooser);
+}
+
+void PFXFileImportDialogs::setServerImport(ServerImport serverImport)
+{
+    state().serverImport = std::move(serverImport);
+}
+
+void PFXFileImportDialogs::resetForTest()
+{
+    dispose();
+    state() = ImportState();
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "business/sign/sign_in_page_steps.h"
+#include "business/sign/ui/sign_in_page_mixed.h"
+#include "business/sign/ui/sign_loading_widget.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CustomWlImage;
+class HoverWidget;
+class QLabel;
+class QScrollArea;
+class QSpacerItem;
+class QVBoxLayout;
+class SignAutofillList;
+class SignCommonInputField;
+class SignErrorInfoWidget;
+class SignHeaderWidget;
+class SignKeyboardInputModel;
+class SignLoginInfoSave;
+class SignPrimaryButton;
+class SignTextLink;
+class SignTitleInputWidget;
+class SignTopBar;
+struct SignInPageArgs;
+
+// The desktop sign-in page, the first page of the application and the page
+// it returns to after a log-out. The trader types an account, a password and
+// a host (or picks remembered ones), may type the password of a stored client
+// certificate, and signs in: the page checks the input, starts the sign-in of
+// its view model, shows the loading panel with the progress, takes the steps
+// the sign-in hands back (second-factor code page, last login step) and, on
+// success, lets the main window replace every page.
+//
+// The whole page follows its view model: it redraws from the view model's
+// values on every update.
+class SignInPage : public QWidget, public SignInPageMixed, public SignInPageHost
+{
+    Q_OBJECT
+public:
+    static constexpr int kFormWidth = 435;
+    static constexpr int kFormMaxWidth = 870;
+    static constexpr int kTopGap = 30;
+    static constexpr int kHeaderMargin = 70;
+    static constexpr int kAccountMaxLength = 50;
+    static constexpr int kPasswordMaxLength = 50;
+    static constexpr int kHostMaxLength = 63;
+    static constexpr int kEyeSize = 24;
+    static constexpr int kFieldTopGap = 5;
+    static constexpr int kGapWithCertificate = 40;
+    static constexpr int kGapWithoutCertificate = 80;
+
+    explicit SignInPage(bool userPwdChanged = false, QWidget *parent = nullptr);
+    ~SignInPage() override;
+
+    // Registers this page as the application's first page.
+    static void registerAsFirstPage();
+    static QWidget *make(const SignInPageArgs &args);
+
+    bool userPwdChanged() const { return m_userPwdChanged; }
+    SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
+    const std::shared_ptr<SignInPageSteps> &steps() const { return m_steps; }
+
+    // ---- actions ---------------------------------------------------------------------
+    // Sign In: shows the loading panel and runs login.
+    void toBeContinued() override;
+    QCoro::Task<bool> login() override;
+    void judgeButtonCanClick() override;
+    // The cancel link of the loading panel.
+    void cancel();
+    void showPassword();
+    void forgetPassword();
+    void importCertificate();
+    // The header's callback after a language was picked.
+    void onLanguageChanged();
+
+    // ---- SignInPageHost ----------------------------------------------------------------
+    void pushCodePage(std::function<void(bool confirmed)> onResult) override;
+    void replaceWithMainPage() override;
+
+    // ---- what is on show (tests, screenshots) ------------------------------------------
+    // The loading panel while it is shown, else nullptr.
+    SignLoadingWidget *loadingWidget() const { return m_loading; }
+    bool loadingShown() const;
+    QWidget *formView() const;
+    SignCommonInputField *nameField() const { return m_nameField; }
+    SignCommonInputField *pwdField() const { return m_pwdField; }
+    SignCommonInputField *hostField() const { return m_hostField; }
+    SignTitleInputWidget *nameTitled() const { return m_nameTitled; }
+    SignTitleInputWidget *hostTitled() const { return m_hostTitled; }
+    HoverWidget *eyeButton() const { return m_eye; }
+    SignErrorInfoWidget *errorLine() const { return m_errorLine; }
+    QWidget *certificateField() const { return m_certField; }
+    SignLoginInfoSave *rememberSwitch() const { return m_remember; }
+    SignPrimaryButton *signInButton() const { return m_signInButton; }
+    SignTextLink *forgotPasswordLink() const { return m_forgotLink; }
+    SignTextLink *reImportLink() const { return m_reImportLink; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *versionLabel() const { return m_version; }
+    QWidget *poweredByLine() const { return m_poweredBy; }
+    SignHeaderWidget *header() const { return m_header; }
+    SignTopBar *topBar() const { return m_topBar; }
+    SignAutofillList *loginList() const { return m_loginList; }
+    SignAutofillList *hostList() const { return m_hostList; }
+    int gapAboveSignInButton() const;
+    // The page colour now: transparent over the white-label background image,
+    // the loading background while loading, the scaffold colour otherwise.
+    QColor bodyColor() const;
+
+protected:
+    QWidget *pageWidget() override { return this; }
+    SignCommonInputField *nameController() const override { return m_nameField; }
+    SignCommonInputField *pwdController() const override { return m_pwdField; }
+    SignCommonInputField *hostController() const override { return m_hostField; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The form's laid-out width, or its least width before the first layout.
+    int formWidth() const;
+    // The height the error line needs at the form's width.
+    int errorLineHeight() const;
+    void build();
+    QWidget *getContent();
+    QWidget *poweredByWidget();
+    void refresh();
+    void refreshLists();
+    void placeLists();
+    void retranslate();
+    void applyTabOrder();
+    void restyle();
+    void handleKeyboardEvent(QObject *watched, QEvent *event);
+    bool anyFieldFocused() const;
+
+    bool m_userPwdChanged = false;
+    std::function<void()> m_rebuild;
+    std::shared_ptr<SignInPageSteps> m_steps;
+    SignKeyboardInputModel *m_keyboardInputModel = nullptr;
+
+    QVBoxLayout *m_rootLayout = nullptr;
+    QScrollArea *m_formScroll = nullptr;
+    QWidget *m_formContent = nullptr;
+    QWidget *m_formBox = nullptr;
+    QPointer<SignLoadingWidget> m_loading;
+    SignTopBar *m_topBar = nullptr;
+    SignHeaderWidget *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    SignCommonInputField *m_nameField = nullptr;
+    SignCommonInputField *m_pwdField = nullptr;
+    SignCommonInputField *m_hostField = nullptr;
+    SignTitleInputWidget *m_nameTitled = nullptr;
+    SignTitleInputWidget *m_pwdTitled = nullptr;
+    SignTitleInputWidget *m_hostTitled = nullptr;
+    HoverWidget *m_eye = nullptr;
+    CustomWlImage *m_eyeImage = nullptr;
+    SignErrorInfoWidget *m_errorLine = nullptr;
+    QWidget *m_certField = nullptr;
+    QPointer<QWidget> m_certFocus;
+    QString m_certFieldAccount;
+    QString m_certFieldHost;
+    QVBoxLayout *m_certSlot = nullptr;
+    SignLoginInfoSave *m_remember = nullptr;
+    QSpacerItem *m_buttonGap = nullptr;
+    SignPrimaryButton *m_signInButton = nullptr;
+    QWidget *m_linksRow = nullptr;
+    SignTextLink *m_forgotLink = nullptr;
+    SignTextLink *m_reImportLink = nullptr;
+    QLabel *m_version = nullptr;
+    QWidget *m_poweredBy = nullptr;
+    SignAutofillList *m_loginList = nullptr;
+    SignAutofillList *m_hostList = nullptr;
+};

@@ -1,0 +1,240 @@
+#include "business/sign/ui/sign_in_page_mixed.h"
+
+#include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
+#include "bridge/pfx/pfx_file_view_model.h"
+#include "business/common/sign_widgets/sign_common_input_field.h"
+#include "business/common/view_model_registry.h"
+#include "business/sign/sign_in_view_model.h"
+#include "business/sign/ui/sign_in_page_routes.h"
+#include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
+#include "core/utils/app_error_hooks.h"
+#include "core/utils/log_utils.h"
+#include "ui_kit/helpers/ui_utils.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// The white-label host stands in for a missing host, except in the zendra7
+// edition, whose record names no broker.
+std::optional<QString> usableWhiteLabelHost()
+{
+    const WhiteLabelConfigs &configs = AppConfigs::instance().whiteLabelConfigs;
+    if (configs.wlHost && !configs.wlHost->isEmpty() && configs.whiteLabel != WhiteLabel::zendra7) {
+        return configs.wlHost;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget> page,
+                                std::weak_ptr<SignInViewModel> weak)
+{
+    const bool held = co_await PFXFileViewModel::hasCache(account, host);
+    const std::shared_ptr<SignInViewModel> viewModel = weak.lock();
+    if (!page || !viewModel) {
+        co_return;
+    }
+    // A late answer for an account or host the trader has typed over since
+    // would show or hide the certificate controls of another form.
+    const bool hostMatches = viewModel->formHost() == host || SignInViewModel::selectedHost() == host;
+    if (viewModel->formAccount() != account || !hostMatches) {
+        co_return;
+    }
+    viewModel->setHasCertificate(held);
+    Q_EMIT viewModel->updated();
+}
+
+// The page whose certificate listener runs: a page replaced by a new one
+// (log-out) goes after the new one has started listening.
+QPointer<QWidget> &certificateListenerPage()
+{
+    static QPointer<QWidget> page;
+    return page;
+}
+
+QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
+{
+    co_await std::move(login);
+}
+
+} // namespace
+
+SignInPageMixed::~SignInPageMixed() = default;
+
+void SignInPageMixed::onInitState()
+{
+    QWidget *page = pageWidget();
+    m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
+    m_signViewModel =
+        ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), m_signViewModelInstanceTag);
+    UIUtils::showNoticesOf(m_signViewModel.get());
+    m_signViewModel->setSignInForm(m_signEntity.signIn);
+
+    Session &session = Session::instance();
+    UserInfo &user = session.userInfo();
+    QString displayHost = session.storageDisplayHost();
+    if (displayHost.isEmpty()) {
+        displayHost = usableWhiteLabelHost().value_or(QString());
+    }
+    if (user.isSaveUserInfo) {
+        QString hostAddress = user.hostUrl;
+        if (hostAddress.isEmpty()) {
+            hostAddress = usableWhiteLabelHost().value_or(QString());
+        }
+        // Set as the program, not typed: no change handler runs, the lists stay closed.
+        m_signEntity.signIn->account = user.defaultAccount;
+        nameController()->setText(user.defaultAccount);
+        // The password only where it may be remembered: without a credential
+        // store it is kept in memory for the session, never offered again.
+        if (MasterKeyStore::canRememberSecrets()) {
+            m_signEntity.signIn->password = user.password;
+            pwdController()->setText(user.password);
+        }
+        judgeShowCertificateWidget(user.defaultAccount, displayHost);
+        m_signEntity.signIn->host = hostAddress;
+        hostController()->setText(displayHost);
+        user.wlHost = displayHost;
+    }
+    judgeButtonCanClick();
+
+    const QPointer<QWidget> guard(page);
+    certificateListenerPage() = page;
+    SignInPageRoutes::listenForCertificates(page, [this, guard](bool held, bool continueSignIn) {
+        if (guard) {
+            onCertificateResult(held, continueSignIn);
+        }
+    });
+    businessEventBus().on<QString>(m_signViewModelInstanceTag, page, [this, guard](const QString &event) {
+        if (!guard || m_disposed || event != BusinessEventText::kToLoginOnLoginPage) {
+            return;
+        }
+        // A sign-in through the fastest access server failed: again on the selected host.
+        m_signEntity.signIn->host = Session::instance().userInfo().wlHost;
+        startLogin();
+    });
+}
+
+void SignInPageMixed::onDispose()
+{
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    if (m_signViewModel) {
+        m_signViewModel->clearAndClean();
+        ViewModelRegistry::instance().removeInstance(m_signViewModelInstanceTag, m_signViewModel.get());
+    }
+    if (certificateListenerPage() == pageWidget()) {
+        SignInPageRoutes::stopListeningForCertificates();
+        certificateListenerPage().clear();
+    }
+    businessEventBus().off(m_signViewModelInstanceTag);
+}
+
+QCoro::Task<bool> SignInPageMixed::login()
+{
+    Log::d(QString::fromLatin1(pageWidget()->metaObject()->className()) + QStringLiteral("--login"));
+    co_return false;
+}
+
+void SignInPageMixed::startLogin()
+{
+    AppErrorHooks::runGuarded(awaitLogin(login()));
+}
+
+void SignInPageMixed::onNameChanged(const QString &text)
+{
+    m_signEntity.signIn->account = text;
+    judgeButtonCanClick();
+    judgeShowCertificateWidget(text, m_signViewModel->formHost());
+}
+
+void SignInPageMixed::onPwdChanged(const QString &text)
+{
+    m_signEntity.signIn->password = text;
+    judgeButtonCanClick();
+}
+
+void SignInPageMixed::onHostChanged(const QString &text)
+{
+    m_signEntity.signIn->host = text;
+    Session::instance().userInfo().wlHost = text;
+    judgeButtonCanClick();
+    judgeShowCertificateWidget(m_signViewModel->formAccount(), text);
+}
+
+bool SignInPageMixed::judgeTextFieldExitNull() const
+{
+    const SignIn &form = *m_signEntity.signIn;
+    return !form.account || form.account->isEmpty() || !form.password || form.password->isEmpty() ||
+           !form.host || form.host->isEmpty() || SignInViewModel::selectedHost().isEmpty();
+}
+
+void SignInPageMixed::judgeShowCertificateWidget(const QString &account, const QString &host)
+{
+    if (account.isEmpty() || host.isEmpty()) {
+        // No login to hold a certificate: the controls of the last one go.
+        if (m_signViewModel->hasCertificate()) {
+            m_signViewModel->setHasCertificate(false);
+            Q_EMIT m_signViewModel->updated();
+        }
+        return;
+    }
+    AppErrorHooks::runGuarded(
+        lookUpCertificate(account, host, QPointer<QWidget>(pageWidget()), m_signViewModel));
+}
+
+void SignInPageMixed::onCertificateResult(bool held, bool continueSignIn)
+{
+    m_signViewModel->setHasCertificate(held);
+    Q_EMIT m_signViewModel->updated();
+    if (continueSignIn) {
+        toBeContinued();
+    }
+}
+
+void SignInPageMixed::onNameAutofillWidgetItemTap(const QString &account)
+{
+    m_signViewModel->updateAutofillUsers(QString());
+    if (nameController()->text() != account) {
+        const QString password = m_signViewModel->getPwdBy(account).value_or(pwdController()->text());
+        pwdController()->setText(password);
+        onPwdChanged(password);
+    }
+    nameController()->setText(account);
+    onNameChanged(account);
+}
+
+void SignInPageMixed::onNameAutofillWidgetItemDelete(const QString &account)
+{
+    m_signViewModel->saveToAutofillUsers(account, QString(), nameController()->text(), true);
+}
+
+void SignInPageMixed::onHostAutofillWidgetItemTap(const QString &host)
+{
+    m_signViewModel->updateAutofillHostnames(QString());
+    hostController()->setText(host);
+    onHostChanged(host);
+}
+
+void SignInPageMixed::onHostAutofillWidgetItemDelete(const QString &host)
+{
+    m_signViewModel->saveToAutofillHostnames(host, Session::instance().userInfo().wlHost, true);
+}
+
+void SignInPageMixed::nameEditorFocusListener(bool hasFocus)
+{
+    if (!hasFocus && !m_signViewModel->hoverUserList) {
+        m_signViewModel->updateAutofillUsers(QString());
+    }
+}
+
+void SignInPageMixed::hostEditorFocusListener(bool hasFocus)
+{
+    if (!hasFocus && !m_signViewModel->hoverHostList) {
+        m_signViewModel->updateAutofillHostnames(QString());
+    }
+}

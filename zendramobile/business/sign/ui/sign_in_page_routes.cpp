@@ -1,0 +1,54 @@
+#include "business/sign/ui/sign_in_page_routes.h"
+
+#include "business/sign/ui/forgot_password_page.h"
+#include "business/sign/ui/security/certificate_password_widget.h"
+#include "business/sign/ui/security/pfx_file_import_dialogs.h"
+#include "business/sign/ui/security/security_tfa_code_page.h"
+#include "ui_kit/helpers/route_utils.h"
+
+QWidget *SignInPageRoutes::makeMainPage()
+{
+    return RouteUtils::makePage(RouteUtils::kMainPage);
+}
+
+QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, const QString &account,
+                                        const QString &host)
+{
+    return new SecurityTFACodePage(std::move(onResult), account, host);
+}
+
+QWidget *SignInPageRoutes::makeForgotPasswordPage(const SignIn &form)
+{
+    return new ForgetPasswordPage(form);
+}
+
+QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,
+                                                        const QString &password, QWidget *&focusTarget)
+{
+    auto *field = new CertificatePasswordWidget(std::move(onChanged), password);
+    focusTarget = field->focusTarget();
+    return field;
+}
+
+void SignInPageRoutes::setCertificatePassword(QWidget *field, const QString &password)
+{
+    if (auto *certificate = qobject_cast<CertificatePasswordWidget *>(field)) {
+        certificate->setPassword(password);
+    }
+}
+
+void SignInPageRoutes::selectCertificateFile(QWidget *context, const QString &account,
+                                             std::function<void(bool)> onImported, const QString &host)
+{
+    PFXFileImportDialogs::selectFile(context, account, std::move(onImported), host);
+}
+
+void SignInPageRoutes::listenForCertificates(QWidget *page, CertificateResult onResult)
+{
+    PFXFileImportDialogs::onReady(page, std::move(onResult));
+}
+
+void SignInPageRoutes::stopListeningForCertificates()
+{
+    PFXFileImportDialogs::dispose();
+}
