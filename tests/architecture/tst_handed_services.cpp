@@ -86,6 +86,7 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("PriceAlertPresenter::install"),
     QStringLiteral("SettingsPresenter::install"),
+    QStringLiteral("SignInPresenter::install"),
     QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),

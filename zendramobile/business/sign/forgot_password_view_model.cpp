@@ -1,12 +1,11 @@
 #include "business/sign/forgot_password_view_model.h"
 
 #include "business/common/back_office/af_url.h"
+#include "business/sign/sign_in_presenter.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/network/back_office_answer.h"
 #include "core/utils/log_utils.h"
-#include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/helpers/system_utils.h"
 
 #include <QPointer>
 
@@ -51,7 +50,7 @@ ForgetPwdViewModel::~ForgetPwdViewModel()
     cancel();
     if (m_requesting) {
         // The request still runs: leave the HTTP layer's toasts on for others.
-        NetWorkUtils::instance().showRequestErrors = true;
+        SignInPresenter::requestErrorToastsShown(true);
     }
 }
 
@@ -97,13 +96,13 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
     }
     m_requesting = true;
     QPointer<ForgetPwdViewModel> self(this);
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     AF::PostArgs args;
     args.cancelToken = m_cancelToken;
     args.showLoading = true;
     QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
     const HttpResponse response = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
         co_return;
     }
@@ -170,5 +169,5 @@ void ForgetPwdViewModel::launchUrl(const QString &text)
         Log::e(QStringLiteral("ForgetPwdViewModel: not a web address, not opened: ") + text);
         return;
     }
-    SystemUtils::launchUrlInBrowser(url.toString(QUrl::FullyEncoded));
+    SignInPresenter::browserOpened(url.toString(QUrl::FullyEncoded));
 }

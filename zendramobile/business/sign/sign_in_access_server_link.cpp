@@ -39,3 +39,14 @@ QCoro::Task<AccessServerBoSignInResult> SignInAccessServerLink::signInToBO(QStri
     const SignInBOResult result = co_await std::move(call);
     co_return AccessServerBoSignInResult{result.value, result.data};
 }
+
+std::optional<HttpHooks::LoginCredentials> SignInAccessServerLink::tradingCredentials()
+{
+    const BusinessManager *manager = BusinessManager::existing();
+    const KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    if (!api) {
+        return std::nullopt;
+    }
+    const LoginInfo &info = api->loginInfo;
+    return HttpHooks::LoginCredentials{info.account, info.password, info.passwordHash.value_or(QString())};
+}

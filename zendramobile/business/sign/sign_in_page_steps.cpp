@@ -1,13 +1,13 @@
 #include "business/sign/sign_in_page_steps.h"
 
 #include "app/global/app_configs.h"
+#include "business/sign/sign_in_presenter.h"
 #include "business/sign/sign_in_view_model.h"
 #include "core/storage/session.h"
 #include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
-#include "ui_kit/helpers/chart_server_link.h"
 
 SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host)
     : m_viewModel(viewModel)
@@ -156,7 +156,5 @@ void SignInPageSteps::goToMainPage()
         m_viewModel->clear();
     }
     m_host->replaceWithMainPage();
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        chartServer->checkWebServer(QString::fromLatin1(kWebServerCheckReason));
-    }
+    SignInPresenter::chartServerChecked(QString::fromLatin1(kWebServerCheckReason));
 }

@@ -8,6 +8,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/back_office/wl_settings.h"
 #include "business/common/view_model_registry.h"
+#include "business/sign/sign_in_presenter.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -17,8 +18,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"
-#include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_obj_def.h"
@@ -361,7 +360,7 @@ void SignInViewModel::startDismissTimer()
         if (attempt.lock() != m_attempt) {
             return;
         }
-        LoadingOverlay::instance().dismiss();
+        SignInPresenter::loadingShown(false);
         m_isLoggingIn = false;
         Q_EMIT updated();
     });
@@ -382,7 +381,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     }
     BusinessManager::instance().clear();
     if (showLoading) {
-        LoadingOverlay::instance().show();
+        SignInPresenter::loadingShown(true);
     }
     PFXFileViewModel::setCurrentSignIn(formAccount(), selected);
     std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selected);
@@ -395,7 +394,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     if (!BusinessManager::instance().api()) {
         return;
     }
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     AppErrorHooks::runGuarded(
         firstLogin(std::move(page), m_attempt, std::move(signer), std::move(stored), wlVersion));
 }
@@ -408,7 +407,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
     QCoro::Task<BizApiRet3> call =
         BusinessManager::instance().api()->login(formAccount(), formPassword(), wlVersion);
     const BizApiRet3 result = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (answerDropped(self, attempt)) {
         co_return;
     }
@@ -430,7 +429,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
             wlInfoConfig(record ? record->settings : std::nullopt);
             switchBizByMtVer();
             if (user->enable2FA) {
-                LoadingOverlay::instance().dismiss();
+                SignInPresenter::loadingShown(false);
                 if (receiver) {
                     receiver->signIn2FAVerification();
                 }
@@ -591,7 +590,7 @@ void SignInViewModel::signInError(const QString &message, bool fixLtr)
     cancelTimer();
     m_encryptor.reset();
     m_loginReply.reset();
-    LoadingOverlay::instance().dismiss();
+    SignInPresenter::loadingShown(false);
     m_isLoggingIn = false;
     resetFormHost();
 }
@@ -616,7 +615,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     }
     m_isLoggingIn = false;
     resetFormHost();
-    LoadingOverlay::instance().dismiss();
+    SignInPresenter::loadingShown(false);
     cancelTimer();
     m_encryptor.reset();
     m_loginReply.reset();
@@ -626,7 +625,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
 
 void SignInViewModel::timesOut()
 {
-    LoadingOverlay::instance().dismiss();
+    SignInPresenter::loadingShown(false);
     Q_EMIT noticeRaised(Message::text(QStringLiteral("sign_timeout_error")), kNoticeSeconds);
     setInterrupted(true);
     Q_EMIT updated();

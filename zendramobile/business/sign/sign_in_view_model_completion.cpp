@@ -9,6 +9,7 @@
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
+#include "business/sign/sign_in_presenter.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -20,7 +21,6 @@
 #include "core/utils/number_format.h"
 #include "core/utils/tuple2_ex.h"
 #include "generated/json/json_convert.h"
-#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/server_info.h"
@@ -159,7 +159,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
            serverVersionName(AppConfigs::instance().serverVersion) +
            QStringLiteral(" mode, by ExecutionMode.") + mode + QStringLiteral(" --") +
            NumberFormat::shortest(m_progress * 100) + QStringLiteral("%."));
-    LoadingOverlay::instance().dismiss();
+    SignInPresenter::loadingShown(false);
     if (onDone) {
         onDone();
     }
@@ -304,7 +304,7 @@ std::optional<QString> SignInViewModel::getPwdBy(const QString &account) const
 
 void SignInViewModel::clear()
 {
-    LoadingOverlay::instance().dismiss();
+    SignInPresenter::loadingShown(false);
     cancelDismissLoadingTimer();
     cancelTimer(true);
 }

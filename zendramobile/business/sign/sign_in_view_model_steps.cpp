@@ -11,6 +11,7 @@
 #include "business/sign/data/security_2fa_enable_entity.h"
 #include "business/sign/data/sign_in_pin_code_entity.h"
 #include "business/sign/security_code_view_model.h"
+#include "business/sign/sign_in_presenter.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/network/back_office_answer.h"
@@ -21,8 +22,6 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"
 #include "generated/json/json_convert.h"
-#include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -74,12 +73,12 @@ bool tradingChannelTimedOut()
 
 QCoro::Task<SignInHostType> SignInViewModel::getHostType()
 {
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     AF::GetArgs args;
     args.cancelToken = m_attempt->token;
     QCoro::Task<HttpResponse> call = AF::get(AFUrl::getIsDemoOrLive(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
 
     SignInHostType answer;
     const int status = response.statusCode.value_or(-1);
@@ -119,7 +118,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     const QPointer<SignInViewModel> self(this);
     BusinessManager::instance().clear();
     if (showLoading) {
-        LoadingOverlay::instance().show();
+        SignInPresenter::loadingShown(true);
     }
     QCoro::Task<SignInHostType> query = getHostType();
     const SignInHostType hostType = co_await std::move(query);
@@ -158,10 +157,10 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     if (!api) {
         co_return;
     }
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     QCoro::Task<BizApiRet3> login = api->login(formAccount(), formPassword(), 0);
     const BizApiRet3 result = co_await std::move(login);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (answerDropped(self, attempt)) {
         co_return;
     }
@@ -220,7 +219,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
         co_return;
     }
     if (showLoading) {
-        LoadingOverlay::instance().show();
+        SignInPresenter::loadingShown(true);
     }
     const BizApiRet3 reply = *m_loginReply;
     const std::shared_ptr<MsgEncryptor> signer = m_encryptor;
@@ -268,11 +267,11 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
         signBOFailOf(attempt, text("sign_timeout_error"));
         co_return;
     }
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     QCoro::Task<SignInBOResult> call =
         SignInHelper::signInToBO(formAccount(), signer, formHost(), formPassword(), std::move(token));
     const SignInBOResult result = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
         dropClientOf(attempt);
         co_return;
@@ -311,10 +310,10 @@ void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 QCoro::Task<> SignInViewModel::asyncSignInBOTask(QString account, std::shared_ptr<MsgEncryptor> signer,
                                                  QString host, QString password)
 {
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(account, std::move(signer), host, password);
     const SignInBOResult result = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     // This task's copy of the password is not needed any more, also when the
     // login was cancelled at the program's end.
     AESUtils::wipeSecret(password);
@@ -342,14 +341,14 @@ QCoro::Task<int> SignInViewModel::getEnable2FA(bool showLoading)
 {
     const QPointer<SignInViewModel> self(this);
     const AttemptPtr attempt = m_attempt;
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     int state = 1;
     AF::GetArgs args;
     args.cancelToken = attempt->token;
     args.showLoading = showLoading;
     QCoro::Task<HttpResponse> call = AF::get(AFUrl::getEnable2FA(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
         co_return -1;
     }
@@ -390,7 +389,7 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
 {
     const QPointer<SignInViewModel> self(this);
     const AttemptPtr attempt = m_attempt;
-    NetWorkUtils::instance().showRequestErrors = false;
+    SignInPresenter::requestErrorToastsShown(false);
     AF::PostArgs args;
     args.cancelToken = attempt->token;
     args.showLoading = showLoading;
@@ -398,7 +397,7 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
         QVariantMap{{QStringLiteral("Account"), formAccount()}, {QStringLiteral("PwdHash"), formPassword()}};
     QCoro::Task<HttpResponse> call = AF::post(AFUrl::sendPinCode2(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    NetWorkUtils::instance().showRequestErrors = true;
+    SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
         co_return;
     }

@@ -17,6 +17,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/sign/sign_in_page_steps.h"
+#include "business/sign/sign_in_presenter.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
@@ -33,6 +34,8 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/communication/ws_channel.h"
@@ -135,6 +138,27 @@ public:
     int codePages = 0;
     int mainPages = 0;
     int retries = 0;
+};
+
+// Writes down what the sign-in asks of the views, in order.
+class RecordingSignInPresenter final : public SignInPresenter
+{
+public:
+    void setLoadingShown(bool shown) override
+    {
+        calls << QString::fromLatin1(shown ? "loading on" : "loading off");
+    }
+    void setRequestErrorToastsShown(bool shown) override
+    {
+        calls << QString::fromLatin1(shown ? "toasts on" : "toasts off");
+    }
+    void checkChartServer(const QString &reason) override
+    {
+        calls << QStringLiteral("chart server: ") + reason;
+    }
+    void openInBrowser(const QString &url) override { calls << QStringLiteral("browser: ") + url; }
+
+    QStringList calls;
 };
 
 // A TLS proxy in front of the broker that passes every HTTPS request on and
@@ -715,6 +739,67 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->isLoggingIn());
         QVERIFY(m_page->vm->watchdogRunning());
         QVERIFY(!m_page->vm->interrupted());
+    }
+    // The sign-in reaches the views only through the installed presenter: the
+    // loading overlay is never made and the HTTP layer's toast switch is not
+    // touched (it is left off here, so a direct write of "on" would show),
+    // and every "toasts off" is followed by its "on".
+    void noticesReachThePresenter_data()
+    {
+        QTest::addColumn<bool>("oldProcess");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("completes");
+        // The old route asks the white-label information through the shared
+        // back-office code, which keeps its own switch of the toasts.
+        QTest::addColumn<bool>("sharedCodeSwitchesToasts");
+        QTest::addRow("new process, completed") << false << kPassword << true << false;
+        QTest::addRow("old process, completed") << true << kPassword << true << true;
+        QTest::addRow("refused password") << false << QStringLiteral("wrong") << false << false;
+    }
+
+    void noticesReachThePresenter()
+    {
+        QFETCH(bool, oldProcess);
+        QFETCH(QString, password);
+        QFETCH(bool, completes);
+        QFETCH(bool, sharedCodeSwitchesToasts);
+        LoadingOverlay::resetForTest();
+        NetWorkUtils::instance().showRequestErrors = false;
+        const auto recording = std::make_shared<RecordingSignInPresenter>();
+        const std::shared_ptr<SignInPresenter> before = SignInPresenter::install(recording);
+        m_sim->scenario().legacyLoginReply = oldProcess;
+        m_page->fill(QStringLiteral("10001"), password, host());
+        QVERIFY(m_page->login());
+        if (completes) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
+            // The back-office login of the new process ends in the background.
+            QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_page->vm->errorShown(), 15000);
+            QVERIFY(!m_page->vm->isLoggingIn());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recording->calls.count(QStringLiteral("toasts on")),
+                                  recording->calls.count(QStringLiteral("toasts off")), 10000);
+        const QStringList calls = recording->calls;
+        SignInPresenter::install(before);
+        const bool overlayMade = LoadingOverlay::exists();
+        const bool toastsSwitched = NetWorkUtils::instance().showRequestErrors;
+        NetWorkUtils::instance().showRequestErrors = true;
+
+        QVERIFY2(!overlayMade, "the sign-in made the loading overlay itself");
+        if (!sharedCodeSwitchesToasts) {
+            QVERIFY2(!toastsSwitched, "the sign-in switched the HTTP layer's toasts itself");
+        }
+        const qsizetype off = calls.count(QStringLiteral("toasts off"));
+        QVERIFY2(off > 0, qPrintable(calls.join(QStringLiteral(" | "))));
+        QCOMPARE(calls.count(QStringLiteral("toasts on")), off);
+        QCOMPARE(calls.filter(QStringLiteral("toasts")).constLast(), QStringLiteral("toasts on"));
+        QVERIFY2(calls.contains(QStringLiteral("loading off")),
+                 qPrintable(calls.join(QStringLiteral(" | "))));
+        const QString chartCheck =
+            QStringLiteral("chart server: ") + QString::fromLatin1(SignInPageSteps::kWebServerCheckReason);
+        QCOMPARE(calls.count(chartCheck), completes ? 1 : 0);
+        QVERIFY(calls.filter(QStringLiteral("browser")).isEmpty());
     }
 };
 

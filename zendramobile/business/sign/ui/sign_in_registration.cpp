@@ -10,25 +10,43 @@
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/sign_in_access_server_link.h"
 #include "core/network/http_hooks.h"
-#include "zendra_mds/business/korrin_client_api.h"
+#include "ui_kit/helpers/chart_server_link.h"
+#include "ui_kit/helpers/net_work_utils.h"
+#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 namespace {
 
 bool g_installed = false;
 bool g_adapterAdded = false;
 
-std::optional<HttpHooks::LoginCredentials> tradingCredentials()
+} // namespace
+
+void DesktopSignInPresenter::setLoadingShown(bool shown)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    const KorrinClientAPI *api = manager ? manager->api() : nullptr;
-    if (!api) {
-        return std::nullopt;
+    if (shown) {
+        LoadingOverlay::instance().show();
+    } else {
+        LoadingOverlay::instance().dismiss();
     }
-    const LoginInfo &info = api->loginInfo;
-    return HttpHooks::LoginCredentials{info.account, info.password, info.passwordHash.value_or(QString())};
 }
 
-} // namespace
+void DesktopSignInPresenter::setRequestErrorToastsShown(bool shown)
+{
+    NetWorkUtils::instance().showRequestErrors = shown;
+}
+
+void DesktopSignInPresenter::checkChartServer(const QString &reason)
+{
+    if (ChartServerLink *chartServer = ChartServerLink::current()) {
+        chartServer->checkWebServer(reason);
+    }
+}
+
+void DesktopSignInPresenter::openInBrowser(const QString &url)
+{
+    SystemUtils::launchUrlInBrowser(url);
+}
 
 void SignInRegistration::install(SessionContext &)
 {
@@ -46,8 +64,9 @@ void SignInRegistration::install(SessionContext &)
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;
-    http.loginCredentials = &tradingCredentials;
+    http.loginCredentials = &SignInAccessServerLink::tradingCredentials;
     AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>());
+    SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
 }
 
 void SignInRegistration::uninstall()
@@ -56,6 +75,7 @@ void SignInRegistration::uninstall()
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
     AccessServerSignInLink::install(nullptr);
+    SignInPresenter::install(nullptr);
     g_installed = false;
 }
 

@@ -1,19 +1,34 @@
 #pragma once
 
+#include "business/sign/sign_in_presenter.h"
+
 struct SessionContext;
+
+// The sign-in's presenter on the desktop: the window's loading overlay, the
+// HTTP layer's toast switch, the installed chart server and the system
+// browser.
+class DesktopSignInPresenter final : public SignInPresenter
+{
+public:
+    void setLoadingShown(bool shown) override;
+    void setRequestErrorToastsShown(bool shown) override;
+    void checkChartServer(const QString &reason) override;
+    void openInBrowser(const QString &url) override;
+};
 
 // What the sign-in subsystem hooks into the layers below it, once, before
 // start-up runs (AppEntry::start): the certificate record adapter of the
 // record store, the JSON converters of its records (sign-in, KYC) and of the account
 // preferences, the back-office re-sign-in of the HTTP layer, the masking of
-// the trading session's credentials in HTTP logs, and the sign-in steps of
-// the access-server switch.
+// the trading session's credentials in HTTP logs, the sign-in steps of the
+// access-server switch and the desktop presenter of the sign-in.
 class SignInRegistration
 {
 public:
     // Idempotent.
     static void install(SessionContext &context);
-    // Tests only: removes the hooks again (the record adapter stays registered).
+    // Tests only: removes the hooks and the presenter again (the record adapter
+    // stays registered).
     static void uninstall();
     static bool isInstalled();
 };

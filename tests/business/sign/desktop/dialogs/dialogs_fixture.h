@@ -2,8 +2,10 @@
 
 // The frame the sign-in dialogs and pages are shown in by their tests: an
 // isolated preferences store, a navigator with one page, the toast layer, the
-// program's alert box and a chosen theme and language.
+// program's alert box, the sign-in's desktop presenter and a chosen theme and
+// language.
 
+#include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
@@ -53,6 +55,7 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
+        previousPresenter = SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
         settle();
     }
 
@@ -61,6 +64,7 @@ public:
         if (clock) {
             AppClock::install(nullptr);
         }
+        SignInPresenter::install(previousPresenter);
         // The overlay lives in the frame: none may outlive the application.
         LoadingOverlay::resetForTest();
         SharedViews::uninstall();
@@ -112,6 +116,7 @@ public:
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<PageNavigator> navigator;
+    std::shared_ptr<SignInPresenter> previousPresenter;
     QWidget *page = nullptr;
     QPointer<ToastHost> toasts;
 };

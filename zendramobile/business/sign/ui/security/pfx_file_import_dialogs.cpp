@@ -2,7 +2,6 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_utils_for_windows.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_transfer_box.h"
@@ -14,7 +13,6 @@
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_overlay.h"
-#include "zendra_mds/business/korrin_client_api.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,17 +38,6 @@ ImportState &state()
 QString systemFileChooser(QWidget *context)
 {
     return QFileDialog::getOpenFileName(context ? context->window() : nullptr);
-}
-
-QCoro::Task<BizApiRet3> clientServerImport(QString digest)
-{
-    BusinessManager *manager = BusinessManager::existing();
-    KorrinClientAPI *api = manager ? manager->api() : nullptr;
-    if (!api) {
-        co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
-    }
-    QCoro::Task<BizApiRet3> call = api->importCertificate(std::move(digest));
-    co_return co_await std::move(call);
 }
 
 QString text(const char *key)
@@ -254,7 +241,8 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
     LoadingOverlay::instance().show(context);
     const ServerImport serverImport = state().serverImport;
     const auto ask = [serverImport](QString proof) {
-        return serverImport ? serverImport(std::move(proof)) : clientServerImport(std::move(proof));
+        return serverImport ? serverImport(std::move(proof))
+                            : CertificateImportLink::importFromServer(std::move(proof));
     };
     // The server holds a verifier of the transfer password next to a copy it
     // cannot open; copies left by terminals of the older kind are kept under

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/mds/pfx_import_dialog_interface.h"
-#include "zendra_mds/business/biz_api_ret3.h"
+#include "business/sign/certificate_import_link.h"
 
 #include <QByteArray>
 #include <QPointer>
