@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/sign/sign_in_page_steps.h"
-#include "business/sign/ui/sign_in_page_mixed.h"
+#include "business/sign/ui/sign_in_page_state.h"
 #include "business/sign/ui/sign_loading_widget.h"
 
 #include <QPointer>

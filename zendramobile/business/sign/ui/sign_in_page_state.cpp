@@ -1,4 +1,4 @@
-#include "business/sign/ui/sign_in_page_mixed.h"
+#include "business/sign/ui/sign_in_page_state.h"
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
