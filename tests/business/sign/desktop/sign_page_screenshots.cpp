@@ -73,11 +73,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     vm->saveToAutofillUsers(QStringLiteral("10001"), QStringLiteral("SimDemo#1"));
     vm->saveToAutofillUsers(QStringLiteral("10002"), QStringLiteral("SimDemo#1"));
     page->nameField()->setText(QStringLiteral("100"));
-    page->onNameChanged(QStringLiteral("100"));
+    page->state().onNameChanged(QStringLiteral("100"));
     page->pwdField()->setText(QStringLiteral("SimDemo#1"));
-    page->onPwdChanged(QStringLiteral("SimDemo#1"));
+    page->state().onPwdChanged(QStringLiteral("SimDemo#1"));
     page->hostField()->setText(QStringLiteral("demo.zendra.test"));
-    page->onHostChanged(QStringLiteral("demo.zendra.test"));
+    page->state().onHostChanged(QStringLiteral("demo.zendra.test"));
     vm->updateAutofillUsers(QStringLiteral("100"));
     Gallery::save(&navigator, folder + QStringLiteral("/sign_page_form") + suffix);
 
@@ -114,11 +114,11 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     navigator.show();
     SignInViewModel *vm = page->signViewModel();
     page->nameField()->setText(QStringLiteral("10001"));
-    page->onNameChanged(QStringLiteral("10001"));
+    page->state().onNameChanged(QStringLiteral("10001"));
     page->pwdField()->setText(QStringLiteral("wrong"));
-    page->onPwdChanged(QStringLiteral("wrong"));
+    page->state().onPwdChanged(QStringLiteral("wrong"));
     page->hostField()->setText(QStringLiteral("localhost:18443"));
-    page->onHostChanged(QStringLiteral("localhost:18443"));
+    page->state().onHostChanged(QStringLiteral("localhost:18443"));
     vm->setErrorShown(true);
     vm->setErrorMessage(
         {Message::text(QStringLiteral("bo_api_error_other"), {QStringLiteral("1001")}), std::nullopt});

@@ -456,9 +456,9 @@ private Q_SLOTS:
 
         // Typed over before the answers came: only the answer for the form's
         // account counts, whichever arrives last.
-        m_page->onNameChanged(QStringLiteral("70002"));
-        m_page->onNameChanged(kCertificateAccount);
-        m_page->onNameChanged(QStringLiteral("10001"));
+        m_page->state().onNameChanged(QStringLiteral("70002"));
+        m_page->state().onNameChanged(kCertificateAccount);
+        m_page->state().onNameChanged(QStringLiteral("10001"));
         QTRY_VERIFY(!vm()->hasCertificate());
         // The lookups of the accounts typed over end meanwhile.
         letAnswersArrive();

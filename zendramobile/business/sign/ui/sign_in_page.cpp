@@ -71,6 +71,11 @@ TextStyle linkStyle()
     return WindowTextStyles::colorTextStyle(CurrentTheme::data().colorScheme.primary, 14);
 }
 
+QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
+{
+    co_await std::move(login);
+}
+
 } // namespace
 
 SignInPage::SignInPage(bool userPwdChanged, QWidget *parent)
@@ -79,17 +84,27 @@ SignInPage::SignInPage(bool userPwdChanged, QWidget *parent)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
     build();
-    onInitState();
+    SignInPageState::Actions actions;
+    actions.formChanged = [this] {
+        judgeButtonCanClick();
+    };
+    actions.continueSignIn = [this] {
+        toBeContinued();
+    };
+    actions.retrySignIn = [this] {
+        startLogin();
+    };
+    m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
-    m_steps = std::make_shared<SignInPageSteps>(m_signViewModel.get(), this);
+    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this);
     // Every key event of the window passes the page first.
     qApp->installEventFilter(this);
     if (m_userPwdChanged) {
-        m_signViewModel->setErrorShown(true);
-        m_signViewModel->setErrorMessage({Message::text(QStringLiteral("user_pwd_changed")), std::nullopt});
+        signViewModel()->setErrorShown(true);
+        signViewModel()->setErrorMessage({Message::text(QStringLiteral("user_pwd_changed")), std::nullopt});
     }
 
-    SignInViewModel *viewModel = m_signViewModel.get();
+    SignInViewModel *viewModel = signViewModel();
     connect(viewModel, &SignInViewModel::updated, this, &SignInPage::refresh);
     connect(viewModel, &SignInViewModel::progressChanged, this, &SignInPage::refresh);
     connect(viewModel, &SignInViewModel::hasCertificateChanged, this, &SignInPage::refresh);
@@ -107,10 +122,10 @@ SignInPage::~SignInPage()
 {
     qApp->removeEventFilter(this);
     m_steps.reset();
-    if (m_signViewModel) {
-        m_signViewModel->disconnect(this);
+    if (signViewModel()) {
+        signViewModel()->disconnect(this);
     }
-    onDispose();
+    m_state.dispose();
     if (m_keyboardInputModel) {
         m_keyboardInputModel->stop();
     }
@@ -176,17 +191,17 @@ void SignInPage::build()
     SignAutofillList::Handlers login;
     login.onTap = [guard](const QString &account) {
         if (guard) {
-            guard->onNameAutofillWidgetItemTap(account);
+            guard->m_state.onNameAutofillWidgetItemTap(account);
         }
     };
     login.onDelete = [guard](const QString &account) {
         if (guard) {
-            guard->onNameAutofillWidgetItemDelete(account);
+            guard->m_state.onNameAutofillWidgetItemDelete(account);
         }
     };
     login.onHoverChanged = [guard](bool hovered) {
-        if (guard && guard->m_signViewModel) {
-            guard->m_signViewModel->hoverUserList = hovered;
+        if (guard && guard->signViewModel()) {
+            guard->signViewModel()->hoverUserList = hovered;
         }
     };
     m_loginList = new SignAutofillList(login, m_formContent);
@@ -195,17 +210,17 @@ void SignInPage::build()
     SignAutofillList::Handlers host;
     host.onTap = [guard](const QString &entry) {
         if (guard) {
-            guard->onHostAutofillWidgetItemTap(entry);
+            guard->m_state.onHostAutofillWidgetItemTap(entry);
         }
     };
     host.onDelete = [guard](const QString &entry) {
         if (guard) {
-            guard->onHostAutofillWidgetItemDelete(entry);
+            guard->m_state.onHostAutofillWidgetItemDelete(entry);
         }
     };
     host.onHoverChanged = [guard](bool hovered) {
-        if (guard && guard->m_signViewModel) {
-            guard->m_signViewModel->hoverHostList = hovered;
+        if (guard && guard->signViewModel()) {
+            guard->signViewModel()->hoverHostList = hovered;
         }
     };
     m_hostList = new SignAutofillList(host, m_formContent);
@@ -260,8 +275,8 @@ QWidget *SignInPage::getContent()
         if (!guard) {
             return;
         }
-        guard->m_signViewModel->updateAutofillUsers(text);
-        guard->onNameChanged(text);
+        guard->signViewModel()->updateAutofillUsers(text);
+        guard->m_state.onNameChanged(text);
     };
     m_nameField = new SignCommonInputField(std::move(name));
     m_nameField->setObjectName(QStringLiteral("signInAccountField"));
@@ -292,7 +307,7 @@ QWidget *SignInPage::getContent()
     pwd.suffixIcon = m_eye;
     pwd.onChanged = [guard](const QString &text) {
         if (guard) {
-            guard->onPwdChanged(text);
+            guard->m_state.onPwdChanged(text);
         }
     };
     m_pwdField = new SignCommonInputField(std::move(pwd));
@@ -309,8 +324,8 @@ QWidget *SignInPage::getContent()
         if (!guard) {
             return;
         }
-        guard->m_signViewModel->updateAutofillHostnames(text);
-        guard->onHostChanged(text);
+        guard->signViewModel()->updateAutofillHostnames(text);
+        guard->m_state.onHostChanged(text);
     };
     m_hostField = new SignCommonInputField(std::move(host));
     m_hostField->setObjectName(QStringLiteral("signInHostField"));
@@ -329,7 +344,7 @@ QWidget *SignInPage::getContent()
     m_remember = new SignLoginInfoSave(
         [guard] {
             if (guard) {
-                guard->m_signViewModel->setRememberPassword(!guard->m_signViewModel->rememberPassword());
+                guard->signViewModel()->setRememberPassword(!guard->signViewModel()->rememberPassword());
             }
         },
         true, m_formBox);
@@ -447,7 +462,7 @@ int SignInPage::errorLineHeight() const
 
 void SignInPage::refresh()
 {
-    SignInViewModel *viewModel = m_signViewModel.get();
+    SignInViewModel *viewModel = signViewModel();
     if (!viewModel) {
         return;
     }
@@ -544,7 +559,7 @@ void SignInPage::refresh()
 
 void SignInPage::refreshLists()
 {
-    SignInViewModel *viewModel = m_signViewModel.get();
+    SignInViewModel *viewModel = signViewModel();
     if (!viewModel) {
         return;
     }
@@ -647,24 +662,24 @@ void SignInPage::restyle()
 
 void SignInPage::judgeButtonCanClick()
 {
-    const bool enabled = !judgeTextFieldExitNull();
-    if (m_signViewModel->loginEnabled() != enabled) {
-        m_signViewModel->setLoginEnabled(enabled);
+    const bool enabled = !m_state.judgeTextFieldExitNull();
+    if (signViewModel()->loginEnabled() != enabled) {
+        signViewModel()->setLoginEnabled(enabled);
     }
-    Q_EMIT m_signViewModel->updated();
+    Q_EMIT signViewModel()->updated();
 }
 
 void SignInPage::toBeContinued()
 {
-    m_signViewModel->setLoadingVisible(true);
+    signViewModel()->setLoadingVisible(true);
     startLogin();
 }
 
 QCoro::Task<bool> SignInPage::login()
 {
     const QPointer<SignInPage> self(this);
-    const std::shared_ptr<SignInViewModel> viewModel = m_signViewModel;
-    co_await SignInPageMixed::login();
+    const std::shared_ptr<SignInViewModel> viewModel = m_state.sharedViewModel();
+    Log::d(QString::fromLatin1(metaObject()->className()) + QStringLiteral("--login"));
     if (!self) {
         co_return false;
     }
@@ -694,16 +709,21 @@ QCoro::Task<bool> SignInPage::login()
     // where this sign-in goes; the host field keeps the selected host.
     const QString lowest = Session::instance().lowestHost(selectedHost);
     if (!lowest.isEmpty()) {
-        m_signEntity.signIn->host = lowest;
+        m_state.form().host = lowest;
     }
     viewModel->startLoginProcess();
     viewModel->signInKorrin(m_steps, false);
     co_return true;
 }
 
+void SignInPage::startLogin()
+{
+    AppErrorHooks::runGuarded(awaitLogin(login()));
+}
+
 void SignInPage::cancel()
 {
-    SignInViewModel *viewModel = m_signViewModel.get();
+    SignInViewModel *viewModel = signViewModel();
     viewModel->setLoadingVisible(false);
     viewModel->setIsLoggingIn(false);
     viewModel->cancelRequest();
@@ -712,13 +732,13 @@ void SignInPage::cancel()
 
 void SignInPage::showPassword()
 {
-    m_signViewModel->setShowPassword(!m_signViewModel->showPassword());
-    Q_EMIT m_signViewModel->updated();
+    signViewModel()->setShowPassword(!signViewModel()->showPassword());
+    Q_EMIT signViewModel()->updated();
 }
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(*m_signEntity.signIn)) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -727,7 +747,7 @@ void SignInPage::importCertificate()
 {
     const QPointer<SignInPage> guard(this);
     SignInPageRoutes::selectCertificateFile(
-        this, m_signViewModel->formAccount(),
+        this, signViewModel()->formAccount(),
         [guard](bool imported) {
             if (guard && imported) {
                 guard->toBeContinued();
@@ -738,19 +758,19 @@ void SignInPage::importCertificate()
 
 void SignInPage::onLanguageChanged()
 {
-    if (m_signViewModel->errorShown() && m_userPwdChanged) {
-        m_signViewModel->setErrorMessage({Message::text(QStringLiteral("user_pwd_changed")), std::nullopt});
+    if (signViewModel()->errorShown() && m_userPwdChanged) {
+        signViewModel()->setErrorMessage({Message::text(QStringLiteral("user_pwd_changed")), std::nullopt});
     }
     if (m_rebuild) {
         m_rebuild();
     }
-    Q_EMIT m_signViewModel->updated();
+    Q_EMIT signViewModel()->updated();
 }
 
 void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
     QWidget *page =
-        SignInPageRoutes::makeCodePage(onResult, m_signViewModel->formAccount(), m_signViewModel->formHost());
+        SignInPageRoutes::makeCodePage(onResult, signViewModel()->formAccount(), signViewModel()->formHost());
     if (!page) {
         // Without a code page the sign-in cannot go on: the form shows again.
         if (onResult) {
@@ -804,7 +824,7 @@ void SignInPage::handleKeyboardEvent(QObject *watched, QEvent *event)
         return;
     }
     const auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_signViewModel->loginEnabled()) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && signViewModel()->loginEnabled()) {
         toBeContinued();
     }
 }
@@ -818,9 +838,9 @@ bool SignInPage::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusOut:
         if (watched == m_nameField->lineEdit()) {
-            nameEditorFocusListener(false);
+            m_state.nameEditorFocusListener(false);
         } else if (watched == m_hostField->lineEdit()) {
-            hostEditorFocusListener(false);
+            m_state.hostEditorFocusListener(false);
         }
         break;
     default:

@@ -38,7 +38,7 @@ struct SignInPageArgs;
 //
 // The whole page follows its view model: it redraws from the view model's
 // values on every update.
-class SignInPage : public QWidget, public SignInPageMixed, public SignInPageHost
+class SignInPage : public QWidget, public SignInPageHost
 {
     Q_OBJECT
 public:
@@ -64,12 +64,17 @@ public:
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
     const std::shared_ptr<SignInPageSteps> &steps() const { return m_steps; }
+    // The form's state: its view model, the typed values, the drop-downs.
+    SignInPageState &state() { return m_state; }
+    SignInViewModel *signViewModel() const { return m_state.signViewModel(); }
+    const QString &signViewModelInstanceTag() const { return m_state.signViewModelInstanceTag(); }
 
     // ---- actions ---------------------------------------------------------------------
     // Sign In: shows the loading panel and runs login.
-    void toBeContinued() override;
-    QCoro::Task<bool> login() override;
-    void judgeButtonCanClick() override;
+    void toBeContinued();
+    QCoro::Task<bool> login();
+    // The Sign In button follows the form.
+    void judgeButtonCanClick();
     // The cancel link of the loading panel.
     void cancel();
     void showPassword();
@@ -112,16 +117,13 @@ public:
     QColor bodyColor() const;
 
 protected:
-    QWidget *pageWidget() override { return this; }
-    SignCommonInputField *nameController() const override { return m_nameField; }
-    SignCommonInputField *pwdController() const override { return m_pwdField; }
-    SignCommonInputField *hostController() const override { return m_hostField; }
-
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Runs login as a task of its own.
+    void startLogin();
     // The form's laid-out width, or its least width before the first layout.
     int formWidth() const;
     // The height the error line needs at the form's width.
@@ -138,6 +140,7 @@ private:
     void handleKeyboardEvent(QObject *watched, QEvent *event);
     bool anyFieldFocused() const;
 
+    SignInPageState m_state{this};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

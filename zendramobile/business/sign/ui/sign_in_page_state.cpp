@@ -10,7 +10,6 @@
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
 #include "core/utils/app_error_hooks.h"
-#include "core/utils/log_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 
 #include <QPointer>
@@ -55,18 +54,25 @@ QPointer<QWidget> &certificateListenerPage()
     return page;
 }
 
-QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
-{
-    co_await std::move(login);
-}
-
 } // namespace
 
-SignInPageMixed::~SignInPageMixed() = default;
+SignInPageState::SignInPageState(QWidget *page)
+    : m_page(page)
+{}
 
-void SignInPageMixed::onInitState()
+SignInPageState::~SignInPageState()
 {
-    QWidget *page = pageWidget();
+    // A page that went before start() has nothing to let go.
+    if (m_signViewModel) {
+        dispose();
+    }
+}
+
+void SignInPageState::start(Fields fields, Actions actions)
+{
+    m_fields = fields;
+    m_actions = std::move(actions);
+    QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
     m_signViewModel =
         ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), m_signViewModelInstanceTag);
@@ -86,19 +92,19 @@ void SignInPageMixed::onInitState()
         }
         // Set as the program, not typed: no change handler runs, the lists stay closed.
         m_signEntity.signIn->account = user.defaultAccount;
-        nameController()->setText(user.defaultAccount);
+        m_fields.name->setText(user.defaultAccount);
         // The password only where it may be remembered: without a credential
         // store it is kept in memory for the session, never offered again.
         if (MasterKeyStore::canRememberSecrets()) {
             m_signEntity.signIn->password = user.password;
-            pwdController()->setText(user.password);
+            m_fields.password->setText(user.password);
         }
         judgeShowCertificateWidget(user.defaultAccount, displayHost);
         m_signEntity.signIn->host = hostAddress;
-        hostController()->setText(displayHost);
+        m_fields.host->setText(displayHost);
         user.wlHost = displayHost;
     }
-    judgeButtonCanClick();
+    m_actions.formChanged();
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
@@ -113,11 +119,11 @@ void SignInPageMixed::onInitState()
         }
         // A sign-in through the fastest access server failed: again on the selected host.
         m_signEntity.signIn->host = Session::instance().userInfo().wlHost;
-        startLogin();
+        m_actions.retrySignIn();
     });
 }
 
-void SignInPageMixed::onDispose()
+void SignInPageState::dispose()
 {
     if (m_disposed) {
         return;
@@ -127,53 +133,42 @@ void SignInPageMixed::onDispose()
         m_signViewModel->clearAndClean();
         ViewModelRegistry::instance().removeInstance(m_signViewModelInstanceTag, m_signViewModel.get());
     }
-    if (certificateListenerPage() == pageWidget()) {
+    if (certificateListenerPage() == m_page) {
         SignInPageRoutes::stopListeningForCertificates();
         certificateListenerPage().clear();
     }
     businessEventBus().off(m_signViewModelInstanceTag);
 }
 
-QCoro::Task<bool> SignInPageMixed::login()
-{
-    Log::d(QString::fromLatin1(pageWidget()->metaObject()->className()) + QStringLiteral("--login"));
-    co_return false;
-}
-
-void SignInPageMixed::startLogin()
-{
-    AppErrorHooks::runGuarded(awaitLogin(login()));
-}
-
-void SignInPageMixed::onNameChanged(const QString &text)
+void SignInPageState::onNameChanged(const QString &text)
 {
     m_signEntity.signIn->account = text;
-    judgeButtonCanClick();
+    m_actions.formChanged();
     judgeShowCertificateWidget(text, m_signViewModel->formHost());
 }
 
-void SignInPageMixed::onPwdChanged(const QString &text)
+void SignInPageState::onPwdChanged(const QString &text)
 {
     m_signEntity.signIn->password = text;
-    judgeButtonCanClick();
+    m_actions.formChanged();
 }
 
-void SignInPageMixed::onHostChanged(const QString &text)
+void SignInPageState::onHostChanged(const QString &text)
 {
     m_signEntity.signIn->host = text;
     Session::instance().userInfo().wlHost = text;
-    judgeButtonCanClick();
+    m_actions.formChanged();
     judgeShowCertificateWidget(m_signViewModel->formAccount(), text);
 }
 
-bool SignInPageMixed::judgeTextFieldExitNull() const
+bool SignInPageState::judgeTextFieldExitNull() const
 {
     const SignIn &form = *m_signEntity.signIn;
     return !form.account || form.account->isEmpty() || !form.password || form.password->isEmpty() ||
            !form.host || form.host->isEmpty() || SignInViewModel::selectedHost().isEmpty();
 }
 
-void SignInPageMixed::judgeShowCertificateWidget(const QString &account, const QString &host)
+void SignInPageState::judgeShowCertificateWidget(const QString &account, const QString &host)
 {
     if (account.isEmpty() || host.isEmpty()) {
         // No login to hold a certificate: the controls of the last one go.
@@ -183,56 +178,55 @@ void SignInPageMixed::judgeShowCertificateWidget(const QString &account, const Q
         }
         return;
     }
-    AppErrorHooks::runGuarded(
-        lookUpCertificate(account, host, QPointer<QWidget>(pageWidget()), m_signViewModel));
+    AppErrorHooks::runGuarded(lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel));
 }
 
-void SignInPageMixed::onCertificateResult(bool held, bool continueSignIn)
+void SignInPageState::onCertificateResult(bool held, bool continueSignIn)
 {
     m_signViewModel->setHasCertificate(held);
     Q_EMIT m_signViewModel->updated();
     if (continueSignIn) {
-        toBeContinued();
+        m_actions.continueSignIn();
     }
 }
 
-void SignInPageMixed::onNameAutofillWidgetItemTap(const QString &account)
+void SignInPageState::onNameAutofillWidgetItemTap(const QString &account)
 {
     m_signViewModel->updateAutofillUsers(QString());
-    if (nameController()->text() != account) {
-        const QString password = m_signViewModel->getPwdBy(account).value_or(pwdController()->text());
-        pwdController()->setText(password);
+    if (m_fields.name->text() != account) {
+        const QString password = m_signViewModel->getPwdBy(account).value_or(m_fields.password->text());
+        m_fields.password->setText(password);
         onPwdChanged(password);
     }
-    nameController()->setText(account);
+    m_fields.name->setText(account);
     onNameChanged(account);
 }
 
-void SignInPageMixed::onNameAutofillWidgetItemDelete(const QString &account)
+void SignInPageState::onNameAutofillWidgetItemDelete(const QString &account)
 {
-    m_signViewModel->saveToAutofillUsers(account, QString(), nameController()->text(), true);
+    m_signViewModel->saveToAutofillUsers(account, QString(), m_fields.name->text(), true);
 }
 
-void SignInPageMixed::onHostAutofillWidgetItemTap(const QString &host)
+void SignInPageState::onHostAutofillWidgetItemTap(const QString &host)
 {
     m_signViewModel->updateAutofillHostnames(QString());
-    hostController()->setText(host);
+    m_fields.host->setText(host);
     onHostChanged(host);
 }
 
-void SignInPageMixed::onHostAutofillWidgetItemDelete(const QString &host)
+void SignInPageState::onHostAutofillWidgetItemDelete(const QString &host)
 {
     m_signViewModel->saveToAutofillHostnames(host, Session::instance().userInfo().wlHost, true);
 }
 
-void SignInPageMixed::nameEditorFocusListener(bool hasFocus)
+void SignInPageState::nameEditorFocusListener(bool hasFocus)
 {
     if (!hasFocus && !m_signViewModel->hoverUserList) {
         m_signViewModel->updateAutofillUsers(QString());
     }
 }
 
-void SignInPageMixed::hostEditorFocusListener(bool hasFocus)
+void SignInPageState::hostEditorFocusListener(bool hasFocus)
 {
     if (!hasFocus && !m_signViewModel->hoverHostList) {
         m_signViewModel->updateAutofillHostnames(QString());

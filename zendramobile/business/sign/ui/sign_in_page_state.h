@@ -4,32 +4,61 @@
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
+#include <functional>
 #include <memory>
 
 class SignCommonInputField;
 class SignInViewModel;
 class QWidget;
 
-// What a sign-in page does besides its layout: it creates and registers its
+// Held by the sign-in page, one per page: it creates and registers the page's
 // view model, fills the form with the remembered login and host, turns typing
-// into form values and the Sign In button rule, looks up a stored client
-// certificate for the account and host, serves the remembered-login and host
-// drop-downs, reacts to the retry event of the sign-in and to the
-// certificate events, and tears all of it down when the page goes.
+// into form values, looks up a stored client certificate for the account and
+// host, serves the remembered-login and host drop-downs, reacts to the retry
+// event of the sign-in and to the certificate events, and tears all of it
+// down when the page goes.
 //
-// The carrying page supplies its widget, the three fields, judgeButtonCanClick
-// and toBeContinued, and calls onInitState once its fields exist and
-// onDispose when it goes.
-class SignInPageMixed
+// The page hands it the three fields and what it does when the form asks
+// (start() once the fields exist) and calls dispose() when it goes.
+class SignInPageState
 {
 public:
-    virtual ~SignInPageMixed();
+    // The page's fields the state reads and fills.
+    struct Fields
+    {
+        SignCommonInputField *name = nullptr;
+        SignCommonInputField *password = nullptr;
+        SignCommonInputField *host = nullptr;
+    };
+    // What the page does when the state asks.
+    struct Actions
+    {
+        // The form changed: the Sign In button's rule again.
+        std::function<void()> formChanged;
+        // A certificate arrived that lets the sign-in go on: the page's Sign In.
+        std::function<void()> continueSignIn;
+        // The sign-in failed on the fastest access server: the page's login
+        // again, on the selected host.
+        std::function<void()> retrySignIn;
+    };
+
+    // The page that holds this state; it names the view model's tag.
+    explicit SignInPageState(QWidget *page);
+    ~SignInPageState();
+    SignInPageState(const SignInPageState &) = delete;
+    SignInPageState &operator=(const SignInPageState &) = delete;
+
+    // Makes the view model and fills the form; call once the fields exist.
+    void start(Fields fields, Actions actions);
+    // Lets the view model and the listeners go; idempotent (the destructor
+    // calls it too, but the page calls it first, while it is still whole).
+    void dispose();
 
     const QString &signViewModelInstanceTag() const { return m_signViewModelInstanceTag; }
     SignInViewModel *signViewModel() const { return m_signViewModel.get(); }
+    const std::shared_ptr<SignInViewModel> &sharedViewModel() const { return m_signViewModel; }
     const SignEntity &signEntity() const { return m_signEntity; }
+    SignIn &form() { return *m_signEntity.signIn; }
 
     // Typing in the fields and choices in the drop-downs.
     void onNameChanged(const QString &text);
@@ -42,32 +71,20 @@ public:
     void onNameAutofillWidgetItemDelete(const QString &account);
     void onHostAutofillWidgetItemTap(const QString &host);
     void onHostAutofillWidgetItemDelete(const QString &host);
-
-protected:
-    virtual QWidget *pageWidget() = 0;
-    virtual SignCommonInputField *nameController() const = 0;
-    virtual SignCommonInputField *pwdController() const = 0;
-    virtual SignCommonInputField *hostController() const = 0;
-    virtual void judgeButtonCanClick() = 0;
-    virtual void toBeContinued() = 0;
-    // The carrying page's Sign In begins here: a log line; answers false.
-    virtual QCoro::Task<bool> login();
-
-    void onInitState();
-    void onDispose();
     // Focus changes of the account and host fields.
     void nameEditorFocusListener(bool hasFocus);
     void hostEditorFocusListener(bool hasFocus);
+
+private:
     void judgeShowCertificateWidget(const QString &account, const QString &host);
     // The certificate module's answer: (certificate held, go on with the sign-in).
     void onCertificateResult(bool held, bool continueSignIn);
-    // Runs the page's login as a task of its own.
-    void startLogin();
 
+    QWidget *const m_page;
+    Fields m_fields;
+    Actions m_actions;
     QString m_signViewModelInstanceTag;
     std::shared_ptr<SignInViewModel> m_signViewModel;
     SignEntity m_signEntity;
-
-private:
     bool m_disposed = false;
 };
