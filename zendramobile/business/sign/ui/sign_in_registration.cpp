@@ -2,7 +2,6 @@
 
 #include "app/global.h"
 #include "bridge/mds/access_server_sign_in_link.h"
-#include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_pre_record.h"
