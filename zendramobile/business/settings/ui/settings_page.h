@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/settings/settings_view_model.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QList>
 #include <QPointer>
