@@ -4,7 +4,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/common/buses/account_changed_event_bus.h"
-#include "business/settings/market_watch_port.h"
+#include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"

@@ -1,10 +1,10 @@
 #include "business/settings/market_view_model.h"
 
 #include "bridge/mds/business_manager.h"
-#include "business/settings/market_watch_port.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "core/utils/log_utils.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 

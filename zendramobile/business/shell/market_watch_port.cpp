@@ -1,4 +1,4 @@
-#include "business/settings/market_watch_port.h"
+#include "business/shell/market_watch_port.h"
 
 MarketWatchPort &MarketWatchPort::instance()
 {
