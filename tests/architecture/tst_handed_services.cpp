@@ -22,6 +22,7 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"),
     QStringLiteral("ChartLinks"),
+    QStringLiteral("ChartPageGate"),
     QStringLiteral("ConnectedStatusCode"),
     QStringLiteral("CurrentTheme"),
     QStringLiteral("GlobalDataManager"),
@@ -33,7 +34,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("NetWorkUtils"),
-    QStringLiteral("NetworkImageCache"),
     QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
@@ -95,10 +95,19 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("UserInfo::setServerKindKnown"),
 };
 
-// Global because the process has one of each: the language tables. (The clock
+// Global for good, because the process has exactly one of each. (The clock
 // and the log have no instance(): AppClock is installed, Log is static.)
 const QStringList kProcessWide{
+    // The language tables: every text of every view is looked up in the one
+    // language the program runs in.
     QStringLiteral("Message"),
+    // Qt's application object, one per process by Qt's own rule.
+    QStringLiteral("QCoreApplication"),
+    // Qt's view of the machine's network, one per process by Qt's own rule.
+    QStringLiteral("QNetworkInformation"),
+    // The image cache on disk: one folder of the application, so a second
+    // cache would write the same files.
+    QStringLiteral("NetworkImageCache"),
 };
 
 // What builds the context the terminal uses.
@@ -115,7 +124,8 @@ struct FixtureFile
 // A small tree: two hook tables handed in, a log still global, the owner
 // that builds the context, a view and a test that are handed it; a panel
 // whose maker is handed in, and a notice interface still installed globally
-// beside setters that install no maker.
+// beside setters that install no maker; Qt's application object reached as
+// the one of the process, and a test's helper global, which is not checked.
 const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/shell/title_bar_hooks.h",
      "#pragma once\n// Once TitleBarHooks::instance(), now the context's.\nstruct TitleBarHooks\n{\n"
@@ -144,6 +154,9 @@ const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/common/notice.h",
      "#pragma once\nclass Notice\n{\npublic:\n    static void install(std::shared_ptr<Notice> notice);\n"
      "    static void setSaveEnabled(bool enabled);\n};\n"},
+    {"zendramobile/app/main.cpp",
+     "// Gate::instance() no more.\nvoid quit()\n{\n    QCoreApplication::instance()->quit();\n}\n"},
+    {"tests/support/helper.cpp", "void reset()\n{\n    Helper::instance().clear();\n}\n"},
     {"zendramobile/business/books/books_registration.cpp",
      "void install(SessionContext &context)\n{\n    context.panels.books = [](QWidget *parent) {\n"
      "        return new Books(parent);\n    };\n}\n"},
@@ -155,6 +168,7 @@ const HandedServices::Rules kFixtureRules{
     {QStringLiteral("zendramobile/startup/app_entry.cpp")},
     {QStringLiteral("Panel::booksViewMaker")},
     {QStringLiteral("Notice::install")},
+    {QStringLiteral("QCoreApplication")},
 };
 
 bool writeFile(const QString &path, const QByteArray &text)
@@ -186,7 +200,7 @@ private Q_SLOTS:
     {
         const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
         const QStringList problems = HandedServices::check(
-            root, {kHandedIn, kStillToHandIn + kProcessWide, kOwners, kHandedInMakers, kStillGlobalMakers});
+            root, {kHandedIn, kStillToHandIn, kOwners, kHandedInMakers, kStillGlobalMakers, kProcessWide});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
@@ -226,6 +240,18 @@ private Q_SLOTS:
         QTest::addRow("service listed as still global that has no global any more")
             << "zendramobile/core/utils/log.h" << QByteArray("#pragma once\nclass Log\n{\npublic:\n};\n")
             << "Log is listed as still global but has no Log::instance() any more: list it as handed in";
+        QTest::addRow("new global reached through an instance() on no list")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray(
+                   "#include \"business/shell/title_bar_hooks.h\"\nvoid Bar::about()\n{\n"
+                   "    m_hooks.showAbout();\n    Log::instance();\n    if (Gate::instance().isOpen()) {\n"
+                   "    }\n}\n")
+            << "zendramobile/business/main/bar.cpp:6 names Gate::instance(), a global on no list: "
+               "hand Gate in through the session context, or list it";
+        QTest::addRow("process-wide global named no more")
+            << "zendramobile/app/main.cpp" << QByteArray("void quit()\n{\n    qApp->quit();\n}\n")
+            << "QCoreApplication is listed as a global but no file of zendramobile names "
+               "QCoreApplication::instance() any more: take it off the list";
         QTest::addRow("panel declaring a maker slot of its own")
             << "zendramobile/business/shell/panel.h"
             << QByteArray("#pragma once\nclass Panel : public QWidget\n{\npublic:\n    explicit "
