@@ -11,8 +11,17 @@ namespace {
 // The services the features are handed through the session context
 // (business/shell/session_context.h), which start-up builds.
 const QStringList kHandedIn{
-    QStringLiteral("DeveloperMenuHooks"),  QStringLiteral("LogoutHooks"),   QStringLiteral("MainChartHooks"),
-    QStringLiteral("SettingsWindowHooks"), QStringLiteral("TitleBarHooks"),
+    QStringLiteral("DeveloperMenuHooks"),
+    QStringLiteral("LogoutHooks"),
+    QStringLiteral("MainChartHooks"),
+    QStringLiteral("SettingsWindowHooks"),
+    QStringLiteral("TitleBarHooks"),
+    // Ports and hooks once reached through globals of their own.
+    QStringLiteral("ChartPageGate"),
+    QStringLiteral("TradeToastPolicy"),
+    QStringLiteral("MenuSettingsNotices"),
+    QStringLiteral("MarketWatchPort"),
+    QStringLiteral("ChartLinks"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -21,8 +30,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppStateUtils"),
     QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"),
-    QStringLiteral("ChartLinks"),
-    QStringLiteral("ChartPageGate"),
     QStringLiteral("ConnectedStatusCode"),
     QStringLiteral("CurrentTheme"),
     QStringLiteral("GlobalDataManager"),
@@ -31,8 +38,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("JsonConvert"),
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("LocalWebServerManager"),
-    QStringLiteral("MarketWatchPort"),
-    QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("NetWorkUtils"),
     QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
@@ -43,7 +48,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeManager"),
     QStringLiteral("TradeMessageManager"),
-    QStringLiteral("TradeToastPolicy"),
     QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
     QStringLiteral("WindowsEventManager"),

@@ -77,9 +77,8 @@ void applyGroup(const QString &tabKey, const QStringList &selected, const QStrin
 
 } // namespace
 
-void MarketWatchLink::install()
+void MarketWatchLink::install(MarketWatchPort &port)
 {
-    MarketWatchPort &port = MarketWatchPort::instance();
     port.usedTabs = [] {
         const std::shared_ptr<TradeViewModel> controller = marketWatch();
         return controller ? viewsOf(controller->usedTradeList()) : QList<MarketWatchTabView>();

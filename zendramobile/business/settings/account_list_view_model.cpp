@@ -46,8 +46,10 @@ QCoro::Task<> askAccountInfo(QString login)
 
 } // namespace
 
-AccountListViewModel::AccountListViewModel(std::function<void()> callBack, QObject *parent)
+AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, std::function<void()> callBack,
+                                           QObject *parent)
     : QObject(parent)
+    , m_port(port)
     , m_callBack(std::move(callBack))
 {
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
@@ -188,7 +190,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         }
         AppErrorHooks::runGuarded(askAccountInfo(row.login));
     }
-    if (const auto &reload = MarketWatchPort::instance().reloadAfterAccountSwitch) {
+    if (const auto &reload = m_port.reloadAfterAccountSwitch) {
         reload();
     }
     accountChangedEventBus().fire(AccountChangedEvent::accountChangedNotification);

@@ -39,8 +39,9 @@ void SettingsSymbolListModel::setSelectAll(bool on)
     }
 }
 
-MarketViewModel::MarketViewModel(QObject *parent)
+MarketViewModel::MarketViewModel(const MarketWatchPort &port, QObject *parent)
     : QObject(parent)
+    , m_port(port)
 {}
 
 MarketViewModel::~MarketViewModel() = default;
@@ -52,7 +53,7 @@ void MarketViewModel::onInit()
 
 QList<SettingsSymbolListModel> MarketViewModel::init()
 {
-    const MarketWatchPort &port = MarketWatchPort::instance();
+    const MarketWatchPort &port = m_port;
     QList<SettingsSymbolListModel> groups;
     // Names already in each group (by title) and in the opening choice, so a
     // market watch of thousands of symbols opens without quadratic lookups.
@@ -169,7 +170,7 @@ void MarketViewModel::restoreAction()
 
 void MarketViewModel::updateSymbolData(std::function<void()> callBack)
 {
-    const MarketWatchPort &port = MarketWatchPort::instance();
+    const MarketWatchPort &port = m_port;
     const bool hasGroup = m_allSymbolList && !m_allSymbolList->isEmpty();
     if (!hasGroup) {
         // Nothing was offered, so nothing was chosen: the stored list and the

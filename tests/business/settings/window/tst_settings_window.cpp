@@ -742,7 +742,7 @@ private Q_SLOTS:
     // and collapsing do not; the select-all row turns everything on.
     void marketPanelWithManySymbols()
     {
-        MarketWatchPort &port = MarketWatchPort::instance();
+        MarketWatchPort &port = m_f->context.marketWatch;
         QStringList used;
         QStringList hidden;
         QStringList cfd;
