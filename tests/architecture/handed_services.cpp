@@ -181,6 +181,13 @@ QList<MakerDeclaration> makerDeclarations(const Source &source)
     return found;
 }
 
+// A named accessor anywhere on the line: `Name::instance(`.
+const QRegularExpression &anyAccessor()
+{
+    static const QRegularExpression accessor(QStringLiteral("\\b([A-Z]\\w*)\\s*::\\s*instance\\s*\\("));
+    return accessor;
+}
+
 QRegularExpression useOf(const QString &qualified)
 {
     const QStringList parts = qualified.split(QStringLiteral("::"));
@@ -195,6 +202,11 @@ QStringList HandedServices::sourceTrees()
             QStringLiteral("tools"),        QStringLiteral("tests"),      QStringLiteral("bench")};
 }
 
+QString HandedServices::terminalTree()
+{
+    return QStringLiteral("zendramobile");
+}
+
 QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
 {
     const QDir root(rootPath);
@@ -202,8 +214,28 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
     QStringList problems;
     QHash<QString, bool> stillHasAccessor;
     QHash<QString, bool> stillDeclaresMaker;
+    QHash<QString, bool> stillNamed;
+    const QString terminal = terminalTree() + QLatin1Char('/');
     for (const Source &source : sources) {
         const bool owner = rules.owners.contains(source.path);
+        if (source.path.startsWith(terminal)) {
+            for (qsizetype i = 0; i < source.lines.size(); ++i) {
+                QRegularExpressionMatchIterator accessors = anyAccessor().globalMatch(source.lines.at(i));
+                while (accessors.hasNext()) {
+                    const QString service = accessors.next().captured(1);
+                    stillNamed.insert(service, true);
+                    if (rules.stillGlobal.contains(service) || rules.processWide.contains(service) ||
+                        rules.handedIn.contains(service)) {
+                        continue;
+                    }
+                    problems << QStringLiteral("%1:%2 names %3::instance(), a global on no list: hand %3 in "
+                                               "through the session context, or list it")
+                                    .arg(source.path)
+                                    .arg(i + 1)
+                                    .arg(service);
+                }
+            }
+        }
         for (const MakerDeclaration &maker : makerDeclarations(source)) {
             if (rules.stillGlobalMakers.contains(maker.name)) {
                 stillDeclaresMaker.insert(maker.name, true);
@@ -264,6 +296,13 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
                             "%1 is listed as a global maker but is declared no more: take it off the "
                             "list")
                             .arg(maker);
+        }
+    }
+    for (const QString &service : rules.stillGlobal + rules.processWide) {
+        if (!stillNamed.value(service)) {
+            problems << QStringLiteral("%1 is listed as a global but no file of %2 names %1::instance() any "
+                                       "more: take it off the list")
+                            .arg(service, terminalTree());
         }
     }
     for (const QString &service : rules.stillGlobal) {

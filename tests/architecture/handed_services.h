@@ -22,6 +22,11 @@
 // handed in (listed as `Owner::name`) is named by no file outside the
 // context's owners. The declaration is read from its first line.
 //
+// Every `Name::instance()` in the terminal's own tree (zendramobile) must be
+// of a service listed as still global or as process-wide, and each listed one
+// must still be named there, so a new global cannot slip in unseen and the
+// lists shrink as services are handed in.
+//
 // Line comments and string literals are left out, so a comment or a test's
 // text may name the old accessor.
 class HandedServices
@@ -40,10 +45,17 @@ public:
         QStringList handedInMakers;
         // Makers and factory setters still global (`Owner::name`).
         QStringList stillGlobalMakers;
+        // Global because the process has exactly one (the language tables, Qt's
+        // application object): reached through `instance()` for good.
+        QStringList processWide;
     };
 
     // The trees that are scanned, relative to the repository root.
     static QStringList sourceTrees();
+
+    // The tree whose every `instance()` must be on a list, relative to the
+    // root.
+    static QString terminalTree();
 
     // Every problem of the tree under root against the rules; empty when the
     // tree keeps to them.

@@ -11,8 +11,17 @@ namespace {
 // The services the features are handed through the session context
 // (business/shell/session_context.h), which start-up builds.
 const QStringList kHandedIn{
-    QStringLiteral("DeveloperMenuHooks"),  QStringLiteral("LogoutHooks"),   QStringLiteral("MainChartHooks"),
-    QStringLiteral("SettingsWindowHooks"), QStringLiteral("TitleBarHooks"),
+    QStringLiteral("DeveloperMenuHooks"),
+    QStringLiteral("LogoutHooks"),
+    QStringLiteral("MainChartHooks"),
+    QStringLiteral("SettingsWindowHooks"),
+    QStringLiteral("TitleBarHooks"),
+    // Ports and hooks once reached through globals of their own.
+    QStringLiteral("ChartPageGate"),
+    QStringLiteral("TradeToastPolicy"),
+    QStringLiteral("MenuSettingsNotices"),
+    QStringLiteral("MarketWatchPort"),
+    QStringLiteral("ChartLinks"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -21,7 +30,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppStateUtils"),
     QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"),
-    QStringLiteral("ChartLinks"),
     QStringLiteral("ConnectedStatusCode"),
     QStringLiteral("CurrentTheme"),
     QStringLiteral("GlobalDataManager"),
@@ -30,10 +38,7 @@ const QStringList kStillToHandIn{
     QStringLiteral("JsonConvert"),
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("LocalWebServerManager"),
-    QStringLiteral("MarketWatchPort"),
-    QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("NetWorkUtils"),
-    QStringLiteral("NetworkImageCache"),
     QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
@@ -43,7 +48,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeManager"),
     QStringLiteral("TradeMessageManager"),
-    QStringLiteral("TradeToastPolicy"),
     QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
     QStringLiteral("WindowsEventManager"),
@@ -96,10 +100,19 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("UserInfo::setServerKindKnown"),
 };
 
-// Global because the process has one of each: the language tables. (The clock
+// Global for good, because the process has exactly one of each. (The clock
 // and the log have no instance(): AppClock is installed, Log is static.)
 const QStringList kProcessWide{
+    // The language tables: every text of every view is looked up in the one
+    // language the program runs in.
     QStringLiteral("Message"),
+    // Qt's application object, one per process by Qt's own rule.
+    QStringLiteral("QCoreApplication"),
+    // Qt's view of the machine's network, one per process by Qt's own rule.
+    QStringLiteral("QNetworkInformation"),
+    // The image cache on disk: one folder of the application, so a second
+    // cache would write the same files.
+    QStringLiteral("NetworkImageCache"),
 };
 
 // What builds the context the terminal uses.
@@ -116,7 +129,8 @@ struct FixtureFile
 // A small tree: two hook tables handed in, a log still global, the owner
 // that builds the context, a view and a test that are handed it; a panel
 // whose maker is handed in, and a notice interface still installed globally
-// beside setters that install no maker.
+// beside setters that install no maker; Qt's application object reached as
+// the one of the process, and a test's helper global, which is not checked.
 const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/shell/title_bar_hooks.h",
      "#pragma once\n// Once TitleBarHooks::instance(), now the context's.\nstruct TitleBarHooks\n{\n"
@@ -145,6 +159,9 @@ const FixtureFile kFixtureFiles[] = {
     {"zendramobile/business/common/notice.h",
      "#pragma once\nclass Notice\n{\npublic:\n    static void install(std::shared_ptr<Notice> notice);\n"
      "    static void setSaveEnabled(bool enabled);\n};\n"},
+    {"zendramobile/app/main.cpp",
+     "// Gate::instance() no more.\nvoid quit()\n{\n    QCoreApplication::instance()->quit();\n}\n"},
+    {"tests/support/helper.cpp", "void reset()\n{\n    Helper::instance().clear();\n}\n"},
     {"zendramobile/business/books/books_registration.cpp",
      "void install(SessionContext &context)\n{\n    context.panels.books = [](QWidget *parent) {\n"
      "        return new Books(parent);\n    };\n}\n"},
@@ -156,6 +173,7 @@ const HandedServices::Rules kFixtureRules{
     {QStringLiteral("zendramobile/startup/app_entry.cpp")},
     {QStringLiteral("Panel::booksViewMaker")},
     {QStringLiteral("Notice::install")},
+    {QStringLiteral("QCoreApplication")},
 };
 
 bool writeFile(const QString &path, const QByteArray &text)
@@ -187,7 +205,7 @@ private Q_SLOTS:
     {
         const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
         const QStringList problems = HandedServices::check(
-            root, {kHandedIn, kStillToHandIn + kProcessWide, kOwners, kHandedInMakers, kStillGlobalMakers});
+            root, {kHandedIn, kStillToHandIn, kOwners, kHandedInMakers, kStillGlobalMakers, kProcessWide});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
@@ -227,6 +245,18 @@ private Q_SLOTS:
         QTest::addRow("service listed as still global that has no global any more")
             << "zendramobile/core/utils/log.h" << QByteArray("#pragma once\nclass Log\n{\npublic:\n};\n")
             << "Log is listed as still global but has no Log::instance() any more: list it as handed in";
+        QTest::addRow("new global reached through an instance() on no list")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray(
+                   "#include \"business/shell/title_bar_hooks.h\"\nvoid Bar::about()\n{\n"
+                   "    m_hooks.showAbout();\n    Log::instance();\n    if (Gate::instance().isOpen()) {\n"
+                   "    }\n}\n")
+            << "zendramobile/business/main/bar.cpp:6 names Gate::instance(), a global on no list: "
+               "hand Gate in through the session context, or list it";
+        QTest::addRow("process-wide global named no more")
+            << "zendramobile/app/main.cpp" << QByteArray("void quit()\n{\n    qApp->quit();\n}\n")
+            << "QCoreApplication is listed as a global but no file of zendramobile names "
+               "QCoreApplication::instance() any more: take it off the list";
         QTest::addRow("panel declaring a maker slot of its own")
             << "zendramobile/business/shell/panel.h"
             << QByteArray("#pragma once\nclass Panel : public QWidget\n{\npublic:\n    explicit "

@@ -38,6 +38,7 @@
 #include "business/settings/ui/settings_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -91,6 +92,8 @@ class TestAccessibleNames : public QObject
     Q_OBJECT
 
     std::unique_ptr<SimBroker> m_sim;
+    // The program's services, handed to the features at start-up.
+    SessionContext m_context;
     // Each view walked, with the controls it showed without a name.
     QStringList m_unnamed;
 
@@ -217,7 +220,7 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start(StartupOptions{});
+        AppEntry::start(m_context, StartupOptions{});
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
     }
 
@@ -421,7 +424,7 @@ private Q_SLOTS:
         for (UserSettings section :
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
-            QPointer<OverlayLayer> layer = SettingsPage::show(mainPage(), section);
+            QPointer<OverlayLayer> layer = SettingsPage::show(m_context.marketWatch, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

@@ -1,7 +1,7 @@
 #include "startup/market_watch_link.h"
 
-#include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_list_model.h"
@@ -77,9 +77,8 @@ void applyGroup(const QString &tabKey, const QStringList &selected, const QStrin
 
 } // namespace
 
-void MarketWatchLink::install()
+void MarketWatchLink::install(MarketWatchPort &port)
 {
-    MarketWatchPort &port = MarketWatchPort::instance();
     port.usedTabs = [] {
         const std::shared_ptr<TradeViewModel> controller = marketWatch();
         return controller ? viewsOf(controller->usedTradeList()) : QList<MarketWatchTabView>();

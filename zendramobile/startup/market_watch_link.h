@@ -1,9 +1,12 @@
 #pragma once
 
+struct MarketWatchPort;
+
 // Connects what the settings need of the market watch (the symbol choice,
-// the account switch) to the running market watch through MarketWatchPort.
+// the account switch) to the running market watch through the session's
+// MarketWatchPort.
 class MarketWatchLink
 {
 public:
-    static void install();
+    static void install(MarketWatchPort &port);
 };

@@ -223,7 +223,7 @@ private Q_SLOTS:
             QStringLiteral("test"), this, [this](const ChartPanelTicket &line) { m_ticketActions << line; });
         settingsChangedEventBus().on<QString>(QStringLiteral("test"), this,
                                               [this](const QString &event) { m_settingsEvents << event; });
-        ChartLinks &links = ChartLinks::instance();
+        ChartLinks links;
         links.changeChartLoadingStates = [this](bool loading) {
             m_loadingChanges << loading;
         };
@@ -233,6 +233,7 @@ private Q_SLOTS:
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>();
+        model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
     void cleanup()
@@ -240,7 +241,6 @@ private Q_SLOTS:
         m_model.reset();
         m_page.reset();
         ChartHistoryClient::install(nullptr);
-        ChartLinks::resetForTest();
         BusinessManager::resetForTest();
         businessEventBus().resetForTest();
         chartPanelEventBus().resetForTest();
@@ -1161,9 +1161,11 @@ void TestChartDataModel::pageUrlFollowsTheApplication()
     AppConfigs::instance().isDark = false;
     Session::instance().userInfo().defaultAccount = QStringLiteral("10001");
     Session::instance().userInfo().hostUrl = QStringLiteral("trade.example.com");
-    ChartLinks::instance().chartStorageUrl = [] {
+    ChartLinks links = model().links();
+    links.chartStorageUrl = [] {
         return QStringLiteral("https://cs.example.com/settings");
     };
+    model().setLinks(std::move(links));
     const LogReader log;
     const QUrl url = model().initChartUrl();
     const QUrlQuery query(url);

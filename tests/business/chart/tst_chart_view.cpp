@@ -10,12 +10,14 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/ui/chart_panel_layout.h"
+#include "business/chart/ui/chart_registration.h"
 #include "business/chart/ui/chart_web_module.h"
 #include "business/chart/ui/chart_web_view.h"
 #include "business/chart/ui/chart_widget_wrapper.h"
 #include "business/chart/ui/web_engine_start.h"
 #include "business/chart/ui/web_view_host.h"
 #include "business/shell/chart_and_books_panel_gate.h"
+#include "business/shell/session_context.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/models/refresh_intervals.h"
@@ -82,6 +84,8 @@ class TestChartView : public QObject
     QTemporaryDir m_assets;
     QList<QPointer<FakeHost>> m_hosts;
     QUrl m_origin;
+    // The gate the test's pages wait at, as a session's panel and pages share one.
+    ChartPageGate m_gate;
 
     bool m_hostsLoad = true;
 
@@ -113,7 +117,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        ChartPageGate::instance().open();
+        m_gate.open();
         m_hosts.clear();
         m_hostsLoad = true;
     }
@@ -196,7 +200,7 @@ private Q_SLOTS:
     {
         ChartDataModel model;
         {
-            ChartWidgetWrapper wrapper(&model);
+            ChartWidgetWrapper wrapper(&model, m_gate);
             QCOMPARE(m_hosts.size(), 1);
             QCOMPARE(model.controller(), &lastHost()->fake);
             QVERIFY(model.wrapperLoaded());
@@ -244,9 +248,9 @@ private Q_SLOTS:
         other->setGeometry(100, 0, 300, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ChartPageGate::instance().holdUntilPricesPainted(market);
+        m_gate.holdUntilPricesPainted(market);
         ChartDataModel model;
-        ChartWidgetWrapper wrapper(&model, other);
+        ChartWidgetWrapper wrapper(&model, m_gate, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
             MarketData data;
@@ -271,23 +275,54 @@ private Q_SLOTS:
         QCOMPARE(model.controller(), nullptr);
         QTest::qWait(4 * RefreshInterval::kFrameMs);
         QCOMPARE(model.controller() != nullptr, started);
-        QCOMPARE(ChartPageGate::instance().isOpen(), started);
+        QCOMPARE(m_gate.isOpen(), started);
         QCOMPARE(m_hosts.size(), 1);
     }
 
     // With no quote (or no market watch on screen) the page still comes.
     void heldPageStartsAfterTheLongestHold()
     {
-        ChartPageGate::instance().holdUntilPricesPainted(nullptr, 50);
+        m_gate.holdUntilPricesPainted(nullptr, 50);
         ChartDataModel model;
-        ChartWidgetWrapper wrapper(&model);
+        ChartWidgetWrapper wrapper(&model, m_gate);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
         ChartDataModel second;
-        ChartWidgetWrapper secondWrapper(&second);
+        ChartWidgetWrapper secondWrapper(&second, m_gate);
         QCOMPARE(second.controller(), &lastHost()->fake);
+    }
+
+    // A page waits at its own session's gate only: another session's held
+    // gate does not hold it.
+    void pageWaitsOnlyAtItsOwnSessionsGate()
+    {
+        ChartPageGate other;
+        other.holdUntilPricesPainted(nullptr, 60000);
+        ChartDataModel model;
+        ChartWidgetWrapper wrapper(&model, m_gate);
+        QCOMPARE(model.controller(), &lastHost()->fake);
+        QVERIFY(!other.isOpen());
+        other.open();
+    }
+
+    // The chart models a session's maker makes carry the charts' links; a
+    // model made outside a session tells nobody.
+    void sessionChartModelsCarryTheLinks()
+    {
+        SessionContext context;
+        ChartRegistration::install(context);
+        const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
+        const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
+        const auto *chart = dynamic_cast<const ChartDataModel *>(made.get());
+        QVERIFY(chart);
+        QVERIFY(chart->links().changeChartLoadingStates);
+        QVERIFY(chart->links().showBuySellButtonsByPage);
+        QVERIFY(chart->links().chartStorageUrl);
+        const ChartDataModel alone;
+        QVERIFY(!alone.links().changeChartLoadingStates);
+        QVERIFY(!alone.links().chartStorageUrl);
     }
 
     void rebuildEvents_data()
@@ -306,7 +341,7 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         QFETCH(int, hosts);
         ChartDataModel model;
-        ChartWidgetWrapper wrapper(&model);
+        ChartWidgetWrapper wrapper(&model, m_gate);
         ready(model);
         const quint64 key = model.identityKey();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -337,7 +372,7 @@ private Q_SLOTS:
     void rendererGoneRebuilds()
     {
         ChartDataModel model;
-        ChartWidgetWrapper wrapper(&model);
+        ChartWidgetWrapper wrapper(&model, m_gate);
         ready(model);
         lastHost()->onRendererGone();
         QVERIFY(model.chartRemoved());
@@ -483,7 +518,7 @@ private Q_SLOTS:
         ChartDataModel model;
         QWidget panel;
         panel.resize(800, 500);
-        auto *wrapper = new ChartWidgetWrapper(&model, &panel);
+        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, &panel);
         wrapper->setGeometry(0, 41, 800, 459);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -542,7 +577,7 @@ private Q_SLOTS:
     {
         m_hostsLoad = false;
         ChartDataModel model;
-        ChartWidgetWrapper wrapper(&model);
+        ChartWidgetWrapper wrapper(&model, m_gate);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
             QCOMPARE(m_hosts.size(), tries);
             lastHost()->onRendererGone();
@@ -564,7 +599,7 @@ private Q_SLOTS:
         ChartDataModel model;
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
-        ChartWidgetWrapper wrapper(&model);
+        ChartWidgetWrapper wrapper(&model, m_gate);
         businessEventBus().fire(WSMsgType::exitFullScreen);
         QTRY_COMPARE(requests, QList<bool>{false});
     }

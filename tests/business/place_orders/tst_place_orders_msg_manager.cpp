@@ -110,7 +110,8 @@ class TestPlaceOrdersMsgManager : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<TradeMessageManager> m_messages;
-    PlaceOrdersMsgManager m_manager;
+    // Each test's own, with nothing of an earlier test's toasts remembered.
+    std::unique_ptr<PlaceOrdersMsgManager> m_manager;
     QList<TicketModifyAction> m_ticketActions;
 
     QList<std::shared_ptr<const TradeMessageModel>> stored() const
@@ -159,6 +160,7 @@ class TestPlaceOrdersMsgManager : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_manager = std::make_unique<PlaceOrdersMsgManager>();
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
@@ -183,7 +185,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        TradeToastPolicy::instance().clear();
+        m_manager.reset();
         businessEventBus().resetForTest();
         BusinessManager::resetForTest();
         TradeManager::resetForTest();
@@ -208,7 +210,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         tradeByQuantityOn(serverVersion);
         QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
-        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
         QVERIFY(!m_presenter->overlayShowing);
@@ -235,18 +237,18 @@ private Q_SLOTS:
         report.cumQty = 0;
         report.lvQty = 100;
         bundle.report = report;
-        m_manager.onExecutionDataHandle(bundle);
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QCOMPARE(stored().size(), 1);
         QCOMPARE(m_presenter->sounds.size(), 1);
 
         bundle.report->cumQty = 40;
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 2);
 
         m_clock->advance(6'000);
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 3);
     }
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
         ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
         bundle.method = QStringLiteral("POST");
         setup(bundle);
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(stored().isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());
@@ -292,7 +294,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
         bundle.method = QStringLiteral("POST");
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 
@@ -300,14 +302,14 @@ private Q_SLOTS:
     // two blanks; about a ticket, nothing.
     void unknownEvent()
     {
-        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1  Buy 100 EURUSD at 1.08500 Limit GTC")});
 
         ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 0, 0));
         Order info = limitOrder(QStringLiteral("C2"));
         info.tktId = QStringLiteral("555");
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::New));
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 
@@ -324,7 +326,7 @@ private Q_SLOTS:
         Order info = limitOrder(QStringLiteral("C2"));
         info.origClOrdId = QStringLiteral("C1");
         info.px = 1.086;
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
         QCOMPARE(m_presenter->tradeMessages,
                  (QStringList{QStringLiteral("Order#C2 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}));
         const auto messages = stored();
@@ -353,7 +355,7 @@ private Q_SLOTS:
         reject.txTime = QStringLiteral("20240301-10:05:00");
         KorrinErrInfo error;
         error.desc = QStringLiteral("Too late to cancel");
-        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+        m_manager->onExecutionOrdRejectData(error, reject, std::nullopt);
 
         QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
         QCOMPARE(m_presenter->tradeMessages,
@@ -385,7 +387,7 @@ private Q_SLOTS:
         reject.txTime = QStringLiteral("not a time");
         KorrinErrInfo error;
         error.hint = QStringLiteral("Price moved");
-        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+        m_manager->onExecutionOrdRejectData(error, reject, std::nullopt);
         AppUtils::instance().setServerTimeZoneSource(nullptr);
 
         QCOMPARE(m_presenter->tradeMessages,
@@ -406,7 +408,7 @@ private Q_SLOTS:
         reject.cxlRejRespTo = QStringLiteral("1");
         KorrinErrInfo error;
         error.desc = QStringLiteral("Unknown order");
-        m_manager.onExecutionOrdRejectData(error, reject, std::nullopt);
+        m_manager->onExecutionOrdRejectData(error, reject, std::nullopt);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("Cancel request rejected:Unknown order"));
         QVERIFY(stored().isEmpty());
@@ -430,7 +432,7 @@ private Q_SLOTS:
         info.px2 = 1.35;
         info.ordQty = 100'000;
         info.execDst = QStringLiteral("DUZO");
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
         QCOMPARE(
             m_presenter->tradeMessages,
             QStringList{QStringLiteral("Ticket#555 Modify SL/TP Buy 100,000 EURUSD SL: 1.10000 TP: 1.30000 "
@@ -468,7 +470,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
         Order info = limitOrder();
         info.ordQty = quantity;
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages, QStringList{text});
     }
 
@@ -504,7 +506,7 @@ private Q_SLOTS:
         held.ordType = OrderType::market;
         held.px = 0;
         ams().orderPool().onNewOrder(held);
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C5 Open Filled Bought 100 EURUSD at 1.08510 LP1")});
         drainBus();
@@ -514,7 +516,7 @@ private Q_SLOTS:
         QCOMPARE(stored().first()->time(), QStringLiteral("2024.03.01 10:01:00"));
 
         // The same fill again is dropped as a duplicate; the ticket panels still hear of it.
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         drainBus();
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QCOMPARE(stored().size(), 1);
@@ -529,10 +531,10 @@ private Q_SLOTS:
         info.sym = QStringLiteral("XYZ");
         info.px = 1.5;
         info.sl = 1.2;
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
         info.clOrdId = QStringLiteral("C2");
-        m_manager.onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
         QCOMPARE(
             m_presenter->tradeMessages,
             (QStringList{
@@ -548,7 +550,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showOrderEntryMessage = false;
         SettingsDataManager::instance().sound = std::nullopt;
-        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());
         QCOMPARE(stored().size(), 1);
@@ -607,28 +609,28 @@ private Q_SLOTS:
             Order moved = held;
             moved.origClOrdId = QStringLiteral("C1");
             moved.px = 1.086;
-            m_manager.onExecutionDataHandle(takenIn(moved, ExecType::PendingReplace));
-            m_manager.onExecutionDataHandle(report(moved, ExecType::Replaced));
+            m_manager->onExecutionDataHandle(takenIn(moved, ExecType::PendingReplace));
+            m_manager->onExecutionDataHandle(report(moved, ExecType::Replaced));
         } else if (action == QLatin1String("cancel")) {
             ams().orderPool().onNewOrder(held);
-            m_manager.onExecutionDataHandle(takenIn(held, ExecType::PendingCancel));
-            m_manager.onExecutionDataHandle(report(held, ExecType::Canceled));
+            m_manager->onExecutionDataHandle(takenIn(held, ExecType::PendingCancel));
+            m_manager->onExecutionDataHandle(report(held, ExecType::Canceled));
         } else if (action == QLatin1String("server cancel")) {
             ams().orderPool().onNewOrder(held);
-            m_manager.onExecutionDataHandle(report(held, ExecType::Canceled));
+            m_manager->onExecutionDataHandle(report(held, ExecType::Canceled));
         } else {
             held.ordType = OrderType::market;
             held.px = 0;
             held.tif = TimeInForce::na;
             ams().orderPool().onNewOrder(held);
-            m_manager.onExecutionDataHandle(takenIn(held, ExecType::PendingNew));
+            m_manager->onExecutionDataHandle(takenIn(held, ExecType::PendingNew));
             ExecutionAllData fill = report(held, ExecType::Fill);
             fill.report->ordStatus = OrderStatus::Filled;
             fill.report->lastPx = 1.08512;
             fill.report->lastQty = 100;
             fill.report->cumQty = 100;
             fill.report->mmid = QStringLiteral("LP1");
-            m_manager.onExecutionDataHandle(fill);
+            m_manager->onExecutionDataHandle(fill);
         }
         QCOMPARE(m_presenter->tradeMessages, toasts);
         QCOMPARE(stored().size(), kept);
@@ -686,7 +688,7 @@ private Q_SLOTS:
         reject.acct = kAccount;
         KorrinErrInfo error;
         error.desc = QStringLiteral("Not enough money");
-        m_manager.onExecutionOrdRejectData(error, reject, request);
+        m_manager->onExecutionOrdRejectData(error, reject, request);
         QCOMPARE(m_presenter->tradeMessages, QStringList{text});
         QVERIFY(stored().isEmpty());
     }
@@ -728,7 +730,7 @@ private Q_SLOTS:
         KorrinErrInfo error;
         error.code = 134;
         error.desc = QStringLiteral("Not enough money");
-        m_manager.onExecutionOrdRejectData(error, reject, request);
+        m_manager->onExecutionOrdRejectData(error, reject, request);
         QCOMPARE(m_presenter->tradeMessages, QStringList{text});
     }
 
@@ -737,7 +739,7 @@ private Q_SLOTS:
     void mtPendingOrderReadsAsPlaced()
     {
         tradeByQuantityOn(5);
-        m_manager.onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
         QCOMPARE(stored().size(), 1);
@@ -783,7 +785,7 @@ private Q_SLOTS:
             bundle.login = kAccount;
             bundle.method = QStringLiteral("POST");
             bundle.tickets = QList<Ticket>{record};
-            m_manager.onExecutionDataHandle(bundle);
+            m_manager->onExecutionDataHandle(bundle);
         }
         QCOMPARE(m_presenter->tradeMessages, QStringList{text});
         QCOMPARE(m_presenter->sounds.size(), 1);
@@ -801,7 +803,7 @@ private Q_SLOTS:
         bundle.login = kAccount;
         bundle.method = QStringLiteral("POST");
         bundle.tickets = QList<Ticket>{balance};
-        m_manager.onExecutionDataHandle(bundle);
+        m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 };

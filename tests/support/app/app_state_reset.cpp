@@ -27,7 +27,7 @@
 #include "business/common/trade_notice_presenter.h"
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
-#include "business/settings/market_watch_port.h"
+#include "business/shell/market_watch_port.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/trade/symbol_map.h"
@@ -84,8 +84,6 @@ void resetApplicationState()
     ChartServerLink::install(nullptr);
     ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
-    MarketWatchPort::resetForTest();
-    ChartLinks::resetForTest();
     HttpHooks::resetForTest();
 
     // Feature state.

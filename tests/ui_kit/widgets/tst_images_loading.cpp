@@ -15,7 +15,7 @@
 #include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/network_image_cache.h"
 #include "ui_kit/widgets/shared_views.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 #include "widget_test_helpers.h"
 
 #include <QBuffer>

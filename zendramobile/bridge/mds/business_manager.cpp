@@ -89,6 +89,18 @@ BusinessManager *BusinessManager::existing()
     return holder().get();
 }
 
+ZendraClientBiz *BusinessManager::heldClient()
+{
+    const BusinessManager *manager = existing();
+    return manager ? manager->client() : nullptr;
+}
+
+ZendraAMS *BusinessManager::heldAms()
+{
+    const BusinessManager *manager = existing();
+    return manager ? manager->ams() : nullptr;
+}
+
 void BusinessManager::resetForTest()
 {
     if (holder()) {

@@ -40,6 +40,10 @@ public:
     static BusinessManager &instance();
     // The instance if one was made, without making one.
     static BusinessManager *existing();
+    // The held client and its account-management facade; nullptr while none
+    // is held (no instance is made to ask).
+    static ZendraClientBiz *heldClient();
+    static ZendraAMS *heldAms();
     // Tests only: stops and drops the client and the instance.
     static void resetForTest();
     // Gives the shell its link to the held client (start-up; a test that

@@ -9,19 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace {
-
-ZendraClientBiz *heldClient()
-{
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
-}
-
-} // namespace
-
 void DeveloperConnectionCommands::closeConnection()
 {
-    ZendraClientBiz *client = heldClient();
+    ZendraClientBiz *client = BusinessManager::heldClient();
     if (client && client->comm()) {
         QCoro::connect(client->comm()->disconnect(false, false), client, [](bool) {});
     }
@@ -29,7 +19,7 @@ void DeveloperConnectionCommands::closeConnection()
 
 void DeveloperConnectionCommands::reconnect()
 {
-    ZendraClientBiz *client = heldClient();
+    ZendraClientBiz *client = BusinessManager::heldClient();
     if (client && client->comm()) {
         QCoro::connect(client->comm()->reconnect(), client, [](const auto &) {});
     }
@@ -37,7 +27,7 @@ void DeveloperConnectionCommands::reconnect()
 
 void DeveloperConnectionCommands::logInAgain()
 {
-    ZendraClientBiz *client = heldClient();
+    ZendraClientBiz *client = BusinessManager::heldClient();
     if (client && client->api()) {
         QCoro::connect(client->api()->reLogin(), client, [](const auto &) {});
     }
@@ -45,7 +35,7 @@ void DeveloperConnectionCommands::logInAgain()
 
 void DeveloperConnectionCommands::sendPing()
 {
-    ZendraClientBiz *client = heldClient();
+    ZendraClientBiz *client = BusinessManager::heldClient();
     if (client && client->comm()) {
         client->comm()->sendPingMsg();
     }
@@ -53,7 +43,7 @@ void DeveloperConnectionCommands::sendPing()
 
 void DeveloperConnectionCommands::queryTodaysTickets()
 {
-    ZendraClientBiz *client = heldClient();
+    ZendraClientBiz *client = BusinessManager::heldClient();
     if (client && client->api()) {
         const QString login = Session::instance().userInfo().account;
         const QString today = AppClock::current().currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));

@@ -74,17 +74,6 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 
 } // namespace
 
-ChartLinks &ChartLinks::instance()
-{
-    static ChartLinks link;
-    return link;
-}
-
-void ChartLinks::resetForTest()
-{
-    instance() = ChartLinks();
-}
-
 ChartDataModel::ChartDataModel(std::optional<ChartConfig> chartConfig, QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
@@ -134,7 +123,7 @@ QUrl ChartDataModel::initChartUrl()
     page.serverUrl = AppUtils::instance().chartServerUrl;
     page.config = m_config;
     page.bigChart = m_bigChart;
-    const auto &storage = ChartLinks::instance().chartStorageUrl;
+    const auto &storage = m_links.chartStorageUrl;
     page.storageUrl = storage ? storage() : QString();
     page.clientId = user.hostUrl;
     page.userId = user.defaultAccount;
@@ -190,7 +179,7 @@ void ChartDataModel::onPageReadyChanged()
     // Theme, time zone and language changes that came before the page could
     // take them (the server's zone arrives with the account) go now.
     updateChartUI();
-    if (const auto &changeLoading = ChartLinks::instance().changeChartLoadingStates) {
+    if (const auto &changeLoading = m_links.changeChartLoadingStates) {
         changeLoading(false);
     }
 }

@@ -22,20 +22,17 @@ class Throttle;
 class JsonObject;
 class JsonValue;
 
-// What a chart needs of other parts of the program, filled in by the charts'
-// registration at start-up; an empty member is skipped. Any chart tells the
-// main window's chart model (when one is registered) that the page stopped
-// loading and whether the page's own menu is closed (the buy and sell
-// buttons show on the chart only then).
+// What a chart needs of other parts of the program: the charts' registration
+// hands them to each chart model its session's maker makes; an empty member
+// is skipped. Any chart tells the main window's chart model (when one is
+// registered) that the page stopped loading and whether the page's own menu
+// is closed (the buy and sell buttons show on the chart only then).
 struct ChartLinks
 {
     std::function<void(bool loading)> changeChartLoadingStates;
     std::function<void(bool show)> showBuySellButtonsByPage;
     // Where the page keeps the trader's chart layouts (the back office's address).
     std::function<QString()> chartStorageUrl;
-
-    static ChartLinks &instance();
-    static void resetForTest();
 };
 
 // The program's side of one chart page. It asks the trading server for the
@@ -86,6 +83,9 @@ public:
 
     // ---- configuration and identity
     const ChartConfig &chartConfig() const { return m_config; }
+    // None until set: a model without them tells nobody.
+    const ChartLinks &links() const { return m_links; }
+    void setLinks(ChartLinks links) { m_links = std::move(links); }
     bool bigChart() const { return m_bigChart; }
     void setBigChart(bool bigChart) override;
     bool hideSettingsButton() const { return m_hideSettingsButton; }
@@ -220,6 +220,7 @@ private:
     void onLineAction(const JsonObject &message, ChartPanelBooksAction action);
 
     ChartConfig m_config;
+    ChartLinks m_links;
     bool m_bigChart = true;
     bool m_hideSettingsButton = false;
     quint64 m_identityKey = 0;

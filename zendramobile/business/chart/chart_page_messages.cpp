@@ -159,7 +159,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         logMessage(QStringLiteral("menuClick"), text);
         const std::optional<JsonObject> value = optValueObject(message);
         const std::optional<bool> showMenu = value ? value->optBool("showMenu") : std::nullopt;
-        const auto &showButtons = ChartLinks::instance().showBuySellButtonsByPage;
+        const auto &showButtons = m_links.showBuySellButtonsByPage;
         if (showMenu && showButtons) {
             showButtons(!*showMenu);
         }
@@ -167,7 +167,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         logMessage(QStringLiteral("onChartLoading"), text);
         const std::optional<JsonObject> value = optValueObject(message);
         const std::optional<bool> showLoading = value ? value->optBool("showLoading") : std::nullopt;
-        const auto &changeLoading = ChartLinks::instance().changeChartLoadingStates;
+        const auto &changeLoading = m_links.changeChartLoadingStates;
         if (showLoading && !*showLoading && changeLoading) {
             changeLoading(false);
         }

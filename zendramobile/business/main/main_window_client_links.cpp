@@ -9,12 +9,6 @@
 
 namespace {
 
-ZendraClientBiz *heldClient()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
-}
-
 EssentialSymbolSubscribe *heldSubscriptions()
 {
     const BusinessManager *manager = BusinessManager::existing();
@@ -24,7 +18,7 @@ EssentialSymbolSubscribe *heldSubscriptions()
 class BusinessManagerAccessServerLink final : public AccessServerClientLink
 {
 public:
-    bool hasClient() const override { return heldClient() != nullptr; }
+    bool hasClient() const override { return BusinessManager::heldClient() != nullptr; }
     bool canExecuteCommands() const override
     {
         const BusinessManager *manager = BusinessManager::existing();
@@ -32,12 +26,12 @@ public:
     }
     bool clientInBackground() const override
     {
-        ZendraClientBiz *client = heldClient();
+        ZendraClientBiz *client = BusinessManager::heldClient();
         return client && !client->comm()->atForeground;
     }
     void switchToServer(const QString &address) override
     {
-        if (ZendraClientBiz *client = heldClient()) {
+        if (ZendraClientBiz *client = BusinessManager::heldClient()) {
             client->comm()->switchToServer(address);
         }
     }

@@ -9,12 +9,6 @@ namespace OrderEntryAccount {
 
 namespace {
 
-ZendraAMS *facade()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->ams() : nullptr;
-}
-
 SymbolPtr symbolNamed(const QString &symbol)
 {
     const BusinessManager *manager = BusinessManager::existing();
@@ -31,7 +25,7 @@ double quantityOf(const Symbol &symbol, double lots)
 
 QString settlementCurrency()
 {
-    ZendraAMS *ams = facade();
+    ZendraAMS *ams = BusinessManager::heldAms();
     const AccountInfoPtr info = ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
     return info ? info->setting.settlCurrency : QStringLiteral("USD");
 }
@@ -47,7 +41,7 @@ std::optional<double> quote(const QString &symbol, bool ask)
 
 double notionalValue(const QString &symbol, OrderSide side, double lots, std::optional<double> price)
 {
-    ZendraAMS *ams = facade();
+    ZendraAMS *ams = BusinessManager::heldAms();
     const SymbolPtr sym = symbolNamed(symbol);
     if (!ams || !sym) {
         return 0;
@@ -63,7 +57,7 @@ double notionalValue(const QString &symbol, OrderSide side, double lots, std::op
 double estimatedResult(const QString &symbol, OrderSide side, bool stopLoss, double target, double lots,
                        double entry)
 {
-    ZendraAMS *ams = facade();
+    ZendraAMS *ams = BusinessManager::heldAms();
     const SymbolPtr sym = symbolNamed(symbol);
     if (!ams || !sym) {
         return 0;

@@ -710,11 +710,11 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     if (bundle.login != user().account || TradeManager::instance().orderLatestMessageContain(text, extra)) {
         return;
     }
-    const bool toast = TradeToastPolicy::instance().toasts({.event = message->event,
-                                                            .orderType = o.ordType,
-                                                            .orderId = o.clOrdId,
-                                                            .replacedOrderId = o.origClOrdId,
-                                                            .impliedCancel = impliedByReplace});
+    const bool toast = m_toastPolicy.toasts({.event = message->event,
+                                             .orderType = o.ordType,
+                                             .orderId = o.clOrdId,
+                                             .replacedOrderId = o.origClOrdId,
+                                             .impliedCancel = impliedByReplace});
     deliverMessage(text, message, bundle.login, extra, errMsg.has_value(), toast);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/mds/place_orders_msg_manager_interface.h"
+#include "business/common/trade_message/trade_toast_policy.h"
 #include "zendra_mds/business/execution_all_data.h"
 #include "zendra_mds/business/order.h"
 
@@ -44,7 +45,8 @@ enum class ExecEventMsgType {
 //
 // A message is dropped whole (other account, ignored method, empty word of a
 // ticket message, duplicate within 6 s) or shown, stored and sounded
-// together. Keeps no state of its own: it reads the pools of the
+// together. Of its own it keeps only which messages just showed a toast (its
+// TradeToastPolicy); the orders it reads from the pools of the
 // account-management facade as they stand when a message arrives.
 class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 {
@@ -59,9 +61,9 @@ public:
     // Composes the message of one event and delivers it (see the class comment).
     // `impliedByReplace`: the cancel that a replace of a working order implies
     // (kept, but shown by the replace's own toast).
-    static void toastOrderMsg(ExecEventMsgType event, Order order, const ExecutionAllData &bundle,
-                              const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt,
-                              bool impliedByReplace = false);
+    void toastOrderMsg(ExecEventMsgType event, Order order, const ExecutionAllData &bundle,
+                       const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt,
+                       bool impliedByReplace = false);
     // Puts the text on the trade-message stack while the application is in
     // the foreground and the trader has not turned the messages off.
     static void toastTopMsg(const QString &text);
@@ -82,4 +84,7 @@ public:
     static void setReplaceSaveOrder(Order &order, const std::optional<Order> &orderInfo);
     // The first non-empty text.
     static QString fetchTicketId(const QStringList &ids);
+
+private:
+    TradeToastPolicy m_toastPolicy;
 };

@@ -4,7 +4,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/common/buses/account_changed_event_bus.h"
-#include "business/settings/market_watch_port.h"
+#include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
@@ -46,8 +46,10 @@ QCoro::Task<> askAccountInfo(QString login)
 
 } // namespace
 
-AccountListViewModel::AccountListViewModel(std::function<void()> callBack, QObject *parent)
+AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, std::function<void()> callBack,
+                                           QObject *parent)
     : QObject(parent)
+    , m_port(port)
     , m_callBack(std::move(callBack))
 {
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
@@ -188,7 +190,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         }
         AppErrorHooks::runGuarded(askAccountInfo(row.login));
     }
-    if (const auto &reload = MarketWatchPort::instance().reloadAfterAccountSwitch) {
+    if (const auto &reload = m_port.reloadAfterAccountSwitch) {
         reload();
     }
     accountChangedEventBus().fire(AccountChangedEvent::accountChangedNotification);

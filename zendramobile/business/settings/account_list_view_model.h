@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppTimer;
+struct MarketWatchPort;
 
 // The model of the account switcher: the signed-in login and its linked
 // accounts, each with its pricing domain, built from the signed-in account's
@@ -30,7 +31,9 @@ public:
     static constexpr int kRetryIntervalMs = 10000;
     static constexpr int kMaxRetries = 2;
 
-    explicit AccountListViewModel(std::function<void()> callBack = {}, QObject *parent = nullptr);
+    // The port is the session's; it outlives the model.
+    explicit AccountListViewModel(const MarketWatchPort &port, std::function<void()> callBack = {},
+                                  QObject *parent = nullptr);
     ~AccountListViewModel() override;
 
     const QList<LinkedAccount> &rows() const { return m_rows; }
@@ -58,6 +61,7 @@ private:
     QList<LinkedAccount> m_rows;
     bool m_loaded = false;
     bool m_switching = false;
+    const MarketWatchPort &m_port;
     std::function<void()> m_callBack;
     AppTimer *m_retryTimer = nullptr;
     int m_retries = 0;

@@ -1,10 +1,10 @@
 #include "business/settings/market_view_model.h"
 
 #include "bridge/mds/business_manager.h"
-#include "business/settings/market_watch_port.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "core/utils/log_utils.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 
@@ -39,8 +39,9 @@ void SettingsSymbolListModel::setSelectAll(bool on)
     }
 }
 
-MarketViewModel::MarketViewModel(QObject *parent)
+MarketViewModel::MarketViewModel(const MarketWatchPort &port, QObject *parent)
     : QObject(parent)
+    , m_port(port)
 {}
 
 MarketViewModel::~MarketViewModel() = default;
@@ -52,7 +53,7 @@ void MarketViewModel::onInit()
 
 QList<SettingsSymbolListModel> MarketViewModel::init()
 {
-    const MarketWatchPort &port = MarketWatchPort::instance();
+    const MarketWatchPort &port = m_port;
     QList<SettingsSymbolListModel> groups;
     // Names already in each group (by title) and in the opening choice, so a
     // market watch of thousands of symbols opens without quadratic lookups.
@@ -169,7 +170,7 @@ void MarketViewModel::restoreAction()
 
 void MarketViewModel::updateSymbolData(std::function<void()> callBack)
 {
-    const MarketWatchPort &port = MarketWatchPort::instance();
+    const MarketWatchPort &port = m_port;
     const bool hasGroup = m_allSymbolList && !m_allSymbolList->isEmpty();
     if (!hasGroup) {
         // Nothing was offered, so nothing was chosen: the stored list and the

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+struct MarketWatchPort;
+
 // One symbol of the settings' market-watch choice.
 struct SettingsSymbolModel
 {
@@ -44,7 +46,8 @@ class MarketViewModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit MarketViewModel(QObject *parent = nullptr);
+    // The port is the session's; it outlives the model.
+    explicit MarketViewModel(const MarketWatchPort &port, QObject *parent = nullptr);
     ~MarketViewModel() override;
 
     // Builds the groups and the opening choice.
@@ -74,6 +77,7 @@ private:
     QList<SettingsSymbolListModel> init();
     const SettingsSymbolModel *origin(const QString &name) const;
 
+    const MarketWatchPort &m_port;
     std::optional<QList<SettingsSymbolListModel>> m_allSymbolList;
     QList<SettingsSymbolModel> m_originSymbols;
     QHash<QString, qsizetype> m_originIndex; // name -> place in m_originSymbols

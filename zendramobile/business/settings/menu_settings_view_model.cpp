@@ -65,22 +65,17 @@ PreferenceAnswer readAnswer(const HttpResponse &response)
 
 } // namespace
 
-MenuSettingsNotices &MenuSettingsNotices::instance()
-{
-    static MenuSettingsNotices notices;
-    return notices;
-}
-
-void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer)
+void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer) const
 {
     if (answer.status > -9999) {
-        Q_EMIT MenuSettingsNotices::instance().noticeRaised(answer.message, kNoticeSeconds);
+        Q_EMIT m_notices.noticeRaised(answer.message, kNoticeSeconds);
     }
 }
 
 MenuSettingsViewModel::MenuSettingsViewModel(SessionContext &context, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_logoutHooks(context.logout)
+    , m_notices(context.menuSettingsNotices)
     , m_isDarkMode(AppConfigs::instance().isDark)
 {}
 
@@ -323,20 +318,22 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
     }
     m_loggingOut = true;
     if (Session::instance().userInfo().boToken.isEmpty()) {
-        logOutBOSucceed(context, userPwdChanged, m_logoutHooks);
+        logOutBOSucceed(context, userPwdChanged, m_logoutHooks, m_notices);
         return;
     }
-    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks));
+    AppErrorHooks::runGuarded(
+        logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks, m_notices));
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                                        const LogoutHooks &hooks)
+                                                        const LogoutHooks &hooks,
+                                                        MenuSettingsNotices &notices)
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
-    logOutBOSucceed(context, userPwdChanged, hooks);
+    logOutBOSucceed(context, userPwdChanged, hooks, notices);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
@@ -366,7 +363,8 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     }
 }
 
-void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks)
+void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks,
+                                            MenuSettingsNotices &notices)
 {
     const QPointer<QWidget> from(context);
     if (hooks.clearTradeManager) {
@@ -394,7 +392,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     }
 
     ThemesUtils::configLoadingByTheme();
-    Q_EMIT MenuSettingsNotices::instance().signInPageRequested(from.data(), userPwdChanged);
+    Q_EMIT notices.signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();
     Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- logout"));

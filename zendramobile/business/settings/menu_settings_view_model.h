@@ -15,30 +15,10 @@
 #include <functional>
 #include <vector>
 
+class MenuSettingsNotices;
 class QWidget;
 struct LogoutHooks;
 struct SessionContext;
-
-// What the preference controller announces to the pages. One for the
-// process: a log-out ends after the controller that started it is torn down.
-// The settings' registration shows the notices and opens the sign-in page.
-class MenuSettingsNotices : public QObject
-{
-    Q_OBJECT
-public:
-    static MenuSettingsNotices &instance();
-
-Q_SIGNALS:
-    // A notice for the trader (shown as a toast for the seconds).
-    void noticeRaised(const QString &text, int seconds);
-    // The session is torn down: the desktop sign-in page (its
-    // password-changed notice on when userPwdChanged) replaces every page of
-    // the context's navigator (the application's when the context is gone).
-    void signInPageRequested(QWidget *context, bool userPwdChanged);
-
-private:
-    MenuSettingsNotices() = default;
-};
 
 // The controller of the signed-in account's preferences, the part the
 // terminal family shares: fetches and saves the whole preference record,
@@ -128,8 +108,9 @@ public:
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through
-    // MenuSettingsNotices::signInPageRequested with the context.
-    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks);
+    // the session's MenuSettingsNotices::signInPageRequested with the context.
+    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks,
+                                MenuSettingsNotices &notices);
 
     void clear() override;
     bool isCleared() const { return m_closed; }
@@ -155,7 +136,7 @@ protected:
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
     // Shows a refusal's message; the HTTP layer's own failures (cancelled,
     // transport) are not shown.
-    static void toastRefusal(const PreferenceAnswer &answer);
+    void toastRefusal(const PreferenceAnswer &answer) const;
     // A whole number from a record text; the fallback for a missing or
     // unreadable one ("2.0" reads as 2).
     static int wholeNumber(const std::optional<QString> &text, int fallback);
@@ -168,9 +149,9 @@ private:
                         bool isShowDialog);
     QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                        std::function<void()> onFailure);
-    // The hooks are the session's, so they outlive the teardown.
+    // The hooks and notices are the session's, so they outlive the teardown.
     static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                            const LogoutHooks &hooks);
+                                            const LogoutHooks &hooks, MenuSettingsNotices &notices);
 
     struct HeldSave
     {
@@ -184,6 +165,7 @@ private:
     };
 
     const LogoutHooks &m_logoutHooks;
+    MenuSettingsNotices &m_notices;
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
     bool m_applied = false;

@@ -89,7 +89,7 @@ bool SettingsOriginValueManager::themeChange() const
 
 // ---- the model -----------------------------------------------------------------------
 
-SettingsViewModel::SettingsViewModel(QObject *parent)
+SettingsViewModel::SettingsViewModel(const MarketWatchPort &marketWatch, QObject *parent)
     : QObject(parent)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
@@ -110,7 +110,7 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
     m_values.toastDuration = desktop.toastDurationOrDefault();
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
-    m_marketViewModel = std::make_shared<MarketViewModel>();
+    m_marketViewModel = std::make_shared<MarketViewModel>(marketWatch);
     ViewModelRegistry::instance().put(m_marketViewModel);
     m_marketViewModel->onInit();
 }

@@ -9,6 +9,7 @@
 
 class MarketViewModel;
 class MenuSettingsViewModel;
+struct MarketWatchPort;
 
 // The panels of the settings window, in side-menu order.
 enum class UserSettings { market, chart, order, language, theme, news, security, resetPwd };
@@ -53,7 +54,7 @@ public:
 // defaults puts the factory values into the working values and saves nothing.
 // It owns the market-watch panel's MarketViewModel while the window is open.
 //
-//     SettingsViewModel model;               // reads the settings once
+//     SettingsViewModel model(port);         // reads the settings once
 //     model.setSound(true);                  // the order-entry panel ...
 //     model.setOrderChanged(true);           // ... marks its panel
 //     if (model.change()) model.applyAction();
@@ -61,7 +62,8 @@ class SettingsViewModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit SettingsViewModel(QObject *parent = nullptr);
+    // The market watch's port is the session's; it outlives the model.
+    explicit SettingsViewModel(const MarketWatchPort &marketWatch, QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------

@@ -42,7 +42,7 @@ ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
         m_market->setObjectName(QStringLiteral("marketWatchPlaceholder"));
     }
     // The chart's first page waits for the market watch's first prices.
-    ChartPageGate::instance().holdUntilPricesPainted(m_market);
+    context.chartPageGate.holdUntilPricesPainted(m_market);
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
     const auto mainManager = GlobalDataManager::instance().mainDataManager();

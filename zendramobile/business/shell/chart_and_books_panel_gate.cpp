@@ -14,14 +14,9 @@ const QString kQuoteKey = QStringLiteral("chartPageGate");
 
 } // namespace
 
-ChartPageGate &ChartPageGate::instance()
-{
-    static ChartPageGate gate;
-    return gate;
-}
-
-ChartPageGate::ChartPageGate()
-    : m_longestHold(new QTimer(this))
+ChartPageGate::ChartPageGate(QObject *parent)
+    : QObject(parent)
+    , m_longestHold(new QTimer(this))
 {
     m_longestHold->setSingleShot(true);
     connect(m_longestHold, &QTimer::timeout, this, &ChartPageGate::open);

@@ -11,15 +11,16 @@ class QWidget;
 // about a second; held, it runs once the market watch has painted after the
 // first quote (or, when no quote comes, after the longest hold), so nothing
 // of the engine runs between the sign-in and the prices on screen. Open
-// unless a panel holds it:
+// unless a panel holds it. The session context holds the one its panels and
+// chart pages share:
 //
-//     ChartPageGate::instance().holdUntilPricesPainted(marketWatch);   // the chart-and-books panel
+//     context.chartPageGate.holdUntilPricesPainted(marketWatch);   // the chart-and-books panel
 //     if (gate.isOpen()) start(); else connect(&gate, &ChartPageGate::opened, ...);   // a chart page
 class ChartPageGate : public QObject
 {
     Q_OBJECT
 public:
-    static ChartPageGate &instance();
+    explicit ChartPageGate(QObject *parent = nullptr);
 
     // With no quote at all (or no market watch shown) the chart still comes.
     static constexpr int kLongestHoldMs = 5000;
@@ -38,7 +39,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ChartPageGate();
     void onQuote();
 
     bool m_open = true;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "business/common/hooks/logout_hooks.h"
+#include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/developer_menu_hooks.h"
+#include "business/shell/market_watch_port.h"
+#include "business/shell/menu_settings_notices.h"
 #include "business/shell/panel_makers.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
@@ -27,4 +30,12 @@ struct SessionContext
     MainChartHooks mainChart;
     SettingsWindowHooks settingsWindow;
     PanelMakers panels;
+
+    // Ports and hooks once reached through globals of their own.
+    // The chart pages' start, held while a new main window waits for its first prices.
+    ChartPageGate chartPageGate;
+    // The account preferences' notices and the log-out's request for the sign-in page.
+    MenuSettingsNotices menuSettingsNotices;
+    // What the settings read of the market watch and ask of it.
+    MarketWatchPort marketWatch;
 };

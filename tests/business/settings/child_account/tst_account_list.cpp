@@ -10,9 +10,9 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/settings/account_list_view_model.h"
-#include "business/settings/market_watch_port.h"
 #include "business/settings/ui/account_list_page.h"
 #include "business/settings/ui/settings_registration.h"
+#include "business/shell/market_watch_port.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
@@ -166,7 +166,7 @@ private Q_SLOTS:
         accountChangedEventBus().on<QString>(u"test"_s, this, [this](const QString &text) {
             m_accountChanges += text == AccountChangedEvent::accountChangedNotification ? 1 : 0;
         });
-        MarketWatchPort::instance().reloadAfterAccountSwitch = [this] {
+        m_context.marketWatch.reloadAfterAccountSwitch = [this] {
             ++m_reloads;
         };
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         businessEventBus().resetForTest();
         accountChangedEventBus().resetForTest();
-        MarketWatchPort::resetForTest();
+        m_context.marketWatch = {};
         m_context.titleBar = {};
         LoadingOverlay::resetForTest();
         AppClock::install(nullptr);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         AppClock::install(&clock);
         Session::instance().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
-        AccountListViewModel model;
+        AccountListViewModel model(m_context.marketWatch);
         // So one is sent at once. Each answer is let in before the
         // information is taken away again, so a late answer cannot stop the
         // next retry.
@@ -262,7 +262,7 @@ private Q_SLOTS:
         signIn();
         BusinessManager::instance().symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
         QVERIFY(bidBecomes(1.0850));
-        AccountListViewModel model;
+        AccountListViewModel model(m_context.marketWatch);
         model.prepareDatasourceForDesktop();
         QVERIFY(model.loaded());
         QSignalSpy switching(&model, &AccountListViewModel::switchingChanged);
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void foreignDomainRefusedWithoutARequest()
     {
         signIn();
-        AccountListViewModel model;
+        AccountListViewModel model(m_context.marketWatch);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
@@ -361,7 +361,7 @@ private Q_SLOTS:
                 {u"code"_s, 9}, {u"desc"_s, u"Domain closed"_s}, {u"hint"_s, u"Ask your broker"_s}};
             r.exchange->reply(200, SimJson::text(QJsonObject{{u"MT"_s, r.type}, {u"ErrInfo"_s, errInfo}}));
         });
-        AccountListViewModel model;
+        AccountListViewModel model(m_context.marketWatch);
         model.prepareDatasourceForDesktop();
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -379,7 +379,7 @@ private Q_SLOTS:
     {
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        AccountListViewModel model;
+        AccountListViewModel model(m_context.marketWatch);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });

@@ -2,7 +2,7 @@
 // built from the used and hidden tabs, search, change detection, restore, and
 // what apply writes (tabs, stored entries, upload).
 #include "business/settings/market_view_model.h"
-#include "business/settings/market_watch_port.h"
+#include "business/shell/market_watch_port.h"
 
 #include <QtTest>
 
@@ -22,6 +22,9 @@ struct AppliedGroup
 class TestMarketViewModel : public QObject
 {
     Q_OBJECT
+
+    // The market watch as the settings see it, filled in by each test.
+    MarketWatchPort m_port;
 
     QList<MarketWatchTabView> m_used;
     QList<MarketWatchTabView> m_hidden;
@@ -64,12 +67,13 @@ class TestMarketViewModel : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_port = MarketWatchPort();
         m_used.clear();
         m_hidden.clear();
         m_applied.clear();
         m_stored.clear();
         m_uploads = 0;
-        MarketWatchPort &port = MarketWatchPort::instance();
+        MarketWatchPort &port = m_port;
         port.usedTabs = [this] {
             return m_used;
         };
@@ -88,12 +92,12 @@ private Q_SLOTS:
         };
     }
 
-    void cleanup() { MarketWatchPort::resetForTest(); }
+    void cleanup() { m_port = MarketWatchPort(); }
 
     void groupsFollowTheTabs()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         const QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QCOMPARE(groups.size(), 3);
@@ -113,14 +117,14 @@ private Q_SLOTS:
     {
         m_used = {
             {u"FX"_s, u"3FX"_s, {}}, {u"Metals"_s, u"3Metals"_s, {u"XAUUSD"_s}}, {u"CFD"_s, u"7"_s, {}}};
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         QCOMPARE(model.allSymbolList().size(), 2);
         QCOMPARE(model.allSymbolList()[0].title, u"Metals"_s);
         QVERIFY(model.allSymbolList()[1].selectAll());
 
-        MarketWatchPort::resetForTest();
-        MarketViewModel none;
+        const MarketWatchPort noMarketWatch;
+        MarketViewModel none(noMarketWatch);
         none.onInit();
         QVERIFY(none.allSymbolList().isEmpty());
         QVERIFY(none.selectAll());
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, passing);
         m_used = {{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}, {u"CFD"_s, u"7"_s, {u"US 30"_s}}};
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         QSignalSpy changed(&model, &MarketViewModel::changed);
         model.searchAction(text);
@@ -162,7 +166,7 @@ private Q_SLOTS:
     void changeAndRestore()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         find(model, u"EUR/USD"_s)->selected = false;
         QVERIFY(model.marketChange());
@@ -184,7 +188,7 @@ private Q_SLOTS:
     void applyWritesTheChoice()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         find(model, u"AUD/USD"_s)->selected = true;
         find(model, u"GBP/USD"_s)->selected = false;
@@ -213,7 +217,7 @@ private Q_SLOTS:
     void mtTabsAndUnknownTitle()
     {
         m_used = {{u"Forex\\Majors"_s, u"1"_s, {u"EURUSD"_s}}, {u"unkonwn"_s, u"unkonwn"_s, {u"ODD"_s}}};
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         model.updateSymbolData({});
         QCOMPARE(m_stored.value(0), QStringList({u"EURUSD_1"_s, u"ODD_unkonwn"_s}));
@@ -222,7 +226,7 @@ private Q_SLOTS:
     // Nothing offered: apply stores nothing, uploads nothing, but still ends.
     void applyWithoutGroupsChangesNothing()
     {
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         int callbacks = 0;
         model.updateSymbolData([&] { ++callbacks; });
@@ -235,7 +239,7 @@ private Q_SLOTS:
     void clearForgetsEverything()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_port);
         model.onInit();
         model.searchAction(u"x"_s);
         model.clear();

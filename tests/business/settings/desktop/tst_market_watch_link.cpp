@@ -5,8 +5,8 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/settings/market_view_model.h"
-#include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "business/shell/session_context.h"
 #include "business/trade/cache_symbol_model.h"
 #include "business/trade/symbol_map.h"
@@ -84,7 +84,7 @@ private Q_SLOTS:
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
         TradeRegistration::install(m_context);
-        MarketWatchLink::install();
+        MarketWatchLink::install(m_context.marketWatch);
     }
 
     void cleanup()
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         AppUtils::instance().clearGlobalData();
         GlobalDataManager::resetFactoriesForTest();
-        MarketWatchPort::resetForTest();
+        m_context.marketWatch = {};
         TradeManager::resetForTest();
         symbolMap().clear();
         businessEventBus().resetForTest();
@@ -113,7 +113,7 @@ private Q_SLOTS:
              makeSymbol(u"XAU/USD"_s, SecurityType::Metals, 2), makeSymbol(u"US30"_s, SecurityType::CFD, 3)});
         QVERIFY(!controller->usedTradeList().isEmpty());
 
-        MarketViewModel model;
+        MarketViewModel model(m_context.marketWatch);
         model.onInit();
         QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QStringList titles;
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(hiddenHasIt);
 
         // A new model opens on the choice now in force.
-        MarketViewModel again;
+        MarketViewModel again(m_context.marketWatch);
         again.onInit();
         QCOMPARE(again.allSymbolList().value(0).symbols.value(0).symbol, u"EUR/USD"_s);
         QVERIFY(again.allSymbolList().value(0).symbols.value(0).selected);

@@ -11,11 +11,11 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
-#include "business/settings/market_watch_port.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_view_model.h"
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
@@ -174,7 +174,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         SettingsDataManager::resetForTest();
-        MarketWatchPort::resetForTest();
+        m_context.marketWatch = {};
         HttpHooks::resetForTest();
         HttpUtils::resetForTest();
         NetWorkUtils::resetForTest();
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().orderRefreshText.reset();
         SettingsDataManager::instance().showTradeLevels.reset();
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
         QCOMPARE(model.languageIndex(), 0);
@@ -208,7 +208,7 @@ private Q_SLOTS:
     // Light theme: saved first, then "theme" and the chart group only.
     void applyTheLightTheme()
     {
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         model.setIsDarkTheme(false);
         model.setThemeChanged(true);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, member);
         QFETCH(QStringList, groups);
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         switch (row) {
         case 0:
@@ -325,7 +325,7 @@ private Q_SLOTS:
     // news duration follow in table order.
     void applySeveralRowsInOrder()
     {
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         model.setToastDuration(9);
         model.setNewsChanged(true);
@@ -346,7 +346,7 @@ private Q_SLOTS:
     // Edited back to the stored value: saved, nothing announced, flag off.
     void toggledTwiceSavesAndAnnouncesNothing()
     {
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         model.setSound(true);
         model.setSound(false);
@@ -362,14 +362,14 @@ private Q_SLOTS:
     void applyOnlyTheMarketWatch()
     {
         QStringList storedEntries;
-        MarketWatchPort &port = MarketWatchPort::instance();
+        MarketWatchPort &port = m_context.marketWatch;
         port.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}};
         };
         port.updateSymbolArr = [&](const QStringList &entries) {
             storedEntries = entries;
         };
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
@@ -387,7 +387,7 @@ private Q_SLOTS:
     void refusedSaveKeepsTheFlags()
     {
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         listen();
         model.setSound(true);
         model.setOrderChanged(true);
@@ -409,7 +409,7 @@ private Q_SLOTS:
     void applyThenCloseStillWritesTheSettings()
     {
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
-        auto model = std::make_unique<SettingsViewModel>();
+        auto model = std::make_unique<SettingsViewModel>(m_context.marketWatch);
         listen();
         model->setSound(true);
         model->setPip(3);
@@ -429,7 +429,7 @@ private Q_SLOTS:
     // The window hears that the Apply took.
     void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
     {
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         QSignalSpy saved(&model, &SettingsViewModel::saved);
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         model.setSound(true);
@@ -447,7 +447,7 @@ private Q_SLOTS:
     void mtTradeByLot()
     {
         AppConfigs::instance().serverVersion = 5;
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         QVERIFY(model.tradeByLot());
         listen();
         model.setTradeByLot(false);
@@ -465,10 +465,10 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().orderRefreshText = u"0"_s;
         SettingsDataManager::instance().lotTradingText = u"0"_s;
-        MarketWatchPort::instance().usedTabs = [] {
+        m_context.marketWatch.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
         model.setSound(true);
@@ -486,7 +486,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         model.restoreAction();
         QVERIFY(model.chartChanged());
         QVERIFY(model.themeChanged());
@@ -502,7 +502,7 @@ private Q_SLOTS:
     {
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         AppConfigs::instance().language = MultiLanguage::jaJP;
-        SettingsViewModel model;
+        SettingsViewModel model(m_context.marketWatch);
         QCOMPARE(model.languageIndex(), -1);
         QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
         model.setLanguageIndex(4);

@@ -102,7 +102,7 @@ public:
     // The window as its openers show it: a modal overlay over the page.
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer = SettingsPage::show(page, at);
+        OverlayLayer *layer = SettingsPage::show(context.marketWatch, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -10,7 +10,6 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
-#include "business/settings/market_watch_port.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_view_model.h"
 #include "business/settings/ui/settings_add_sub_widget.h"
@@ -23,6 +22,7 @@
 #include "business/settings/ui/settings_registration.h"
 #include "business/settings/ui/settings_symbol_edit_widget.h"
 #include "business/shell/global_data_manager.h"
+#include "business/shell/market_watch_port.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
@@ -742,7 +742,7 @@ private Q_SLOTS:
     // and collapsing do not; the select-all row turns everything on.
     void marketPanelWithManySymbols()
     {
-        MarketWatchPort &port = MarketWatchPort::instance();
+        MarketWatchPort &port = m_f->context.marketWatch;
         QStringList used;
         QStringList hidden;
         QStringList cfd;

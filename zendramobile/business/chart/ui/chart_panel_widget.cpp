@@ -38,9 +38,10 @@ bool fullScreenChart()
 
 } // namespace
 
-ChartPanelWidget::ChartPanelWidget(std::shared_ptr<MainDataModel> model, QWidget *parent)
+ChartPanelWidget::ChartPanelWidget(std::shared_ptr<MainDataModel> model, ChartPageGate &gate, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
+    , m_gate(gate)
 {
     setObjectName(QStringLiteral("chartPanel"));
     m_strip = new SymbolsEditorWidget(m_model, this);
@@ -127,7 +128,7 @@ void ChartPanelWidget::refresh()
                      m_model->chartDataEmpty(), m_model->chartDataReceived());
     ChartDataModel *chart = chartModel();
     if (content.chartView && chart && !m_chartView) {
-        m_chartView = new ChartWidgetWrapper(chart, this);
+        m_chartView = new ChartWidgetWrapper(chart, m_gate, this);
         m_chartView->show();
         m_chartView->lower();
     }

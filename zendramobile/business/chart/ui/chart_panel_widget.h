@@ -25,7 +25,8 @@ class ChartPanelWidget : public QWidget
     Q_OBJECT
 public:
     // The main window's chart model; without one neither the strip nor the chart shows.
-    explicit ChartPanelWidget(std::shared_ptr<MainDataModel> model, QWidget *parent = nullptr);
+    // Its chart pages start once `gate` is open.
+    ChartPanelWidget(std::shared_ptr<MainDataModel> model, ChartPageGate &gate, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -50,6 +51,7 @@ private:
     ChartDataModel *chartModel() const;
 
     std::shared_ptr<MainDataModel> m_model;
+    ChartPageGate &m_gate;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;
     QLabel *m_placeholder = nullptr;

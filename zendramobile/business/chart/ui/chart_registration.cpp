@@ -64,18 +64,7 @@ std::shared_ptr<MainDataModel> mainDataModel()
 
 void ChartRegistration::install(SessionContext &context)
 {
-    context.mainChart.makeChartDataModel = [] {
-        return std::make_unique<ChartDataModel>();
-    };
-    context.mainChart.makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
-        return new ChartPanelWidget(std::move(model), parent);
-    };
-    ChartServerLink::install(LocalWebServerManager::shared());
-    context.logout.stopLocalWebServer = [] {
-        LocalWebServerManager::instance().stopServer();
-    };
-
-    ChartLinks &links = ChartLinks::instance();
+    ChartLinks links;
     links.changeChartLoadingStates = [](bool loading) {
         if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
             model->onChartLoadingStatesChanged(loading);
@@ -89,6 +78,20 @@ void ChartRegistration::install(SessionContext &context)
     links.chartStorageUrl = [] {
         return AFUrl::chartStorageApi();
     };
+    // Each chart model of this session gets the links; the maker keeps them.
+    context.mainChart.makeChartDataModel = [links = std::move(links)] {
+        auto model = std::make_unique<ChartDataModel>();
+        model->setLinks(links);
+        return model;
+    };
+    context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+        return new ChartPanelWidget(std::move(model), context.chartPageGate, parent);
+    };
+    ChartServerLink::install(LocalWebServerManager::shared());
+    context.logout.stopLocalWebServer = [] {
+        LocalWebServerManager::instance().stopServer();
+    };
+
     context.developerMenu.reloadChartBars = [] {
         const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
         MainDataModel *model = main ? main->dataManager() : nullptr;
@@ -109,7 +112,6 @@ void ChartRegistration::uninstall(SessionContext &context)
     context.mainChart.makeChartPanel = nullptr;
     ChartServerLink::install(nullptr);
     context.logout.stopLocalWebServer = nullptr;
-    ChartLinks::resetForTest();
     context.developerMenu.reloadChartBars = nullptr;
     delete escapeRelay();
 }

@@ -33,9 +33,10 @@ void ChartWidgetWrapper::setHostFactoryForTest(HostFactory factory)
     hostFactory() = std::move(factory);
 }
 
-ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, QWidget *parent)
+ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_gate(gate)
 {
     setObjectName(QStringLiteral("chartWidgetWrapper"));
     initUrl();
@@ -168,11 +169,10 @@ void ChartWidgetWrapper::rebuild()
     };
     host->setGeometry(rect());
     host->show();
-    ChartPageGate &gate = ChartPageGate::instance();
-    if (gate.isOpen()) {
+    if (m_gate.isOpen()) {
         host->start();
     } else {
-        connect(&gate, &ChartPageGate::opened, host, &WebViewHost::start, Qt::SingleShotConnection);
+        connect(&m_gate, &ChartPageGate::opened, host, &WebViewHost::start, Qt::SingleShotConnection);
     }
 }
 
@@ -192,8 +192,8 @@ void ChartWidgetWrapper::onEngineFailed(const QString &reason)
         m_model->setController(nullptr);
     }
     // No page will report ready: the panel's loading mark ends here.
-    if (ChartLinks::instance().changeChartLoadingStates) {
-        ChartLinks::instance().changeChartLoadingStates(false);
+    if (const auto &changeLoading = m_model ? m_model->links().changeChartLoadingStates : nullptr) {
+        changeLoading(false);
     }
     m_engineMessage = new QLabel(this);
     m_engineMessage->setObjectName(QStringLiteral("chartEngineMessage"));
@@ -231,8 +231,8 @@ void ChartWidgetWrapper::checkWrapper()
         return;
     }
     m_model->setChartReady(false);
-    if (ChartLinks::instance().changeChartLoadingStates) {
-        ChartLinks::instance().changeChartLoadingStates(true);
+    if (const auto &changeLoading = m_model ? m_model->links().changeChartLoadingStates : nullptr) {
+        changeLoading(true);
     }
     m_model->renewIdentityKey();
     onRestartWebServer(true);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ChartPageGate;
 class QLabel;
 
 #include "business/chart/chart_data_model.h"
@@ -21,13 +22,13 @@ class QLabel;
 // its chart. When the web engine cannot start (the host says so, or page
 // processes end again and again before any page loaded) the wrapper shows a
 // message in the chart's place instead and makes no more pages. A page is
-// started once ChartPageGate is open: a new main window holds it until its
-// market watch shows the first prices.
+// started once the session's ChartPageGate (handed in) is open: a new main
+// window holds it until its market watch shows the first prices.
 class ChartWidgetWrapper : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ChartWidgetWrapper(ChartDataModel *model, QWidget *parent = nullptr);
+    ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, QWidget *parent = nullptr);
     ~ChartWidgetWrapper() override;
 
     ChartDataModel *model() const { return m_model; }
@@ -61,6 +62,7 @@ private:
     QString listenerKey() const;
 
     QPointer<ChartDataModel> m_model;
+    ChartPageGate &m_gate;
     QUrl m_initialUrl;
     QPointer<WebViewHost> m_host;
     quint64 m_hostKey = 0;

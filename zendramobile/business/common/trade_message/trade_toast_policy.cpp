@@ -2,12 +2,6 @@
 
 #include "core/utils/app_clock.h"
 
-TradeToastPolicy &TradeToastPolicy::instance()
-{
-    static TradeToastPolicy policy;
-    return policy;
-}
-
 void TradeToastPolicy::remember(const QString &orderId, qint64 now)
 {
     if (!orderId.isEmpty()) {

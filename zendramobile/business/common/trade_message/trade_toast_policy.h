@@ -34,8 +34,6 @@ public:
         bool impliedCancel = false;
     };
 
-    static TradeToastPolicy &instance();
-
     // Whether the message shows as a toast; remembers what it needs for the next ones.
     bool toasts(const Message &message);
     void clear() { m_requested.clear(); }

@@ -3,7 +3,7 @@
 #include "business/main/time_map_model.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/overlay_layer.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/main/main_client_link.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "business/main/ui/title_bar_menu_layer.h"
 #include "business/main/ui/user_setting_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QList>
 #include <QPointer>

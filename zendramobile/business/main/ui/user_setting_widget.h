@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui_kit/widgets/hover_widget.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QList>
 #include <QString>

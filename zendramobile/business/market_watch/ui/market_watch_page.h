@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QPointer>
 #include <QWidget>

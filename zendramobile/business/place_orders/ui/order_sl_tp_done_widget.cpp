@@ -2,7 +2,7 @@
 
 #include "business/place_orders/order_entry_account.h"
 #include "business/place_orders/ui/order_entry_controls.h"
-#include "business/place_orders/ui/place_orders_button_mixed.h"
+#include "business/place_orders/ui/price_tile.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"

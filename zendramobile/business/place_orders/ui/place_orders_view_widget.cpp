@@ -1,7 +1,7 @@
 #include "business/place_orders/ui/place_orders_view_widget.h"
 
 #include "business/place_orders/ui/order_entry_controls.h"
-#include "business/place_orders/ui/place_orders_button_mixed.h"
+#include "business/place_orders/ui/price_tile.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "res/asset_image.h"

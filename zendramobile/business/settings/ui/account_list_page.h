@@ -9,6 +9,7 @@
 
 class AccountListViewModel;
 class LoadingIndicator;
+struct MarketWatchPort;
 
 // The account switcher under the title bar: a search list of the signed-in
 // login and its linked accounts; a spinner turns over it until the signed-in
@@ -21,7 +22,9 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    explicit AccountListPage(std::function<void()> close, QWidget *parent = nullptr);
+    // The market watch's port is the session's; it outlives the page.
+    AccountListPage(const MarketWatchPort &marketWatch, std::function<void()> close,
+                    QWidget *parent = nullptr);
     ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }

@@ -53,10 +53,11 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(UserSettings openAt, QWidget *context, QWidget *parent)
+SettingsPage::SettingsPage(const MarketWatchPort &marketWatch, UserSettings openAt, QWidget *context,
+                           QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(std::make_shared<SettingsViewModel>())
+    , m_model(std::make_shared<SettingsViewModel>(marketWatch))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
     ViewModelRegistry::instance().put(m_model);
@@ -118,10 +119,10 @@ QList<UserSettings> SettingsPage::menuFor()
     return menu;
 }
 
-OverlayLayer *SettingsPage::show(QWidget *context, UserSettings openAt)
+OverlayLayer *SettingsPage::show(const MarketWatchPort &marketWatch, QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(openAt, OverlayLayer::hostFor(context)));
+        OverlayLayer::open(context, new SettingsPage(marketWatch, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.

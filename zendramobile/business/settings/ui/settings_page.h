@@ -1,7 +1,7 @@
 #pragma once
 
 #include "business/settings/settings_view_model.h"
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,6 +18,7 @@ class QVBoxLayout;
 class SettingsBottomWidget;
 class SettingsMenuWidget;
 class SettingsTopWidget;
+struct MarketWatchPort;
 
 // The settings window: a framed, draggable dialog 715 x 525 with a top bar,
 // the side menu of panels beside the current panel, and the bottom bar with
@@ -31,7 +32,7 @@ class SettingsTopWidget;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPage::show(context, UserSettings::order);
+//     SettingsPage::show(session.marketWatch, context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -41,13 +42,14 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    explicit SettingsPage(UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
-                          QWidget *parent = nullptr);
+    // The market watch's port is the session's; it outlives the page.
+    explicit SettingsPage(const MarketWatchPort &marketWatch, UserSettings openAt = UserSettings::market,
+                          QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
-    static OverlayLayer *show(QWidget *context, UserSettings openAt);
+    static OverlayLayer *show(const MarketWatchPort &marketWatch, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 

@@ -55,18 +55,18 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 void SettingsRegistration::install(SessionContext &context)
 {
     SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>());
-    MenuSettingsNotices &notices = MenuSettingsNotices::instance();
+    MenuSettingsNotices &notices = context.menuSettingsNotices;
     UIUtils::showNoticesOf(&notices);
-    static const QMetaObject::Connection signInPage =
-        QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
-    Q_UNUSED(signInPage);
+    // One page per request when the same context is installed again.
+    QObject::disconnect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, nullptr);
+    QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
     GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
         auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
         controller->onInit();
         return controller;
     });
-    context.titleBar.makeAccountListPage = [](std::function<void()> close) -> QWidget * {
-        return new AccountListPage(std::move(close));
+    context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
+        return new AccountListPage(context.marketWatch, std::move(close));
     };
     ToastUtils::setTurnOffOrderEntryMessages([] {
         SettingsDataManager::instance().showOrderEntryMessage = false;
@@ -77,11 +77,11 @@ void SettingsRegistration::install(SessionContext &context)
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
         }
     });
-    context.titleBar.makeSettingsPage = [] {
-        return new SettingsPage(UserSettings::market);
+    context.titleBar.makeSettingsPage = [&context] {
+        return new SettingsPage(context.marketWatch, UserSettings::market);
     };
-    context.settingsWindow.showOrderSettings = [](QWidget *context) {
-        SettingsPage::show(context, UserSettings::order);
+    context.settingsWindow.showOrderSettings = [&context](QWidget *from) {
+        SettingsPage::show(context.marketWatch, from, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

@@ -4,6 +4,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/settings/ui/account_list_page.h"
+#include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -39,8 +40,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
     Session::instance().setDefaultAccountInfo(nullptr);
+    // The gallery shows no market watch: the switch reloads nothing.
+    const MarketWatchPort noMarketWatch;
     {
-        AccountListPage page([] {});
+        AccountListPage page(noMarketWatch, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -53,7 +56,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     }
     Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page([] {});
+        AccountListPage page(noMarketWatch, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     Session::instance().setDefaultAccountInfo(nullptr);

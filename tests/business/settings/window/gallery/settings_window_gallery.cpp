@@ -5,11 +5,11 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
-#include "business/settings/market_watch_port.h"
 #include "business/settings/ui/settings_choice_widgets.h"
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_page.h"
 #include "business/settings/ui/settings_reset_password_widget.h"
+#include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
@@ -23,9 +23,8 @@
 
 namespace {
 
-void installMarketWatch()
+void installMarketWatch(MarketWatchPort &port)
 {
-    MarketWatchPort &port = MarketWatchPort::instance();
     port.usedTabs = [] {
         return QList<MarketWatchTabView>{
             {QStringLiteral("FX"),
@@ -43,7 +42,7 @@ void installMarketWatch()
     };
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -68,7 +67,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(item, &host, &host);
+        auto *page = new SettingsPage(marketWatch, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -97,10 +96,11 @@ int main(int argc, char *argv[])
     return Gallery::run(argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
                         [](const QString &folder, bool dark, bool arabic) {
                             static bool ready = false;
+                            static MarketWatchPort marketWatch;
                             if (!ready) {
                                 ready = true;
                                 QCoro::waitFor(SpUtils::instance().init());
-                                installMarketWatch();
+                                installMarketWatch(marketWatch);
                                 UserInfo &user = Session::instance().userInfo();
                                 user.account = QStringLiteral("10001");
                                 user.defaultAccount = QStringLiteral("10001");
@@ -116,6 +116,6 @@ int main(int argc, char *argv[])
                                     QCoro::waitFor(PFXModelDao::insertOne(model));
                                 }
                             }
-                            renderAll(folder, dark, arabic);
+                            renderAll(marketWatch, folder, dark, arabic);
                         });
 }

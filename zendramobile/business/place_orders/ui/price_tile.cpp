@@ -1,4 +1,4 @@
-#include "business/place_orders/ui/place_orders_button_mixed.h"
+#include "business/place_orders/ui/price_tile.h"
 
 #include <QFontMetricsF>
 

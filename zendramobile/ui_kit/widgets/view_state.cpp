@@ -1,4 +1,4 @@
-#include "ui_kit/widgets/state_mixed.h"
+#include "ui_kit/widgets/view_state.h"
 
 #include "core/utils/log_utils.h"
 #include "res/current_theme.h"

@@ -15,8 +15,9 @@ struct MarketWatchTabView
 };
 
 // What the settings need of the market watch (the symbol choice of the
-// settings window, the account switch), filled in by the market watch's side
-// at start-up. An empty member reads as no tabs, or does nothing.
+// settings window, the account switch). The session context holds it;
+// start-up fills it in with the market watch's side. An empty member reads as
+// no tabs, or does nothing.
 struct MarketWatchPort
 {
     // The tabs in use without the favourites, and the hidden tabs, in order.
@@ -37,7 +38,4 @@ struct MarketWatchPort
     // TradeViewModel.getBoSymbolListForDesktop after an account switch:
     // no selected symbol, and the back office's list again (old sign-in process).
     std::function<void()> reloadAfterAccountSwitch;
-
-    static MarketWatchPort &instance();
-    static void resetForTest();
 };
