@@ -94,7 +94,7 @@ void quotePath(benchmark::State &state)
     ZendraClientBiz client(std::move(options));
     client.basicBiz()->onWebsocketData(symbolList(c.mt));
     while (client.basicBiz()->readingInBackground()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     KorrinClientComm *comm = client.comm();
     comm->supportsGZip = true;

@@ -332,7 +332,7 @@ void sessionPath(benchmark::State &state)
     }
     client.basicBiz()->onWebsocketData(QuoteCorpus::symbolList(c.mt, c.names));
     while (client.basicBiz()->readingInBackground()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     client.comm()->supportsGZip = true;
     const SymbolPtr endSymbol = client.symDict()->findSymByName(c.names.first());
