@@ -64,6 +64,9 @@ struct BasicBizHandler::BackgroundRead
         // error); the frame takes the general path, which reports what is wrong.
         bool read = false;
         QList<SymbolPtr> symbols;
+        // The symbols indexed on the worker, taken over whole when the
+        // session's dictionary is still empty (the first list of a session).
+        std::shared_ptr<SymbolDict> dictionary;
     };
 
     HeldFrame frame;
@@ -142,6 +145,10 @@ bool BasicBizHandler::startBackgroundRead(QByteArrayView text, bool sbAck, qint6
                 });
                 if ((type == "SymListReq" || type == "SymList") && !error) {
                     outcome.symbols = reader(message);
+                    outcome.dictionary = std::make_shared<SymbolDict>();
+                    for (const SymbolPtr &symbol : std::as_const(outcome.symbols)) {
+                        outcome.dictionary->add(symbol);
+                    }
                     outcome.read = true;
                 }
             } catch (const std::exception &) {
@@ -171,6 +178,11 @@ void BasicBizHandler::finishBackgroundRead()
             m_api->wsCallbackHaveReceivePongMsg();
         }
         try {
+            if (m_symDict->isEmpty() && outcome.dictionary) {
+                *m_symDict = std::move(*outcome.dictionary);
+            } else {
+                enterSymbols(outcome.symbols);
+            }
             onSymbolList(outcome.symbols);
         } catch (const std::exception &error) {
             reportFailure(QString::fromUtf8(error.what()), frame.text);
@@ -737,14 +749,20 @@ BasicBizHandler::SymbolListReader BasicBizHandler::symbolListReader() const
 
 void BasicBizHandler::onWsSymListReq(const JsonObject &message)
 {
-    onSymbolList(symbolListReader()(message));
+    const QList<SymbolPtr> symbols = symbolListReader()(message);
+    enterSymbols(symbols);
+    onSymbolList(symbols);
 }
 
-void BasicBizHandler::onSymbolList(const QList<SymbolPtr> &symbols)
+void BasicBizHandler::enterSymbols(const QList<SymbolPtr> &symbols)
 {
     for (const SymbolPtr &symbol : symbols) {
         m_symDict->add(symbol);
     }
+}
+
+void BasicBizHandler::onSymbolList(const QList<SymbolPtr> &symbols)
+{
     m_mds->clear();
     m_mds->onSymbolList(symbols);
     m_bizMsgHandler->onSymbolInfo(symbols);

@@ -196,8 +196,10 @@ protected:
     virtual void unhandledWsMsg(const QString &type, const JsonObject &message);
 
     void onWsSymListReq(const JsonObject &message);
-    // The symbols enter the dictionary, the quote bookkeeping starts again
-    // from the new list and the login completes.
+    // Adds the symbols to the session's dictionary (a later one of a name replaces the earlier).
+    void enterSymbols(const QList<SymbolPtr> &symbols);
+    // After the symbols are in the dictionary: the quote bookkeeping starts
+    // again from the new list and the login completes.
     void onSymbolList(const QList<SymbolPtr> &symbols);
     void onWsLogin(const JsonObject &reply);
     void onWsGetAcctInfo(const JsonObject &reply);

@@ -620,16 +620,19 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread_data()
     QTest::addColumn<int>("serverVersion");
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<bool>("stopMeanwhile");
+    QTest::addColumn<bool>("dictionaryHeld");
     QTest::addColumn<QStringList>("expected");
 
     const QByteArray native = longSymbolList(false, 3000);
     QTest::addRow("own server: a quote of a new symbol waits for the list")
-        << 0 << native << false << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
-    QTest::addRow("MT gateway") << 5 << longSymbolList(true, 3000) << false
+        << 0 << native << false << false << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("a second list adds to the symbols held")
+        << 0 << native << false << true << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("MT gateway") << 5 << longSymbolList(true, 3000) << false << false
                                 << QStringList{"onSymbolInfo", "onServerStatus"};
-    QTest::addRow("stopped while reading: nothing applied") << 0 << native << true << QStringList{};
+    QTest::addRow("stopped while reading: nothing applied") << 0 << native << true << false << QStringList{};
     QTest::addRow("broken list: reported in order, the rest goes on")
-        << 0 << native.left(native.size() - 2) << false << QStringList{"onServerStatus"};
+        << 0 << native.left(native.size() - 2) << false << false << QStringList{"onServerStatus"};
 }
 
 void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
@@ -637,18 +640,23 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
     QFETCH(int, serverVersion);
     QFETCH(QByteArray, list);
     QFETCH(bool, stopMeanwhile);
+    QFETCH(bool, dictionaryHeld);
     QFETCH(QStringList, expected);
     QVERIFY(list.size() >= BasicBizHandler::kBackgroundReadLength);
 
     Offline offline(serverVersion);
     QVERIFY(offline.openChannel());
+    if (dictionaryHeld) {
+        offline.loadSymbols();
+    }
+    const qsizetype held = offline.client->symDict()->size();
     const qint64 before = offline.acks();
     offline.feed(list);
 
     // The UI thread is free at once, and what arrives meanwhile waits its turn:
     // a quote of a symbol the list brings is not dropped as unknown.
     QVERIFY(offline.biz()->readingInBackground());
-    QVERIFY(offline.client->symDict()->isEmpty());
+    QCOMPARE(offline.client->symDict()->size(), held);
     int frames = 1;
     if (serverVersion == 0) {
         offline.feed(
@@ -670,7 +678,7 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
     routed.removeAll(QStringLiteral("onLoginInitSequence"));
     QVERIFY2(routed == expected, qPrintable(routed.join(',')));
     if (stopMeanwhile) {
-        QVERIFY(offline.client->symDict()->isEmpty());
+        QCOMPARE(offline.client->symDict()->size(), held);
         return;
     }
     QCOMPARE(offline.acks() - before, frames);
@@ -681,10 +689,15 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
     }
     QCOMPARE(reported, broken);
     if (broken) {
-        QVERIFY(offline.client->symDict()->isEmpty());
+        QCOMPARE(offline.client->symDict()->size(), held);
         return;
     }
-    QCOMPARE(offline.client->symDict()->allSymbols().size(), 3000);
+    QCOMPARE(offline.client->symDict()->allSymbols().size(), held + 3000);
+    if (dictionaryHeld) {
+        QVERIFY(offline.client->symDict()->findSymByName(QStringLiteral("EUR/USD")));
+        QVERIFY(offline.client->symDict()->findSymByUtf8Name("EUR/USD"));
+    }
+    QVERIFY(offline.client->symDict()->findSymByUtf8Name(serverVersion ? "S01234" : "S01234/USD"));
     const SymbolPtr last = offline.client->symDict()->findSymByName(serverVersion ? "S02999" : "S02999/USD");
     QVERIFY(last);
     QCOMPARE(last->index, 2999);
