@@ -82,10 +82,27 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 re
         m_heldFrames.push_back({text.toByteArray(), sbAck, receivedMs, false});
         return;
     }
-    if (startBackgroundRead(text, sbAck, receivedMs)) {
+    if (wantsBackgroundRead(text)) {
+        startBackgroundRead(text.toByteArray(), sbAck, receivedMs);
         return;
     }
     handleFrame(text, sbAck, receivedMs);
+}
+
+void BasicBizHandler::onDecodedFrame(QByteArray text, qint64 receivedMs)
+{
+    if (loggedOut) {
+        return;
+    }
+    if (m_background) {
+        m_heldFrames.push_back({std::move(text), true, receivedMs, false});
+        return;
+    }
+    if (wantsBackgroundRead(text)) {
+        startBackgroundRead(std::move(text), true, receivedMs);
+        return;
+    }
+    handleFrame(text, true, receivedMs);
 }
 
 void BasicBizHandler::handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs)
@@ -109,14 +126,16 @@ void BasicBizHandler::handleFrame(QByteArrayView text, bool sbAck, qint64 receiv
     }
 }
 
-bool BasicBizHandler::startBackgroundRead(QByteArrayView text, bool sbAck, qint64 receivedMs)
+bool BasicBizHandler::wantsBackgroundRead(QByteArrayView text) const
 {
     // One scan of the text is far cheaper than the parse it may save.
-    if (text.size() < kBackgroundReadLength || !m_symDict || text.indexOf("\"SymList") < 0) {
-        return false;
-    }
+    return text.size() >= kBackgroundReadLength && m_symDict && text.indexOf("\"SymList") >= 0;
+}
+
+void BasicBizHandler::startBackgroundRead(QByteArray text, bool sbAck, qint64 receivedMs)
+{
     m_background = std::make_unique<BackgroundRead>();
-    m_background->frame = {text.toByteArray(), sbAck, receivedMs, false};
+    m_background->frame = {std::move(text), sbAck, receivedMs, false};
     auto promise = std::make_shared<QPromise<BackgroundRead::Outcome>>();
     m_background->outcome = promise->future();
     // The watcher reports on this thread; it goes with this object if the read outlives it.
@@ -157,7 +176,6 @@ bool BasicBizHandler::startBackgroundRead(QByteArrayView text, bool sbAck, qint6
             promise->addResult(std::move(outcome));
             promise->finish();
         });
-    return true;
 }
 
 void BasicBizHandler::finishBackgroundRead()
@@ -201,7 +219,9 @@ void BasicBizHandler::releaseHeldFrames()
         m_heldFrames.pop_front();
         if (next.undecodable) {
             acknowledge(0);
-        } else if (!startBackgroundRead(next.text, next.sbAck, next.receivedMs)) {
+        } else if (wantsBackgroundRead(next.text)) {
+            startBackgroundRead(std::move(next.text), next.sbAck, next.receivedMs);
+        } else {
             handleFrame(next.text, next.sbAck, next.receivedMs);
         }
     }

@@ -86,6 +86,7 @@ public:
     {
         onWebsocketData(text, true, receivedMs);
     }
+    void onDecodedFrame(QByteArray text, qint64 receivedMs) override;
     bool isLoggedOut() const override { return loggedOut; }
     // This application's kind (zendra7Win) and zendra7Web: positions 8 to 10 of ClientAppType.
     bool reconnectsInBackground() const override;
@@ -164,8 +165,9 @@ protected:
     struct BackgroundRead;
 
     void handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs);
-    // Starts the background read of a long frame that may be the symbol list; false when it is not one.
-    bool startBackgroundRead(QByteArrayView text, bool sbAck, qint64 receivedMs);
+    // A long frame that may be the symbol list, to be read in the background.
+    bool wantsBackgroundRead(QByteArrayView text) const;
+    void startBackgroundRead(QByteArray text, bool sbAck, qint64 receivedMs);
     void finishBackgroundRead();
     // Hands on the held frames until none is left or one starts a background read.
     void releaseHeldFrames();

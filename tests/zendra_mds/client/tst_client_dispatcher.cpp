@@ -621,18 +621,24 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread_data()
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<bool>("stopMeanwhile");
     QTest::addColumn<bool>("dictionaryHeld");
+    QTest::addColumn<bool>("compressed");
     QTest::addColumn<QStringList>("expected");
 
     const QByteArray native = longSymbolList(false, 3000);
     QTest::addRow("own server: a quote of a new symbol waits for the list")
-        << 0 << native << false << false << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+        << 0 << native << false << false << false
+        << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("in a gzip frame") << 0 << native << false << false << true
+                                     << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
     QTest::addRow("a second list adds to the symbols held")
-        << 0 << native << false << true << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
-    QTest::addRow("MT gateway") << 5 << longSymbolList(true, 3000) << false << false
+        << 0 << native << false << true << false
+        << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("MT gateway") << 5 << longSymbolList(true, 3000) << false << false << false
                                 << QStringList{"onSymbolInfo", "onServerStatus"};
-    QTest::addRow("stopped while reading: nothing applied") << 0 << native << true << false << QStringList{};
+    QTest::addRow("stopped while reading: nothing applied")
+        << 0 << native << true << false << false << QStringList{};
     QTest::addRow("broken list: reported in order, the rest goes on")
-        << 0 << native.left(native.size() - 2) << false << false << QStringList{"onServerStatus"};
+        << 0 << native.left(native.size() - 2) << false << false << false << QStringList{"onServerStatus"};
 }
 
 void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
@@ -641,6 +647,7 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
     QFETCH(QByteArray, list);
     QFETCH(bool, stopMeanwhile);
     QFETCH(bool, dictionaryHeld);
+    QFETCH(bool, compressed);
     QFETCH(QStringList, expected);
     QVERIFY(list.size() >= BasicBizHandler::kBackgroundReadLength);
 
@@ -651,7 +658,13 @@ void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
     }
     const qsizetype held = offline.client->symDict()->size();
     const qint64 before = offline.acks();
-    offline.feed(list);
+    if (compressed) {
+        KorrinClientComm *comm = offline.client->comm();
+        comm->supportsGZip = true;
+        comm->onFrame(comm->connectionId, gzip(list), true);
+    } else {
+        offline.feed(list);
+    }
 
     // The UI thread is free at once, and what arrives meanwhile waits its turn:
     // a quote of a symbol the list brings is not dropped as unknown.
