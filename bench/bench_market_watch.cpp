@@ -259,7 +259,11 @@ int main(int argc, char *argv[])
     const qint64 parseCpu = UiProbeClock::threadCpuNs();
     const qint64 parseWall = UiProbeClock::monotonicNs();
     client->basicBiz()->onWebsocketData(dictionary);
-    std::printf("dictionary of %d symbols parsed in %.1f ms (CPU %.1f ms)\n", symbolCount,
+    // A long list is read on a worker thread; the CPU figure is the UI thread's share.
+    while (client->basicBiz()->readingInBackground()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    std::printf("dictionary of %d symbols parsed in %.1f ms (UI thread CPU %.1f ms)\n", symbolCount,
                 double(UiProbeClock::monotonicNs() - parseWall) / 1e6,
                 double(UiProbeClock::threadCpuNs() - parseCpu) / 1e6);
     const QList<SymbolPtr> symbols = client->symDict()->allSymbols();
@@ -288,7 +292,7 @@ int main(int argc, char *argv[])
     businessEventBus().fire(symbols);
     qint64 listedNs = 0;
     while (UiProbeClock::monotonicNs() - fired < 30'000'000'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (list->rowsModel()->rowCount() >= symbolCount && paints->lastPaintNs > fired) {
             listedNs = paints->lastPaintNs - fired;
             break;

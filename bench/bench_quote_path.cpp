@@ -93,6 +93,9 @@ void quotePath(benchmark::State &state)
     options.host = QStringLiteral("127.0.0.1:9");
     ZendraClientBiz client(std::move(options));
     client.basicBiz()->onWebsocketData(symbolList(c.mt));
+    while (client.basicBiz()->readingInBackground()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     KorrinClientComm *comm = client.comm();
     comm->supportsGZip = true;
     const QString listener = comm->connectionId;

@@ -331,6 +331,9 @@ void sessionPath(benchmark::State &state)
         return;
     }
     client.basicBiz()->onWebsocketData(QuoteCorpus::symbolList(c.mt, c.names));
+    while (client.basicBiz()->readingInBackground()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     client.comm()->supportsGZip = true;
     const SymbolPtr endSymbol = client.symDict()->findSymByName(c.names.first());
 

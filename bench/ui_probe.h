@@ -102,6 +102,8 @@ public:
         m_longestNs = 0;
         m_longest.clear();
         m_longTasks = 0;
+        // Each task over 8 ms on stderr, when looking for them.
+        m_printLongTasks = qEnvironmentVariableIsSet("ZENDRA_PROBE_LONG_TASKS");
         m_tasks = 0;
         m_lates.clear();
         m_worstLateNs = 0;
@@ -203,6 +205,10 @@ public:
         ++m_tasks;
         if (took > kLongTaskNs) {
             ++m_longTasks;
+            if (m_printLongTasks) {
+                std::fprintf(stderr, "long task: %.2f ms, %s\n", double(took) / 1e6,
+                             qPrintable(describe(type, receiverClass)));
+            }
         }
         if (took > m_longestNs) {
             m_longestNs = took;
@@ -267,6 +273,7 @@ private:
     qint64 m_longestNs = 0;
     QString m_longest;
     qint64 m_longTasks = 0;
+    bool m_printLongTasks = false;
     qint64 m_tasks = 0;
     QHash<QString, qint64> m_timers;
     QHash<QString, qint64> m_paints;

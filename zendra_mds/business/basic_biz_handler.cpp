@@ -18,7 +18,10 @@
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_format_error.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <deque>
 #include <exception>
@@ -51,11 +54,59 @@ const LoginInfo *BasicBizHandler::loginInfo() const
 
 // ---- inbound --------------------------------------------------------------
 
+// The symbol list read on a worker thread: the frame it came in and the
+// outcome, which the UI thread applies in frame order.
+struct BasicBizHandler::BackgroundRead
+{
+    struct Outcome
+    {
+        // False: not a plain symbol list (or not one that reads without
+        // error); the frame takes the general path, which reports what is wrong.
+        bool read = false;
+        QList<SymbolPtr> symbols;
+        // The symbols indexed on the worker, taken over whole when the
+        // session's dictionary is still empty (the first list of a session).
+        std::shared_ptr<SymbolDict> dictionary;
+    };
+
+    HeldFrame frame;
+    QFuture<Outcome> outcome;
+};
+
 void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 receivedMs)
 {
     if (loggedOut) {
         return;
     }
+    if (m_background) {
+        m_heldFrames.push_back({text.toByteArray(), sbAck, receivedMs, false});
+        return;
+    }
+    if (wantsBackgroundRead(text)) {
+        startBackgroundRead(text.toByteArray(), sbAck, receivedMs);
+        return;
+    }
+    handleFrame(text, sbAck, receivedMs);
+}
+
+void BasicBizHandler::onDecodedFrame(QByteArray text, qint64 receivedMs)
+{
+    if (loggedOut) {
+        return;
+    }
+    if (m_background) {
+        m_heldFrames.push_back({std::move(text), true, receivedMs, false});
+        return;
+    }
+    if (wantsBackgroundRead(text)) {
+        startBackgroundRead(std::move(text), true, receivedMs);
+        return;
+    }
+    handleFrame(text, true, receivedMs);
+}
+
+void BasicBizHandler::handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs)
+{
     m_frameTimeMs = receivedMs;
     Handling handling;
     handling.ackWanted = sbAck;
@@ -72,6 +123,107 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 re
     }
     if (handling.ackWanted) {
         acknowledge(handling.ackDelay);
+    }
+}
+
+bool BasicBizHandler::wantsBackgroundRead(QByteArrayView text) const
+{
+    // One scan of the text is far cheaper than the parse it may save.
+    return text.size() >= kBackgroundReadLength && m_symDict && text.indexOf("\"SymList") >= 0;
+}
+
+void BasicBizHandler::startBackgroundRead(QByteArray text, bool sbAck, qint64 receivedMs)
+{
+    m_background = std::make_unique<BackgroundRead>();
+    m_background->frame = {std::move(text), sbAck, receivedMs, false};
+    auto promise = std::make_shared<QPromise<BackgroundRead::Outcome>>();
+    m_background->outcome = promise->future();
+    // The watcher reports on this thread; it goes with this object if the read outlives it.
+    auto *watcher = new QFutureWatcher<BackgroundRead::Outcome>(this);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishBackgroundRead();
+    });
+    watcher->setFuture(m_background->outcome);
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, text = m_background->frame.text, reader = symbolListReader()] {
+            BackgroundRead::Outcome outcome;
+            try {
+                JsonParser parser;
+                const JsonObject message =
+                    parser.parseObject(std::string_view(text.constData(), size_t(text.size())));
+                std::string_view type;
+                bool error = false;
+                message.forEachMember([&](std::string_view key, const JsonValue &value) {
+                    if (key == kMT && value.isText()) {
+                        type = value.toUtf8("MT");
+                    } else if (key == "ErrInfo" && !value.isNull()) {
+                        error = true;
+                    }
+                });
+                if ((type == "SymListReq" || type == "SymList") && !error) {
+                    outcome.symbols = reader(message);
+                    outcome.dictionary = std::make_shared<SymbolDict>();
+                    for (const SymbolPtr &symbol : std::as_const(outcome.symbols)) {
+                        outcome.dictionary->add(symbol);
+                    }
+                    outcome.read = true;
+                }
+            } catch (const std::exception &) {
+                // The general path reads it again and reports the failure.
+            }
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        });
+}
+
+void BasicBizHandler::finishBackgroundRead()
+{
+    const std::unique_ptr<BackgroundRead> done = std::move(m_background);
+    if (!done || loggedOut) {
+        m_heldFrames.clear();
+        return;
+    }
+    const BackgroundRead::Outcome outcome =
+        done->outcome.resultCount() > 0 ? done->outcome.result() : BackgroundRead::Outcome();
+    const HeldFrame &frame = done->frame;
+    if (!outcome.read) {
+        handleFrame(frame.text, frame.sbAck, frame.receivedMs);
+    } else {
+        m_frameTimeMs = frame.receivedMs;
+        if (m_api) {
+            m_api->wsCallbackHaveReceivePongMsg();
+        }
+        try {
+            if (m_symDict->isEmpty() && outcome.dictionary) {
+                *m_symDict = std::move(*outcome.dictionary);
+            } else {
+                enterSymbols(outcome.symbols);
+            }
+            onSymbolList(outcome.symbols);
+        } catch (const std::exception &error) {
+            reportFailure(QString::fromUtf8(error.what()), frame.text);
+        }
+        if (frame.sbAck && !loggedOut) {
+            acknowledge(0);
+        }
+    }
+    releaseHeldFrames();
+}
+
+void BasicBizHandler::releaseHeldFrames()
+{
+    while (!m_background && !m_heldFrames.empty() && !loggedOut) {
+        HeldFrame next = std::move(m_heldFrames.front());
+        m_heldFrames.pop_front();
+        if (next.undecodable) {
+            acknowledge(0);
+        } else if (wantsBackgroundRead(next.text)) {
+            startBackgroundRead(std::move(next.text), next.sbAck, next.receivedMs);
+        } else {
+            handleFrame(next.text, next.sbAck, next.receivedMs);
+        }
     }
 }
 
@@ -116,9 +268,14 @@ bool BasicBizHandler::reconnectsInBackground() const
 
 void BasicBizHandler::onUndecodableFrame()
 {
-    if (!loggedOut) {
-        acknowledge(0);
+    if (loggedOut) {
+        return;
     }
+    if (m_background) {
+        m_heldFrames.push_back({{}, true, -1, true});
+        return;
+    }
+    acknowledge(0);
 }
 
 void BasicBizHandler::handleParsed(QByteArrayView text, Handling &handling, int depth)
@@ -594,20 +751,34 @@ void BasicBizHandler::onWsGetAcctInfo(const JsonObject &reply)
     }
 }
 
+BasicBizHandler::SymbolListReader BasicBizHandler::symbolListReader() const
+{
+    return [](const JsonObject &message) {
+        const std::optional<JsonArray> list = message.optArray("CfgSymAry");
+        if (!list) {
+            throw WireFormatError(QStringLiteral("the symbol list has no \"CfgSymAry\""));
+        }
+        QList<SymbolPtr> symbols;
+        symbols.reserve(list->size());
+        list->forEachObject("CfgSymAry", [&symbols](const JsonObject &item) {
+            symbols.append(std::make_shared<Symbol>(int(symbols.size()), item));
+        });
+        return symbols;
+    };
+}
+
 void BasicBizHandler::onWsSymListReq(const JsonObject &message)
 {
-    const std::optional<JsonArray> list = message.optArray("CfgSymAry");
-    if (!list) {
-        throw WireFormatError(QStringLiteral("the symbol list has no \"CfgSymAry\""));
-    }
-    QList<SymbolPtr> symbols;
-    symbols.reserve(list->size());
-    list->forEachObject("CfgSymAry", [this, &symbols](const JsonObject &item) {
-        auto symbol = std::make_shared<Symbol>(int(symbols.size()), item);
-        symbols.append(symbol);
-        m_symDict->add(symbol);
-    });
+    const QList<SymbolPtr> symbols = symbolListReader()(message);
+    enterSymbols(symbols);
     onSymbolList(symbols);
+}
+
+void BasicBizHandler::enterSymbols(const QList<SymbolPtr> &symbols)
+{
+    for (const SymbolPtr &symbol : symbols) {
+        m_symDict->add(symbol);
+    }
 }
 
 void BasicBizHandler::onSymbolList(const QList<SymbolPtr> &symbols)

@@ -9,6 +9,7 @@
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/util/json_reader.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
@@ -17,6 +18,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -65,6 +68,14 @@ public:
     static constexpr int kMaxCompressedPerFrame = 4096;
 
     // ---- inbound ---------------------------------------------------------
+    // A frame at least this long that may be the symbol list is read on a
+    // worker thread: a list of thousands of symbols takes tens of
+    // milliseconds to parse and build. Frames that come meanwhile wait, so
+    // every frame is still handled in order.
+    static constexpr qsizetype kBackgroundReadLength = 256 * 1024;
+    // True while such a read runs (the frames after it are held).
+    bool readingInBackground() const { return m_background != nullptr; }
+
     // One frame's JSON text (UTF-8). sbAck false is for the contents of
     // batches and compressed messages, which the frame's own Ack covers.
     // receivedMs below 0: the clock is read when a quote first asks for it.
@@ -75,6 +86,7 @@ public:
     {
         onWebsocketData(text, true, receivedMs);
     }
+    void onDecodedFrame(QByteArray text, qint64 receivedMs) override;
     bool isLoggedOut() const override { return loggedOut; }
     // This application's kind (zendra7Win) and zendra7Web: positions 8 to 10 of ClientAppType.
     bool reconnectsInBackground() const override;
@@ -142,6 +154,23 @@ protected:
         QVariantMap messageMap;
     };
 
+    // A frame that arrived while a background read ran.
+    struct HeldFrame
+    {
+        QByteArray text;
+        bool sbAck = true;
+        qint64 receivedMs = -1;
+        bool undecodable = false;
+    };
+    struct BackgroundRead;
+
+    void handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs);
+    // A long frame that may be the symbol list, to be read in the background.
+    bool wantsBackgroundRead(QByteArrayView text) const;
+    void startBackgroundRead(QByteArray text, bool sbAck, qint64 receivedMs);
+    void finishBackgroundRead();
+    // Hands on the held frames until none is left or one starts a background read.
+    void releaseHeldFrames();
     void handleParsed(QByteArrayView text, Handling &handling, int depth);
     // A frame of quotes only, read without the parser; false when it is not one.
     bool handleQuotes(QByteArrayView text, Handling &handling, int depth);
@@ -157,14 +186,22 @@ protected:
     qint64 frameTimeMs();
     void acknowledge(int delay);
 
+    // Builds the symbols of a symbol-list message; safe on any thread (it
+    // holds copies of what it needs of this object).
+    using SymbolListReader = std::function<QList<SymbolPtr>(const JsonObject &message)>;
+
     // Handlers the MT dialect replaces.
     virtual void onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account);
-    virtual void onWsSymListReq(const JsonObject &message);
+    virtual SymbolListReader symbolListReader() const;
     virtual void onWsExecRp(const JsonObject &envelope);
     virtual void onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo);
     virtual void unhandledWsMsg(const QString &type, const JsonObject &message);
 
-    // The quote bookkeeping starts again from the new list; the login completes.
+    void onWsSymListReq(const JsonObject &message);
+    // Adds the symbols to the session's dictionary (a later one of a name replaces the earlier).
+    void enterSymbols(const QList<SymbolPtr> &symbols);
+    // After the symbols are in the dictionary: the quote bookkeeping starts
+    // again from the new list and the login completes.
     void onSymbolList(const QList<SymbolPtr> &symbols);
     void onWsLogin(const JsonObject &reply);
     void onWsGetAcctInfo(const JsonObject &reply);
@@ -204,4 +241,6 @@ protected:
     qsizetype m_frameInflated = 0;
     int m_frameCompressed = 0;
     bool m_frameRefused = false;
+    std::unique_ptr<BackgroundRead> m_background;
+    std::deque<HeldFrame> m_heldFrames;
 };

@@ -28,21 +28,22 @@ void MTBasicBizHandler::onWsGetAcctInfoRead(const JsonObject &reply, AccountInfo
     account = std::make_shared<AccountInfo>(AccountInfo::fromMT(reply));
 }
 
-void MTBasicBizHandler::onWsSymListReq(const JsonObject &message)
+BasicBizHandler::SymbolListReader MTBasicBizHandler::symbolListReader() const
 {
-    const std::optional<JsonArray> list = message.optArray("ConSymbolAry");
-    if (!list) {
-        throw WireFormatError(QStringLiteral("the symbol list has no \"ConSymbolAry\""));
-    }
-    const JsonObject quotes = message.object("SymbolsQuote");
-    QList<SymbolPtr> symbols;
-    symbols.reserve(list->size());
-    list->forEachObject("ConSymbolAry", [this, &symbols, &quotes](const JsonObject &item) {
-        auto symbol = std::make_shared<Symbol>(Symbol::fromMT(int(symbols.size()), item, quotes, mtVer));
-        symbols.append(symbol);
-        m_symDict->add(symbol);
-    });
-    onSymbolList(symbols);
+    return [serverVersion = mtVer](const JsonObject &message) {
+        const std::optional<JsonArray> list = message.optArray("ConSymbolAry");
+        if (!list) {
+            throw WireFormatError(QStringLiteral("the symbol list has no \"ConSymbolAry\""));
+        }
+        const JsonObject quotes = message.object("SymbolsQuote");
+        QList<SymbolPtr> symbols;
+        symbols.reserve(list->size());
+        list->forEachObject("ConSymbolAry", [&symbols, &quotes, serverVersion](const JsonObject &item) {
+            symbols.append(
+                std::make_shared<Symbol>(Symbol::fromMT(int(symbols.size()), item, quotes, serverVersion)));
+        });
+        return symbols;
+    };
 }
 
 void MTBasicBizHandler::onWsExecRp(const JsonObject &envelope)

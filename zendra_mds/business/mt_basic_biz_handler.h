@@ -22,7 +22,7 @@ public:
 
 protected:
     void onWsGetAcctInfoRead(const JsonObject &reply, AccountInfoPtr &account) override;
-    void onWsSymListReq(const JsonObject &message) override;
+    SymbolListReader symbolListReader() const override;
     void onWsExecRp(const JsonObject &envelope) override;
     void onReject(const JsonObject &message, const std::optional<KorrinErrInfo> &errInfo) override;
     void unhandledWsMsg(const QString &type, const JsonObject &message) override;

@@ -2,6 +2,7 @@
 
 #include "zendra_mds/communication/connection_status.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -19,6 +20,9 @@ public:
     // when its bytes were read (milliseconds since the Unix epoch), shared by
     // the frames read together.
     virtual void onFrameText(QByteArrayView text, qint64 receivedMs) = 0;
+    // The same for text the transport decoded into a buffer of its own
+    // (inflated): the listener may keep the buffer instead of copying it.
+    virtual void onDecodedFrame(QByteArray text, qint64 receivedMs) { onFrameText(text, receivedMs); }
     // A frame that could not even be decoded to text: acknowledged all the same.
     virtual void onUndecodableFrame() = 0;
     // Every state report of the transport.

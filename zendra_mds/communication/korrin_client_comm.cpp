@@ -396,8 +396,7 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
         if (supportsGZip && !m_inflater) {
             m_inflater = std::make_unique<GzipInflater>();
         }
-        const std::optional<QByteArray> text =
-            decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
+        std::optional<QByteArray> text = decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
         if (!text) {
             printDbg(QStringLiteral("WebSkt ") + description() +
                      QStringLiteral(" exception for processing \"") +
@@ -410,7 +409,7 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
             ++counters->wsReceived;
             counters->wsReceivedChars += text->size();
         }
-        target->onFrameText(*text, receivedMs);
+        target->onDecodedFrame(std::move(*text), receivedMs);
     } catch (const std::exception &failure) {
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
                  QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));

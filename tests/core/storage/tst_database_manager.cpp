@@ -230,6 +230,54 @@ private Q_SLOTS:
         QCOMPARE(box->length(), 2);
     }
 
+    // A batch writes through one statement: each record keeps its own key and
+    // values, a key already there is replaced, and sealed records stay bound to their keys.
+    void putAllWritesEachRecord_data()
+    {
+        QTest::addColumn<bool>("sealed");
+        QTest::addRow("plain") << false;
+        QTest::addRow("sealed") << true;
+    }
+    void putAllWritesEachRecord()
+    {
+        QFETCH(bool, sealed);
+        auto box = sealed ? DatabaseManager::openBox(QStringLiteral("vault"), key('a'))
+                          : DatabaseManager::symbolListBox();
+        QVERIFY(box);
+        QVERIFY(box->put(QStringLiteral("B"), CachedSymbol{QStringLiteral("old"), 9}));
+        QList<std::pair<QString, CachedSymbol>> batch;
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QString(QChar(u'A' + i % 26)) + QString::number(i / 26);
+            batch.append({i == 1 ? QStringLiteral("B") : name, CachedSymbol{name, double(i)}});
+        }
+        QVERIFY(box->putAll(batch));
+        QCOMPARE(box->length(), 50);
+        for (const auto &[name, record] : std::as_const(batch)) {
+            const std::optional<CachedSymbol> read = box->get<CachedSymbol>(name);
+            QVERIFY2(read, qPrintable(name));
+            QCOMPARE(read->name, record.name);
+            QCOMPARE(read->contractSize, record.contractSize);
+        }
+    }
+
+    // Emptying and filling is one step: a batch that fails leaves the old records.
+    void replaceAllIsAllOrNothing()
+    {
+        struct Unregistered
+        {
+            int value = 0;
+        };
+        auto box = DatabaseManager::symbolListBox();
+        QVERIFY(box->putAll<CachedSymbol>({{QStringLiteral("A"), {QStringLiteral("A"), 1}},
+                                           {QStringLiteral("B"), {QStringLiteral("B"), 2}}}));
+        QVERIFY(!box->replaceAll<Unregistered>({{QStringLiteral("C"), {3}}}));
+        QCOMPARE(box->keys(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+        QVERIFY(box->replaceAll<CachedSymbol>({{QStringLiteral("C"), {QStringLiteral("C"), 3}}}));
+        QCOMPARE(box->keys(), QStringList{QStringLiteral("C")});
+        QCOMPARE(box->get<CachedSymbol>(QStringLiteral("C"))->contractSize, 3.0);
+    }
+
     void encryptedBoxNeedsItsKey()
     {
         auto box = DatabaseManager::openBox(QStringLiteral("vault"), key('a'));

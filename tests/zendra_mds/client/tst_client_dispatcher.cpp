@@ -38,6 +38,33 @@ QByteArray gzip(const QByteArray &data)
     return out;
 }
 
+// A symbol list long enough to be read off the UI thread: S00000 to S0nnnn
+// (with "/USD" in the own server's dialect).
+QByteArray longSymbolList(bool mt, int count)
+{
+    QByteArray entries;
+    QByteArray quotes;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "S" + QByteArray::number(i).rightJustified(5, '0');
+        if (i > 0) {
+            entries += ',';
+            quotes += ',';
+        }
+        if (mt) {
+            entries += "{\"sym\":\"" + name +
+                       "\",\"digits\":5,\"lot_min\":1,\"lot_max\":10000,\"contract_size\":100000,"
+                       "\"type\":0,\"path\":\"Forex\"}";
+            quotes += "\"" + name + "\":{\"bid\":1.1,\"ask\":1.2}";
+        } else {
+            entries += "{\"sym\":\"" + name +
+                       "/USD\",\"secType\":3,\"bodBid\":1.1,\"bodAsk\":1.1002,\"contractSz\":\"100000\","
+                       "\"dec\":5,\"pip\":4}";
+        }
+    }
+    return mt ? "{\"MT\":\"SymList\",\"ConSymbolAry\":[" + entries + "],\"SymbolsQuote\":{" + quotes + "}}"
+              : "{\"MT\":\"SymListReq\",\"CfgSymAry\":[" + entries + "]}";
+}
+
 // A WebSocket peer on loopback that accepts and keeps connections and says nothing.
 class SilentPeer
 {
@@ -125,6 +152,8 @@ private Q_SLOTS:
     void nestingIsBoundedAndKeepsFrameOrder();
     void inflationIsBoundedPerFrame();
     void nothingAfterStop();
+    void longSymbolListIsReadOffTheUiThread_data();
+    void longSymbolListIsReadOffTheUiThread();
     void errorReactions_data();
     void errorReactions();
     void tokenErrorTwiceSignsInToBackOffice();
@@ -584,6 +613,111 @@ void TestClientDispatcher::nothingAfterStop()
              QStringLiteral("Warning: This WebSkt has already logged out."));
     QVERIFY(offline.client->symDict()->isEmpty());
     QVERIFY(offline.client->api()->loginInfo.tok.isEmpty());
+}
+
+void TestClientDispatcher::longSymbolListIsReadOffTheUiThread_data()
+{
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("stopMeanwhile");
+    QTest::addColumn<bool>("dictionaryHeld");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray native = longSymbolList(false, 3000);
+    QTest::addRow("own server: a quote of a new symbol waits for the list")
+        << 0 << native << false << false << false
+        << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("in a gzip frame") << 0 << native << false << false << true
+                                     << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("a second list adds to the symbols held")
+        << 0 << native << false << true << false
+        << QStringList{"onSymbolInfo", "onMarketData", "onServerStatus"};
+    QTest::addRow("MT gateway") << 5 << longSymbolList(true, 3000) << false << false << false
+                                << QStringList{"onSymbolInfo", "onServerStatus"};
+    QTest::addRow("stopped while reading: nothing applied")
+        << 0 << native << true << false << false << QStringList{};
+    QTest::addRow("broken list: reported in order, the rest goes on")
+        << 0 << native.left(native.size() - 2) << false << false << false << QStringList{"onServerStatus"};
+}
+
+void TestClientDispatcher::longSymbolListIsReadOffTheUiThread()
+{
+    QFETCH(int, serverVersion);
+    QFETCH(QByteArray, list);
+    QFETCH(bool, stopMeanwhile);
+    QFETCH(bool, dictionaryHeld);
+    QFETCH(bool, compressed);
+    QFETCH(QStringList, expected);
+    QVERIFY(list.size() >= BasicBizHandler::kBackgroundReadLength);
+
+    Offline offline(serverVersion);
+    QVERIFY(offline.openChannel());
+    if (dictionaryHeld) {
+        offline.loadSymbols();
+    }
+    const qsizetype held = offline.client->symDict()->size();
+    const qint64 before = offline.acks();
+    if (compressed) {
+        KorrinClientComm *comm = offline.client->comm();
+        comm->supportsGZip = true;
+        comm->onFrame(comm->connectionId, gzip(list), true);
+    } else {
+        offline.feed(list);
+    }
+
+    // The UI thread is free at once, and what arrives meanwhile waits its turn:
+    // a quote of a symbol the list brings is not dropped as unknown.
+    QVERIFY(offline.biz()->readingInBackground());
+    QCOMPARE(offline.client->symDict()->size(), held);
+    int frames = 1;
+    if (serverVersion == 0) {
+        offline.feed(
+            "{\"MT\":\"Q\",\"Q\":{\"s\":\"S02999/USD\",\"b\":1.3,\"a\":1.4,\"t\":\"20240102-03:04:05\"}}");
+        ++frames;
+    }
+    offline.feed("{\"MT\":\"ServerStatus\"}");
+    ++frames;
+    offline.handler->calls.removeAll(QStringLiteral("onLoginInitSequence"));
+    QVERIFY2(offline.handler->calls.isEmpty(), qPrintable(offline.handler->calls.join(',')));
+    QCOMPARE(offline.acks(), before);
+    if (stopMeanwhile) {
+        offline.client->stop();
+        offline.handler->calls.clear();
+    }
+
+    QTRY_VERIFY(!offline.biz()->readingInBackground());
+    QStringList routed = offline.handler->calls;
+    routed.removeAll(QStringLiteral("onLoginInitSequence"));
+    QVERIFY2(routed == expected, qPrintable(routed.join(',')));
+    if (stopMeanwhile) {
+        QCOMPARE(offline.client->symDict()->size(), held);
+        return;
+    }
+    QCOMPARE(offline.acks() - before, frames);
+    const bool broken = expected.size() == 1;
+    bool reported = false;
+    for (const QString &line : std::as_const(offline.handler->debugLines)) {
+        reported = reported || line.startsWith(QStringLiteral("exception occurred"));
+    }
+    QCOMPARE(reported, broken);
+    if (broken) {
+        QCOMPARE(offline.client->symDict()->size(), held);
+        return;
+    }
+    QCOMPARE(offline.client->symDict()->allSymbols().size(), held + 3000);
+    if (dictionaryHeld) {
+        QVERIFY(offline.client->symDict()->findSymByName(QStringLiteral("EUR/USD")));
+        QVERIFY(offline.client->symDict()->findSymByUtf8Name("EUR/USD"));
+    }
+    QVERIFY(offline.client->symDict()->findSymByUtf8Name(serverVersion ? "S01234" : "S01234/USD"));
+    const SymbolPtr last = offline.client->symDict()->findSymByName(serverVersion ? "S02999" : "S02999/USD");
+    QVERIFY(last);
+    QCOMPARE(last->index, 2999);
+    QCOMPARE(last->dec, 5);
+    if (serverVersion == 0) {
+        QCOMPARE(last->bid, 1.3);
+    }
 }
 
 void TestClientDispatcher::errorReactions_data()

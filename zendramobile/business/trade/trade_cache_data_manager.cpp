@@ -42,23 +42,31 @@ QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols()
     co_return symbols;
 }
 
-bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
-{
-    return deleteAll() && insertMany(records);
-}
+namespace {
 
-bool TradeCacheDataManager::insertMany(const QList<CacheSymbolModel> &records)
+QList<std::pair<QString, CacheSymbolModel>> keyedByName(const QList<CacheSymbolModel> &records)
 {
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
-    if (!box || !box->isOpen()) {
-        return false;
-    }
     QList<std::pair<QString, CacheSymbolModel>> keyed;
     keyed.reserve(records.size());
     for (const CacheSymbolModel &record : records) {
         keyed.append({record.sym, record});
     }
-    return box->putAll(keyed);
+    return keyed;
+}
+
+} // namespace
+
+bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
+{
+    // One transaction: a stop half-way leaves the previous list, not an empty box.
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    return box && box->isOpen() && box->replaceAll(keyedByName(records));
+}
+
+bool TradeCacheDataManager::insertMany(const QList<CacheSymbolModel> &records)
+{
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    return box && box->isOpen() && box->putAll(keyedByName(records));
 }
 
 bool TradeCacheDataManager::deleteAll()

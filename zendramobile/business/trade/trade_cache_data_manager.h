@@ -20,7 +20,7 @@ public:
     // The records in index order, as symbols; after one turn of the event
     // loop, like every read the lists wait for.
     static QCoro::Task<QList<SymbolPtr>> loadSymbols();
-    // Empties the box, then puts the records (one transaction each).
+    // Empties the box and puts the records, in one transaction.
     static bool replaceAll(const QList<CacheSymbolModel> &records);
     // Each record under its symbol name; a later record of the same name wins.
     static bool insertMany(const QList<CacheSymbolModel> &records);

@@ -50,6 +50,27 @@ bool RecordBox::putErased(const QString &key, const std::type_info &type, const 
         Log::e(QStringLiteral("record box ") + m_name + QStringLiteral(" is closed"));
         return false;
     }
+    QSqlQuery statement = prepareUpsert();
+    return putErased(key, type, record, statement);
+}
+
+QSqlQuery RecordBox::prepareUpsert() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(
+        QStringLiteral("INSERT INTO \"%1\" (key, type_id, data) VALUES (?, ?, ?) "
+                       "ON CONFLICT(key) DO UPDATE SET type_id = excluded.type_id, data = excluded.data")
+            .arg(m_table));
+    return query;
+}
+
+bool RecordBox::putErased(const QString &key, const std::type_info &type, const void *record,
+                          QSqlQuery &query)
+{
+    if (!m_open) {
+        Log::e(QStringLiteral("record box ") + m_name + QStringLiteral(" is closed"));
+        return false;
+    }
     const RecordAdapterBase *adapter = m_registry->byType(type);
     if (!adapter) {
         Log::e(QStringLiteral("no record adapter registered for a record put into ") + m_name);
@@ -74,14 +95,9 @@ bool RecordBox::putErased(const QString &key, const std::type_info &type, const 
         }
         data = *sealed;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(
-        QStringLiteral("INSERT INTO \"%1\" (key, type_id, data) VALUES (?, ?, ?) "
-                       "ON CONFLICT(key) DO UPDATE SET type_id = excluded.type_id, data = excluded.data")
-            .arg(m_table));
-    query.addBindValue(key);
-    query.addBindValue(adapter->typeId());
-    query.addBindValue(data);
+    query.bindValue(0, key);
+    query.bindValue(1, adapter->typeId());
+    query.bindValue(2, data);
     if (!query.exec()) {
         Log::e(QStringLiteral("record box ") + m_name + QStringLiteral(" put failed: ") +
                query.lastError().text());

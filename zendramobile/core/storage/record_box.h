@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -39,14 +40,13 @@ public:
     template<class T>
     bool putAll(const QList<std::pair<QString, T>> &records)
     {
-        return transaction([&]() {
-            for (const auto &[key, record] : records) {
-                if (!putErased(key, typeid(T), &record)) {
-                    return false;
-                }
-            }
-            return true;
-        });
+        return transaction([&]() { return putEach(records); });
+    }
+    // Empties the box and puts the records, all or nothing.
+    template<class T>
+    bool replaceAll(const QList<std::pair<QString, T>> &records)
+    {
+        return transaction([&]() { return clear() && putEach(records); });
     }
 
     // Absent when the key has no record, the record is of another type or
@@ -80,7 +80,22 @@ public:
     bool clear();
 
 private:
+    template<class T>
+    bool putEach(const QList<std::pair<QString, T>> &records)
+    {
+        // One prepared statement for the whole batch: preparing it per
+        // record costs as much as the write itself.
+        QSqlQuery statement = prepareUpsert();
+        for (const auto &[key, record] : records) {
+            if (!putErased(key, typeid(T), &record, statement)) {
+                return false;
+            }
+        }
+        return true;
+    }
     bool putErased(const QString &key, const std::type_info &type, const void *record);
+    bool putErased(const QString &key, const std::type_info &type, const void *record, QSqlQuery &statement);
+    QSqlQuery prepareUpsert() const;
     std::shared_ptr<void> getErased(const QString &key, const std::type_info &type) const;
     QList<std::shared_ptr<void>> valuesErased(const std::type_info &type) const;
     std::shared_ptr<void> decode(const QString &key, int typeId, const QByteArray &data,
