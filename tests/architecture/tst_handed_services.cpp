@@ -11,7 +11,8 @@ namespace {
 // The services the features are handed through the session context
 // (business/shell/session_context.h), which start-up builds.
 const QStringList kHandedIn{
-    QStringLiteral("DeveloperMenuHooks"),  QStringLiteral("LogoutHooks"),   QStringLiteral("MainChartHooks"),
+    QStringLiteral("DeveloperMenuHooks"),  QStringLiteral("GlobalDataManager"),
+    QStringLiteral("LogoutHooks"),         QStringLiteral("MainChartHooks"),
     QStringLiteral("SettingsWindowHooks"), QStringLiteral("TitleBarHooks"),
 };
 
@@ -24,7 +25,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("ChartLinks"),
     QStringLiteral("ConnectedStatusCode"),
     QStringLiteral("CurrentTheme"),
-    QStringLiteral("GlobalDataManager"),
     QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
     QStringLiteral("JsonConvert"),
@@ -72,7 +72,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
-    QStringLiteral("GlobalDataManager::setFactory"),
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),

@@ -38,6 +38,7 @@
 #include "business/settings/ui/settings_page.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/desktop/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -89,6 +90,9 @@ void type(SignCommonInputField *field, const QString &text)
 class TestAccessibleNames : public QObject
 {
     Q_OBJECT
+
+    // The context the terminal started here is handed; the test reads its managers.
+    SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     // Each view walked, with the controls it showed without a name.
@@ -217,7 +221,7 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start(StartupOptions{});
+        AppEntry::start(m_context, StartupOptions{});
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
     }
 
@@ -226,7 +230,7 @@ private Q_SLOTS:
         MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
             if (settings) {
                 settings->logout(mainPage()->titleBar(), false);
             }
@@ -279,7 +283,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!open || !open->isVisible());
         }
         MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
         QVERIFY(settings);
         for (const bool dark : {true, false}) {
             for (const bool arabic : {false, true}) {
@@ -421,7 +425,7 @@ private Q_SLOTS:
         for (UserSettings section :
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
-            QPointer<OverlayLayer> layer = SettingsPage::show(mainPage(), section);
+            QPointer<OverlayLayer> layer = SettingsPage::show(m_context.globalData, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

@@ -1,9 +1,12 @@
 #pragma once
 
+class GlobalDataManager;
+
 // Connects what the settings need of the market watch (the symbol choice,
 // the account switch) to the running market watch through MarketWatchPort.
+// The market watch is the one the given manager holds; it outlives the port.
 class MarketWatchLink
 {
 public:
-    static void install();
+    static void install(GlobalDataManager &global);
 };

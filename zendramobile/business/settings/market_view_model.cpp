@@ -39,8 +39,9 @@ void SettingsSymbolListModel::setSelectAll(bool on)
     }
 }
 
-MarketViewModel::MarketViewModel(QObject *parent)
+MarketViewModel::MarketViewModel(GlobalDataManager &global, QObject *parent)
     : QObject(parent)
+    , m_global(global)
 {}
 
 MarketViewModel::~MarketViewModel() = default;
@@ -202,7 +203,7 @@ void MarketViewModel::updateSymbolData(std::function<void()> callBack)
             port.applyGroup(group.tabKey, selected, unselected);
         }
     }
-    if (const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager()) {
+    if (const std::shared_ptr<MainDataManager> main = m_global.mainDataManager()) {
         if (MainDataModel *model = main->dataManager()) {
             model->setDefaultSymbol();
         }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class GlobalDataManager;
+
 // One symbol of the settings' market-watch choice.
 struct SettingsSymbolModel
 {
@@ -44,7 +46,9 @@ class MarketViewModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit MarketViewModel(QObject *parent = nullptr);
+    // The manager is the session's (the main chart takes the new default
+    // symbol); it outlives the view model.
+    explicit MarketViewModel(GlobalDataManager &global, QObject *parent = nullptr);
     ~MarketViewModel() override;
 
     // Builds the groups and the opening choice.
@@ -74,6 +78,7 @@ private:
     QList<SettingsSymbolListModel> init();
     const SettingsSymbolModel *origin(const QString &name) const;
 
+    GlobalDataManager &m_global;
     std::optional<QList<SettingsSymbolListModel>> m_allSymbolList;
     QList<SettingsSymbolModel> m_originSymbols;
     QHash<QString, qsizetype> m_originIndex; // name -> place in m_originSymbols

@@ -80,7 +80,7 @@ void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer)
 
 MenuSettingsViewModel::MenuSettingsViewModel(SessionContext &context, QObject *parent)
     : GlobalDataManagerItem(parent)
-    , m_logoutHooks(context.logout)
+    , m_session(context)
     , m_isDarkMode(AppConfigs::instance().isDark)
 {}
 
@@ -323,20 +323,20 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
     }
     m_loggingOut = true;
     if (Session::instance().userInfo().boToken.isEmpty()) {
-        logOutBOSucceed(context, userPwdChanged, m_logoutHooks);
+        logOutBOSucceed(context, userPwdChanged, m_session);
         return;
     }
-    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks));
+    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_session));
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                                        const LogoutHooks &hooks)
+                                                        SessionContext &session)
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
-    logOutBOSucceed(context, userPwdChanged, hooks);
+    logOutBOSucceed(context, userPwdChanged, session);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
@@ -366,8 +366,9 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     }
 }
 
-void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks)
+void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, SessionContext &session)
 {
+    const LogoutHooks &hooks = session.logout;
     const QPointer<QWidget> from(context);
     if (hooks.clearTradeManager) {
         hooks.clearTradeManager();
@@ -380,7 +381,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
         hooks.clearTradeMessages();
     }
     PFXFileViewModel::clear();
-    AppUtils::instance().clearGlobalData();
+    session.globalData.endSession();
     // The next account starts from its own record: nothing of this one may
     // be saved as the next one's if its fetch fails.
     SettingsDataManager::instance().resetForLogout();

@@ -16,7 +16,6 @@
 #include <vector>
 
 class QWidget;
-struct LogoutHooks;
 struct SessionContext;
 
 // What the preference controller announces to the pages. One for the
@@ -128,8 +127,9 @@ public:
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through
-    // MenuSettingsNotices::signInPageRequested with the context.
-    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks);
+    // MenuSettingsNotices::signInPageRequested with the context. The session
+    // is the one whose hooks and managers end.
+    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, SessionContext &session);
 
     void clear() override;
     bool isCleared() const { return m_closed; }
@@ -150,6 +150,7 @@ protected:
     // caller set over them.
     void releaseHeld();
     bool applied() const { return m_applied; }
+    SessionContext &session() const { return m_session; }
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
@@ -168,9 +169,9 @@ private:
                         bool isShowDialog);
     QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                        std::function<void()> onFailure);
-    // The hooks are the session's, so they outlive the teardown.
+    // The session outlives the teardown.
     static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                            const LogoutHooks &hooks);
+                                            SessionContext &session);
 
     struct HeldSave
     {
@@ -183,7 +184,7 @@ private:
         std::function<void()> onFailure;
     };
 
-    const LogoutHooks &m_logoutHooks;
+    SessionContext &m_session;
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
     bool m_applied = false;

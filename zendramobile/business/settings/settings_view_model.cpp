@@ -89,8 +89,9 @@ bool SettingsOriginValueManager::themeChange() const
 
 // ---- the model -----------------------------------------------------------------------
 
-SettingsViewModel::SettingsViewModel(QObject *parent)
+SettingsViewModel::SettingsViewModel(GlobalDataManager &global, QObject *parent)
     : QObject(parent)
+    , m_global(global)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManager &desktop = SettingsDataManager::instance();
@@ -110,7 +111,7 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
     m_values.toastDuration = desktop.toastDurationOrDefault();
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
-    m_marketViewModel = std::make_shared<MarketViewModel>();
+    m_marketViewModel = std::make_shared<MarketViewModel>(global);
     ViewModelRegistry::instance().put(m_marketViewModel);
     m_marketViewModel->onInit();
 }
@@ -120,10 +121,9 @@ SettingsViewModel::~SettingsViewModel()
     clear();
 }
 
-std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel()
+std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel(GlobalDataManager &global)
 {
-    return std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    return std::dynamic_pointer_cast<MenuSettingsViewModel>(global.menuSettingsViewModel());
 }
 
 bool SettingsViewModel::change() const
@@ -176,7 +176,7 @@ void SettingsViewModel::applyAction()
             settingsChangedEventBus().fire(SettingsEvent::settingsMarketWatchChanged);
         });
     }
-    const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel();
+    const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(m_global);
     if (!settings) {
         return;
     }
@@ -196,10 +196,10 @@ void SettingsViewModel::applyAction()
     }
     settings->setAccountPreference(
         record,
-        [self, values] {
+        [self, values, global = &m_global] {
             // The back office keeps the record now: the settings take it too,
             // also when the window was closed while the save waited.
-            const Groups groups = writeSaved(values);
+            const Groups groups = writeSaved(values, *global);
             const bool open = self && !self->m_cleared;
             if (open) {
                 self->clearChangeFlags();
@@ -212,7 +212,7 @@ void SettingsViewModel::applyAction()
         nullptr, {}, shownUnset);
 }
 
-SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
+SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global)
 {
     SettingsDataManager &common = SettingsDataManager::instance();
     SettingsDataManager &desktop = SettingsDataManager::instance();
@@ -255,7 +255,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
         groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
     row(values.isDarkTheme != AppConfigs::instance().isDark, UserSettingsChange::theme, groups.chart, [&] {
-        if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel()) {
+        if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);
         }
     });

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class GlobalDataManager;
 class MarketViewModel;
 class MenuSettingsViewModel;
 
@@ -61,7 +62,9 @@ class SettingsViewModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit SettingsViewModel(QObject *parent = nullptr);
+    // The manager is the session's (it holds the account's settings
+    // controller and the main chart); it outlives the view model.
+    explicit SettingsViewModel(GlobalDataManager &global, QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -142,7 +145,7 @@ private:
             Q_EMIT changed();
         }
     }
-    static std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel();
+    static std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel(GlobalDataManager &global);
 
     // The working values as one record: an Apply answered after the window
     // closed still writes them into the settings.
@@ -172,7 +175,7 @@ private:
         bool news = false;
     };
     // Writes each saved value that differs from the settings and announces it.
-    static Groups writeSaved(const Values &values);
+    static Groups writeSaved(const Values &values, GlobalDataManager &global);
     static void announce(Groups groups);
     void clearChangeFlags();
 
@@ -186,6 +189,7 @@ private:
     bool m_newsChanged = false;
     UserSettings m_currentItem = UserSettings::market;
 
+    GlobalDataManager &m_global;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;
 };

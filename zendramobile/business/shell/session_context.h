@@ -3,6 +3,7 @@
 #include "business/common/hooks/logout_hooks.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/developer_menu_hooks.h"
+#include "business/shell/global_data_manager.h"
 #include "business/shell/panel_makers.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
@@ -27,4 +28,8 @@ struct SessionContext
     MainChartHooks mainChart;
     SettingsWindowHooks settingsWindow;
     PanelMakers panels;
+
+    // The main window's shared view models and page managers, made by the
+    // factories the features' registrations install in it.
+    GlobalDataManager globalData;
 };

@@ -3,6 +3,7 @@
 // what apply writes (tabs, stored entries, upload).
 #include "business/settings/market_view_model.h"
 #include "business/settings/market_watch_port.h"
+#include "business/shell/global_data_manager.h"
 
 #include <QtTest>
 
@@ -22,6 +23,9 @@ struct AppliedGroup
 class TestMarketViewModel : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     QList<MarketWatchTabView> m_used;
     QList<MarketWatchTabView> m_hidden;
@@ -93,7 +97,7 @@ private Q_SLOTS:
     void groupsFollowTheTabs()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         const QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QCOMPARE(groups.size(), 3);
@@ -113,14 +117,14 @@ private Q_SLOTS:
     {
         m_used = {
             {u"FX"_s, u"3FX"_s, {}}, {u"Metals"_s, u"3Metals"_s, {u"XAUUSD"_s}}, {u"CFD"_s, u"7"_s, {}}};
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         QCOMPARE(model.allSymbolList().size(), 2);
         QCOMPARE(model.allSymbolList()[0].title, u"Metals"_s);
         QVERIFY(model.allSymbolList()[1].selectAll());
 
         MarketWatchPort::resetForTest();
-        MarketViewModel none;
+        MarketViewModel none(m_global);
         none.onInit();
         QVERIFY(none.allSymbolList().isEmpty());
         QVERIFY(none.selectAll());
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, passing);
         m_used = {{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}, {u"CFD"_s, u"7"_s, {u"US 30"_s}}};
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         QSignalSpy changed(&model, &MarketViewModel::changed);
         model.searchAction(text);
@@ -162,7 +166,7 @@ private Q_SLOTS:
     void changeAndRestore()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         find(model, u"EUR/USD"_s)->selected = false;
         QVERIFY(model.marketChange());
@@ -184,7 +188,7 @@ private Q_SLOTS:
     void applyWritesTheChoice()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         find(model, u"AUD/USD"_s)->selected = true;
         find(model, u"GBP/USD"_s)->selected = false;
@@ -213,7 +217,7 @@ private Q_SLOTS:
     void mtTabsAndUnknownTitle()
     {
         m_used = {{u"Forex\\Majors"_s, u"1"_s, {u"EURUSD"_s}}, {u"unkonwn"_s, u"unkonwn"_s, {u"ODD"_s}}};
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         model.updateSymbolData({});
         QCOMPARE(m_stored.value(0), QStringList({u"EURUSD_1"_s, u"ODD_unkonwn"_s}));
@@ -222,7 +226,7 @@ private Q_SLOTS:
     // Nothing offered: apply stores nothing, uploads nothing, but still ends.
     void applyWithoutGroupsChangesNothing()
     {
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         int callbacks = 0;
         model.updateSymbolData([&] { ++callbacks; });
@@ -235,7 +239,7 @@ private Q_SLOTS:
     void clearForgetsEverything()
     {
         ownServerTabs();
-        MarketViewModel model;
+        MarketViewModel model(m_global);
         model.onInit();
         model.searchAction(u"x"_s);
         model.clear();

@@ -67,8 +67,8 @@ void ChartRegistration::install(SessionContext &context)
     context.mainChart.makeChartDataModel = [] {
         return std::make_unique<ChartDataModel>();
     };
-    context.mainChart.makeChartPanel = [](std::shared_ptr<MainDataModel> model, QWidget *parent) {
-        return new ChartPanelWidget(std::move(model), parent);
+    context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+        return new ChartPanelWidget(context.globalData, std::move(model), parent);
     };
     ChartServerLink::install(LocalWebServerManager::shared());
     context.logout.stopLocalWebServer = [] {
@@ -89,8 +89,8 @@ void ChartRegistration::install(SessionContext &context)
     links.chartStorageUrl = [] {
         return AFUrl::chartStorageApi();
     };
-    context.developerMenu.reloadChartBars = [] {
-        const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    context.developerMenu.reloadChartBars = [&context] {
+        const std::shared_ptr<MainDataManager> main = context.globalData.mainDataManager();
         MainDataModel *model = main ? main->dataManager() : nullptr;
         if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
             chart->reloadChartBars(QStringLiteral("BookPanelMainView"), true);

@@ -53,10 +53,10 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(UserSettings openAt, QWidget *context, QWidget *parent)
+SettingsPage::SettingsPage(GlobalDataManager &global, UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(std::make_shared<SettingsViewModel>())
+    , m_model(std::make_shared<SettingsViewModel>(global))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
     ViewModelRegistry::instance().put(m_model);
@@ -118,10 +118,10 @@ QList<UserSettings> SettingsPage::menuFor()
     return menu;
 }
 
-OverlayLayer *SettingsPage::show(QWidget *context, UserSettings openAt)
+OverlayLayer *SettingsPage::show(GlobalDataManager &global, QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(openAt, OverlayLayer::hostFor(context)));
+        OverlayLayer::open(context, new SettingsPage(global, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ClassicStyleShadowBorderWidget;
+class GlobalDataManager;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
@@ -31,7 +32,7 @@ class SettingsTopWidget;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPage::show(context, UserSettings::order);
+//     SettingsPage::show(session.globalData, context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -41,13 +42,14 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    explicit SettingsPage(UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
-                          QWidget *parent = nullptr);
+    // The manager is the session's; it outlives the window.
+    explicit SettingsPage(GlobalDataManager &global, UserSettings openAt = UserSettings::market,
+                          QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
-    static OverlayLayer *show(QWidget *context, UserSettings openAt);
+    static OverlayLayer *show(GlobalDataManager &global, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 

@@ -60,7 +60,7 @@ void SettingsRegistration::install(SessionContext &context)
     static const QMetaObject::Connection signInPage =
         QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
     Q_UNUSED(signInPage);
-    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
+    context.globalData.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
         auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
         controller->onInit();
         return controller;
@@ -68,20 +68,20 @@ void SettingsRegistration::install(SessionContext &context)
     context.titleBar.makeAccountListPage = [](std::function<void()> close) -> QWidget * {
         return new AccountListPage(std::move(close));
     };
-    ToastUtils::setTurnOffOrderEntryMessages([] {
+    ToastUtils::setTurnOffOrderEntryMessages([&context] {
         SettingsDataManager::instance().showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+            context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
         if (settings && !settings->isCleared()) {
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
         }
     });
-    context.titleBar.makeSettingsPage = [] {
-        return new SettingsPage(UserSettings::market);
+    context.titleBar.makeSettingsPage = [&context] {
+        return new SettingsPage(context.globalData, UserSettings::market);
     };
-    context.settingsWindow.showOrderSettings = [](QWidget *context) {
-        SettingsPage::show(context, UserSettings::order);
+    context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
+        SettingsPage::show(context.globalData, over, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

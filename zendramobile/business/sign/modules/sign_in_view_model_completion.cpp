@@ -8,7 +8,6 @@
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
-#include "business/shell/global_data_manager.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -150,7 +149,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     session.saveUserInfo({.all = true});
     saveToAutofillHostnames(selectedHost());
     saveToAutofillUsers(account, user.password);
-    GlobalDataManager::instance().setAccessServerViewModel(std::make_shared<AccessServerViewModel>());
+    AccessServerViewModel::setShared(std::make_shared<AccessServerViewModel>());
     session.signInCompleted = true;
 
     setProgress(1.0);

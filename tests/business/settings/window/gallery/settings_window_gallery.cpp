@@ -10,6 +10,7 @@
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_page.h"
 #include "business/settings/ui/settings_reset_password_widget.h"
+#include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
@@ -55,6 +56,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
+    // Nothing is installed in it: the window reads no account's settings.
+    GlobalDataManager global;
     const QList<std::pair<UserSettings, QString>> panels = {
         {UserSettings::market, QStringLiteral("market")},
         {UserSettings::chart, QStringLiteral("chart")},
@@ -68,7 +71,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(item, &host, &host);
+        auto *page = new SettingsPage(global, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
