@@ -12,6 +12,7 @@ namespace {
 // (business/shell/session_context.h), which start-up builds.
 const QStringList kHandedIn{
     QStringLiteral("DeveloperMenuHooks"),
+    QStringLiteral("GlobalDataManager"),
     QStringLiteral("LogoutHooks"),
     QStringLiteral("MainChartHooks"),
     QStringLiteral("SettingsWindowHooks"),
@@ -32,7 +33,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("BusinessManager"),
     QStringLiteral("ConnectedStatusCode"),
     QStringLiteral("CurrentTheme"),
-    QStringLiteral("GlobalDataManager"),
     QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
     QStringLiteral("JsonConvert"),
@@ -76,7 +76,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
-    QStringLiteral("GlobalDataManager::setFactory"),
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),

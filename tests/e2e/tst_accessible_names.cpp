@@ -39,6 +39,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -90,6 +91,9 @@ void type(SignCommonInputField *field, const QString &text)
 class TestAccessibleNames : public QObject
 {
     Q_OBJECT
+
+    // The context the terminal started here is handed; the test reads its managers.
+    SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     // The program's services, handed to the features at start-up.
@@ -229,7 +233,7 @@ private Q_SLOTS:
         MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
             if (settings) {
                 settings->logout(mainPage()->titleBar(), false);
             }
@@ -282,7 +286,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!open || !open->isVisible());
         }
         MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
         QVERIFY(settings);
         for (const bool dark : {true, false}) {
             for (const bool arabic : {false, true}) {
@@ -424,7 +428,8 @@ private Q_SLOTS:
         for (UserSettings section :
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
-            QPointer<OverlayLayer> layer = SettingsPage::show(m_context.marketWatch, mainPage(), section);
+            QPointer<OverlayLayer> layer =
+                SettingsPage::show(m_context.globalData, m_context.marketWatch, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

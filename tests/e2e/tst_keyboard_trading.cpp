@@ -35,6 +35,8 @@
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -177,6 +179,9 @@ class TestKeyboardTrading : public QObject
 {
     Q_OBJECT
 
+    // The context the terminal started here is handed; the test reads its managers.
+    SessionContext m_context;
+
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
 
@@ -236,7 +241,7 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        AppEntry::start(StartupOptions{});
+        AppEntry::start(m_context, StartupOptions{});
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
     }
 
@@ -250,7 +255,7 @@ private Q_SLOTS:
         }
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
             if (settings) {
                 settings->logout(mainPage()->titleBar(), false);
             }

@@ -221,9 +221,9 @@ class TestTradingDay : public QObject
     ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
     UserInfo &user() const { return Session::instance().userInfo(); }
 
-    static std::shared_ptr<MainDataModel> mainModel()
+    std::shared_ptr<MainDataModel> mainModel()
     {
-        const std::shared_ptr<MainDataManager> manager = GlobalDataManager::instance().mainDataManager();
+        const std::shared_ptr<MainDataManager> manager = m_context.globalData.mainDataManager();
         return manager ? manager->dataModel() : nullptr;
     }
 
@@ -510,7 +510,7 @@ private Q_SLOTS:
             // The next row starts from the sign-in page.
             if (mainPage()) {
                 MenuSettingsViewModelInterface *settings =
-                    MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+                    MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
                 if (settings) {
                     settings->logout(titleBar(), false);
                 }
@@ -908,7 +908,7 @@ private Q_SLOTS:
         // ---- a price alert fires on a quote ------------------------------------------------
         // On GBP/USD: the opened EUR/USD row follows that symbol's depth, and
         // its level-1 quotes then stay with the depth view.
-        const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::current();
+        const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::of(m_context.globalData);
         QVERIFY(alerts);
         QTRY_VERIFY_WITH_TIMEOUT(alerts->isLoaded(), kWait);
         bool created = false;
@@ -1009,7 +1009,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QCOMPARE(navigator()->depth(), 1);
         QVERIFY(!BusinessManager::instance().client());
-        QVERIFY(!GlobalDataManager::instance().mainDataManager());
+        QVERIFY(!m_context.globalData.mainDataManager());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 0, kWait);
         QCOMPARE(simLines(u"BO POST /logout"_s) - boLogouts, 1);
         QCOMPARE(m_clearTradeManager, 1);
@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         QCOMPARE(stored("show_buy_sell_button"), u"1"_s);
         QCOMPARE(stored("sound"), u"1"_s);
         QVERIFY(close(page));
-        const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::current();
+        const std::shared_ptr<PriceAlertDataManager> alerts = PriceAlertDataManager::of(m_context.globalData);
         QVERIFY(alerts);
         QTRY_VERIFY_WITH_TIMEOUT(alerts->isLoaded(), kWait);
         const qsizetype alertsBefore = alerts->alerts().size();
@@ -1110,7 +1110,8 @@ private Q_SLOTS:
         QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
         QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
         QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s) - fetches, 1);
-        const std::shared_ptr<PriceAlertDataManager> reloaded = PriceAlertDataManager::current();
+        const std::shared_ptr<PriceAlertDataManager> reloaded =
+            PriceAlertDataManager::of(m_context.globalData);
         QVERIFY(reloaded);
         QTRY_COMPARE_WITH_TIMEOUT(reloaded->alerts().size(), alertsBefore + 1, kWait);
 

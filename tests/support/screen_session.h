@@ -8,9 +8,10 @@
 //     ScreenSession::Options look = ScreenSession::options(app.arguments());
 //     SimBroker sim;
 //     if (!ScreenSession::startBroker(sim)) return 1;
-//     AppEntry::start(options);
+//     SessionContext context;
+//     AppEntry::start(context, options);
 //     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
-//     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(look); });
+//     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context.globalData, look); });
 //     QTimer::singleShot(9000, &app, [&] { ScreenSession::shoot(QStringLiteral("out.png")); });
 
 #include "support/fake_key_backend.h"
@@ -95,11 +96,12 @@ inline bool signIn(const SimBroker &sim, const QString &account)
 
 // The look once the main window is up: the sign-in applies the account's
 // stored one, so it is set afterwards, through the settings as the title
-// bar's switches do (the chart's page follows too).
-inline void applyLook(const Options &look)
+// bar's switches do (the chart's page follows too). The manager is the one of
+// the context the program started with.
+inline void applyLook(GlobalDataManager &global, const Options &look)
 {
     if (MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
+            MenuSettingsViewModelInterface::of(global.menuSettingsViewModel())) {
         settings->chooseThemeAction(!look.light);
     } else {
         std::fprintf(stderr, "no settings controller: the theme stays\n");

@@ -72,7 +72,7 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     PlaceOrdersRegistration::install(context);
     TradeRegistration::install(context);
     MarketWatchRegistration::install(context);
-    MarketWatchLink::install(context.marketWatch);
+    MarketWatchLink::install(context.marketWatch, context.globalData);
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context);

@@ -12,10 +12,10 @@
 
 namespace {
 
-std::shared_ptr<TradeViewModel> marketWatch()
+std::shared_ptr<TradeViewModel> marketWatch(const GlobalDataManager &global)
 {
     return std::dynamic_pointer_cast<TradeViewModel>(
-        GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+        global.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
 }
 
 QList<MarketWatchTabView> viewsOf(const QList<TradeListModelPtr> &tabs)
@@ -41,9 +41,9 @@ TradeListModelPtr tabKeyed(const QList<TradeListModelPtr> &tabs, const QString &
     return nullptr;
 }
 
-void applyGroup(const QString &tabKey, const QStringList &selected, const QStringList &unselected)
+void applyGroup(const std::shared_ptr<TradeViewModel> &controller, const QString &tabKey,
+                const QStringList &selected, const QStringList &unselected)
 {
-    const std::shared_ptr<TradeViewModel> controller = marketWatch();
     QList<SymbolModelPtr> shown;
     QList<SymbolModelPtr> hidden;
     for (const QString &name : selected) {
@@ -77,25 +77,28 @@ void applyGroup(const QString &tabKey, const QStringList &selected, const QStrin
 
 } // namespace
 
-void MarketWatchLink::install(MarketWatchPort &port)
+void MarketWatchLink::install(MarketWatchPort &port, GlobalDataManager &global)
 {
-    port.usedTabs = [] {
-        const std::shared_ptr<TradeViewModel> controller = marketWatch();
+    port.usedTabs = [&global] {
+        const std::shared_ptr<TradeViewModel> controller = marketWatch(global);
         return controller ? viewsOf(controller->usedTradeList()) : QList<MarketWatchTabView>();
     };
-    port.hiddenTabs = [] {
-        const std::shared_ptr<TradeViewModel> controller = marketWatch();
+    port.hiddenTabs = [&global] {
+        const std::shared_ptr<TradeViewModel> controller = marketWatch(global);
         return controller ? viewsOf(controller->unUseTradeList()) : QList<MarketWatchTabView>();
     };
-    port.applyGroup = applyGroup;
+    port.applyGroup = [&global](const QString &tabKey, const QStringList &selected,
+                                const QStringList &unselected) {
+        applyGroup(marketWatch(global), tabKey, selected, unselected);
+    };
     port.updateSymbolArr = [](const QStringList &entries) {
         TradeManager::instance().updateSymbolArr(entries);
     };
     port.uploadData = [] {
         TradeManager::instance().uploadData();
     };
-    port.reloadAfterAccountSwitch = [] {
-        if (const std::shared_ptr<TradeViewModel> controller = marketWatch()) {
+    port.reloadAfterAccountSwitch = [&global] {
+        if (const std::shared_ptr<TradeViewModel> controller = marketWatch(global)) {
             controller->getBoSymbolListForDesktop();
         }
     };

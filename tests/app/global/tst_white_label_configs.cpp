@@ -26,18 +26,6 @@ QByteArray assetWithRecord(const QByteArray &members)
     return "{\"RECORDS\":[{\"id\":1," + members + "}]}";
 }
 
-class CountingDataManager : public GlobalDataManagerBase
-{
-public:
-    explicit CountingDataManager(int *clears)
-        : m_clears(clears)
-    {}
-    void clear() override { ++*m_clears; }
-
-private:
-    int *m_clears;
-};
-
 } // namespace
 
 class TestWhiteLabelConfigs : public QObject
@@ -326,27 +314,6 @@ private Q_SLOTS:
         QCOMPARE(utils.timezone(), -300);
         serverOffset = 120;
         QCOMPARE(utils.timezone(), 120);
-    }
-
-    void globalDataLivesUntilCleared()
-    {
-        AppUtils &utils = AppUtils::instance();
-        QCOMPARE(utils.globalData(), nullptr);
-        int clears = 0;
-        int made = 0;
-        utils.setGlobalDataFactory([&] {
-            ++made;
-            return std::make_unique<CountingDataManager>(&clears);
-        });
-        GlobalDataManagerBase *first = utils.globalData();
-        QVERIFY(first);
-        QCOMPARE(utils.globalData(), first);
-        utils.clearGlobalData();
-        QCOMPARE(clears, 1);
-        utils.clearGlobalData();
-        QCOMPARE(clears, 1);
-        QVERIFY(utils.globalData());
-        QCOMPARE(made, 2);
     }
 
     void languageSetterAppliesDirectionOnce()

@@ -130,6 +130,8 @@ private Q_SLOTS:
     {
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
+        // The next test starts a session of its own.
+        m_context.globalData.endSession();
         m_app.reset();
     }
 
@@ -144,13 +146,14 @@ private Q_SLOTS:
             kAccount, QJsonObject{{QStringLiteral("price_alert"), PriceAlertCodec::encode({first})}});
 
         // The preferences are fetched and applied; the alert manager takes the list.
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
-        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager =
+            PriceAlertDataManager::of(m_context.globalData);
         QVERIFY(manager);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
 
         BookPanelViewModel panel(0, QStringLiteral("position"));
-        auto *page = new PriceAlertPageView(m_window, &panel);
+        auto *page = new PriceAlertPageView(m_context.globalData, m_window, &panel);
         page->resize(m_window->size());
         m_navigator->show();
         page->show();
@@ -175,7 +178,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->rows().size(), 2);
 
         // A price that is no positive number stays in the dialog with the tip.
-        dialog = PriceAlertAddWidget::open(page, {.symName = kEur});
+        dialog = PriceAlertAddWidget::open(page, {.symName = kEur, .manager = page->manager()});
         const int savesBefore = saves();
         for (const QString &text : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("abc")}) {
             dialog->priceField()->field()->setText(text);
@@ -278,8 +281,9 @@ private Q_SLOTS:
     // trader chooses it, and writes the counters when another tab is chosen.
     void bookPanelTabsReloadAndSaveCounters()
     {
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
-        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager =
+            PriceAlertDataManager::of(m_context.globalData);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded(), kWaitMs);
         QVERIFY(manager->alerts().isEmpty());
         m_app->sim().backOffice().setAccountPreference(
@@ -311,8 +315,9 @@ private Q_SLOTS:
             kAccount, QJsonObject{{QStringLiteral("price_alert"),
                                    PriceAlertCodec::encode({std::make_shared<PriceAlertModel>(PriceAlertModel{
                                        .id = QStringLiteral("7"), .symName = kEur, .price = 1.1})})}});
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
-        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager =
+            PriceAlertDataManager::of(m_context.globalData);
         QVERIFY(manager);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
         m_navigator->show();
@@ -344,8 +349,9 @@ private Q_SLOTS:
     // built on the list the first save leaves.
     void changesDuringASaveGoTogether()
     {
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
-        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager =
+            PriceAlertDataManager::of(m_context.globalData);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded(), kWaitMs);
         m_app->sim().faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/users/accountPreference"), 300,
                                     1);
@@ -377,8 +383,9 @@ private Q_SLOTS:
             kAccount, QJsonObject{{QStringLiteral("price_alert"),
                                    PriceAlertCodec::encode(
                                        {alert(QStringLiteral("7"), 1.1), alert(QStringLiteral("7"), 1.2)})}});
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
-        const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
+        const std::shared_ptr<PriceAlertDataManager> manager =
+            PriceAlertDataManager::of(m_context.globalData);
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 2, kWaitMs);
         int done = 0;
         manager->create(kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.3, [&] { ++done; });

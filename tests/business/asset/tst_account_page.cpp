@@ -81,8 +81,10 @@ class TestAccountPage : public QObject
     std::shared_ptr<FakeBusinessClientPort> m_port;
     std::shared_ptr<FakeMenuSettings> m_settings;
     AccountInfoPtr m_account;
+    // The session's shared managers the pages made here read.
+    GlobalDataManager m_global;
 
-    std::shared_ptr<AccountPageDataManager> manager() { return AccountPageDataManager::current(); }
+    std::shared_ptr<AccountPageDataManager> manager() { return AccountPageDataManager::of(m_global); }
 
     // Puts a title-bar strip alone into `bar`, laid out in `direction`; answers its scrolling row.
     static QScrollArea *placeInBar(QWidget &bar, QWidget *strip, Qt::LayoutDirection direction)
@@ -121,20 +123,19 @@ private Q_SLOTS:
         m_account->setting.settlCurrency = QStringLiteral("EUR");
         m_port->accounts[kAccount] = m_account;
         m_settings = std::make_shared<FakeMenuSettings>();
-        GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel,
-                                      [held = m_settings] { return held; });
-        GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(port);
+        m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
+                            [held = m_settings] { return held; });
+        m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
+            auto made = std::make_shared<AccountPageDataManager>(m_global, port);
             made->onInit();
             return made;
         });
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        m_global.bookTabType = BookPanelTitleType::order;
     }
 
     void cleanup()
     {
-        AppUtils::instance().clearGlobalData();
-        GlobalDataManager::resetFactoriesForTest();
+        m_global.endSession();
         BookPanelPageMakers::clear();
         SystemUtils::setUrlOpener(nullptr);
         AccountPageView::setCommissionOpener(nullptr);
@@ -240,24 +241,24 @@ private Q_SLOTS:
         setValues(100, 1);
         const auto page = manager();
         QVERIFY(page->showSummaryHeader());
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::history;
+        m_global.bookTabType = BookPanelTitleType::history;
         m_clock->advance(100);
         setValues(150, 5);
         page->onAccountUpdate(m_account, std::nullopt, true);
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("150.00"));
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
         // The Account tab showing catches up at once.
-        AccountPageView view;
+        AccountPageView view(m_global);
         view.resize(1200, 300);
         view.show();
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("150.00"));
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::account;
+        m_global.bookTabType = BookPanelTitleType::account;
         m_clock->advance(100);
         setValues(175, 5);
         page->onAccountUpdate(m_account, std::nullopt, true);
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("175.00"));
         // A non-quote event folded into a quote's trailing run still refreshes the tab.
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::history;
+        m_global.bookTabType = BookPanelTitleType::history;
         setValues(180, 5);
         page->onAccountUpdate(m_account, std::nullopt, false);
         page->onAccountUpdate(m_account, std::nullopt, true);
@@ -307,7 +308,7 @@ private Q_SLOTS:
         int flagChanges = 0;
         page->addHeaderFlagsListener(QStringLiteral("test"), [&flagChanges] { ++flagChanges; });
         // Off: quotes leave the header alone.
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::account;
+        m_global.bookTabType = BookPanelTitleType::account;
         page->onAccountUpdate(m_account, std::nullopt, true);
         QCOMPARE(valueOf(page->headerCells(), 1), QString());
         // On: the header is written at once from the held account.
@@ -335,7 +336,7 @@ private Q_SLOTS:
     {
         const auto page = manager();
         QPointer<AccountCellDataObj> cell = page->summaryCells().at(0);
-        GlobalDataManager::instance().releaseAccountPageDataManager();
+        m_global.releaseAccountPageDataManager();
         QVERIFY(cell.isNull());
         QVERIFY(page->summaryCells().isEmpty());
         QVERIFY(!page->accountInfo());
@@ -363,7 +364,7 @@ private Q_SLOTS:
     void layout()
     {
         QFETCH(QSize, size);
-        AccountPageView view;
+        AccountPageView view(m_global);
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -380,13 +381,13 @@ private Q_SLOTS:
     void rightToLeftLegends()
     {
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        AccountPageView view;
+        AccountPageView view(m_global);
         view.resize(1200, 300);
         view.show();
         QCOMPARE(view.gauge()->zeroPercentLabel()->text(), QStringLiteral("%0"));
         QCOMPARE(view.gauge()->fullPercentLabel()->text(), QStringLiteral("%100.00"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        AccountPageView ltr;
+        AccountPageView ltr(m_global);
         QCOMPARE(ltr.gauge()->zeroPercentLabel()->text(), QStringLiteral("0%"));
         QCOMPARE(ltr.gauge()->fullPercentLabel()->text(), QStringLiteral("100.00%"));
     }
@@ -405,14 +406,14 @@ private Q_SLOTS:
 
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         {
-            AccountPageView view;
+            AccountPageView view(m_global);
             QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
             view.summaryButton()->click();
             QCOMPARE(commissionDialogs, 1);
             QVERIFY(opened.isEmpty());
         }
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        AccountPageView view;
+        AccountPageView view(m_global);
         QCOMPARE(view.summaryButton()->text(), QStringLiteral("Account Statement"));
         view.summaryButton()->click();
         QCOMPARE(commissionDialogs, 1);
@@ -435,13 +436,13 @@ private Q_SLOTS:
                 .toImage()
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        AccountPageView view;
+        AccountPageView view(m_global);
         QCOMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(arrow(view), onward);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(view), onward.mirrored(true, false));
-        AccountPageView arabic;
+        AccountPageView arabic(m_global);
         QCOMPARE(arabic.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(arabic), onward.mirrored(true, false));
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -599,7 +600,7 @@ private Q_SLOTS:
     void switchRowTogglesTheHeader()
     {
         SettingsDataManager::instance().showSummaryHeader = false;
-        AccountPageView view;
+        AccountPageView view(m_global);
         view.resize(1200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -629,7 +630,7 @@ private Q_SLOTS:
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         const auto restore =
             qScopeGuard([] { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); });
-        AccountPageView view;
+        AccountPageView view(m_global);
         view.resize(888, 260);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -643,12 +644,12 @@ private Q_SLOTS:
     void disposalReleasesTheManager()
     {
         const auto page = manager();
-        delete new AccountPageView;
+        delete new AccountPageView(m_global);
         QVERIFY(page->summaryCells().isEmpty());
         // Kept while the chart is full screen.
         const auto next = manager();
-        GlobalDataManager::instance().keepPageManagers = true;
-        delete new AccountPageView;
+        m_global.keepPageManagers = true;
+        delete new AccountPageView(m_global);
         QVERIFY(!next->summaryCells().isEmpty());
     }
 

@@ -86,17 +86,16 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         m_app.reset();
-        GlobalDataManager::resetFactoriesForTest();
     }
 
     void accountTabShowsTheServerValues()
     {
         QVERIFY(signIn(kPositionAccount));
-        const auto page = AccountPageDataManager::current();
+        const auto page = AccountPageDataManager::of(m_context.globalData);
         QVERIFY(page);
-        AccountPageView view;
+        AccountPageView view(m_context.globalData);
         view.resize(1200, 300);
         view.show();
         // The demo account's balance of 100,000 with no position yet.
@@ -133,7 +132,7 @@ private Q_SLOTS:
     void mtStripShowsTheBalance()
     {
         QVERIFY(signIn(QStringLiteral("50001"), 5));
-        const auto page = AccountPageDataManager::current();
+        const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
         std::unique_ptr<QWidget> strip(m_context.titleBar.makeAccountStrip(true, page));
         auto *mt = qobject_cast<AccountMTHeaderInfoWidget *>(strip.get());
@@ -151,14 +150,14 @@ private Q_SLOTS:
     {
         BooksRegistration::install(m_context);
         QVERIFY(signIn(QStringLiteral("50001"), 5));
-        const auto page = AccountPageDataManager::current();
+        const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
         page->updateAccountHeaderInfo();
         const QList<AccountCellDataObj *> &cells = page->headerCells();
         QCOMPARE(cells.size(), 5);
         QCOMPARE(cells.at(1)->value(), QStringLiteral("100,000.00"));
 
-        TicketPageView tickets;
+        TicketPageView tickets(m_context.globalData);
         tickets.resize(1200, 300);
         tickets.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tickets));
@@ -187,8 +186,8 @@ private Q_SLOTS:
     {
         BooksRegistration::install(m_context);
         QVERIFY(signIn(kTicketAccount));
-        QVERIFY(AccountPageDataManager::current());
-        TicketPageView tickets;
+        QVERIFY(AccountPageDataManager::of(m_context.globalData));
+        TicketPageView tickets(m_context.globalData);
         QVERIFY(!tickets.findChild<TicketAccountStripWidget *>());
     }
 
@@ -197,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kTicketAccount));
         QWidget window;
         window.resize(1400, 900);
-        auto *view = new AccountPageView(&window);
+        auto *view = new AccountPageView(m_context.globalData, &window);
         view->resize(1200, 300);
         window.show();
         QCOMPARE(view->summaryButton()->text(), QStringLiteral("Commission Rates"));
@@ -274,12 +273,12 @@ private Q_SLOTS:
         settingsChangedEventBus().on<QString>(QStringLiteral("test"), this, [&fetched](const QString &event) {
             fetched = fetched || event == SettingsEvent::settingsFetchedFromServer;
         });
-        QVERIFY(GlobalDataManager::instance().menuSettingsViewModel());
+        QVERIFY(m_context.globalData.menuSettingsViewModel());
         QTRY_VERIFY(fetched);
         settingsChangedEventBus().off(QStringLiteral("test"));
-        const auto page = AccountPageDataManager::current();
+        const auto page = AccountPageDataManager::of(m_context.globalData);
         QVERIFY(page->showSummaryHeader());
-        AccountPageView view;
+        AccountPageView view(m_context.globalData);
         view.resize(1200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -30,6 +30,8 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"
@@ -130,7 +132,9 @@ int main(int argc, char *argv[])
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
 
     StartupOptions options;
-    AppEntry::start(options);
+    // The session's managers are reached here: the program hands its own context.
+    SessionContext context;
+    AppEntry::start(context, options);
 
     int exitCode = 0;
     int at = 1000;
@@ -151,7 +155,7 @@ int main(int argc, char *argv[])
     });
     then(5500, [&] {
         if (MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
+                MenuSettingsViewModelInterface::of(context.globalData.menuSettingsViewModel())) {
             settings->chooseThemeAction(!light);
         }
         if (rightToLeft) {
@@ -172,8 +176,7 @@ int main(int argc, char *argv[])
     then(3000, [&] { showTab(BookPanelTitleType::order); });
     then(1500, [&] { exitCode |= shoot(prefix + QStringLiteral("_orders.png")) ? 0 : 1; });
     then(500, [&] {
-        auto orders =
-            std::dynamic_pointer_cast<OrderPageDataManager>(GlobalDataManager::instance().orderManager());
+        auto orders = std::dynamic_pointer_cast<OrderPageDataManager>(context.globalData.orderManager());
         if (orders && !orders->viewModel()->orders().isEmpty()) {
             const Order &order = orders->viewModel()->orders().constFirst();
             BookActionHooks::current()->openOrderPanel(panel(), order,
@@ -194,8 +197,8 @@ int main(int argc, char *argv[])
         then(500, [&] { showTab(BookPanelTitleType::ticket); });
         then(1500, [&] {
             exitCode |= shoot(prefix + QStringLiteral("_tickets.png")) ? 0 : 1;
-            auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(
-                GlobalDataManager::instance().ticketManager());
+            auto tickets =
+                std::dynamic_pointer_cast<TicketPageDataManager>(context.globalData.ticketManager());
             if (tickets && !tickets->viewModel()->tickets().isEmpty()) {
                 BookActionHooks::current()->openTicketPanel(panel(),
                                                             *tickets->viewModel()->tickets().constFirst(), 0);
@@ -214,8 +217,8 @@ int main(int argc, char *argv[])
     }
     then(500, [&] {
         auto *positions = qobject_cast<PositionPageView *>(showTab(BookPanelTitleType::position));
-        auto manager = std::dynamic_pointer_cast<PositionPageDataManager>(
-            GlobalDataManager::instance().positionManager());
+        auto manager =
+            std::dynamic_pointer_cast<PositionPageDataManager>(context.globalData.positionManager());
         if (positions && manager && !positionMode) {
             const auto &rows = manager->positionModel()->rows();
             for (int row = 0; row < rows.size(); ++row) {
@@ -229,8 +232,8 @@ int main(int argc, char *argv[])
     then(1500, [&] { exitCode |= shoot(prefix + QStringLiteral("_positions.png")) ? 0 : 1; });
     if (positionMode) {
         then(300, [&] {
-            auto manager = std::dynamic_pointer_cast<PositionPageDataManager>(
-                GlobalDataManager::instance().positionManager());
+            auto manager =
+                std::dynamic_pointer_cast<PositionPageDataManager>(context.globalData.positionManager());
             if (manager && !manager->positionModel()->positions().isEmpty()) {
                 BookActionHooks::current()->openPositionPanel(
                     panel(), manager->positionModel()->positions().constFirst());

@@ -58,7 +58,7 @@ void render(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
 
-    GlobalDataManager &global = GlobalDataManager::instance();
+    GlobalDataManager &global = context.globalData;
     auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
     auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
     positions->init(tickets->viewModel());
@@ -90,7 +90,7 @@ void render(const QString &folder, bool dark, bool arabic)
                             QStringLiteral("economic_calendar_title")};
     auto *bar = new BookPanelTabBar(main, right, 2, {}, &frame);
     column->addWidget(bar);
-    auto *page = new PositionPageView(&frame);
+    auto *page = new PositionPageView(context.globalData, &frame);
     column->addWidget(page, 1);
     auto *pager = new PageIndicatorWidget({}, &frame);
     pager->setData(600, 20, 10);

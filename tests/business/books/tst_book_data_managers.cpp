@@ -31,6 +31,8 @@ template<class Book>
 class Counting : public Book
 {
 public:
+    using Book::Book;
+
     int requeries = 0;
 
 protected:
@@ -60,6 +62,9 @@ class TestBookDataManagers : public QObject
 {
     Q_OBJECT
 
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
+
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
 
@@ -82,12 +87,12 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = QStringLiteral("10001");
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        m_global.bookTabType = BookPanelTitleType::order;
     }
 
     void cleanup()
     {
-        AppUtils::instance().clearGlobalData();
+        m_global.endSession();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         ViewModelRegistry::resetForTest();
@@ -102,7 +107,7 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book;
+        Counting<OrderPageDataManager> book(m_global);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -132,7 +137,7 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book;
+        Counting<TicketPageDataManager> book(m_global);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -151,7 +156,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book;
+        OrderPageDataManager book(m_global);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -167,14 +172,14 @@ private Q_SLOTS:
 
         QuoteHub::instance().post(quote(eur));
         QCoreApplication::processEvents();
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::position;
+        m_global.bookTabType = BookPanelTitleType::position;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
         QVERIFY(!book.quoteTicked());
 
         QuoteHub::instance().post(quote(eur));
         QCoreApplication::processEvents();
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        m_global.bookTabType = BookPanelTitleType::order;
         QVERIFY(book.refreshTimerRunning());
         advance(1'200);
         QCOMPARE(refreshed.size(), 1);
@@ -208,7 +213,7 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book;
+        OrderPageDataManager book(m_global);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [&dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -264,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book;
+        OrderPageDataManager book(m_global);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -285,15 +290,15 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book;
+        OrderPageDataManager book(m_global);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
         settingsChangedEventBus().fire(UserSettingsChange::language);
         QTRY_VERIFY(book.languageChanged());
         QCOMPARE(cellText(book.viewModel()->allValues().first(), BookTableTitleType::side),
                  QStringLiteral("Buy"));
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::order;
+        m_global.bookTabType = BookPanelTitleType::order;
         book.upgradeDataAndUpdateWidget();
         QVERIFY(!book.languageChanged());
         QCOMPARE(cellText(book.viewModel()->allValues().first(), BookTableTitleType::side),
@@ -319,8 +324,8 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders;
-        TicketPageDataManager tickets;
+        OrderPageDataManager orders(m_global);
+        TicketPageDataManager tickets(m_global);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -345,12 +350,12 @@ private Q_SLOTS:
         const QString english = cellText(rows().constLast(), BookTableTitleType::side);
         QCOMPARE(english, QStringLiteral("Buy"));
 
-        GlobalDataManager::instance().bookTabType = tabShownAtTheSwitch ? page : BookPanelTitleType::position;
+        m_global.bookTabType = tabShownAtTheSwitch ? page : BookPanelTitleType::position;
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
         settingsChangedEventBus().fire(UserSettingsChange::language);
         if (!tabShownAtTheSwitch) {
             QCoreApplication::processEvents();
-            GlobalDataManager::instance().bookTabType = page;
+            m_global.bookTabType = page;
             if (page == BookPanelTitleType::order) {
                 orders.upgradeDataAndUpdateWidget();
             } else {
@@ -373,7 +378,7 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book;
+        TicketPageDataManager book(m_global);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -400,7 +405,7 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book;
+        OrderPageDataManager book(m_global);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -423,7 +428,7 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book;
+        PositionPageDataManager book(m_global);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

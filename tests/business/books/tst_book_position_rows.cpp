@@ -90,7 +90,7 @@ private Q_SLOTS:
     void cleanup()
     {
         BookActionHooks::install(nullptr);
-        GlobalDataManager::instance().clear();
+        m_context.globalData.clear();
         SettingsDataManager::resetForTest();
         m_store.reset();
     }
@@ -356,7 +356,7 @@ private Q_SLOTS:
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page));
         QApplication::setActiveWindow(page);
-        const auto focusedSymbol = [page]() -> QString {
+        const auto focusedSymbol = [this, page]() -> QString {
             for (int row = 0; row < page->rowCount(); ++row) {
                 if (page->rowViews().at(row)->rowView()->hasFocus()) {
                     return heldSymbol(row);
@@ -447,8 +447,8 @@ private Q_SLOTS:
                  Message::text(QStringLiteral("long")) + u' ' + heldSymbol(0));
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
         {
-            auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
-                GlobalDataManager::instance().positionManager());
+            auto positions =
+                std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
             PositionPageModel::PositionRefresh refresh;
             refresh.languageChanged = true;
             positions->positionModel()->setPositionValues(refresh);
@@ -531,15 +531,14 @@ private Q_SLOTS:
     void ticketsLoadMore()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        auto tickets =
-            std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager());
+        auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager());
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
         QList<TicketPtr> many;
         for (int i = 0; i < 35; ++i) {
             many.append(ticket(QString::number(1000 + i), OrderSide::buy, eur, 1000, 1.1));
         }
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
-        TicketPageView page;
+        m_context.globalData.bookTabType = BookPanelTitleType::ticket;
+        TicketPageView page(m_context.globalData);
         page.resize(1200, 300);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -620,10 +619,10 @@ private Q_SLOTS:
     }
 
 private:
-    static int rowOf(const QString &symbol)
+    int rowOf(const QString &symbol)
     {
-        const auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
-            GlobalDataManager::instance().positionManager());
+        const auto positions =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
         const QList<PositionPtr> &held = positions->positionModel()->positions();
         for (int i = 0; i < held.size(); ++i) {
             if (held.at(i)->sym == symbol) {
@@ -638,7 +637,7 @@ private:
     PositionPageView *ticketModePage()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        GlobalDataManager &global = GlobalDataManager::instance();
+        GlobalDataManager &global = m_context.globalData;
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
         auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
         positions->init(tickets->viewModel());
@@ -654,7 +653,7 @@ private:
             long3->tickets.insert(held->tktId, held);
         }
         tickets->viewModel()->ticketsChanged(three);
-        auto *page = new PositionPageView;
+        auto *page = new PositionPageView(m_context.globalData);
         page->resize(1400, 500);
         positions->positionModel()->positionsChanged({long3, other});
         PositionPageModel::PositionRefresh refresh;
@@ -666,8 +665,8 @@ private:
     // Position mode: a long position in each symbol (flat ones with `flat`), in the order given.
     void setPositions(const QStringList &symbols, bool flat = false)
     {
-        auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
-            GlobalDataManager::instance().positionManager());
+        auto positions =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
         QList<PositionPtr> held;
         for (const QString &name : symbols) {
             held << position(*m_pool, symbol(name, 5, 1.1, 1.1002), OrderSide::buy, flat ? 0 : 1000, 1.1);
@@ -678,10 +677,10 @@ private:
         QCoreApplication::processEvents();
     }
 
-    static QString heldSymbol(int row)
+    QString heldSymbol(int row)
     {
-        const auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
-            GlobalDataManager::instance().positionManager());
+        const auto positions =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
         const PositionPtr held = positions->positionModel()->positions().value(row);
         return held ? held->sym : QString();
     }
@@ -689,12 +688,12 @@ private:
     PositionPageView *positionModePage(const QStringList &symbols)
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        GlobalDataManager &global = GlobalDataManager::instance();
+        GlobalDataManager &global = m_context.globalData;
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
         auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
         positions->init(tickets->viewModel());
         m_pool = std::make_unique<PositionPool>();
-        auto *page = new PositionPageView;
+        auto *page = new PositionPageView(m_context.globalData);
         page->resize(1400, 500);
         setPositions(symbols);
         return page;

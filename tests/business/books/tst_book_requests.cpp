@@ -16,6 +16,7 @@
 #include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/place_orders/order_operate_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
@@ -81,6 +82,9 @@ ReqConfirmInfo confirmation(qint64 type, qint64 order, const QString &symbol, qi
 class TestBookRequests : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
@@ -297,7 +301,7 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders;
+            OrderPageDataManager orders(m_global);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -323,7 +327,7 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets;
+            TicketPageDataManager tickets(m_global);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -379,7 +383,7 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets;
+            TicketPageDataManager tickets(m_global);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -388,7 +392,7 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders;
+            OrderPageDataManager orders(m_global);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;

@@ -75,7 +75,7 @@ class TestBookRowActions : public QObject
         m_window = std::make_unique<QWidget>();
         // A short book: rows scroll under the pinned action column.
         m_window->resize(1200, 250);
-        auto *page = new Page(m_window.get());
+        auto *page = new Page(m_context.globalData, m_window.get());
         page->setGeometry(m_window->rect());
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) {
@@ -84,14 +84,13 @@ class TestBookRowActions : public QObject
         return page;
     }
 
-    static std::shared_ptr<OrderPageDataManager> orders()
+    std::shared_ptr<OrderPageDataManager> orders()
     {
-        return std::dynamic_pointer_cast<OrderPageDataManager>(GlobalDataManager::instance().orderManager());
+        return std::dynamic_pointer_cast<OrderPageDataManager>(m_context.globalData.orderManager());
     }
-    static std::shared_ptr<TicketPageDataManager> tickets()
+    std::shared_ptr<TicketPageDataManager> tickets()
     {
-        return std::dynamic_pointer_cast<TicketPageDataManager>(
-            GlobalDataManager::instance().ticketManager());
+        return std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager());
     }
 
     Order limit(const QString &id, int minute)
@@ -228,7 +227,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         BookActionHooks::install(nullptr);
-        GlobalDataManager::instance().clear();
+        m_context.globalData.clear();
         ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
         m_store.reset();

@@ -79,7 +79,7 @@ class TestBookSymbolDrag : public QObject
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1200, 1000);
-        auto *page = new Page(m_window.get());
+        auto *page = new Page(m_context.globalData, m_window.get());
         page->setGeometry(0, kBooksTop, 1200, 1000 - kBooksTop);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) {
@@ -103,8 +103,7 @@ class TestBookSymbolDrag : public QObject
 
     void fillTickets()
     {
-        auto tickets =
-            std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager());
+        auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager());
         const SymbolPtr eur = symbol(kEur, 5, 1.1, 1.1002);
         const SymbolPtr gbp = symbol(kGbp, 5, 1.3, 1.3002);
         tickets->viewModel()->ticketsChanged(
@@ -114,9 +113,9 @@ class TestBookSymbolDrag : public QObject
         tickets->viewModel()->notify();
     }
 
-    static QList<bool> ticketFlags()
+    QList<bool> ticketFlags()
     {
-        return std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager())
+        return std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager())
             ->viewModel()
             ->selectFlags();
     }
@@ -141,7 +140,7 @@ class TestBookSymbolDrag : public QObject
     // Ticket mode: EUR/USD long of three tickets, GBP/USD without tickets.
     void fillPositions()
     {
-        GlobalDataManager &global = GlobalDataManager::instance();
+        GlobalDataManager &global = m_context.globalData;
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
         auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
         positions->init(tickets->viewModel());
@@ -163,10 +162,10 @@ class TestBookSymbolDrag : public QObject
         positions->positionModel()->setPositionValues(refresh);
     }
 
-    static PositionItemWidget *positionRow(PositionPageView *page, const QString &name)
+    PositionItemWidget *positionRow(PositionPageView *page, const QString &name)
     {
-        const auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(
-            GlobalDataManager::instance().positionManager());
+        const auto positions =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
         const QList<PositionPtr> &held = positions->positionModel()->positions();
         for (int i = 0; i < held.size() && i < page->rowCount(); ++i) {
             if (held.at(i)->sym == name) {
@@ -187,17 +186,17 @@ private Q_SLOTS:
         Session::instance().userInfo().chartIndexInSymbols = 0;
         BooksRegistration::install(m_context);
         Global::resetForTest();
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 
         // The main window's chart, 1200 wide, with the market watch at the start.
-        m_panel = GlobalDataManager::instance().chartAndBooksPanelModel();
+        m_panel = m_context.globalData.chartAndBooksPanelModel();
         m_panel->layoutChartHeight(800);
         m_panel->updatePositionByScreenSize(892, 1200);
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
         m_chart =
             std::make_shared<MainDataManager>(m_chartHooks, kChartSymbol, false, QStringList{kChartSymbol});
-        GlobalDataManager::instance().setMainDataManager(m_chart);
+        m_context.globalData.setMainDataManager(m_chart);
     }
 
     void cleanup()
@@ -207,7 +206,7 @@ private Q_SLOTS:
         m_chart.reset();
         m_panel->clear();
         m_panel.reset();
-        GlobalDataManager::instance().clear();
+        m_context.globalData.clear();
         ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
         m_pool.reset();
@@ -297,8 +296,7 @@ private Q_SLOTS:
     // The working orders' rows are not dragged.
     void orderRowsStay()
     {
-        auto orders =
-            std::dynamic_pointer_cast<OrderPageDataManager>(GlobalDataManager::instance().orderManager());
+        auto orders = std::dynamic_pointer_cast<OrderPageDataManager>(m_context.globalData.orderManager());
         auto *page = showPage<OrderPageView>();
         QVERIFY(page);
         const SymbolPtr eur = symbol(kEur, 5, 1.1, 1.1002);

@@ -201,7 +201,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_panel.reset();
-        GlobalDataManager &global = GlobalDataManager::instance();
+        GlobalDataManager &global = m_context.globalData;
         global.releaseOrderManager();
         global.releaseTicketManager();
         global.releasePositionManager();
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kTicketAccount, QStringLiteral("ticket")));
         QCOMPARE(m_panel->titleTypes().size(), 9);
         QCOMPARE(m_panel->currentIndex(), 1);
-        QCOMPARE(GlobalDataManager::instance().bookTabType, BookPanelTitleType::ticket);
+        QCOMPARE(m_context.globalData.bookTabType, BookPanelTitleType::ticket);
         QCOMPARE(m_panel->tabBar()->tabText(1), QStringLiteral("Ticket"));
 
         auto *tickets = qobject_cast<TicketPageView *>(m_panel->page(1));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(placeLimit(OrderSide::buy, kEur, 1000, 1.06));
         auto *orders = pageOf<OrderPageView>(BookPanelTitleType::order);
         QVERIFY(orders);
-        QCOMPARE(GlobalDataManager::instance().bookTabIndex, 0);
+        QCOMPARE(m_context.globalData.bookTabIndex, 0);
         QVERIFY(waitRows(orders->table(), 1));
         QVERIFY(qobject_cast<OrderActionWidget *>(orders->table()->actionWidget(0)));
         orders->table()->triggerAction(0);
@@ -359,9 +359,9 @@ private Q_SLOTS:
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
         QTRY_VERIFY_WITH_TIMEOUT(positions->rowCount() >= 1, 10000);
-        const auto book = std::dynamic_pointer_cast<PositionPageDataManager>(
-                              GlobalDataManager::instance().positionManager())
-                              ->positionModel();
+        const auto book =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager())
+                ->positionModel();
         int withTickets = -1;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -480,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>();
+        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

@@ -64,6 +64,9 @@ class TestBooksSim : public QObject
 {
     Q_OBJECT
 
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
+
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
     SimBroker *m_sim = nullptr;
@@ -89,10 +92,10 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>();
-        m_positions = std::make_unique<PositionPageDataManager>();
+        m_tickets = std::make_unique<TicketPageDataManager>(m_global);
+        m_positions = std::make_unique<PositionPageDataManager>(m_global);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>();
+        m_orders = std::make_unique<OrderPageDataManager>(m_global);
         return m_app->login(account);
     }
 
@@ -156,7 +159,7 @@ private Q_SLOTS:
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
         OrderRequestSlot::resetForTest();
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::ticket;
+        m_global.bookTabType = BookPanelTitleType::ticket;
         m_sim->setPrice(kEur, 1.0850, 1.0852);
         m_sim->setPrice(kGbp, 1.2650, 1.2652);
     }
@@ -184,7 +187,7 @@ private Q_SLOTS:
     void positionModeCloseAllByFilter()
     {
         QVERIFY(signIn(kPositionAccount, 0, QStringLiteral("position")));
-        GlobalDataManager::instance().bookTabType = BookPanelTitleType::position;
+        m_global.bookTabType = BookPanelTitleType::position;
         QVERIFY(market(OrderSide::buy, kEur, 1000));
         QVERIFY(market(OrderSide::sell, kGbp, 1000));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);

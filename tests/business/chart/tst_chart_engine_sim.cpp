@@ -29,6 +29,8 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
+#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/master_key_store.h"
@@ -80,6 +82,9 @@ class TestChartEngineSim : public QObject
 {
     Q_OBJECT
 
+    // The context the terminal started here is handed; the test reads its managers.
+    SessionContext m_context;
+
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
 
@@ -87,9 +92,9 @@ class TestChartEngineSim : public QObject
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
     ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
 
-    static std::shared_ptr<MainDataModel> mainModel()
+    std::shared_ptr<MainDataModel> mainModel() const
     {
-        const std::shared_ptr<MainDataManager> manager = GlobalDataManager::instance().mainDataManager();
+        const std::shared_ptr<MainDataManager> manager = m_context.globalData.mainDataManager();
         return manager ? manager->dataModel() : nullptr;
     }
 
@@ -156,7 +161,7 @@ private Q_SLOTS:
                                                   {kEurUsd});
             }
         };
-        AppEntry::start(options);
+        AppEntry::start(m_context, options);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
     }
 
@@ -226,7 +231,7 @@ private Q_SLOTS:
 
         // A working buy limit below the market shows as a line.
         SettingsDataManager::instance().showTradeLevels = true;
-        QVERIFY(GlobalDataManager::instance().orderManager());
+        QVERIFY(m_context.globalData.orderManager());
         const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
         QVERIFY(symbol);
         OrderRequestSlot &slot = TradeManager::orderRequest();
@@ -384,7 +389,7 @@ private Q_SLOTS:
             QSKIP("ZENDRA_CHART_SCREENSHOTS is not set");
         }
         MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
         QVERIFY(settings);
         ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
         QVERIFY(panel);

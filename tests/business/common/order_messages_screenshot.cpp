@@ -14,6 +14,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
@@ -78,11 +79,13 @@ int main(int argc, char *argv[])
     }
 
     StartupOptions options;
-    AppEntry::start(options);
+    // The session's managers are reached here: the program hands its own context.
+    SessionContext context;
+    AppEntry::start(context, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
-    QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(look); });
+    QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context.globalData, look); });
     // The server takes 2 s to answer: the overlay stays up meanwhile.
     QTimer::singleShot(7000, &app, [&] {
         SettingsDataManager::instance().sound = true;

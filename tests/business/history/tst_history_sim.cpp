@@ -11,6 +11,7 @@
 #include "business/history/history_presenter.h"
 #include "business/history/ui/history_page_view.h"
 #include "business/history/ui/history_table.h"
+#include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/string_utils.h"
@@ -70,6 +71,9 @@ class TestHistorySim : public QObject
 {
     Q_OBJECT
 
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
+
     std::unique_ptr<SimAppFixture> m_app;
     std::unique_ptr<HistoryPageView> m_page;
     QStringList m_toasts;
@@ -91,7 +95,7 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(nullptr, panel);
+        m_page = std::make_unique<HistoryPageView>(m_global, nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

@@ -10,6 +10,7 @@
 #include "business/history/message_page_data_manager.h"
 #include "business/history/ui/history_table.h"
 #include "business/history/ui/message_page_view.h"
+#include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
@@ -66,6 +67,9 @@ TradeMessagePtr dividend()
 class TestMessagePage : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QList<TradeHistoryRequest> m_sent;
@@ -188,7 +192,7 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page;
+        MessagePageView page(m_global);
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         TradeMessageManager::instance()->reset(sample(), kLogin);
@@ -218,7 +222,7 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         TradeMessageManager::instance()->reset(sample(), kLogin);
-        MessagePageView page;
+        MessagePageView page(m_global);
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -265,7 +269,7 @@ private Q_SLOTS:
     void filterPopups()
     {
         TradeMessageManager::instance()->reset(sample(), kLogin);
-        MessagePageView page;
+        MessagePageView page(m_global);
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -316,7 +320,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page;
+        MessagePageView page(m_global);
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -341,7 +345,7 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page;
+        MessagePageView page(m_global);
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

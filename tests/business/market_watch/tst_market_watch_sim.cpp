@@ -135,10 +135,10 @@ class TestMarketWatchSim : public QObject
     std::unique_ptr<PageNavigator> m_navigator;
     QPointer<MarketWatchPage> m_page;
 
-    static std::shared_ptr<TradeViewModel> controller()
+    std::shared_ptr<TradeViewModel> controller()
     {
         return std::dynamic_pointer_cast<TradeViewModel>(
-            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+            m_context.globalData.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     }
 
     QJsonObject storedList() const { return m_app->sim().symbolLists().symbolList(kLogin).toObject(); }
@@ -222,6 +222,8 @@ private Q_SLOTS:
         delete m_page;
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
+        // The next test starts a session of its own.
+        m_context.globalData.endSession();
         m_app.reset();
         AppClock::install(nullptr);
         m_clock.reset();

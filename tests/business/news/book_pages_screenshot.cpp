@@ -16,6 +16,7 @@
 #include "business/books/ui/book_panel_main_view.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/ui/news_page_views.h"
+#include "business/shell/session_context.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/window_manager.h"
@@ -64,13 +65,15 @@ int main(int argc, char *argv[])
     }
 
     StartupOptions options;
-    AppEntry::start(options);
+    // The session's managers are reached here: the program hands its own context.
+    SessionContext context;
+    AppEntry::start(context, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
     QTimer::singleShot(6500, &app, [&] {
-        ScreenSession::applyLook(look);
-        if (auto alerts = PriceAlertDataManager::current()) {
+        ScreenSession::applyLook(context.globalData, look);
+        if (auto alerts = PriceAlertDataManager::of(context.globalData)) {
             alerts->create(QStringLiteral("EUR/USD"), PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1);
             alerts->create(QStringLiteral("GBP/USD"), PriceAlertQuotes::ask, PriceAlertCompare::less, 1.25);
         }
@@ -82,7 +85,8 @@ int main(int argc, char *argv[])
     QTimer::singleShot(9500, &app, [&] {
         BookPanelMainView *books = panel();
         if (books) {
-            PriceAlertAddWidget::open(books, {.symName = QStringLiteral("EUR/USD")});
+            PriceAlertAddWidget::open(books, {.symName = QStringLiteral("EUR/USD"),
+                                              .manager = PriceAlertDataManager::of(context.globalData)});
         }
     });
     QTimer::singleShot(11000, &app, [&] {

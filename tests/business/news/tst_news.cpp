@@ -6,6 +6,7 @@
 #include "business/news/news_data_manager.h"
 #include "business/news/news_model.h"
 #include "business/news/ui/news_page_views.h"
+#include "business/shell/global_data_manager.h"
 #include "core/utils/app_clock.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/biz_api_ret3.h"
@@ -46,6 +47,9 @@ int tabIndex(const BookPanelViewModel &panel, BookDesktopTabType tab)
 class TestNews : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     std::unique_ptr<ManualClock> m_clock;
 
@@ -349,7 +353,7 @@ private Q_SLOTS:
             QCOMPARE(*manager->requestTime(), now());
         };
 
-        NewsPageView news(nullptr, &panel);
+        NewsPageView news(m_global, nullptr, &panel);
         scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);
@@ -361,7 +365,7 @@ private Q_SLOTS:
         QTest::mouseClick(news.rows().constFirst()->headlineLine(), Qt::LeftButton);
         QTRY_COMPARE(news.rows().size(), 0);
 
-        EconomicCalendarPageView calendar(nullptr, &panel);
+        EconomicCalendarPageView calendar(m_global, nullptr, &panel);
         scenario(calendar.manager().get(), BookDesktopTabType::economic, BookDesktopTabType::news, 12, [&] {
             calendar.manager()->onAnswer(
                 BizApiRet3{true,

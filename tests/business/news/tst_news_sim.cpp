@@ -4,6 +4,7 @@
 // a narrow page, and the calendar's coming events by day.
 #include "business/news/news_data_manager.h"
 #include "business/news/ui/news_page_views.h"
+#include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "support/app/sim_app_fixture.h"
 
@@ -25,6 +26,9 @@ constexpr int kWaitMs = 15'000;
 class TestNewsSim : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     std::unique_ptr<SimAppFixture> m_app;
     std::unique_ptr<QWidget> m_window;
@@ -57,7 +61,7 @@ private Q_SLOTS:
 
     void burstOfNewsShownOnce()
     {
-        auto *page = new NewsPageView(m_window.get());
+        auto *page = new NewsPageView(m_global, m_window.get());
         page->resize(m_window->size());
         m_window->show();
         QVERIFY(page->showsLoading());
@@ -101,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         // Narrower than its column and shorter than its rows.
-        auto *page = new NewsPageView(m_window.get());
+        auto *page = new NewsPageView(m_global, m_window.get());
         page->setLayoutDirection(direction);
         page->resize(500, 160);
         m_window->show();
@@ -147,7 +151,7 @@ private Q_SLOTS:
 
     void calendarByDay()
     {
-        auto *page = new EconomicCalendarPageView(m_window.get());
+        auto *page = new EconomicCalendarPageView(m_global, m_window.get());
         page->resize(800, 400);
         m_window->show();
         QTRY_VERIFY_WITH_TIMEOUT(page->manager()->isLoaded(), kWaitMs);

@@ -180,7 +180,7 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, nullptr, page);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

@@ -122,7 +122,7 @@ public:
                 qInfo().noquote() << "sim:" << line;
             }
         }
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         resetApplicationState();
         SignInRegistration::uninstall();
         m_env.reset();

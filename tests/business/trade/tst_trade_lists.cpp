@@ -7,6 +7,7 @@
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
+#include "business/shell/global_data_manager.h"
 #include "business/trade/cache_symbol_model.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_cache_data_manager.h"
@@ -108,6 +109,9 @@ MarketData depth(const SymbolPtr &symbol, double bid, qint64 receivedMs = 0)
 class TestTradeLists : public QObject
 {
     Q_OBJECT
+
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -1140,7 +1144,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>();
+        auto controller = std::make_shared<TradeViewModel>(m_global);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1164,7 +1168,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>();
+        auto controller = std::make_shared<TradeViewModel>(m_global);
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1246,7 +1250,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>();
+        auto controller = std::make_shared<TradeViewModel>(m_global);
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

@@ -98,10 +98,10 @@ class TestTradeSim : public QObject
         QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
     }
 
-    static std::shared_ptr<TradeViewModel> controller()
+    std::shared_ptr<TradeViewModel> controller()
     {
         return std::dynamic_pointer_cast<TradeViewModel>(
-            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+            m_context.globalData.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     }
 
     QSet<QString> subscribed(const QString &login, bool depth) const
@@ -141,7 +141,7 @@ class TestTradeSim : public QObject
     {
         QPointer<MainIndexPage> page = mainPage();
         MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+            MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
         QVERIFY(settings);
         settings->logout(page->titleBar(), false);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);

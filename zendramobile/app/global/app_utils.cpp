@@ -29,27 +29,6 @@ void AppUtils::resetForTest()
     holder().reset();
 }
 
-GlobalDataManagerBase *AppUtils::globalData()
-{
-    if (!m_globalData && m_globalDataFactory) {
-        m_globalData = m_globalDataFactory();
-    }
-    return m_globalData.get();
-}
-
-void AppUtils::clearGlobalData()
-{
-    if (m_globalData) {
-        m_globalData->clear();
-    }
-    m_globalData.reset();
-}
-
-void AppUtils::setGlobalDataFactory(std::function<std::unique_ptr<GlobalDataManagerBase>()> factory)
-{
-    m_globalDataFactory = std::move(factory);
-}
-
 int AppUtils::timezone() const
 {
     if (m_serverTimeZoneSource) {

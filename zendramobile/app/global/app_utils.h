@@ -10,22 +10,11 @@
 #include <memory>
 #include <optional>
 
-// Base of the main window's data manager (GlobalDataManager, built with the
-// main window). This layer has no views, so AppUtils holds it through this
-// base and makes it with the factory the main window installs at start-up.
-class GlobalDataManagerBase
-{
-public:
-    virtual ~GlobalDataManagerBase() = default;
-    // Log-out teardown of the view models and page data managers it owns.
-    virtual void clear() = 0;
-};
-
 // Screen-width classes, lower bound included: [0, 550), [550, 800), [800, 1920), 1920 and more.
 enum class DeviceTypeBySize { phone, tablet, desktop, web };
 
-// Application information, the main window's data manager, the chart server
-// address and a few platform answers. One instance for the whole run.
+// Application information, the chart server address and a few platform
+// answers. One instance for the whole run.
 class AppUtils
 {
 public:
@@ -35,13 +24,6 @@ public:
     ZendraAppInfo appInfo;
     // Address of the local chart web server; "" until it has started.
     QString chartServerUrl;
-
-    // The held data manager, made through the installed factory on first use;
-    // nullptr while no factory is installed.
-    GlobalDataManagerBase *globalData();
-    // Tells the held manager to clear itself and drops it; the next use makes a fresh one.
-    void clearGlobalData();
-    void setGlobalDataFactory(std::function<std::unique_ptr<GlobalDataManagerBase>()> factory);
 
     // The trading server's offset in minutes from UTC, or TimeUtils::kDefaultTimeZone
     // while no trading-server client knows one.
@@ -73,8 +55,6 @@ public:
     void setScreenSizeSource(std::function<QSizeF()> source);
 
 private:
-    std::unique_ptr<GlobalDataManagerBase> m_globalData;
-    std::function<std::unique_ptr<GlobalDataManagerBase>()> m_globalDataFactory;
     std::function<std::optional<int>()> m_serverTimeZoneSource;
     std::function<void(MultiLanguage)> m_languageUsedListener;
     std::function<QSizeF()> m_screenSizeSource;

@@ -65,8 +65,9 @@ std::optional<double> best(const MDEntries &side)
 
 } // namespace
 
-PriceAlertDataManager::PriceAlertDataManager(QObject *parent)
+PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, QObject *parent)
     : GlobalDataManagerItem(parent)
+    , m_global(global)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     QuoteHub::instance().on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
@@ -79,10 +80,9 @@ PriceAlertDataManager::~PriceAlertDataManager()
     }
 }
 
-std::shared_ptr<PriceAlertDataManager> PriceAlertDataManager::current()
+std::shared_ptr<PriceAlertDataManager> PriceAlertDataManager::of(GlobalDataManager &global)
 {
-    return std::dynamic_pointer_cast<PriceAlertDataManager>(
-        GlobalDataManager::instance().priceAlertViewModel());
+    return std::dynamic_pointer_cast<PriceAlertDataManager>(global.priceAlertViewModel());
 }
 
 // ---- changes -------------------------------------------------------------------------
@@ -188,8 +188,7 @@ void PriceAlertDataManager::sendNext()
     if (m_pending.empty() || m_cleared) {
         return;
     }
-    auto settings =
-        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings = AccountPreferenceStoreInterface::of(m_global.menuSettingsViewModel());
     if (!settings) {
         Log::e(QStringLiteral("price alerts: no account preferences to save to"));
         m_pending.clear();
@@ -292,8 +291,7 @@ void PriceAlertDataManager::requestData(bool isShowDialog)
     }
     m_loaded = false;
     Q_EMIT changed();
-    auto settings =
-        AccountPreferenceStoreInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+    auto settings = AccountPreferenceStoreInterface::of(m_global.menuSettingsViewModel());
     if (!settings) {
         return;
     }

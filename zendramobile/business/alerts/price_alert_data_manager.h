@@ -12,10 +12,13 @@
 #include <functional>
 #include <vector>
 
+class GlobalDataManager;
+
 // The signed-in account's price alerts: the list kept in the back office's
 // account preference record, the trigger counters kept on this computer,
 // and the check of every live quote against the open alerts. One instance
-// per sign-in, held by GlobalDataManager under "_PriceAlertDataManager".
+// per sign-in, held by the session's GlobalDataManager under
+// "_PriceAlertDataManager".
 //
 // The list changes in memory only after the back office accepted the save
 // that carries the change. One save is on its way at a time; changes asked
@@ -27,11 +30,13 @@ class PriceAlertDataManager : public GlobalDataManagerItem, public PriceAlertSet
 public:
     static inline const QString tag = QStringLiteral("_PriceAlertDataManager");
 
-    explicit PriceAlertDataManager(QObject *parent = nullptr);
+    // The saves go through the settings the given manager holds; it
+    // outlives this one.
+    explicit PriceAlertDataManager(GlobalDataManager &global, QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
-    // The manager GlobalDataManager holds (made on first use), or nullptr.
-    static std::shared_ptr<PriceAlertDataManager> current();
+    // The manager the given one holds (made on first use), or nullptr.
+    static std::shared_ptr<PriceAlertDataManager> of(GlobalDataManager &global);
 
     const PriceAlertList &alerts() const { return m_alerts; }
     bool isLoaded() const { return m_loaded; }
@@ -117,6 +122,7 @@ private:
     bool m_saving = false;
     bool m_cleared = false;
     std::vector<Pending> m_pending;
+    GlobalDataManager &m_global;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

@@ -36,9 +36,11 @@ constexpr std::array<std::pair<int, SecurityType>, 5> kClassCells{{
 
 } // namespace
 
-AccountPageDataManager::AccountPageDataManager(std::shared_ptr<BusinessClientPort> port, QObject *parent)
+AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global,
+                                               std::shared_ptr<BusinessClientPort> port, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_port(port ? std::move(port) : BusinessClientPort::held())
+    , m_global(global)
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,
                  AccountTableTitleType::profitLoss, AccountTableTitleType::statistics}
@@ -87,10 +89,9 @@ AccountPageDataManager::~AccountPageDataManager()
     }
 }
 
-std::shared_ptr<AccountPageDataManager> AccountPageDataManager::current()
+std::shared_ptr<AccountPageDataManager> AccountPageDataManager::of(GlobalDataManager &global)
 {
-    return std::dynamic_pointer_cast<AccountPageDataManager>(
-        GlobalDataManager::instance().accountPageDataManager());
+    return std::dynamic_pointer_cast<AccountPageDataManager>(global.accountPageDataManager());
 }
 
 void AccountPageDataManager::onInit()
@@ -185,7 +186,7 @@ void AccountPageDataManager::run()
     if (m_showSummaryHeader) {
         updateAccountHeaderInfo();
     }
-    if (nonQuote || GlobalDataManager::instance().bookTabType == BookPanelTitleType::account) {
+    if (nonQuote || m_global.bookTabType == BookPanelTitleType::account) {
         updateAccountDataInfo();
     }
 }
@@ -284,7 +285,7 @@ void AccountPageDataManager::toggleSummaryHeader()
     const bool on = !m_showSummaryHeader;
     setShowSummaryHeader(on);
     SettingsDataManager::instance().showSummaryHeader = on;
-    const std::shared_ptr<GlobalDataManagerItem> held = MenuSettingsViewModelInterface::heldItem();
+    const std::shared_ptr<GlobalDataManagerItem> held = m_global.menuSettingsViewModel();
     if (MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(held)) {
         // A failed save keeps the switch as the trader set it for this run.
         settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), [] {});

@@ -18,6 +18,7 @@
 
 class AssetViewModel;
 class BusinessClientPort;
+class GlobalDataManager;
 class Throttle;
 
 // The current account's values as the texts, colours and gauge fill of the
@@ -28,23 +29,26 @@ class Throttle;
 // 30 ms. A call inside the 30 ms is not lost: the latest one runs when the
 // interval ends, so the last values of a burst always reach the cells.
 //
-// GlobalDataManager::accountPageDataManager() makes it (AssetRegistration
-// installs the factory) and calls onInit; the views read it from there.
+// The session's GlobalDataManager::accountPageDataManager() makes it
+// (AssetRegistration installs the factory) and calls onInit; the views read
+// it from there.
 class AccountPageDataManager final : public GlobalDataManagerItem,
                                      public AccountPageHeaderFlagsInterface,
                                      public AccountPageIndicatorsInterface
 {
     Q_OBJECT
 public:
-    // port: the trading-server client's port (tests give a fake); nullptr
-    // means the held client.
-    explicit AccountPageDataManager(std::shared_ptr<BusinessClientPort> port = nullptr,
+    // global: the session's, which holds this manager and outlives it (the
+    // book tab on show, the settings to save to). port: the trading-server
+    // client's port (tests give a fake); nullptr means the held client.
+    explicit AccountPageDataManager(GlobalDataManager &global,
+                                    std::shared_ptr<BusinessClientPort> port = nullptr,
                                     QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
-    // The held manager of GlobalDataManager, made on first use; nullptr when
-    // none can be made.
-    static std::shared_ptr<AccountPageDataManager> current();
+    // The manager the given one holds, made on first use; nullptr when none
+    // can be made.
+    static std::shared_ptr<AccountPageDataManager> of(GlobalDataManager &global);
 
     void onInit();
     void clear() override;
@@ -112,6 +116,7 @@ private:
     QString amount(double value) const;
 
     std::shared_ptr<BusinessClientPort> m_port;
+    GlobalDataManager &m_global;
     QString m_busKey;
     bool m_showSummaryHeader = false;
     bool m_tradingDisabled = false;

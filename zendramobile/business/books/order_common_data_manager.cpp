@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-OrderCommonDataManager::OrderCommonDataManager(BookPanelTitleType page, QObject *parent)
+OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, BookPanelTitleType page,
+                                               QObject *parent)
     : GlobalDataManagerItem(parent)
+    , m_global(global)
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
@@ -103,7 +105,7 @@ void OrderCommonDataManager::onRefreshTick()
 
 bool OrderCommonDataManager::isCurrentPage() const
 {
-    return GlobalDataManager::instance().bookTabType == m_page;
+    return m_global.bookTabType == m_page;
 }
 
 bool OrderCommonDataManager::refreshTimerRunning() const
@@ -218,9 +220,9 @@ void OrderCommonDataManager::scrollBottomToLoadMore(bool mounted, double offset,
     calculateVisibleItems(offset, viewportHeight);
 }
 
-void OrderCommonDataManager::redrawTradeLevels()
+void OrderCommonDataManager::redrawTradeLevels() const
 {
-    const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    const std::shared_ptr<MainDataManager> main = m_global.mainDataManager();
     if (main && main->dataModel()) {
         main->dataModel()->showTradeLevels();
     }

@@ -32,8 +32,13 @@ public:
     static constexpr int kShowCountStep = 10;
     static constexpr double kRowHeight = 44;
 
-    explicit OrderCommonDataManager(BookPanelTitleType page, QObject *parent = nullptr);
+    // The manager is the session's (the book tab on show, the main chart);
+    // it outlives this one.
+    explicit OrderCommonDataManager(GlobalDataManager &global, BookPanelTitleType page,
+                                    QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
+
+    GlobalDataManager &global() const { return m_global; }
 
     // Quotes and settings (once each), and on an MT gateway the request
     // confirmations.
@@ -101,7 +106,7 @@ protected:
 
     // The chart's line action guard and trade levels, shared by the orders
     // and the tickets books.
-    static void redrawTradeLevels();
+    void redrawTradeLevels() const;
 
 private:
     void onQuote(const SymbolPtr &symbol);
@@ -109,6 +114,7 @@ private:
     void onAnswerTimeout();
     void timeoutAndRequestOrderAgain(std::function<void()> callback);
 
+    GlobalDataManager &m_global;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

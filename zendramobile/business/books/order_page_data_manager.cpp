@@ -16,8 +16,8 @@
 
 #include <QSet>
 
-OrderPageDataManager::OrderPageDataManager(QObject *parent)
-    : OrderCommonDataManager(BookPanelTitleType::order, parent)
+OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, QObject *parent)
+    : OrderCommonDataManager(global, BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
     ViewModelRegistry::instance().put(m_model, OrderPageModel::kTag);
@@ -122,7 +122,7 @@ void OrderPageDataManager::updateChartPanel()
     if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
         return;
     }
-    const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    const std::shared_ptr<MainDataManager> main = global().mainDataManager();
     if (main && main->dataModel()) {
         main->dataModel()->onOrdersDataChanged(m_model->orders());
     }

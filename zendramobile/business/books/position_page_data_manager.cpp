@@ -10,8 +10,8 @@
 
 #include <QSet>
 
-PositionPageDataManager::PositionPageDataManager(QObject *parent)
-    : OrderCommonDataManager(BookPanelTitleType::position, parent)
+PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, QObject *parent)
+    : OrderCommonDataManager(global, BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>())
 {
     ViewModelRegistry::instance().put(m_model, PositionPageModel::kTag);

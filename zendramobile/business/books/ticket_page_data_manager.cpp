@@ -33,8 +33,8 @@ QList<TicketPtr> heldTickets(const QList<Ticket> &tickets)
     return list;
 }
 
-TicketPageDataManager::TicketPageDataManager(QObject *parent)
-    : OrderCommonDataManager(BookPanelTitleType::ticket, parent)
+TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, QObject *parent)
+    : OrderCommonDataManager(global, BookPanelTitleType::ticket, parent)
     , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
 {
     ViewModelRegistry::instance().put(m_model, TicketPageModel::kTag);
@@ -139,7 +139,7 @@ void TicketPageDataManager::updateChartPanel()
     if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
         return;
     }
-    const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    const std::shared_ptr<MainDataManager> main = global().mainDataManager();
     if (main && main->dataModel()) {
         QList<Ticket> tickets;
         for (const TicketPtr &ticket : m_model->tickets()) {

@@ -18,7 +18,7 @@ class TicketPageDataManager : public OrderCommonDataManager
 public:
     static constexpr int kNotifyDelayMs = 100;
 
-    explicit TicketPageDataManager(QObject *parent = nullptr);
+    explicit TicketPageDataManager(GlobalDataManager &global, QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
     const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }

@@ -23,8 +23,9 @@ QList<TimeMapModel> initialCities()
 
 } // namespace
 
-BottomStatusBarViewModel::BottomStatusBarViewModel(QObject *parent)
+BottomStatusBarViewModel::BottomStatusBarViewModel(GlobalDataManager &global, QObject *parent)
     : QObject(parent)
+    , m_global(global)
     , m_weekdayKeys{
           {QStringLiteral("1"), QStringLiteral("week_monday")},
           {QStringLiteral("2"), QStringLiteral("week_tuesday")},
@@ -77,12 +78,12 @@ std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 void BottomStatusBarViewModel::saveTimeModel(const TimeMapModel &city)
 {
     SettingsDataManager::instance().timeZone = city.timeZoneShort;
-    if (const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager()) {
+    if (const std::shared_ptr<MainDataManager> main = m_global.mainDataManager()) {
         if (MainDataModel *model = main->dataManager()) {
             model->onTimeZoneChanged();
         }
     }
-    const std::shared_ptr<GlobalDataManagerItem> item = MenuSettingsViewModelInterface::heldItem();
+    const std::shared_ptr<GlobalDataManagerItem> item = m_global.menuSettingsViewModel();
     if (MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(item)) {
         settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
     }

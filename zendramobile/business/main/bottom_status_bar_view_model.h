@@ -11,6 +11,8 @@
 
 // The status bar's model: whether the world-clock map is open, the weekday
 // texts, and the six world-clock cities with the stored choice.
+class GlobalDataManager;
+
 class BottomStatusBarViewModel : public QObject
 {
     Q_OBJECT
@@ -19,7 +21,9 @@ public:
     // The short zone name taken while the trader chose none.
     static inline const QString kDefaultTimeZoneShort = QStringLiteral("EST");
 
-    explicit BottomStatusBarViewModel(QObject *parent = nullptr);
+    // The manager is the session's (the chart and settings told of a new
+    // zone); it outlives the view model.
+    explicit BottomStatusBarViewModel(GlobalDataManager &global, QObject *parent = nullptr);
 
     bool isMapShown() const { return m_isMapShown; }
     void setIsMapShown(bool shown);
@@ -50,6 +54,7 @@ Q_SIGNALS:
     void isMapShownChanged(bool shown);
 
 private:
+    GlobalDataManager &m_global;
     bool m_isMapShown = false;
     QMap<QString, QString> m_weekdayKeys;
 };

@@ -55,8 +55,9 @@ private:
 
 } // namespace
 
-TitleBarViewModel::TitleBarViewModel(QObject *parent)
+TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, QObject *parent)
     : QObject(parent)
+    , m_global(global)
     , m_fallbackFlags(std::make_unique<LocalHeaderFlags>())
 {
     const QString key = listenerKey();
@@ -103,8 +104,7 @@ AccountPageHeaderFlagsInterface *TitleBarViewModel::flags() const
 
 bool TitleBarViewModel::followAccountPage()
 {
-    const std::shared_ptr<GlobalDataManagerItem> page =
-        GlobalDataManager::instance().accountPageDataManager();
+    const std::shared_ptr<GlobalDataManagerItem> page = m_global.accountPageDataManager();
     if (page == m_accountPage) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AccountPageHeaderFlagsInterface;
+class GlobalDataManager;
 class GlobalDataManagerItem;
 
 // What the title bar shows of the session and what it does about it: the
@@ -24,7 +25,9 @@ public:
     // The lock's look.
     enum class Lock { banned, locked, open };
 
-    explicit TitleBarViewModel(QObject *parent = nullptr);
+    // The manager is the session's (it holds the account page followed);
+    // it outlives the view model.
+    explicit TitleBarViewModel(GlobalDataManager &global, QObject *parent = nullptr);
     ~TitleBarViewModel() override;
 
     bool showSummaryHeader() const;
@@ -65,6 +68,7 @@ private:
     AccountPageHeaderFlagsInterface *flags() const;
     QString listenerKey() const;
 
+    GlobalDataManager &m_global;
     std::shared_ptr<GlobalDataManagerItem> m_accountPage;
     std::unique_ptr<AccountPageHeaderFlagsInterface> m_fallbackFlags;
 };

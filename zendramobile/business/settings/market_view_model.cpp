@@ -39,8 +39,9 @@ void SettingsSymbolListModel::setSelectAll(bool on)
     }
 }
 
-MarketViewModel::MarketViewModel(const MarketWatchPort &port, QObject *parent)
+MarketViewModel::MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port, QObject *parent)
     : QObject(parent)
+    , m_global(global)
     , m_port(port)
 {}
 
@@ -203,7 +204,7 @@ void MarketViewModel::updateSymbolData(std::function<void()> callBack)
             port.applyGroup(group.tabKey, selected, unselected);
         }
     }
-    if (const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager()) {
+    if (const std::shared_ptr<MainDataManager> main = m_global.mainDataManager()) {
         if (MainDataModel *model = main->dataManager()) {
             model->setDefaultSymbol();
         }

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct MarketWatchPort;
+class GlobalDataManager;
 
 // One symbol of the settings' market-watch choice.
 struct SettingsSymbolModel
@@ -46,8 +47,9 @@ class MarketViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // The port is the session's; it outlives the model.
-    explicit MarketViewModel(const MarketWatchPort &port, QObject *parent = nullptr);
+    // The manager (the main chart takes the new default symbol) and the
+    // market watch's port are the session's; they outlive the view model.
+    MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port, QObject *parent = nullptr);
     ~MarketViewModel() override;
 
     // Builds the groups and the opening choice.
@@ -77,6 +79,7 @@ private:
     QList<SettingsSymbolListModel> init();
     const SettingsSymbolModel *origin(const QString &name) const;
 
+    GlobalDataManager &m_global;
     const MarketWatchPort &m_port;
     std::optional<QList<SettingsSymbolListModel>> m_allSymbolList;
     QList<SettingsSymbolModel> m_originSymbols;

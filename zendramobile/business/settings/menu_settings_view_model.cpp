@@ -68,14 +68,13 @@ PreferenceAnswer readAnswer(const HttpResponse &response)
 void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer) const
 {
     if (answer.status > -9999) {
-        Q_EMIT m_notices.noticeRaised(answer.message, kNoticeSeconds);
+        Q_EMIT m_session.menuSettingsNotices.noticeRaised(answer.message, kNoticeSeconds);
     }
 }
 
 MenuSettingsViewModel::MenuSettingsViewModel(SessionContext &context, QObject *parent)
     : GlobalDataManagerItem(parent)
-    , m_logoutHooks(context.logout)
-    , m_notices(context.menuSettingsNotices)
+    , m_session(context)
     , m_isDarkMode(AppConfigs::instance().isDark)
 {}
 
@@ -318,22 +317,20 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
     }
     m_loggingOut = true;
     if (Session::instance().userInfo().boToken.isEmpty()) {
-        logOutBOSucceed(context, userPwdChanged, m_logoutHooks, m_notices);
+        logOutBOSucceed(context, userPwdChanged, m_session);
         return;
     }
-    AppErrorHooks::runGuarded(
-        logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_logoutHooks, m_notices));
+    AppErrorHooks::runGuarded(logOutThenTearDown(QPointer<QWidget>(context), userPwdChanged, m_session));
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                                        const LogoutHooks &hooks,
-                                                        MenuSettingsNotices &notices)
+                                                        SessionContext &session)
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
-    logOutBOSucceed(context, userPwdChanged, hooks, notices);
+    logOutBOSucceed(context, userPwdChanged, session);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
@@ -363,9 +360,9 @@ QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &
     }
 }
 
-void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks,
-                                            MenuSettingsNotices &notices)
+void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChanged, SessionContext &session)
 {
+    const LogoutHooks &hooks = session.logout;
     const QPointer<QWidget> from(context);
     if (hooks.clearTradeManager) {
         hooks.clearTradeManager();
@@ -378,7 +375,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
         hooks.clearTradeMessages();
     }
     PFXFileViewModel::clear();
-    AppUtils::instance().clearGlobalData();
+    session.globalData.endSession();
     // The next account starts from its own record: nothing of this one may
     // be saved as the next one's if its fetch fails.
     SettingsDataManager::instance().resetForLogout();
@@ -392,7 +389,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     }
 
     ThemesUtils::configLoadingByTheme();
-    Q_EMIT notices.signInPageRequested(from.data(), userPwdChanged);
+    Q_EMIT session.menuSettingsNotices.signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();
     Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- logout"));

@@ -17,7 +17,6 @@
 
 class MenuSettingsNotices;
 class QWidget;
-struct LogoutHooks;
 struct SessionContext;
 
 // The controller of the signed-in account's preferences, the part the
@@ -108,9 +107,9 @@ public:
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through
-    // the session's MenuSettingsNotices::signInPageRequested with the context.
-    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, const LogoutHooks &hooks,
-                                MenuSettingsNotices &notices);
+    // MenuSettingsNotices::signInPageRequested with the context. The session
+    // is the one whose hooks and managers end.
+    static void logOutBOSucceed(QWidget *context, bool userPwdChanged, SessionContext &session);
 
     void clear() override;
     bool isCleared() const { return m_closed; }
@@ -131,6 +130,7 @@ protected:
     // caller set over them.
     void releaseHeld();
     bool applied() const { return m_applied; }
+    SessionContext &session() const { return m_session; }
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;
@@ -149,9 +149,9 @@ private:
                         bool isShowDialog);
     QCoro::Task<> save(QByteArray record, std::function<void()> onSuccess, CancelTokenPtr cancelToken,
                        std::function<void()> onFailure);
-    // The hooks and notices are the session's, so they outlive the teardown.
+    // The session outlives the teardown.
     static QCoro::Task<> logOutThenTearDown(QPointer<QWidget> context, bool userPwdChanged,
-                                            const LogoutHooks &hooks, MenuSettingsNotices &notices);
+                                            SessionContext &session);
 
     struct HeldSave
     {
@@ -164,8 +164,7 @@ private:
         std::function<void()> onFailure;
     };
 
-    const LogoutHooks &m_logoutHooks;
-    MenuSettingsNotices &m_notices;
+    SessionContext &m_session;
     bool m_isDarkMode = true;
     bool m_loggingOut = false;
     bool m_applied = false;

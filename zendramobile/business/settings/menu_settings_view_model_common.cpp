@@ -6,8 +6,8 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
-#include "business/shell/global_data_manager.h"
 #include "business/shell/price_alert_setup_interface.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
@@ -117,7 +117,7 @@ void MenuSettingsViewModelCommon::afterApply()
     notify();
     const QString alerts = SettingsDataManager::instance().priceAlertText.value_or(QString());
     if (PriceAlertSetupInterface *setup =
-            PriceAlertSetupInterface::of(GlobalDataManager::instance().priceAlertViewModel())) {
+            PriceAlertSetupInterface::of(session().globalData.priceAlertViewModel())) {
         setup->setupPriceAlertFromData(alerts);
     }
 }

@@ -13,7 +13,7 @@
 // SettingsRegistration installs, registers it under "_commonSettingTag" and
 // calls onInit:
 //
-//     auto settings = GlobalDataManager::instance().menuSettingsViewModel();
+//     auto settings = context.globalData.menuSettingsViewModel();
 //     MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
 class MenuSettingsViewModelCommon final : public MenuSettingsViewModel
 {

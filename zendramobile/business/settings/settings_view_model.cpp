@@ -89,8 +89,10 @@ bool SettingsOriginValueManager::themeChange() const
 
 // ---- the model -----------------------------------------------------------------------
 
-SettingsViewModel::SettingsViewModel(const MarketWatchPort &marketWatch, QObject *parent)
+SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                                     QObject *parent)
     : QObject(parent)
+    , m_global(global)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManager &desktop = SettingsDataManager::instance();
@@ -110,7 +112,7 @@ SettingsViewModel::SettingsViewModel(const MarketWatchPort &marketWatch, QObject
     m_values.toastDuration = desktop.toastDurationOrDefault();
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
-    m_marketViewModel = std::make_shared<MarketViewModel>(marketWatch);
+    m_marketViewModel = std::make_shared<MarketViewModel>(global, marketWatch);
     ViewModelRegistry::instance().put(m_marketViewModel);
     m_marketViewModel->onInit();
 }
@@ -120,10 +122,9 @@ SettingsViewModel::~SettingsViewModel()
     clear();
 }
 
-std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel()
+std::shared_ptr<MenuSettingsViewModel> SettingsViewModel::menuSettingsViewModel(GlobalDataManager &global)
 {
-    return std::dynamic_pointer_cast<MenuSettingsViewModel>(
-        GlobalDataManager::instance().menuSettingsViewModel());
+    return std::dynamic_pointer_cast<MenuSettingsViewModel>(global.menuSettingsViewModel());
 }
 
 bool SettingsViewModel::change() const
@@ -176,7 +177,7 @@ void SettingsViewModel::applyAction()
             settingsChangedEventBus().fire(SettingsEvent::settingsMarketWatchChanged);
         });
     }
-    const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel();
+    const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(m_global);
     if (!settings) {
         return;
     }
@@ -196,10 +197,10 @@ void SettingsViewModel::applyAction()
     }
     settings->setAccountPreference(
         record,
-        [self, values] {
+        [self, values, global = &m_global] {
             // The back office keeps the record now: the settings take it too,
             // also when the window was closed while the save waited.
-            const Groups groups = writeSaved(values);
+            const Groups groups = writeSaved(values, *global);
             const bool open = self && !self->m_cleared;
             if (open) {
                 self->clearChangeFlags();
@@ -212,7 +213,7 @@ void SettingsViewModel::applyAction()
         nullptr, {}, shownUnset);
 }
 
-SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
+SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global)
 {
     SettingsDataManager &common = SettingsDataManager::instance();
     SettingsDataManager &desktop = SettingsDataManager::instance();
@@ -255,7 +256,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values)
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
         groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
     row(values.isDarkTheme != AppConfigs::instance().isDark, UserSettingsChange::theme, groups.chart, [&] {
-        if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel()) {
+        if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);
         }
     });

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class GlobalDataManager;
 class MarketViewModel;
 class MenuSettingsViewModel;
 struct MarketWatchPort;
@@ -62,8 +63,11 @@ class SettingsViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // The market watch's port is the session's; it outlives the model.
-    explicit SettingsViewModel(const MarketWatchPort &marketWatch, QObject *parent = nullptr);
+    // The manager (it holds the account's settings controller and the main
+    // chart) and the market watch's port are the session's; they outlive the
+    // view model.
+    SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                      QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -144,7 +148,7 @@ private:
             Q_EMIT changed();
         }
     }
-    static std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel();
+    static std::shared_ptr<MenuSettingsViewModel> menuSettingsViewModel(GlobalDataManager &global);
 
     // The working values as one record: an Apply answered after the window
     // closed still writes them into the settings.
@@ -174,7 +178,7 @@ private:
         bool news = false;
     };
     // Writes each saved value that differs from the settings and announces it.
-    static Groups writeSaved(const Values &values);
+    static Groups writeSaved(const Values &values, GlobalDataManager &global);
     static void announce(Groups groups);
     void clearChangeFlags();
 
@@ -188,6 +192,7 @@ private:
     bool m_newsChanged = false;
     UserSettings m_currentItem = UserSettings::market;
 
+    GlobalDataManager &m_global;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;
 };

@@ -31,7 +31,8 @@ QString booksTitleKey()
 
 ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_model(GlobalDataManager::instance().chartAndBooksPanelModel())
+    , m_context(context)
+    , m_model(context.globalData.chartAndBooksPanelModel())
 {
     setObjectName(QStringLiteral("chartAndBooksPanel"));
     if (const auto &makeMarketWatch = context.panels.marketWatch) {
@@ -45,7 +46,7 @@ ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
     context.chartPageGate.holdUntilPricesPainted(m_market);
     m_part = new QWidget(this);
     m_part->setObjectName(QStringLiteral("chartAndBooksPart"));
-    const auto mainManager = GlobalDataManager::instance().mainDataManager();
+    const auto mainManager = context.globalData.mainDataManager();
     const auto &makeChartPanel = context.mainChart.makeChartPanel;
     m_chart =
         makeChartPanel ? makeChartPanel(mainManager ? mainManager->dataModel() : nullptr, m_part) : nullptr;
@@ -96,7 +97,7 @@ ChartAndBooksPanel::~ChartAndBooksPanel()
     }
     m_model.reset();
     // Gives the model back; the holder clears it.
-    GlobalDataManager::instance().setChartAndBooksPanelModel(nullptr);
+    m_context.globalData.setChartAndBooksPanelModel(nullptr);
     m_viewState.dispose();
 }
 

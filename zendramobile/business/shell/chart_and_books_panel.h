@@ -17,7 +17,7 @@ struct SessionContext;
 // with a handle between market watch and chart (market width) and one between
 // chart and books (their boundary). Sizes, drag limits, the full-screen flag
 // and the symbol drag come from ChartAndBooksPanelModel, which the panel takes
-// from GlobalDataManager and gives back (clearing it) when it goes. Every
+// from the session's GlobalDataManager and gives back (clearing it) when it goes. Every
 // update of the model lays the panel out again; a change of the window's size
 // fits the heights after the frame.
 class ChartAndBooksPanel : public QWidget
@@ -62,6 +62,7 @@ private:
     // the fit, at the end of the frame.
     void didChangeDependencies();
 
+    SessionContext &m_context;
     std::shared_ptr<ChartAndBooksPanelModel> m_model;
     QWidget *m_market = nullptr;
     QWidget *m_part = nullptr;

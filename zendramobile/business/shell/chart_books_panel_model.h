@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The layout of the chart-and-books panel between the title bar and the
@@ -102,6 +103,9 @@ public:
     void setDraggedSymbol(const QString &symbol) { m_draggedSymbol = symbol; }
     // Whether a release at this window position lies over the chart.
     bool isOverChart(QPointF point, bool rightToLeft) const;
+    // Shows a symbol dropped over the chart on the main chart; answers
+    // whether there was one. Set by the manager that holds the model.
+    std::function<bool(const QString &symbol)> showOnChart;
     // Top-left corner of the name bubble for the pointer at p (panel coordinates).
     static QPointF bubbleTopLeft(QPointF p, double textWidth, bool rightToLeft);
 

@@ -2,8 +2,6 @@
 
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
-#include "business/shell/data/main_data_model.h"
-#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 
 DragSymbolToChartGesture::DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
@@ -59,10 +57,7 @@ bool DragSymbolToChartGesture::onPanEnd(QPointF windowPosition, bool rightToLeft
     bool dropped = false;
     if (hasSymbol()) {
         if (panel->isOverChart(windowPosition, rightToLeft)) {
-            if (const auto manager = GlobalDataManager::instance().mainDataManager()) {
-                manager->dataManager()->changeSymbol(*m_symbol);
-                dropped = true;
-            }
+            dropped = panel->showOnChart && panel->showOnChart(*m_symbol);
         }
         panel->setDraggedSymbol(QString());
     }

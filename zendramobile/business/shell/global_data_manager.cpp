@@ -3,49 +3,24 @@
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
+#include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 
 #include <utility>
 
-namespace {
-
-std::array<GlobalDataManager::Factory, GlobalDataManager::kItemCount> &factories()
-{
-    static std::array<GlobalDataManager::Factory, GlobalDataManager::kItemCount> list;
-    return list;
-}
-
-} // namespace
-
 void GlobalDataManager::setFactory(Item item, Factory factory)
 {
-    factories()[index(item)] = std::move(factory);
-}
-
-void GlobalDataManager::resetFactoriesForTest()
-{
-    factories().fill(Factory());
-}
-
-void GlobalDataManager::install()
-{
-    AppUtils::instance().setGlobalDataFactory([]() { return std::make_unique<GlobalDataManager>(); });
-}
-
-GlobalDataManager &GlobalDataManager::instance()
-{
-    auto *held = dynamic_cast<GlobalDataManager *>(AppUtils::instance().globalData());
-    if (!held) {
-        install();
-        held = dynamic_cast<GlobalDataManager *>(AppUtils::instance().globalData());
-    }
-    return *held;
+    m_factories[index(item)] = std::move(factory);
 }
 
 GlobalDataManager::GlobalDataManager() = default;
 
 GlobalDataManager::~GlobalDataManager()
 {
+    // A panel model a view still holds drops nothing on this manager's chart.
+    if (m_chartAndBooksPanelModel) {
+        m_chartAndBooksPanelModel->showOnChart = nullptr;
+    }
     AccessServerViewModel::dropShared();
 }
 
@@ -63,7 +38,7 @@ std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which, const
             return held;
         }
     }
-    const Factory &factory = factories()[index(which)];
+    const Factory &factory = m_factories[index(which)];
     if (!factory) {
         return nullptr;
     }
@@ -138,9 +113,20 @@ void GlobalDataManager::setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooks
         return;
     }
     if (const auto held = std::exchange(m_chartAndBooksPanelModel, nullptr)) {
+        held->showOnChart = nullptr;
         held->clear();
     }
     m_chartAndBooksPanelModel = std::move(model);
+    if (m_chartAndBooksPanelModel) {
+        // A symbol dropped over the chart goes to this session's main chart.
+        m_chartAndBooksPanelModel->showOnChart = [this](const QString &symbol) {
+            MainDataModel *chart = m_mainDataManager ? m_mainDataManager->dataManager() : nullptr;
+            if (chart) {
+                chart->changeSymbol(symbol);
+            }
+            return chart != nullptr;
+        };
+    }
 }
 
 std::shared_ptr<AccessServerViewModel> GlobalDataManager::accessServerViewModel()
@@ -169,4 +155,10 @@ void GlobalDataManager::clear()
     bookTabIndex = 0;
     setAccessServerViewModel(nullptr);
     release(Item::priceAlertViewModel);
+}
+
+void GlobalDataManager::endSession()
+{
+    clear();
+    bookTabType = BookPanelTitleType::order;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/global/app_utils.h"
 #include "business/shell/global_data_manager_item.h"
 
 #include <QString>
@@ -28,15 +27,16 @@ enum class BookPanelTitleType {
 
 // Holds the main window's shared view models and page data managers from
 // their first use until log-out, so every view of the window reaches the same
-// instance of each. AppUtils holds the one instance:
+// instance of each. The session context holds the one the terminal uses and
+// hands it on with itself:
 //
-//     GlobalDataManager::instance().chartAndBooksPanelModel()->marketWidth();
-//     AppUtils::instance().clearGlobalData();   // log-out, main window disposal
+//     context.globalData.chartAndBooksPanelModel()->marketWidth();
+//     context.globalData.endSession();   // log-out, main window disposal
 //
 // Items that belong to later subsystems are made by the factory their
-// subsystem installs (setFactory); while none is installed the getter answers
-// nullptr and callers do nothing.
-class GlobalDataManager final : public GlobalDataManagerBase
+// subsystem's registration installs (setFactory); while none is installed the
+// getter answers nullptr and callers do nothing.
+class GlobalDataManager final
 {
 public:
     enum class Item {
@@ -61,17 +61,13 @@ public:
     static inline const QString ticketPageTag = QStringLiteral("_ticketPageDataManager");
     static inline const QString positionPageTag = QStringLiteral("_positionPageDataManager");
 
-    // Installed by the subsystem that owns the item, at start-up.
-    static void setFactory(Item item, Factory factory);
-    static void resetFactoriesForTest();
-
-    // Lets AppUtils make GlobalDataManagers (done by instance() when needed).
-    static void install();
-    // The held manager, made on first use.
-    static GlobalDataManager &instance();
+    // Installed by the registration of the subsystem that owns the item.
+    void setFactory(Item item, Factory factory);
 
     GlobalDataManager();
-    ~GlobalDataManager() override;
+    ~GlobalDataManager();
+    GlobalDataManager(const GlobalDataManager &) = delete;
+    GlobalDataManager &operator=(const GlobalDataManager &) = delete;
 
     // Getters: the held item; else the one registered under its tag (adopted),
     // else a new one registered under its tag. The three book managers are
@@ -120,13 +116,17 @@ public:
     // The log-out teardown, in its fixed order: main chart, panel layout,
     // account page, orders, tickets, positions, settings, market watch, the
     // flags (bookTabType stays), the prober, price alerts.
-    void clear() override;
+    void clear();
+    // The end of a session (log-out, the main window's disposal): clear(),
+    // and the book tab back to its first; the factories stay for the next.
+    void endSession();
 
 private:
     static constexpr int index(Item item) { return static_cast<int>(item); }
     std::shared_ptr<GlobalDataManagerItem> item(Item item, const QString &tag);
     void release(Item item);
 
+    std::array<Factory, kItemCount> m_factories;
     std::array<std::shared_ptr<GlobalDataManagerItem>, kItemCount> m_items;
     std::shared_ptr<ChartAndBooksPanelModel> m_chartAndBooksPanelModel;
     std::shared_ptr<MainDataManager> m_mainDataManager;

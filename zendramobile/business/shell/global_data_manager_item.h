@@ -6,7 +6,7 @@
 // subsystem makes (account page, settings, market watch, books, price
 // alerts). GlobalDataManager holds it from first use until log-out and tears
 // it down through clear(). The subsystem derives its class from this one and
-// installs a factory with GlobalDataManager::setFactory.
+// installs a factory in the session's GlobalDataManager (setFactory).
 class GlobalDataManagerItem : public QObject
 {
 public:

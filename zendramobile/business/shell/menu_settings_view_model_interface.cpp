@@ -1,11 +1,6 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 
-#include "business/shell/global_data_manager.h"
-
-std::shared_ptr<GlobalDataManagerItem> MenuSettingsViewModelInterface::heldItem()
-{
-    return GlobalDataManager::instance().menuSettingsViewModel();
-}
+#include "business/shell/global_data_manager_item.h"
 
 MenuSettingsViewModelInterface *
 MenuSettingsViewModelInterface::of(const std::shared_ptr<GlobalDataManagerItem> &item)

@@ -44,7 +44,7 @@ public:
     //     once; without a token step 2 at once;
     //  2. TradeManager.clear, BusinessManager.clear, Session.clearUserInfo,
     //     TradeMessageManager.clearAll, PFXFileViewModel.clear,
-    //     AppUtils.clearGlobalData, the image cache emptied, AppStateUtils.clear,
+    //     the session's GlobalDataManager.endSession, the image cache emptied, AppStateUtils.clear,
     //     SignInHelper.clear, LocalWebServerManager.stopServer;
     //  3. the controller asks for the desktop sign-in page (its
     //     password-changed notice on when userPwdChanged) in place of every
@@ -52,9 +52,8 @@ public:
     //  4. the log line login + "@" + host + " -- logout".
     virtual void logout(QWidget *context, bool userPwdChanged) = 0;
 
-    // The controller GlobalDataManager holds (made on first use), or nullptr
-    // when none is installed or it does not implement this interface. The
-    // holder keeps the item alive.
-    static std::shared_ptr<GlobalDataManagerItem> heldItem();
+    // The interface of a controller the session's GlobalDataManager holds
+    // (menuSettingsViewModel()), or nullptr when none is installed or it does
+    // not implement this interface.
     static MenuSettingsViewModelInterface *of(const std::shared_ptr<GlobalDataManagerItem> &item);
 };

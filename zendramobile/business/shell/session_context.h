@@ -4,6 +4,7 @@
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/developer_menu_hooks.h"
+#include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
 #include "business/shell/menu_settings_notices.h"
 #include "business/shell/panel_makers.h"
@@ -31,6 +32,9 @@ struct SessionContext
     SettingsWindowHooks settingsWindow;
     PanelMakers panels;
 
+    // The main window's shared view models and page managers, made by the
+    // factories the features' registrations install in it.
+    GlobalDataManager globalData;
     // Ports and hooks once reached through globals of their own.
     // The chart pages' start, held while a new main window waits for its first prices.
     ChartPageGate chartPageGate;

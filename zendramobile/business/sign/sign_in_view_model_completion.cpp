@@ -150,7 +150,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     session.saveUserInfo({.all = true});
     saveToAutofillHostnames(selectedHost());
     saveToAutofillUsers(account, user.password);
-    GlobalDataManager::instance().setAccessServerViewModel(std::make_shared<AccessServerViewModel>());
+    AccessServerViewModel::setShared(std::make_shared<AccessServerViewModel>());
     session.signInCompleted = true;
 
     setProgress(1.0);

@@ -31,10 +31,10 @@ QString defaultSymbolName()
     return names.isEmpty() ? QString() : names.first();
 }
 
-QList<MarketWatchSymbolRow> currentTradeSymbols()
+QList<MarketWatchSymbolRow> currentTradeSymbols(const GlobalDataManager &global)
 {
     const auto controller = std::dynamic_pointer_cast<TradeViewModel>(
-        GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+        global.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
     QList<MarketWatchSymbolRow> rows;
     if (!controller) {
         return rows;
@@ -59,8 +59,8 @@ void TradeRegistration::install(SessionContext &context)
         adapterAdded = true;
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
-    GlobalDataManager::setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [] {
-        auto controller = std::make_shared<TradeViewModel>();
+    context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context] {
+        auto controller = std::make_shared<TradeViewModel>(context.globalData);
         controller->onReady();
         return controller;
     });
@@ -73,9 +73,9 @@ void TradeRegistration::install(SessionContext &context)
         return SymbolModel::fromSym(symbol);
     };
     chart.defaultSymbolName = defaultSymbolName;
-    chart.allSymbolNameList = [] {
+    chart.allSymbolNameList = [&context] {
         const auto controller = std::dynamic_pointer_cast<TradeViewModel>(
-            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
+            context.globalData.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
         QStringList names;
         if (controller) {
             for (const TradeListModelPtr &tab : controller->usedTradeList()) {
@@ -90,7 +90,9 @@ void TradeRegistration::install(SessionContext &context)
         return names;
     };
     TitleBarHooks &titleBar = context.titleBar;
-    titleBar.currentTradeSymbols = currentTradeSymbols;
+    titleBar.currentTradeSymbols = [&context] {
+        return currentTradeSymbols(context.globalData);
+    };
     titleBar.isInSymbolMap = [](const QString &name) {
         return symbolMap().contains(name);
     };

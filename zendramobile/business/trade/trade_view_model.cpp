@@ -18,16 +18,17 @@ namespace {
 
 const QString kEurUsd = QStringLiteral("EUR/USD");
 
-MainDataModel *mainChartModel()
+} // namespace
+
+MainDataModel *TradeViewModel::mainChartModel() const
 {
-    const std::shared_ptr<MainDataManager> manager = GlobalDataManager::instance().mainDataManager();
+    const std::shared_ptr<MainDataManager> manager = m_global.mainDataManager();
     return manager ? manager->dataManager() : nullptr;
 }
 
-} // namespace
-
-TradeViewModel::TradeViewModel()
-    : m_settingsKey(QStringLiteral("TradeViewModel"))
+TradeViewModel::TradeViewModel(GlobalDataManager &global)
+    : m_global(global)
+    , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
 TradeViewModel::~TradeViewModel()

@@ -12,14 +12,17 @@
 #include <memory>
 #include <optional>
 
+class GlobalDataManager;
+class MainDataModel;
+
 enum class TradeEditMode { normal, search, delete_ };
 
 // The controller behind the market-watch panel: owns the symbol lists and
 // gives the views the rows to draw (tab headers and symbol rows), the edit
 // modes, the selected (expanded) symbol, adding a hidden symbol to the shown
 // list, removing a shown one (after the back office stored it) and toggling
-// a favourite. GlobalDataManager makes it on first use and clears it at
-// log-out; it is registered under "_tradeViewModelDesktop".
+// a favourite. The session's GlobalDataManager makes it on first use and
+// clears it at log-out; it is registered under "_tradeViewModelDesktop".
 //
 // updated() is its notification: views rebuild from currentTradeList().
 // scrollRequested() asks the list view to jump to an offset (pixels).
@@ -29,7 +32,9 @@ class TradeViewModel final : public GlobalDataManagerItem
 public:
     static constexpr int kRowHeight = 38;
 
-    TradeViewModel();
+    // The manager is the session's (its main chart takes the default
+    // symbol); it outlives the view model.
+    explicit TradeViewModel(GlobalDataManager &global);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -88,6 +93,9 @@ private:
     void initChartPanelSymbols();
     void notify() { Q_EMIT updated(); }
 
+    MainDataModel *mainChartModel() const;
+
+    GlobalDataManager &m_global;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

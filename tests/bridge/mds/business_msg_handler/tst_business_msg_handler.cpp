@@ -150,8 +150,6 @@ private Q_SLOTS:
         m_bus.reset();
         businessEventBus().resetForTest();
         MovableAlertPresenter::install(nullptr);
-        GlobalDataManager::instance().clear();
-        GlobalDataManager::resetFactoriesForTest();
         ViewModelRegistry::resetForTest();
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);

@@ -71,21 +71,22 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     auto port = std::make_shared<FakeBusinessClientPort>();
     port->accounts[user.account] = sampleAccount();
-    GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [port] {
-        auto made = std::make_shared<AccountPageDataManager>(port);
+    GlobalDataManager global;
+    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, port] {
+        auto made = std::make_shared<AccountPageDataManager>(global, port);
         made->onInit();
         return made;
     });
-    const auto manager = AccountPageDataManager::current();
+    const auto manager = AccountPageDataManager::of(global);
     // The title bar's strip outlives the tabs made below.
-    GlobalDataManager::instance().keepPageManagers = true;
+    global.keepPageManagers = true;
     manager->updateSecTypeList({SecurityType::FOR, SecurityType::Metals, SecurityType::CFD});
     manager->updateAccountHeaderInfo();
     for (const int width : {1200, 600}) {
         QWidget frame;
         auto *column = new QVBoxLayout(&frame);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AccountPageView(&frame));
+        column->addWidget(new AccountPageView(global, &frame));
         frame.resize(width, 300);
         save(&frame, folder + QStringLiteral("/account_page_%1_").arg(width) + look + QStringLiteral(".png"));
     }
@@ -121,8 +122,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
         tab.resize(520, 400);
         save(&tab, folder + QStringLiteral("/commission_tab_") + look + QStringLiteral(".png"));
     }
-    AppUtils::instance().clearGlobalData();
-    GlobalDataManager::resetFactoriesForTest();
+    global.endSession();
 }
 
 } // namespace

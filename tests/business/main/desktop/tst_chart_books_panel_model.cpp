@@ -24,6 +24,7 @@ class TestChartBooksPanelModel : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<GlobalDataManager> m_global;
     std::shared_ptr<ChartAndBooksPanelModel> m_model;
 
     // A model laid out in a panel of the given height.
@@ -38,13 +39,14 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        m_model = GlobalDataManager::instance().chartAndBooksPanelModel();
+        m_global = std::make_unique<GlobalDataManager>();
+        m_model = m_global->chartAndBooksPanelModel();
     }
 
     void cleanup()
     {
         m_model.reset();
-        AppUtils::instance().clearGlobalData();
+        m_global.reset();
         AppUtils::resetForTest();
         ViewModelRegistry::resetForTest();
         Session::resetForTest();
@@ -270,7 +272,7 @@ private Q_SLOTS:
         auto manager = std::make_shared<MainDataManager>(
             m_chartHooks, QStringLiteral("EUR/USD"), false,
             QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
-        GlobalDataManager::instance().setMainDataManager(manager);
+        m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();
         m_model->layoutChartHeight(800);
         m_model->updatePositionByScreenSize(892, 1200);

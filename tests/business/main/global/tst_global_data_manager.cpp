@@ -99,7 +99,8 @@ class TestGlobalDataManager : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     QStringList m_log;
 
-    static GlobalDataManager &gdm() { return GlobalDataManager::instance(); }
+    std::unique_ptr<GlobalDataManager> m_global;
+    GlobalDataManager &gdm() { return *m_global; }
 
     void installFakeFactories()
     {
@@ -117,7 +118,7 @@ class TestGlobalDataManager : public QObject
             {Item::positionManager, QStringLiteral("positionManager"), QString()},
         }};
         for (const auto &[item, name, tag] : items) {
-            GlobalDataManager::setFactory(item, [this, name = name, tag = tag]() {
+            gdm().setFactory(item, [this, name = name, tag = tag]() {
                 return std::make_shared<FakeItem>(name, tag, &m_log);
             });
         }
@@ -128,14 +129,14 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_log.clear();
+        m_global = std::make_unique<GlobalDataManager>();
         installFakeFactories();
     }
 
     void cleanup()
     {
-        AppUtils::instance().clearGlobalData();
+        m_global.reset();
         AppUtils::resetForTest();
-        GlobalDataManager::resetFactoriesForTest();
         m_chartHooks = {};
         ViewModelRegistry::resetForTest();
         AppStateUtils::resetForTest();
@@ -184,7 +185,7 @@ private Q_SLOTS:
         auto prober = gdm().accessServerViewModel();
         QCOMPARE(gdm().accessServerViewModel(), prober);
         // A subsystem that installed no factory yet: nothing, and nothing breaks.
-        GlobalDataManager::resetFactoriesForTest();
+        gdm().setFactory(Item::tradeViewModelDesktop, nullptr);
         QCOMPARE(gdm().tradeViewModelDesktop(), nullptr);
         QCOMPARE(gdm().heldItem(Item::tradeViewModelDesktop), nullptr);
     }
@@ -281,7 +282,7 @@ private Q_SLOTS:
         gdm().bookTabIndex = 3;
         gdm().bookTabType = BookPanelTitleType::history;
 
-        AppUtils::instance().clearGlobalData();
+        gdm().endSession();
         const QStringList expected{
             QStringLiteral("mainDataManager"),
             QStringLiteral("chartAndBooksPanelModel"),
@@ -296,12 +297,18 @@ private Q_SLOTS:
         };
         QCOMPARE(m_log, expected);
         QCOMPARE(ViewModelRegistry::instance().size(), 0);
-        // A view disposed after the log-out makes a new, empty holder.
+        // A view disposed after the log-out finds the holder empty, the book
+        // tab back at its first, and the next session's items are made by the
+        // factories installed at start-up.
         QVERIFY(!gdm().keepPageManagers);
+        QCOMPARE(gdm().bookTabType, BookPanelTitleType::order);
         QCOMPARE(gdm().mainDataManager(), nullptr);
         QCOMPARE(gdm().heldItem(Item::orderManager), nullptr);
         gdm().releaseOrderManager();
         QCOMPARE(m_log.size(), expected.size());
+        QVERIFY(gdm().orderManager());
+        gdm().endSession();
+        QCOMPARE(m_log.size(), expected.size() + 1);
     }
 
     void clearResetsTabIndexButKeepsTabType()
@@ -320,7 +327,7 @@ private Q_SLOTS:
     void booksKeepTheirManagersWhileFlagged()
     {
         // The book page's disposal rule: release only while keepPageManagers is false.
-        const auto disposeBookPage = []() {
+        const auto disposeBookPage = [this]() {
             if (!gdm().keepPageManagers) {
                 gdm().releaseOrderManager();
             }

@@ -307,7 +307,7 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, nullptr);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, nullptr);
         column->addWidget(bar);
         column->addStretch(1);
         navigator.push(page);

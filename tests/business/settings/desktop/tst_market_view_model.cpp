@@ -2,6 +2,8 @@
 // built from the used and hidden tabs, search, change detection, restore, and
 // what apply writes (tabs, stored entries, upload).
 #include "business/settings/market_view_model.h"
+#include "business/settings/market_watch_port.h"
+#include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
 
 #include <QtTest>
@@ -25,6 +27,8 @@ class TestMarketViewModel : public QObject
 
     // The market watch as the settings see it, filled in by each test.
     MarketWatchPort m_port;
+    // The session's shared managers what the test makes reads.
+    GlobalDataManager m_global;
 
     QList<MarketWatchTabView> m_used;
     QList<MarketWatchTabView> m_hidden;
@@ -97,7 +101,7 @@ private Q_SLOTS:
     void groupsFollowTheTabs()
     {
         ownServerTabs();
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         const QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QCOMPARE(groups.size(), 3);
@@ -117,14 +121,14 @@ private Q_SLOTS:
     {
         m_used = {
             {u"FX"_s, u"3FX"_s, {}}, {u"Metals"_s, u"3Metals"_s, {u"XAUUSD"_s}}, {u"CFD"_s, u"7"_s, {}}};
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         QCOMPARE(model.allSymbolList().size(), 2);
         QCOMPARE(model.allSymbolList()[0].title, u"Metals"_s);
         QVERIFY(model.allSymbolList()[1].selectAll());
 
         const MarketWatchPort noMarketWatch;
-        MarketViewModel none(noMarketWatch);
+        MarketViewModel none(m_global, noMarketWatch);
         none.onInit();
         QVERIFY(none.allSymbolList().isEmpty());
         QVERIFY(none.selectAll());
@@ -146,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, passing);
         m_used = {{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}, {u"CFD"_s, u"7"_s, {u"US 30"_s}}};
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         QSignalSpy changed(&model, &MarketViewModel::changed);
         model.searchAction(text);
@@ -166,7 +170,7 @@ private Q_SLOTS:
     void changeAndRestore()
     {
         ownServerTabs();
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         find(model, u"EUR/USD"_s)->selected = false;
         QVERIFY(model.marketChange());
@@ -188,7 +192,7 @@ private Q_SLOTS:
     void applyWritesTheChoice()
     {
         ownServerTabs();
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         find(model, u"AUD/USD"_s)->selected = true;
         find(model, u"GBP/USD"_s)->selected = false;
@@ -217,7 +221,7 @@ private Q_SLOTS:
     void mtTabsAndUnknownTitle()
     {
         m_used = {{u"Forex\\Majors"_s, u"1"_s, {u"EURUSD"_s}}, {u"unkonwn"_s, u"unkonwn"_s, {u"ODD"_s}}};
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         model.updateSymbolData({});
         QCOMPARE(m_stored.value(0), QStringList({u"EURUSD_1"_s, u"ODD_unkonwn"_s}));
@@ -226,7 +230,7 @@ private Q_SLOTS:
     // Nothing offered: apply stores nothing, uploads nothing, but still ends.
     void applyWithoutGroupsChangesNothing()
     {
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         int callbacks = 0;
         model.updateSymbolData([&] { ++callbacks; });
@@ -239,7 +243,7 @@ private Q_SLOTS:
     void clearForgetsEverything()
     {
         ownServerTabs();
-        MarketViewModel model(m_port);
+        MarketViewModel model(m_global, m_port);
         model.onInit();
         model.searchAction(u"x"_s);
         model.clear();

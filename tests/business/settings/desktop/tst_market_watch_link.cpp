@@ -84,15 +84,14 @@ private Q_SLOTS:
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
         TradeRegistration::install(m_context);
-        MarketWatchLink::install(m_context.marketWatch);
+        MarketWatchLink::install(m_context.marketWatch, m_context.globalData);
     }
 
     void cleanup()
     {
         // A load of the symbol cache waiting for its event-loop turn ends first.
         QCoreApplication::processEvents();
-        AppUtils::instance().clearGlobalData();
-        GlobalDataManager::resetFactoriesForTest();
+        m_context.globalData.endSession();
         m_context.marketWatch = {};
         TradeManager::resetForTest();
         symbolMap().clear();
@@ -106,14 +105,14 @@ private Q_SLOTS:
     void choiceOverTheRunningMarketWatch()
     {
         auto controller =
-            std::dynamic_pointer_cast<TradeViewModel>(GlobalDataManager::instance().tradeViewModelDesktop());
+            std::dynamic_pointer_cast<TradeViewModel>(m_context.globalData.tradeViewModelDesktop());
         QVERIFY(controller && controller->tradeListViewModel());
         controller->tradeListViewModel()->onSymbolList(
             {makeSymbol(u"GBP/USD"_s, SecurityType::FOR, 0), makeSymbol(u"EUR/USD"_s, SecurityType::FOR, 1),
              makeSymbol(u"XAU/USD"_s, SecurityType::Metals, 2), makeSymbol(u"US30"_s, SecurityType::CFD, 3)});
         QVERIFY(!controller->usedTradeList().isEmpty());
 
-        MarketViewModel model(m_context.marketWatch);
+        MarketViewModel model(m_context.globalData, m_context.marketWatch);
         model.onInit();
         QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QStringList titles;
@@ -154,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(hiddenHasIt);
 
         // A new model opens on the choice now in force.
-        MarketViewModel again(m_context.marketWatch);
+        MarketViewModel again(m_context.globalData, m_context.marketWatch);
         again.onInit();
         QCOMPARE(again.allSymbolList().value(0).symbols.value(0).symbol, u"EUR/USD"_s);
         QVERIFY(again.allSymbolList().value(0).symbols.value(0).selected);

@@ -158,7 +158,7 @@ private Q_SLOTS:
         storedSettings();
         // This session's record is applied, so saves go out at once.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
-            GlobalDataManager::instance().menuSettingsViewModel());
+            m_context.globalData.menuSettingsViewModel());
         QVERIFY(settings);
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
         storedSettings();
@@ -166,8 +166,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        AppUtils::instance().clearGlobalData();
-        GlobalDataManager::resetFactoriesForTest();
+        m_context.globalData.endSession();
         MessagesController::resetForTest();
         SignInHelper::resetForTest();
         ViewModelRegistry::resetForTest();
@@ -191,7 +190,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().orderRefreshText.reset();
         SettingsDataManager::instance().showTradeLevels.reset();
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
         QCOMPARE(model.languageIndex(), 0);
@@ -208,7 +207,7 @@ private Q_SLOTS:
     // Light theme: saved first, then "theme" and the chart group only.
     void applyTheLightTheme()
     {
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         model.setIsDarkTheme(false);
         model.setThemeChanged(true);
@@ -260,7 +259,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, member);
         QFETCH(QStringList, groups);
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         switch (row) {
         case 0:
@@ -316,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(m_bus.all, QStringList{u"#"_s + QString::number(member)} + groups);
         QVERIFY(!model.change());
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
-            GlobalDataManager::instance().menuSettingsViewModel());
+            m_context.globalData.menuSettingsViewModel());
         QCOMPARE(settings->getCurrentSettingsPreEntity(), model.getCurrentSettingsPreEntity());
         QCOMPARE(SettingsPreRecord::fromJson(stored().toVariantMap()), model.getCurrentSettingsPreEntity());
     }
@@ -325,7 +324,7 @@ private Q_SLOTS:
     // news duration follow in table order.
     void applySeveralRowsInOrder()
     {
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         model.setToastDuration(9);
         model.setNewsChanged(true);
@@ -346,7 +345,7 @@ private Q_SLOTS:
     // Edited back to the stored value: saved, nothing announced, flag off.
     void toggledTwiceSavesAndAnnouncesNothing()
     {
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         model.setSound(true);
         model.setSound(false);
@@ -369,7 +368,7 @@ private Q_SLOTS:
         port.updateSymbolArr = [&](const QStringList &entries) {
             storedEntries = entries;
         };
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
@@ -387,7 +386,7 @@ private Q_SLOTS:
     void refusedSaveKeepsTheFlags()
     {
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         listen();
         model.setSound(true);
         model.setOrderChanged(true);
@@ -409,7 +408,7 @@ private Q_SLOTS:
     void applyThenCloseStillWritesTheSettings()
     {
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
-        auto model = std::make_unique<SettingsViewModel>(m_context.marketWatch);
+        auto model = std::make_unique<SettingsViewModel>(m_context.globalData, m_context.marketWatch);
         listen();
         model->setSound(true);
         model->setPip(3);
@@ -429,7 +428,7 @@ private Q_SLOTS:
     // The window hears that the Apply took.
     void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
     {
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         QSignalSpy saved(&model, &SettingsViewModel::saved);
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         model.setSound(true);
@@ -447,7 +446,7 @@ private Q_SLOTS:
     void mtTradeByLot()
     {
         AppConfigs::instance().serverVersion = 5;
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         QVERIFY(model.tradeByLot());
         listen();
         model.setTradeByLot(false);
@@ -468,7 +467,7 @@ private Q_SLOTS:
         m_context.marketWatch.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
         model.setSound(true);
@@ -486,7 +485,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         model.restoreAction();
         QVERIFY(model.chartChanged());
         QVERIFY(model.themeChanged());
@@ -502,7 +501,7 @@ private Q_SLOTS:
     {
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         AppConfigs::instance().language = MultiLanguage::jaJP;
-        SettingsViewModel model(m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
         QCOMPARE(model.languageIndex(), -1);
         QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
         model.setLanguageIndex(4);

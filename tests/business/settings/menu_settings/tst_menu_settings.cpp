@@ -118,7 +118,7 @@ class TestMenuSettings : public QObject
     std::shared_ptr<MenuSettingsViewModelCommon> controller()
     {
         return std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
-            GlobalDataManager::instance().menuSettingsViewModel());
+            m_context.globalData.menuSettingsViewModel());
     }
 
     // Signed in to the back office as the account (token in UserInfo).
@@ -211,10 +211,9 @@ private Q_SLOTS:
                 qInfo().noquote() << "sim:" << line;
             }
         }
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         BusinessManager::resetForTest();
         AppClock::install(nullptr);
-        GlobalDataManager::resetFactoriesForTest();
         m_context.logout = {};
         FirstRoutePage::resetForTest();
         MessagesController::resetForTest();
@@ -448,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(user().hostUrl, m_sim->host());
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
         QVERIFY(PFXFileViewModel::getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
-        QVERIFY(!GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+        QVERIFY(!m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
         QVERIFY(!ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
             GlobalDataManager::commonSettingTag));
         QVERIFY(!SettingsDataManager::instance().timeZone);

@@ -74,7 +74,7 @@ public:
         }
         user().boToken = result.token();
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
-            GlobalDataManager::instance().menuSettingsViewModel());
+            context.globalData.menuSettingsViewModel());
         if (!settings) {
             return false;
         }
@@ -102,7 +102,7 @@ public:
     // The window as its openers show it: a modal overlay over the page.
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer = SettingsPage::show(context.marketWatch, page, at);
+        OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, page, at);
         if (!layer) {
             return nullptr;
         }

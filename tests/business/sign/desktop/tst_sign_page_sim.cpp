@@ -200,7 +200,7 @@ private Q_SLOTS:
         // After a log-out the page opens with the remembered login.
         m_window.reset();
         BusinessManager::resetForTest();
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         openPage();

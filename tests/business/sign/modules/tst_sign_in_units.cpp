@@ -73,7 +73,7 @@ private Q_SLOTS:
     void cleanup()
     {
         BusinessManager::resetForTest();
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         AppClock::install(nullptr);
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();

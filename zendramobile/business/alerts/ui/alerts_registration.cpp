@@ -22,8 +22,8 @@ public:
 void AlertsRegistration::install(SessionContext &context)
 {
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
-    GlobalDataManager::setFactory(GlobalDataManager::Item::priceAlertViewModel, [] {
-        auto manager = std::make_shared<PriceAlertDataManager>();
+    context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context] {
+        auto manager = std::make_shared<PriceAlertDataManager>(context.globalData);
         // The counters are written when the program leaves the foreground too.
         // One key for every sign-in's manager: the next one replaces the
         // listener, and a cleared or gone one writes nothing.
@@ -36,8 +36,8 @@ void AlertsRegistration::install(SessionContext &context)
             QStringLiteral("PriceAlertDataManager"));
         return manager;
     });
-    BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new PriceAlertPageView(parent, panel, &context.mainChart);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new PriceAlertPageView(context.globalData, parent, panel, &context.mainChart);
+        });
 }

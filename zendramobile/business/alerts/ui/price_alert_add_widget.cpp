@@ -408,7 +408,7 @@ void PriceAlertAddWidget::confirm()
         m_tip->show();
         return;
     }
-    const std::shared_ptr<PriceAlertDataManager> manager = PriceAlertDataManager::current();
+    const std::shared_ptr<PriceAlertDataManager> manager = m_args.manager;
     if (!manager) {
         return;
     }

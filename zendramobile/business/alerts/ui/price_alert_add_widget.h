@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct MainChartHooks;
@@ -16,6 +17,7 @@ class ClassicStyleShadowBorderWidget;
 class CommonHoverButton;
 class OverlayLayer;
 class PlaceOrdersViewWidget;
+class PriceAlertDataManager;
 class QLabel;
 class QVBoxLayout;
 class StepperOperateWidget;
@@ -85,6 +87,9 @@ public:
         std::optional<double> price;
         // The session's, for the symbol list; it outlives the dialog.
         const MainChartHooks *chartHooks = nullptr;
+        // The session's alerts, which the save goes to; without them the
+        // dialog saves nothing.
+        std::shared_ptr<PriceAlertDataManager> manager;
     };
 
     static constexpr int kWidth = 400;

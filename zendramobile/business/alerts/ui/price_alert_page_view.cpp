@@ -105,7 +105,8 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                                                             .quotes = model->quotes,
                                                                             .compare = model->compare,
                                                                             .price = model->price,
-                                                                            .chartHooks = m_chartHooks});
+                                                                            .chartHooks = m_chartHooks,
+                                                                            .manager = m_manager});
                                        }},
                                   this);
     m_edit->setObjectName(QStringLiteral("priceAlertEdit"));
@@ -144,10 +145,11 @@ void PriceAlertsItemWidget::refreshCounter()
 
 // ---- the page --------------------------------------------------------------------------
 
-PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *panel,
+PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel,
                                        const MainChartHooks *chartHooks)
     : QWidget(parent)
-    , m_manager(PriceAlertDataManager::current())
+    , m_global(global)
+    , m_manager(PriceAlertDataManager::of(global))
     , m_panel(panel)
     , m_chartHooks(chartHooks)
     , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
@@ -178,7 +180,8 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
                                                   this, {.symName = PriceAlertDataManager::defaultSymbol(),
                                                          .quotes = PriceAlertQuotes::bid,
                                                          .compare = PriceAlertCompare::greater,
-                                                         .chartHooks = m_chartHooks});
+                                                         .chartHooks = m_chartHooks,
+                                                         .manager = m_manager});
                                           }},
                                      header);
     m_create->setObjectName(QStringLiteral("priceAlertCreate"));
@@ -249,7 +252,7 @@ PriceAlertPageView::PriceAlertPageView(QWidget *parent, BookPanelViewModel *pane
 
 PriceAlertPageView::~PriceAlertPageView()
 {
-    if (m_panel && !GlobalDataManager::instance().keepPageManagers) {
+    if (m_panel && !m_global.keepPageManagers) {
         m_panel->removePageChangedObserver(m_observerName);
     }
 }

@@ -12,6 +12,7 @@ struct MainChartHooks;
 
 class BookPanelViewModel;
 class CommonHoverButton;
+class GlobalDataManager;
 class HoverImageWidget;
 class LoadingIndicator;
 class PriceAlertDataManager;
@@ -57,9 +58,11 @@ class PriceAlertPageView : public QWidget
 public:
     static constexpr int kMinWidth = 700;
 
-    // The chart hooks are the session's (their symbol list goes to the
+    // The manager is the session's (it holds the alerts' data manager); the
+    // chart hooks are the session's too (their symbol list goes to the
     // dialogs); without them the dialogs offer every known symbol.
-    explicit PriceAlertPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
+    explicit PriceAlertPageView(GlobalDataManager &global, QWidget *parent = nullptr,
+                                BookPanelViewModel *panel = nullptr,
                                 const MainChartHooks *chartHooks = nullptr);
     ~PriceAlertPageView() override;
 
@@ -74,6 +77,7 @@ private:
     void retranslate();
     void applyTheme();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<PriceAlertDataManager> m_manager;
     QPointer<BookPanelViewModel> m_panel;
     const MainChartHooks *m_chartHooks;

@@ -292,9 +292,10 @@ void AccountPageView::setCommissionOpener(CommissionOpener opener)
     commissionOpener() = std::move(opener);
 }
 
-AccountPageView::AccountPageView(QWidget *parent)
+AccountPageView::AccountPageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
-    , m_manager(AccountPageDataManager::current())
+    , m_global(global)
+    , m_manager(AccountPageDataManager::of(global))
     , m_scroll(new QScrollArea(this))
     , m_content(new PageContent)
 {
@@ -372,10 +373,9 @@ AccountPageView::AccountPageView(QWidget *parent)
 
 AccountPageView::~AccountPageView()
 {
-    GlobalDataManager &global = GlobalDataManager::instance();
-    if (!global.keepPageManagers && m_manager &&
-        global.heldItem(GlobalDataManager::Item::accountPageDataManager) == m_manager) {
-        global.releaseAccountPageDataManager();
+    if (!m_global.keepPageManagers && m_manager &&
+        m_global.heldItem(GlobalDataManager::Item::accountPageDataManager) == m_manager) {
+        m_global.releaseAccountPageDataManager();
     }
 }
 

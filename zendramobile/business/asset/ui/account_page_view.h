@@ -12,6 +12,7 @@
 class AccountLabel;
 class AccountPageDataManager;
 class CommonRadioWidget;
+class GlobalDataManager;
 class QPushButton;
 class QScrollArea;
 
@@ -109,7 +110,8 @@ public:
     using CommissionOpener = std::function<void(QWidget *context)>;
     static void setCommissionOpener(CommissionOpener opener);
 
-    explicit AccountPageView(QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's data manager.
+    explicit AccountPageView(GlobalDataManager &global, QWidget *parent = nullptr);
     ~AccountPageView() override;
 
     // The narrowest column's width, and each column's.
@@ -141,6 +143,7 @@ private:
     void applySummaryArrow();
     void onSummaryButton();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<AccountPageDataManager> m_manager;
     QScrollArea *m_scroll;
     QWidget *m_content;

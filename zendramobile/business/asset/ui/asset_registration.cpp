@@ -13,15 +13,16 @@
 void AssetRegistration::install(SessionContext &context)
 {
     BoUsersEntity::registerJsonConverters();
-    GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager, [] {
-        auto manager = std::make_shared<AccountPageDataManager>();
+    context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
+        auto manager = std::make_shared<AccountPageDataManager>(context.globalData);
         manager->onInit();
         return manager;
     });
-    BookPanelPageMakers::set(BookPanelTitleType::account,
-                             [](QWidget *parent) -> QWidget * { return new AccountPageView(parent); });
-    BookPanelPageMakers::setTicketAccountStrip([](QWidget *parent) -> QWidget * {
-        return new TicketAccountStripWidget(AccountPageDataManager::current(), parent);
+    BookPanelPageMakers::set(BookPanelTitleType::account, [&context](QWidget *parent) -> QWidget * {
+        return new AccountPageView(context.globalData, parent);
+    });
+    BookPanelPageMakers::setTicketAccountStrip([&context](QWidget *parent) -> QWidget * {
+        return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), parent);
     });
     AccountPageView::setCommissionOpener(
         [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });

@@ -99,7 +99,8 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
     m_chart = new HoverImageTipWidget(
         tip("chart"), [] { return DesktopImages::marketAddIcon(); }, true,
         [this] {
-            const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+            const std::shared_ptr<MainDataManager> main =
+                m_args.global ? m_args.global->mainDataManager() : nullptr;
             if (MainDataModel *model = main ? main->dataManager() : nullptr) {
                 model->changeSymbol(symbolOf(m_args.ticket));
             }

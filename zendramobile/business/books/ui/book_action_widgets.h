@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class GlobalDataManager;
 class HoverImageTipWidget;
 
 // The action cells at the end of the books' rows: icon buttons with tips.
@@ -52,6 +53,9 @@ struct TicketActionArgs
     bool inPositionRow = false;
     bool selected = false;
     bool mergeOffered = false;
+    // The session's: the chart icon shows the ticket's symbol on its main
+    // chart. It outlives the cell.
+    GlobalDataManager *global = nullptr;
 };
 
 class TicketActionWidget : public QWidget

@@ -121,9 +121,9 @@ void BookPageView::resizeEvent(QResizeEvent *event)
 
 // ---- OrderPageView -------------------------------------------------------------------------
 
-OrderPageView::OrderPageView(QWidget *parent)
+OrderPageView::OrderPageView(GlobalDataManager &global, QWidget *parent)
     : BookPageView(parent)
-    , m_manager(std::dynamic_pointer_cast<OrderPageDataManager>(GlobalDataManager::instance().orderManager()))
+    , m_manager(std::dynamic_pointer_cast<OrderPageDataManager>(global.orderManager()))
 {
     setObjectName(QStringLiteral("orderPageView"));
     auto *table = new BookTableView(new OrderTableModel(m_manager->viewModel(), this), this);
@@ -173,10 +173,9 @@ void OrderPageView::modifyRow(int row)
 
 // ---- TicketPageView ------------------------------------------------------------------------
 
-TicketPageView::TicketPageView(QWidget *parent)
+TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
     : BookPageView(parent)
-    , m_manager(
-          std::dynamic_pointer_cast<TicketPageDataManager>(GlobalDataManager::instance().ticketManager()))
+    , m_manager(std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager()))
     , m_merge(new QPushButton(this))
     , m_closeSelected(new QPushButton(this))
 {
@@ -211,6 +210,7 @@ TicketPageView::TicketPageView(QWidget *parent)
         args.ticket = *tickets.at(row);
         args.selected = m_manager->viewModel()->selectFlags().value(row);
         args.mergeOffered = m_manager->isShowMerge();
+        args.global = &m_manager->global();
         args.onMerge = [this] {
             m_manager->mergeAction(this);
         };
@@ -331,10 +331,9 @@ public:
 
 // ---- PositionPageView ----------------------------------------------------------------------
 
-PositionPageView::PositionPageView(QWidget *parent)
+PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
-    , m_manager(
-          std::dynamic_pointer_cast<PositionPageDataManager>(GlobalDataManager::instance().positionManager()))
+    , m_manager(std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager()))
     , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
     , m_summary(new PositionSummaryWidget(this))
     , m_scroll(new EndRoomScrollArea(this))
@@ -431,7 +430,7 @@ void PositionPageView::rebuild()
     const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     TicketPageModel *tickets = m_manager->ticketModel();
     for (int row = 0; row < model->rows().size(); ++row) {
-        auto *item = new PositionItemWidget(model, tickets, row, m_content);
+        auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_content);
         item->onTap = [this, row] {
             tapRow(row);
         };

@@ -8,6 +8,7 @@
 #include <optional>
 
 class BookTableView;
+class GlobalDataManager;
 class OrderCommonDataManager;
 class OrderPageDataManager;
 class PositionPageDataManager;
@@ -59,7 +60,8 @@ class OrderPageView final : public BookPageView
 {
     Q_OBJECT
 public:
-    explicit OrderPageView(QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's book.
+    explicit OrderPageView(GlobalDataManager &global, QWidget *parent = nullptr);
 
     void cancelRow(int row);
     // The order's modify panel, as the row's modify button opens it.
@@ -75,7 +77,8 @@ class TicketPageView final : public BookPageView
 {
     Q_OBJECT
 public:
-    explicit TicketPageView(QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's book.
+    explicit TicketPageView(GlobalDataManager &global, QWidget *parent = nullptr);
 
     void toggleRow(int row);
     void closeRow(int row);
@@ -106,7 +109,8 @@ class PositionPageView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PositionPageView(QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's book.
+    explicit PositionPageView(GlobalDataManager &global, QWidget *parent = nullptr);
     ~PositionPageView() override;
 
     // filter: none = all, true = profitable, false = losing.

@@ -56,6 +56,7 @@ protected:
 
 BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     : QWidget(parent)
+    , m_global(context.globalData)
     , m_viewModel(new BookPanelViewModel(AppConfigs::instance().serverVersion,
                                          Session::instance().executionMode(), this))
     , m_developer(new BookDeveloperMenu(this, context.developerMenu))
@@ -72,7 +73,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     const QString mode = Session::instance().executionMode();
     m_types = BookPanelTabs::titleTypes(AppConfigs::instance().serverVersion, mode);
     const int first = BookPanelTabs::firstIndex(m_types, mode);
-    GlobalDataManager &global = GlobalDataManager::instance();
+    GlobalDataManager &global = m_global;
     global.bookTabIndex = first;
     global.bookTabType = m_types.value(first);
 
@@ -150,22 +151,22 @@ QWidget *BookPanelMainView::page(int index)
         return built;
     }
     // A book page needs its data manager (none before the books are registered).
-    GlobalDataManager &global = GlobalDataManager::instance();
+    GlobalDataManager &global = m_global;
     QWidget *made = nullptr;
     switch (m_types.at(index)) {
     case BookPanelTitleType::order:
         if (std::dynamic_pointer_cast<OrderPageDataManager>(global.orderManager())) {
-            made = new OrderPageView(m_stack);
+            made = new OrderPageView(global, m_stack);
         }
         break;
     case BookPanelTitleType::ticket:
         if (std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager())) {
-            made = new TicketPageView(m_stack);
+            made = new TicketPageView(global, m_stack);
         }
         break;
     case BookPanelTitleType::position:
         if (std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager())) {
-            made = new PositionPageView(m_stack);
+            made = new PositionPageView(global, m_stack);
         }
         break;
     default:
@@ -203,7 +204,7 @@ void BookPanelMainView::selectTab(int index)
         m_tabs->setSelectedIndex(index);
     }
     m_stack->setCurrentWidget(page(index));
-    GlobalDataManager &global = GlobalDataManager::instance();
+    GlobalDataManager &global = m_global;
     global.bookTabIndex = index;
     global.bookTabType = m_types.at(index);
     switch (m_types.at(index)) {

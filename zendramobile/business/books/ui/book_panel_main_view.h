@@ -11,6 +11,7 @@ struct SessionContext;
 class BookDeveloperMenu;
 class BookPanelTabBar;
 class BookPanelViewModel;
+class GlobalDataManager;
 class HoverWidget;
 class QStackedWidget;
 
@@ -43,6 +44,7 @@ public:
 private:
     void applyTheme();
 
+    GlobalDataManager &m_global;
     QList<BookPanelTitleType> m_types;
     BookPanelViewModel *m_viewModel;
     BookPanelTabBar *m_tabs = nullptr;

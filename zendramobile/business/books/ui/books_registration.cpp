@@ -18,12 +18,13 @@ void BooksRegistration::install(SessionContext &context)
     context.logout.clearTradeMessages = [] {
         TradeMessageManager::instance()->clearAll();
     };
-    GlobalDataManager::setFactory(GlobalDataManager::Item::orderManager,
-                                  [] { return std::make_shared<OrderPageDataManager>(); });
-    GlobalDataManager::setFactory(GlobalDataManager::Item::ticketManager,
-                                  [] { return std::make_shared<TicketPageDataManager>(); });
-    GlobalDataManager::setFactory(GlobalDataManager::Item::positionManager,
-                                  [] { return std::make_shared<PositionPageDataManager>(); });
+    GlobalDataManager &global = context.globalData;
+    global.setFactory(GlobalDataManager::Item::orderManager,
+                      [&global] { return std::make_shared<OrderPageDataManager>(global); });
+    global.setFactory(GlobalDataManager::Item::ticketManager,
+                      [&global] { return std::make_shared<TicketPageDataManager>(global); });
+    global.setFactory(GlobalDataManager::Item::positionManager,
+                      [&global] { return std::make_shared<PositionPageDataManager>(global); });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);
     };

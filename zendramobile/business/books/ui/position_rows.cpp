@@ -367,10 +367,11 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 // ---- PositionItemWidget --------------------------------------------------------------------
 
 PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
-                                       int row, QWidget *parent)
+                                       int row, GlobalDataManager *global, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
+    , m_global(global)
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
@@ -521,6 +522,7 @@ void PositionItemWidget::buildTickets()
         args.inPositionRow = true;
         args.selected = m_selection->selections.value(i);
         args.mergeOffered = mergeOffered;
+        args.global = m_global;
         args.onMerge = [this] {
             m_actions.mergeAction(this);
         };

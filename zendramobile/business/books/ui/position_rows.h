@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class GlobalDataManager;
 class HoverImageTipWidget;
 class OverlayLayer;
 class PositionPageModel;
@@ -126,8 +127,9 @@ class PositionItemWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // global: the session's, for the ticket cells' chart icon.
     PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
-                       QWidget *parent = nullptr);
+                       GlobalDataManager *global, QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -155,6 +157,7 @@ private:
 
     std::shared_ptr<PositionPageModel> m_model;
     TicketPageModel *m_ticketsModel;
+    GlobalDataManager *m_global;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;

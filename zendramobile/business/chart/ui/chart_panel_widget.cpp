@@ -30,16 +30,18 @@ constexpr QPoint kFoldArrowAt(62, 82);
 constexpr QSize kFoldArrowSize(30, 15);
 constexpr QPoint kPlaceOrderAt(62, 104);
 
-bool fullScreenChart()
+bool fullScreenChart(GlobalDataManager &global)
 {
-    const auto panel = GlobalDataManager::instance().chartAndBooksPanelModel();
+    const auto panel = global.chartAndBooksPanelModel();
     return panel && panel->fullScreenChart();
 }
 
 } // namespace
 
-ChartPanelWidget::ChartPanelWidget(std::shared_ptr<MainDataModel> model, ChartPageGate &gate, QWidget *parent)
+ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
+                                   ChartPageGate &gate, QWidget *parent)
     : QWidget(parent)
+    , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
 {
@@ -81,7 +83,7 @@ ChartPanelWidget::ChartPanelWidget(std::shared_ptr<MainDataModel> model, ChartPa
             });
         }
     }
-    if (const auto panel = GlobalDataManager::instance().chartAndBooksPanelModel()) {
+    if (const auto panel = m_global.chartAndBooksPanelModel()) {
         connect(panel.get(), &ChartAndBooksPanelModel::fullScreenChartChanged, this,
                 &ChartPanelWidget::layoutChildren);
     }
@@ -170,7 +172,7 @@ void ChartPanelWidget::refreshPlaceOrder()
 
 void ChartPanelWidget::layoutChildren()
 {
-    const bool fullScreen = fullScreenChart();
+    const bool fullScreen = fullScreenChart(m_global);
     m_strip->setVisible(m_model && !fullScreen);
     const int top = fullScreen || !m_model ? 0 : kStripHeight + 1;
     m_strip->setGeometry(0, 0, width(), kStripHeight);
@@ -195,8 +197,8 @@ void ChartPanelWidget::onFullScreenRequested(bool enter)
     if (!isVisible()) {
         return;
     }
-    GlobalDataManager::instance().keepPageManagers = true;
-    const auto panel = GlobalDataManager::instance().chartAndBooksPanelModel();
+    m_global.keepPageManagers = true;
+    const auto panel = m_global.chartAndBooksPanelModel();
     if (!panel) {
         return;
     }
@@ -234,7 +236,7 @@ void ChartPanelWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const ThemeData &theme = CurrentTheme::data();
     painter.fillRect(rect(), theme.cardColor);
-    if (m_model && !fullScreenChart()) {
+    if (m_model && !fullScreenChart(m_global)) {
         painter.fillRect(QRect(0, kStripHeight, width(), 1), theme.dividerColor);
     }
 }

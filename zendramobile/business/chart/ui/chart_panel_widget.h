@@ -9,6 +9,7 @@
 #include "business/chart/ui/chart_widget_wrapper.h"
 
 class ChartDataModel;
+class GlobalDataManager;
 class HoverImageWidget;
 class MainDataModel;
 class QLabel;
@@ -25,8 +26,11 @@ class ChartPanelWidget : public QWidget
     Q_OBJECT
 public:
     // The main window's chart model; without one neither the strip nor the chart shows.
-    // Its chart pages start once `gate` is open.
-    ChartPanelWidget(std::shared_ptr<MainDataModel> model, ChartPageGate &gate, QWidget *parent = nullptr);
+    // Its chart pages start once `gate` is open. The manager is the session's
+    // (the panel's layout model, the book pages kept over a full-screen
+    // chart); it outlives the panel.
+    ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
+                     QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -50,6 +54,7 @@ private:
     void layoutChildren();
     ChartDataModel *chartModel() const;
 
+    GlobalDataManager &m_global;
     std::shared_ptr<MainDataModel> m_model;
     ChartPageGate &m_gate;
     SymbolsEditorWidget *m_strip = nullptr;

@@ -85,15 +85,15 @@ void ChartRegistration::install(SessionContext &context)
         return model;
     };
     context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
-        return new ChartPanelWidget(std::move(model), context.chartPageGate, parent);
+        return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate, parent);
     };
     ChartServerLink::install(LocalWebServerManager::shared());
     context.logout.stopLocalWebServer = [] {
         LocalWebServerManager::instance().stopServer();
     };
 
-    context.developerMenu.reloadChartBars = [] {
-        const std::shared_ptr<MainDataManager> main = GlobalDataManager::instance().mainDataManager();
+    context.developerMenu.reloadChartBars = [&context] {
+        const std::shared_ptr<MainDataManager> main = context.globalData.mainDataManager();
         MainDataModel *model = main ? main->dataManager() : nullptr;
         if (auto *chart = model ? dynamic_cast<ChartDataModel *>(model->chartDataModel()) : nullptr) {
             chart->reloadChartBars(QStringLiteral("BookPanelMainView"), true);

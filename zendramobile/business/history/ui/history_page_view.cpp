@@ -41,8 +41,9 @@ QString money(const std::optional<double> &value)
 
 } // namespace
 
-HistoryPageView::HistoryPageView(QWidget *parent, BookPanelViewModel *panel)
+HistoryPageView::HistoryPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
+    , m_global(global)
     , m_manager(std::make_shared<HistoryPageDataManager>())
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
@@ -171,7 +172,7 @@ HistoryPageView::~HistoryPageView()
     // The pop-up goes with the page; its buttons are not told.
     m_popups->onClosed = nullptr;
     m_popups->close();
-    if (!GlobalDataManager::instance().keepPageManagers) {
+    if (!m_global.keepPageManagers) {
         m_manager->clear();
     }
 }

@@ -10,6 +10,7 @@ class BookExpandClickWidget;
 class BookPanelViewModel;
 class FilterPopupHost;
 class FilterSearchCommon;
+class GlobalDataManager;
 class HistoryPageDataManager;
 class HistoryTableModel;
 class HistoryTableView;
@@ -32,7 +33,9 @@ public:
 
     // panel: the book panel's view model; with it the page searches again
     // each time its tab is chosen (ticket mode).
-    explicit HistoryPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+    // The session's manager says whether the page's manager outlives it.
+    explicit HistoryPageView(GlobalDataManager &global, QWidget *parent = nullptr,
+                             BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }
@@ -75,6 +78,7 @@ private:
     void onSymbolEdited(const QString &text);
     QWidget *symbolListView();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<HistoryPageDataManager> m_manager;
     FilterPopupHost *m_popups;
     QVBoxLayout *m_tableHolder;

@@ -8,6 +8,7 @@
 #include "business/history/history_request_view_model.h"
 #include "business/history/ui/history_page_view.h"
 #include "business/history/ui/message_page_view.h"
+#include "business/shell/session_context.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
 #include <QFileDialog>
@@ -29,7 +30,7 @@ public:
 
 } // namespace
 
-void HistoryRegistration::install(SessionContext &)
+void HistoryRegistration::install(SessionContext &context)
 {
     static bool adaptersAdded = false;
     if (!adaptersAdded) {
@@ -40,11 +41,12 @@ void HistoryRegistration::install(SessionContext &)
     }
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>());
     BookPanelPageMakers::set(BookPanelTitleType::history,
-                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new HistoryPageView(parent, panel);
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new HistoryPageView(context.globalData, parent, panel);
                              });
-    BookPanelPageMakers::set(BookPanelTitleType::message,
-                             [](QWidget *parent) -> QWidget * { return new MessagePageView(parent); });
+    BookPanelPageMakers::set(BookPanelTitleType::message, [&context](QWidget *parent) -> QWidget * {
+        return new MessagePageView(context.globalData, parent);
+    });
     HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {
         auto model = std::make_shared<HistoryRequestViewModel>();
         model->onReady();

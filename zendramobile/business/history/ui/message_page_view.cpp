@@ -59,8 +59,9 @@ std::shared_ptr<MessagePageDataManager> findOrMake()
 
 } // namespace
 
-MessagePageView::MessagePageView(QWidget *parent)
+MessagePageView::MessagePageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
+    , m_global(global)
     , m_manager(findOrMake())
     , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)
@@ -179,7 +180,7 @@ MessagePageView::~MessagePageView()
     // The pop-up goes with the page; its buttons are not told.
     m_popups->onClosed = nullptr;
     m_popups->close();
-    if (!GlobalDataManager::instance().keepPageManagers) {
+    if (!m_global.keepPageManagers) {
         m_manager->clear();
         ViewModelRegistry::instance().removeInstance(MessagePageDataManager::tag, m_manager.get());
     }

@@ -9,6 +9,7 @@
 class BookExpandClickWidget;
 class FilterPopupHost;
 class FilterSearchCommon;
+class GlobalDataManager;
 class HistoryTableModel;
 class HistoryTableView;
 class MessagePageDataManager;
@@ -25,7 +26,8 @@ class MessagePageView final : public QWidget
 public:
     enum Popup { kindList, valueList, rangeList, calendarPopup };
 
-    explicit MessagePageView(QWidget *parent = nullptr);
+    // The session's manager says whether the page's manager outlives it.
+    explicit MessagePageView(GlobalDataManager &global, QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }
@@ -64,6 +66,7 @@ private:
     void applyTheme();
     void syncButtons();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<MessagePageDataManager> m_manager;
     FilterPopupHost *m_popups;
     HistoryTableModel *m_model;

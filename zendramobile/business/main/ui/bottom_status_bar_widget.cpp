@@ -144,12 +144,13 @@ private:
 
 } // namespace
 
-BottomStatusBarWidget::BottomStatusBarWidget(ServerOffsetSource serverOffset, QWidget *parent)
+BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
                                   : ServerOffsetSource(&ServerClock::currentServerOffset))
-    , m_prober(GlobalDataManager::instance().accessServerViewModel())
-    , m_viewModel(new BottomStatusBarViewModel(this))
+    , m_prober(global.accessServerViewModel())
+    , m_viewModel(new BottomStatusBarViewModel(global, this))
     , m_clockTimer(new AppTimer(this))
 {
     setObjectName(QStringLiteral("bottomStatusBar"));

@@ -18,6 +18,7 @@ class AccessServerViewModel;
 class AppTimer;
 class BottomStatusBarViewModel;
 class ConnectionDotsWidget;
+class GlobalDataManager;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -45,9 +46,11 @@ public:
     // The map and the access-server list stand this far above the window's bottom.
     static constexpr double kOverlayBottom = 40;
 
-    // serverOffset: the trading server's offset in minutes, none while no
-    // client exists (ServerClock::currentServerOffset when not given).
-    explicit BottomStatusBarWidget(ServerOffsetSource serverOffset = {}, QWidget *parent = nullptr);
+    // global: the session's, which outlives the bar. serverOffset: the
+    // trading server's offset in minutes, none while no client exists
+    // (ServerClock::currentServerOffset when not given).
+    explicit BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset = {},
+                                   QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 
     // What the bar shows now.

@@ -1,6 +1,5 @@
 #include "business/main/ui/main_index_page.h"
 
-#include "app/global/app_utils.h"
 #include "business/main/ui/bottom_status_bar_widget.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/shell/chart_and_books_panel.h"
@@ -53,9 +52,9 @@ MainIndexPage::MainIndexPage(SessionContext &context, QWidget *parent)
 MainIndexPage::~MainIndexPage()
 {
     // The views inside go first, as they would before their page: the panel
-    // gives its model back, possibly to a fresh holder after a log-out.
+    // gives its model back before the session's views and managers end.
     delete m_body;
-    AppUtils::instance().clearGlobalData();
+    m_context.globalData.endSession();
     cancelChartWatchdog();
     dispose();
     m_viewState.dispose();
@@ -86,7 +85,7 @@ void MainIndexPage::initState()
     symbols.clear();
     Session::instance().mainTabTag = m_dataManager->observerTag();
 
-    GlobalDataManager &global = GlobalDataManager::instance();
+    GlobalDataManager &global = m_context.globalData;
     global.setMainDataManager(m_dataManager);
     // Found or made now, in this order, so every view of the window reaches them.
     m_panelModel = global.chartAndBooksPanelModel();
@@ -130,10 +129,10 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
-    m_statusBar = new BottomStatusBarWidget({}, m_body);
+    m_statusBar = new BottomStatusBarWidget(m_context.globalData, {}, m_body);
     m_column->addWidget(m_statusBar);
     // Shown now rather than at the layout's next pass.
     m_titleBarArea->show();

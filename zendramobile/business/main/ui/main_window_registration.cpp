@@ -88,6 +88,12 @@ void MainWindowRegistration::install(SessionContext &context)
     // an earlier one hooked in the rest.
     RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
     fillMainChartHooks(context.mainChart);
+    // The account page the indicators come from is the latest context's too.
+    AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
+        const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
+        auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
+        return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
+    });
     if (g_installed) {
         // A bus emptied by a test gets its feed back.
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -99,12 +105,6 @@ void MainWindowRegistration::install(SessionContext &context)
     BusinessMsgHandler::install();
     BusinessManager::installClientLink();
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink());
-    AccountPageIndicatorsInterface::install([]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
-        const std::shared_ptr<GlobalDataManagerItem> page =
-            GlobalDataManager::instance().accountPageDataManager();
-        auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
-        return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
-    });
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>());
     subscribeMainDataModelFeed();
 }

@@ -156,16 +156,16 @@ private:
 
 } // namespace
 
-TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks,
+TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
                                      std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
     , m_mainDataManager(std::move(mainDataManager))
-    , m_viewModel(new TitleBarViewModel(this))
+    , m_viewModel(new TitleBarViewModel(global, this))
 {
     setObjectName(QStringLiteral("topTitleBar"));
     setFixedHeight(kHeight);
-    m_menuSettings = MenuSettingsViewModelInterface::heldItem();
+    m_menuSettings = global.menuSettingsViewModel();
 
     UIUtils::showNoticesOf(m_viewModel);
     connect(m_viewModel, &TitleBarViewModel::logoutRequested, this, &TopTitleBarWidget::logout);

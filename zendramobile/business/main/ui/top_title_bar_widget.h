@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class GlobalDataManager;
 class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
@@ -70,9 +71,9 @@ public:
 
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
-    // The hooks are the session's; they outlive the bar.
-    TopTitleBarWidget(const TitleBarHooks &hooks, std::shared_ptr<MainDataManager> mainDataManager,
-                      QWidget *parent = nullptr);
+    // The hooks and the manager are the session's; they outlive the bar.
+    TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
+                      std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
     int hoverFlags() const { return m_hoverFlags; }

@@ -27,9 +27,9 @@ void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbo
     }
 }
 
-void MarketWatchActions::addToChart(const QString &symbol)
+void MarketWatchActions::addToChart(const QString &symbol, GlobalDataManager &global)
 {
-    if (const auto manager = GlobalDataManager::instance().mainDataManager()) {
+    if (const auto manager = global.mainDataManager()) {
         if (MainDataModel *chart = manager->dataManager()) {
             chart->changeSymbol(symbol);
         }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class GlobalDataManager;
 class LotsQtyEditorDataModel;
 class QWidget;
 struct SessionContext;
@@ -15,8 +16,8 @@ namespace MarketWatchActions {
 void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session);
 // The symbol-detail window for the symbol, over the window that holds `context`.
 void openSymbolDetail(QWidget *context, const QString &symbol);
-// Shows the symbol on the main chart.
-void addToChart(const QString &symbol);
+// Shows the symbol on the main chart the session's manager holds.
+void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the
 // order command, confirmed first when the order-confirm setting is on.
 void placeMarketOrder(const QString &symbol, TradingType side, const LotsQtyEditorDataModel *lots);

@@ -26,9 +26,9 @@ namespace {
 const std::array<QString, 2> kTabTitleKeys{QStringLiteral("market_watch_trade_title"),
                                            QStringLiteral("market_watch_favorite_title")};
 
-std::shared_ptr<TradeViewModel> marketWatchController()
+std::shared_ptr<TradeViewModel> marketWatchController(GlobalDataManager &global)
 {
-    return std::dynamic_pointer_cast<TradeViewModel>(GlobalDataManager::instance().tradeViewModelDesktop());
+    return std::dynamic_pointer_cast<TradeViewModel>(global.tradeViewModelDesktop());
 }
 
 QLabel *plainLabel(QWidget *parent)
@@ -393,7 +393,7 @@ void MarketWatchFavoritePage::resizeEvent(QResizeEvent *event)
 
 MarketWatchPage::MarketWatchPage(SessionContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_controller(marketWatchController())
+    , m_controller(marketWatchController(context.globalData))
 {
     setObjectName(QStringLiteral("marketWatchPage"));
     m_content = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "business/place_orders/ui/market_lots_editor_widget.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
+#include "business/shell/session_context.h"
 #include "business/trade/trade_view_model.h"
 #include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
@@ -71,7 +72,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         }
     });
     icon(QStringLiteral("detailAddToChart"), DesktopImages::marketAddIcon(), true,
-         [name] { MarketWatchActions::addToChart(name); });
+         [name, &context] { MarketWatchActions::addToChart(name, context.globalData); });
     m_favorite = icon(QStringLiteral("detailFavorite"), QString(), false, [controllerRef, name] {
         if (const auto controller = controllerRef.lock()) {
             controller->collectionSymbolModel(name);

@@ -132,9 +132,10 @@ std::shared_ptr<Manager> managerFor(const QString &tag)
 }
 
 template<class Manager>
-void releaseManager(const std::shared_ptr<Manager> &manager, const QString &tag)
+void releaseManager(const GlobalDataManager &global, const std::shared_ptr<Manager> &manager,
+                    const QString &tag)
 {
-    if (manager && !GlobalDataManager::instance().keepPageManagers) {
+    if (manager && !global.keepPageManagers) {
         manager->clear();
         ViewModelRegistry::instance().removeInstance(tag, manager.get());
     }
@@ -244,8 +245,9 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 
 // ---- news page -----------------------------------------------------------------------------
 
-NewsPageView::NewsPageView(QWidget *parent, BookPanelViewModel *panel)
+NewsPageView::NewsPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
+    , m_global(global)
     , m_manager(managerFor<NewsDataManager>(NewsDataManager::tag))
 {
     setObjectName(QStringLiteral("newsPage"));
@@ -293,7 +295,7 @@ NewsPageView::NewsPageView(QWidget *parent, BookPanelViewModel *panel)
 
 NewsPageView::~NewsPageView()
 {
-    releaseManager(m_manager, NewsDataManager::tag);
+    releaseManager(m_global, m_manager, NewsDataManager::tag);
 }
 
 QList<NewsItemWidget *> NewsPageView::rows() const
@@ -407,8 +409,10 @@ private:
 
 } // namespace
 
-EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent, BookPanelViewModel *panel)
+EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, QWidget *parent,
+                                                   BookPanelViewModel *panel)
     : QWidget(parent)
+    , m_global(global)
     , m_manager(managerFor<EconomicCalendarDataManager>(EconomicCalendarDataManager::tag))
 {
     setObjectName(QStringLiteral("newsPage"));
@@ -468,7 +472,7 @@ EconomicCalendarPageView::EconomicCalendarPageView(QWidget *parent, BookPanelVie
 
 EconomicCalendarPageView::~EconomicCalendarPageView()
 {
-    releaseManager(m_manager, EconomicCalendarDataManager::tag);
+    releaseManager(m_global, m_manager, EconomicCalendarDataManager::tag);
 }
 
 QList<QWidget *> EconomicCalendarPageView::rows() const

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BookPanelViewModel;
+class GlobalDataManager;
 class LoadingIndicator;
 class QLabel;
 class QScrollArea;
@@ -64,7 +65,9 @@ class NewsPageView : public QWidget
 public:
     static constexpr int kMinWidth = 560;
 
-    explicit NewsPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+    // The session's manager says whether the page's manager outlives it.
+    explicit NewsPageView(GlobalDataManager &global, QWidget *parent = nullptr,
+                          BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
@@ -76,6 +79,7 @@ private:
     void retranslate();
     void applyTheme();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<NewsDataManager> m_manager;
     QLabel *m_title = nullptr;
     QLabel *m_dateTitle = nullptr;
@@ -95,7 +99,8 @@ class EconomicCalendarPageView : public QWidget
 public:
     static constexpr int kMinWidth = 860;
 
-    explicit EconomicCalendarPageView(QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+    explicit EconomicCalendarPageView(GlobalDataManager &global, QWidget *parent = nullptr,
+                                      BookPanelViewModel *panel = nullptr);
     ~EconomicCalendarPageView() override;
 
     const std::shared_ptr<EconomicCalendarDataManager> &manager() const { return m_manager; }
@@ -112,6 +117,7 @@ private:
     void applyTheme();
     void linkScrollBar();
 
+    GlobalDataManager &m_global;
     std::shared_ptr<EconomicCalendarDataManager> m_manager;
     QScrollArea *m_sideways = nullptr;
     QScrollBar *m_scrollBar = nullptr;

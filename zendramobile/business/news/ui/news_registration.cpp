@@ -2,15 +2,16 @@
 
 #include "business/books/ui/book_panel_page_makers.h"
 #include "business/news/ui/news_page_views.h"
+#include "business/shell/session_context.h"
 
-void NewsRegistration::install(SessionContext &)
+void NewsRegistration::install(SessionContext &context)
 {
     BookPanelPageMakers::set(BookPanelTitleType::news,
-                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new NewsPageView(parent, panel);
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new NewsPageView(context.globalData, parent, panel);
                              });
     BookPanelPageMakers::set(BookPanelTitleType::economic,
-                             [](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new EconomicCalendarPageView(parent, panel);
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new EconomicCalendarPageView(context.globalData, parent, panel);
                              });
 }

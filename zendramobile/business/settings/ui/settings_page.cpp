@@ -53,11 +53,11 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(const MarketWatchPort &marketWatch, UserSettings openAt, QWidget *context,
-                           QWidget *parent)
+SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, UserSettings openAt,
+                           QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(std::make_shared<SettingsViewModel>(marketWatch))
+    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
     ViewModelRegistry::instance().put(m_model);
@@ -119,10 +119,11 @@ QList<UserSettings> SettingsPage::menuFor()
     return menu;
 }
 
-OverlayLayer *SettingsPage::show(const MarketWatchPort &marketWatch, QWidget *context, UserSettings openAt)
+OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                                 QWidget *context, UserSettings openAt)
 {
-    OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(marketWatch, openAt, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer = OverlayLayer::open(
+        context, new SettingsPage(global, marketWatch, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ClassicStyleShadowBorderWidget;
+class GlobalDataManager;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
@@ -32,7 +33,7 @@ struct MarketWatchPort;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPage::show(session.marketWatch, context, UserSettings::order);
+//     SettingsPage::show(session.globalData, session.marketWatch, context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -42,14 +43,16 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // The market watch's port is the session's; it outlives the page.
-    explicit SettingsPage(const MarketWatchPort &marketWatch, UserSettings openAt = UserSettings::market,
-                          QWidget *context = nullptr, QWidget *parent = nullptr);
+    // The manager and the market watch's port are the session's; they outlive the window.
+    SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                 UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
+                 QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
-    static OverlayLayer *show(const MarketWatchPort &marketWatch, QWidget *context, UserSettings openAt);
+    static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch, QWidget *context,
+                              UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 

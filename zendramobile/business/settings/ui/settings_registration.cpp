@@ -60,7 +60,7 @@ void SettingsRegistration::install(SessionContext &context)
     // One page per request when the same context is installed again.
     QObject::disconnect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, nullptr);
     QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
-    GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
+    context.globalData.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
         auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
         controller->onInit();
         return controller;
@@ -68,20 +68,20 @@ void SettingsRegistration::install(SessionContext &context)
     context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
         return new AccountListPage(context.marketWatch, std::move(close));
     };
-    ToastUtils::setTurnOffOrderEntryMessages([] {
+    ToastUtils::setTurnOffOrderEntryMessages([&context] {
         SettingsDataManager::instance().showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
-            GlobalDataManager::instance().heldItem(GlobalDataManager::Item::menuSettingsViewModel));
+            context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
         if (settings && !settings->isCleared()) {
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
         }
     });
     context.titleBar.makeSettingsPage = [&context] {
-        return new SettingsPage(context.marketWatch, UserSettings::market);
+        return new SettingsPage(context.globalData, context.marketWatch, UserSettings::market);
     };
-    context.settingsWindow.showOrderSettings = [&context](QWidget *from) {
-        SettingsPage::show(context.marketWatch, from, UserSettings::order);
+    context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
+        SettingsPage::show(context.globalData, context.marketWatch, over, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

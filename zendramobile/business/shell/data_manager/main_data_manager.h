@@ -15,7 +15,7 @@ struct MainChartHooks;
 //
 //     auto manager = std::make_shared<MainDataManager>(context.mainChart, symbol, true, storedTabs);
 //     Session::instance().mainTabTag = manager->observerTag();
-//     GlobalDataManager::instance().setMainDataManager(manager);
+//     context.globalData.setMainDataManager(manager);
 class MainDataManager
 {
 public:

@@ -156,16 +156,13 @@ public:
         AppStateUtils::resetForTest();
         Global::resetForTest();
         ViewModelRegistry::resetForTest();
-        GlobalDataManager::resetFactoriesForTest();
-        AppUtils::instance().clearGlobalData();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>();
-        GlobalDataManager::setFactory(GlobalDataManager::Item::menuSettingsViewModel,
-                                      [held = settings] { return held; });
+        global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");
         user.defaultAccount = QStringLiteral("10001");
@@ -177,8 +174,7 @@ public:
 
     ~Environment()
     {
-        AppUtils::instance().clearGlobalData();
-        GlobalDataManager::resetFactoriesForTest();
+        global.endSession();
         AccessServerClientLink::install(nullptr);
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -189,14 +185,16 @@ public:
     void installAccountPage()
     {
         accountPage = std::make_shared<FakeAccountPage>();
-        GlobalDataManager::setFactory(GlobalDataManager::Item::accountPageDataManager,
-                                      [held = accountPage] { return held; });
+        global.setFactory(GlobalDataManager::Item::accountPageDataManager,
+                          [held = accountPage] { return held; });
     }
 
     IsolatedTestEnvironment env;
     ManualClock clock;
     // What the title bar made here opens; the test fills in what it needs.
     TitleBarHooks titleBar;
+    // The session's shared view models the bars made here read.
+    GlobalDataManager global;
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
-        auto *bar = new BottomStatusBarWidget([] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QVERIFY(!bar->dotsAnimation());
         ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         Environment env;
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
                  {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
-        auto *bar = new BottomStatusBarWidget([] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
         Frame frame(bar, true, QSize(1200, 800));
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);
@@ -310,8 +310,7 @@ private Q_SLOTS:
         Environment env;
         setRows({{QStringLiteral("Tokyo"), QStringLiteral("t.zendra.test")},
                  {QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
-        const std::shared_ptr<AccessServerViewModel> prober =
-            GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         QList<std::pair<QString, int>> chosen;
         AccessServerListWidget list(prober, [&chosen](const QString &ip, int ms) {
             chosen.append({ip, ms});
@@ -357,8 +356,7 @@ private Q_SLOTS:
         setRows({{QStringLiteral("Simulator"), m_sim->host()}});
         HttpUtils::resetForTest();
         AppClock::install(nullptr); // the reply comes over the network
-        const std::shared_ptr<AccessServerViewModel> prober =
-            GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         int reloads = 0;
         prober->addReloadListener(QStringLiteral("count"), [&reloads] { ++reloads; });
 
@@ -401,8 +399,7 @@ private Q_SLOTS:
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
         auto *view = new ZDSocketStateView;
         Frame frame(view);
-        const std::shared_ptr<AccessServerViewModel> prober =
-            GlobalDataManager::instance().accessServerViewModel();
+        const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
 
         // Connected: arcs after the 10 start inset, 12 down.
         QCOMPARE(view->arcRect(), QRectF(10, 12, 25, 25));

@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, account); });
     QTimer::singleShot(6000, &app, [&] {
-        ScreenSession::applyLook(look);
+        ScreenSession::applyLook(context.globalData, look);
         if (const auto &interest = context.mainChart.addChartInterest) {
             interest(QStringLiteral("EUR/USD"));
         }

@@ -127,8 +127,7 @@ private Q_SLOTS:
         AppStateUtils::resetForTest();
         Global::resetForTest();
         ViewModelRegistry::resetForTest();
-        GlobalDataManager::resetFactoriesForTest();
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         m_context.titleBar = {};
         m_context.mainChart = {};
         businessEventBus().resetForTest();
@@ -146,11 +145,10 @@ private Q_SLOTS:
     void cleanup()
     {
         m_page.reset();
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         MainState::ClientLink::install(nullptr);
         m_context.mainChart = {};
         m_context.titleBar = {};
-        GlobalDataManager::resetFactoriesForTest();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -199,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(Session::instance().mainTabTag, manager->observerTag());
         QCOMPARE(ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag).get(),
                  manager->dataManager());
-        QCOMPARE(GlobalDataManager::instance().mainDataManager(), manager);
+        QCOMPARE(m_context.globalData.mainDataManager(), manager);
         QVERIFY(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
             GlobalDataManager::chartAndBooksPanelTag));
         // Nothing after the first frame yet.
@@ -294,7 +292,7 @@ private Q_SLOTS:
         m_clock->advance(60'000);
         QCOMPARE(m_client->queries, 0);
         QCOMPARE(watchdogQueries(*m_chart), 0);
-        QVERIFY(!GlobalDataManager::instance().mainDataManager());
+        QVERIFY(!m_context.globalData.mainDataManager());
         QVERIFY(!ViewModelRegistry::instance().find<MainDataModel>(tag));
         QVERIFY(!ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
             GlobalDataManager::chartAndBooksPanelTag));

@@ -164,7 +164,7 @@ private Q_SLOTS:
         } else {
             // Log-out as the title bar's menu row runs it.
             MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel());
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
             QVERIFY(settings);
             settings->logout(page->titleBar(), false);
         }
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QVERIFY(navigator()->currentPage()->isVisible());
         QVERIFY(!BusinessManager::instance().client());
-        QVERIFY(!GlobalDataManager::instance().mainDataManager());
+        QVERIFY(!m_context.globalData.mainDataManager());
         QVERIFY(!ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 0, 10000);
     }

@@ -112,7 +112,7 @@ class TestScreensFitSim : public QObject
     {
         QPointer<MainIndexPage> page = mainPage();
         if (MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
             settings->logout(page ? page->titleBar() : nullptr, false);
         }
         if (!QTest::qWaitFor([&page] { return !page; }, 10000)) {
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(
             !BooksSimSteps::placeLimit(account, OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1).isEmpty());
         if (MenuSettingsViewModelInterface *settings =
-                MenuSettingsViewModelInterface::of(GlobalDataManager::instance().menuSettingsViewModel())) {
+                MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
             settings->chooseThemeAction(dark);
         }
 

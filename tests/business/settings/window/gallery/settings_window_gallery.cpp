@@ -9,6 +9,7 @@
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_page.h"
 #include "business/settings/ui/settings_reset_password_widget.h"
+#include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
@@ -54,6 +55,8 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
+    // Nothing is installed in it: the window reads no account's settings.
+    GlobalDataManager global;
     const QList<std::pair<UserSettings, QString>> panels = {
         {UserSettings::market, QStringLiteral("market")},
         {UserSettings::chart, QStringLiteral("chart")},
@@ -67,7 +70,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(marketWatch, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();

@@ -161,7 +161,7 @@ private Q_SLOTS:
         }
         m_page.reset();
         BusinessManager::resetForTest();
-        AppUtils::instance().clearGlobalData();
+        m_context.globalData.endSession();
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
         Frame::settle();

@@ -81,7 +81,7 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow(const TitleBarHooks &hooks)
+Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -89,8 +89,8 @@ Window makeWindow(const TitleBarHooks &hooks)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(hooks, nullptr);
-    window.status = new BottomStatusBarWidget([] { return std::optional<int>(330); });
+    window.title = new TopTitleBarWidget(hooks, global, nullptr);
+    window.status = new BottomStatusBarWidget(global, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -128,8 +128,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                           {QStringLiteral("Frankfurt"), QStringLiteral("fra.zendra.test")},
                           {QStringLiteral("Tokyo"), QStringLiteral("tyo.zendra.test")},
                           {QStringLiteral("Sydney"), QStringLiteral("syd.zendra.test")}};
-    const std::shared_ptr<AccessServerViewModel> prober =
-        GlobalDataManager::instance().accessServerViewModel();
+    const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
     const QList<int> latencies{86, 340, AccessServerModel::kNotMeasured, 2400};
     for (int i = 0; i < prober->accessServers().size(); ++i) {
         prober->accessServers().at(i)->setMs(latencies.at(i));
@@ -152,7 +151,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar);
+    Window window = makeWindow(env.titleBar, env.global);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
