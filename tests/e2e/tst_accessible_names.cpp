@@ -39,7 +39,6 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -96,8 +95,6 @@ class TestAccessibleNames : public QObject
     SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
-    // The program's services, handed to the features at start-up.
-    SessionContext m_context;
     // Each view walked, with the controls it showed without a name.
     QStringList m_unnamed;
 

@@ -31,7 +31,6 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
-#include "business/sign/desktop/sign_in_page.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/storage/master_key_store.h"
 #include "sim_broker.h"

@@ -2,7 +2,6 @@
 // built from the used and hidden tabs, search, change detection, restore, and
 // what apply writes (tabs, stored entries, upload).
 #include "business/settings/market_view_model.h"
-#include "business/settings/market_watch_port.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
 
