@@ -78,15 +78,11 @@ void BasicBizHandler::onWebsocketData(QByteArrayView text, bool sbAck, qint64 re
     if (loggedOut) {
         return;
     }
-    if (m_background) {
-        m_heldFrames.push_back({text.toByteArray(), sbAck, receivedMs, false});
+    if (!m_background && !wantsBackgroundRead(text)) {
+        handleFrame(text, sbAck, receivedMs);
         return;
     }
-    if (wantsBackgroundRead(text)) {
-        startBackgroundRead(text.toByteArray(), sbAck, receivedMs);
-        return;
-    }
-    handleFrame(text, sbAck, receivedMs);
+    takeFrame(text.toByteArray(), sbAck, receivedMs);
 }
 
 void BasicBizHandler::onDecodedFrame(QByteArray text, qint64 receivedMs)
@@ -94,15 +90,20 @@ void BasicBizHandler::onDecodedFrame(QByteArray text, qint64 receivedMs)
     if (loggedOut) {
         return;
     }
+    if (!m_background && !wantsBackgroundRead(text)) {
+        handleFrame(text, true, receivedMs);
+        return;
+    }
+    takeFrame(std::move(text), true, receivedMs);
+}
+
+void BasicBizHandler::takeFrame(QByteArray text, bool sbAck, qint64 receivedMs)
+{
     if (m_background) {
-        m_heldFrames.push_back({std::move(text), true, receivedMs, false});
-        return;
+        m_heldFrames.push_back({std::move(text), sbAck, receivedMs, false});
+    } else {
+        startBackgroundRead(std::move(text), sbAck, receivedMs);
     }
-    if (wantsBackgroundRead(text)) {
-        startBackgroundRead(std::move(text), true, receivedMs);
-        return;
-    }
-    handleFrame(text, true, receivedMs);
 }
 
 void BasicBizHandler::handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs)

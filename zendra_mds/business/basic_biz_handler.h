@@ -167,6 +167,8 @@ protected:
     void handleFrame(QByteArrayView text, bool sbAck, qint64 receivedMs);
     // A long frame that may be the symbol list, to be read in the background.
     bool wantsBackgroundRead(QByteArrayView text) const;
+    // A frame that waits behind a background read, or starts one.
+    void takeFrame(QByteArray text, bool sbAck, qint64 receivedMs);
     void startBackgroundRead(QByteArray text, bool sbAck, qint64 receivedMs);
     void finishBackgroundRead();
     // Hands on the held frames until none is left or one starts a background read.

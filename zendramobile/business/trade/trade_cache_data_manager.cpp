@@ -42,31 +42,20 @@ QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols()
     co_return symbols;
 }
 
-namespace {
-
-QList<std::pair<QString, CacheSymbolModel>> keyedByName(const QList<CacheSymbolModel> &records)
+bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
 {
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    if (!box || !box->isOpen()) {
+        return false;
+    }
+    // Each record under its symbol name; a later record of the same name wins.
     QList<std::pair<QString, CacheSymbolModel>> keyed;
     keyed.reserve(records.size());
     for (const CacheSymbolModel &record : records) {
         keyed.append({record.sym, record});
     }
-    return keyed;
-}
-
-} // namespace
-
-bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
-{
     // One transaction: a stop half-way leaves the previous list, not an empty box.
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
-    return box && box->isOpen() && box->replaceAll(keyedByName(records));
-}
-
-bool TradeCacheDataManager::insertMany(const QList<CacheSymbolModel> &records)
-{
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
-    return box && box->isOpen() && box->putAll(keyedByName(records));
+    return box->replaceAll(keyed);
 }
 
 bool TradeCacheDataManager::deleteAll()

@@ -20,10 +20,9 @@ public:
     // The records in index order, as symbols; after one turn of the event
     // loop, like every read the lists wait for.
     static QCoro::Task<QList<SymbolPtr>> loadSymbols();
-    // Empties the box and puts the records, in one transaction.
+    // Empties the box and puts the records, each under its symbol name (a later
+    // record of the same name wins), in one transaction.
     static bool replaceAll(const QList<CacheSymbolModel> &records);
-    // Each record under its symbol name; a later record of the same name wins.
-    static bool insertMany(const QList<CacheSymbolModel> &records);
     static bool deleteAll();
     // replaceAll of the symbols' records; an empty list leaves the box alone.
     static bool saveSymbols(const QList<SymbolPtr> &symbols);
