@@ -32,10 +32,8 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"),
     QStringLiteral("ConnectedStatusCode"),
-    QStringLiteral("CurrentTheme"),
     QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
-    QStringLiteral("JsonConvert"),
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("LocalWebServerManager"),
     QStringLiteral("NetWorkUtils"),
@@ -112,6 +110,13 @@ const QStringList kProcessWide{
     // The image cache on disk: one folder of the application, so a second
     // cache would write the same files.
     QStringLiteral("NetworkImageCache"),
+    // The theme tables: every colour and text style of every view is looked
+    // up in the one theme the program shows, which Qt's palette on the
+    // application object carries as well.
+    QStringLiteral("CurrentTheme"),
+    // The readers of the back-office records, keyed by their C++ type: one
+    // table for the program, filled by the registrations and only read after.
+    QStringLiteral("JsonConvert"),
 };
 
 // What builds the context the terminal uses.
