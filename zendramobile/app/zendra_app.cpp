@@ -43,10 +43,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 } // namespace
 
-ZendraApp *ZendraApp::start()
+ZendraApp *ZendraApp::start(WindowsEventManager &windowEvents)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp);
+        holder().reset(new ZendraApp(windowEvents));
         holder()->initState();
         holder()->build();
     }
@@ -63,11 +63,14 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp() = default;
+ZendraApp::ZendraApp(WindowsEventManager &windowEvents)
+    : m_windowEvents(windowEvents)
+{
+}
 
 ZendraApp::~ZendraApp()
 {
-    WindowsEventManager::instance().removeListener(identityText());
+    m_windowEvents.removeListener(identityText());
     NetWorkUtils::instance().removeObserver(networkObserverKey);
     if (PageNavigator::appNavigator() == m_navigator) {
         PageNavigator::setAppNavigator(nullptr);
@@ -190,8 +193,7 @@ void ZendraApp::checkNetwork()
 
 void ZendraApp::addWindowsFocusListener()
 {
-    WindowsEventManager::instance().addListener([this](WindowsEvent event) { onWindowsEvent(event); },
-                                                identityText());
+    m_windowEvents.addListener([this](WindowsEvent event) { onWindowsEvent(event); }, identityText());
 }
 
 QWidget *ZendraApp::getFirstRoutePage()

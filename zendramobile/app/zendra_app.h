@@ -6,6 +6,8 @@
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/windows_event.h"
 
+class WindowsEventManager;
+
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -23,8 +25,9 @@ class ZendraApp : public QObject
 {
     Q_OBJECT
 public:
-    // Makes the root (once) and builds the frame.
-    static ZendraApp *start();
+    // Makes the root (once) and builds the frame. The root follows the main
+    // window's events through the relay start-up hands it, which outlives it.
+    static ZendraApp *start(WindowsEventManager &windowEvents);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -45,7 +48,7 @@ public:
     ~ZendraApp() override;
 
 private:
-    ZendraApp();
+    explicit ZendraApp(WindowsEventManager &windowEvents);
 
     void initState();
     QCoro::Task<> initData();
@@ -59,6 +62,7 @@ private:
     void onWindowsEvent(WindowsEvent event);
     bool mounted() const;
 
+    WindowsEventManager &m_windowEvents;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     std::optional<QString> m_signInTag;
