@@ -43,10 +43,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 } // namespace
 
-ZendraApp *ZendraApp::start(WindowsEventManager &windowEvents)
+ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windowEvents));
+        holder().reset(new ZendraApp(windows, windowEvents));
         holder()->initState();
         holder()->build();
     }
@@ -63,8 +63,9 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp(WindowsEventManager &windowEvents)
-    : m_windowEvents(windowEvents)
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents)
+    : m_windows(&windows)
+    , m_windowEvents(windowEvents)
 {
 }
 
@@ -134,7 +135,7 @@ void ZendraApp::initState()
         PageNavigator::setAppNavigator(navigator);
         // The first page; the bottom page of the navigator is never popped.
         navigator->push(getFirstRoutePage());
-        if (FramelessWindow *window = WindowManager::instance().window()) {
+        if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
             window->setContent(m_frame);
             // Shared dialogs, loading overlay and resize grips of the borderless window.
             WindowChrome::install(window);
@@ -224,7 +225,7 @@ void ZendraApp::signTagValueFunction(const QString &tag)
 void ZendraApp::build()
 {
     CurrentTheme::instance().show(AppConfigs::instance().isDark);
-    if (FramelessWindow *window = WindowManager::instance().window()) {
+    if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
         window->setWindowTitle(m_title);
     }
 }
@@ -263,7 +264,10 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
 
 void ZendraApp::onWindowsEvent(WindowsEvent event)
 {
-    WindowManager &windowManager = WindowManager::instance();
+    if (!m_windows) {
+        return;
+    }
+    WindowManager &windowManager = *m_windows;
     switch (event) {
     case WindowsEvent::focus:
         Log::d(identityText() + QStringLiteral(" onWindowsFocusListenerCallback: ") +

@@ -91,7 +91,7 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     AppErrorHooks::runGuarded(Global::init(
         [] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windowEvents());
+            ZendraApp::start(WindowManager::instance(), windowEvents());
         },
         std::move(options)));
 }
