@@ -66,8 +66,7 @@ void ZendraApp::dispose()
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
-{
-}
+{}
 
 ZendraApp::~ZendraApp()
 {
