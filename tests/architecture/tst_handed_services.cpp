@@ -23,6 +23,8 @@ const QStringList kHandedIn{
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("ChartLinks"),
+    // The UI kit's services start-up owns and hands in by constructor.
+    QStringLiteral("WindowsEventManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -48,7 +50,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("TradeMessageManager"),
     QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
-    QStringLiteral("WindowsEventManager"),
 };
 
 // Makers and factory setters the features are handed through the context.

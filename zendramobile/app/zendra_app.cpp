@@ -43,10 +43,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 } // namespace
 
-ZendraApp *ZendraApp::start()
+ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp);
+        holder().reset(new ZendraApp(windows, windowEvents));
         holder()->initState();
         holder()->build();
     }
@@ -63,11 +63,14 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp() = default;
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents)
+    : m_windows(&windows)
+    , m_windowEvents(windowEvents)
+{}
 
 ZendraApp::~ZendraApp()
 {
-    WindowsEventManager::instance().removeListener(identityText());
+    m_windowEvents.removeListener(identityText());
     NetWorkUtils::instance().removeObserver(networkObserverKey);
     if (PageNavigator::appNavigator() == m_navigator) {
         PageNavigator::setAppNavigator(nullptr);
@@ -131,7 +134,7 @@ void ZendraApp::initState()
         PageNavigator::setAppNavigator(navigator);
         // The first page; the bottom page of the navigator is never popped.
         navigator->push(getFirstRoutePage());
-        if (FramelessWindow *window = WindowManager::instance().window()) {
+        if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
             window->setContent(m_frame);
             // Shared dialogs, loading overlay and resize grips of the borderless window.
             WindowChrome::install(window);
@@ -190,8 +193,7 @@ void ZendraApp::checkNetwork()
 
 void ZendraApp::addWindowsFocusListener()
 {
-    WindowsEventManager::instance().addListener([this](WindowsEvent event) { onWindowsEvent(event); },
-                                                identityText());
+    m_windowEvents.addListener([this](WindowsEvent event) { onWindowsEvent(event); }, identityText());
 }
 
 QWidget *ZendraApp::getFirstRoutePage()
@@ -222,7 +224,7 @@ void ZendraApp::signTagValueFunction(const QString &tag)
 void ZendraApp::build()
 {
     CurrentTheme::instance().show(AppConfigs::instance().isDark);
-    if (FramelessWindow *window = WindowManager::instance().window()) {
+    if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
         window->setWindowTitle(m_title);
     }
 }
@@ -261,7 +263,10 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
 
 void ZendraApp::onWindowsEvent(WindowsEvent event)
 {
-    WindowManager &windowManager = WindowManager::instance();
+    if (!m_windows) {
+        return;
+    }
+    WindowManager &windowManager = *m_windows;
     switch (event) {
     case WindowsEvent::focus:
         Log::d(identityText() + QStringLiteral(" onWindowsFocusListenerCallback: ") +

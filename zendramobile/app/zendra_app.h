@@ -4,6 +4,7 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event.h"
 
 #include <QLocale>
@@ -15,6 +16,8 @@
 
 #include <optional>
 
+class WindowsEventManager;
+
 // The application root: made once start-up has shown the main window, it
 // applies the theme and language, follows connectivity and window events,
 // and builds the frame (navigator with the first page, toast layers) inside
@@ -23,8 +26,10 @@ class ZendraApp : public QObject
 {
     Q_OBJECT
 public:
-    // Makes the root (once) and builds the frame.
-    static ZendraApp *start();
+    // Makes the root (once) and builds the frame inside the window of the
+    // manager start-up hands it; the root follows the main window's events
+    // through the relay start-up hands it, which outlives it.
+    static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -45,7 +50,7 @@ public:
     ~ZendraApp() override;
 
 private:
-    ZendraApp();
+    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents);
 
     void initState();
     QCoro::Task<> initData();
@@ -59,6 +64,9 @@ private:
     void onWindowsEvent(WindowsEvent event);
     bool mounted() const;
 
+    // Released at shut-down, possibly before the root.
+    QPointer<WindowManager> m_windows;
+    WindowsEventManager &m_windowEvents;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     std::optional<QString> m_signInTag;

@@ -23,6 +23,8 @@
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+#include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/helpers/windows_event_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,14 @@ SessionContext &sessionContext()
 {
     static SessionContext context;
     return context;
+}
+
+// The main window's events for the application root, made with the first root
+// and kept for the process, past the root's end.
+WindowsEventManager &windowEvents()
+{
+    static WindowsEventManager events(WindowManager::instance());
+    return events;
 }
 
 } // namespace
@@ -81,7 +91,7 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     AppErrorHooks::runGuarded(Global::init(
         [] {
             WebEngineStart::logDecision();
-            ZendraApp::start();
+            ZendraApp::start(WindowManager::instance(), windowEvents());
         },
         std::move(options)));
 }

@@ -121,7 +121,6 @@ private Q_SLOTS:
     void initTestCase() { AppClock::install(&m_clock); }
     void cleanupTestCase()
     {
-        WindowsEventManager::resetForTest();
         WindowManager::release();
         AppClock::install(nullptr);
     }
@@ -391,7 +390,7 @@ private Q_SLOTS:
         manager.ensureInitialized();
         FramelessWindow *window = manager.window();
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        WindowsEventManager &events = WindowsEventManager::instance();
+        WindowsEventManager events(manager);
         QList<WindowsEvent> seen;
         events.addListener([&](WindowsEvent e) { seen.append(e); }, QStringLiteral("view"));
 
@@ -418,6 +417,27 @@ private Q_SLOTS:
         events.onWindowFocus();
         QVERIFY(!seen.contains(WindowsEvent::focus));
         events.removeListener(QStringLiteral("view"));
+        window->hide();
+    }
+
+    void windowEventsStopWithTheirRelay()
+    {
+        WindowManager &manager = WindowManager::instance();
+        manager.ensureInitialized();
+        FramelessWindow *window = manager.window();
+        QList<WindowsEvent> seen;
+        {
+            WindowsEventManager events(manager);
+            events.addListener([&](WindowsEvent e) { seen.append(e); }, QStringLiteral("view"));
+            window->show();
+            window->resize(640, 480);
+            QTRY_VERIFY(seen.contains(WindowsEvent::resize));
+        }
+        // A relay that is gone no longer listens to the window.
+        seen.clear();
+        window->resize(700, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(seen.isEmpty());
         window->hide();
     }
 

@@ -4,18 +4,6 @@
 
 #include <QCoreApplication>
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<WindowsEventManager> &holder()
-{
-    static std::unique_ptr<WindowsEventManager> manager;
-    return manager;
-}
-
-} // namespace
-
 const char *windowsEventName(WindowsEvent event)
 {
     switch (event) {
@@ -41,28 +29,17 @@ const char *windowsEventName(WindowsEvent event)
     return "";
 }
 
-WindowsEventManager &WindowsEventManager::instance()
+WindowsEventManager::WindowsEventManager(WindowManager &windows)
+    : m_windows(&windows)
 {
-    if (!holder()) {
-        holder().reset(new WindowsEventManager);
-    }
-    return *holder();
-}
-
-void WindowsEventManager::resetForTest()
-{
-    holder().reset();
-}
-
-WindowsEventManager::WindowsEventManager()
-{
-    WindowManager::instance().addListener(this);
+    windows.addListener(this);
 }
 
 WindowsEventManager::~WindowsEventManager()
 {
-    if (WindowManager *manager = WindowManager::existing()) {
-        manager->removeListener(this);
+    // The window manager may have gone first (released at shut-down).
+    if (m_windows) {
+        m_windows->removeListener(this);
     }
 }
 
@@ -93,7 +70,7 @@ void WindowsEventManager::onWindowUnmaximize()
 
 void WindowsEventManager::onWindowFocus()
 {
-    if (WindowManager::instance().isFocused()) {
+    if (m_windows && m_windows->isFocused()) {
         m_listeners.notify(WindowsEvent::focus);
     }
 }

@@ -4,16 +4,20 @@
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event.h"
 
+#include <QPointer>
+
 #include <functional>
 
 // Relays the main window's events to listeners kept under the registering
-// object's identity text. Made on first use, it listens to the window manager
-// for the whole run.
+// object's identity text. It listens to the window manager it is made with
+// for as long as it lives; start-up makes it with the application root and
+// hands it in.
 class WindowsEventManager : public WindowListener
 {
 public:
-    static WindowsEventManager &instance();
-    static void resetForTest();
+    explicit WindowsEventManager(WindowManager &windows);
+    WindowsEventManager(const WindowsEventManager &) = delete;
+    WindowsEventManager &operator=(const WindowsEventManager &) = delete;
 
     void addListener(std::function<void(WindowsEvent)> listener, const QString &key);
     void removeListener(const QString &key);
@@ -31,7 +35,6 @@ public:
     ~WindowsEventManager() override;
 
 private:
-    WindowsEventManager();
-
+    QPointer<WindowManager> m_windows;
     KeyedListeners<std::function<void(WindowsEvent)>> m_listeners;
 };
