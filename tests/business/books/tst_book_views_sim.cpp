@@ -206,6 +206,7 @@ private Q_SLOTS:
         global.releasePositionManager();
         BusinessManager::resetForTest();
         m_clock->advance(1000);
+        m_context.globalData.pageModels.clear();
         m_app.reset();
         m_sim = nullptr;
         m_clock.reset();
