@@ -1,6 +1,5 @@
 #include "business/main/ui/main_index_page.h"
 
-#include "app/global/messages_controller.h"
 #include "business/main/ui/bottom_status_bar_widget.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/shell/chart_and_books_panel.h"
@@ -85,15 +84,6 @@ void MainIndexPage::initState()
     m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, symbol, true, symbols);
     symbols.clear();
     Session::instance().mainTabTag = m_dataManager->observerTag();
-
-    // A language switch reaches this window's model until its manager is cleared.
-    MessagesController::setMainLanguageChangedListener(
-        [weak = std::weak_ptr<MainDataManager>(m_dataManager)]() {
-            const std::shared_ptr<MainDataManager> manager = weak.lock();
-            if (const std::shared_ptr<MainDataModel> main = manager ? manager->activeModel() : nullptr) {
-                main->onLanguageChanged();
-            }
-        });
 
     GlobalDataManager &global = m_context.globalData;
     global.setMainDataManager(m_dataManager);

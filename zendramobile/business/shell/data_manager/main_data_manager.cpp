@@ -1,5 +1,6 @@
 #include "business/shell/data_manager/main_data_manager.h"
 
+#include "app/global/messages_controller.h"
 #include "business/shell/data/main_data_model.h"
 #include "core/utils/app_clock.h"
 
@@ -17,6 +18,15 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &sym
     if (queryChart) {
         model.queryChartCommand(toString() + QStringLiteral("@onMainDataManagerInit"));
     }
+    // A language switch reaches the model of the latest manager until its clear.
+    MessagesController::setMainLanguageChangedListener(
+        [weakModel = std::weak_ptr<MainDataModel>(m_dataManager), weakCleared = std::weak_ptr<bool>(m_cleared)]() {
+            const std::shared_ptr<bool> cleared = weakCleared.lock();
+            const std::shared_ptr<MainDataModel> main = weakModel.lock();
+            if (cleared && !*cleared && main) {
+                main->onLanguageChanged();
+            }
+        });
 }
 
 MainDataManager::~MainDataManager() = default;
@@ -33,7 +43,7 @@ void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const QStri
 
 void MainDataManager::removeLookupInstance()
 {
-    m_cleared = true;
+    *m_cleared = true;
 }
 
 QString MainDataManager::title() const

@@ -35,7 +35,7 @@ public:
     std::shared_ptr<MainDataModel> dataModel() const { return m_dataManager; }
     // The model until clear(), then nullptr: what the session's feeds and
     // hooks reach as the main window's chart.
-    std::shared_ptr<MainDataModel> activeModel() const { return m_cleared ? nullptr : m_dataManager; }
+    std::shared_ptr<MainDataModel> activeModel() const { return *m_cleared ? nullptr : m_dataManager; }
 
     // The symbol shown by the order panel: the chart's current symbol.
     QString title() const;
@@ -54,5 +54,6 @@ private:
 
     QString m_observerTag;
     std::shared_ptr<MainDataModel> m_dataManager;
-    bool m_cleared = false;
+    // Set by clear(); shared with the language listener the manager installs.
+    std::shared_ptr<bool> m_cleared = std::make_shared<bool>(false);
 };

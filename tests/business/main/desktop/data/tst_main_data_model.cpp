@@ -700,7 +700,7 @@ private Q_SLOTS:
         model().onTimeZoneChanged();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("theme light"), QStringLiteral("language ar_AE"),
                                               QStringLiteral("timezone 120")}));
-        // A language switch reaches the model registered under the main tab tag.
+        // A language switch reaches the model of the latest manager.
         m_chart->calls.clear();
         MessagesController::changeLanguageToUse(0);
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
