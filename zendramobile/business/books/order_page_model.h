@@ -33,7 +33,6 @@ class OrderPageModel : public QObject
 {
     Q_OBJECT
 public:
-
     // The columns follow the execution mode at construction.
     explicit OrderPageModel(bool ticketMode, QObject *parent = nullptr);
 

@@ -12,8 +12,7 @@
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, QObject *parent)
     : OrderCommonDataManager(global, BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>())
-{
-}
+{}
 
 PositionPageDataManager::~PositionPageDataManager()
 {

@@ -25,7 +25,6 @@ class PositionPageModel : public QObject
 {
     Q_OBJECT
 public:
-
     explicit PositionPageModel(QObject *parent = nullptr);
 
     void onInit();

@@ -1,6 +1,5 @@
 #include "business/shell/chart_books_panel_model.h"
 
-
 #include <QtMath>
 
 namespace {

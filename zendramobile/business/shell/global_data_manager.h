@@ -53,7 +53,6 @@ public:
     static constexpr int kItemCount = 7;
     using Factory = std::function<std::shared_ptr<GlobalDataManagerItem>()>;
 
-
     // Installed by the registration of the subsystem that owns the item.
     void setFactory(Item item, Factory factory);
 

@@ -353,7 +353,8 @@ private Q_SLOTS:
         QCOMPARE(m_model->chartHeight(), std::nullopt);
         QVERIFY(m_model->fullScreenChart());
         // A gesture made after the disposal finds no panel and drags nothing.
-        DragSymbolToChartGesture drag(m_global->heldChartAndBooksPanelModel(), true, QStringLiteral("EUR/USD"));
+        DragSymbolToChartGesture drag(m_global->heldChartAndBooksPanelModel(), true,
+                                      QStringLiteral("EUR/USD"));
         drag.onPanStart(QPointF(600, 300));
         QVERIFY(!m_model->symbolDragging());
     }

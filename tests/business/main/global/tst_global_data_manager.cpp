@@ -108,7 +108,8 @@ class TestGlobalDataManager : public QObject
             {Item::positionManager, QStringLiteral("positionManager")},
         }};
         for (const auto &[item, name] : items) {
-            gdm().setFactory(item, [this, name = name]() { return std::make_shared<FakeItem>(name, &m_log); });
+            gdm().setFactory(item,
+                             [this, name = name]() { return std::make_shared<FakeItem>(name, &m_log); });
         }
     }
 

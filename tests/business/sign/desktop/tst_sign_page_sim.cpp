@@ -110,7 +110,9 @@ class TestSignPageSim : public QObject
         m_navigator->addOverlay(new ToastHost);
         SignInPageArgs args;
         args.userPwdChanged = userPwdChanged;
-        args.signInRefresh = [this](std::function<void()> refresh) { m_refresh = std::move(refresh); };
+        args.signInRefresh = [this](std::function<void()> refresh) {
+            m_refresh = std::move(refresh);
+        };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(args));
         m_navigator->push(m_page);
         m_window->show();

@@ -42,7 +42,6 @@ class AboutViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
-
     explicit AboutViewModel(QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.

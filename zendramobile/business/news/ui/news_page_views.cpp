@@ -131,8 +131,7 @@ std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &
 }
 
 template<class Manager>
-void releaseManager(GlobalDataManager &global, const std::shared_ptr<Manager> &manager,
-                    const QString &tag)
+void releaseManager(GlobalDataManager &global, const std::shared_ptr<Manager> &manager, const QString &tag)
 {
     if (manager && !global.keepPageManagers) {
         manager->clear();

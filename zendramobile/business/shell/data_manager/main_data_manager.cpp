@@ -20,7 +20,8 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &sym
     }
     // A language switch reaches the model of the latest manager until its clear.
     MessagesController::setMainLanguageChangedListener(
-        [weakModel = std::weak_ptr<MainDataModel>(m_dataManager), weakCleared = std::weak_ptr<bool>(m_cleared)]() {
+        [weakModel = std::weak_ptr<MainDataModel>(m_dataManager),
+         weakCleared = std::weak_ptr<bool>(m_cleared)]() {
             const std::shared_ptr<bool> cleared = weakCleared.lock();
             const std::shared_ptr<MainDataModel> main = weakModel.lock();
             if (cleared && !*cleared && main) {
