@@ -23,6 +23,8 @@ const QStringList kHandedIn{
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("ChartLinks"),
+    // The book pages' lookup, now the session's GlobalDataManager::pageModels.
+    QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
     QStringLiteral("WindowsEventManager"),
 };
@@ -48,7 +50,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeManager"),
     QStringLiteral("TradeMessageManager"),
-    QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
 };
 

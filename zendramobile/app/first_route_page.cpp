@@ -7,7 +7,6 @@ namespace {
 struct Registration
 {
     FirstRoutePage::Factory factory;
-    FirstRoutePage::RefreshSignIn refresh;
 };
 
 Registration &registration()
@@ -18,9 +17,9 @@ Registration &registration()
 
 } // namespace
 
-void FirstRoutePage::registerPage(Factory factory, RefreshSignIn refresh)
+void FirstRoutePage::registerPage(Factory factory)
 {
-    registration() = {std::move(factory), std::move(refresh)};
+    registration() = {std::move(factory)};
 }
 
 bool FirstRoutePage::isRegistered()
@@ -37,13 +36,6 @@ QWidget *FirstRoutePage::make(const SignInPageArgs &args)
     }
     // The navigator needs a bottom page even before the sign-in registered one.
     return new QWidget;
-}
-
-void FirstRoutePage::refreshSignIn(const QString &tag)
-{
-    if (registration().refresh) {
-        registration().refresh(tag);
-    }
 }
 
 void FirstRoutePage::resetForTest()

@@ -14,8 +14,9 @@ struct SignInPageArgs
     bool isFirst = false;
     // Asks the application frame to rebuild (theme or language changed).
     std::function<void()> rebuild;
-    // The page reports the lookup tag of its sign-in view model here.
-    std::function<void(const QString &tag)> signTagValue;
+    // The page hands over how to redraw it (the version is known later); the
+    // call does nothing once the page has gone.
+    std::function<void(std::function<void()> refresh)> signInRefresh;
 };
 
 // The frame's first page. The sign-in subsystem registers its page here at
@@ -24,16 +25,12 @@ class FirstRoutePage
 {
 public:
     using Factory = std::function<QWidget *(const SignInPageArgs &args)>;
-    // Tells the sign-in view model under the tag to refresh its views (the
-    // version is known now).
-    using RefreshSignIn = std::function<void(const QString &tag)>;
 
-    static void registerPage(Factory factory, RefreshSignIn refresh = {});
+    static void registerPage(Factory factory);
     static bool isRegistered();
 
     // A new first page: the registered one, else an empty page.
     static QWidget *make(const SignInPageArgs &args);
-    static void refreshSignIn(const QString &tag);
 
     static void resetForTest();
 };

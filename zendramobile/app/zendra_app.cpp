@@ -158,8 +158,8 @@ QCoro::Task<> ZendraApp::initData()
     info.buildSignature = QString();
     AppUtils::instance().updatePackageInfo(info);
 
-    if (m_signInTag) {
-        FirstRoutePage::refreshSignIn(*m_signInTag);
+    if (m_refreshSignIn) {
+        m_refreshSignIn();
     }
     // The system overlay style (status bar icons) has no counterpart on a desktop window.
     co_return;
@@ -208,17 +208,17 @@ QWidget *ZendraApp::getFirstRoutePage()
             guard->build();
         }
     };
-    args.signTagValue = [guard](const QString &tag) {
+    args.signInRefresh = [guard](std::function<void()> refresh) {
         if (guard) {
-            guard->signTagValueFunction(tag);
+            guard->setSignInRefresh(std::move(refresh));
         }
     };
     return FirstRoutePage::make(args);
 }
 
-void ZendraApp::signTagValueFunction(const QString &tag)
+void ZendraApp::setSignInRefresh(std::function<void()> refresh)
 {
-    m_signInTag = tag;
+    m_refreshSignIn = std::move(refresh);
 }
 
 void ZendraApp::build()

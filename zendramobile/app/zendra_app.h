@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class WindowsEventManager;
@@ -40,7 +41,6 @@ public:
     // "ZendraApp#" and a short hash: the key of its window-event listener.
     QString identityText() const;
     QString title() const { return m_title; }
-    std::optional<QString> signInTag() const { return m_signInTag; }
     QLocale locale() const { return m_locale.value_or(QLocale()); }
     PageNavigator *navigator() const { return m_navigator; }
     ToastHost *toastHost() const { return m_toastHost; }
@@ -58,7 +58,7 @@ private:
     void checkNetwork();
     void addWindowsFocusListener();
     QWidget *getFirstRoutePage();
-    void signTagValueFunction(const QString &tag);
+    void setSignInRefresh(std::function<void()> refresh);
 
     void onNetworkChanged(NetWorkStatus status);
     void onWindowsEvent(WindowsEvent event);
@@ -69,7 +69,8 @@ private:
     WindowsEventManager &m_windowEvents;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
-    std::optional<QString> m_signInTag;
+    // Redraws the first page's sign-in form; empty until the page hands it over.
+    std::function<void()> m_refreshSignIn;
     QString m_title;
     QPointer<QWidget> m_frame;
     QPointer<PageNavigator> m_navigator;

@@ -132,6 +132,7 @@ private Q_SLOTS:
         m_navigator.reset();
         // The next test starts a session of its own.
         m_context.globalData.endSession();
+        m_context.globalData.pageModels.clear();
         m_app.reset();
     }
 

@@ -139,6 +139,7 @@ private Q_SLOTS:
         BookPanelPageMakers::clear();
         SystemUtils::setUrlOpener(nullptr);
         AccountPageView::setCommissionOpener(nullptr);
+        m_global.pageModels.clear();
         resetApplicationState();
         m_clock.reset();
         m_store.reset();

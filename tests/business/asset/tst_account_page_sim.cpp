@@ -87,6 +87,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_context.globalData.endSession();
+        m_context.globalData.pageModels.clear();
         m_app.reset();
     }
 

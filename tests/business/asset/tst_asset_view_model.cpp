@@ -76,6 +76,8 @@ class TestAssetViewModel : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<FakeBusinessClientPort> m_port;
+    // The session's page models, emptied after each test.
+    std::unique_ptr<ViewModelRegistry> m_pageModels = std::make_unique<ViewModelRegistry>();
     std::shared_ptr<AssetViewModel> m_model;
     QList<Update> m_updates;
     AccountInfoPtr m_account;
@@ -98,7 +100,7 @@ class TestAssetViewModel : public QObject
 
     void makeModel()
     {
-        m_model = std::make_shared<AssetViewModel>(m_port);
+        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_port);
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -135,7 +137,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         AssetAccountInfo::availableSecList().clear();
         HistoryRequestViewModelInterface::installFactory({});
-        ViewModelRegistry::resetForTest();
+        m_pageModels = std::make_unique<ViewModelRegistry>();
         SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         m_store.reset();
@@ -435,10 +437,10 @@ private Q_SLOTS:
         });
         makeModel();
         const QString &tag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
-        QTEST(ViewModelRegistry::instance().isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
+        QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(m_port);
+        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_port);
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

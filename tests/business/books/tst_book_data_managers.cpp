@@ -12,7 +12,6 @@
 #include "business/books/ticket_page_data_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -95,7 +94,7 @@ private Q_SLOTS:
         m_global.endSession();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_global.pageModels.clear();
         SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         AppClock::install(nullptr);
@@ -199,7 +198,6 @@ private Q_SLOTS:
         QCOMPARE(refreshed.size(), 2);
         book.clear();
         QVERIFY(!book.refreshTimerRunning());
-        QVERIFY(!ViewModelRegistry::instance().isRegistered<OrderPageModel>(OrderPageModel::kTag));
     }
 
     // A quote finds whether its symbol is watched through the symbol record,

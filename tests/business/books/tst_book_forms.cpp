@@ -13,7 +13,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/place_orders/ui/order_entry_controls.h"
 #include "business/place_orders/ui/order_lot_and_slippage_widget.h"
@@ -112,7 +111,6 @@ private Q_SLOTS:
         OrderRequestSlot::resetForTest();
         symbolMap().clear();
         businessEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
         SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         m_store.reset();
@@ -129,7 +127,7 @@ private Q_SLOTS:
         limit.execInst = ExecInst::PartialFill;
         OrderOperateDataManager manager(nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
-        QVERIFY(ViewModelRegistry::instance().isRegistered<OrdersOperateModel>(manager.observerTag()));
+        QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::stopPrice), QStringLiteral("1.08010"));
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::quantity), QStringLiteral("1.5"));
@@ -152,7 +150,6 @@ private Q_SLOTS:
         // Ticket mode without a threshold order: no threshold tab to fill.
         QCOMPARE(manager.orderTypes().size(), 3);
         manager.clear();
-        QVERIFY(!ViewModelRegistry::instance().isRegistered<OrdersOperateModel>(manager.observerTag()));
     }
 
     void orderFieldsWithoutSymbolRecordAndOnMt()

@@ -13,7 +13,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -348,7 +347,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_presenter->toasts.size(), 1);
         businessEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_global.pageModels.clear();
     }
 
     // The chart's cancel of an order and close of a ticket pass the guards
@@ -409,7 +408,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_presenter->toasts.isEmpty());
         businessEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_global.pageModels.clear();
     }
 
     // A question nobody can answer (no hooks installed) is not taken for a

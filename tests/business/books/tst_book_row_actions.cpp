@@ -19,7 +19,6 @@
 #include "business/books/ui/books_registration.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/storage/session.h"
@@ -228,7 +227,7 @@ private Q_SLOTS:
         m_window.reset();
         BookActionHooks::install(nullptr);
         m_context.globalData.clear();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         SettingsDataManager::resetForTest();
         m_store.reset();
     }

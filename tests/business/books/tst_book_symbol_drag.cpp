@@ -20,7 +20,6 @@
 #include "business/books/ui/books_registration.h"
 #include "business/books/ui/position_rows.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
@@ -207,7 +206,7 @@ private Q_SLOTS:
         m_panel->clear();
         m_panel.reset();
         m_context.globalData.clear();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         SettingsDataManager::resetForTest();
         m_pool.reset();
         m_store.reset();

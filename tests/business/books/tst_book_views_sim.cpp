@@ -33,7 +33,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/place_orders/ui/order_entry_controls.h"
@@ -207,6 +206,7 @@ private Q_SLOTS:
         global.releasePositionManager();
         BusinessManager::resetForTest();
         m_clock->advance(1000);
+        m_context.globalData.pageModels.clear();
         m_app.reset();
         m_sim = nullptr;
         m_clock.reset();

@@ -15,7 +15,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/place_orders/place_orders_msg_manager.h"

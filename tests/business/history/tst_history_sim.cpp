@@ -138,6 +138,7 @@ private Q_SLOTS:
     {
         m_page.reset();
         HistoryPresenter::install(nullptr);
+        m_global.pageModels.clear();
         m_app.reset();
     }
 

@@ -114,6 +114,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_global.pageModels.clear();
         resetApplicationState();
         m_store.reset();
     }

@@ -66,6 +66,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_global.pageModels.clear();
         resetApplicationState();
         m_clock.reset();
     }

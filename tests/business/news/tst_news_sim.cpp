@@ -56,6 +56,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_global.pageModels.clear();
         m_app.reset();
     }
 

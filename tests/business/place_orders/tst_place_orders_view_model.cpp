@@ -7,7 +7,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/place_orders_view_model.h"
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/shell/data/chart_data_model_api.h"
@@ -128,7 +127,6 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         SettingsDataManager::resetForTest();
-        ViewModelRegistry::resetForTest();
         OrderRequestSlot::resetForTest();
         OrderRequestSlot::instance().setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -147,7 +145,6 @@ private Q_SLOTS:
         symbolMap().clear();
         businessEventBus().resetForTest();
         OrderRequestSlot::resetForTest();
-        ViewModelRegistry::resetForTest();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
@@ -207,21 +204,19 @@ private Q_SLOTS:
         unknown.clear();
     }
 
-    // Views find the observer by type and tag; two panels of one symbol in
-    // the same millisecond still get their own tags; clear removes it.
-    void registeredByTypeAndTag()
+    // Two panels of one symbol in the same millisecond still get their own
+    // tags and their own observers.
+    void ownTagAndObserverPerPanel()
     {
         TradeDetailDataManager first(kEurUsd);
         TradeDetailDataManager second(kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
-        ViewModelRegistry &registry = ViewModelRegistry::instance();
-        QCOMPARE(registry.find<TradeDetailDataModel>(first.observerTag()).get(), first.tradeDetailModel());
-        QCOMPARE(registry.find<PlaceOrdersObserver>(second.observerTag()).get(), second.dataManager());
+        QVERIFY(first.tradeDetailModel());
+        QCOMPARE(static_cast<PlaceOrdersObserver *>(first.tradeDetailModel()), first.dataManager());
+        QVERIFY(second.dataManager() && second.dataManager() != first.dataManager());
         QCOMPARE(first.title(), kEurUsd);
         first.clear();
-        QVERIFY(!registry.find<TradeDetailDataModel>(first.observerTag()));
-        QVERIFY(registry.find<TradeDetailDataModel>(second.observerTag()));
         second.clear();
     }
 

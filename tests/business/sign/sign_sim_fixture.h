@@ -123,6 +123,7 @@ public:
             }
         }
         m_context.globalData.endSession();
+        m_context.globalData.pageModels.clear();
         resetApplicationState();
         SignInRegistration::uninstall();
         m_env.reset();

@@ -25,7 +25,6 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/shell/market_watch_port.h"
 #include "business/sign/sign_in_view_model.h"
@@ -97,7 +96,6 @@ void resetApplicationState()
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
     LocalWebServerManager::resetForTest();
-    ViewModelRegistry::resetForTest();
     SettingsDataManager::resetForTest();
     LoadingOverlay::resetForTest();
     MessagesController::resetForTest();

@@ -4,7 +4,6 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/alerts/price_alert_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/account_preference_store_interface.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/symbol_model.h"
@@ -499,5 +498,4 @@ void PriceAlertDataManager::clear()
     m_alertedOfRecord.clear();
     m_pending.clear();
     QuoteHub::instance().off(m_listenerKey);
-    ViewModelRegistry::instance().removeInstance(tag, this);
 }

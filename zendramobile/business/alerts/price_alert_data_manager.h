@@ -28,8 +28,6 @@ class PriceAlertDataManager : public GlobalDataManagerItem, public PriceAlertSet
 {
     Q_OBJECT
 public:
-    static inline const QString tag = QStringLiteral("_PriceAlertDataManager");
-
     // The saves go through the settings the given manager holds; it
     // outlives this one.
     explicit PriceAlertDataManager(GlobalDataManager &global, QObject *parent = nullptr);

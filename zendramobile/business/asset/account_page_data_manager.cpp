@@ -8,7 +8,6 @@
 #include "business/asset/asset_view_model.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "core/models/throttle.h"
@@ -101,7 +100,7 @@ void AccountPageDataManager::onInit()
     m_tradingDisabled = !session.isEnabledTrading();
     m_viewOnly = session.isViewOnly();
 
-    m_assetViewModel = std::make_shared<AssetViewModel>(m_port);
+    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_port);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
         m_accountInfo = m_port->accountInfo(session.userInfo().account);
@@ -125,7 +124,6 @@ void AccountPageDataManager::clear()
         model->setUpdateCallback(nullptr);
         model->unsubscribe();
     }
-    ViewModelRegistry::instance().removeInstance(GlobalDataManager::accountPageTag, this);
     // The views hold the cells through guarded pointers: they let go now.
     for (QList<AccountCellDataObj *> *list :
          {&m_summaryCells, &m_marginCells, &m_profitLossCells, &m_statisticsCells, &m_headerCells}) {

@@ -19,10 +19,9 @@ QString busKeyOf(const AssetViewModel *model)
     return QStringLiteral("AssetViewModel@") + QString::number(quintptr(model), 16);
 }
 
-void registerHistoryRequestViewModel()
+void registerHistoryRequestViewModel(ViewModelRegistry &registry)
 {
     const QString &tag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
     if (registry.isRegistered<QObject>(tag)) {
         return;
     }
@@ -38,8 +37,10 @@ void registerHistoryRequestViewModel()
 
 } // namespace
 
-AssetViewModel::AssetViewModel(std::shared_ptr<BusinessClientPort> port, QObject *parent)
+AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, std::shared_ptr<BusinessClientPort> port,
+                               QObject *parent)
     : QObject(parent)
+    , m_pageModels(pageModels)
     , m_port(port ? std::move(port) : BusinessClientPort::held())
     , m_busKey(busKeyOf(this))
 {}
@@ -74,7 +75,7 @@ void AssetViewModel::subscribe()
 {
     if (AppConfigs::instance().serverVersion > 0) {
         // MT history replies may come before the history page is opened.
-        registerHistoryRequestViewModel();
+        registerHistoryRequestViewModel(m_pageModels);
     }
     if (const AccountInfoPtr account = currentAccountInfo()) {
         setAccountCurrency(account->setting.settlCurrency);

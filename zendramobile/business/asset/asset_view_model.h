@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ViewModelRegistry;
 struct MtTradeHistory;
 
 // Turns the business events into one refresh signal for the account page:
@@ -21,7 +22,7 @@ struct MtTradeHistory;
 // profit and loss of the trade history into the account values, which MT
 // account values do not carry.
 //
-//     auto model = std::make_shared<AssetViewModel>();
+//     auto model = std::make_shared<AssetViewModel>(global.pageModels);
 //     model->subscribe();
 //     model->setUpdateCallback([](AccountInfoPtr info, auto secTypes, bool isQuote) { ... });
 //     model->unsubscribe();   // the account page's clear()
@@ -35,7 +36,10 @@ public:
         std::function<void(AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote)>;
 
     // port: the held client (tests give a fake); nullptr means BusinessClientPort::held().
-    explicit AssetViewModel(std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
+    // pageModels: the session's (GlobalDataManager::pageModels), where the
+    // trade-history view model is put for the history page to find.
+    explicit AssetViewModel(ViewModelRegistry &pageModels, std::shared_ptr<BusinessClientPort> port = nullptr,
+                            QObject *parent = nullptr);
     ~AssetViewModel() override;
 
     void subscribe();
@@ -62,6 +66,7 @@ private:
     void onTradeSettingText(const QString &text);
     void onMtTradeHistory(const MtTradeHistory &history);
 
+    ViewModelRegistry &m_pageModels;
     std::shared_ptr<BusinessClientPort> m_port;
     // One key for every subscription of this instance on the bus.
     QString m_busKey;

@@ -9,8 +9,9 @@
 
 // How the asset view model makes the trade-history view model before the
 // history page exists, so MT history replies are caught early. The history
-// page installs the factory at start-up; the made view model is registered in
-// the ViewModelRegistry under historyRequestViewModelTag.
+// page installs the factory at start-up; the made view model is put in the
+// session's page models (GlobalDataManager::pageModels) under
+// historyRequestViewModelTag.
 class HistoryRequestViewModelInterface
 {
 public:

@@ -4,7 +4,6 @@
 #include "business/books/order_operate_panel_tabs.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/order_modify_operations.h"
 #include "business/trade/symbol_map.h"
 #include "core/utils/double_fit.h"
@@ -58,8 +57,7 @@ std::shared_ptr<PlaceOrdersObserver>
 OrderOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType>,
                                              std::optional<OrderType> orderType)
 {
-    return ViewModelRegistry::instance().put(
-        std::make_shared<OrdersOperateModel>(symbol, BehaviorType::orderModify, orderType), m_observerTag);
+    return std::make_shared<OrdersOperateModel>(symbol, BehaviorType::orderModify, orderType);
 }
 
 QString OrderOperateDataManager::symbolNameOf(const Order &order)
@@ -183,8 +181,7 @@ std::shared_ptr<PlaceOrdersObserver>
 TicketOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                               std::optional<OrderType>)
 {
-    return ViewModelRegistry::instance().put(
-        std::make_shared<OrdersOperateModel>(symbol, behavior, std::nullopt), m_observerTag);
+    return std::make_shared<OrdersOperateModel>(symbol, behavior, std::nullopt);
 }
 
 QString TicketOperateDataManager::symbolNameOf(const Ticket &ticket)

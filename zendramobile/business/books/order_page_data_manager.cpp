@@ -7,7 +7,6 @@
 #include "business/books/book_cell_texts.h"
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
@@ -20,7 +19,6 @@ OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, QObject *p
     : OrderCommonDataManager(global, BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
-    ViewModelRegistry::instance().put(m_model, OrderPageModel::kTag);
     subscribe();
 }
 
@@ -211,5 +209,4 @@ void OrderPageDataManager::clear()
     chartPanelEventBus().off(listenerKey());
     businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(OrderPageModel::kTag, m_model.get());
 }

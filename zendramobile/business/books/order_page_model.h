@@ -33,8 +33,6 @@ class OrderPageModel : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kTag = QStringLiteral("_orderPageDataManager");
-
     // The columns follow the execution mode at construction.
     explicit OrderPageModel(bool ticketMode, QObject *parent = nullptr);
 

@@ -4,7 +4,6 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/book_cell_texts.h"
 #include "business/books/ticket_page_model.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "core/storage/session.h"
 
@@ -13,9 +12,7 @@
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, QObject *parent)
     : OrderCommonDataManager(global, BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>())
-{
-    ViewModelRegistry::instance().put(m_model, PositionPageModel::kTag);
-}
+{}
 
 PositionPageDataManager::~PositionPageDataManager()
 {
@@ -140,6 +137,5 @@ void PositionPageDataManager::clear()
 {
     businessEventBus().off(listenerKey() + QStringLiteral("/positions"));
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(PositionPageModel::kTag, m_model.get());
     OrderCommonDataManager::clear();
 }

@@ -25,8 +25,6 @@ class PositionPageModel : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kTag = QStringLiteral("_positionPageDataManager");
-
     explicit PositionPageModel(QObject *parent = nullptr);
 
     void onInit();

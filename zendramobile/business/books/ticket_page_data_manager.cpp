@@ -8,7 +8,6 @@
 #include "business/common/order_common_function.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/shell/data/main_data_model.h"
@@ -37,7 +36,6 @@ TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, QObject 
     : OrderCommonDataManager(global, BookPanelTitleType::ticket, parent)
     , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
 {
-    ViewModelRegistry::instance().put(m_model, TicketPageModel::kTag);
     m_actionManager.bind(m_model->selection());
     if (BookCells::ticketExecutionMode()) {
         subscribe();
@@ -244,6 +242,5 @@ void TicketPageDataManager::clear()
     businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
     chartPanelEventBus().off(listenerKey());
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(TicketPageModel::kTag, m_model.get());
     OrderCommonDataManager::clear();
 }

@@ -27,8 +27,6 @@ class TicketPageModel : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kTag = QStringLiteral("_ticketPageDataManager");
-
     // The columns follow the server kind at construction (closed quantity and
     // closed P&L only on the own server).
     explicit TicketPageModel(bool nativeServer, QObject *parent = nullptr);

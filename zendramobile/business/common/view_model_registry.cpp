@@ -3,33 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-std::unique_ptr<ViewModelRegistry> &holder()
+ViewModelRegistry::~ViewModelRegistry()
 {
-    static std::unique_ptr<ViewModelRegistry> registry;
-    return registry;
+    clear();
 }
 
-} // namespace
-
-ViewModelRegistry &ViewModelRegistry::instance()
-{
-    if (!holder()) {
-        holder().reset(new ViewModelRegistry);
-    }
-    return *holder();
-}
-
-void ViewModelRegistry::resetForTest()
+void ViewModelRegistry::clear()
 {
     // Entries may own objects whose destructors look the registry up again.
-    if (holder()) {
-        std::vector<Entry> dropped = std::move(holder()->m_entries);
-        holder()->m_entries.clear();
-        dropped.clear();
-    }
-    holder().reset();
+    std::vector<Entry> dropped = std::move(m_entries);
+    m_entries.clear();
+    dropped.clear();
 }
 
 bool ViewModelRegistry::removeInstance(const QString &tag, const QObject *object)

@@ -8,14 +8,14 @@
 #include <typeindex>
 #include <vector>
 
-// The lookup through which views find shared view models: instances by type
-// and an optional text tag ("_accountPageTag", the main chart's observer tag).
-// It shares ownership with whoever put the instance; removing the entry
-// drops only the registry's share.
+// A lookup of shared view models by type and an optional text tag, held by
+// the object that owns their scope (the session's GlobalDataManager keeps the
+// book pages' models in one). It shares ownership with whoever put the
+// instance; removing the entry drops only the registry's share.
 //
-//     registry.put(model, QStringLiteral("_chartAndBooksPanelDataModel"));
-//     auto model = registry.find<ChartAndBooksPanelModel>(QStringLiteral("_chartAndBooksPanelDataModel"));
-//     registry.removeInstance(QStringLiteral("_chartAndBooksPanelDataModel"), model.get());
+//     registry.put(manager, MessagePageDataManager::tag);
+//     auto manager = registry.find<MessagePageDataManager>(MessagePageDataManager::tag);
+//     registry.removeInstance(MessagePageDataManager::tag, manager.get());
 //
 // A find asks first for the exact type under the tag, then for any instance
 // under the tag that is of the asked type, so a subsystem that registers its
@@ -23,9 +23,12 @@
 class ViewModelRegistry
 {
 public:
-    static ViewModelRegistry &instance();
-    // Tests only: an empty registry.
-    static void resetForTest();
+    ViewModelRegistry() = default;
+    ViewModelRegistry(const ViewModelRegistry &) = delete;
+    ViewModelRegistry &operator=(const ViewModelRegistry &) = delete;
+    // Entries may own objects whose destructors look the registry up again:
+    // they go after the registry has let go of them.
+    ~ViewModelRegistry();
 
     // Registers the instance under its type and tag, replacing an entry of the
     // same type and tag. Answers the instance.
@@ -74,6 +77,8 @@ public:
     bool removeInstance(const QString &tag, const QObject *object);
 
     int size() const { return int(m_entries.size()); }
+    // Drops every entry.
+    void clear();
 
 private:
     struct Entry
@@ -83,7 +88,6 @@ private:
         std::shared_ptr<QObject> object;
     };
 
-    ViewModelRegistry() = default;
     void putEntry(std::type_index type, const QString &tag, std::shared_ptr<QObject> object);
     std::shared_ptr<QObject> findExact(std::type_index type, const QString &tag) const;
 

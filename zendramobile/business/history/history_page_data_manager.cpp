@@ -33,8 +33,9 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 } // namespace
 
-HistoryPageDataManager::HistoryPageDataManager(QObject *parent)
+HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, QObject *parent)
     : QObject(parent)
+    , m_pageModels(pageModels)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -60,7 +61,7 @@ bool HistoryPageDataManager::looksLikeWorkbook(const QByteArray &bytes)
 
 void HistoryPageDataManager::initManager()
 {
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    ViewModelRegistry &registry = m_pageModels;
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
         m_viewModel = registry.put(std::make_shared<HistoryTabModel>(), HistoryTabModel::tag);
@@ -282,7 +283,7 @@ void HistoryPageDataManager::clear()
     settingsChangedEventBus().off(m_key);
     businessEventBus().off(m_key);
     accountChangedEventBus().off(m_key);
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
+    ViewModelRegistry &registry = m_pageModels;
     if (m_historyViewModel) {
         disconnect(m_historyViewModel.get(), nullptr, this, nullptr);
         m_historyViewModel->release();

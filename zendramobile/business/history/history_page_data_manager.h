@@ -14,6 +14,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class ViewModelRegistry;
 
 // The History tab's data side: finds or makes the table model and the
 // request model, turns the request's rows into cells, runs the filter bar's
@@ -27,7 +28,9 @@ public:
     static inline const QString loadingState = QStringLiteral("loading");
     static inline const QString reportFileName = QStringLiteral("History_Report.xlsx");
 
-    explicit HistoryPageDataManager(QObject *parent = nullptr);
+    // pageModels: the session's (GlobalDataManager::pageModels), where the
+    // history tab model stays while the chart is full screen.
+    explicit HistoryPageDataManager(ViewModelRegistry &pageModels, QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -65,6 +68,7 @@ Q_SIGNALS:
 private:
     void saveWorkbook(const QByteArray &bytes);
 
+    ViewModelRegistry &m_pageModels;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

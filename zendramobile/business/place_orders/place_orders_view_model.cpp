@@ -7,7 +7,6 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/place_orders/place_orders_presenter.h"
 #include "business/shell/data/chart_data_model_api.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -137,7 +136,6 @@ PlaceOrdersViewModel::~PlaceOrdersViewModel()
 {
     if (m_dataManager) {
         m_dataManager->stopListenBiz();
-        ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
     }
 }
 
@@ -157,15 +155,7 @@ std::shared_ptr<PlaceOrdersObserver>
 PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                           std::optional<OrderType> orderType)
 {
-    return ViewModelRegistry::instance().put(
-        std::make_shared<PlaceOrdersObserver>(symbol, behavior, orderType), m_observerTag);
-}
-
-void PlaceOrdersViewModel::removeObserverInstance()
-{
-    if (m_dataManager) {
-        ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
-    }
+    return std::make_shared<PlaceOrdersObserver>(symbol, behavior, orderType);
 }
 
 QString PlaceOrdersViewModel::title() const
@@ -207,7 +197,6 @@ void PlaceOrdersViewModel::clear()
     if (m_dataManager) {
         m_dataManager->stopListenBiz();
     }
-    removeObserverInstance();
 }
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
@@ -318,13 +307,7 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return ViewModelRegistry::instance().put(
-        std::make_shared<TradeDetailDataModel>(symbol, nullptr, m_chartHooks), m_observerTag);
-}
-
-void TradeDetailDataManager::removeObserverInstance()
-{
-    PlaceOrdersViewModel::removeObserverInstance();
+    return std::make_shared<TradeDetailDataModel>(symbol, nullptr, m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

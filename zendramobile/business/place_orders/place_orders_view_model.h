@@ -20,9 +20,8 @@ class ChartDataModelApi;
 // The controller with observable values that an order panel's views watch:
 // the panel's symbol title, its field table and a small chart model, fed by
 // the business event bus (quotes and chart history of the panel's symbol,
-// connection state, server information). Views find it in the
-// ViewModelRegistry under its view model's observer tag and redraw on
-// changed().
+// connection state, server information). Views reach it through their
+// view model (dataManager()) and redraw on changed().
 class PlaceOrdersObserver : public QObject
 {
     Q_OBJECT
@@ -70,10 +69,10 @@ private:
     bool m_listening = false;
 };
 
-// What an order panel's views hold: the panel's observer (registered under
+// What an order panel's views hold: the panel's observer (told apart by
 // observerTag), its symbol and its command; it hands the trader's Buy or
-// Sell to the command. Subclasses make and register their own observer and
-// call setUp at the end of their constructor.
+// Sell to the command. Subclasses make their own observer and call setUp at
+// the end of their constructor.
 class PlaceOrdersViewModel : public QObject
 {
     Q_OBJECT
@@ -93,18 +92,17 @@ public:
     // command with the panel's fields.
     void placeOrderAction(OrderSide side);
 
-    // The panel goes: its observer stops listening and leaves the registry.
+    // The panel goes: its observer stops listening.
     virtual void clear();
 
 protected:
     explicit PlaceOrdersViewModel(QObject *parent = nullptr);
-    // Tag = module + symbol + now in milliseconds; makes, registers and starts the observer.
+    // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
     virtual std::shared_ptr<PlaceOrdersObserver> addObserverInstance(const QString &symbol,
                                                                      std::optional<BehaviorType> behavior,
                                                                      std::optional<OrderType> orderType);
-    virtual void removeObserverInstance();
 
     QString m_observerTag;
     std::shared_ptr<PlaceOrdersObserver> m_dataManager;
@@ -173,7 +171,6 @@ protected:
     std::shared_ptr<PlaceOrdersObserver> addObserverInstance(const QString &symbol,
                                                              std::optional<BehaviorType> behavior,
                                                              std::optional<OrderType> orderType) override;
-    void removeObserverInstance() override;
 
 private:
     QList<BehaviorType> m_behaviorTypes;

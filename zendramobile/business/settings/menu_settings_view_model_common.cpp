@@ -4,7 +4,6 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/price_alert_setup_interface.h"
 #include "business/shell/session_context.h"
@@ -241,7 +240,7 @@ void MenuSettingsViewModelCommon::chooseThemeAction(bool dark, bool updateChart)
     if (dark == wasDark || !updateChart) {
         return;
     }
-    if (auto main = ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag)) {
+    if (auto main = session().globalData.mainDataModel()) {
         main->onThemeModeChanged();
     }
 }
@@ -258,7 +257,6 @@ void MenuSettingsViewModelCommon::notify()
 
 void MenuSettingsViewModelCommon::clear()
 {
-    ViewModelRegistry::instance().removeInstance(GlobalDataManager::commonSettingTag, this);
     businessEventBus().off(listenerKey());
     MenuSettingsViewModel::clear();
 }

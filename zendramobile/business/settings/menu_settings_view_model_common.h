@@ -10,8 +10,7 @@
 // controller plus the window's keys of SettingsDataManager, the
 // announcement on the settings bus after each apply, and the chart's theme
 // on a theme switch. GlobalDataManager makes it through the factory that
-// SettingsRegistration installs, registers it under "_commonSettingTag" and
-// calls onInit:
+// SettingsRegistration installs and calls onInit:
 //
 //     auto settings = context.globalData.menuSettingsViewModel();
 //     MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
@@ -53,8 +52,7 @@ public:
     // Fires the after-apply events on the settings bus.
     static void notify();
 
-    // Unregisters from "_commonSettingTag", ends the account-information
-    // subscription and every pending request.
+    // Ends the account-information subscription and every pending request.
     void clear() override;
 
     QString listenerKey() const;

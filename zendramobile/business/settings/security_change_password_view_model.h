@@ -52,7 +52,6 @@ class SecurityChangePasswordViewModel : public QObject,
     Q_PROPERTY(bool showConfirmPwd READ showConfirmPwd WRITE setShowConfirmPwd NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
-    static inline const QString kTag = QStringLiteral("security_change_pwd");
     // How long an MT gateway's answer is awaited.
     static constexpr int kMtAnswerTimeoutMs = 30000;
 

@@ -5,7 +5,6 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/settings_data/settings_pre_record.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
 #include "business/settings/menu_settings_view_model.h"
 #include "business/shell/global_data_manager.h"
@@ -113,7 +112,6 @@ SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatc
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
     m_marketViewModel = std::make_shared<MarketViewModel>(global, marketWatch);
-    ViewModelRegistry::instance().put(m_marketViewModel);
     m_marketViewModel->onInit();
 }
 
@@ -331,6 +329,5 @@ void SettingsViewModel::clear()
     m_cleared = true;
     if (m_marketViewModel) {
         m_marketViewModel->clear();
-        ViewModelRegistry::instance().removeInstance(QString(), m_marketViewModel.get());
     }
 }

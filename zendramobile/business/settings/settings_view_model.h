@@ -123,6 +123,11 @@ public:
     void switchToItem(UserSettings item) { assign(m_currentItem, item); }
 
     MarketViewModel *marketViewModel() const { return m_marketViewModel.get(); }
+    // The market view model for the panels that share it; nullptr once cleared.
+    std::shared_ptr<MarketViewModel> sharedMarketViewModel() const
+    {
+        return m_cleared ? nullptr : m_marketViewModel;
+    }
 
     // Saves the record of the working values; once the back office accepts
     // it, writes and announces what changed.

@@ -1,8 +1,5 @@
 #include "business/shell/chart_books_panel_model.h"
 
-#include "business/common/view_model_registry.h"
-#include "business/shell/global_data_manager.h"
-
 #include <QtMath>
 
 namespace {
@@ -172,5 +169,4 @@ QPointF ChartAndBooksPanelModel::bubbleTopLeft(QPointF p, double textWidth, bool
 void ChartAndBooksPanelModel::clear()
 {
     m_chartHeight.reset();
-    ViewModelRegistry::instance().removeInstance(GlobalDataManager::chartAndBooksPanelTag, this);
 }

@@ -1,16 +1,14 @@
 #include "business/shell/chart_books_panel_symbol_drag.h"
 
-#include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
-#include "business/shell/global_data_manager.h"
 
-DragSymbolToChartGesture::DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
+DragSymbolToChartGesture::DragSymbolToChartGesture(const std::shared_ptr<ChartAndBooksPanelModel> &panel,
+                                                   bool enabled, std::optional<QString> symbol,
                                                    std::function<void()> selectAction)
     : m_enabled(enabled)
     , m_symbol(std::move(symbol))
     , m_selectAction(std::move(selectAction))
-    , m_model(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-          GlobalDataManager::chartAndBooksPanelTag))
+    , m_model(panel)
 {}
 
 std::shared_ptr<ChartAndBooksPanelModel> DragSymbolToChartGesture::model() const

@@ -18,10 +18,10 @@ class ChartAndBooksPanelModel;
 class DragSymbolToChartGesture
 {
 public:
-    // The model is the one registered under "_chartAndBooksPanelDataModel";
+    // The panel is the session's (GlobalDataManager::heldChartAndBooksPanelModel);
     // without one (outside the main window) the gesture only taps.
-    DragSymbolToChartGesture(bool enabled, std::optional<QString> symbol,
-                             std::function<void()> selectAction = {});
+    DragSymbolToChartGesture(const std::shared_ptr<ChartAndBooksPanelModel> &panel, bool enabled,
+                             std::optional<QString> symbol, std::function<void()> selectAction = {});
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }

@@ -1,7 +1,6 @@
 #include "business/shell/global_data_manager.h"
 
 #include "business/common/connection/access_server_view_model.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
@@ -24,65 +23,53 @@ GlobalDataManager::~GlobalDataManager()
     AccessServerViewModel::dropShared();
 }
 
-std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which, const QString &tag)
+std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which)
 {
     std::shared_ptr<GlobalDataManagerItem> &held = m_items[index(which)];
     if (held) {
         return held;
     }
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
-    if (!tag.isEmpty()) {
-        // A settings window may have registered one before the main window asked.
-        if (auto registered = registry.find<GlobalDataManagerItem>(tag)) {
-            held = std::move(registered);
-            return held;
-        }
-    }
     const Factory &factory = m_factories[index(which)];
     if (!factory) {
         return nullptr;
     }
-    std::shared_ptr<GlobalDataManagerItem> made = factory();
-    if (made && !tag.isEmpty()) {
-        registry.put(made, tag);
-    }
-    held = std::move(made);
+    held = factory();
     return held;
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::accountPageDataManager()
 {
-    return item(Item::accountPageDataManager, accountPageTag);
+    return item(Item::accountPageDataManager);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::menuSettingsViewModel()
 {
-    return item(Item::menuSettingsViewModel, commonSettingTag);
+    return item(Item::menuSettingsViewModel);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::tradeViewModelDesktop()
 {
-    return item(Item::tradeViewModelDesktop, tradeViewModelDesktopTag);
+    return item(Item::tradeViewModelDesktop);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::priceAlertViewModel()
 {
-    return item(Item::priceAlertViewModel, priceAlertTag);
+    return item(Item::priceAlertViewModel);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::orderManager()
 {
-    return item(Item::orderManager, QString());
+    return item(Item::orderManager);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::ticketManager()
 {
-    return item(Item::ticketManager, QString());
+    return item(Item::ticketManager);
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::positionManager()
 {
-    return item(Item::positionManager, QString());
+    return item(Item::positionManager);
 }
 
 void GlobalDataManager::release(Item which)
@@ -98,12 +85,7 @@ std::shared_ptr<ChartAndBooksPanelModel> GlobalDataManager::chartAndBooksPanelMo
     if (m_chartAndBooksPanelModel) {
         return m_chartAndBooksPanelModel;
     }
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
-    auto model = registry.find<ChartAndBooksPanelModel>(chartAndBooksPanelTag);
-    if (!model) {
-        model = registry.put(std::make_shared<ChartAndBooksPanelModel>(), chartAndBooksPanelTag);
-    }
-    setChartAndBooksPanelModel(model);
+    setChartAndBooksPanelModel(std::make_shared<ChartAndBooksPanelModel>());
     return m_chartAndBooksPanelModel;
 }
 
@@ -127,6 +109,11 @@ void GlobalDataManager::setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooks
             return chart != nullptr;
         };
     }
+}
+
+std::shared_ptr<MainDataModel> GlobalDataManager::mainDataModel() const
+{
+    return m_mainDataManager ? m_mainDataManager->activeModel() : nullptr;
 }
 
 std::shared_ptr<AccessServerViewModel> GlobalDataManager::accessServerViewModel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager_item.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 class AccessServerViewModel;
 class ChartAndBooksPanelModel;
 class MainDataManager;
+class MainDataModel;
 
 // The tabs of the book panel, in the panel's order.
 enum class BookPanelTitleType {
@@ -51,16 +53,6 @@ public:
     static constexpr int kItemCount = 7;
     using Factory = std::function<std::shared_ptr<GlobalDataManagerItem>()>;
 
-    // Lookup tags of the shared instances.
-    static inline const QString accountPageTag = QStringLiteral("_accountPageTag");
-    static inline const QString commonSettingTag = QStringLiteral("_commonSettingTag");
-    static inline const QString tradeViewModelDesktopTag = QStringLiteral("_tradeViewModelDesktop");
-    static inline const QString chartAndBooksPanelTag = QStringLiteral("_chartAndBooksPanelDataModel");
-    static inline const QString priceAlertTag = QStringLiteral("_PriceAlertDataManager");
-    static inline const QString orderPageTag = QStringLiteral("_orderPageDataManager");
-    static inline const QString ticketPageTag = QStringLiteral("_ticketPageDataManager");
-    static inline const QString positionPageTag = QStringLiteral("_positionPageDataManager");
-
     // Installed by the registration of the subsystem that owns the item.
     void setFactory(Item item, Factory factory);
 
@@ -69,9 +61,7 @@ public:
     GlobalDataManager(const GlobalDataManager &) = delete;
     GlobalDataManager &operator=(const GlobalDataManager &) = delete;
 
-    // Getters: the held item; else the one registered under its tag (adopted),
-    // else a new one registered under its tag. The three book managers are
-    // always made new; their constructors register their page models.
+    // Getters: the held item, else a new one from the installed factory.
     std::shared_ptr<GlobalDataManagerItem> accountPageDataManager();
     std::shared_ptr<GlobalDataManagerItem> menuSettingsViewModel();
     std::shared_ptr<GlobalDataManagerItem> tradeViewModelDesktop();
@@ -89,13 +79,21 @@ public:
     void releaseTicketManager() { release(Item::ticketManager); }
     void releasePositionManager() { release(Item::positionManager); }
 
+    // The held panel model, else a new one held from now on.
     std::shared_ptr<ChartAndBooksPanelModel> chartAndBooksPanelModel();
+    // The held panel model without making one; nullptr outside a main window.
+    std::shared_ptr<ChartAndBooksPanelModel> heldChartAndBooksPanelModel() const
+    {
+        return m_chartAndBooksPanelModel;
+    }
     // A different model than the held one clears the held one first; nullptr
     // (the panel's disposal) only clears.
     void setChartAndBooksPanelModel(std::shared_ptr<ChartAndBooksPanelModel> model);
 
     // Set by the main window page; nullptr before and after it.
     std::shared_ptr<MainDataManager> mainDataManager() const { return m_mainDataManager; }
+    // The main window's chart model: the held manager's until its clear, else nullptr.
+    std::shared_ptr<MainDataModel> mainDataModel() const;
     void setMainDataManager(std::shared_ptr<MainDataManager> manager)
     {
         m_mainDataManager = std::move(manager);
@@ -105,6 +103,11 @@ public:
     // Stops and clears the held prober (timers, requests, listeners) before
     // holding the given one; handing over the held one again changes nothing.
     void setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober);
+
+    // The book pages' data managers and models that outlive their views while
+    // the chart is full screen (messages, news, economic calendar, trade
+    // history), found again by type and tag when the page comes back.
+    ViewModelRegistry pageModels;
 
     // True once the chart went full screen: book pages then keep their
     // managers when they go. Only clear() sets it back.
@@ -123,7 +126,7 @@ public:
 
 private:
     static constexpr int index(Item item) { return static_cast<int>(item); }
-    std::shared_ptr<GlobalDataManagerItem> item(Item item, const QString &tag);
+    std::shared_ptr<GlobalDataManagerItem> item(Item item);
     void release(Item item);
 
     std::array<Factory, kItemCount> m_factories;

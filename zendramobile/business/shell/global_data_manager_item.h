@@ -12,7 +12,6 @@ class GlobalDataManagerItem : public QObject
 public:
     using QObject::QObject;
 
-    // The log-out teardown: cancels the item's subscriptions, empties its data
-    // and removes the registration it made in the ViewModelRegistry.
+    // The log-out teardown: cancels the item's subscriptions and empties its data.
     virtual void clear() = 0;
 };

@@ -20,7 +20,6 @@ class ForgetPwdViewModel : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kTag = QStringLiteral("forget_pwd_tag");
     static constexpr int kRedirectCode = 229;
     static constexpr int kSuccessToastMs = 3000;
 

@@ -17,7 +17,6 @@ class SecurityCodeViewModel : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kTag = QStringLiteral("security_code");
     static inline const QString kValidatePath = QStringLiteral("/v1/2FA/ValidatePinCode");
 
     // account and host: those the code was sent for (the sign-in form's);

@@ -7,7 +7,6 @@
 #include "business/common/about/about_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/back_office/wl_settings.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/sign_in_presenter.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
@@ -41,13 +40,6 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-void SignInViewModel::refreshTagged(const QString &tag)
-{
-    if (const auto viewModel = ViewModelRegistry::instance().find<SignInViewModel>(tag)) {
-        Q_EMIT viewModel->updated();
-    }
-}
-
 SignInViewModel::SignInViewModel(QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
@@ -56,16 +48,11 @@ SignInViewModel::SignInViewModel(QObject *parent)
     m_attempt->token = CancelToken::create();
     loadRemembered();
     m_aboutViewModel = std::make_shared<AboutViewModel>();
-    ViewModelRegistry::instance().put(m_aboutViewModel, AboutViewModel::kTag);
     m_aboutViewModel->onInit();
 }
 
-SignInViewModel::~SignInViewModel()
-{
-    // The timers are children and go with it. A page that forgot
-    // clearAndClean must not leave its about model behind.
-    ViewModelRegistry::instance().removeInstance(AboutViewModel::kTag, m_aboutViewModel.get());
-}
+// The timers are children and go with it.
+SignInViewModel::~SignInViewModel() = default;
 
 // ---- observable values ----------------------------------------------------------------
 

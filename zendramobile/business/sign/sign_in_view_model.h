@@ -53,9 +53,8 @@ struct SignInCodeCheck
 // completion that waits for the server's execution mode, and the remembered
 // logins and hosts behind the page's drop-downs.
 //
-// The page creates one, registers it under kTagPrefix + its identity
-// (ViewModelRegistry), shares its form with it (setSignInForm) and drives a
-// sign-in with:
+// The page creates one, tags it with kTagPrefix + its identity, shares its
+// form with it (setSignInForm) and drives a sign-in with:
 //
 //     if (!vm->checkLoginInput(selectedHost)) return;      // toasts by itself
 //     vm->startLoginProcess();                              // timers, progress 0.1
@@ -91,12 +90,9 @@ public:
     static constexpr int kCompletionWaitMs = 200;
     static constexpr int kCompletionWaitLimit = 145;
 
-    // The lookup tag of the view model of a page: kTagPrefix and the decimal
-    // identity of the page.
+    // The tag of the view model of a page (its key on the business event
+    // bus): kTagPrefix and the decimal identity of the page.
     static QString tagFor(const void *page);
-    // Asks the view model registered under the tag (if any) to redraw its
-    // page; the refresh callback of FirstRoutePage::registerPage.
-    static void refreshTagged(const QString &tag);
 
     explicit SignInViewModel(QObject *parent = nullptr);
     ~SignInViewModel() override;

@@ -7,7 +7,6 @@
 #include "business/common/about/about_view_model.h"
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_view_model.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/sign/sign_in_presenter.h"
 #include "core/network/json_variant.h"
@@ -320,5 +319,4 @@ void SignInViewModel::clearAndClean()
     m_hostSuggestions.clear();
     Q_EMIT loginSuggestionsChanged();
     Q_EMIT hostSuggestionsChanged();
-    ViewModelRegistry::instance().removeInstance(AboutViewModel::kTag, m_aboutViewModel.get());
 }

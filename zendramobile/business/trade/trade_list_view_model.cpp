@@ -3,7 +3,6 @@
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
-#include "business/common/view_model_registry.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_cache_data_manager.h"
 #include "business/trade/trade_client_port.h"
@@ -641,12 +640,8 @@ QCoro::Task<> TradeListViewModel::loadCache()
 
 void TradeListViewModel::clearTradeList()
 {
-    const bool signedIn = Session::instance().userInfo().isLogin();
     for (const TradeListModelPtr &tab : std::as_const(usedTabs)) {
         tab->symbols.clear();
-        if (!signedIn) {
-            ViewModelRegistry::instance().remove<TradeListModelAbstract>(tab->title());
-        }
     }
     usedTabs = {};
     for (const TradeListModelPtr &tab : std::as_const(unUseTabs)) {

@@ -1,7 +1,6 @@
 #include "business/trade/trade_view_model.h"
 
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
@@ -440,5 +439,4 @@ void TradeViewModel::clear()
         m_tradeListViewModel->clear();
         delete m_tradeListViewModel;
     }
-    ViewModelRegistry::instance().removeInstance(GlobalDataManager::tradeViewModelDesktopTag, this);
 }

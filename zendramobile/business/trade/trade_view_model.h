@@ -22,7 +22,7 @@ enum class TradeEditMode { normal, search, delete_ };
 // modes, the selected (expanded) symbol, adding a hidden symbol to the shown
 // list, removing a shown one (after the back office stored it) and toggling
 // a favourite. The session's GlobalDataManager makes it on first use and
-// clears it at log-out; it is registered under "_tradeViewModelDesktop".
+// clears it at log-out.
 //
 // updated() is its notification: views rebuild from currentTradeList().
 // scrollRequested() asks the list view to jump to an offset (pixels).

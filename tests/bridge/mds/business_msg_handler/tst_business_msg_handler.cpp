@@ -4,7 +4,6 @@
 #include "bridge/mds/session_account_info_adapter.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge_fakes.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -150,7 +149,6 @@ private Q_SLOTS:
         m_bus.reset();
         businessEventBus().resetForTest();
         MovableAlertPresenter::install(nullptr);
-        ViewModelRegistry::resetForTest();
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);
         ChartServerLink::install(nullptr);

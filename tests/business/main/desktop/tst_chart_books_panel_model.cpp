@@ -1,5 +1,4 @@
 #include "app/global/app_utils.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -48,7 +47,6 @@ private Q_SLOTS:
         m_model.reset();
         m_global.reset();
         AppUtils::resetForTest();
-        ViewModelRegistry::resetForTest();
         Session::resetForTest();
         m_env.reset();
     }
@@ -278,7 +276,7 @@ private Q_SLOTS:
         m_model->updatePositionByScreenSize(892, 1200);
 
         QSignalSpy updates(m_model.get(), &ChartAndBooksPanelModel::updated);
-        DragSymbolToChartGesture drag(true, QStringLiteral("XAUUSD"));
+        DragSymbolToChartGesture drag(m_model, true, QStringLiteral("XAUUSD"));
         drag.onPanStart(QPointF(100, 200));
         QVERIFY(m_model->symbolDragging());
         QCOMPARE(m_model->draggedSymbol(), QStringLiteral("XAUUSD"));
@@ -296,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->dragPoint(), QPointF());
 
         // A release over the books clears the bubble and opens nothing.
-        DragSymbolToChartGesture other(true, QStringLiteral("US30"));
+        DragSymbolToChartGesture other(m_model, true, QStringLiteral("US30"));
         other.onPanStart(QPointF(600, 300));
         QVERIFY(!other.onPanEnd(QPointF(600, 700), false));
         QCOMPARE(m_model->draggedSymbol(), QString());
@@ -313,20 +311,20 @@ private Q_SLOTS:
     {
         m_model->layoutChartHeight(800);
         int taps = 0;
-        DragSymbolToChartGesture disabled(false, QStringLiteral("EUR/USD"), [&taps]() { ++taps; });
+        DragSymbolToChartGesture disabled(m_model, false, QStringLiteral("EUR/USD"), [&taps]() { ++taps; });
         disabled.onPanStart(QPointF(600, 300));
         QVERIFY(!m_model->symbolDragging());
         disabled.onTap();
         QCOMPARE(taps, 1);
         for (const std::optional<QString> &name :
              {std::optional<QString>(), std::optional<QString>(QString())}) {
-            DragSymbolToChartGesture nameless(true, name);
+            DragSymbolToChartGesture nameless(m_model, true, name);
             nameless.onPanStart(QPointF(600, 300));
             QVERIFY(!m_model->symbolDragging());
             nameless.onTap(); // no action given: nothing happens
         }
         // Without a main chart manager a release over the chart opens nothing but still clears.
-        DragSymbolToChartGesture drag(true, QStringLiteral("EUR/USD"));
+        DragSymbolToChartGesture drag(m_model, true, QStringLiteral("EUR/USD"));
         drag.onPanStart(QPointF(600, 300));
         QVERIFY(!drag.onPanEnd(QPointF(600, 300), false));
         QCOMPARE(m_model->draggedSymbol(), QString());
@@ -334,7 +332,7 @@ private Q_SLOTS:
 
     void cancelledDragLeavesNoBubble()
     {
-        DragSymbolToChartGesture drag(true, QStringLiteral("EUR/USD"));
+        DragSymbolToChartGesture drag(m_model, true, QStringLiteral("EUR/USD"));
         drag.onPanStart(QPointF(600, 300));
         QSignalSpy updates(m_model.get(), &ChartAndBooksPanelModel::updated);
         drag.onPanCancel();
@@ -345,19 +343,18 @@ private Q_SLOTS:
         QCOMPARE(updates.count(), 1);
     }
 
-    void clearRemovesTheRegistration()
+    void panelDisposalEndsTheSessionsPanel()
     {
         m_model->layoutChartHeight(800);
         m_model->setFullScreenChart(true);
-        QVERIFY(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-            GlobalDataManager::chartAndBooksPanelTag));
-        m_model->clear();
-        QVERIFY(!ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-            GlobalDataManager::chartAndBooksPanelTag));
+        QCOMPARE(m_global->heldChartAndBooksPanelModel(), m_model);
+        m_global->setChartAndBooksPanelModel(nullptr);
+        QVERIFY(!m_global->heldChartAndBooksPanelModel());
         QCOMPARE(m_model->chartHeight(), std::nullopt);
         QVERIFY(m_model->fullScreenChart());
-        // A gesture made after the clear finds no panel and drags nothing.
-        DragSymbolToChartGesture drag(true, QStringLiteral("EUR/USD"));
+        // A gesture made after the disposal finds no panel and drags nothing.
+        DragSymbolToChartGesture drag(m_global->heldChartAndBooksPanelModel(), true,
+                                      QStringLiteral("EUR/USD"));
         drag.onPanStart(QPointF(600, 300));
         QVERIFY(!m_model->symbolDragging());
     }

@@ -19,14 +19,12 @@ using Item = GlobalDataManager::Item;
 
 namespace {
 
-// A page data manager of a later subsystem: registers under its tag (when
-// it has one) and writes its clear into the shared log.
+// A page data manager of a later subsystem: writes its clear into the shared log.
 class FakeItem : public GlobalDataManagerItem
 {
 public:
-    FakeItem(QString name, QString tag, QStringList *log)
+    FakeItem(QString name, QStringList *log)
         : m_name(std::move(name))
-        , m_tag(std::move(tag))
         , m_log(log)
     {}
 
@@ -34,16 +32,12 @@ public:
     {
         m_log->append(m_name);
         ++clears;
-        if (!m_tag.isEmpty()) {
-            ViewModelRegistry::instance().removeInstance(m_tag, this);
-        }
     }
 
     int clears = 0;
 
 private:
     QString m_name;
-    QString m_tag;
     QStringList *m_log;
 };
 
@@ -104,23 +98,18 @@ class TestGlobalDataManager : public QObject
 
     void installFakeFactories()
     {
-        const std::array<std::tuple<Item, QString, QString>, GlobalDataManager::kItemCount> items{{
-            {Item::accountPageDataManager, QStringLiteral("accountPageDataManager"),
-             GlobalDataManager::accountPageTag},
-            {Item::menuSettingsViewModel, QStringLiteral("menuSettingsViewModel"),
-             GlobalDataManager::commonSettingTag},
-            {Item::tradeViewModelDesktop, QStringLiteral("tradeViewModelDesktop"),
-             GlobalDataManager::tradeViewModelDesktopTag},
-            {Item::priceAlertViewModel, QStringLiteral("priceAlertViewModel"),
-             GlobalDataManager::priceAlertTag},
-            {Item::orderManager, QStringLiteral("orderManager"), QString()},
-            {Item::ticketManager, QStringLiteral("ticketManager"), QString()},
-            {Item::positionManager, QStringLiteral("positionManager"), QString()},
+        const std::array<std::pair<Item, QString>, GlobalDataManager::kItemCount> items{{
+            {Item::accountPageDataManager, QStringLiteral("accountPageDataManager")},
+            {Item::menuSettingsViewModel, QStringLiteral("menuSettingsViewModel")},
+            {Item::tradeViewModelDesktop, QStringLiteral("tradeViewModelDesktop")},
+            {Item::priceAlertViewModel, QStringLiteral("priceAlertViewModel")},
+            {Item::orderManager, QStringLiteral("orderManager")},
+            {Item::ticketManager, QStringLiteral("ticketManager")},
+            {Item::positionManager, QStringLiteral("positionManager")},
         }};
-        for (const auto &[item, name, tag] : items) {
-            gdm().setFactory(item, [this, name = name, tag = tag]() {
-                return std::make_shared<FakeItem>(name, tag, &m_log);
-            });
+        for (const auto &[item, name] : items) {
+            gdm().setFactory(item,
+                             [this, name = name]() { return std::make_shared<FakeItem>(name, &m_log); });
         }
     }
 
@@ -138,7 +127,6 @@ private Q_SLOTS:
         m_global.reset();
         AppUtils::resetForTest();
         m_chartHooks = {};
-        ViewModelRegistry::resetForTest();
         AppStateUtils::resetForTest();
         Session::resetForTest();
         m_env.reset();
@@ -146,7 +134,7 @@ private Q_SLOTS:
 
     void registryFindsByTypeAndTag()
     {
-        ViewModelRegistry &registry = ViewModelRegistry::instance();
+        ViewModelRegistry registry;
         auto derived = registry.put(std::make_shared<Derived>(), QStringLiteral("t"));
         auto untagged = registry.put(std::make_shared<Base>());
         QCOMPARE(registry.find<Derived>(QStringLiteral("t")), derived);
@@ -166,42 +154,24 @@ private Q_SLOTS:
         QCOMPARE(successor.use_count(), 1); // the registry's share is gone
     }
 
-    void gettersMakeOnceAndRegister()
+    void gettersMakeOnce()
     {
         auto account = gdm().accountPageDataManager();
         QVERIFY(account);
         QCOMPARE(gdm().accountPageDataManager(), account);
-        QCOMPARE(ViewModelRegistry::instance().find<GlobalDataManagerItem>(GlobalDataManager::accountPageTag),
-                 account);
-        // Book managers are not registered by the holder.
+        QCOMPARE(gdm().heldItem(Item::accountPageDataManager), account);
         auto orders = gdm().orderManager();
         QCOMPARE(gdm().orderManager(), orders);
-        QCOMPARE(ViewModelRegistry::instance().size(), 1);
+        QVERIFY(!gdm().heldChartAndBooksPanelModel());
         auto panel = gdm().chartAndBooksPanelModel();
         QCOMPARE(gdm().chartAndBooksPanelModel(), panel);
-        QCOMPARE(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-                     GlobalDataManager::chartAndBooksPanelTag),
-                 panel);
+        QCOMPARE(gdm().heldChartAndBooksPanelModel(), panel);
         auto prober = gdm().accessServerViewModel();
         QCOMPARE(gdm().accessServerViewModel(), prober);
         // A subsystem that installed no factory yet: nothing, and nothing breaks.
         gdm().setFactory(Item::tradeViewModelDesktop, nullptr);
         QCOMPARE(gdm().tradeViewModelDesktop(), nullptr);
         QCOMPARE(gdm().heldItem(Item::tradeViewModelDesktop), nullptr);
-    }
-
-    void registeredInstancesAreAdopted()
-    {
-        auto settings = ViewModelRegistry::instance().put(
-            std::make_shared<FakeItem>(QStringLiteral("settings window's"),
-                                       GlobalDataManager::commonSettingTag, &m_log),
-            GlobalDataManager::commonSettingTag);
-        auto panel = ViewModelRegistry::instance().put(std::make_shared<ChartAndBooksPanelModel>(),
-                                                       GlobalDataManager::chartAndBooksPanelTag);
-        QCOMPARE(gdm().menuSettingsViewModel(), settings);
-        QCOMPARE(gdm().chartAndBooksPanelModel(), panel);
-        gdm().clear();
-        QCOMPARE(m_log, QStringList{QStringLiteral("settings window's")});
     }
 
     void releasesAndSetters()
@@ -222,8 +192,7 @@ private Q_SLOTS:
         QCOMPARE(panel->chartHeight(), std::optional<double>(469)); // same model twice: not cleared
         gdm().setChartAndBooksPanelModel(nullptr);                  // the panel's disposal
         QCOMPARE(panel->chartHeight(), std::nullopt);
-        QVERIFY(!ViewModelRegistry::instance().isRegistered<ChartAndBooksPanelModel>(
-            GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(!gdm().heldChartAndBooksPanelModel());
         QVERIFY(gdm().chartAndBooksPanelModel() != panel);
     }
 
@@ -296,7 +265,7 @@ private Q_SLOTS:
             QStringLiteral("priceAlertViewModel"),
         };
         QCOMPARE(m_log, expected);
-        QCOMPARE(ViewModelRegistry::instance().size(), 0);
+        QCOMPARE(gdm().pageModels.size(), 0);
         // A view disposed after the log-out finds the holder empty, the book
         // tab back at its first, and the next session's items are made by the
         // factories installed at start-up.

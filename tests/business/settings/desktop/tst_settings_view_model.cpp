@@ -9,7 +9,6 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_view_model.h"
@@ -169,7 +168,7 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         MessagesController::resetForTest();
         SignInHelper::resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         SettingsDataManager::resetForTest();
@@ -197,10 +196,10 @@ private Q_SLOTS:
         QVERIFY(model.isDarkTheme());
         QVERIFY(!model.change());
         QCOMPARE(model.currentItem(), UserSettings::market);
-        // Its market-watch model is in the lookup while the window is open.
-        QCOMPARE(ViewModelRegistry::instance().find<MarketViewModel>().get(), model.marketViewModel());
+        // Its market-watch model is shared with the panels while the window is open.
+        QCOMPARE(model.sharedMarketViewModel().get(), model.marketViewModel());
         model.clear();
-        QVERIFY(!ViewModelRegistry::instance().find<MarketViewModel>());
+        QVERIFY(!model.sharedMarketViewModel());
         QCOMPARE(titleKey(UserSettings::order), u"settings_order_entry"_s);
     }
 

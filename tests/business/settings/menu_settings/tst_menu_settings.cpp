@@ -18,7 +18,6 @@
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_presenter.h"
 #include "business/settings/ui/settings_registration.h"
@@ -219,7 +218,7 @@ private Q_SLOTS:
         MessagesController::resetForTest();
         SignInHelper::resetForTest();
         PFXFileViewModel::resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         AppStateUtils::resetForTest();
@@ -407,8 +406,7 @@ private Q_SLOTS:
         int helperCalls = 0;
         SignInHelper::addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
         const auto settings = controller();
-        QVERIFY(ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
-            GlobalDataManager::commonSettingTag));
+        QVERIFY(m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
 
         QStringList steps;
         LogoutHooks &hooks = m_context.logout;
@@ -448,8 +446,6 @@ private Q_SLOTS:
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
         QVERIFY(PFXFileViewModel::getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
         QVERIFY(!m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
-        QVERIFY(!ViewModelRegistry::instance().find<MenuSettingsViewModelCommon>(
-            GlobalDataManager::commonSettingTag));
         QVERIFY(!SettingsDataManager::instance().timeZone);
         QVERIFY(!SettingsDataManager::instance().priceAlertText);
         // Away, back, away again: the second departure is the one that tells the listeners.

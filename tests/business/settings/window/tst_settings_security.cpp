@@ -12,7 +12,6 @@
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_reset_password_widget.h"
@@ -340,8 +339,7 @@ private Q_SLOTS:
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QVERIFY(panel);
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
-        QTRY_VERIFY(ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
-            SecurityChangePasswordViewModel::kTag));
+        QTRY_VERIFY(!m_f->navigator->findChildren<SettingsResetPasswordPopup *>().isEmpty());
         SettingsResetPasswordPopup *popup = nullptr;
         for (SettingsResetPasswordPopup *candidate :
              m_f->navigator->findChildren<SettingsResetPasswordPopup *>()) {
@@ -381,8 +379,6 @@ private Q_SLOTS:
         QPointer<SettingsResetPasswordPopup> guard(popup);
         QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!guard);
-        QVERIFY(!ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
-            SecurityChangePasswordViewModel::kTag));
     }
     // While the change runs the loading overlay is up and the popup stands
     // above it: visible, and the trader can still close it.
@@ -477,8 +473,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Fixture::alertText(), text("reset_password_success"), 5000);
         QCOMPARE(m_f->app->sim().scenario().account(kAccount)->password, next);
         QCOMPARE(user().password, next);
-        QVERIFY(!ViewModelRegistry::instance().find<SecurityChangePasswordViewModel>(
-            SecurityChangePasswordViewModel::kTag));
         closeAlert();
     }
 };

@@ -8,7 +8,6 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_view_model.h"
@@ -138,11 +137,9 @@ private Q_SLOTS:
         QVERIFY(titleBarPage);
         QCOMPARE(titleBarPage->model()->currentItem(), UserSettings::market);
         fromTitleBar.reset();
-        QVERIFY(!ViewModelRegistry::instance().find<SettingsViewModel>());
 
         SettingsPage *page = open(UserSettings::order);
         QVERIFY(page);
-        QCOMPARE(ViewModelRegistry::instance().find<SettingsViewModel>().get(), page->model());
         QCOMPARE(page->menu()->selectedIndex(), 2);
         QVERIFY(qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel()));
         click(page->menu()->items().at(1));
@@ -256,7 +253,6 @@ private Q_SLOTS:
         QPointer<OverlayLayer> layer = qobject_cast<OverlayLayer *>(page->parentWidget());
         click(page->bottomBar()->cancelButton());
         QTRY_VERIFY(!layer);
-        QVERIFY(!ViewModelRegistry::instance().find<SettingsViewModel>());
         page = open(UserSettings::chart);
         QCOMPARE(page->model()->showTradeLevels(), !levels);
         QVERIFY(!page->model()->change());

@@ -9,7 +9,6 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/message_utils.h"

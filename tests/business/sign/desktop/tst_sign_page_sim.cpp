@@ -20,7 +20,6 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
-#include "business/common/view_model_registry.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/shell/session_context.h"
 #include "business/sign/sign_in_view_model.h"
@@ -92,6 +91,8 @@ class TestSignPageSim : public QObject
     std::unique_ptr<QWidget> m_window;
     QPointer<PageNavigator> m_navigator;
     QPointer<SignInPage> m_page;
+    // What the page handed over to redraw its form.
+    std::function<void()> m_refresh;
 
     QString host() const { return m_sim.host(); }
     SignInViewModel *vm() const { return m_page->signViewModel(); }
@@ -109,6 +110,9 @@ class TestSignPageSim : public QObject
         m_navigator->addOverlay(new ToastHost);
         SignInPageArgs args;
         args.userPwdChanged = userPwdChanged;
+        args.signInRefresh = [this](std::function<void()> refresh) {
+            m_refresh = std::move(refresh);
+        };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(args));
         m_navigator->push(m_page);
         m_window->show();
@@ -188,12 +192,11 @@ private Q_SLOTS:
         QVERIFY(m_page->loadingShown());
         QVERIFY(!m_page->formView()->isVisible());
         QCOMPARE(m_page->bodyColor(), ZDColor::loadingBackgroundColor());
-        const QString tag = m_page->signViewModelInstanceTag();
-        QVERIFY(ViewModelRegistry::instance().find<SignInViewModel>(tag));
+        QVERIFY(m_refresh);
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
         QCOMPARE(m_navigator->depth(), 1);
         QTRY_VERIFY(!m_page);
-        QVERIFY(!ViewModelRegistry::instance().find<SignInViewModel>(tag));
+        m_refresh(); // the page has gone: nothing happens
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
         QVERIFY(Session::instance().signInCompleted);
 
@@ -504,16 +507,16 @@ private Q_SLOTS:
     void passwordChangedNoticeFollowsTheLanguage()
     {
         openPage(true);
-        // Start-up learns the version after the page was made and refreshes it by its tag.
+        // Start-up learns the version after the page was made and refreshes it
+        // through what the page handed over.
         QCOMPARE(m_page->versionLabel()->text(), QString());
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         package.buildNumber = QStringLiteral("15");
         AppUtils::instance().updatePackageInfo(package);
-        FirstRoutePage::registerPage(&SignInPage::make, &SignInViewModel::refreshTagged);
-        FirstRoutePage::refreshSignIn(m_page->signViewModelInstanceTag());
+        QVERIFY(m_refresh);
+        m_refresh();
         QCOMPARE(m_page->versionLabel()->text(), QStringLiteral("v2.0.1.15"));
-        FirstRoutePage::resetForTest();
         AppUtils::instance().updatePackageInfo(PackageInfo());
         QVERIFY(m_page->errorLine()->isVisible());
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));

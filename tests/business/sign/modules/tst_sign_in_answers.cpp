@@ -5,7 +5,6 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -117,7 +116,6 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
-        ViewModelRegistry::resetForTest();
         businessEventBus().resetForTest();
         HttpUtils::resetForTest();
         Session::resetForTest();

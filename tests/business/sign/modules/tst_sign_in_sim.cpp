@@ -14,7 +14,6 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/global_data_manager.h"
 #include "business/sign/sign_in_page_steps.h"
 #include "business/sign/sign_in_presenter.h"

@@ -10,7 +10,6 @@
 #include "business/common/about/about_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/back_office/wl_settings.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/session_context.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_registration.h"
@@ -77,7 +76,7 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         Session::resetForTest();
         SpUtils::resetForTest();
@@ -447,26 +446,20 @@ private Q_SLOTS:
         QCOMPARE(viewModel()->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
     }
 
-    void pageTagFindsTheViewModel()
+    void pageTagsAreTheirOwn()
     {
         int page = 0;
         const QString tag = SignInViewModel::tagFor(&page);
         QVERIFY(tag.startsWith(SignInViewModel::kTagPrefix));
         QVERIFY(tag != SignInViewModel::tagFor(&tag));
-        const auto vm = ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), tag);
-        QSignalSpy updates(vm.get(), &SignInViewModel::updated);
-        SignInViewModel::refreshTagged(tag);
-        SignInViewModel::refreshTagged(QStringLiteral("_signInViewModel0")); // none there: nothing happens
-        QCOMPARE(updates.size(), 1);
+        QCOMPARE(SignInViewModel::tagFor(&page), tag);
     }
 
-    void aboutModelRegisteredForTheLifeOfTheViewModel()
+    void clearAndCleanEmptiesTheHeldLists()
     {
         auto vm = viewModel();
-        QCOMPARE(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag),
-                 vm->aboutViewModel());
+        QVERIFY(vm->aboutViewModel());
         vm->clearAndClean();
-        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
         QVERIFY(vm->savedLogins().isEmpty());
     }
 

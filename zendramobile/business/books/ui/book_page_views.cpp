@@ -190,7 +190,7 @@ TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
     auto *model = new TicketTableModel(m_manager->viewModel(), this);
     auto *table = new BookTableView(model, this);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
-    table->setSymbolDrag(true);
+    table->setSymbolDrag(&global);
     table->setSort([this] { return m_manager->viewModel()->sortModels(); },
                    [this, table](int section) {
                        const int index = bookIndexOf(table, section, m_manager->viewModel()->titleTypes());

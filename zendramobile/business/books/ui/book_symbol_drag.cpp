@@ -1,14 +1,17 @@
 #include "business/books/ui/book_symbol_drag.h"
 
 #include "business/shell/chart_books_panel_symbol_drag.h"
+#include "business/shell/global_data_manager.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
-BookSymbolDrag::BookSymbolDrag(QWidget *view, std::function<std::optional<QString>(QPoint)> symbolAt)
+BookSymbolDrag::BookSymbolDrag(QWidget *view, GlobalDataManager *global,
+                               std::function<std::optional<QString>(QPoint)> symbolAt)
     : QObject(view)
     , m_view(view)
+    , m_global(global)
     , m_symbolAt(std::move(symbolAt))
 {
     view->installEventFilter(this);
@@ -63,7 +66,8 @@ bool BookSymbolDrag::eventFilter(QObject *watched, QEvent *event)
                 m_pressAt.reset();
                 return false;
             }
-            m_drag = std::make_unique<DragSymbolToChartGesture>(true, symbol);
+            m_drag = std::make_unique<DragSymbolToChartGesture>(
+                m_global ? m_global->heldChartAndBooksPanelModel() : nullptr, true, symbol);
             m_drag->onPanStart(windowPosition(*m_pressAt));
             if (onStarted) {
                 onStarted();

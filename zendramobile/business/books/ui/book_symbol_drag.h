@@ -9,6 +9,7 @@
 #include <optional>
 
 class DragSymbolToChartGesture;
+class GlobalDataManager;
 class QWidget;
 
 // Lets the trader drag the symbol of a book row onto the main chart. It
@@ -25,7 +26,10 @@ class BookSymbolDrag final : public QObject
 public:
     // symbolAt: the symbol of the row under a point of the view; none or an
     // empty text for a point without a row or a row without a symbol cell.
-    BookSymbolDrag(QWidget *view, std::function<std::optional<QString>(QPoint)> symbolAt);
+    // The drag goes to the session's chart-and-books panel, if one is up
+    // (none without a session: the drag then shows nothing).
+    BookSymbolDrag(QWidget *view, GlobalDataManager *global,
+                   std::function<std::optional<QString>(QPoint)> symbolAt);
     // A drag still running (the view goes away under the pointer) is
     // cancelled, so its bubble does not stay.
     ~BookSymbolDrag() override;
@@ -42,6 +46,7 @@ private:
     QPointF windowPosition(QPoint viewPosition) const;
 
     QWidget *m_view;
+    GlobalDataManager *m_global;
     std::function<std::optional<QString>(QPoint)> m_symbolAt;
     std::optional<QPoint> m_pressAt;
     std::unique_ptr<DragSymbolToChartGesture> m_drag;

@@ -357,8 +357,9 @@ void BookTableView::scrollContentsBy(int dx, int dy)
     }
 }
 
-void BookTableView::setSymbolDrag(bool enabled)
+void BookTableView::setSymbolDrag(GlobalDataManager *global)
 {
+    const bool enabled = global != nullptr;
     if (enabled == (m_symbolDrag != nullptr)) {
         return;
     }
@@ -366,7 +367,7 @@ void BookTableView::setSymbolDrag(bool enabled)
         delete std::exchange(m_symbolDrag, nullptr);
         return;
     }
-    m_symbolDrag = new BookSymbolDrag(viewport(), [this](QPoint at) -> std::optional<QString> {
+    m_symbolDrag = new BookSymbolDrag(viewport(), global, [this](QPoint at) -> std::optional<QString> {
         const DataCellTypeObj *symbol = m_model->cell(indexAt(at).row(), BookTableTitleType::symbol);
         return symbol ? std::optional<QString>(symbol->text) : std::nullopt;
     });

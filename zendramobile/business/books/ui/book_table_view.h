@@ -9,6 +9,7 @@
 
 class BookSymbolDrag;
 class BookTableModel;
+class GlobalDataManager;
 class QLabel;
 
 // A book's table: the rows of a BookTableModel in a QTableView (one header,
@@ -57,10 +58,11 @@ public:
     // The action column held at the end edge while the rows scroll sideways.
     QTableView *actionColumn() const { return m_actions; }
 
-    // Rows may be dragged onto the chart with the symbol their symbol cell
-    // shows (off at first; a row without that cell starts no drag). A click
-    // still selects; a drag leaves the selection as it was before the press.
-    void setSymbolDrag(bool enabled);
+    // Rows may be dragged onto the chart of the session's panel with the
+    // symbol their symbol cell shows (off at first; a row without that cell
+    // starts no drag; nullptr turns it off). A click still selects; a drag
+    // leaves the selection as it was before the press.
+    void setSymbolDrag(GlobalDataManager *global);
     BookSymbolDrag *symbolDrag() const { return m_symbolDrag; }
 
     // The table's own base widths, one per column (a list of another length

@@ -390,7 +390,7 @@ PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model,
         }
     });
     // The whole row can be dragged onto the chart with the symbol it shows.
-    new BookSymbolDrag(m_rowView, [weak, row](QPoint) -> std::optional<QString> {
+    new BookSymbolDrag(m_rowView, m_global, [weak, row](QPoint) -> std::optional<QString> {
         const auto model = weak.lock();
         if (!model || row >= model->rows().size()) {
             return std::nullopt;

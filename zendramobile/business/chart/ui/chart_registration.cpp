@@ -3,14 +3,12 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/ui/chart_panel_widget.h"
 #include "business/common/back_office/af_url.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/wrapper/local_web_server_manager.h"
-#include "core/storage/session.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -55,23 +53,19 @@ QPointer<EscapeKeyRelay> &escapeRelay()
     return relay;
 }
 
-std::shared_ptr<MainDataModel> mainDataModel()
-{
-    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
-}
-
 } // namespace
 
 void ChartRegistration::install(SessionContext &context)
 {
     ChartLinks links;
-    links.changeChartLoadingStates = [](bool loading) {
-        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+    GlobalDataManager &global = context.globalData;
+    links.changeChartLoadingStates = [&global](bool loading) {
+        if (const std::shared_ptr<MainDataModel> model = global.mainDataModel()) {
             model->onChartLoadingStatesChanged(loading);
         }
     };
-    links.showBuySellButtonsByPage = [](bool show) {
-        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+    links.showBuySellButtonsByPage = [&global](bool show) {
+        if (const std::shared_ptr<MainDataModel> model = global.mainDataModel()) {
             model->onShowBSBtnOnChartChanged(std::nullopt, show, std::nullopt);
         }
     };

@@ -35,15 +35,13 @@ struct AboutDataResult
 // the record it holds to the views, and keeps the record's JSON text per
 // interface language so a view can show the last known record at once.
 //
-// Owners (the sign-in view model, the about view) register it under kTag,
-// call onInit, and call clear before removing it.
+// Owners (the sign-in view model, the about view) call onInit, and call
+// clear when they let it go.
 class AboutViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
-    static inline const QString kTag = QStringLiteral("_aboutRequest");
-
     explicit AboutViewModel(QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.

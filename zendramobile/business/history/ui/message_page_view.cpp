@@ -46,9 +46,8 @@ int listWidthFor(const QStringList &textKeys, int least)
     return std::max(least, widest + kRoomBesideText);
 }
 
-std::shared_ptr<MessagePageDataManager> findOrMake()
+std::shared_ptr<MessagePageDataManager> findOrMake(ViewModelRegistry &registry)
 {
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
     if (auto found = registry.find<MessagePageDataManager>(MessagePageDataManager::tag)) {
         return found;
     }
@@ -62,7 +61,7 @@ std::shared_ptr<MessagePageDataManager> findOrMake()
 MessagePageView::MessagePageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(findOrMake())
+    , m_manager(findOrMake(global.pageModels))
     , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)
     , m_busy(new LoadingIndicator(this))
@@ -182,7 +181,7 @@ MessagePageView::~MessagePageView()
     m_popups->close();
     if (!m_global.keepPageManagers) {
         m_manager->clear();
-        ViewModelRegistry::instance().removeInstance(MessagePageDataManager::tag, m_manager.get());
+        m_global.pageModels.removeInstance(MessagePageDataManager::tag, m_manager.get());
     }
 }
 

@@ -6,7 +6,6 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
-#include "business/common/view_model_registry.h"
 #include "business/main/main_window_client_links.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_window_notice_presenter.h"
@@ -14,7 +13,6 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
-#include "core/storage/session.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
 
@@ -28,10 +26,17 @@ const QString kFeedKey = QStringLiteral("MainWindowRegistration.mainDataModelFee
 
 bool g_installed = false;
 
+// The session of the latest install, whose main window the feed serves.
+GlobalDataManager *&feedSession()
+{
+    static GlobalDataManager *session = nullptr;
+    return session;
+}
+
 // The main chart's model of the signed-in window, or nullptr outside it.
 std::shared_ptr<MainDataModel> mainDataModel()
 {
-    return ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+    return feedSession() ? feedSession()->mainDataModel() : nullptr;
 }
 
 // The receiver of the feed's subscriptions; they end with it.
@@ -87,6 +92,7 @@ void MainWindowRegistration::install(SessionContext &context)
     // The main page is made with the context of the latest install, even when
     // an earlier one hooked in the rest.
     RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
+    feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart);
     // The account page the indicators come from is the latest context's too.
     AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
@@ -114,6 +120,9 @@ void MainWindowRegistration::uninstall(SessionContext &context)
     businessEventBus().off(kFeedKey);
     delete feedContext();
     feedContext() = nullptr;
+    if (feedSession() == &context.globalData) {
+        feedSession() = nullptr;
+    }
     MainChartHooks &hooks = context.mainChart;
     hooks.findSymByName = nullptr;
     hooks.addChartInterest = nullptr;

@@ -8,6 +8,7 @@
 #include "business/market_watch/ui/market_watch_row_painter.h"
 #include "business/market_watch/ui/market_watch_symbol_detail_cell.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
+#include "business/shell/session_context.h"
 #include "business/trade/trade_view_model.h"
 #include "core/utils/app_clock.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
@@ -234,7 +235,8 @@ void MarketWatchListView::mouseMoveEvent(QMouseEvent *event)
         if (!m_drag && (at - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
             const SymbolModelPtr symbol = m_rows->symbolAt(m_pressRow);
             if (symbol) {
-                m_drag = std::make_unique<DragSymbolToChartGesture>(true, symbol->name());
+                m_drag = std::make_unique<DragSymbolToChartGesture>(
+                    m_context.globalData.heldChartAndBooksPanelModel(), true, symbol->name());
                 m_drag->onPanStart(windowPosition(*m_pressAt));
             }
         }

@@ -42,6 +42,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_controller(std::move(controller))
+    , m_global(context.globalData)
 {
     setObjectName(QStringLiteral("marketWatchDetailHeader"));
     setFixedHeight(kHeight);
@@ -220,7 +221,8 @@ void MarketWatchDetailHeader::mouseMoveEvent(QMouseEvent *event)
     }
     const QPoint at = event->position().toPoint();
     if (!m_drag && (at - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
-        m_drag = std::make_unique<DragSymbolToChartGesture>(true, m_symbol ? m_symbol->name() : QString());
+        m_drag = std::make_unique<DragSymbolToChartGesture>(m_global.heldChartAndBooksPanelModel(), true,
+                                                            m_symbol ? m_symbol->name() : QString());
         m_drag->onPanStart(mapTo(window(), *m_pressAt));
     }
     if (m_drag) {

@@ -17,6 +17,7 @@ class LotsQtyEditorDataModel;
 class MarketWatchDepthWidget;
 class PlaceOrdersViewWidget;
 class TradeViewModel;
+class GlobalDataManager;
 struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
@@ -57,6 +58,7 @@ private:
 
     std::shared_ptr<SymbolModel> m_symbol;
     std::shared_ptr<TradeViewModel> m_controller;
+    GlobalDataManager &m_global;
     QList<HoverImageWidget *> m_icons;
     HoverImageWidget *m_favorite = nullptr;
     std::function<void()> m_onTap;

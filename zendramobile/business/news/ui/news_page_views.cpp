@@ -120,9 +120,8 @@ QString observerName(const QObject *page)
 // The manager of the tag, or a new one registered under it and started
 // once the current frame is drawn.
 template<class Manager>
-std::shared_ptr<Manager> managerFor(const QString &tag)
+std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag)
 {
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
     if (auto found = registry.find<Manager>(tag)) {
         return found;
     }
@@ -132,12 +131,11 @@ std::shared_ptr<Manager> managerFor(const QString &tag)
 }
 
 template<class Manager>
-void releaseManager(const GlobalDataManager &global, const std::shared_ptr<Manager> &manager,
-                    const QString &tag)
+void releaseManager(GlobalDataManager &global, const std::shared_ptr<Manager> &manager, const QString &tag)
 {
     if (manager && !global.keepPageManagers) {
         manager->clear();
-        ViewModelRegistry::instance().removeInstance(tag, manager.get());
+        global.pageModels.removeInstance(tag, manager.get());
     }
 }
 
@@ -248,7 +246,7 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 NewsPageView::NewsPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(managerFor<NewsDataManager>(NewsDataManager::tag))
+    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -413,7 +411,7 @@ EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, QW
                                                    BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(managerFor<EconomicCalendarDataManager>(EconomicCalendarDataManager::tag))
+    , m_manager(managerFor<EconomicCalendarDataManager>(global.pageModels, EconomicCalendarDataManager::tag))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);

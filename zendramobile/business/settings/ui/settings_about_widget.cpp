@@ -3,7 +3,6 @@
 #include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
-#include "business/common/view_model_registry.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_error_hooks.h"
@@ -132,7 +131,6 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
-    ViewModelRegistry::instance().put(m_viewModel, AboutViewModel::kTag);
     m_viewState.build();
     // The cached record is in place before the first build below.
     const bool haveCache = m_viewModel->setAboutCacheData();
@@ -160,7 +158,6 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
 SettingsAboutWidget::~SettingsAboutWidget()
 {
     m_viewModel->clear();
-    ViewModelRegistry::instance().removeInstance(AboutViewModel::kTag, m_viewModel.get());
     m_viewState.dispose();
 }
 

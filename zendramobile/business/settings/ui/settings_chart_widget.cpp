@@ -15,9 +15,9 @@ constexpr int kSide = 16;
 
 } // namespace
 
-SettingsChartWidget::SettingsChartWidget(QWidget *parent)
+SettingsChartWidget::SettingsChartWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_model(SettingsPanelStyle::model())
+    , m_model(std::move(model))
 {
     setObjectName(QStringLiteral("settingsChartWidget"));
     auto *content = new QWidget;

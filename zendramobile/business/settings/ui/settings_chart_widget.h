@@ -15,7 +15,8 @@ class SettingsChartWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsChartWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsChartWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
 
     CommonRadioWidget *tradeLevelsRow() const { return m_tradeLevels; }
     CommonRadioWidget *askPriceRow() const { return m_askPrice; }

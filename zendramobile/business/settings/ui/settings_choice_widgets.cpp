@@ -43,9 +43,9 @@ void layOutChoicePanel(QWidget *panel, const QString &labelKey, SettingsDropDown
 
 } // namespace
 
-SettingsLanguageWidget::SettingsLanguageWidget(QWidget *parent)
+SettingsLanguageWidget::SettingsLanguageWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_model(SettingsPanelStyle::model())
+    , m_model(std::move(model))
 {
     setObjectName(QStringLiteral("settingsLanguageWidget"));
     QStringList names;
@@ -73,9 +73,9 @@ SettingsLanguageWidget::SettingsLanguageWidget(QWidget *parent)
     layOutChoicePanel(this, QStringLiteral("settings_language_default"), m_dropDown);
 }
 
-SettingsThemeWidget::SettingsThemeWidget(QWidget *parent)
+SettingsThemeWidget::SettingsThemeWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_model(SettingsPanelStyle::model())
+    , m_model(std::move(model))
 {
     setObjectName(QStringLiteral("settingsThemeWidget"));
     const QStringList names = {Message::text(QStringLiteral("settings_dark")),

@@ -17,7 +17,8 @@ public:
     static constexpr int kColumnWidth = 120;
     static constexpr double kFieldFontSize = 16;
 
-    explicit SettingsLanguageWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsLanguageWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
     SettingsDropDown *dropDown() const { return m_dropDown; }
 
 private:
@@ -34,7 +35,8 @@ class SettingsThemeWidget : public QWidget
 public:
     static constexpr int kColumnWidth = 100;
 
-    explicit SettingsThemeWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsThemeWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
     SettingsDropDown *dropDown() const { return m_dropDown; }
 
 private:

@@ -1,6 +1,5 @@
 #include "business/settings/ui/settings_common_widgets.h"
 
-#include "business/common/view_model_registry.h"
 #include "business/settings/settings_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
@@ -71,11 +70,6 @@ QLabel *SettingsPanelStyle::label(const QString &text, const TextStyle &style, Q
     palette.setColor(QPalette::WindowText, style.colorOr(palette.color(QPalette::WindowText)));
     label->setPalette(palette);
     return label;
-}
-
-std::shared_ptr<SettingsViewModel> SettingsPanelStyle::model()
-{
-    return ViewModelRegistry::instance().find<SettingsViewModel>();
 }
 
 // ---- panel frame -----------------------------------------------------------------------

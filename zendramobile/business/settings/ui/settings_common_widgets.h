@@ -34,8 +34,6 @@ public:
     // A plain label in a style (never markup); it ignores presses, so a drag
     // that starts on it moves the window.
     static QLabel *label(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
-    // The working model of the open settings window (registered by type).
-    static std::shared_ptr<SettingsViewModel> model();
 };
 
 // The frame of the settings panels: the content in a box that the trader

@@ -190,9 +190,9 @@ void SettingsDragWidget::dragEnd()
     }
 }
 
-SettingsNewsWidget::SettingsNewsWidget(QWidget *parent)
+SettingsNewsWidget::SettingsNewsWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_model(SettingsPanelStyle::model())
+    , m_model(std::move(model))
 {
     setObjectName(QStringLiteral("settingsNewsWidget"));
     auto *content = new QWidget;

@@ -74,7 +74,8 @@ class SettingsNewsWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsNewsWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsNewsWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
 
     CommonRadioWidget *newsRow() const { return m_news; }
     SettingsDragWidget *durationSlider() const { return m_duration; }

@@ -37,9 +37,9 @@ bool SettingsOrderEntryWidget::showsLotTrading()
            AppConfigs::instance().serverVersion <= 0;
 }
 
-SettingsOrderEntryWidget::SettingsOrderEntryWidget(QWidget *parent)
+SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_model(SettingsPanelStyle::model())
+    , m_model(std::move(model))
 {
     setObjectName(QStringLiteral("settingsOrderEntryWidget"));
     auto *content = new QWidget;

@@ -17,7 +17,8 @@ class SettingsOrderEntryWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsOrderEntryWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
 
     // Whether the lot-trading row is offered now.
     static bool showsLotTrading();

@@ -2,7 +2,6 @@
 
 #include "app/global/app_configs.h"
 #include "bridge/pfx/pfx_file_view_model.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/ui/settings_chart_widget.h"
 #include "business/settings/ui/settings_choice_widgets.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -60,7 +59,6 @@ SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &mar
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
-    ViewModelRegistry::instance().put(m_model);
     m_menuList = menuFor();
     m_model->switchToItem(openAt);
     m_viewState.build();
@@ -101,7 +99,6 @@ SettingsPage::~SettingsPage()
     }
     m_menuList.clear();
     m_model->clear();
-    ViewModelRegistry::instance().removeInstance(QString(), m_model.get());
     m_viewState.dispose();
 }
 
@@ -132,21 +129,21 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
     return layer;
 }
 
-QWidget *SettingsPage::panelFor(UserSettings item)
+QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model)
 {
     switch (item) {
     case UserSettings::chart:
-        return new SettingsChartWidget;
+        return new SettingsChartWidget(model);
     case UserSettings::order:
-        return new SettingsOrderEntryWidget;
+        return new SettingsOrderEntryWidget(model);
     case UserSettings::language:
-        return new SettingsLanguageWidget;
+        return new SettingsLanguageWidget(model);
     case UserSettings::theme:
-        return new SettingsThemeWidget;
+        return new SettingsThemeWidget(model);
     case UserSettings::news:
-        return new SettingsNewsWidget;
+        return new SettingsNewsWidget(model);
     case UserSettings::market:
-        return new SettingsSymbolEditWidget;
+        return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
         return new SettingsResetPasswordWidget;
     case UserSettings::security:
@@ -226,7 +223,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem);
+    m_panel = panelFor(m_shownItem, m_model);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

@@ -24,7 +24,7 @@ struct MarketWatchPort;
 // The settings window: a framed, draggable dialog 715 x 525 with a top bar,
 // the side menu of panels beside the current panel, and the bottom bar with
 // restore defaults, cancel and apply. It edits working values of its
-// SettingsViewModel, registered by type while the window is open; closing it
+// SettingsViewModel, which it hands to each panel it shows; closing it
 // (close icon, cancel) drops what was not applied. A press beside the window
 // flashes its border for 50 ms instead of closing it. Escape closes it as
 // the close icon does; Enter outside a text field applies (the default button).
@@ -73,7 +73,7 @@ public:
     void close();
 
     // Makes the panel view of a menu member.
-    static QWidget *panelFor(UserSettings item);
+    static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,7 +3,6 @@
 #include "app/global.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
-#include "business/common/view_model_registry.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "business/settings/ui/settings_common_widgets.h"
 #include "core/languages/language_utils.h"
@@ -95,7 +94,6 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
     , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>())
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
-    ViewModelRegistry::instance().put(m_viewModel, SecurityChangePasswordViewModel::kTag);
     m_viewModel->onInit();
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::alert, this,
             [](const QString &text) { UIUtils::showPlatformToast(text); });
@@ -137,7 +135,6 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
     }
     // Ends a pending wait; a re-login under way runs to its end.
     m_viewModel->clear();
-    ViewModelRegistry::instance().removeInstance(SecurityChangePasswordViewModel::kTag, m_viewModel.get());
 }
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context)

@@ -29,8 +29,8 @@ private:
 // The change-password popup: a framed, draggable panel 400 x 490 centred on
 // the window, with the current, new and repeated password (each hidden
 // behind "•" until its eye button shows it, 50 characters at most), Cancel
-// and Confirm. It drives SecurityChangePasswordViewModel, registered under
-// "security_change_pwd" while it is open; the outcome alerts stand on the
+// and Confirm. It drives its own SecurityChangePasswordViewModel while it is
+// open; the outcome alerts stand on the
 // panel that opened it. A press beside it flashes its border for 50 ms.
 class SettingsResetPasswordPopup : public QWidget
 {

@@ -1,6 +1,5 @@
 #include "business/settings/ui/settings_symbol_edit_widget.h"
 
-#include "business/common/view_model_registry.h"
 #include "business/settings/market_view_model.h"
 #include "business/settings/settings_view_model.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -282,10 +281,10 @@ void SettingsSymbolChoiceView::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the panel -------------------------------------------------------------------------
 
-SettingsSymbolEditWidget::SettingsSymbolEditWidget(QWidget *parent)
+SettingsSymbolEditWidget::SettingsSymbolEditWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
     : QWidget(parent)
-    , m_settings(SettingsPanelStyle::model())
-    , m_market(ViewModelRegistry::instance().find<MarketViewModel>())
+    , m_settings(std::move(model))
+    , m_market(m_settings ? m_settings->sharedMarketViewModel() : nullptr)
 {
     setObjectName(QStringLiteral("settingsSymbolEditWidget"));
     auto *column = new QVBoxLayout(this);

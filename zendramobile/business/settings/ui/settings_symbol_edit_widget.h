@@ -101,7 +101,8 @@ class SettingsSymbolEditWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsSymbolEditWidget(QWidget *parent = nullptr);
+    // The model is the open settings window's working model.
+    explicit SettingsSymbolEditWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
 
     QLineEdit *searchBox() const { return m_search; }
     CommonRadioWidget *selectAllRow() const { return m_selectAll; }

@@ -48,8 +48,8 @@ struct MainChartHooks
     std::function<void(const QString &from, const QString &to)> changeChartInterest;
     std::function<void(const QString &name)> removeChartInterest;
 
-    // Books: the working orders of the order page model registered under
-    // "_orderPageDataManager", none while none is registered.
+    // Books: the working orders of the session's order page model, none
+    // while there is none.
     std::function<std::optional<QList<Order>>()> registeredOrders;
     // Books: the open tickets of GlobalDataManager's ticket manager (made when
     // none is held).

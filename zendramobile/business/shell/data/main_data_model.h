@@ -28,8 +28,9 @@ class Throttle;
 // three switches whose conjunction shows the buy and sell buttons, and the
 // ask-price line and trade levels it draws on the chart page.
 //
-// It is registered in the ViewModelRegistry under its manager's observer tag
-// (MainDataManager), which the main window also makes Session's main tab tag.
+// The session reaches the main window's one through its manager
+// (GlobalDataManager::mainDataModel), whose observer tag the main window also
+// makes Session's main tab tag.
 // The trading-server bridge calls the on...Updated handlers with the quotes,
 // symbol lists and chart history of the business event bus.
 class MainDataModel : public QObject

@@ -1,10 +1,10 @@
 #include "business/shell/data_manager/main_data_manager.h"
 
 #include "app/global/messages_controller.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/data/main_data_model.h"
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+
+#include <algorithm>
 
 MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &symbol, bool queryChart,
                                  const QStringList &symbols)
@@ -18,31 +18,33 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &sym
     if (queryChart) {
         model.queryChartCommand(toString() + QStringLiteral("@onMainDataManagerInit"));
     }
-    // A language switch reaches whichever model is the main window's at that moment.
-    MessagesController::setMainLanguageChangedListener([]() {
-        if (auto main = ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag)) {
-            main->onLanguageChanged();
-        }
-    });
+    // A language switch reaches the model of the latest manager until its clear.
+    MessagesController::setMainLanguageChangedListener(
+        [weakModel = std::weak_ptr<MainDataModel>(m_dataManager),
+         weakCleared = std::weak_ptr<bool>(m_cleared)]() {
+            const std::shared_ptr<bool> cleared = weakCleared.lock();
+            const std::shared_ptr<MainDataModel> main = weakModel.lock();
+            if (cleared && !*cleared && main) {
+                main->onLanguageChanged();
+            }
+        });
 }
 
 MainDataManager::~MainDataManager() = default;
 
 void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const QString &symbol)
 {
-    // Two managers made within one millisecond for one symbol (the main window
-    // and the order-entry window) must not share a tag.
-    qint64 stamp = AppClock::current().currentMSecsSinceEpoch();
-    ViewModelRegistry &registry = ViewModelRegistry::instance();
-    do {
-        m_observerTag = kModule + symbol + QString::number(stamp++);
-    } while (registry.isRegistered<MainDataModel>(m_observerTag));
-    m_dataManager = registry.put(std::make_shared<MainDataModel>(hooks, symbol), m_observerTag);
+    // Two managers made within one millisecond (the main window and the
+    // order-entry window) must not share a tag: the later takes the next one.
+    static qint64 lastStamp = 0;
+    lastStamp = std::max(AppClock::current().currentMSecsSinceEpoch(), lastStamp + 1);
+    m_observerTag = kModule + symbol + QString::number(lastStamp);
+    m_dataManager = std::make_shared<MainDataModel>(hooks, symbol);
 }
 
 void MainDataManager::removeLookupInstance()
 {
-    ViewModelRegistry::instance().removeInstance(m_observerTag, m_dataManager.get());
+    *m_cleared = true;
 }
 
 QString MainDataManager::title() const

@@ -10,12 +10,14 @@ struct MainChartHooks;
 
 // The chart and order-entry manager of the main window (and of the order-entry
 // window, which makes one without tabs and without a chart query). It makes
-// its MainDataModel and registers it in the ViewModelRegistry under its
-// observer tag, "_mainDataModel" + symbol + time stamp:
+// its MainDataModel and tells itself apart by its observer tag,
+// "_mainDataModel" + symbol + time stamp. The session reaches the main
+// window's model through the manager it holds:
 //
 //     auto manager = std::make_shared<MainDataManager>(context.mainChart, symbol, true, storedTabs);
 //     Session::instance().mainTabTag = manager->observerTag();
 //     context.globalData.setMainDataManager(manager);
+//     context.globalData.mainDataModel()->onLanguageChanged();
 class MainDataManager
 {
 public:
@@ -31,6 +33,9 @@ public:
     const QString &observerTag() const { return m_observerTag; }
     MainDataModel *dataManager() const { return m_dataManager.get(); }
     std::shared_ptr<MainDataModel> dataModel() const { return m_dataManager; }
+    // The model until clear(), then nullptr: what the session's feeds and
+    // hooks reach as the main window's chart.
+    std::shared_ptr<MainDataModel> activeModel() const { return *m_cleared ? nullptr : m_dataManager; }
 
     // The symbol shown by the order panel: the chart's current symbol.
     QString title() const;
@@ -38,7 +43,7 @@ public:
     // The order-entry window picked another symbol.
     void onSymbolChanged(const QString &name);
 
-    // Stops the model's subscriptions, removes its registration, then clears it.
+    // Stops the model's subscriptions, ends activeModel(), then clears the model.
     void clear();
 
     QString toString() const { return QStringLiteral("MainDataManager"); }
@@ -49,4 +54,6 @@ private:
 
     QString m_observerTag;
     std::shared_ptr<MainDataModel> m_dataManager;
+    // Set by clear(); shared with the language listener the manager installs.
+    std::shared_ptr<bool> m_cleared = std::make_shared<bool>(false);
 };

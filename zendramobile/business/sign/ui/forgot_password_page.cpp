@@ -5,7 +5,6 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
 #include "business/common/sign_widgets/sign_views.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/forgot_password_view_model.h"
 #include "business/sign/ui/sign_error_info_widget.h"
 #include "business/sign/ui/sign_header_widget.h"
@@ -59,7 +58,6 @@ ForgetPasswordPage::ForgetPasswordPage(const SignIn &signIn, QWidget *parent)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>())
 {
     UIUtils::showNoticesOf(m_viewModel.get());
-    ViewModelRegistry::instance().put(m_viewModel, ForgetPwdViewModel::kTag);
     m_keyboard = new SignKeyboardInputModel(this);
     build();
 
@@ -90,7 +88,6 @@ ForgetPasswordPage::~ForgetPasswordPage()
     qApp->removeEventFilter(this);
     m_keyboard->stop();
     m_viewModel->cancel();
-    ViewModelRegistry::instance().removeInstance(ForgetPwdViewModel::kTag, m_viewModel.get());
 }
 
 void ForgetPasswordPage::build()

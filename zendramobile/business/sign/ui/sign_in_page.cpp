@@ -133,15 +133,19 @@ SignInPage::~SignInPage()
 
 void SignInPage::registerAsFirstPage()
 {
-    FirstRoutePage::registerPage(&SignInPage::make, &SignInViewModel::refreshTagged);
+    FirstRoutePage::registerPage(&SignInPage::make);
 }
 
 QWidget *SignInPage::make(const SignInPageArgs &args)
 {
     auto *page = new SignInPage(args.userPwdChanged);
     page->m_rebuild = args.rebuild;
-    if (args.signTagValue) {
-        args.signTagValue(page->signViewModelInstanceTag());
+    if (args.signInRefresh) {
+        args.signInRefresh([guard = QPointer<SignInPage>(page)] {
+            if (guard) {
+                guard->state().refresh();
+            }
+        });
     }
     return page;
 }

@@ -4,7 +4,6 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_page_routes.h"
 #include "core/storage/master_key_store.h"
@@ -74,8 +73,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel =
-        ViewModelRegistry::instance().put(std::make_shared<SignInViewModel>(), m_signViewModelInstanceTag);
+    m_signViewModel = std::make_shared<SignInViewModel>();
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
@@ -131,13 +129,19 @@ void SignInPageState::dispose()
     m_disposed = true;
     if (m_signViewModel) {
         m_signViewModel->clearAndClean();
-        ViewModelRegistry::instance().removeInstance(m_signViewModelInstanceTag, m_signViewModel.get());
     }
     if (certificateListenerPage() == m_page) {
         SignInPageRoutes::stopListeningForCertificates();
         certificateListenerPage().clear();
     }
     businessEventBus().off(m_signViewModelInstanceTag);
+}
+
+void SignInPageState::refresh()
+{
+    if (m_signViewModel && !m_disposed) {
+        Q_EMIT m_signViewModel->updated();
+    }
 }
 
 void SignInPageState::onNameChanged(const QString &text)

@@ -53,6 +53,9 @@ public:
     // Lets the view model and the listeners go; idempotent (the destructor
     // calls it too, but the page calls it first, while it is still whole).
     void dispose();
+    // Asks the view model to redraw the page; nothing before start() or
+    // after dispose().
+    void refresh();
 
     const QString &signViewModelInstanceTag() const { return m_signViewModelInstanceTag; }
     SignInViewModel *signViewModel() const { return m_signViewModel.get(); }

@@ -11,7 +11,6 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/main/bottom_status_bar_view_model.h"
 #include "business/shell/account_page_header_flags_interface.h"
 #include "business/shell/global_data_manager.h"
@@ -155,7 +154,6 @@ public:
         ConnectedStatusCode::resetForTest();
         AppStateUtils::resetForTest();
         Global::resetForTest();
-        ViewModelRegistry::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();

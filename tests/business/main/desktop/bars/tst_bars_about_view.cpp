@@ -188,12 +188,10 @@ private Q_SLOTS:
         // Still open; only "ok" closes it.
         OverlayLayer *layer = qobject_cast<OverlayLayer *>(about->parentWidget());
         QVERIFY(layer && !layer->isClosing());
-        QVERIFY(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
         click(about->okButton());
         QVERIFY(layer->isClosing());
         AppClock::install(nullptr);
         Frame::settle();
-        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
     }
 
     void refreshReplacesTheCachedRecord()
@@ -231,15 +229,12 @@ private Q_SLOTS:
 
         click(about->okButton());
         Frame::settle();
-        QVERIFY(!ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag));
         // The refresh ended with the view: the task that held the model has
         // let it go, long before the silent server would time out.
         QTRY_VERIFY_WITH_TIMEOUT(!first, 3000);
 
         SettingsAboutWidget *again = open(frame);
         QVERIFY(again->viewModel());
-        QCOMPARE(ViewModelRegistry::instance().find<AboutViewModel>(AboutViewModel::kTag).get(),
-                 again->viewModel());
     }
 
     // Texts from the back office are shown as they stand, never as markup.

@@ -3,7 +3,6 @@
 #include "app/global/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
@@ -231,7 +230,6 @@ private Q_SLOTS:
         MessagesController::resetForTest();
         SettingsDataManager::resetForTest();
         settingsChangedEventBus().resetForTest();
-        ViewModelRegistry::resetForTest();
         AppConfigs::resetForTest();
         AppUtils::resetForTest();
         AppClock::install(nullptr);
@@ -248,8 +246,7 @@ private Q_SLOTS:
         user().chartIndexInSymbols = 1;
         m_manager = std::make_unique<MainDataManager>(m_hooks, kGbp, true, QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
-        QCOMPARE(ViewModelRegistry::instance().find<MainDataModel>(m_manager->observerTag()).get(),
-                 m_manager->dataManager());
+        QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
         QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp}));
         QCOMPARE(storedTabs(), QStringList()); // handed over, not stored again
@@ -268,8 +265,8 @@ private Q_SLOTS:
         QCOMPARE(second.title(), kGold);
         QCOMPARE(dynamic_cast<FakeSymbolModel *>(second.dataManager()->symModel().get())->name(), kGold);
         second.clear();
-        QVERIFY(!ViewModelRegistry::instance().isRegistered<MainDataModel>(second.observerTag()));
-        QVERIFY(ViewModelRegistry::instance().isRegistered<MainDataModel>(m_manager->observerTag()));
+        QVERIFY(!second.activeModel());
+        QVERIFY(m_manager->activeModel());
     }
 
     void startSelection_data()
@@ -703,7 +700,7 @@ private Q_SLOTS:
         model().onTimeZoneChanged();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("theme light"), QStringLiteral("language ar_AE"),
                                               QStringLiteral("timezone 120")}));
-        // A language switch reaches the model registered under the main tab tag.
+        // A language switch reaches the model of the latest manager.
         m_chart->calls.clear();
         MessagesController::changeLanguageToUse(0);
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
@@ -732,10 +729,9 @@ private Q_SLOTS:
     {
         makeManager(kEur, {kEur}, 0);
         model().onSymbolEdited(1, kGbp);
-        const QString tag = m_manager->observerTag();
         MainDataModel *cleared = m_manager->dataManager();
         m_manager->clear();
-        QVERIFY(!ViewModelRegistry::instance().isRegistered<MainDataModel>(tag));
+        QVERIFY(!m_manager->activeModel());
         QCOMPARE(cleared->chartPanelSymbols().count(), 0);
         QCOMPARE(storedTabs(), (QStringList{kEur, kGbp}));
         QCOMPARE(m_chart->calls.last(), QStringLiteral("clear"));

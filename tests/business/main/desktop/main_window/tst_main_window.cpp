@@ -11,7 +11,6 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/common/view_model_registry.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -126,7 +125,7 @@ private Q_SLOTS:
         ConnectedStatusCode::resetForTest();
         AppStateUtils::resetForTest();
         Global::resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();
         m_context.titleBar = {};
         m_context.mainChart = {};
@@ -195,11 +194,9 @@ private Q_SLOTS:
         QCOMPARE(manager->title(), initialSymbol);
         QCOMPARE(manager->dataManager()->chartPanelSymbols().symbols, stored);
         QCOMPARE(Session::instance().mainTabTag, manager->observerTag());
-        QCOMPARE(ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag).get(),
-                 manager->dataManager());
+        QCOMPARE(m_context.globalData.mainDataModel().get(), manager->dataManager());
         QCOMPARE(m_context.globalData.mainDataManager(), manager);
-        QVERIFY(ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-            GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(m_context.globalData.heldChartAndBooksPanelModel());
         // Nothing after the first frame yet.
         QVERIFY(!Session::instance().mainPageReady);
         QVERIFY(!page.chartWatchdogTimer());
@@ -286,16 +283,14 @@ private Q_SLOTS:
         storeChartTabs({QStringLiteral("EUR/USD")}, 0);
         showPage();
         QTRY_VERIFY(m_page->postFrameDone());
-        const QString tag = Session::instance().mainTabTag;
         m_clock->advance(5'000);
         m_page.reset();
         m_clock->advance(60'000);
         QCOMPARE(m_client->queries, 0);
         QCOMPARE(watchdogQueries(*m_chart), 0);
         QVERIFY(!m_context.globalData.mainDataManager());
-        QVERIFY(!ViewModelRegistry::instance().find<MainDataModel>(tag));
-        QVERIFY(!ViewModelRegistry::instance().find<ChartAndBooksPanelModel>(
-            GlobalDataManager::chartAndBooksPanelTag));
+        QVERIFY(!m_context.globalData.mainDataModel());
+        QVERIFY(!m_context.globalData.heldChartAndBooksPanelModel());
     }
 
     // A list that arrived during sign-in waits in Session and goes out on the

@@ -13,7 +13,6 @@
 #include "bridge/mds/business_manager.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/view_model_registry.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_window_registration.h"
 #include "business/shell/data/main_data_model.h"
@@ -136,8 +135,7 @@ private Q_SLOTS:
 
         // The symbol list reaches the main chart's model (its symbol model),
         // then a quote pushed for the chart's symbol sets its prices.
-        const std::shared_ptr<MainDataModel> model =
-            ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag);
+        const std::shared_ptr<MainDataModel> model = m_context.globalData.mainDataModel();
         QVERIFY(model);
         QCOMPARE(model.get(), page->dataManager()->dataManager());
         QCOMPARE(model->title(), kSymbol);
@@ -174,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(navigator()->currentPage()->isVisible());
         QVERIFY(!BusinessManager::instance().client());
         QVERIFY(!m_context.globalData.mainDataManager());
-        QVERIFY(!ViewModelRegistry::instance().find<MainDataModel>(Session::instance().mainTabTag));
+        QVERIFY(!m_context.globalData.mainDataModel());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 0, 10000);
     }
 };

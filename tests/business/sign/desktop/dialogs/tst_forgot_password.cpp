@@ -7,7 +7,6 @@
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/forgot_password_view_model.h"
 #include "business/sign/ui/forgot_password_page.h"
 #include "business/sign/ui/sign_error_info_widget.h"
@@ -106,7 +105,6 @@ private Q_SLOTS:
         SystemUtils::setUrlOpener(nullptr);
         m_frame.reset();
         HttpUtils::resetForTest();
-        ViewModelRegistry::resetForTest();
     }
 
     void startsFromTheSignInForm()
@@ -115,12 +113,10 @@ private Q_SLOTS:
         QCOMPARE(m_page->loginField()->text(), kAccount);
         QCOMPARE(m_page->hostField()->text(), m_sim->host());
         QCOMPARE(m_page->viewModel()->form(), (ForgetPwd{kAccount, m_sim->host()}));
-        QVERIFY(ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
         QVERIFY(m_page->resetButton()->isEnabled());
         QCOMPARE(m_page->resetButton()->width(), ForgetPasswordPage::kFormWidth);
         QVERIFY(!m_page->errorLine()->isVisible());
         delete m_page;
-        QVERIFY(!ViewModelRegistry::instance().find<ForgetPwdViewModel>(ForgetPwdViewModel::kTag));
 
         // Nothing typed on the sign-in page: both empty, nothing to send.
         pushPage(SignIn{});

@@ -15,7 +15,6 @@
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/view_model_registry.h"
 #include "business/shell/session_context.h"
 #include "business/sign/sign_in_page_steps.h"
 #include "business/sign/sign_in_view_model.h"
@@ -170,7 +169,7 @@ private Q_SLOTS:
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
         PFXFileViewModel::resetForTest();
-        ViewModelRegistry::resetForTest();
+        m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         AppStateUtils::resetForTest();
         AppConfigs::resetForTest();

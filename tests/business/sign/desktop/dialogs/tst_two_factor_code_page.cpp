@@ -5,7 +5,6 @@
 #include "app/global.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/security_code_view_model.h"
 #include "business/sign/ui/security/custom_code_input_widget.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
@@ -126,7 +125,6 @@ private Q_SLOTS:
         LoadingOverlay::instance().dismiss();
         m_frame.reset();
         HttpUtils::resetForTest();
-        ViewModelRegistry::resetForTest();
         Global::resetForTest();
     }
 
@@ -135,8 +133,7 @@ private Q_SLOTS:
         const QString code = sendCode();
         QCOMPARE(code.size(), 6);
         pushPage();
-        QCOMPARE(ViewModelRegistry::instance().find<SecurityCodeViewModel>(SecurityCodeViewModel::kTag).get(),
-                 m_page->viewModel());
+        QVERIFY(m_page->viewModel());
         QCOMPARE(m_page->appBar() != nullptr, true);
         QCOMPARE(m_page->tipsLabel()->text(), Message::text(QStringLiteral("security_TFA_code_tips_login")));
         QCOMPARE(m_page->continueButton()->width(), m_frame->navigator->width() - 40);
@@ -159,7 +156,6 @@ private Q_SLOTS:
         QVERIFY(m_sim->scenario().secondFactorConfirmed.contains(kAccount));
         Frame::settle();
         QCOMPARE(m_frame->navigator->depth(), 1);
-        QVERIFY(!ViewModelRegistry::instance().find<SecurityCodeViewModel>(SecurityCodeViewModel::kTag));
     }
 
     void emptyCodeAndThePressGuard()

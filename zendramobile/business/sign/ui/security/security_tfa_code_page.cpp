@@ -3,7 +3,6 @@
 #include "app/global.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_views.h"
-#include "business/common/view_model_registry.h"
 #include "business/sign/ui/security/custom_code_input_widget.h"
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"
@@ -34,7 +33,6 @@ SecurityTFACodePage::SecurityTFACodePage(std::function<void(bool)> onResult, con
     , m_viewModel(std::make_shared<SecurityCodeViewModel>(account, host))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
-    ViewModelRegistry::instance().put(m_viewModel, SecurityCodeViewModel::kTag);
     m_viewModel->onInit();
     m_viewState.initState();
 }
@@ -45,7 +43,6 @@ SecurityTFACodePage::~SecurityTFACodePage()
         focused->clearFocus();
     }
     m_viewModel->cancel();
-    ViewModelRegistry::instance().removeInstance(SecurityCodeViewModel::kTag, m_viewModel.get());
     m_viewState.dispose();
 }
 
