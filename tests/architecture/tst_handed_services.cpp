@@ -23,6 +23,7 @@ const QStringList kHandedIn{
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("ChartLinks"),
+    QStringLiteral("SymbolModelChanges"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -45,7 +46,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
     QStringLiteral("SymbolIconCache"),
-    QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeManager"),
     QStringLiteral("TradeMessageManager"),
     QStringLiteral("ViewModelRegistry"),

@@ -8,6 +8,7 @@
 #include "business/market_watch/ui/market_watch_row_painter.h"
 #include "business/market_watch/ui/market_watch_symbol_detail_cell.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
+#include "business/shell/session_context.h"
 #include "business/trade/trade_view_model.h"
 #include "core/utils/app_clock.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
@@ -34,7 +35,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     , m_context(context)
     , m_controller(std::move(controller))
     , m_favoritesPage(favoritesPage)
-    , m_rows(new MarketWatchRowsModel(this))
+    , m_rows(new MarketWatchRowsModel(context.symbolChanges, this))
     , m_delegate(new MarketWatchRowDelegate(
           [this] {
               return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
