@@ -24,6 +24,7 @@ const QStringList kHandedIn{
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("ChartLinks"),
     QStringLiteral("SymbolModelChanges"),
+    QStringLiteral("TradeMessageManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -47,7 +48,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SpUtils"),
     QStringLiteral("SymbolIconCache"),
     QStringLiteral("TradeManager"),
-    QStringLiteral("TradeMessageManager"),
     QStringLiteral("ViewModelRegistry"),
     QStringLiteral("WindowManager"),
     QStringLiteral("WindowsEventManager"),

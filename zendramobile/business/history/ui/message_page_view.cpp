@@ -46,23 +46,24 @@ int listWidthFor(const QStringList &textKeys, int least)
     return std::max(least, widest + kRoomBesideText);
 }
 
-std::shared_ptr<MessagePageDataManager> findOrMake()
+std::shared_ptr<MessagePageDataManager> findOrMake(std::shared_ptr<TradeMessageManager> messages)
 {
     ViewModelRegistry &registry = ViewModelRegistry::instance();
     if (auto found = registry.find<MessagePageDataManager>(MessagePageDataManager::tag)) {
         return found;
     }
-    auto made = registry.put(std::make_shared<MessagePageDataManager>(), MessagePageDataManager::tag);
+    auto made = registry.put(std::make_shared<MessagePageDataManager>(std::move(messages)), MessagePageDataManager::tag);
     made->onReady();
     return made;
 }
 
 } // namespace
 
-MessagePageView::MessagePageView(GlobalDataManager &global, QWidget *parent)
+MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(findOrMake())
+    , m_manager(findOrMake(std::move(messages)))
     , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)
     , m_busy(new LoadingIndicator(this))
