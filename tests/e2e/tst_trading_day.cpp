@@ -701,7 +701,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 // The run's store, as the books installed it.
-                const auto *store = dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
+                const auto *store =
+                    dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
                 if (!store) {
                     return false;
                 }

@@ -106,13 +106,12 @@ private Q_SLOTS:
         Session::instance().userInfo().account = kLogin;
         m_sent.clear();
         m_messages = std::make_shared<TradeMessageManager>();
-        m_messages->setHistoryQuery(
-            [this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
-                m_sent.append(request);
-                BizApiRet3 result;
-                result.success = true;
-                co_return result;
-            });
+        m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
+            m_sent.append(request);
+            BizApiRet3 result;
+            result.success = true;
+            co_return result;
+        });
     }
 
     void cleanup()

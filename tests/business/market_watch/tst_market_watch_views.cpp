@@ -521,7 +521,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4, &m_context.symbolChanges));
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);
@@ -567,7 +568,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4, &m_context.symbolChanges));
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);

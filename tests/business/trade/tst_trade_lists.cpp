@@ -129,11 +129,13 @@ class TestTradeLists : public QObject
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, answer}};
-        auto lists = std::make_unique<TradeListViewModel>([callbacks](bool) {
-            if (callbacks) {
-                ++*callbacks;
-            }
-        }, m_symbolChanges);
+        auto lists = std::make_unique<TradeListViewModel>(
+            [callbacks](bool) {
+                if (callbacks) {
+                    ++*callbacks;
+                }
+            },
+            m_symbolChanges);
         lists->start();
         return lists;
     }

@@ -114,7 +114,6 @@ public:
     int entriesReceived(const QString &login) const { return m_receivedMap.value(login); }
 
 private:
-
     struct Outstanding
     {
         QString login;

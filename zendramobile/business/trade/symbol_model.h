@@ -103,7 +103,8 @@ public:
 
     // A model of the server record (nullptr gives the empty model). A model
     // a list shows also reports its changes on the list's channel, `changes`.
-    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes = nullptr);
+    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol,
+                                                SymbolModelChanges *changes = nullptr);
 
     // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".
     static QString getPrice(int digits, double price);

@@ -52,7 +52,8 @@ std::shared_ptr<MessagePageDataManager> findOrMake(std::shared_ptr<TradeMessageM
     if (auto found = registry.find<MessagePageDataManager>(MessagePageDataManager::tag)) {
         return found;
     }
-    auto made = registry.put(std::make_shared<MessagePageDataManager>(std::move(messages)), MessagePageDataManager::tag);
+    auto made = registry.put(std::make_shared<MessagePageDataManager>(std::move(messages)),
+                             MessagePageDataManager::tag);
     made->onReady();
     return made;
 }
