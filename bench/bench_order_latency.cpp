@@ -336,7 +336,9 @@ int main(int argc, char *argv[])
         return shown;
     };
     const auto messages = [&] {
-        return int(TradeMessageManager::instance()->getMessages(account).size());
+        // The run's store, as the books installed it.
+        const auto *store = dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
+        return store ? int(store->getMessages(account).size()) : 0;
     };
 
     std::printf("order latency: account %s (%s), %d market orders of 10,000 %s, platform %s\n",

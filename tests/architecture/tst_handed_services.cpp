@@ -23,6 +23,8 @@ const QStringList kHandedIn{
     QStringLiteral("MenuSettingsNotices"),
     QStringLiteral("MarketWatchPort"),
     QStringLiteral("ChartLinks"),
+    QStringLiteral("SymbolModelChanges"),
+    QStringLiteral("TradeMessageManager"),
     // The book pages' lookup, now the session's GlobalDataManager::pageModels.
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
@@ -47,9 +49,7 @@ const QStringList kStillToHandIn{
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
     QStringLiteral("SymbolIconCache"),
-    QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeManager"),
-    QStringLiteral("TradeMessageManager"),
     QStringLiteral("WindowManager"),
 };
 

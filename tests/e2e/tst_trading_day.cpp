@@ -700,7 +700,13 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(fillToast(), qPrintable(ToastUtils::messages().join(u'|')), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(account)) {
+                // The run's store, as the books installed it.
+                const auto *store =
+                    dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
+                if (!store) {
+                    return false;
+                }
+                for (const TradeMessagePtr &message : store->getMessages(account)) {
                     if (message->tradeEventType() == TradeEventType::filled) {
                         return true;
                     }

@@ -4,6 +4,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/alerts/ui/alerts_registration.h"
 #include "business/asset/ui/asset_registration.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/books_registration.h"
 #include "business/chart/ui/chart_registration.h"
 #include "business/chart/ui/web_engine_start.h"
@@ -74,8 +75,10 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context);
     SettingsRegistration::install(context);
-    BooksRegistration::install(context);
-    HistoryRegistration::install(context);
+    // The run's trade messages: the books file them, the messages page shows them.
+    const auto tradeMessages = std::make_shared<TradeMessageManager>();
+    BooksRegistration::install(context, tradeMessages);
+    HistoryRegistration::install(context, tradeMessages);
     AlertsRegistration::install(context);
     NewsRegistration::install(context);
     AssetRegistration::install(context);

@@ -13,6 +13,7 @@
 #include "business/asset/ui/commission_rate_views.h"
 #include "business/asset/ui/setting_panel_view.h"
 #include "business/asset/ui/ticket_account_strip.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_page_views.h"
 #include "business/books/ui/book_table_view.h"
 #include "business/books/ui/books_registration.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -185,7 +186,7 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

@@ -6,6 +6,7 @@
 #include "business/books/position_page_data_manager.h"
 #include "business/books/position_page_model.h"
 #include "business/books/ticket_page_data_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_filter_widgets.h"
 #include "business/books/ui/book_page_views.h"
 #include "business/books/ui/book_panel_tab_bar.h"
@@ -53,7 +54,7 @@ void render(const QString &folder, bool dark, bool arabic)
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
     static SessionContext context;
-    BooksRegistration::install(context);
+    BooksRegistration::install(context, std::make_shared<TradeMessageManager>());
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

@@ -11,6 +11,7 @@
 #include "business/books/position_page_data_manager.h"
 #include "business/books/position_page_model.h"
 #include "business/books/ticket_page_data_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_action_widgets.h"
 #include "business/books/ui/book_filter_widgets.h"
 #include "business/books/ui/book_page_views.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

@@ -13,6 +13,7 @@
 #include "business/books/order_page_model.h"
 #include "business/books/ticket_page_data_manager.h"
 #include "business/books/ticket_page_model.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_action_widgets.h"
 #include "business/books/ui/book_page_views.h"
 #include "business/books/ui/book_table_view.h"
@@ -215,7 +216,7 @@ private Q_SLOTS:
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

@@ -14,6 +14,7 @@
 #include "business/books/position_page_data_manager.h"
 #include "business/books/position_page_model.h"
 #include "business/books/ticket_page_data_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_page_views.h"
 #include "business/books/ui/book_symbol_drag.h"
 #include "business/books/ui/book_table_view.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 

@@ -19,6 +19,7 @@
 #include "business/books/order_page_data_manager.h"
 #include "business/books/position_page_data_manager.h"
 #include "business/books/ticket_page_data_manager.h"
+#include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_action_widgets.h"
 #include "business/books/ui/book_operate_panels.h"
 #include "business/books/ui/book_page_views.h"
@@ -178,7 +179,7 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { BooksRegistration::install(m_context); }
+    void initTestCase() { BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>()); }
 
     void init()
     {

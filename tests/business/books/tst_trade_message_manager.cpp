@@ -100,7 +100,18 @@ class TestTradeMessageManager : public QObject
     QList<TradeHistoryRequest> m_requests;
     BizApiRet3 m_answer{true, QStringLiteral("Request is sent successfully"), {}};
 
-    TradeMessageManager &store() { return *TradeMessageManager::instance(); }
+    std::shared_ptr<TradeMessageManager> m_messages;
+
+    TradeMessageManager &store() { return *m_messages; }
+
+    // A fresh store; the one before stops listening.
+    void freshStore()
+    {
+        if (m_messages) {
+            m_messages->unSubscribe();
+        }
+        m_messages = std::make_shared<TradeMessageManager>();
+    }
 
     // The server's answer to the request at `index`, as the bridge fires it.
     void answer(int index, const QList<ExecutionReport> &reports)
@@ -122,7 +133,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         m_requests.clear();
         m_answer = BizApiRet3{true, QStringLiteral("Request is sent successfully"), {}};
-        TradeMessageManager::resetForTest();
+        freshStore();
         store().setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_requests.append(request);
             co_return m_answer;
@@ -134,7 +145,8 @@ private Q_SLOTS:
     void cleanup()
     {
         AppUtils::instance().setServerTimeZoneSource(nullptr);
-        TradeMessageManager::resetForTest();
+        m_messages->unSubscribe();
+        m_messages.reset();
         businessEventBus().resetForTest();
         SettingsDataManager::resetForTest();
         TradeNoticePresenter::install(nullptr);
@@ -294,7 +306,7 @@ private Q_SLOTS:
 
     void nothingIsAskedBeforeSetup()
     {
-        TradeMessageManager::resetForTest();
+        freshStore();
         store().setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_requests.append(request);
             co_return m_answer;

@@ -84,7 +84,9 @@ class TestTradeMessagesSim : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
-    TradeMessageManager &store() { return *TradeMessageManager::instance(); }
+    std::shared_ptr<TradeMessageManager> m_messages;
+
+    TradeMessageManager &store() { return *m_messages; }
 
     // Both login steps, as the sign-in runs them.
     bool login(const QString &account = kAccount)
@@ -102,9 +104,9 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
-        TradeMessageManager::resetForTest();
-        TradeMessageManagerInterface::install(TradeMessageManager::instance());
-        TradeMessageSink::install(TradeMessageManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>();
+        TradeMessageManagerInterface::install(m_messages);
+        TradeMessageSink::install(m_messages);
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         OrderRequestSlot::resetForTest();
         store().setup();

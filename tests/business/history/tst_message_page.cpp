@@ -72,6 +72,8 @@ class TestMessagePage : public QObject
     GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The run's trade-message store, as start-up hands it to the pages.
+    std::shared_ptr<TradeMessageManager> m_messages;
     QList<TradeHistoryRequest> m_sent;
 
     QList<TradeMessagePtr> sample()
@@ -103,19 +105,21 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
         m_sent.clear();
-        TradeMessageManager::instance()->setHistoryQuery(
-            [this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
-                m_sent.append(request);
-                BizApiRet3 result;
-                result.success = true;
-                co_return result;
-            });
+        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
+            m_sent.append(request);
+            BizApiRet3 result;
+            result.success = true;
+            co_return result;
+        });
     }
 
     void cleanup()
     {
         m_global.pageModels.clear();
         resetApplicationState();
+        m_messages->unSubscribe();
+        m_messages.reset();
         m_store.reset();
     }
 
@@ -145,25 +149,25 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager;
+        MessagePageDataManager manager(m_messages);
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
-        TradeMessageManager::instance()->reset(sample(), kLogin);
+        m_messages->reset(sample(), kLogin);
         manager.queryDataBy(filter);
         QCOMPARE(column(manager, BookTableTitleType::event), events);
     }
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager;
+        MessagePageDataManager manager(m_messages);
         manager.onReady();
-        TradeMessageManager::instance()->reset({}, kLogin);
+        m_messages->reset({}, kLogin);
         manager.queryDataBy();
         QVERIFY(manager.rows().isEmpty());
         const int message = int(manager.columns().indexOf(BookTableTitleType::message));
         QCOMPARE(manager.columnWidths().at(message), 60.0);
 
-        TradeMessageManager::instance()->reset(sample(), kLogin);
+        m_messages->reset(sample(), kLogin);
         manager.queryDataBy();
         QVERIFY(manager.columnWidths().at(message) > 60.0);
         QCOMPARE(column(manager, BookTableTitleType::account).first(), kLogin);
@@ -176,7 +180,7 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager;
+        MessagePageDataManager manager(m_messages);
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -193,10 +197,10 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global);
+        MessagePageView page(m_global, m_messages);
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
-        TradeMessageManager::instance()->reset(sample(), kLogin);
+        m_messages->reset(sample(), kLogin);
         manager.queryDataBy();
         QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
         QCOMPARE(column(manager, BookTableTitleType::event),
@@ -222,8 +226,8 @@ private Q_SLOTS:
 
     void pageRequestsAndFilters()
     {
-        TradeMessageManager::instance()->reset(sample(), kLogin);
-        MessagePageView page(m_global);
+        m_messages->reset(sample(), kLogin);
+        MessagePageView page(m_global, m_messages);
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -247,7 +251,7 @@ private Q_SLOTS:
         page.chooseKind(2);
         QVERIFY(!page.valueBox()->isHidden());
         QVERIFY(page.valueButton()->isHidden());
-        TradeMessageManager::instance()->reset(sample(), kLogin);
+        m_messages->reset(sample(), kLogin);
         QTest::keyClicks(page.valueBox(), QStringLiteral("2"));
         QCOMPARE(manager.rows().size(), 1);
         QCOMPARE(*manager.filter().amount, QStringLiteral("2"));
@@ -269,8 +273,8 @@ private Q_SLOTS:
     // shows its choices translated and closes on a choice or a press beside it.
     void filterPopups()
     {
-        TradeMessageManager::instance()->reset(sample(), kLogin);
-        MessagePageView page(m_global);
+        m_messages->reset(sample(), kLogin);
+        MessagePageView page(m_global, m_messages);
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -321,7 +325,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global);
+        MessagePageView page(m_global, m_messages);
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -346,11 +350,11 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global);
+        MessagePageView page(m_global, m_messages);
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);
-        TradeMessageManager::instance()->reset(sample(), kLogin);
+        m_messages->reset(sample(), kLogin);
         page.manager()->queryDataBy();
         const auto shoot = [&](const QString &look) {
             QTest::qWait(200);

@@ -35,7 +35,9 @@
 
 namespace {
 
-SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, int pip = 4)
+// `changes`: the channel of the rows that list the model, as the trade lists hand theirs.
+SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, int pip = 4,
+                         SymbolModelChanges *changes = nullptr)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = name;
@@ -49,7 +51,7 @@ SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, 
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol);
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, changes);
     symbolMap().insert(name, model);
     return model;
 }
@@ -217,7 +219,7 @@ private Q_SLOTS:
         tab->secType = 1;
         const SymbolModelPtr symbol = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         quote(symbol, 1.10012, 1.10024);
-        MarketWatchRowsModel rows;
+        MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
         MarketWatchRowDelegate delegate([] { return 100; });
         const QColor card = CurrentTheme::data().cardColor;
@@ -519,7 +521,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);
@@ -565,7 +568,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1));
+            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);

@@ -129,9 +129,9 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        TradeMessageManager::resetForTest();
-        TradeMessageManagerInterface::install(TradeMessageManager::instance());
-        TradeMessageSink::install(TradeMessageManager::instance());
+        const auto messages = std::make_shared<TradeMessageManager>();
+        TradeMessageManagerInterface::install(messages);
+        TradeMessageSink::install(messages);
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         OrderRequestSlot::resetForTest();
         SettingsDataManager::resetForTest();
@@ -164,7 +164,6 @@ private Q_SLOTS:
         MovableAlertPresenter::install(nullptr);
         OrderRequestSlot::resetForTest();
         TradeManager::resetForTest();
-        TradeMessageManager::resetForTest();
         SettingsDataManager::resetForTest();
         businessEventBus().resetForTest();
         TradeNoticePresenter::install(nullptr);

@@ -166,8 +166,7 @@ private Q_SLOTS:
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        TradeMessageManager::resetForTest();
-        m_messages = TradeMessageManager::instance();
+        m_messages = std::make_shared<TradeMessageManager>();
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install();
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
@@ -191,8 +190,8 @@ private Q_SLOTS:
         TradeManager::resetForTest();
         OrderRequestSlot::resetForTest();
         TradeMessageSink::install(nullptr);
+        m_messages->unSubscribe();
         m_messages.reset();
-        TradeMessageManager::resetForTest();
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
         AppConfigs::instance().serverVersion = 0;

@@ -179,9 +179,9 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        TradeMessageManager::resetForTest();
-        TradeMessageManagerInterface::install(TradeMessageManager::instance());
-        TradeMessageSink::install(TradeMessageManager::instance());
+        const auto messages = std::make_shared<TradeMessageManager>();
+        TradeMessageManagerInterface::install(messages);
+        TradeMessageSink::install(messages);
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
         OrderRequestSlot::resetForTest();
         SettingsDataManager::resetForTest();

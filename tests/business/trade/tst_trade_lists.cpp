@@ -7,6 +7,7 @@
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
+#include "business/shell/data/symbol_model_changes.h"
 #include "business/shell/global_data_manager.h"
 #include "business/trade/cache_symbol_model.h"
 #include "business/trade/symbol_map.h"
@@ -112,6 +113,8 @@ class TestTradeLists : public QObject
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
+    // The channel of the listed symbols' changes, as the session's.
+    SymbolModelChanges m_symbolChanges;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -126,11 +129,13 @@ class TestTradeLists : public QObject
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, answer}};
-        auto lists = std::make_unique<TradeListViewModel>([callbacks](bool) {
-            if (callbacks) {
-                ++*callbacks;
-            }
-        });
+        auto lists = std::make_unique<TradeListViewModel>(
+            [callbacks](bool) {
+                if (callbacks) {
+                    ++*callbacks;
+                }
+            },
+            m_symbolChanges);
         lists->start();
         return lists;
     }
@@ -382,7 +387,7 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -399,7 +404,7 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -424,7 +429,7 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -590,7 +595,7 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -641,7 +646,7 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -668,7 +673,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -686,7 +691,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
-        TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); });
+        TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges);
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -740,7 +745,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr);
+            TradeListViewModel once(nullptr, m_symbolChanges);
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -758,7 +763,7 @@ private Q_SLOTS:
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
-        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; });
+        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges);
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -804,7 +809,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -831,7 +836,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
-        TradeListViewModel lists([&callbacks](bool) { ++callbacks; });
+        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges);
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -859,7 +864,7 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std::make_unique<TradeListViewModel>(nullptr);
+        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges);
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -903,7 +908,7 @@ private Q_SLOTS:
         manager().clear();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr);
+        TradeListViewModel next(nullptr, m_symbolChanges);
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -932,7 +937,7 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -969,7 +974,7 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr);
+        TradeListViewModel lists(nullptr, m_symbolChanges);
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1144,7 +1149,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1168,7 +1173,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1250,7 +1255,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

@@ -74,6 +74,10 @@ void resetApplicationState()
     TradeNoticePresenter::install(nullptr);
     MovableAlertPresenter::install(nullptr);
     PlaceOrdersMsgManagerInterface::install(nullptr);
+    // The installed trade-message store stops listening before it is let go.
+    if (auto *messages = dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current())) {
+        messages->unSubscribe();
+    }
     TradeMessageManagerInterface::install(nullptr);
     TradeMessageSink::install(nullptr);
     BookActionHooks::install(nullptr);
@@ -89,7 +93,6 @@ void resetApplicationState()
     symbolMap().clear();
     OrderRequestSlot::resetForTest();
     TradeManager::resetForTest();
-    TradeMessageManager::resetForTest();
     SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
     PFXFileViewModel::resetForTest();

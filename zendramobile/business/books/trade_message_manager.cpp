@@ -28,12 +28,6 @@ namespace {
 const QString kReportStreamKey = QStringLiteral("TradeMessageManager._reportStream");
 const QString kMessageTimeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
 
-std::shared_ptr<TradeMessageManager> &held()
-{
-    static std::shared_ptr<TradeMessageManager> manager;
-    return manager;
-}
-
 const UserInfo &user()
 {
     return Session::instance().userInfo();
@@ -146,23 +140,6 @@ ExecutionReport replacedOrderCancel(const ExecutionReport &r)
 }
 
 } // namespace
-
-std::shared_ptr<TradeMessageManager> TradeMessageManager::instance()
-{
-    std::shared_ptr<TradeMessageManager> &manager = held();
-    if (!manager) {
-        manager.reset(new TradeMessageManager);
-    }
-    return manager;
-}
-
-void TradeMessageManager::resetForTest()
-{
-    if (held()) {
-        held()->unSubscribe();
-    }
-    held().reset();
-}
 
 TradeMessageManager::~TradeMessageManager()
 {

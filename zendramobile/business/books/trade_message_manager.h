@@ -35,7 +35,8 @@ struct TradeHistoryRecord;
 // out; paging counts the entries received, so entries that make no message
 // never make load-more ask for the same page again.
 //
-// One instance for the run (instance()); emptied at sign-out (clearAll).
+// Start-up makes the one of the run and hands it to the books and the
+// history pages; emptied at sign-out (clearAll).
 class TradeMessageManager : public QObject, public TradeMessageManagerInterface, public TradeMessageSink
 {
     Q_OBJECT
@@ -47,10 +48,7 @@ public:
     // Sends one history request; the entries arrive later on the business bus.
     using HistoryQuery = std::function<QCoro::Task<BizApiRet3>(TradeHistoryRequest)>;
 
-    static std::shared_ptr<TradeMessageManager> instance();
-    // Tests only: a fresh store.
-    static void resetForTest();
-
+    TradeMessageManager() = default;
     ~TradeMessageManager() override;
 
     // Listens for history answers; a second call changes nothing.
@@ -116,8 +114,6 @@ public:
     int entriesReceived(const QString &login) const { return m_receivedMap.value(login); }
 
 private:
-    TradeMessageManager() = default;
-
     struct Outstanding
     {
         QString login;
@@ -143,3 +139,5 @@ private:
     QList<Outstanding> m_outstanding;
     std::map<QObject *, std::pair<QPointer<QObject>, Observer>> m_observers;
 };
+
+using TradeMessageManagerPtr = std::shared_ptr<TradeMessageManager>;

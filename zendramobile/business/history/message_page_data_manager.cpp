@@ -91,8 +91,9 @@ double textWidth(const QString &text)
 
 } // namespace
 
-MessagePageDataManager::MessagePageDataManager(QObject *parent)
+MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, QObject *parent)
     : MsgHistoryDataManager(parent)
+    , m_messages(std::move(messages))
     , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
     , m_loadTimeout(new AppTimer(this))
 {
@@ -144,11 +145,10 @@ void MessagePageDataManager::onReady()
             firstPageRequest();
         }
     });
-    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
-    manager->addObserver(this, [this](bool) { queryDataBy(); });
+    m_messages->addObserver(this, [this](bool) { queryDataBy(); });
     connect(&Message::instance(), &Message::languageChanged, this, &MessagePageDataManager::retranslate,
             Qt::UniqueConnection);
-    manager->setup();
+    m_messages->setup();
     firstPageRequest();
 }
 
@@ -186,20 +186,18 @@ void MessagePageDataManager::queryByDate()
     }
     const QDateTime from(startDate->date(), QTime(0, 0, 0));
     const QDateTime to(endDate->date(), QTime(23, 59, 59));
-    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
-    manager->setupDate(to, from);
+    m_messages->setupDate(to, from);
     setLoaded(false);
-    manager->refreshData(false);
+    m_messages->refreshData(false);
 }
 
 bool MessagePageDataManager::loadMore()
 {
-    const std::shared_ptr<TradeMessageManager> manager = TradeMessageManager::instance();
-    if (!m_loaded || !manager->canRequestMore(login())) {
+    if (!m_loaded || !m_messages->canRequestMore(login())) {
         return false;
     }
     setLoaded(false);
-    manager->refreshData(true);
+    m_messages->refreshData(true);
     return true;
 }
 
@@ -276,7 +274,7 @@ void MessagePageDataManager::queryDataBy(std::optional<Filter> filter)
 QList<TradeMessagePtr> MessagePageDataManager::filteredMessages() const
 {
     QList<TradeMessagePtr> kept;
-    for (const TradeMessagePtr &message : TradeMessageManager::instance()->getMessages(login())) {
+    for (const TradeMessagePtr &message : m_messages->getMessages(login())) {
         if (message && passes(*message, m_filter)) {
             kept.append(message);
         }
@@ -444,7 +442,7 @@ void MessagePageDataManager::clear()
     settingsChangedEventBus().off(m_key);
     accountChangedEventBus().off(m_key);
     m_loadTimeout->stop();
-    TradeMessageManager::instance()->removeObserver(this);
+    m_messages->removeObserver(this);
     MsgHistoryDataManager::clear();
 }
 

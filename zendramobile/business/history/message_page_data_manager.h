@@ -11,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class AppTimer;
+class TradeMessageManager;
 
 // The filter kinds of the messages page.
 enum class MessageFilterType { event, side, amount, symbol, price };
@@ -39,7 +41,8 @@ public:
         std::optional<QString> price;
     };
 
-    explicit MessagePageDataManager(QObject *parent = nullptr);
+    // Shows the messages of `messages`, the run's trade-message store.
+    explicit MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, QObject *parent = nullptr);
     ~MessagePageDataManager() override;
 
     void onReady();
@@ -85,6 +88,7 @@ private:
     void retranslate();
     void setLoaded(bool loaded);
 
+    std::shared_ptr<TradeMessageManager> m_messages;
     QString m_key;
     Filter m_filter;
     bool m_loaded = false;

@@ -1,6 +1,6 @@
 #include "business/market_watch/market_watch_rows_model.h"
 
-#include "business/trade/symbol_model_changes.h"
+#include "business/shell/data/symbol_model_changes.h"
 #include "core/models/throttle.h"
 
 #include <algorithm>
@@ -12,12 +12,11 @@ constexpr int kSingleRowSignals = 16;
 
 } // namespace
 
-MarketWatchRowsModel::MarketWatchRowsModel(QObject *parent)
+MarketWatchRowsModel::MarketWatchRowsModel(const SymbolModelChanges &changes, QObject *parent)
     : QAbstractListModel(parent)
     , m_throttle(new Throttle([this] { flush(); }, this))
 {
     // One connection for all rows: a connection per symbol costs more than the row itself.
-    const SymbolModelChanges &changes = SymbolModelChanges::instance();
     connect(&changes, &SymbolModelChanges::textsChanged, this, [this](const SymbolModel *symbol) {
         const auto it = m_rowOf.constFind(symbol);
         if (it != m_rowOf.cend()) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 
+class SymbolModelChanges;
 class Throttle;
 
 // The rows of one market-watch page: tab headers and symbols, as the
@@ -33,7 +34,8 @@ public:
         PricesRole,
     };
 
-    explicit MarketWatchRowsModel(QObject *parent = nullptr);
+    // Listens to `changes`, the channel of the rows' symbol models, which outlives it.
+    explicit MarketWatchRowsModel(const SymbolModelChanges &changes, QObject *parent = nullptr);
     ~MarketWatchRowsModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -3,6 +3,7 @@
 #include "business/common/hooks/logout_hooks.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/symbol_model_changes.h"
 #include "business/shell/developer_menu_hooks.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
@@ -42,4 +43,7 @@ struct SessionContext
     MenuSettingsNotices menuSettingsNotices;
     // What the settings read of the market watch and ask of it.
     MarketWatchPort marketWatch;
+    // The channel the listed symbol models report their changes on, for the
+    // market watch rows.
+    SymbolModelChanges symbolChanges;
 };

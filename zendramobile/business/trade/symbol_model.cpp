@@ -2,7 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "business/common/back_office/af_url.h"
-#include "business/trade/symbol_model_changes.h"
+#include "business/shell/data/symbol_model_changes.h"
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/number_format.h"
@@ -164,9 +164,10 @@ double SymbolModel::pow10(int n)
     return result;
 }
 
-std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol)
+std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes)
 {
     auto model = std::make_shared<SymbolModel>();
+    model->m_changes = changes;
     if (!symbol) {
         return model;
     }
@@ -265,7 +266,9 @@ void SymbolModel::updateBSObs()
 {
     if (refreshPrices()) {
         Q_EMIT textsChanged();
-        Q_EMIT SymbolModelChanges::instance().textsChanged(this);
+        if (m_changes) {
+            Q_EMIT m_changes->textsChanged(this);
+        }
     }
 }
 
@@ -277,7 +280,9 @@ void SymbolModel::updateMarketDataForDesktop()
     changed = show(m_highShown, m_high) || changed;
     if (changed) {
         Q_EMIT textsChanged();
-        Q_EMIT SymbolModelChanges::instance().textsChanged(this);
+        if (m_changes) {
+            Q_EMIT m_changes->textsChanged(this);
+        }
     }
 }
 
@@ -348,7 +353,9 @@ void SymbolModel::setIsRemoving(bool removing)
     if (m_isRemoving != removing) {
         m_isRemoving = removing;
         Q_EMIT isRemovingChanged(removing);
-        Q_EMIT SymbolModelChanges::instance().isRemovingChanged(this, removing);
+        if (m_changes) {
+            Q_EMIT m_changes->isRemovingChanged(this, removing);
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class SymbolModelChanges;
+
 // The arrow of one side's price against that side's previous price.
 enum class PriceType { none, up, down };
 
@@ -99,8 +101,10 @@ public:
     SymbolModel();
     ~SymbolModel() override;
 
-    // A model of the server record (nullptr gives the empty model).
-    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol);
+    // A model of the server record (nullptr gives the empty model). A model
+    // a list shows also reports its changes on the list's channel, `changes`.
+    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol,
+                                                SymbolModelChanges *changes = nullptr);
 
     // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".
     static QString getPrice(int digits, double price);
@@ -184,6 +188,8 @@ private:
     bool refreshPrices();
 
     SymbolPtr m_symbol;
+    // The channel a list listens to, or none.
+    SymbolModelChanges *m_changes = nullptr;
     std::optional<int> m_qtyDec;
     double m_bid = 0;
     int m_digits = 0;

@@ -114,9 +114,10 @@ struct TradeListViewModel::Build
     QList<SymbolPtr> toStore;
 };
 
-TradeListViewModel::TradeListViewModel(Callback callback, QObject *parent)
+TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
+    , m_symbolChanges(symbolChanges)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -200,7 +201,7 @@ void TradeListViewModel::makeModelSlice(quint64 listing)
     const qsizetype last = g_sliceSymbols > 0 ? std::min(count, m_listedNext + g_sliceSymbols) : count;
     while (m_listedNext < last) {
         if (const SymbolPtr &symbol = m_listedSymbols.at(m_listedNext); symbol) {
-            m_listedModels.append(SymbolModel::fromSym(symbol));
+            m_listedModels.append(SymbolModel::fromSym(symbol, &m_symbolChanges));
         }
         ++m_listedNext;
         if (g_sliceSymbols == 0 && m_listedNext % kTimeCheckEvery == 0 && slice.nsecsElapsed() > kSliceNs) {
@@ -314,13 +315,13 @@ QCoro::Task<> TradeListViewModel::getBoSymbolList()
 
 // ---- building ----------------------------------------------------------------------------
 
-QList<SymbolModelPtr> TradeListViewModel::modelsOf(const QList<SymbolPtr> &symbols)
+QList<SymbolModelPtr> TradeListViewModel::modelsOf(const QList<SymbolPtr> &symbols) const
 {
     QList<SymbolModelPtr> models;
     models.reserve(symbols.size());
     for (const SymbolPtr &symbol : symbols) {
         if (symbol) {
-            models.append(SymbolModel::fromSym(symbol));
+            models.append(SymbolModel::fromSym(symbol, &m_symbolChanges));
         }
     }
     return models;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class SymbolModelChanges;
+
 // The account's symbol lists: turns the trading server's symbol dictionary
 // and the account's symbol-list JSON into the market-watch tabs, one list of
 // tabs in use (the shown symbols, favourites tab in front) and one of tabs
@@ -45,8 +47,9 @@ public:
     using Callback = std::function<void(bool)>;
     static constexpr int kBoSymbolListTries = 3;
 
-    // Listens to the business event bus at once.
-    explicit TradeListViewModel(Callback callback, QObject *parent = nullptr);
+    // Listens to the business event bus at once. The symbol models it makes
+    // report their changes on `symbolChanges`, which outlives them.
+    TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -107,7 +110,7 @@ private:
     // loop between them (see Build).
     void parseNetworkData(const std::optional<QVariantMap> &json, const QList<SymbolModelPtr> &models,
                           bool store = true, bool fromServer = false, bool staged = false);
-    static QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols);
+    QList<SymbolModelPtr> modelsOf(const QList<SymbolPtr> &symbols) const;
     // Makes the next slice of the listed dictionary's models; lists them once all are made.
     void makeModelSlice(quint64 listing);
     void listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models);
@@ -132,6 +135,7 @@ private:
     QString busKey() const;
 
     Callback m_callback;
+    SymbolModelChanges &m_symbolChanges;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

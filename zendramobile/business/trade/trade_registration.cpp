@@ -60,7 +60,7 @@ void TradeRegistration::install(SessionContext &context)
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context] {
-        auto controller = std::make_shared<TradeViewModel>(context.globalData);
+        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges);
         controller->onReady();
         return controller;
     });
@@ -69,8 +69,8 @@ void TradeRegistration::install(SessionContext &context)
         return model ? model->symbol() : nullptr;
     });
     MainChartHooks &chart = context.mainChart;
-    chart.makeSymbolModel = [](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
-        return SymbolModel::fromSym(symbol);
+    chart.makeSymbolModel = [&context](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
+        return SymbolModel::fromSym(symbol, &context.symbolChanges);
     };
     chart.defaultSymbolName = defaultSymbolName;
     chart.allSymbolNameList = [&context] {

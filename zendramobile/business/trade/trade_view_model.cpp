@@ -25,8 +25,9 @@ MainDataModel *TradeViewModel::mainChartModel() const
     return manager ? manager->dataManager() : nullptr;
 }
 
-TradeViewModel::TradeViewModel(GlobalDataManager &global)
+TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges)
     : m_global(global)
+    , m_symbolChanges(symbolChanges)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -50,7 +51,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        this);
+        m_symbolChanges, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);

@@ -14,6 +14,7 @@
 
 class GlobalDataManager;
 class MainDataModel;
+class SymbolModelChanges;
 
 enum class TradeEditMode { normal, search, delete_ };
 
@@ -33,8 +34,9 @@ public:
     static constexpr int kRowHeight = 38;
 
     // The manager is the session's (its main chart takes the default
-    // symbol); it outlives the view model.
-    explicit TradeViewModel(GlobalDataManager &global);
+    // symbol), and so is the channel the listed symbols report their changes
+    // on; both outlive the view model.
+    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -96,6 +98,7 @@ private:
     MainDataModel *mainChartModel() const;
 
     GlobalDataManager &m_global;
+    SymbolModelChanges &m_symbolChanges;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

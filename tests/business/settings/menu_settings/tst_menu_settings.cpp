@@ -1099,7 +1099,7 @@ private Q_SLOTS:
     void teardownWithEverySubsystemRegistered()
     {
         TradeRegistration::install(m_context);
-        BooksRegistration::install(m_context);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         ChartRegistration::install(m_context);
         LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);

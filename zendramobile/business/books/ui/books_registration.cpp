@@ -10,13 +10,13 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 
-void BooksRegistration::install(SessionContext &context)
+void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
     BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&context.settingsWindow));
-    TradeMessageManagerInterface::install(TradeMessageManager::instance());
-    TradeMessageSink::install(TradeMessageManager::instance());
-    context.logout.clearTradeMessages = [] {
-        TradeMessageManager::instance()->clearAll();
+    TradeMessageManagerInterface::install(messages);
+    TradeMessageSink::install(messages);
+    context.logout.clearTradeMessages = [messages] {
+        messages->clearAll();
     };
     GlobalDataManager &global = context.globalData;
     global.setFactory(GlobalDataManager::Item::orderManager,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "business/books/trade_message_manager.h"
+
 struct SessionContext;
 
 // What the trading books install at start-up (AppEntry::start): the
@@ -9,6 +11,7 @@ struct SessionContext;
 class BooksRegistration
 {
 public:
-    // Idempotent. Also installs the book panel as the main window's books view.
-    static void install(SessionContext &context);
+    // Idempotent. Also installs the book panel as the main window's books
+    // view. `messages` is the run's trade-message store.
+    static void install(SessionContext &context, TradeMessageManagerPtr messages);
 };

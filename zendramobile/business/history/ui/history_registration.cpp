@@ -30,7 +30,7 @@ public:
 
 } // namespace
 
-void HistoryRegistration::install(SessionContext &context)
+void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
     static bool adaptersAdded = false;
     if (!adaptersAdded) {
@@ -44,9 +44,10 @@ void HistoryRegistration::install(SessionContext &context)
                              [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
                                  return new HistoryPageView(context.globalData, parent, panel);
                              });
-    BookPanelPageMakers::set(BookPanelTitleType::message, [&context](QWidget *parent) -> QWidget * {
-        return new MessagePageView(context.globalData, parent);
-    });
+    BookPanelPageMakers::set(BookPanelTitleType::message,
+                             [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
+                                 return new MessagePageView(context.globalData, messages, parent);
+                             });
     HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {
         auto model = std::make_shared<HistoryRequestViewModel>();
         model->onReady();

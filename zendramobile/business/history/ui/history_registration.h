@@ -1,5 +1,7 @@
 #pragma once
 
+#include "business/books/trade_message_manager.h"
+
 struct SessionContext;
 
 // Installs the History and Messages pages of the book panel, the factory of
@@ -8,5 +10,6 @@ struct SessionContext;
 class HistoryRegistration
 {
 public:
-    static void install(SessionContext &context);
+    // `messages` is the run's trade-message store, which the messages page shows.
+    static void install(SessionContext &context, TradeMessageManagerPtr messages);
 };

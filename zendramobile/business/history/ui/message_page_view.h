@@ -15,6 +15,7 @@ class HistoryTableView;
 class MessagePageDataManager;
 class QPushButton;
 class TimeRangeInputWidget;
+class TradeMessageManager;
 
 // The Messages tab: a filter bar (filter kind, its value, range, custom
 // dates, Search) above the table of the current account's trade messages;
@@ -26,8 +27,10 @@ class MessagePageView final : public QWidget
 public:
     enum Popup { kindList, valueList, rangeList, calendarPopup };
 
-    // The session's manager says whether the page's manager outlives it.
-    explicit MessagePageView(GlobalDataManager &global, QWidget *parent = nullptr);
+    // The session's manager says whether the page's manager outlives it;
+    // `messages` is the trade-message store a new page manager shows.
+    MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
+                    QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }

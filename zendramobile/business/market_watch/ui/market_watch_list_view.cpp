@@ -35,7 +35,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     , m_context(context)
     , m_controller(std::move(controller))
     , m_favoritesPage(favoritesPage)
-    , m_rows(new MarketWatchRowsModel(this))
+    , m_rows(new MarketWatchRowsModel(context.symbolChanges, this))
     , m_delegate(new MarketWatchRowDelegate(
           [this] {
               return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
