@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 // A lookup of shared view models by type and an optional text tag, held by
@@ -56,6 +57,20 @@ public:
             }
         }
         return nullptr;
+    }
+
+    // The instance of type T under the tag; when there is none, puts the one
+    // make() answers under the tag and hands it to started(), so that a page
+    // manager shared by several views is made and started once.
+    template<class T, class Make, class Started>
+    std::shared_ptr<T> findOrPut(const QString &tag, Make &&make, Started &&started)
+    {
+        if (auto found = find<T>(tag)) {
+            return found;
+        }
+        std::shared_ptr<T> made = put<T>(std::forward<Make>(make)(), tag);
+        std::forward<Started>(started)(made);
+        return made;
     }
 
     template<class T>

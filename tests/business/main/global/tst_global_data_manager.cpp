@@ -152,6 +152,21 @@ private Q_SLOTS:
         QVERIFY(registry.remove<Base>(QStringLiteral("t")));
         QVERIFY(!registry.isRegistered<Derived>(QStringLiteral("t")));
         QCOMPARE(successor.use_count(), 1); // the registry's share is gone
+
+        // Find-or-put makes and starts a shared page manager once.
+        int made = 0;
+        int started = 0;
+        const auto make = [&made] {
+            ++made;
+            return std::make_shared<Derived>();
+        };
+        const auto start = [&started](const std::shared_ptr<Derived> &) { ++started; };
+        auto first = registry.findOrPut<Derived>(QStringLiteral("p"), make, start);
+        auto second = registry.findOrPut<Derived>(QStringLiteral("p"), make, start);
+        QCOMPARE(second, first);
+        QCOMPARE(registry.find<Derived>(QStringLiteral("p")), first);
+        QCOMPARE(made, 1);
+        QCOMPARE(started, 1);
     }
 
     void gettersMakeOnce()

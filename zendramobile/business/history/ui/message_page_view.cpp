@@ -46,25 +46,16 @@ int listWidthFor(const QStringList &textKeys, int least)
     return std::max(least, widest + kRoomBesideText);
 }
 
-std::shared_ptr<MessagePageDataManager> findOrMake(ViewModelRegistry &registry,
-                                                   std::shared_ptr<TradeMessageManager> messages)
-{
-    if (auto found = registry.find<MessagePageDataManager>(MessagePageDataManager::tag)) {
-        return found;
-    }
-    auto made = registry.put(std::make_shared<MessagePageDataManager>(std::move(messages)),
-                             MessagePageDataManager::tag);
-    made->onReady();
-    return made;
-}
-
 } // namespace
 
 MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
                                  QWidget *parent)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(findOrMake(global.pageModels, std::move(messages)))
+    , m_manager(global.pageModels.findOrPut<MessagePageDataManager>(
+          MessagePageDataManager::tag,
+          [&messages] { return std::make_shared<MessagePageDataManager>(std::move(messages)); },
+          [](const std::shared_ptr<MessagePageDataManager> &made) { made->onReady(); }))
     , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)
     , m_busy(new LoadingIndicator(this))

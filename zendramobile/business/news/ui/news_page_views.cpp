@@ -122,12 +122,10 @@ QString observerName(const QObject *page)
 template<class Manager>
 std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag)
 {
-    if (auto found = registry.find<Manager>(tag)) {
-        return found;
-    }
-    auto made = registry.put(std::make_shared<Manager>(), tag);
-    QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
-    return made;
+    return registry.findOrPut<Manager>(tag, [] { return std::make_shared<Manager>(); },
+                                       [](const std::shared_ptr<Manager> &made) {
+                                           QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
+                                       });
 }
 
 template<class Manager>
