@@ -25,6 +25,7 @@ const QStringList kHandedIn{
     QStringLiteral("ChartLinks"),
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeMessageManager"),
+    QStringLiteral("SymbolIconCache"),
     // The book pages' lookup, now the session's GlobalDataManager::pageModels.
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
@@ -48,7 +49,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
-    QStringLiteral("SymbolIconCache"),
     QStringLiteral("TradeManager"),
     QStringLiteral("WindowManager"),
 };
