@@ -30,6 +30,7 @@ const QStringList kHandedIn{
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
     QStringLiteral("WindowsEventManager"),
+    QStringLiteral("WindowManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -50,7 +51,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
     QStringLiteral("TradeManager"),
-    QStringLiteral("WindowManager"),
 };
 
 // Makers and factory setters the features are handed through the context.
