@@ -12,6 +12,7 @@
 // "--one-slice" lists the dictionary in one task, as before it was sliced (a
 // comparison within one build). Preferences, records and logs go to a
 // temporary folder.
+#include "business/shell/session_context.h"
 #include "support/screen_session.h"
 #include "support/test_env.h"
 #include "ui_probe.h"
@@ -142,7 +143,9 @@ int main(int argc, char *argv[])
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
     const QString host = sim->host();
 
-    AppEntry::start({});
+    WindowManager windows;
+    SessionContext context;
+    AppEntry::start(context, windows, {});
 
     Moments moments;
     QuoteHub::instance().on(QStringLiteral("bench_sign_in"), &app, [&moments](const MarketData &quote) {
@@ -215,12 +218,12 @@ int main(int argc, char *argv[])
                         UiProbeClock::statusMegabytes("VmRSS"), rssAtClick,
                         UiProbeClock::statusMegabytes("VmHWM"));
             std::fflush(stdout);
-            WindowManager::instance().close();
+            windows.close();
         }
     });
     poll.start(2);
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     QMetaObject::invokeMethod(
         brokerHome, [&] { delete sim; }, Qt::BlockingQueuedConnection);
     delete brokerHome;

@@ -25,10 +25,12 @@ const QStringList kHandedIn{
     QStringLiteral("ChartLinks"),
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeMessageManager"),
+    QStringLiteral("SymbolIconCache"),
     // The book pages' lookup, now the session's GlobalDataManager::pageModels.
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
     QStringLiteral("WindowsEventManager"),
+    QStringLiteral("WindowManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -48,9 +50,7 @@ const QStringList kStillToHandIn{
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
-    QStringLiteral("SymbolIconCache"),
     QStringLiteral("TradeManager"),
-    QStringLiteral("WindowManager"),
 };
 
 // Makers and factory setters the features are handed through the context.

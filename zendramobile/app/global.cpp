@@ -76,7 +76,7 @@ const char *startupStepName(StartupStep step)
     return "";
 }
 
-QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
+QCoro::Task<> Global::init(WindowManager &windows, std::function<void()> ready, StartupOptions options)
 {
     // 1. The UI binding: the application object exists; its fonts and theme
     // palette are put on it before any view is made.
@@ -114,8 +114,7 @@ QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
     Session::instance();
     finished(options, StartupStep::logWriter);
 
-    WindowManager &windowManager = WindowManager::instance();
-    windowManager.ensureInitialized();
+    windows.ensureInitialized();
     finished(options, StartupStep::windowManager);
 
     const QString title = whiteLabel.getStringCfgBy(QStringLiteral("wl_app_name"));
@@ -129,9 +128,9 @@ QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
     windowOptions.titleBarHidden = true;
     finished(options, StartupStep::windowOptions);
 
-    windowManager.waitUntilReadyToShow(windowOptions, [&windowManager] {
-        windowManager.show();
-        windowManager.focus();
+    windows.waitUntilReadyToShow(windowOptions, [&windows] {
+        windows.show();
+        windows.focus();
     });
     finished(options, StartupStep::windowShown);
 
@@ -141,10 +140,10 @@ QCoro::Task<> Global::init(std::function<void()> ready, StartupOptions options)
     finished(options, StartupStep::ready);
 }
 
-void Global::shutDown()
+void Global::shutDown(WindowManager &windows)
 {
     ToastUtils::hide();
-    WindowManager::release();
+    windows.release();
     SpUtils::instance().sync();
     DatabaseManager::clear();
     Log::d(QStringLiteral("The program ends."));

@@ -11,6 +11,7 @@
 
 class PageNavigator;
 class RecordAdapterBase;
+class WindowManager;
 
 // The start-up steps of Global::init, in their order.
 enum class StartupStep {
@@ -42,11 +43,14 @@ class Global
 {
 public:
     // Runs the start-up steps in their fixed order, each finished before the
-    // next, then calls ready once.
-    static QCoro::Task<> init(std::function<void()> ready, StartupOptions options = {});
-    // After the event loop has ended: the preferences are written, the record
-    // store is closed and the log has drained, in this order of need.
-    static void shutDown();
+    // next, then calls ready once. The main window is made and shown by
+    // `windows`, which outlives the task.
+    static QCoro::Task<> init(WindowManager &windows, std::function<void()> ready,
+                              StartupOptions options = {});
+    // After the event loop has ended: the main window of `windows` goes, the
+    // preferences are written, the record store is closed and the log has
+    // drained, in this order of need.
+    static void shutDown(WindowManager &windows);
 
     // The application frame's navigator: a context for dialogs opened outside
     // a view (nullptr before the frame is built).

@@ -41,11 +41,20 @@ SessionContext &sessionContext()
     return context;
 }
 
-// The main window's events for the application root, made with the first root
-// and kept for the process, past the root's end.
-WindowsEventManager &windowEvents()
+// The main window's manager the terminal uses: kept for the whole process,
+// as the pages that hold it may be destroyed as late as the exit; the
+// shut-down releases its window.
+WindowManager &windowManager()
 {
-    static WindowsEventManager events(WindowManager::instance());
+    static WindowManager windows;
+    return windows;
+}
+
+// The main window's events for the application root, made with the first
+// root's window manager and kept for the process, past the root's end.
+WindowsEventManager &windowEvents(WindowManager &windows)
+{
+    static WindowsEventManager events(windows);
     return events;
 }
 
@@ -67,13 +76,18 @@ void AppEntry::start(StartupOptions options)
 
 void AppEntry::start(SessionContext &context, StartupOptions options)
 {
+    start(context, windowManager(), std::move(options));
+}
+
+void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOptions options)
+{
     // Before the chart's first page: its window then flushes only what changed.
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context);
     // The bridge to the trading-server client and the main window's links to it.
-    MainWindowRegistration::install(context);
+    MainWindowRegistration::install(context, windows);
     SettingsRegistration::install(context);
     // The run's trade messages: the books file them, the messages page shows them.
     const auto tradeMessages = std::make_shared<TradeMessageManager>();
@@ -89,17 +103,23 @@ void AppEntry::start(SessionContext &context, StartupOptions options)
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context);
-    SignInPage::registerAsFirstPage();
+    SignInPage::registerAsFirstPage(windows);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        [] {
+        windows,
+        [&windows] {
             WebEngineStart::logDecision();
-            ZendraApp::start(WindowManager::instance(), windowEvents());
+            ZendraApp::start(windows, windowEvents(windows));
         },
         std::move(options)));
 }
 
 void AppEntry::shutDown()
+{
+    shutDown(windowManager());
+}
+
+void AppEntry::shutDown(WindowManager &windows)
 {
     // Logins still waiting for the back office end now, and with them the
     // copies of the password they hold.
@@ -117,7 +137,7 @@ void AppEntry::shutDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZendraApp::dispose();
     LoadingOverlay::release();
-    Global::shutDown();
+    Global::shutDown(windows);
     // What the steps above sent on the way out (a logout) ends too, and the
     // HTTP clients go with their threads while the application object lives.
     HttpClient::shutDown();

@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 
+class WindowManager;
 struct SessionContext;
 
 // The entry's start-up path, shared by main() and the start-up tests. The
@@ -20,6 +21,11 @@ public:
     // The same, handing the features the given context instead of the
     // process's own: a test that reaches what the features installed.
     static void start(SessionContext &context, StartupOptions options = {});
-    // After the event loop has ended: the root goes, then Global::shutDown.
+    // The same with the given window manager instead of the process's own: a
+    // test that reaches the main window. It outlives the run.
+    static void start(SessionContext &context, WindowManager &windows, StartupOptions options = {});
+    // After the event loop has ended: the root goes, then Global::shutDown
+    // with the process's window manager, or with the one the run was started with.
     static void shutDown();
+    static void shutDown(WindowManager &windows);
 };

@@ -8,6 +8,7 @@
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/shell/session_context.h"
 #include "core/languages/multi_language.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
@@ -41,7 +42,9 @@ int main(int argc, char *argv[])
         ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));
         UIUtils::showToast(QStringLiteral("order placed"));
     };
-    AppEntry::start(options);
+    WindowManager windows;
+    SessionContext context;
+    AppEntry::start(context, windows, options);
 
     int exitCode = 0;
     QTimer::singleShot(1500, &app, [&] {
@@ -53,9 +56,9 @@ int main(int argc, char *argv[])
         } else {
             std::printf("saved %s\n", qPrintable(output));
         }
-        WindowManager::instance().close();
+        windows.close();
     });
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     return exitCode != 0 ? exitCode : loopCode;
 }

@@ -7,6 +7,7 @@
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
+#include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
@@ -115,6 +116,9 @@ class TestShellStartup : public QObject
     Q_OBJECT
 
 private:
+    // The main window and the context the start-up here is handed.
+    WindowManager m_windows;
+    SessionContext m_context;
     QStringList m_steps;
     std::shared_ptr<FakeTradingClient> m_client = std::make_shared<FakeTradingClient>();
     std::shared_ptr<FakeChartServer> m_chart = std::make_shared<FakeChartServer>();
@@ -131,7 +135,7 @@ private Q_SLOTS:
                 Session::instance().setEnableSaveLog(true);
             }
         };
-        AppEntry::start(options);
+        AppEntry::start(m_context, m_windows, options);
         // After the start-up's own links, which it installs at once.
         TradingClientLink::install(m_client);
         ChartServerLink::install(m_chart);
@@ -170,7 +174,7 @@ private Q_SLOTS:
 
     void firstPageIsShownInTheFramelessWindow()
     {
-        FramelessWindow *window = WindowManager::instance().window();
+        FramelessWindow *window = m_windows.window();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -216,7 +220,7 @@ private Q_SLOTS:
     {
         const QString line = ZendraApp::current()->identityText() +
                              QStringLiteral(" onWindowsFocusListenerCallback: focus, mounted: true");
-        QVERIFY(QTest::qWaitForWindowActive(WindowManager::instance().window()));
+        QVERIFY(QTest::qWaitForWindowActive(m_windows.window()));
         QTRY_VERIFY(logText().contains(line));
     }
 
@@ -276,7 +280,7 @@ private Q_SLOTS:
     {
         int chartTold = 0;
         MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
-        FramelessWindow *window = WindowManager::instance().window();
+        FramelessWindow *window = m_windows.window();
 
         MessagesController::changeLanguageToUse(MultiLanguage::arAE);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
@@ -315,11 +319,11 @@ private Q_SLOTS:
         // A trading-server client of the signed-in account.
         BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
         QVERIFY(BusinessManager::instance().client());
-        QTimer::singleShot(0, [] { WindowManager::instance().close(); });
+        QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.
         QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
         QCOMPARE(qApp->exec(), 0);
-        AppEntry::shutDown();
+        AppEntry::shutDown(m_windows);
 
         QFile log(logFile);
         QVERIFY(log.open(QIODevice::ReadOnly));

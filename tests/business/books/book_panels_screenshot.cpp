@@ -132,8 +132,9 @@ int main(int argc, char *argv[])
 
     StartupOptions options;
     // The session's managers are reached here: the program hands its own context.
+    WindowManager windows;
     SessionContext context;
-    AppEntry::start(context, options);
+    AppEntry::start(context, windows, options);
 
     int exitCode = 0;
     int at = 1000;
@@ -246,9 +247,9 @@ int main(int argc, char *argv[])
     then(500, [&] { showTab(BookPanelTitleType::message); });
     then(2500, [&] {
         exitCode |= shoot(prefix + QStringLiteral("_messages.png")) ? 0 : 1;
-        WindowManager::instance().close();
+        windows.close();
     });
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     return exitCode != 0 ? exitCode : loopCode;
 }

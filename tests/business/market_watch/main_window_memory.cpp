@@ -12,6 +12,7 @@
 // --hold keeps the window up that long after the report (a heap profiler
 // attached to the run can be stopped there, to see what is held at the window).
 // Preferences, records and logs go to a temporary folder.
+#include "business/shell/session_context.h"
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
@@ -218,7 +219,9 @@ int main(int argc, char *argv[])
             MessagesController::changeLanguageToUse(MultiLanguage::arAE);
         }
     };
-    AppEntry::start(options);
+    WindowManager windows;
+    SessionContext context;
+    AppEntry::start(context, windows, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] {
@@ -226,7 +229,7 @@ int main(int argc, char *argv[])
         if (!page) {
             std::fprintf(stderr, "no sign-in page\n");
             exitCode = 1;
-            WindowManager::instance().close();
+            windows.close();
             return;
         }
         type(page->nameField(), QStringLiteral("10001"));
@@ -250,12 +253,12 @@ int main(int argc, char *argv[])
         QTimer::singleShot(settleSeconds * 1000, &app, [&] {
             report(symbols);
             std::fflush(stdout);
-            QTimer::singleShot(holdSeconds * 1000, &app, [] { WindowManager::instance().close(); });
+            QTimer::singleShot(holdSeconds * 1000, &app, [&windows] { windows.close(); });
         });
     });
     poll.start(250);
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     broker.terminate();
     broker.waitForFinished(5000);
     return exitCode != 0 ? exitCode : loopCode;

@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
 
     StartupOptions options;
     // The session's managers are reached here: the program hands its own context.
+    WindowManager windows;
     SessionContext context;
-    AppEntry::start(context, options);
+    AppEntry::start(context, windows, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
@@ -120,9 +121,9 @@ int main(int argc, char *argv[])
     });
     QTimer::singleShot(21000, &app, [&] {
         exitCode |= ScreenSession::shoot(prefix + QStringLiteral("_calendar.png")) ? 0 : 1;
-        WindowManager::instance().close();
+        windows.close();
     });
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     return exitCode != 0 ? exitCode : loopCode;
 }

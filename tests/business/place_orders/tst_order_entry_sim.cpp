@@ -29,6 +29,7 @@
 #include "support/test_ca.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -55,6 +56,8 @@ class TestOrderEntrySim : public QObject
 {
     Q_OBJECT
 
+    // The main window the title bars made here act on.
+    WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -179,7 +182,7 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, nullptr, page);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

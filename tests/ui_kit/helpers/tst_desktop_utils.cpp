@@ -116,12 +116,13 @@ class TestDesktopUtils : public QObject
 private:
     IsolatedTestEnvironment m_env;
     ManualClock m_clock;
+    WindowManager m_windows;
 
 private Q_SLOTS:
     void initTestCase() { AppClock::install(&m_clock); }
     void cleanupTestCase()
     {
-        WindowManager::release();
+        m_windows.release();
         AppClock::install(nullptr);
     }
     void init()
@@ -386,7 +387,7 @@ private Q_SLOTS:
 
     void windowEventsAreRelayed()
     {
-        WindowManager &manager = WindowManager::instance();
+        WindowManager &manager = m_windows;
         manager.ensureInitialized();
         FramelessWindow *window = manager.window();
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -422,7 +423,7 @@ private Q_SLOTS:
 
     void windowEventsStopWithTheirRelay()
     {
-        WindowManager &manager = WindowManager::instance();
+        WindowManager &manager = m_windows;
         manager.ensureInitialized();
         FramelessWindow *window = manager.window();
         QList<WindowsEvent> seen;

@@ -25,12 +25,16 @@ namespace {
 class FlagFollower : public WindowListener
 {
 public:
-    void onWindowMaximize() override { WindowManager::instance().setFullScreen(true); }
-    void onWindowUnmaximize() override { WindowManager::instance().setFullScreen(false); }
-    void onWindowResize() override
-    {
-        WindowManager::instance().setFullScreen(WindowManager::instance().isMaximized());
-    }
+    explicit FlagFollower(WindowManager &windows)
+        : m_windows(windows)
+    {}
+
+    void onWindowMaximize() override { m_windows.setFullScreen(true); }
+    void onWindowUnmaximize() override { m_windows.setFullScreen(false); }
+    void onWindowResize() override { m_windows.setFullScreen(m_windows.isMaximized()); }
+
+private:
+    WindowManager &m_windows;
 };
 
 } // namespace
@@ -41,7 +45,8 @@ class TestWindowChrome : public QObject
 
 private:
     IsolatedTestEnvironment m_env;
-    FlagFollower m_follower;
+    WindowManager m_windows;
+    FlagFollower m_follower{m_windows};
     FramelessWindow *m_window = nullptr;
     WindowToolbar *m_toolbar = nullptr;
     DragToMoveArea *m_dragArea = nullptr;
@@ -52,7 +57,7 @@ private Q_SLOTS:
     {
         showTheme(true);
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        WindowManager &manager = WindowManager::instance();
+        WindowManager &manager = m_windows;
         manager.ensureInitialized();
         manager.addListener(&m_follower);
         m_window = manager.window();
@@ -64,7 +69,7 @@ private Q_SLOTS:
         row->setContentsMargins(0, 0, 0, 0);
         m_caption = new QLabel(QStringLiteral("Zendra"));
         row->addWidget(m_caption, 1);
-        m_toolbar = CommonTopBar::windowToolbar();
+        m_toolbar = CommonTopBar::windowToolbar(m_windows);
         row->addWidget(m_toolbar);
         m_dragArea = new DragToMoveArea(bar);
         m_window->setTitleBar(m_dragArea);
@@ -75,8 +80,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        WindowManager::instance().removeListener(&m_follower);
-        WindowManager::release();
+        m_windows.removeListener(&m_follower);
+        m_windows.release();
         SystemUtils::setUrlOpener(nullptr);
         AppConfigs::instance().whiteLabelConfigs.record.remove(QStringLiteral("wl_site"));
     }
@@ -99,17 +104,17 @@ private Q_SLOTS:
 
     void middleButtonMaximisesAndRestores()
     {
-        QVERIFY(!CommonTopBar::isFullScreen());
+        QVERIFY(!CommonTopBar::isFullScreen(m_windows));
         QCOMPARE(m_toolbar->maximizeIconPath(), DesktopImages::windowsFullScreenIcon());
         click(m_toolbar->maximizeButton(), {10, 10});
         QVERIFY(m_window->isMaximized());
-        QVERIFY(CommonTopBar::isFullScreen());
+        QVERIFY(CommonTopBar::isFullScreen(m_windows));
         QCOMPARE(m_toolbar->maximizeIconPath(), DesktopImages::windowsUnFullScreenIcon());
         auto *icon = qobject_cast<CustomWlImage *>(m_toolbar->maximizeButton()->child());
         QCOMPARE(icon->args().path, DesktopImages::windowsUnFullScreenIcon());
         click(m_toolbar->maximizeButton(), {10, 10});
         QVERIFY(!m_window->isMaximized());
-        QVERIFY(!CommonTopBar::isFullScreen());
+        QVERIFY(!CommonTopBar::isFullScreen(m_windows));
         QCOMPARE(icon->args().path, DesktopImages::windowsFullScreenIcon());
     }
 
@@ -118,7 +123,7 @@ private Q_SLOTS:
         doubleClick(m_dragArea, {20, 20});
         QVERIFY(m_window->isMaximized());
         // The flag was not set by the bar itself but by the maximise event.
-        QVERIFY(CommonTopBar::isFullScreen());
+        QVERIFY(CommonTopBar::isFullScreen(m_windows));
         QCOMPARE(m_toolbar->maximizeIconPath(), DesktopImages::windowsUnFullScreenIcon());
         doubleClick(m_caption, {5, 5});
         QVERIFY(!m_window->isMaximized());
@@ -136,9 +141,9 @@ private Q_SLOTS:
 
     void minimiseAndFullScreen()
     {
-        CommonTopBar::toggleFullScreen(true, m_toolbar);
+        CommonTopBar::toggleFullScreen(true, *m_toolbar);
         QVERIFY(m_window->isFullScreen());
-        CommonTopBar::toggleFullScreen(false);
+        CommonTopBar::toggleFullScreen(false, *m_window);
         QVERIFY(!m_window->isFullScreen());
         click(m_toolbar->minimizeButton(), {10, 10});
         QVERIFY(m_window->isMinimized());
@@ -148,7 +153,7 @@ private Q_SLOTS:
     {
         // A window of its own: closing the main window would end the test run.
         FramelessWindow other;
-        WindowToolbar *toolbar = CommonTopBar::windowToolbar();
+        WindowToolbar *toolbar = CommonTopBar::windowToolbar(m_windows);
         other.setTitleBar(toolbar);
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));

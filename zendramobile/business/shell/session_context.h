@@ -3,6 +3,7 @@
 #include "business/common/hooks/logout_hooks.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/symbol_icon_cache.h"
 #include "business/shell/data/symbol_model_changes.h"
 #include "business/shell/developer_menu_hooks.h"
 #include "business/shell/global_data_manager.h"
@@ -46,4 +47,7 @@ struct SessionContext
     // The channel the listed symbol models report their changes on, for the
     // market watch rows.
     SymbolModelChanges symbolChanges;
+    // The symbols' round icons, fetched once per address, for the market
+    // watch's rows.
+    SymbolIconCache symbolIcons;
 };

@@ -53,24 +53,19 @@ protected:
 
 } // namespace
 
-bool CommonTopBar::isFullScreen()
+bool CommonTopBar::isFullScreen(const WindowManager &windows)
 {
-    return WindowManager::instance().isFullScreen();
+    return windows.isFullScreen();
 }
 
-void CommonTopBar::setIsFullScreen(bool value)
+void CommonTopBar::setIsFullScreen(WindowManager &windows, bool value)
 {
-    WindowManager::instance().setFullScreen(value);
+    windows.setFullScreen(value);
 }
 
-QObject *CommonTopBar::isFullScreenNotifier()
+WindowToolbar *CommonTopBar::windowToolbar(WindowManager &windows, QWidget *parent)
 {
-    return &WindowManager::instance();
-}
-
-WindowToolbar *CommonTopBar::windowToolbar(QWidget *parent)
-{
-    return new WindowToolbar(parent);
+    return new WindowToolbar(windows, parent);
 }
 
 QWidget *CommonTopBar::wlIconWidget(QWidget *parent)
@@ -78,47 +73,46 @@ QWidget *CommonTopBar::wlIconWidget(QWidget *parent)
     return new WlIconWidget(parent);
 }
 
-QWidget *CommonTopBar::targetWindow(QWidget *window)
+QWidget *CommonTopBar::targetWindow(WindowManager &windows, QWidget *window)
 {
     if (window) {
         return window->window();
     }
-    return WindowManager::instance().window();
+    return windows.window();
 }
 
-bool CommonTopBar::toggleMaximize(bool isMaximized, QWidget *window)
+bool CommonTopBar::toggleMaximize(WindowManager &windows, bool isMaximized, QWidget *window)
 {
-    setIsFullScreen(!isMaximized);
-    if (QWidget *target = targetWindow(window)) {
+    setIsFullScreen(windows, !isMaximized);
+    if (QWidget *target = targetWindow(windows, window)) {
         if (isMaximized) {
             target->showNormal();
         } else {
             target->showMaximized();
         }
     }
-    return isFullScreen();
+    return isFullScreen(windows);
 }
 
-bool CommonTopBar::toggleFullScreen(bool fullScreen, QWidget *window)
+bool CommonTopBar::toggleFullScreen(bool fullScreen, QWidget &window)
 {
-    if (QWidget *target = targetWindow(window)) {
-        const Qt::WindowStates state = target->windowState();
-        target->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
-        target->show();
-    }
+    QWidget *target = window.window();
+    const Qt::WindowStates state = target->windowState();
+    target->setWindowState(fullScreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+    target->show();
     return fullScreen;
 }
 
-void CommonTopBar::minimize(QWidget *window)
+void CommonTopBar::minimize(WindowManager &windows, QWidget *window)
 {
-    if (QWidget *target = targetWindow(window)) {
+    if (QWidget *target = targetWindow(windows, window)) {
         target->showMinimized();
     }
 }
 
-void CommonTopBar::close(QWidget *window)
+void CommonTopBar::close(WindowManager &windows, QWidget *window)
 {
-    if (QWidget *target = targetWindow(window)) {
+    if (QWidget *target = targetWindow(windows, window)) {
         target->close();
     }
 }

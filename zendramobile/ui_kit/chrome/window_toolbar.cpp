@@ -41,8 +41,9 @@ HoverColorWidget *button(const QString &name, CustomWlImage *child, QWidget *hov
 
 } // namespace
 
-WindowToolbar::WindowToolbar(QWidget *parent)
+WindowToolbar::WindowToolbar(WindowManager &windows, QWidget *parent)
     : QWidget(parent)
+    , m_windows(windows)
 {
     setObjectName(QStringLiteral("windowToolbar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -53,21 +54,21 @@ WindowToolbar::WindowToolbar(QWidget *parent)
 
     m_minimizeIcon = icon(DesktopImages::windowsMinimizeIcon(), false);
     m_minimize = button(QStringLiteral("windowMinimize"), m_minimizeIcon, nullptr,
-                        [this] { CommonTopBar::minimize(this); });
+                        [this] { CommonTopBar::minimize(m_windows, this); });
     m_maximizeIcon = icon(maximizeIconPath(), true);
     m_maximize = button(QStringLiteral("windowMaximize"), m_maximizeIcon, nullptr, [this] {
-        const QWidget *target = CommonTopBar::targetWindow(this);
-        CommonTopBar::toggleMaximize(target && target->isMaximized(), this);
+        const QWidget *target = CommonTopBar::targetWindow(m_windows, this);
+        CommonTopBar::toggleMaximize(m_windows, target && target->isMaximized(), this);
     });
     m_closeIcon = icon(DesktopImages::windowsCloseIcon(), false);
     m_closeHoverIcon = icon(DesktopImages::windowsCloseIcon(), false, WindowChromeColors::closeIconHover());
     m_close = button(QStringLiteral("windowClose"), m_closeIcon, m_closeHoverIcon,
-                     [this] { CommonTopBar::close(this); });
+                     [this] { CommonTopBar::close(m_windows, this); });
     row->addWidget(m_minimize);
     row->addWidget(m_maximize);
     row->addWidget(m_close);
 
-    connect(&WindowManager::instance(), &WindowManager::fullScreenChanged, this, [this] {
+    connect(&m_windows, &WindowManager::fullScreenChanged, this, [this] {
         m_maximizeIcon->setPath(maximizeIconPath());
         rename();
     });
@@ -81,15 +82,16 @@ void WindowToolbar::rename()
 {
     m_minimize->setAccessibleName(Message::text(QStringLiteral("window_minimize")));
     // The middle button says what a press does now, as its icon shows.
-    m_maximize->setAccessibleName(Message::text(
-        CommonTopBar::isFullScreen() ? QStringLiteral("window_restore") : QStringLiteral("window_maximize")));
+    m_maximize->setAccessibleName(Message::text(CommonTopBar::isFullScreen(m_windows)
+                                                    ? QStringLiteral("window_restore")
+                                                    : QStringLiteral("window_maximize")));
     m_close->setAccessibleName(Message::text(QStringLiteral("window_close")));
 }
 
 QString WindowToolbar::maximizeIconPath() const
 {
-    return CommonTopBar::isFullScreen() ? DesktopImages::windowsUnFullScreenIcon()
-                                        : DesktopImages::windowsFullScreenIcon();
+    return CommonTopBar::isFullScreen(m_windows) ? DesktopImages::windowsUnFullScreenIcon()
+                                                 : DesktopImages::windowsFullScreenIcon();
 }
 
 QSize WindowToolbar::sizeHint() const

@@ -4,6 +4,7 @@
 
 class CustomWlImage;
 class HoverColorWidget;
+class WindowManager;
 
 // The three window buttons of a caption, from start to end: minimise,
 // maximise or restore, close. Each is 48 wide and as high as the bar, with
@@ -18,7 +19,9 @@ public:
     static constexpr int kIconSize = 14;
     static constexpr int kDefaultHeight = 40;
 
-    explicit WindowToolbar(QWidget *parent = nullptr);
+    // The buttons act on the toolbar's own window, else on the main window of
+    // `windows`, whose full-screen flag the middle one shows; it outlives the toolbar.
+    explicit WindowToolbar(WindowManager &windows, QWidget *parent = nullptr);
 
     HoverColorWidget *minimizeButton() const { return m_minimize; }
     HoverColorWidget *maximizeButton() const { return m_maximize; }
@@ -33,6 +36,7 @@ private:
     // What assistive tools call the buttons, in the language on show.
     void rename();
 
+    WindowManager &m_windows;
     HoverColorWidget *m_minimize = nullptr;
     HoverColorWidget *m_maximize = nullptr;
     HoverColorWidget *m_close = nullptr;

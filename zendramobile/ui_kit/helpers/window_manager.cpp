@@ -7,37 +7,12 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<WindowManager> &holder()
+WindowManager::~WindowManager()
 {
-    static std::unique_ptr<WindowManager> manager;
-    return manager;
-}
-
-} // namespace
-
-WindowManager &WindowManager::instance()
-{
-    if (!holder()) {
-        holder().reset(new WindowManager);
-    }
-    return *holder();
-}
-
-WindowManager *WindowManager::existing()
-{
-    return holder().get();
+    release();
 }
 
 void WindowManager::release()
-{
-    holder().reset();
-}
-
-WindowManager::~WindowManager()
 {
     if (m_window) {
         // The window sends events while it is destroyed; the filter would
@@ -45,6 +20,8 @@ WindowManager::~WindowManager()
         m_window->removeEventFilter(this);
         delete m_window;
     }
+    m_listeners.clear();
+    m_fullScreen = false;
 }
 
 void WindowManager::ensureInitialized()

@@ -35,16 +35,21 @@ public:
 
 // Owns the borderless main window for the whole run and reports its events
 // (focus, blur, resize, maximise, restore, close) to the registered listeners.
+// Start-up makes the one the terminal uses and hands it to the application
+// root, the start-up steps and the pages whose title bars carry the window
+// buttons; a test makes its own.
 class WindowManager : public QObject
 {
     Q_OBJECT
 public:
-    static WindowManager &instance();
-    // The manager when one exists, else nullptr (never makes one).
-    static WindowManager *existing();
-    // Deletes the window and forgets the listeners (shut-down and tests); it
-    // must run while the application object still exists.
-    static void release();
+    WindowManager() = default;
+    // Deletes the window (see release()).
+    ~WindowManager() override;
+
+    // Deletes the window, forgets the listeners and clears the full-screen
+    // flag, as a manager made anew starts (shut-down and tests); it must run
+    // while the application object still exists.
+    void release();
 
     // Makes the main window (hidden); later calls do nothing.
     void ensureInitialized();
@@ -74,12 +79,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-public:
-    ~WindowManager() override;
-
 private:
-    WindowManager() = default;
-
     template<class Member>
     void notify(Member member);
 

@@ -27,6 +27,7 @@
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_ams/zendra_ams.h"
@@ -71,6 +72,8 @@ class TestAccountList : public QObject
 {
     Q_OBJECT
 
+    // The main window the title bars made here act on.
+    WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -307,7 +310,7 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, nullptr);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, nullptr);
         column->addWidget(bar);
         column->addStretch(1);
         navigator.push(page);

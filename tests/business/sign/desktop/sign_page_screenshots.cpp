@@ -21,6 +21,7 @@
 #include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
@@ -59,9 +60,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
 
+    WindowManager windows;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage;
+    auto *page = new SignInPage(windows);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -105,9 +107,10 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
 {
     prepare(false, language);
 
+    WindowManager windows;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage;
+    auto *page = new SignInPage(windows);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

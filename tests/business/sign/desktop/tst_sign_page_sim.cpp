@@ -54,6 +54,7 @@
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/hover_widget.h"
@@ -83,6 +84,8 @@ class TestSignPageSim : public QObject
 {
     Q_OBJECT
 
+    // The main window the title bars made here act on.
+    WindowManager m_windows;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -113,7 +116,7 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(SignInPage::make(args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(m_windows, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -154,7 +157,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The main window registers its page at start-up; here the test does.
-        RouteUtils::registerPage(RouteUtils::kMainPage, [this] { return new MainIndexPage(m_context); });
+        RouteUtils::registerPage(RouteUtils::kMainPage,
+                                 [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());
     }
 

@@ -31,6 +31,7 @@
 #include "support/fake_key_backend.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_radio_widget.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
@@ -333,8 +334,9 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        WindowManager windows;
         PageNavigator navigator;
-        auto *page = new SignInPage;
+        auto *page = new SignInPage(windows);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -395,8 +397,9 @@ private Q_SLOTS:
         user.isSaveUserInfo = true;
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
+        WindowManager windows;
         PageNavigator navigator;
-        auto *page = new SignInPage;
+        auto *page = new SignInPage(windows);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -18,6 +18,7 @@
 #include "ui_kit/chrome/drag_to_move_area.h"
 #include "ui_kit/chrome/window_toolbar.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/bottom_list_sheet.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_hover_button.h"
@@ -103,7 +104,7 @@ bool save(QWidget *widget, const QString &file)
 }
 
 // The caption of a window: logo, a title, the window buttons; the pointer on close.
-QWidget *windowCaption()
+QWidget *windowCaption(WindowManager &windows)
 {
     auto *bar = new QWidget;
     bar->setFixedHeight(40);
@@ -116,19 +117,19 @@ QWidget *windowCaption()
     row->setSpacing(10);
     row->addWidget(CommonTopBar::wlIconWidget());
     row->addWidget(caption(QStringLiteral("Drag area: move, double click to maximise")), 1);
-    WindowToolbar *toolbar = CommonTopBar::windowToolbar();
+    WindowToolbar *toolbar = CommonTopBar::windowToolbar(windows);
     row->addWidget(toolbar);
     auto *area = new DragToMoveArea(bar);
     return area;
 }
 
-QWidget *controlsSheet()
+QWidget *controlsSheet(WindowManager &windows)
 {
     auto *page = new Page;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
-    QWidget *captionBar = windowCaption();
+    QWidget *captionBar = windowCaption(windows);
     column->addWidget(captionBar);
 
     auto *grid = new QGridLayout;
@@ -286,7 +287,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
 
-    std::unique_ptr<QWidget> controls(controlsSheet());
+    WindowManager windows;
+    std::unique_ptr<QWidget> controls(controlsSheet(windows));
     save(controls.get(), folder + QStringLiteral("/controls") + suffix);
     controls.reset();
 

@@ -210,7 +210,7 @@ void ChartPanelWidget::onFullScreenRequested(bool enter)
     QWidget *top = window();
     if (next) {
         if (!top->isFullScreen()) {
-            CommonTopBar::toggleFullScreen(true, top);
+            CommonTopBar::toggleFullScreen(true, *top);
         }
         panel->setFullScreenChart(true);
     } else {
@@ -218,7 +218,7 @@ void ChartPanelWidget::onFullScreenRequested(bool enter)
         QPointer<QWidget> guard = top;
         QTimer::singleShot(kLeaveFullScreenDelayMs, top, [guard] {
             if (guard && guard->isFullScreen()) {
-                CommonTopBar::toggleFullScreen(false, guard);
+                CommonTopBar::toggleFullScreen(false, *guard);
             }
         });
     }

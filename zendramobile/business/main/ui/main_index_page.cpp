@@ -40,9 +40,10 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 
 } // namespace
 
-MainIndexPage::MainIndexPage(SessionContext &context, QWidget *parent)
+MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
     : MainState(parent)
     , m_context(context)
+    , m_windows(windows)
 {
     setObjectName(QStringLiteral("mainIndexPage"));
     initState();
@@ -129,7 +130,7 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget(m_context.globalData, {}, m_body);

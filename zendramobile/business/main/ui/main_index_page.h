@@ -16,6 +16,7 @@ class AppTimer;
 class ChartAndBooksPanelModel;
 class MainDataManager;
 class QVBoxLayout;
+class WindowManager;
 struct SessionContext;
 
 // The one page shown while a trader is signed in; the sign-in page opens it
@@ -35,7 +36,8 @@ public:
     static constexpr int kChartWatchdogMs = 20'000;
 
     // The context is the session's; it outlives the page.
-    explicit MainIndexPage(SessionContext &context, QWidget *parent = nullptr);
+    // The window buttons of its title bar act on the main window of `windows`.
+    MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent = nullptr);
     ~MainIndexPage() override;
 
     // The corrected chart tab for stored tabs: -1 without tabs, a stored index
@@ -68,6 +70,7 @@ private:
     void rebuildBars();
 
     SessionContext &m_context;
+    WindowManager &m_windows;
     std::shared_ptr<MainDataManager> m_dataManager;
     std::shared_ptr<ChartAndBooksPanelModel> m_panelModel;
     AppTimer *m_chartWatchdogTimer = nullptr;

@@ -87,11 +87,12 @@ void fillMainChartHooks(MainChartHooks &hooks)
 
 } // namespace
 
-void MainWindowRegistration::install(SessionContext &context)
+void MainWindowRegistration::install(SessionContext &context, WindowManager &windows)
 {
     // The main page is made with the context of the latest install, even when
     // an earlier one hooked in the rest.
-    RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
+    RouteUtils::registerPage(RouteUtils::kMainPage,
+                             [&context, &windows] { return new MainIndexPage(context, windows); });
     feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart);
     // The account page the indicators come from is the latest context's too.

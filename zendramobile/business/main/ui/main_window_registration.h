@@ -1,5 +1,6 @@
 #pragma once
 
+class WindowManager;
 struct SessionContext;
 
 // What the main window and its trading-server bridge hook into the layers
@@ -14,8 +15,9 @@ class MainWindowRegistration
 public:
     // Hooks in once; a later install hands its own context to the pages and
     // hook tables made from then on, and subscribes the feed again when the
-    // bus has lost it.
-    static void install(SessionContext &context);
+    // bus has lost it. The main page's window buttons act on the main window
+    // of `windows`.
+    static void install(SessionContext &context, WindowManager &windows);
     // Tests only: removes the hooks (the context's too) and the feed again.
     static void uninstall(SessionContext &context);
     static bool isInstalled();

@@ -157,7 +157,8 @@ private:
 } // namespace
 
 TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
-                                     std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
+                                     WindowManager &windows, std::shared_ptr<MainDataManager> mainDataManager,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
     , m_mainDataManager(std::move(mainDataManager))
@@ -178,7 +179,7 @@ TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManag
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &TopTitleBarWidget::rebuild);
     connect(&Message::instance(), &Message::languageChanged, this, &TopTitleBarWidget::rebuild);
 
-    buildContent();
+    buildContent(windows);
     rebuild();
     m_viewState.initState();
 }
@@ -209,7 +210,7 @@ void TopTitleBarWidget::onBuild()
 
 // ---- layout ---------------------------------------------------------------------
 
-void TopTitleBarWidget::buildContent()
+void TopTitleBarWidget::buildContent(WindowManager &windows)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +309,7 @@ void TopTitleBarWidget::buildContent()
     m_contentRow->addWidget(m_settingsButton);
 
     row->addLayout(m_contentRow, 1);
-    WindowToolbar *toolbar = CommonTopBar::windowToolbar();
+    WindowToolbar *toolbar = CommonTopBar::windowToolbar(windows);
     toolbar->setFixedWidth(3 * WindowToolbar::kButtonWidth);
     m_windowButtons = toolbar;
     row->addSpacing(int(kContentEnd) - 3 * WindowToolbar::kButtonWidth);

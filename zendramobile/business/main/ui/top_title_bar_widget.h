@@ -18,6 +18,7 @@ class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
 class TitleBarViewModel;
+class WindowManager;
 struct TitleBarHooks;
 
 // The 40-pixel bar across the top of the main window. From the start edge:
@@ -71,8 +72,9 @@ public:
 
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
-    // The hooks and the manager are the session's; they outlive the bar.
-    TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
+    // The hooks and the manager are the session's; they outlive the bar, as
+    // does `windows`, whose main window the window buttons act on.
+    TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
                       std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
@@ -137,7 +139,7 @@ protected:
     void onBuild();
 
 private:
-    void buildContent();
+    void buildContent(WindowManager &windows);
     // Reads the flags and the account name again and updates the views.
     void rebuild();
     void rebuildAccountStrip();

@@ -37,6 +37,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     , m_favoritesPage(favoritesPage)
     , m_rows(new MarketWatchRowsModel(context.symbolChanges, this))
     , m_delegate(new MarketWatchRowDelegate(
+          context.symbolIcons,
           [this] {
               return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
           },
@@ -69,8 +70,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     connect(m_singleTap, &AppTimer::timeout, this, &MarketWatchListView::runPendingTap);
     connect(m_rows, &MarketWatchRowsModel::removingRowsChanged, this, &MarketWatchListView::updateSpinner);
     connect(m_rows, &MarketWatchRowsModel::pricesChanged, this, &MarketWatchListView::repaintPrices);
-    connect(&SymbolIconCache::instance(), &SymbolIconCache::loaded, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&context.symbolIcons, &SymbolIconCache::loaded, viewport(), qOverload<>(&QWidget::update));
     // Prices frozen by a lost connection are marked stale until it is back.
     connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, viewport(),
             qOverload<>(&QWidget::update));

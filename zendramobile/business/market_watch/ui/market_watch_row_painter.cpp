@@ -2,6 +2,7 @@
 
 #include "app/global/white_label_images.h"
 #include "business/market_watch/market_watch_rows_model.h"
+#include "business/shell/data/symbol_icon_cache.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_list_model.h"
 #include "res/asset_image.h"
@@ -9,11 +10,9 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/connected_status_code.h"
-#include "ui_kit/widgets/network_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 
 // ---- layout ------------------------------------------------------------------------------
 
@@ -63,44 +62,13 @@ QRectF MarketWatchRowLayout::tabArrow(const QRectF &rect, bool rtl)
     return QRectF(x, rect.center().y() - kArrowSize / 2, kArrowSize, kArrowSize);
 }
 
-// ---- icons -------------------------------------------------------------------------------
-
-SymbolIconCache &SymbolIconCache::instance()
-{
-    static SymbolIconCache cache;
-    return cache;
-}
-
-QImage SymbolIconCache::image(const QString &url)
-{
-    if (url.isEmpty()) {
-        return {};
-    }
-    const auto found = m_images.constFind(url);
-    if (found != m_images.cend()) {
-        return *found;
-    }
-    if (!m_pending.contains(url)) {
-        m_pending.insert(url);
-        NetworkImageCache::instance().loadImage(QUrl(url), this, [this, url](const QImage &image) {
-            m_pending.remove(url);
-            // A failed load is kept as a null image, so it is not asked for again.
-            m_images.insert(url, image);
-            if (!image.isNull()) {
-                Q_EMIT loaded();
-            }
-        });
-    }
-    return {};
-}
-
 // ---- shared painting -------------------------------------------------------------------
 
 namespace {
 
-void paintRoundPicture(QPainter &painter, const QRectF &box, const QString &url)
+void paintRoundPicture(QPainter &painter, SymbolIconCache &icons, const QRectF &box, const QString &url)
 {
-    const QImage image = SymbolIconCache::instance().image(url);
+    const QImage image = icons.image(url);
     if (image.isNull()) {
         AssetImage::paint(painter, box, WhiteLabelImages::commonCircleIcon(), {ImageFit::cover, {}, true});
         return;
@@ -115,14 +83,14 @@ void paintRoundPicture(QPainter &painter, const QRectF &box, const QString &url)
 
 } // namespace
 
-void MarketWatchPainting::paintGroupImage(QPainter &painter, const QRectF &box, const SymbolImage &image,
-                                          double smallSize, bool rtl)
+void MarketWatchPainting::paintGroupImage(QPainter &painter, SymbolIconCache &icons, const QRectF &box,
+                                          const SymbolImage &image, double smallSize, bool rtl)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (image.isSingle) {
-        paintRoundPicture(painter, box, image.firstUrl);
+        paintRoundPicture(painter, icons, box, image.firstUrl);
         painter.restore();
         return;
     }
@@ -135,7 +103,7 @@ void MarketWatchPainting::paintGroupImage(QPainter &painter, const QRectF &box, 
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         painter.drawEllipse(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
-        paintRoundPicture(painter, rect, url);
+        paintRoundPicture(painter, icons, rect, url);
     }
     painter.restore();
 }
@@ -160,8 +128,10 @@ QColor MarketWatchPainting::trendColor(const SymbolModel &symbol, bool dark)
 
 // ---- delegate ----------------------------------------------------------------------------
 
-MarketWatchRowDelegate::MarketWatchRowDelegate(std::function<int()> expandedHeight, QObject *parent)
+MarketWatchRowDelegate::MarketWatchRowDelegate(SymbolIconCache &icons, std::function<int()> expandedHeight,
+                                               QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_icons(icons)
     , m_expandedHeight(std::move(expandedHeight))
 {}
 
@@ -262,7 +232,7 @@ void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, 
     painter.fillRect(rect, hovered ? theme.hoverColor : theme.cardColor);
     painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), theme.dividerColor);
 
-    MarketWatchPainting::paintGroupImage(painter, layout.image, symbol.image(), 14, rtl);
+    MarketWatchPainting::paintGroupImage(painter, m_icons, layout.image, symbol.image(), 14, rtl);
 
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
     painter.setFont(nameStyle.font(painter.font()));

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
+class SymbolIconCache;
 class SymbolImage;
 class SymbolModel;
 class TradeListModelAbstract;
@@ -44,32 +42,13 @@ struct MarketWatchRowLayout
     static QRectF tabArrow(const QRectF &rect, bool rtl);
 };
 
-// The round symbol icons of the back office, fetched once per address and
-// kept for the run. loaded() tells the views to repaint.
-class SymbolIconCache : public QObject
-{
-    Q_OBJECT
-public:
-    static SymbolIconCache &instance();
-
-    // The icon, or a null image while it loads or when it cannot be had.
-    QImage image(const QString &url);
-
-Q_SIGNALS:
-    void loaded();
-
-private:
-    QHash<QString, QImage> m_images;
-    QSet<QString> m_pending;
-};
-
 // Paints the parts of the rows that the list and the opened row share.
 namespace MarketWatchPainting {
 // The symbol's icon: one round picture of `size`, or two round pictures of
-// `smallSize` at the top-start and bottom-end corners; the brand's round
-// icon stands in while a picture loads.
-void paintGroupImage(QPainter &painter, const QRectF &box, const SymbolImage &image, double smallSize,
-                     bool rtl);
+// `smallSize` at the top-start and bottom-end corners, taken from `icons`;
+// the brand's round icon stands in while a picture loads.
+void paintGroupImage(QPainter &painter, SymbolIconCache &icons, const QRectF &box, const SymbolImage &image,
+                     double smallSize, bool rtl);
 // The colour of the change text: the trend of the change bid against the
 // reference price (plain for crypto, in pips otherwise).
 QColor trendColor(const SymbolModel &symbol, bool dark);
@@ -92,7 +71,9 @@ public:
         int spinnerAngle = 0;
     };
 
-    explicit MarketWatchRowDelegate(std::function<int()> expandedHeight, QObject *parent = nullptr);
+    // The symbols' icons come from `icons`, which outlives the delegate.
+    MarketWatchRowDelegate(SymbolIconCache &icons, std::function<int()> expandedHeight,
+                           QObject *parent = nullptr);
 
     State &state() { return m_state; }
     const State &state() const { return m_state; }
@@ -120,6 +101,7 @@ private:
     void paintSymbol(QPainter &painter, const QRectF &rect, const SymbolModel &symbol, bool hovered,
                      bool rtl) const;
 
+    SymbolIconCache &m_icons;
     std::function<int()> m_expandedHeight;
     State m_state;
 };

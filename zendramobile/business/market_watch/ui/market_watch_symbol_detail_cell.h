@@ -16,6 +16,7 @@ class HoverImageWidget;
 class LotsQtyEditorDataModel;
 class MarketWatchDepthWidget;
 class PlaceOrdersViewWidget;
+class SymbolIconCache;
 class TradeViewModel;
 class GlobalDataManager;
 struct SessionContext;
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<SymbolModel> m_symbol;
     std::shared_ptr<TradeViewModel> m_controller;
     GlobalDataManager &m_global;
+    SymbolIconCache &m_symbolIcons;
     QList<HoverImageWidget *> m_icons;
     HoverImageWidget *m_favorite = nullptr;
     std::function<void()> m_onTap;

@@ -53,13 +53,13 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPage::ForgetPasswordPage(const SignIn &signIn, QWidget *parent)
+ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, const SignIn &signIn, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>())
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_keyboard = new SignKeyboardInputModel(this);
-    build();
+    build(windows);
 
     const QString account = signIn.account.value_or(QString());
     // One host for the field and the request: the white-label host the
@@ -90,7 +90,7 @@ ForgetPasswordPage::~ForgetPasswordPage()
     m_viewModel->cancel();
 }
 
-void ForgetPasswordPage::build()
+void ForgetPasswordPage::build(WindowManager &windows)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ void ForgetPasswordPage::build()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SignTopBar(content));
+    column->addWidget(new SignTopBar(windows, content));
     column->addSpacing(20);
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(40, 0, 40, 0);

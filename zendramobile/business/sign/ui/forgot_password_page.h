@@ -15,6 +15,7 @@ class SignKeyboardInputModel;
 class SignPrimaryButton;
 class SignTextLink;
 class SignTitleInputWidget;
+class WindowManager;
 
 // The forgot-password page pushed over the sign-in page: host and login
 // fields, the reset button and a link back to the sign-in. The login starts
@@ -31,8 +32,9 @@ public:
     static constexpr int kCloseAfterSuccessMs = 3000;
     static constexpr int kFieldTopGap = 10;
 
-    // signIn: the sign-in page's form (its login and host).
-    explicit ForgetPasswordPage(const SignIn &signIn, QWidget *parent = nullptr);
+    // signIn: the sign-in page's form (its login and host); the window
+    // buttons of its bar act on the main window of `windows`.
+    ForgetPasswordPage(WindowManager &windows, const SignIn &signIn, QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }
@@ -54,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void build();
+    void build(WindowManager &windows);
     QWidget *buildForm();
     void refresh();
     void retranslate();

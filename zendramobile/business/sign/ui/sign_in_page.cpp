@@ -78,8 +78,9 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 
 } // namespace
 
-SignInPage::SignInPage(bool userPwdChanged, QWidget *parent)
+SignInPage::SignInPage(WindowManager &windows, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
+    , m_windows(windows)
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -131,14 +132,14 @@ SignInPage::~SignInPage()
     }
 }
 
-void SignInPage::registerAsFirstPage()
+void SignInPage::registerAsFirstPage(WindowManager &windows)
 {
-    FirstRoutePage::registerPage(&SignInPage::make);
+    FirstRoutePage::registerPage([&windows](const SignInPageArgs &args) { return make(windows, args); });
 }
 
-QWidget *SignInPage::make(const SignInPageArgs &args)
+QWidget *SignInPage::make(WindowManager &windows, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(args.userPwdChanged);
+    auto *page = new SignInPage(windows, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -172,7 +173,7 @@ void SignInPage::build()
     auto *column = new QVBoxLayout(m_formContent);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_topBar = new SignTopBar(m_formContent);
+    m_topBar = new SignTopBar(m_windows, m_formContent);
     column->addWidget(m_topBar);
     column->addSpacing(kTopGap);
     const QPointer<SignInPage> guard(this);
@@ -742,7 +743,7 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_state.form())) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }

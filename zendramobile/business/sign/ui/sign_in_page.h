@@ -26,6 +26,7 @@ class SignPrimaryButton;
 class SignTextLink;
 class SignTitleInputWidget;
 class SignTopBar;
+class WindowManager;
 struct SignInPageArgs;
 
 // The desktop sign-in page, the first page of the application and the page
@@ -54,12 +55,14 @@ public:
     static constexpr int kGapWithCertificate = 40;
     static constexpr int kGapWithoutCertificate = 80;
 
-    explicit SignInPage(bool userPwdChanged = false, QWidget *parent = nullptr);
+    // The window buttons of its bar and of the forgot-password page it opens
+    // act on the main window of `windows`, which outlives the page.
+    explicit SignInPage(WindowManager &windows, bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page as the application's first page.
-    static void registerAsFirstPage();
-    static QWidget *make(const SignInPageArgs &args);
+    // Registers this page, made with `windows`, as the application's first page.
+    static void registerAsFirstPage(WindowManager &windows);
+    static QWidget *make(WindowManager &windows, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -140,6 +143,7 @@ private:
     void handleKeyboardEvent(QObject *watched, QEvent *event);
     bool anyFieldFocused() const;
 
+    WindowManager &m_windows;
     SignInPageState m_state{this};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;

@@ -17,9 +17,9 @@ QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, cons
     return new SecurityTFACodePage(std::move(onResult), account, host);
 }
 
-QWidget *SignInPageRoutes::makeForgotPasswordPage(const SignIn &form)
+QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, const SignIn &form)
 {
-    return new ForgetPasswordPage(form);
+    return new ForgetPasswordPage(windows, form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

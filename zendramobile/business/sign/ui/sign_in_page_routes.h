@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class WindowManager;
 
 // The views the sign-in page opens that belong to other parts of the
 // sign-in: the main window, the second-factor code page, the forgot-password
@@ -25,8 +26,9 @@ public:
     // nullptr when the code page cannot be made.
     static QWidget *makeCodePage(std::function<void(bool confirmed)> onResult, const QString &account,
                                  const QString &host);
-    // The forgot-password page, started from the sign-in form.
-    static QWidget *makeForgotPasswordPage(const SignIn &form);
+    // The forgot-password page, started from the sign-in form; its window
+    // buttons act on the main window of `windows`.
+    static QWidget *makeForgotPasswordPage(WindowManager &windows, const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

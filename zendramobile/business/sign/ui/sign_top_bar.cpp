@@ -7,7 +7,7 @@
 
 #include <QHBoxLayout>
 
-SignTopBar::SignTopBar(QWidget *parent)
+SignTopBar::SignTopBar(WindowManager &windows, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(kHeight);
@@ -23,7 +23,7 @@ SignTopBar::SignTopBar(QWidget *parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     buttons->addStretch(1);
-    m_toolbar = CommonTopBar::windowToolbar(m_buttonsBox);
+    m_toolbar = CommonTopBar::windowToolbar(windows, m_buttonsBox);
     m_toolbar->setFixedHeight(kHeight);
     buttons->addWidget(m_toolbar);
     row->addWidget(m_buttonsBox);

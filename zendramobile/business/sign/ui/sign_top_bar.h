@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class WindowManager;
 class WindowToolbar;
 
 // The window bar of the sign-in page: 40 high across the window, it moves
@@ -14,7 +15,8 @@ public:
     static constexpr int kHeight = 40;
     static constexpr int kButtonsBoxWidth = 150;
 
-    explicit SignTopBar(QWidget *parent = nullptr);
+    // The buttons act on the main window of `windows` (see WindowToolbar).
+    explicit SignTopBar(WindowManager &windows, QWidget *parent = nullptr);
 
     WindowToolbar *windowToolbar() const { return m_toolbar; }
     QWidget *buttonsBox() const { return m_buttonsBox; }

@@ -30,6 +30,7 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include "support/fake_key_backend.h"
 
@@ -193,6 +194,8 @@ public:
     TitleBarHooks titleBar;
     // The session's shared view models the bars made here read.
     GlobalDataManager global;
+    // The main window the title bar's window buttons act on.
+    WindowManager windows;
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;

@@ -58,7 +58,7 @@ class TestBarsTitleBar : public QObject
 
     void makeBar()
     {
-        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
             strip->setFrameShape(QFrame::NoFrame);
             return strip;
         };
-        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());

@@ -50,8 +50,9 @@ int main(int argc, char *argv[])
         }
     };
     // The session's hooks are reached here: the program hands its own context.
+    WindowManager windows;
     SessionContext context;
-    AppEntry::start(context, options);
+    AppEntry::start(context, windows, options);
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, account); });
@@ -63,9 +64,9 @@ int main(int argc, char *argv[])
     });
     QTimer::singleShot(9000, &app, [&] {
         exitCode = ScreenSession::shoot(output) ? 0 : 1;
-        WindowManager::instance().close();
+        windows.close();
     });
     const int loopCode = app.exec();
-    AppEntry::shutDown();
+    AppEntry::shutDown(windows);
     return exitCode != 0 ? exitCode : loopCode;
 }

@@ -33,6 +33,7 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
+#include "ui_kit/helpers/window_manager.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -81,6 +82,8 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    // The main window the title bars made here act on.
+    WindowManager m_windows;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -93,7 +96,7 @@ class TestMainWindow : public QObject
     // A page in a window of its own, after its first frame.
     MainIndexPage *showPage(QSize size = QSize(1600, 1000))
     {
-        m_page = std::make_unique<MainIndexPage>(m_context);
+        m_page = std::make_unique<MainIndexPage>(m_context, m_windows);
         m_page->resize(size);
         m_page->show();
         if (!QTest::qWaitForWindowExposed(m_page.get())) {
@@ -187,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QString, initialSymbol);
         storeChartTabs(stored, storedIndex);
 
-        MainIndexPage page(m_context);
+        MainIndexPage page(m_context, m_windows);
         QCOMPARE(Session::instance().userInfo().chartIndexInSymbols, index);
         const std::shared_ptr<MainDataManager> &manager = page.dataManager();
         QVERIFY(manager);
@@ -223,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, running);
         m_client->dictionaryEmpty = filledAtMs != 0;
 
-        MainIndexPage page(m_context);
+        MainIndexPage page(m_context, m_windows);
         QVERIFY(page.symbolListTimer());
         qint64 now = 0;
         for (int i = 0; i < queries.size(); ++i) {
@@ -306,7 +309,7 @@ private Q_SLOTS:
             QStringLiteral("test"), &listener,
             [&](const QList<SymbolPtr> &list) { published << int(list.size()); });
 
-        m_page = std::make_unique<MainIndexPage>(m_context);
+        m_page = std::make_unique<MainIndexPage>(m_context, m_windows);
         QCoreApplication::processEvents();
         QVERIFY(!Session::instance().mainPageReady);
         QVERIFY(published.isEmpty());
@@ -356,7 +359,7 @@ private Q_SLOTS:
     {
         PageNavigator navigator;
         navigator.push(new QWidget);
-        auto *page = new MainIndexPage(m_context);
+        auto *page = new MainIndexPage(m_context, m_windows);
         navigator.push(page);
         QVERIFY(!MainState::canPop());
         page->requestPop();
@@ -499,7 +502,7 @@ private Q_SLOTS:
             MainState::ClientLink::install(m_client);
         });
         for (SessionContext *context : {&first, &second}) {
-            MainWindowRegistration::install(*context);
+            MainWindowRegistration::install(*context, m_windows);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
             const auto *page = qobject_cast<MainIndexPage *>(made.get());

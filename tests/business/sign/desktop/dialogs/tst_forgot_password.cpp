@@ -19,6 +19,7 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
 #include <QJsonValue>
@@ -38,6 +39,7 @@ class TestForgotPassword : public QObject
 {
     Q_OBJECT
 
+    WindowManager m_windows;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
     ManualClock *m_clock = nullptr;
@@ -56,7 +58,7 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(form);
+        m_page = new ForgetPasswordPage(m_windows, form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

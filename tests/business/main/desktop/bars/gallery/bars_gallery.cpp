@@ -81,7 +81,7 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global)
+Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -89,7 +89,7 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(hooks, global, nullptr);
+    window.title = new TopTitleBarWidget(hooks, global, windows, nullptr);
     window.status = new BottomStatusBarWidget(global, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
@@ -151,7 +151,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global);
+    Window window = makeWindow(env.titleBar, env.global, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());

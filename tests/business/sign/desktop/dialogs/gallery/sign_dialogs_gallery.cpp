@@ -22,6 +22,7 @@
 #include "res/themes_utils.h"
 #include "support/gallery_main.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
 
+    WindowManager windows;
     auto navigator = std::make_unique<PageNavigator>();
     auto *page = new QLabel(QStringLiteral("sign-in page"));
     page->setAlignment(Qt::AlignCenter);
@@ -76,8 +78,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Gallery::settle();
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
-    auto *forgot = new ForgetPasswordPage(
-        SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
+    auto *forgot = new ForgetPasswordPage(windows, SignIn{QStringLiteral("10001"), QString(),
+                                                          QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
     forgot->viewModel()->setErrorMessage(
