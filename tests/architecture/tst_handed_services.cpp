@@ -29,6 +29,8 @@ const QStringList kHandedIn{
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
     QStringLiteral("WindowsEventManager"),
+    // The local chart web server, handed to the charts' registration.
+    QStringLiteral("LocalWebServerManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -41,7 +43,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
     QStringLiteral("LoadingOverlay"),
-    QStringLiteral("LocalWebServerManager"),
     QStringLiteral("NetWorkUtils"),
     QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
