@@ -31,6 +31,8 @@ const QStringList kHandedIn{
     // The UI kit's services start-up owns and hands in by constructor.
     QStringLiteral("WindowsEventManager"),
     QStringLiteral("WindowManager"),
+    // The local chart web server, handed to the charts' registration.
+    QStringLiteral("LocalWebServerManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -43,7 +45,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
     QStringLiteral("LoadingOverlay"),
-    QStringLiteral("LocalWebServerManager"),
     QStringLiteral("NetWorkUtils"),
     QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),

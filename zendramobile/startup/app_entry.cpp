@@ -20,6 +20,7 @@
 #include "business/sign/ui/sign_in_page.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "business/trade/trade_registration.h"
+#include "business/wrapper/local_web_server_manager.h"
 #include "core/network/http_client.h"
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
@@ -56,6 +57,14 @@ WindowsEventManager &windowEvents(WindowManager &windows)
 {
     static WindowsEventManager events(windows);
     return events;
+}
+
+// The local chart web server, one for the process: each start after a
+// log-out binds the port it had.
+const std::shared_ptr<LocalWebServerManager> &chartServer()
+{
+    static const auto server = std::make_shared<LocalWebServerManager>();
+    return server;
 }
 
 } // namespace
@@ -102,7 +111,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MarketWatchLink::install(context.marketWatch, context.globalData);
     HeapRelease::install();
     // Before the application starts the local chart web server.
-    ChartRegistration::install(context);
+    ChartRegistration::install(context, chartServer());
     SignInPage::registerAsFirstPage(windows);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(

@@ -463,7 +463,7 @@ private Q_SLOTS:
 
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
-            if (command != QLatin1String("CheckAppUpdate") && command != QLatin1String("CloseWebServer")) {
+            if (command != QLatin1String("CheckAppUpdate")) {
                 BookDeveloperMenu::run(command, &context, hooks);
             }
         }

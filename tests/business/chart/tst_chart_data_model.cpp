@@ -87,6 +87,7 @@ class TestChartDataModel : public QObject
 
     IsolatedTestEnvironment m_env;
     QTemporaryDir m_assets;
+    std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeHistoryClient> m_client;
@@ -176,12 +177,13 @@ private Q_SLOTS:
     {
         QVERIFY(Log::init(QStringLiteral("Zendra Chart Model Test")));
         Log::setSaveEnabled(true);
-        LocalWebServerManager::instance().setAssetRoot(m_assets.path());
-        const std::optional<QString> url = LocalWebServerManager::instance().start(false);
+        m_server = std::make_unique<LocalWebServerManager>();
+        m_server->setAssetRoot(m_assets.path());
+        const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
         m_origin = QUrl(*url + QStringLiteral("/index.html"));
     }
-    void cleanupTestCase() { LocalWebServerManager::resetForTest(); }
+    void cleanupTestCase() { m_server.reset(); }
 
     void init()
     {
@@ -229,6 +231,9 @@ private Q_SLOTS:
         };
         links.showBuySellButtonsByPage = [this](bool show) {
             m_buttonChanges << show;
+        };
+        links.isPageOrigin = [this](const QUrl &origin) {
+            return m_server->isPageOrigin(origin);
         };
 
         m_page = std::make_unique<FakeWrapperController>();

@@ -34,6 +34,7 @@ class TestChartSim : public QObject
     Q_OBJECT
 
     QTemporaryDir m_assets;
+    std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
@@ -62,12 +63,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
-        LocalWebServerManager::instance().setAssetRoot(m_assets.path());
-        const std::optional<QString> url = LocalWebServerManager::instance().start(false);
+        m_server = std::make_unique<LocalWebServerManager>();
+        m_server->setAssetRoot(m_assets.path());
+        const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
         m_origin = QUrl(*url + QStringLiteral("/"));
     }
-    void cleanupTestCase() { LocalWebServerManager::resetForTest(); }
+    void cleanupTestCase() { m_server.reset(); }
 
     void cleanup()
     {
@@ -121,6 +123,11 @@ void TestChartSim::historyAndLiveBars()
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
     m_model = std::make_unique<ChartDataModel>();
+    ChartLinks links;
+    links.isPageOrigin = [this](const QUrl &origin) {
+        return m_server->isPageOrigin(origin);
+    };
+    m_model->setLinks(std::move(links));
     m_model->setController(m_page.get());
     int emptyAnswers = 0;
     businessEventBus().on<ChartData>(

@@ -83,6 +83,7 @@ class TestChartView : public QObject
 
     QTemporaryDir m_assets;
     QList<QPointer<FakeHost>> m_hosts;
+    std::shared_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     // The gate the test's pages wait at, as a session's panel and pages share one.
     ChartPageGate m_gate;
@@ -90,16 +91,27 @@ class TestChartView : public QObject
     bool m_hostsLoad = true;
 
     FakeHost *lastHost() const { return m_hosts.isEmpty() ? nullptr : m_hosts.last().data(); }
+    // The model takes page messages from this test's chart server.
+    void servedBy(ChartDataModel &model)
+    {
+        ChartLinks links = model.links();
+        links.isPageOrigin = [this](const QUrl &origin) {
+            return m_server->isPageOrigin(origin);
+        };
+        model.setLinks(std::move(links));
+    }
     void ready(ChartDataModel &model)
     {
+        servedBy(model);
         model.onMessageReceived(QStringLiteral(R"({"key":"CHART_READY"})"), m_origin);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        LocalWebServerManager::instance().setAssetRoot(m_assets.path());
-        const std::optional<QString> url = LocalWebServerManager::instance().start(false);
+        m_server = std::make_shared<LocalWebServerManager>();
+        m_server->setAssetRoot(m_assets.path());
+        const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
         AppUtils::instance().chartServerUrl = *url;
         m_origin = QUrl(*url + QStringLiteral("/"));
@@ -113,7 +125,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ChartWidgetWrapper::setHostFactoryForTest({});
-        LocalWebServerManager::resetForTest();
+        m_server.reset();
     }
     void cleanup()
     {
@@ -199,6 +211,7 @@ private Q_SLOTS:
     void hostFollowsTheModel()
     {
         ChartDataModel model;
+        servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate);
             QCOMPARE(m_hosts.size(), 1);
@@ -312,7 +325,7 @@ private Q_SLOTS:
     void sessionChartModelsCarryTheLinks()
     {
         SessionContext context;
-        ChartRegistration::install(context);
+        ChartRegistration::install(context, m_server);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
         const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
         const auto *chart = dynamic_cast<const ChartDataModel *>(made.get());
@@ -320,9 +333,13 @@ private Q_SLOTS:
         QVERIFY(chart->links().changeChartLoadingStates);
         QVERIFY(chart->links().showBuySellButtonsByPage);
         QVERIFY(chart->links().chartStorageUrl);
+        // Page messages count from the page of the server it was handed.
+        QVERIFY(chart->links().isPageOrigin(m_origin));
+        QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
         const ChartDataModel alone;
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
+        QVERIFY(!alone.links().isPageOrigin);
     }
 
     void rebuildEvents_data()
@@ -577,6 +594,7 @@ private Q_SLOTS:
     {
         m_hostsLoad = false;
         ChartDataModel model;
+        servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
             QCOMPARE(m_hosts.size(), tries);
@@ -597,6 +615,7 @@ private Q_SLOTS:
     void exitFullScreenEvent()
     {
         ChartDataModel model;
+        servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
         ChartWidgetWrapper wrapper(&model, m_gate);

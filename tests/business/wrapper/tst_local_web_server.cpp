@@ -199,7 +199,10 @@ class TestLocalWebServer : public QObject
     QString m_root;
     QList<WSMsgType> m_events;
 
-    LocalWebServerManager &manager() { return LocalWebServerManager::instance(); }
+    // A fresh manager for each case, its server stopped with it.
+    std::unique_ptr<LocalWebServerManager> m_manager;
+
+    LocalWebServerManager &manager() { return *m_manager; }
     quint16 port() { return manager().server()->port(); }
 
 private Q_SLOTS:
@@ -222,6 +225,7 @@ private Q_SLOTS:
     {
         m_events.clear();
         AppUtils::resetForTest();
+        m_manager = std::make_unique<LocalWebServerManager>();
         manager().setAssetRoot(m_root);
         businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
                                          [this](WSMsgType type) { m_events << type; });
@@ -231,7 +235,7 @@ private Q_SLOTS:
     void cleanup()
     {
         businessEventBus().resetForTest();
-        LocalWebServerManager::resetForTest();
+        m_manager.reset();
     }
 
     void servesAssets_data();

@@ -31,7 +31,6 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_manager.h"
-#include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
 #include "core/network/http_hooks.h"
@@ -98,7 +97,6 @@ void resetApplicationState()
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
-    LocalWebServerManager::resetForTest();
     SettingsDataManager::resetForTest();
     LoadingOverlay::resetForTest();
     MessagesController::resetForTest();

@@ -33,6 +33,9 @@ struct ChartLinks
     std::function<void(bool show)> showBuySellButtonsByPage;
     // Where the page keeps the trader's chart layouts (the back office's address).
     std::function<QString()> chartStorageUrl;
+    // Whether a page message comes from the page the local chart web server
+    // serves; without it every message is refused.
+    std::function<bool(const QUrl &origin)> isPageOrigin;
 };
 
 // The program's side of one chart page. It asks the trading server for the

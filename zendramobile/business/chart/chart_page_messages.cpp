@@ -5,7 +5,6 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/chart_page_script.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/wrapper/local_web_server_manager.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -62,7 +61,7 @@ ChartSeriesStyle seriesStyleOf(const JsonObject &message)
 
 void ChartDataModel::onMessageReceived(const QString &message, const QUrl &origin)
 {
-    if (!LocalWebServerManager::instance().isPageOrigin(origin)) {
+    if (!m_links.isPageOrigin || !m_links.isPageOrigin(origin)) {
         Log::e(QStringLiteral("Javascript message refused, it does not come from the chart page: ") +
                origin.toString(QUrl::FullyEncoded));
         return;

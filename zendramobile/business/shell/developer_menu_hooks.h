@@ -9,4 +9,6 @@ struct DeveloperMenuHooks
 {
     // Charts: reloads the bars of the main window's chart.
     std::function<void()> reloadChartBars;
+    // Charts: stops the local chart web server.
+    std::function<void()> closeWebServer;
 };

@@ -7,40 +7,12 @@
 
 namespace {
 
-std::shared_ptr<LocalWebServerManager> &held()
-{
-    static std::shared_ptr<LocalWebServerManager> manager;
-    return manager;
-}
-
 QString flagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
-
-LocalWebServerManager &LocalWebServerManager::instance()
-{
-    return *shared();
-}
-
-std::shared_ptr<LocalWebServerManager> LocalWebServerManager::shared()
-{
-    std::shared_ptr<LocalWebServerManager> &manager = held();
-    if (!manager) {
-        manager.reset(new LocalWebServerManager);
-    }
-    return manager;
-}
-
-void LocalWebServerManager::resetForTest()
-{
-    if (held() && held()->m_server) {
-        held()->m_server->stop(true);
-    }
-    held().reset();
-}
 
 std::optional<QString> LocalWebServerManager::start(bool force)
 {

@@ -20,17 +20,19 @@
 //
 // A restart asks for the port it had, without sharing it; when another socket
 // holds that port by then, it binds a new one and the check fires the reset.
+//
+// Start-up makes the one the terminal runs and hands it to the charts'
+// registration, which installs it as the shell's link to the server; a test
+// makes its own. Its server stops when it goes.
 class LocalWebServerManager : public ChartServerLink
 {
 public:
     // The Qt resource folder of the chart page.
     static inline const QString kDefaultAssetRoot = QStringLiteral(":/assets/chart");
 
-    static LocalWebServerManager &instance();
-    // The instance as the shell's link to it (installed at start-up).
-    static std::shared_ptr<LocalWebServerManager> shared();
-    // Tests only: stops and drops the instance.
-    static void resetForTest();
+    LocalWebServerManager() = default;
+    LocalWebServerManager(const LocalWebServerManager &) = delete;
+    LocalWebServerManager &operator=(const LocalWebServerManager &) = delete;
 
     // The folder the next server serves from (tests use a folder of their own).
     void setAssetRoot(const QString &root) { m_assetRoot = root; }
@@ -62,9 +64,9 @@ public:
     bool nativeChannelReady() const { return m_nativeChannelReady; }
 
 private:
-    LocalWebServerManager() = default;
-
     QString m_assetRoot = kDefaultAssetRoot;
     std::unique_ptr<LocalWebServer> m_server;
     bool m_nativeChannelReady = false;
 };
+
+using LocalWebServerManagerPtr = std::shared_ptr<LocalWebServerManager>;

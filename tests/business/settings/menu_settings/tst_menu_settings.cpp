@@ -1100,7 +1100,8 @@ private Q_SLOTS:
     {
         TradeRegistration::install(m_context);
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
-        ChartRegistration::install(m_context);
+        const auto chartServer = std::make_shared<LocalWebServerManager>();
+        ChartRegistration::install(m_context, chartServer);
         LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);
         QVERIFY(hooks.clearTradeMessages);
@@ -1115,14 +1116,14 @@ private Q_SLOTS:
         record(u"market watch"_s, hooks.clearTradeManager);
         record(u"trade messages"_s, hooks.clearTradeMessages);
         record(u"chart server"_s, hooks.stopLocalWebServer);
-        QVERIFY(LocalWebServerManager::instance().start(true));
-        QVERIFY(LocalWebServerManager::instance().server()->isListening());
+        QVERIFY(chartServer->start(true));
+        QVERIFY(chartServer->server()->isListening());
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         controller()->logout(m_titleBar, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(steps, QStringList({u"market watch"_s, u"trade messages"_s, u"chart server"_s}));
-        QVERIFY(!LocalWebServerManager::instance().server()->isListening());
+        QVERIFY(!chartServer->server()->isListening());
         ChartRegistration::uninstall(m_context);
         TradeMessageManagerInterface::install(nullptr);
         TradeMessageSink::install(nullptr);

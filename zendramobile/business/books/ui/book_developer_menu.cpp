@@ -3,7 +3,6 @@
 #include "business/books/developer_connection_commands.h"
 #include "business/common/order_common_function.h"
 #include "business/shell/developer_menu_hooks.h"
-#include "business/wrapper/local_web_server_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
@@ -114,7 +113,9 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
     if (command == QLatin1String("CloseWebServer")) {
-        LocalWebServerManager::instance().stopServer();
+        if (const auto &close = hooks.closeWebServer) {
+            close();
+        }
     } else if (command == QLatin1String("ReloadChartBars")) {
         if (const auto &reload = hooks.reloadChartBars) {
             reload();

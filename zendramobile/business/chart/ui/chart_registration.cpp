@@ -23,6 +23,9 @@ class EscapeKeyRelay final : public QObject
 public:
     using QObject::QObject;
 
+    // The server whose native channel hears the key.
+    void setServer(std::weak_ptr<LocalWebServerManager> server) { m_server = std::move(server); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -36,13 +39,15 @@ protected:
             (key != m_lastEvent || key->timestamp() != m_lastTimestamp)) {
             m_lastEvent = key;
             m_lastTimestamp = key->timestamp();
-            LocalWebServerManager::instance().onNativeCall(QStringLiteral("onKeyboardEvent"),
-                                                           QStringLiteral("VK_ESCAPE"));
+            if (const std::shared_ptr<LocalWebServerManager> server = m_server.lock()) {
+                server->onNativeCall(QStringLiteral("onKeyboardEvent"), QStringLiteral("VK_ESCAPE"));
+            }
         }
         return false;
     }
 
 private:
+    std::weak_ptr<LocalWebServerManager> m_server;
     const QKeyEvent *m_lastEvent = nullptr;
     quint64 m_lastTimestamp = 0;
 };
@@ -55,8 +60,9 @@ QPointer<EscapeKeyRelay> &escapeRelay()
 
 } // namespace
 
-void ChartRegistration::install(SessionContext &context)
+void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPtr server)
 {
+    const std::weak_ptr<LocalWebServerManager> weakServer = server;
     ChartLinks links;
     GlobalDataManager &global = context.globalData;
     links.changeChartLoadingStates = [&global](bool loading) {
@@ -72,6 +78,10 @@ void ChartRegistration::install(SessionContext &context)
     links.chartStorageUrl = [] {
         return AFUrl::chartStorageApi();
     };
+    links.isPageOrigin = [weakServer](const QUrl &origin) {
+        const std::shared_ptr<LocalWebServerManager> held = weakServer.lock();
+        return held && held->isPageOrigin(origin);
+    };
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [links = std::move(links)] {
         auto model = std::make_unique<ChartDataModel>();
@@ -81,9 +91,12 @@ void ChartRegistration::install(SessionContext &context)
     context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate, parent);
     };
-    ChartServerLink::install(LocalWebServerManager::shared());
-    context.logout.stopLocalWebServer = [] {
-        LocalWebServerManager::instance().stopServer();
+    ChartServerLink::install(server);
+    context.logout.stopLocalWebServer = [server] {
+        server->stopServer();
+    };
+    context.developerMenu.closeWebServer = [server] {
+        server->stopServer();
     };
 
     context.developerMenu.reloadChartBars = [&context] {
@@ -98,6 +111,9 @@ void ChartRegistration::install(SessionContext &context)
         escapeRelay() = new EscapeKeyRelay(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(escapeRelay());
     }
+    if (escapeRelay()) {
+        escapeRelay()->setServer(weakServer);
+    }
 }
 
 void ChartRegistration::uninstall(SessionContext &context)
@@ -107,5 +123,6 @@ void ChartRegistration::uninstall(SessionContext &context)
     ChartServerLink::install(nullptr);
     context.logout.stopLocalWebServer = nullptr;
     context.developerMenu.reloadChartBars = nullptr;
+    context.developerMenu.closeWebServer = nullptr;
     delete escapeRelay();
 }
