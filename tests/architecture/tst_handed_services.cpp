@@ -25,6 +25,7 @@ const QStringList kHandedIn{
     QStringLiteral("ChartLinks"),
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeMessageManager"),
+    QStringLiteral("OrderRequestSlot"),
     // The book pages' lookup, now the session's GlobalDataManager::pageModels.
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
@@ -43,7 +44,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("LocalWebServerManager"),
     QStringLiteral("NetWorkUtils"),
-    QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),

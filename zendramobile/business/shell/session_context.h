@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/common/hooks/logout_hooks.h"
+#include "business/common/order_request_slot.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/symbol_model_changes.h"
@@ -46,4 +47,6 @@ struct SessionContext
     // The channel the listed symbol models report their changes on, for the
     // market watch rows.
     SymbolModelChanges symbolChanges;
+    // The order request waiting for its answer, shared by every order surface.
+    OrderRequestSlot orderRequests;
 };

@@ -79,7 +79,8 @@ void ChartRegistration::install(SessionContext &context)
         return model;
     };
     context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
-        return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate, parent);
+        return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
+                                    context.orderRequests, parent);
     };
     ChartServerLink::install(LocalWebServerManager::shared());
     context.logout.stopLocalWebServer = [] {

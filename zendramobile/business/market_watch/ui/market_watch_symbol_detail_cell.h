@@ -18,6 +18,7 @@ class MarketWatchDepthWidget;
 class PlaceOrdersViewWidget;
 class TradeViewModel;
 class GlobalDataManager;
+class OrderRequestSlot;
 struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
@@ -114,6 +115,8 @@ private:
     void relayout();
 
     std::shared_ptr<SymbolModel> m_symbol;
+    // The session's, for the market orders of the price buttons.
+    OrderRequestSlot &m_requests;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     MarketWatchDetailHeader *m_header = nullptr;
     PlaceOrdersViewWidget *m_prices = nullptr;
