@@ -37,6 +37,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/place_orders/place_orders_command.h"
+#include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
@@ -295,7 +296,11 @@ int main(int argc, char *argv[])
     MasterKeyStore::setBackends(
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'o')),
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-    AppEntry::start();
+    // The terminal's services, read here as start-up hands them to the features;
+    // kept to the exit, as the program keeps its own.
+    static SessionContext context;
+    OrderRequestSlot &requests = context.orderRequests;
+    AppEntry::start(context);
     if (!QTest::qWaitFor([] { return navigator() != nullptr; }, 10'000) || !signIn(sim, account)) {
         std::fprintf(stderr, "the sign-in did not complete\n");
         AppEntry::shutDown();
@@ -345,12 +350,11 @@ int main(int argc, char *argv[])
                 qPrintable(account), ticketMode ? "tickets" : "positions", orders, qPrintable(kEur),
                 qPrintable(QGuiApplication::platformName()));
     QList<Sample> samples;
-    PlaceOrdersCommand command;
+    PlaceOrdersCommand command(requests);
     for (int i = 0; i < orders; ++i) {
         // Settled: no request pending, the trading lock open, the page quiet.
         (void)QTest::qWaitFor(
-            [] { return !OrderRequestSlot::instance().orderRequestPending() && Global::delayButtonReady(); },
-            kWaitMs);
+            [&requests] { return !requests.orderRequestPending() && Global::delayButtonReady(); }, kWaitMs);
         runFor(300);
         PlaceOrderArgs args;
         args.symbol = kEur;
@@ -387,7 +391,7 @@ int main(int argc, char *argv[])
             if (!sample.row && rows() != rowsBefore) {
                 sample.row = since();
             }
-            if (!sample.requestEnd && !OrderRequestSlot::instance().orderRequestPending()) {
+            if (!sample.requestEnd && !requests.orderRequestPending()) {
                 sample.requestEnd = since();
             }
         });

@@ -26,6 +26,7 @@ const QStringList kHandedIn{
     QStringLiteral("SymbolModelChanges"),
     QStringLiteral("TradeMessageManager"),
     QStringLiteral("SymbolIconCache"),
+    QStringLiteral("OrderRequestSlot"),
     // The book pages' lookup, now the session's GlobalDataManager::pageModels.
     QStringLiteral("ViewModelRegistry"),
     // The UI kit's services start-up owns and hands in by constructor.
@@ -46,7 +47,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("HttpUtils"),
     QStringLiteral("LoadingOverlay"),
     QStringLiteral("NetWorkUtils"),
-    QStringLiteral("OrderRequestSlot"),
     QStringLiteral("QuoteHub"),
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),

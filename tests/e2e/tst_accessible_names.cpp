@@ -141,9 +141,9 @@ class TestAccessibleNames : public QObject
         return true;
     }
 
-    static bool requestsDone()
+    bool requestsDone()
     {
-        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, kWait);
+        return QTest::qWaitFor([this] { return !m_context.orderRequests.orderRequestPending(); }, kWait);
     }
 
     template<class Panel>

@@ -215,7 +215,7 @@ class TestKeyboardTrading : public QObject
         return QTest::qWaitFor(
             [this] {
                 const QWidget *mask = panelWindow()->findChild<QWidget *>(u"loadingMask"_s);
-                return !TradeManager::orderRequest().orderRequestPending() && (!mask || !mask->isVisible());
+                return !m_context.orderRequests.orderRequestPending() && (!mask || !mask->isVisible());
             },
             kWait);
     }

@@ -419,15 +419,15 @@ class TestTradingDay : public QObject
     }
 
     // Sends through the one order slot and waits until the order's report ended the request.
-    static bool send(const OrderRequestSlot::Sender &request)
+    bool send(const OrderRequestSlot::Sender &request)
     {
         const std::optional<OrderRequestResult> answer =
-            QCoro::waitFor(TradeManager::orderRequest().send(request));
+            QCoro::waitFor(m_context.orderRequests.send(request));
         if (!answer || !answer->success) {
             qWarning() << "order refused:" << (answer ? answer->message : u"none"_s);
             return false;
         }
-        return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, kWait);
+        return QTest::qWaitFor([this] { return !m_context.orderRequests.orderRequestPending(); }, kWait);
     }
 
     // The number of cells of a table whose text contains the given text.
@@ -686,7 +686,7 @@ private Q_SLOTS:
             qInfo().noquote() << "confirmed:" << question;
         }
         QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 10000.0, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
         // The fill is announced on every server (the MT gateway reports it
         // only as its deal): a toast with the price, and a trade message.
         const auto fillToast = [] {
@@ -800,7 +800,7 @@ private Q_SLOTS:
         const SimOrder working = serverWorkingOrders().first();
         QCOMPARE(working.px, limitPrice);
         QCOMPARE(working.qty, 20000.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
         entry->closePanel();
 
         // Its line on the chart, dragged down: the server moves the order.
@@ -823,12 +823,12 @@ private Q_SLOTS:
         auto *orders = bookPage<OrderPageView>(BookPanelTitleType::order);
         QVERIFY(orders);
         QTRY_COMPARE_WITH_TIMEOUT(orders->table()->model()->rowCount(), 1, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
         orders->table()->triggerAction(0);
         QVERIFY(confirmOpenBox().startsWith(u"Are you sure to cancel order "_s));
         QTRY_VERIFY_WITH_TIMEOUT(serverWorkingOrders().isEmpty(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(orders->table()->model()->rowCount(), 0, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
 
         // ---- closed in part, then in full, from the book's close panel --------------------
         // The row's close button opens the panel with the whole holding
@@ -870,7 +870,7 @@ private Q_SLOTS:
             QVERIFY2(asked.startsWith(u"Sell "_s) && asked.endsWith(u" at market price?"_s),
                      qPrintable(asked));
             QTRY_VERIFY_WITH_TIMEOUT(!mainPage()->window()->findChild<BookCloseFormWidget *>(), kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
         };
         closeFromPanel(byLots ? u"0.04"_s : u"4k"_s);
         if (QTest::currentTestFailed()) {

@@ -21,7 +21,8 @@
 
 // What the books' simulated-broker tests do alike, once signed in through
 // SimAppFixture: symbols known to the market watch's map, market and limit
-// orders through the one request slot, waiting for the slot to be free.
+// orders through the request slot they are handed (the one the order results
+// end), waiting for the slot to be free.
 namespace BooksSimSteps {
 
 inline const QString kPositionAccount = QStringLiteral("10001");
@@ -46,45 +47,46 @@ inline SymbolPtr symbol(const QString &name)
     return found;
 }
 
-inline bool waitIdle()
+inline bool waitIdle(const OrderRequestSlot &slot)
 {
-    return QTest::qWaitFor([] { return !TradeManager::orderRequest().orderRequestPending(); }, 10000);
+    return QTest::qWaitFor([&slot] { return !slot.orderRequestPending(); }, 10000);
 }
 
 // Sends through the slot and waits until the order's report ended the
 // request; the answer, or none when the slot or the server refused.
-inline std::optional<OrderRequestResult> send(const OrderRequestSlot::Sender &request)
+inline std::optional<OrderRequestResult> send(OrderRequestSlot &slot, const OrderRequestSlot::Sender &request)
 {
-    const std::optional<OrderRequestResult> answer =
-        QCoro::waitFor(TradeManager::orderRequest().send(request));
+    const std::optional<OrderRequestResult> answer = QCoro::waitFor(slot.send(request));
     if (!answer || !answer->success) {
         qWarning() << "order refused:" << (answer ? answer->message : QStringLiteral("none"));
         return std::nullopt;
     }
-    waitIdle();
+    waitIdle(slot);
     return answer;
 }
 
-inline bool market(const QString &account, OrderSide side, const QString &name, double quantity)
+inline bool market(OrderRequestSlot &slot, const QString &account, OrderSide side, const QString &name,
+                   double quantity)
 {
     const SymbolPtr sym = symbol(name);
-    return send([&] {
-               return ams()->placeOrder({.acct = account,
-                                         .type = OrderType::market,
-                                         .side = side,
-                                         .symbol = sym,
-                                         .quantity = dec(quantity),
-                                         .execInst = ExecInst::PartialFill});
-           })
+    return send(slot,
+                [&] {
+                    return ams()->placeOrder({.acct = account,
+                                              .type = OrderType::market,
+                                              .side = side,
+                                              .symbol = sym,
+                                              .quantity = dec(quantity),
+                                              .execInst = ExecInst::PartialFill});
+                })
         .has_value();
 }
 
 // The new order's id, or empty when it was refused.
-inline QString placeLimit(const QString &account, OrderSide side, const QString &name, double quantity,
-                          double price)
+inline QString placeLimit(OrderRequestSlot &slot, const QString &account, OrderSide side, const QString &name,
+                          double quantity, double price)
 {
     const SymbolPtr sym = symbol(name);
-    const std::optional<OrderRequestResult> answer = send([&] {
+    const std::optional<OrderRequestResult> answer = send(slot, [&] {
         return ams()->placeOrder({.acct = account,
                                   .type = OrderType::limit,
                                   .side = side,
@@ -102,6 +104,8 @@ template<class Hooks>
 class YesHooks : public Hooks
 {
 public:
+    using Hooks::Hooks;
+
     void ask(QWidget *, const QString &question, std::function<void()> onYes) override
     {
         questions << question;

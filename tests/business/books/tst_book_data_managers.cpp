@@ -11,6 +11,7 @@
 #include "business/books/position_page_data_manager.h"
 #include "business/books/ticket_page_data_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
@@ -63,6 +64,8 @@ class TestBookDataManagers : public QObject
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
+    // The slot the books would send through; no case here sends.
+    OrderRequestSlot m_requests;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -106,7 +109,7 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book(m_global);
+        Counting<OrderPageDataManager> book(m_global, m_requests);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -136,7 +139,7 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book(m_global);
+        Counting<TicketPageDataManager> book(m_global, m_requests);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -155,7 +158,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global);
+        OrderPageDataManager book(m_global, m_requests);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -211,7 +214,7 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global);
+        OrderPageDataManager book(m_global, m_requests);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [&dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -267,7 +270,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global);
+        OrderPageDataManager book(m_global, m_requests);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -288,7 +291,7 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global);
+        OrderPageDataManager book(m_global, m_requests);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -322,8 +325,8 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders(m_global);
-        TicketPageDataManager tickets(m_global);
+        OrderPageDataManager orders(m_global, m_requests);
+        TicketPageDataManager tickets(m_global, m_requests);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -376,7 +379,7 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global);
+        TicketPageDataManager book(m_global, m_requests);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -403,7 +406,7 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global);
+        OrderPageDataManager book(m_global, m_requests);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -426,7 +429,7 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book(m_global);
+        PositionPageDataManager book(m_global, m_requests);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

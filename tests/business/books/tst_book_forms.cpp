@@ -85,6 +85,8 @@ class TestBookForms : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
+    // The slot the forms and operations send through, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
 
     void setMode(const QString &mode) { Session::instance().setExecutionMode(mode); }
 
@@ -101,14 +103,14 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        OrderRequestSlot::resetForTest();
+        m_requests = std::make_unique<OrderRequestSlot>();
     }
 
     void cleanup()
     {
         BookActionHooks::install(nullptr);
         TradeNoticePresenter::install(nullptr);
-        OrderRequestSlot::resetForTest();
+        m_requests.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
         SettingsDataManager::resetForTest();
@@ -125,7 +127,7 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(nullptr, limit, OrderOperateDataManager::kName,
+        OrderOperateDataManager manager(*m_requests, nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
@@ -156,7 +158,7 @@ private Q_SLOTS:
     {
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(nullptr, orphan, OrderOperateDataManager::kName,
+        OrderOperateDataManager manager(*m_requests, nullptr, orphan, OrderOperateDataManager::kName,
                                         QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
@@ -175,7 +177,7 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         SettingsDataManager::instance().priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
-        OrderOperateDataManager manager(nullptr, limit, OrderOperateDataManager::kName, eur->sym,
+        OrderOperateDataManager manager(*m_requests, nullptr, limit, OrderOperateDataManager::kName, eur->sym,
                                         OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
@@ -184,7 +186,7 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
+        OrderOperateDataManager own(*m_requests, nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
                                     OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
@@ -210,7 +212,8 @@ private Q_SLOTS:
         TicketPtr held = ticket("9", OrderSide::buy, gold, 150'000, 1234.5);
         gold->lotSize = 100'000;
         held->sl = 1234.5;
-        TicketOperateDataManager manager(nullptr, *held, TicketOperateDataManager::kName, gold->sym);
+        TicketOperateDataManager manager(*m_requests, nullptr, *held, TicketOperateDataManager::kName,
+                                         gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
@@ -269,7 +272,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         AppConfigs::instance().serverVersion = serverVersion;
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -334,7 +337,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -361,7 +364,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*held, nullptr, {});
+        BookCloseFormWidget form(*m_requests, *held, nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -416,7 +419,7 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(working, OrderOperatePanelTabs::startIndex(working));
+        OrderOperatePanelWidget panel(*m_requests, working, OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
         QCOMPARE(panel.titles().at(selected), title);
@@ -466,7 +469,8 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel = new TicketOperatePanelWidget(*held, form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel =
+                new TicketOperatePanelWidget(*m_requests, *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -477,14 +481,14 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                position(pool, eur, OrderSide::sell, 100'000, 1.07));
+                *m_requests, position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
             auto *orderPanel =
-                new OrderOperatePanelWidget(working, OrderOperatePanelTabs::startIndex(working));
+                new OrderOperatePanelWidget(*m_requests, working, OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -540,7 +544,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
-        TicketOperatePanelWidget panel(*plain, 0);
+        TicketOperatePanelWidget panel(*m_requests, *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
         QCOMPARE(panel.modifyForm()->buttonTitle(*plain),
@@ -553,7 +557,7 @@ private Q_SLOTS:
         const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
         both->sl = 1.05;
         both->tp = 1.10;
-        TicketOperatePanelWidget second(*both, 0);
+        TicketOperatePanelWidget second(*m_requests, *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

@@ -88,6 +88,8 @@ class TestBookRequests : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
+    // The slot the forms and operations send through, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
 
 private Q_SLOTS:
     void init()
@@ -97,14 +99,14 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        OrderRequestSlot::resetForTest();
+        m_requests = std::make_unique<OrderRequestSlot>();
     }
 
     void cleanup()
     {
         BookActionHooks::install(nullptr);
         TradeNoticePresenter::install(nullptr);
-        OrderRequestSlot::resetForTest();
+        m_requests.reset();
         symbolMap().clear();
         SettingsDataManager::resetForTest();
         m_store.reset();
@@ -162,8 +164,8 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(true);
-        OrderOperateManager::closeTicketModeAllPosition(false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -186,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -209,12 +211,12 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(nullptr);
+        actions.mergeAction(*m_requests, nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(nullptr);
+        actions.closePatchAction(*m_requests, nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -285,7 +287,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -300,7 +302,7 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders(m_global);
+            OrderPageDataManager orders(m_global, *m_requests);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -326,7 +328,7 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets(m_global);
+            TicketPageDataManager tickets(m_global, *m_requests);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -382,7 +384,7 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets(m_global);
+            TicketPageDataManager tickets(m_global, *m_requests);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -391,7 +393,7 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders(m_global);
+            OrderPageDataManager orders(m_global, *m_requests);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -445,9 +447,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none;
+        OrderOperateManager none(*m_requests);
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager;
+        OrderOperateManager manager(*m_requests);
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});

@@ -73,6 +73,8 @@ using namespace BooksSimSteps;
 // stands for it.
 struct YesDesktopHooks : YesHooks<DesktopBookActionHooks>
 {
+    using YesHooks::YesHooks;
+
     QPointer<QWidget> window;
     QWidget *questionContext() override { return window.data(); }
 };
@@ -111,12 +113,13 @@ class TestBookViewsSim : public QObject
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(m_account, side, name, quantity);
+        return BooksSimSteps::market(m_context.orderRequests, m_account, side, name, quantity);
     }
 
     bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return !BooksSimSteps::placeLimit(m_account, side, name, quantity, price).isEmpty();
+        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_account, side, name, quantity, price)
+                    .isEmpty();
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -188,12 +191,14 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>();
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesDesktopHooks>();
+        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests);
         BookActionHooks::install(m_hooks);
-        OrderRequestSlot::resetForTest();
+        // Nothing a case before left pending.
+        m_context.orderRequests.clear();
         m_sim->setPrice(kEur, 1.0850, 1.0852);
         m_sim->setPrice(kGbp, 1.2650, 1.2652);
     }
@@ -245,14 +250,14 @@ private Q_SLOTS:
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open profitable positions?"));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 1, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
         QCOMPARE(ams()->positionPool().getPosition(kPositionAccount, kGbp)->qty, 1000.0);
 
         positions->closeAll(false); // losing
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open losing positions?"));
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
 
         // Nothing left: the trader is told, nothing is asked.
         const int asked = int(m_hooks->questions.size());
@@ -342,7 +347,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_hooks->lastPanel());
         QVERIFY(waitRows(table, 1));
         QVERIFY(table->model()->index(0, ticketSection).data().toString() != closed);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
 
         // The orders tab: a working order, cancelled from its link.
         QVERIFY(placeLimit(OrderSide::buy, kEur, 1000, 1.06));
@@ -354,7 +359,7 @@ private Q_SLOTS:
         orders->table()->triggerAction(0);
         QVERIFY(m_hooks->questions.last().startsWith(QStringLiteral("Are you sure to cancel order ")));
         QVERIFY(waitRows(orders->table(), 0));
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
 
         // The positions tab: the one left closed from its row's close.
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
@@ -413,7 +418,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
         // The modify panel goes once the answer is in.
         QTRY_VERIFY(!m_hooks->lastPanel());
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
         QTRY_VERIFY_WITH_TIMEOUT(orders->table()->model()->rowCount() == 1, 10000);
 
         QVERIFY(market(OrderSide::buy, kEur, 3000));
@@ -439,7 +444,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(ticketStopLoss(tktId), 1.07), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
         QTRY_VERIFY(!m_hooks->lastPanel());
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
 
         // A third of it closed from the close tab.
         QVERIFY(waitRows(tickets->table(), 1));
@@ -457,7 +462,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_hooks->lastPanel());
         QTRY_COMPARE_WITH_TIMEOUT(ticketQuantity(tktId), 2000.0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > messages, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
     }
 
     // The title bar's open P&L and the positions strip's show one figure:
@@ -566,7 +571,7 @@ private Q_SLOTS:
         QVERIFY(market(OrderSide::buy, kGbp, 1000));
         QVERIFY(same());
         page->clear();
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
     }
 
     // Position mode: the row's close opens the close panel; without an
@@ -624,7 +629,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_hooks->lastPanel(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty, 2000.0,
                                   10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(m_context.orderRequests));
     }
 };
 

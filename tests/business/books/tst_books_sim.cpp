@@ -65,6 +65,8 @@ class TestBooksSim : public QObject
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
+    // The request slot of the books and the order results, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
@@ -91,21 +93,21 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>(m_global);
-        m_positions = std::make_unique<PositionPageDataManager>(m_global);
+        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests);
+        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>(m_global);
+        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests);
         return m_app->login(account);
     }
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(m_account, side, name, quantity);
+        return BooksSimSteps::market(*m_requests, m_account, side, name, quantity);
     }
 
     QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return BooksSimSteps::placeLimit(m_account, side, name, quantity, price);
+        return BooksSimSteps::placeLimit(*m_requests, m_account, side, name, quantity, price);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -152,12 +154,12 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        m_requests = std::make_unique<OrderRequestSlot>();
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
-        OrderRequestSlot::resetForTest();
         m_global.bookTabType = BookPanelTitleType::ticket;
         m_sim->setPrice(kEur, 1.0850, 1.0852);
         m_sim->setPrice(kGbp, 1.2650, 1.2652);
@@ -174,6 +176,7 @@ private Q_SLOTS:
         m_orders.reset();
         m_tickets.reset();
         m_positions.reset();
+        m_requests.reset();
         BusinessManager::resetForTest();
         m_clock->advance(1000);
         m_app.reset();
@@ -202,18 +205,18 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(revalued(), 10000);
 
-        OrderOperateManager::closePositionModeAllPosition(true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
         QCOMPARE(ams()->positionPool().getPosition(kPositionAccount, kGbp)->qty, 1000.0);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 1, 10000);
         // The flat position is listed after the open one.
         QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
 
-        OrderOperateManager::closePositionModeAllPosition(true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
-        OrderOperateManager::closePositionModeAllPosition(false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, false);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
         QVERIFY(m_positions->isPositionCloseButtonDisabled());
     }
@@ -249,7 +252,7 @@ private Q_SLOTS:
                                          .arg(kTicketAccount, eurIds.join(QLatin1Char(',')))),
             10000);
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
         QCOMPARE(model->selectFlags(), (QList<bool>{false, false}));
 
         // Three selected, the first close to arrive refused.
@@ -302,26 +305,26 @@ private Q_SLOTS:
                                                      }),
                                  10000);
 
-        OrderOperateManager::closeTicketModeAllPosition(true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
         for (const TicketPtr &left : model->tickets()) {
             QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
         }
         // The per-position close of one symbol: the losing EUR/USD ticket.
-        OrderOperateManager perSymbol;
+        OrderOperateManager perSymbol(*m_requests);
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
         perSymbol.closePosition(false);
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to close all open EUR/USD losing tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager::closeTicketModeAllPosition(true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
-        OrderOperateManager::closeTicketModeAllPosition(std::nullopt);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, std::nullopt);
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_positions->isPositionCloseButtonDisabled(), 10000);
@@ -343,15 +346,15 @@ private Q_SLOTS:
         line.action = ChartPanelBooksAction::modifyOrder;
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager cancel;
+        OrderOperateManager cancel(*m_requests);
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
         cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
                  QStringLiteral("Are you sure to cancel order %1?").arg(cancel.order->clOrdId));
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
 
         // A ticket's take-profit dragged on the chart.
         QVERIFY(market(OrderSide::buy, kEur, 2000));
@@ -373,10 +376,10 @@ private Q_SLOTS:
         tp.action = ChartPanelBooksAction::closeTicket;
         m_tickets->chartPanelRemoveAction(tp);
         QCOMPARE(m_hooks->panels, QStringList{tp.id + QStringLiteral(":1")});
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
 
         // The close form: half the ticket (in lots), at market.
-        OrderOperateManager partial;
+        OrderOperateManager partial(*m_requests);
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         amount->number = Decimal::fromUnits(1, 2);
@@ -387,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(panelClosed);
         QTRY_COMPARE_WITH_TIMEOUT(ams()->positionPool().getTicket(kTicketAccount, tp.id)->opQty, 1000.0,
                                   10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(ticketsMatchServer(), 10000);
         // More than the ticket now holds: refused, nothing sent.
@@ -421,7 +424,7 @@ private Q_SLOTS:
         tp.action = ChartPanelBooksAction::modifyTicket;
         QVERIFY(m_tickets->chartPanelModifyAction(tp));
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getTicket(kMtAccount, tp.id)->tp == 1.1, 10000);
-        QVERIFY(waitIdle());
+        QVERIFY(waitIdle(*m_requests));
 
         // The ticket list that follows the change cleared the selection: all
         // three again, in one turn with the close (see ticketModeMergeAndCloseSelected).
@@ -447,15 +450,15 @@ private Q_SLOTS:
         line.action = ChartPanelBooksAction::modifyOrder;
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
-        QVERIFY(waitIdle());
-        OrderOperateManager cancel;
+        QVERIFY(waitIdle(*m_requests));
+        OrderOperateManager cancel(*m_requests);
         cancel.order = orders->orders().first();
         cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
 
         // Close all on the gateway.
-        QVERIFY(waitIdle());
-        OrderOperateManager::closeTicketModeAllPosition(std::nullopt);
+        QVERIFY(waitIdle(*m_requests));
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
     }
 };

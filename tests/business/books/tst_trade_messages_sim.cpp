@@ -85,6 +85,8 @@ class TestTradeMessagesSim : public QObject
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     std::shared_ptr<TradeMessageManager> m_messages;
+    // The request slot the order results end, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
 
     TradeMessageManager &store() { return *m_messages; }
 
@@ -107,8 +109,8 @@ private Q_SLOTS:
         m_messages = std::make_shared<TradeMessageManager>();
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
-        OrderRequestSlot::resetForTest();
+        m_requests = std::make_unique<OrderRequestSlot>();
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
         store().setup();
     }
 
@@ -118,6 +120,7 @@ private Q_SLOTS:
         m_clock->advance(1000);
         m_app.reset();
         m_sim = nullptr;
+        m_requests.reset();
         m_clock.reset();
     }
 
@@ -130,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(login());
         ZendraAMS *ams = BusinessManager::instance().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
-        OrderRequestSlot &slot = TradeManager::orderRequest();
+        OrderRequestSlot &slot = *m_requests;
 
         std::optional<OrderRequestResult> answer = QCoro::waitFor(slot.send(
             [&] { return ams->placeOrder(buyDraft(kAccount, symbol, 1000, OrderType::limit, 1.06)); }));
@@ -210,7 +213,7 @@ private Q_SLOTS:
         ghost.ordQty = 1000;
         ghost.px = 1.06;
         ams->orderPool().onNewOrder(ghost);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
+        OrderRequestSlot &slot = *m_requests;
         const std::optional<OrderRequestResult> answer =
             QCoro::waitFor(slot.send([&] { return ams->cancelOrder(ghost); }));
         QVERIFY(answer && answer->success);
@@ -236,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = BusinessManager::instance().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
-        OrderRequestSlot &slot = TradeManager::orderRequest();
+        OrderRequestSlot &slot = *m_requests;
 
         std::optional<OrderRequestResult> answer = QCoro::waitFor(slot.send(
             [&] { return ams->placeOrder(buyDraft(kMtAccount, symbol, 10'000, OrderType::limit, 1.06)); }));
@@ -378,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(login());
         ZendraAMS *ams = BusinessManager::instance().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
-        const std::optional<OrderRequestResult> placed = QCoro::waitFor(TradeManager::orderRequest().send(
+        const std::optional<OrderRequestResult> placed = QCoro::waitFor(m_requests->send(
             [&] { return ams->placeOrder(buyDraft(kAccount, symbol, 1000, OrderType::limit, 1.06)); }));
         QVERIFY(placed && placed->success);
         const QString clOrdId = placed->clOrdId;

@@ -6,6 +6,7 @@
 // no focus.
 #include "app/global/app_configs.h"
 #include "business/chart/ui/chart_place_order_widget.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/ui/chart_lots_editor_widget.h"
 #include "business/place_orders/ui/order_lot_and_slippage_widget.h"
@@ -96,6 +97,8 @@ class TestChartBuySellStrip : public QObject
     Q_OBJECT
 
     IsolatedTestEnvironment m_env;
+    // What the strips send through; no case here sends.
+    OrderRequestSlot m_requests;
 
 private Q_SLOTS:
     void init()
@@ -132,7 +135,7 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), &window);
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -179,7 +182,7 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(symbolOf({QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                                              &window);
+                                              m_requests, &window);
             column->addWidget(strip);
             strip->show();
         };

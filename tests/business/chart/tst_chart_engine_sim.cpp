@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(m_context.globalData.orderManager());
         const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
         QVERIFY(symbol);
-        OrderRequestSlot &slot = TradeManager::orderRequest();
+        OrderRequestSlot &slot = m_context.orderRequests;
         const std::optional<OrderRequestResult> placed = QCoro::waitFor(slot.send([&] {
             return ams()->placeOrder({.acct = kLogin,
                                       .type = OrderType::limit,
@@ -300,7 +300,7 @@ private Q_SLOTS:
         // A press within two seconds of the last one is refused: until the guard is free.
         QTRY_VERIFY_WITH_TIMEOUT(Global::delayButtonReady(), 5000);
         QTest::mouseClick(strip->buttons()->rightTile(), Qt::LeftButton, {}, QPoint(20, 60));
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const SimEvent &event : m_sim->engine().history(kLogin)) {

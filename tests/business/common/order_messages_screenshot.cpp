@@ -29,18 +29,18 @@
 
 namespace {
 
-bool shoot(const QString &path)
+bool shoot(const OrderRequestSlot &requests, const QString &path)
 {
     // What the picture should show, to compare with it.
     const ToastHost *toasts = ToastHost::current();
-    std::printf("request pending %d, overlay %d, toasts [%s]\n",
-                OrderRequestSlot::instance().orderRequestPending(), LoadingOverlay::instance().isShowing(),
+    std::printf("request pending %d, overlay %d, toasts [%s]\n", requests.orderRequestPending(),
+                LoadingOverlay::instance().isShowing(),
                 toasts ? qPrintable(toasts->texts().join(QLatin1Char('|'))) : "");
     return ScreenSession::shoot(path);
 }
 
 // A buy limit of 1,000 EUR/USD well below the market, so it rests.
-void placeRestingOrder()
+void placeRestingOrder(OrderRequestSlot &requests)
 {
     ZendraAMS *ams = BusinessManager::instance().ams();
     if (!ams) {
@@ -49,7 +49,7 @@ void placeRestingOrder()
     }
     const QString account = Session::instance().userInfo().account;
     const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
-    QCoro::connect(OrderRequestSlot::instance().send([ams, account, symbol] {
+    QCoro::connect(requests.send([ams, account, symbol] {
         return ams->placeOrder(
             {.acct = account,
              .type = OrderType::limit,
@@ -91,20 +91,22 @@ int main(int argc, char *argv[])
     QTimer::singleShot(7000, &app, [&] {
         SettingsDataManager::instance().sound = true;
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
-        placeRestingOrder();
+        placeRestingOrder(context.orderRequests);
     });
-    QTimer::singleShot(8000, &app,
-                       [&] { exitCode |= shoot(prefix + QStringLiteral("_overlay.png")) ? 0 : 1; });
+    QTimer::singleShot(8000, &app, [&] {
+        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_overlay.png")) ? 0 : 1;
+    });
     QTimer::singleShot(10000, &app, [&] { sim.deposit(QStringLiteral("10001"), 1234.5); });
-    QTimer::singleShot(11000, &app,
-                       [&] { exitCode |= shoot(prefix + QStringLiteral("_messages.png")) ? 0 : 1; });
+    QTimer::singleShot(11000, &app, [&] {
+        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_messages.png")) ? 0 : 1;
+    });
     // No answer for 8 s: the time-out toast after 5 s.
     QTimer::singleShot(11500, &app, [&] {
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 8000, 1);
-        placeRestingOrder();
+        placeRestingOrder(context.orderRequests);
     });
     QTimer::singleShot(18000, &app, [&] {
-        exitCode |= shoot(prefix + QStringLiteral("_timeout.png")) ? 0 : 1;
+        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_timeout.png")) ? 0 : 1;
         windows.close();
     });
     const int loopCode = app.exec();

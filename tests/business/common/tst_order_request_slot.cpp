@@ -36,7 +36,9 @@ class TestOrderRequestSlot : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     bool m_connected = true;
 
-    OrderRequestSlot &slot() { return OrderRequestSlot::instance(); }
+    std::unique_ptr<OrderRequestSlot> m_slot;
+
+    OrderRequestSlot &slot() { return *m_slot; }
 
     void start()
     {
@@ -54,13 +56,13 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
-        OrderRequestSlot::resetForTest();
+        m_slot = std::make_unique<OrderRequestSlot>();
         slot().setConnectionCheck([this] { return m_connected; });
     }
 
     void cleanup()
     {
-        OrderRequestSlot::resetForTest();
+        m_slot.reset();
         BusinessManager::resetForTest();
         Session::instance().userInfo().viewOnly = false;
         Session::instance().userInfo().enableTrading = true;

@@ -403,7 +403,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
         QTest::qWait(2100); // the application-wide press guard of the sign-in
         QTest::mouseClick(cell->priceButtons()->rightTile(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!presenter->tradeMessages.isEmpty(), 10000);
         // One toast: the fill, with its price.
         QVERIFY2(

@@ -582,7 +582,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel = new OrderOperatePanelWidget(*order, tab, m_window.get());
+        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, *order, tab, m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);
@@ -635,7 +635,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
         QVERIFY(ticket);
         // The panel closes itself once the close is sent.
         const QPointer<TicketOperatePanelWidget> panel =
-            new TicketOperatePanelWidget(*ticket, 1, m_window.get());
+            new TicketOperatePanelWidget(m_context.orderRequests, *ticket, 1, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         QVERIFY(close);
@@ -664,7 +664,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
             (held = ams()->positionPool().getPosition(m_account, name)) && held->qty >= 1000, kWaitMs);
         m_bodies.clear();
         const QPointer<PositionOperatePanelWidget> panel =
-            new PositionOperatePanelWidget(held, m_window.get());
+            new PositionOperatePanelWidget(m_context.orderRequests, held, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         typeLots(close->lotsRow(), units);

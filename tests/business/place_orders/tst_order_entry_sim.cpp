@@ -135,8 +135,8 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>();
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
-        OrderRequestSlot::resetForTest();
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
@@ -165,7 +165,8 @@ private Q_SLOTS:
         TradeMessageSink::install(nullptr);
         PlaceOrdersMsgManagerInterface::install(nullptr);
         MovableAlertPresenter::install(nullptr);
-        OrderRequestSlot::resetForTest();
+        // Nothing left pending for the next case.
+        m_context.orderRequests.clear();
         TradeManager::resetForTest();
         SettingsDataManager::resetForTest();
         businessEventBus().resetForTest();
@@ -205,7 +206,7 @@ private Q_SLOTS:
         m_clock->advance(2100);
         QTest::mouseClick(market->priceButtons()->rightTile(), Qt::LeftButton);
         QVERIFY(m_alerts.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
         // One toast for the order: its fill.
         QVERIFY2(m_presenter->tradeMessages.first().contains(QStringLiteral("Bought 10,000 EUR/USD at ")),
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(m_alerts.size(), 1);
         QVERIFY(m_alerts.first().okCallBack);
         m_alerts.first().okCallBack();
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::orderRequest().orderRequestPending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         bool working = false;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

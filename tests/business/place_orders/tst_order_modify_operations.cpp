@@ -102,6 +102,8 @@ class TestOrderModifyOperations : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    // The slot the modifications are sent through, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
 
     QStringList told() const
     {
@@ -119,15 +121,15 @@ private Q_SLOTS:
         Message::resetForTest();
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        OrderRequestSlot::resetForTest();
-        OrderRequestSlot::instance().setConnectionCheck([] { return false; });
+        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
     }
 
     void cleanup()
     {
         symbolMap().clear();
-        OrderRequestSlot::resetForTest();
+        m_requests.reset();
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
         AppConfigs::instance().serverVersion = 0;
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            order(type, side), [&called] { called = true; }, type, panel(type, texts)));
+            *m_requests, order(type, side), [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
         QVERIFY(!called);
@@ -267,11 +269,11 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(unknown, {}, OrderType::limit, PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, unknown, {}, OrderType::limit, PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyTicket::modifyTicket(ticket, {}, std::nullopt, 1.0, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.0, 0.0));
         QCOMPARE(m_presenter->toasts.size(), 3);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -280,8 +282,8 @@ private Q_SLOTS:
     void chartDragSendsTheOrderAsGiven()
     {
         bool called = false;
-        QVERIFY(
-            ModifyOrder::modifyOrder(order(OrderType::limit, OrderSide::buy), [&called] { called = true; }));
+        QVERIFY(ModifyOrder::modifyOrder(*m_requests, order(OrderType::limit, OrderSide::buy),
+                                         [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -295,10 +297,10 @@ private Q_SLOTS:
         ticket.tktId = QStringLiteral("T1");
         ticket.side = OrderSide::buy;
         // A buy's stop loss above the bid: refused, and the chart puts its lines back.
-        QVERIFY(!ModifyTicket::modifyTicket(ticket, {}, std::nullopt, 1.1, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.1, 0.0));
         QCOMPARE(m_presenter->messageBoxes, QStringList{kInvalidSlTp});
         // Nothing to set and nothing to clear.
-        QVERIFY(!ModifyTicket::modifyTicket(ticket));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket));
         QCOMPARE(m_presenter->messageBoxes.last(),
                  QStringLiteral("Please input stop loss or take profit price."));
         // From the panel's items.
@@ -307,17 +309,17 @@ private Q_SLOTS:
             model.getItemsByBehaviorAndOrderType(BehaviorType::ticketModify, std::nullopt);
         enter(*PlaceOrdersDataModel::find(items, Kind::orderSide), QStringLiteral("1"));
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.0990"));
-        QVERIFY(!ModifyTicket::modifyTicket(ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.last(), kInvalidSlTp);
         QCOMPARE(m_presenter->overlayShows, 0);
 
         // A take profit set before, both now 0: sent, which removes it.
         ticket.ticketSummary = TicketSummary{.TP = 1.2, .SL = 0};
-        QVERIFY(ModifyTicket::modifyTicket(ticket, {}, std::nullopt, 0.0, 0.0));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 0.0, 0.0));
         QCOMPARE(m_presenter->toasts.last().text, OrderRequestSlot::notConnectedText());
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.2100"));
         enter(*PlaceOrdersDataModel::find(items, Kind::sl), QStringLiteral("1.0500"));
-        QVERIFY(ModifyTicket::modifyTicket(ticket, {}, items));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.size(), 3);
     }
 };

@@ -132,7 +132,9 @@ class TestPlaceOrdersCommand : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QList<MovableAlert> m_alerts;
-    PlaceOrdersCommand m_command;
+    // The slot the command sends through, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
+    std::unique_ptr<PlaceOrdersCommand> m_command;
 
     // What the trader was told, on whichever channel.
     QList<Refusal> told() const
@@ -164,9 +166,10 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        OrderRequestSlot::resetForTest();
+        m_requests = std::make_unique<OrderRequestSlot>();
+        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests);
         // Nothing is connected: an order that reaches the send point says so at once.
-        OrderRequestSlot::instance().setConnectionCheck([] { return false; });
+        m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
         symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum()));
     }
@@ -176,7 +179,8 @@ private Q_SLOTS:
         OrderOperatePresenter::install(nullptr);
         PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
-        OrderRequestSlot::resetForTest();
+        m_command.reset();
+        m_requests.reset();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
@@ -253,7 +257,7 @@ private Q_SLOTS:
         QFETCH(Channel, channel);
         QFETCH(QString, text);
         setByLots(byLots);
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         const QList<Refusal> list = told();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().channel, channel);
@@ -265,10 +269,10 @@ private Q_SLOTS:
     void viewOnlyAndTradingOffAreRefusedByTheGuard()
     {
         Session::instance().userInfo().viewOnly = true;
-        m_command.placeOrderBy(buy(1));
+        m_command->placeOrderBy(buy(1));
         Session::instance().userInfo().viewOnly = false;
         Session::instance().userInfo().enableTrading = false;
-        m_command.placeOrderBy(buy(1));
+        m_command->placeOrderBy(buy(1));
         QCOMPARE(m_alerts.size(), 2);
         QCOMPARE(m_alerts.first().message,
                  QStringLiteral("Trading is disabled, please contact the support team."));
@@ -285,10 +289,10 @@ private Q_SLOTS:
             minimum = value;
         };
         setByLots(true);
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QCOMPARE(minimum, std::optional<double>(0.01));
         setByLots(false);
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QCOMPARE(minimum, std::optional<double>(1'000));
     }
 
@@ -298,7 +302,7 @@ private Q_SLOTS:
         PlaceOrderArgs args = buy(1);
         args.sl = dec(1.1);
         args.tp = Decimal();
-        QVERIFY(m_command.validate(args));
+        QVERIFY(m_command->validate(args));
         QVERIFY(told().isEmpty());
     }
 
@@ -307,13 +311,13 @@ private Q_SLOTS:
         setByLots(false);
         PlaceOrderArgs args = buy(0.1);
         args.qty = 0;
-        const std::optional<PlaceOrderRequest> request = m_command.validate(args);
+        const std::optional<PlaceOrderRequest> request = m_command->validate(args);
         QVERIFY(request);
         QCOMPARE(request->draft.quantity, Decimal::fromUnits(10'000, 0));
         setByLots(true);
         args = buy(0);
         args.qty = 250'000;
-        QCOMPARE(m_command.validate(args)->lots, 2.5);
+        QCOMPARE(m_command->validate(args)->lots, 2.5);
     }
 
     // The panel's fields as the command reads them: typed values, taken as they are.
@@ -397,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
-        const std::optional<PlaceOrderRequest> request = m_command.validate(*args);
+        const std::optional<PlaceOrderRequest> request = m_command->validate(*args);
         QVERIFY(request);
         QCOMPARE(request->draft.type, OrderType::limit);
         QCOMPARE(request->draft.limitPrice.text(), limitPrice);
@@ -448,7 +452,7 @@ private Q_SLOTS:
         (OrderType(type) == OrderType::limit ? args.limitPrice : args.stopPrice) =
             dec(price.toLatin1().constData());
         // Confirmations off: only the hint holds the order back.
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         if (hint.isEmpty()) {
             QVERIFY(m_alerts.isEmpty());
             QCOMPARE(m_presenter->toasts.size(), 1);
@@ -472,7 +476,7 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number = dec(2);
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QVERIFY(m_alerts.isEmpty());
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
@@ -528,7 +532,7 @@ private Q_SLOTS:
         QFETCH(bool, byLots);
         QFETCH(QString, text);
         setByLots(byLots);
-        const std::optional<PlaceOrderRequest> request = m_command.validate(args);
+        const std::optional<PlaceOrderRequest> request = m_command->validate(args);
         QVERIFY(request);
         QCOMPARE(PlaceOrdersCommand::confirmationText(*request), text);
     }
@@ -537,14 +541,14 @@ private Q_SLOTS:
     // values captured at the click, whatever the quote did meanwhile.
     void confirmationGatesTheSend()
     {
-        m_command.placeOrderBy(buy(1));
+        m_command->placeOrderBy(buy(1));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
 
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
         args.sl = dec(1.1);
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_alerts.first().message, QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -564,12 +568,12 @@ private Q_SLOTS:
         PlaceOrdersItems items = model.currentItems();
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::limitPrice)->number = dec("1.05000");
-        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_alerts.first().message,
                  QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05000?"));
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        m_command.placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
+        m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
     }
@@ -583,7 +587,7 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(recording);
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QCOMPARE(recording->questions,
                  QStringList{QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?")});
         QCOMPARE(recording->tradingChecks, 1);
@@ -594,7 +598,7 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
 
         recording->refuse = true;
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QCOMPARE(recording->questions.size(), 1);
         QCOMPARE(recording->tradingChecks, 2);
         QVERIFY(m_alerts.isEmpty());
@@ -608,7 +612,7 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(nullptr);
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
-        m_command.placeOrderBy(args);
+        m_command->placeOrderBy(args);
         QVERIFY(m_alerts.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         Session::instance().userInfo().viewOnly = true;
@@ -626,7 +630,7 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel;
+        OrderOperateManager cancel(*m_requests);
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -643,7 +647,7 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart;
+        OrderOperateManager fromChart(*m_requests);
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

@@ -111,6 +111,8 @@ class TestPlaceOrdersMsgManager : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<TradeMessageManager> m_messages;
     // Each test's own, with nothing of an earlier test's toasts remembered.
+    // The slot the manager ends the requests of, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
     std::unique_ptr<PlaceOrdersMsgManager> m_manager;
     QList<TicketModifyAction> m_ticketActions;
 
@@ -160,7 +162,9 @@ class TestPlaceOrdersMsgManager : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_manager = std::make_unique<PlaceOrdersMsgManager>();
+        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests->setConnectionCheck([] { return true; });
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests);
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
@@ -174,8 +178,6 @@ private Q_SLOTS:
         signIn(0);
         SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
         SettingsDataManager::instance().sound = true;
-        OrderRequestSlot::resetForTest();
-        OrderRequestSlot::instance().setConnectionCheck([] { return true; });
         m_ticketActions.clear();
         businessEventBus().on<TicketModifyAction>(
             QStringLiteral("test"), this,
@@ -188,7 +190,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         BusinessManager::resetForTest();
         TradeManager::resetForTest();
-        OrderRequestSlot::resetForTest();
+        m_requests.reset();
         TradeMessageSink::install(nullptr);
         m_messages->unSubscribe();
         m_messages.reset();
@@ -208,12 +210,12 @@ private Q_SLOTS:
     {
         QFETCH(int, serverVersion);
         tradeByQuantityOn(serverVersion);
-        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        QVERIFY(m_requests->showLoadingWillDismissAfterCustomTime());
         m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
         QVERIFY(!m_presenter->overlayShowing);
-        QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
+        QVERIFY(!m_requests->orderRequestPending());
         const auto messages = stored();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first()->lastMsg, QStringLiteral("EURUSD at 1.08500 Limit GTC"));
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QFETCH(BundleSetup, setup);
         QFETCH(bool, endsRequest);
         AppConfigs::instance().serverVersion = serverVersion;
-        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        QVERIFY(m_requests->showLoadingWillDismissAfterCustomTime());
         ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
         bundle.method = QStringLiteral("POST");
         setup(bundle);
@@ -284,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(stored().isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());
-        QCOMPARE(OrderRequestSlot::instance().orderRequestPending(), !endsRequest);
+        QCOMPARE(m_requests->orderRequestPending(), !endsRequest);
     }
 
     // An MT bundle must say POST; it is then read like the own server's.
@@ -343,7 +345,7 @@ private Q_SLOTS:
     {
         QFETCH(int, serverVersion);
         tradeByQuantityOn(serverVersion);
-        QVERIFY(OrderRequestSlot::instance().showLoadingWillDismissAfterCustomTime());
+        QVERIFY(m_requests->showLoadingWillDismissAfterCustomTime());
         Order pending = limitOrder(QStringLiteral("C9"));
         pending.origClOrdId = QStringLiteral("C1");
         ams().orderPool().onNewReplaceAndCancelOrder(pending);
@@ -356,7 +358,7 @@ private Q_SLOTS:
         error.desc = QStringLiteral("Too late to cancel");
         m_manager->onExecutionOrdRejectData(error, reject, std::nullopt);
 
-        QVERIFY(!OrderRequestSlot::instance().orderRequestPending());
+        QVERIFY(!m_requests->orderRequestPending());
         QCOMPARE(m_presenter->tradeMessages,
                  (QStringList{QStringLiteral(
                      "Order#C9 Reject Cancel Buy 100 EURUSD at 1.08500 Limit GTC Too late to cancel")}));

@@ -99,7 +99,9 @@ class TestPlaceOrdersSim : public QObject
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
-    OrderRequestSlot &slot() { return TradeManager::orderRequest(); }
+    // The slot the orders go through and the order results end, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
+    OrderRequestSlot &slot() { return *m_requests; }
 
     bool signIn(const QString &account, int serverVersion)
     {
@@ -182,8 +184,8 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>();
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
-        OrderRequestSlot::resetForTest();
+        m_requests = std::make_unique<OrderRequestSlot>();
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
@@ -196,6 +198,7 @@ private Q_SLOTS:
         m_clock->advance(1000);
         m_app.reset();
         m_sim = nullptr;
+        m_requests.reset();
         m_clock.reset();
     }
 
@@ -215,7 +218,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command;
+        PlaceOrdersCommand command(slot());
         PlaceOrdersDataModel panel;
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -254,7 +257,7 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            *limit, [&closed] { closed = true; }, OrderType::limit, items));
+            slot(), *limit, [&closed] { closed = true; }, OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
@@ -266,7 +269,7 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(*stop, {}, OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), *stop, {}, OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -281,7 +284,7 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(*moved, {}, OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), *moved, {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -305,7 +308,7 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(*threshold, {}, OrderType::threshold, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), *threshold, {}, OrderType::threshold, items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -327,7 +330,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command;
+        PlaceOrdersCommand command(slot());
         PlaceOrdersDataModel panel;
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -346,7 +349,7 @@ private Q_SLOTS:
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
                                        {Kind::tp, QStringLiteral("1.1500")}});
-        QVERIFY(!ModifyTicket::modifyTicket(*ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(slot(), *ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes,
                  QStringList{QStringLiteral("Invalid Stop Loss or Take Profit Price.")});
         m_presenter->messageBoxes.clear();
@@ -355,7 +358,7 @@ private Q_SLOTS:
                      {{Kind::sl, QStringLiteral("1.0500")}, {Kind::tp, QStringLiteral("1.1500")}});
         bool closed = false;
         QVERIFY(ModifyTicket::modifyTicket(
-            *ticket, [&closed] { closed = true; }, items));
+            slot(), *ticket, [&closed] { closed = true; }, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
@@ -377,7 +380,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command;
+        PlaceOrdersCommand command(slot());
         PlaceOrdersDataModel panel;
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -395,7 +398,7 @@ private Q_SLOTS:
                                 .symbol = ams()->findSymbolByName(kEurUsd),
                                 .quantity = Decimal::fromUnits(10'000, 0)};
         const std::optional<OrderRequestResult> answer =
-            QCoro::waitFor(PlaceOrdersCommand::executePlaceOrderInterFace(forced));
+            QCoro::waitFor(PlaceOrdersCommand::executePlaceOrderInterFace(slot(), forced));
         QVERIFY(answer);
         // Both servers answer the request with their refusal, shown as it came.
         QVERIFY(!answer->success);

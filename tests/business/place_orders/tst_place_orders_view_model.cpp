@@ -117,6 +117,8 @@ class TestPlaceOrdersViewModel : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
+    // The slot the panels send through, new for every case.
+    std::unique_ptr<OrderRequestSlot> m_requests;
     QStringList m_alerts;
 
 private Q_SLOTS:
@@ -127,8 +129,8 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         SettingsDataManager::resetForTest();
-        OrderRequestSlot::resetForTest();
-        OrderRequestSlot::instance().setConnectionCheck([] { return false; });
+        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
@@ -144,7 +146,7 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         businessEventBus().resetForTest();
-        OrderRequestSlot::resetForTest();
+        m_requests.reset();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
         SettingsDataManager::resetForTest();
@@ -156,14 +158,14 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(kEurUsd);
+        TradeDetailDataManager ticket(*m_requests, kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
         Session::resetForTest();
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(kEurUsd);
+        TradeDetailDataManager position(*m_requests, kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -175,7 +177,7 @@ private Q_SLOTS:
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
         SettingsDataManager::instance().priceIncrement = 2;
-        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataManager manager(*m_requests, kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -195,7 +197,7 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -208,8 +210,8 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(kEurUsd);
-        TradeDetailDataManager second(kEurUsd);
+        TradeDetailDataManager first(*m_requests, kEurUsd);
+        TradeDetailDataManager second(*m_requests, kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -224,7 +226,7 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataManager manager(*m_requests, kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -257,7 +259,8 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
+        TradeDetailDataManager manager(*m_requests, kEurUsd, TradeDetailDataManager::kModule, nullptr,
+                                       &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -279,7 +282,7 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataManager manager(*m_requests, kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
@@ -295,7 +298,7 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(kEurUsd);
+        TradeDetailDataManager manager(*m_requests, kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

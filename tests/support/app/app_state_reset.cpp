@@ -22,7 +22,6 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/trade_message_sink.h"
-#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -90,7 +89,6 @@ void resetApplicationState()
 
     // Feature state.
     symbolMap().clear();
-    OrderRequestSlot::resetForTest();
     TradeManager::resetForTest();
     SignInHelper::resetForTest();
     SignInViewModel::resetForTest();

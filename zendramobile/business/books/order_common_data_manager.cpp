@@ -14,10 +14,11 @@
 #include <algorithm>
 #include <cmath>
 
-OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, BookPanelTitleType page,
-                                               QObject *parent)
+OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
+                                               BookPanelTitleType page, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
+    , m_requests(requests)
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}

@@ -13,6 +13,7 @@
 #include <functional>
 
 class AppTimer;
+class OrderRequestSlot;
 struct ChartPanelBooks;
 
 // What the three books (working orders, tickets, positions) share: the quote,
@@ -32,13 +33,15 @@ public:
     static constexpr int kShowCountStep = 10;
     static constexpr double kRowHeight = 44;
 
-    // The manager is the session's (the book tab on show, the main chart);
-    // it outlives this one.
-    explicit OrderCommonDataManager(GlobalDataManager &global, BookPanelTitleType page,
-                                    QObject *parent = nullptr);
+    // The manager is the session's (the book tab on show, the main chart),
+    // and so is the order-request slot the page's requests go through; both
+    // outlive this one.
+    OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, BookPanelTitleType page,
+                           QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
     GlobalDataManager &global() const { return m_global; }
+    OrderRequestSlot &requests() const { return m_requests; }
 
     // Quotes and settings (once each), and on an MT gateway the request
     // confirmations.
@@ -115,6 +118,7 @@ private:
     void timeoutAndRequestOrderAgain(std::function<void()> callback);
 
     GlobalDataManager &m_global;
+    OrderRequestSlot &m_requests;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

@@ -40,10 +40,11 @@ TradingType tradingTypeOf(OrderSide side)
 
 // ---- OrderOperateDataManager ----------------------------------------------------------------
 
-OrderOperateDataManager::OrderOperateDataManager(QWidget *context, const Order &order, const QString &name,
+OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, QWidget *context,
+                                                 const Order &order, const QString &name,
                                                  const QString &symbolName, OrderType orderType,
                                                  QObject *parent)
-    : PlaceOrdersViewModel(parent)
+    : PlaceOrdersViewModel(requests, parent)
     , m_context(context)
     , m_order(order)
     , m_orderType(orderType)
@@ -152,7 +153,8 @@ bool OrderOperateDataManager::modifyAction(std::function<void()> callback) const
         return false;
     }
     const PlaceOrdersDataModel &table = dataManager()->placeOrdersDataModel();
-    return ModifyOrder::modifyOrder(m_order, std::move(callback), table.orderType, table.currentItems());
+    return ModifyOrder::modifyOrder(requests(), m_order, std::move(callback), table.orderType,
+                                    table.currentItems());
 }
 
 void OrderOperateDataManager::clear()
@@ -166,10 +168,11 @@ void OrderOperateDataManager::clear()
 
 // ---- TicketOperateDataManager ----------------------------------------------------------------
 
-TicketOperateDataManager::TicketOperateDataManager(QWidget *context, const Ticket &ticket,
-                                                   const QString &name, const QString &symbolName,
-                                                   BehaviorType behavior, QObject *parent)
-    : PlaceOrdersViewModel(parent)
+TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, QWidget *context,
+                                                   const Ticket &ticket, const QString &name,
+                                                   const QString &symbolName, BehaviorType behavior,
+                                                   QObject *parent)
+    : PlaceOrdersViewModel(requests, parent)
     , m_context(context)
     , m_ticket(ticket)
 {
@@ -233,7 +236,7 @@ void TicketOperateDataManager::fillItems()
 
 bool TicketOperateDataManager::ticketModifyAction(std::function<void()> callback) const
 {
-    return ModifyTicket::modifyTicket(m_ticket, std::move(callback), currentItems());
+    return ModifyTicket::modifyTicket(requests(), m_ticket, std::move(callback), currentItems());
 }
 
 void TicketOperateDataManager::clear()

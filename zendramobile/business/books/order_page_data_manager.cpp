@@ -15,8 +15,9 @@
 
 #include <QSet>
 
-OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, QObject *parent)
-    : OrderCommonDataManager(global, BookPanelTitleType::order, parent)
+OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
+                                           QObject *parent)
+    : OrderCommonDataManager(global, requests, BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
     subscribe();
@@ -182,7 +183,7 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     } else {
         moved.px = rounded.price;
     }
-    OrderOperateManager manager;
+    OrderOperateManager manager(requests());
     manager.order = moved;
     manager.modifyOrder();
     return true;
@@ -193,7 +194,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::cancelOrder) {
         return;
     }
-    OrderOperateManager manager;
+    OrderOperateManager manager(requests());
     manager.order = m_model->getOrder(line.id);
     if (!manager.order) {
         // Gone meanwhile: no question about an order that cannot be cancelled.

@@ -14,7 +14,7 @@ class OrderPageDataManager : public OrderCommonDataManager
 {
     Q_OBJECT
 public:
-    explicit OrderPageDataManager(GlobalDataManager &global, QObject *parent = nullptr);
+    OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 
     const std::shared_ptr<OrderPageModel> &viewModel() const { return m_model; }

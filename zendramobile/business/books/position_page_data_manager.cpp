@@ -9,8 +9,9 @@
 
 #include <QSet>
 
-PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, QObject *parent)
-    : OrderCommonDataManager(global, BookPanelTitleType::position, parent)
+PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
+                                                 QObject *parent)
+    : OrderCommonDataManager(global, requests, BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>())
 {}
 

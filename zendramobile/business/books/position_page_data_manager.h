@@ -17,7 +17,7 @@ class PositionPageDataManager : public OrderCommonDataManager
 {
     Q_OBJECT
 public:
-    explicit PositionPageDataManager(GlobalDataManager &global, QObject *parent = nullptr);
+    PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 
     const std::shared_ptr<PositionPageModel> &positionModel() const { return m_model; }

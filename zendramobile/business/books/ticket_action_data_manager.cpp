@@ -42,22 +42,18 @@ bool TicketActionDataManager::isShowMerge() const
     return true;
 }
 
-void TicketActionDataManager::mergeAction(QWidget *context) const
+void TicketActionDataManager::mergeAction(OrderRequestSlot &requests, QWidget *context) const
 {
-    const QList<Ticket> selected = selectedTickets();
-    BookActionHooks::confirm(context, Message::text(QStringLiteral("merge_tickets_tip")), [selected] {
-        OrderOperateManager manager;
-        manager.tickets = selected;
-        manager.mergeTickets();
-    });
+    OrderOperateManager manager(requests);
+    manager.tickets = selectedTickets();
+    BookActionHooks::confirm(context, Message::text(QStringLiteral("merge_tickets_tip")),
+                             [manager] { manager.mergeTickets(); });
 }
 
-void TicketActionDataManager::closePatchAction(QWidget *context) const
+void TicketActionDataManager::closePatchAction(OrderRequestSlot &requests, QWidget *context) const
 {
-    const QList<Ticket> selected = selectedTickets();
-    BookActionHooks::confirm(context, Message::text(QStringLiteral("close_tickets_tip")), [selected] {
-        OrderOperateManager manager;
-        manager.tickets = selected;
-        manager.closeTickets();
-    });
+    OrderOperateManager manager(requests);
+    manager.tickets = selectedTickets();
+    BookActionHooks::confirm(context, Message::text(QStringLiteral("close_tickets_tip")),
+                             [manager] { manager.closeTickets(); });
 }

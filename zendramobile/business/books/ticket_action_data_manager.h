@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class OrderRequestSlot;
+
 // The selection of a tickets table (the tickets book, or the tickets under a
 // position row) and the two actions on it: merge and close the selected
 // tickets. It works on the table's own ticket and flag lists.
@@ -26,9 +28,9 @@ public:
     // At least two tickets selected, all of one symbol.
     bool isShowMerge() const;
     // The merge question, then one merge request for the selected tickets.
-    void mergeAction(QWidget *context) const;
+    void mergeAction(OrderRequestSlot &requests, QWidget *context) const;
     // The close question, then one full close request per selected ticket.
-    void closePatchAction(QWidget *context) const;
+    void closePatchAction(OrderRequestSlot &requests, QWidget *context) const;
 
 private:
     std::shared_ptr<TicketSelection> m_selection;

@@ -32,8 +32,9 @@ QList<TicketPtr> heldTickets(const QList<Ticket> &tickets)
     return list;
 }
 
-TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, QObject *parent)
-    : OrderCommonDataManager(global, BookPanelTitleType::ticket, parent)
+TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
+                                             QObject *parent)
+    : OrderCommonDataManager(global, requests, BookPanelTitleType::ticket, parent)
     , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
 {
     m_actionManager.bind(m_model->selection());
@@ -217,7 +218,7 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
     }
     const double stopLoss = takeProfitLine ? ticket->sl : rounded.price;
     const double takeProfit = takeProfitLine ? rounded.price : ticket->tp;
-    OrderOperateManager manager;
+    OrderOperateManager manager(requests());
     manager.ticket = ticket;
     return manager.modifyTicket(stopLoss, takeProfit);
 }
@@ -227,7 +228,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
     if (line.action != ChartPanelBooksAction::closeTicket) {
         return;
     }
-    OrderOperateManager manager;
+    OrderOperateManager manager(requests());
     manager.ticket = m_model->getTicket(line.id);
     if (!manager.ticket) {
         redrawTradeLevels();

@@ -18,7 +18,7 @@ class TicketPageDataManager : public OrderCommonDataManager
 public:
     static constexpr int kNotifyDelayMs = 100;
 
-    explicit TicketPageDataManager(GlobalDataManager &global, QObject *parent = nullptr);
+    TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
     const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }
@@ -34,8 +34,8 @@ public:
     bool isSelect(int index) const;
     // Merge is offered on the own server for two or more tickets of one symbol.
     bool isShowMerge() const;
-    void mergeAction(QWidget *context) const { m_actionManager.mergeAction(context); }
-    void closePatchAction(QWidget *context) const { m_actionManager.closePatchAction(context); }
+    void mergeAction(QWidget *context) const { m_actionManager.mergeAction(requests(), context); }
+    void closePatchAction(QWidget *context) const { m_actionManager.closePatchAction(requests(), context); }
 
     bool chartPanelModifyAction(const ChartPanelTicket &line);
     void chartPanelRemoveAction(const ChartPanelTicket &line);

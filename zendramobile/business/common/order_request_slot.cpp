@@ -8,32 +8,6 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<OrderRequestSlot> &held()
-{
-    static std::unique_ptr<OrderRequestSlot> slot;
-    return slot;
-}
-
-} // namespace
-
-OrderRequestSlot &OrderRequestSlot::instance()
-{
-    std::unique_ptr<OrderRequestSlot> &slot = held();
-    if (!slot) {
-        slot.reset(new OrderRequestSlot);
-    }
-    return *slot;
-}
-
-void OrderRequestSlot::resetForTest()
-{
-    held().reset();
-}
-
 QString OrderRequestSlot::timeoutText()
 {
     return Message::text(QStringLiteral("order_request_timeout"));

@@ -12,7 +12,9 @@
 
 class AppTimer;
 
-// The one order request of the application that is waiting for its answer.
+// The order request of the session that is waiting for its answer. The
+// session context holds the one the terminal uses; every order surface is
+// handed it. (A test makes its own.)
 // Every order request (placing, closing, cancelling, modifying, merging) runs
 // one cycle under the shared loading overlay:
 //
@@ -49,9 +51,7 @@ public:
 
     using Sender = std::function<QCoro::Task<std::optional<OrderRequestResult>>()>;
 
-    static OrderRequestSlot &instance();
-    // Tests only: a fresh slot (timers stopped, nothing pending).
-    static void resetForTest();
+    OrderRequestSlot() = default;
 
     // Starts a cycle right before the caller sends: marks the request
     // pending, raises the overlay and arms the 5 s time-out in place of (and
@@ -94,8 +94,6 @@ public:
 
 private:
     enum class Start { started, refused, notConnected };
-
-    OrderRequestSlot() = default;
 
     Start start();
     bool accessRefused() const;

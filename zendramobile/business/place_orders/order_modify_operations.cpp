@@ -216,7 +216,7 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
     return changed;
 }
 
-bool ModifyOrder::modifyOrder(const Order &order, std::function<void()> callback,
+bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const Order &order, std::function<void()> callback,
                               std::optional<OrderType> orderType,
                               const std::optional<PlaceOrdersItems> &items)
 {
@@ -226,40 +226,39 @@ bool ModifyOrder::modifyOrder(const Order &order, std::function<void()> callback
             toast(kSymbolIsNull);
             return false;
         }
-        commitModifyOrder(order, std::move(callback));
+        commitModifyOrder(requests, order, std::move(callback));
         return true;
     }
     std::optional<Order> changed = checkedModification(order, orderType, *items);
     if (!changed) {
         return false;
     }
-    commitModifyOrder(std::move(*changed), std::move(callback));
+    commitModifyOrder(requests, std::move(*changed), std::move(callback));
     return true;
 }
 
-void ModifyOrder::commitModifyOrder(Order order, std::function<void()> callback)
+void ModifyOrder::commitModifyOrder(OrderRequestSlot &requests, Order order, std::function<void()> callback)
 {
     auto sent = std::make_shared<bool>(false);
-    QCoro::connect(
-        OrderRequestSlot::instance().send([order, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *ams = BusinessManager::instance().ams();
-            if (!ams) {
-                co_return std::nullopt;
-            }
-            *sent = true;
-            co_return co_await ams->modifyOrder(order);
-        }),
-        &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
-            // Nothing went out: the panel stays open with what was typed.
-            if (*sent && callback) {
-                callback();
-            }
-        });
+    QCoro::connect(requests.send([order, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        if (!ams) {
+            co_return std::nullopt;
+        }
+        *sent = true;
+        co_return co_await ams->modifyOrder(order);
+    }),
+                   &requests, [callback = std::move(callback), sent](const auto &) {
+                       // Nothing went out: the panel stays open with what was typed.
+                       if (*sent && callback) {
+                           callback();
+                       }
+                   });
 }
 
-bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> callback,
-                                const std::optional<PlaceOrdersItems> &items, std::optional<double> sL,
-                                std::optional<double> tP)
+bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Ticket &ticket,
+                                std::function<void()> callback, const std::optional<PlaceOrdersItems> &items,
+                                std::optional<double> sL, std::optional<double> tP)
 {
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
     if (!model) {
@@ -304,19 +303,19 @@ bool ModifyTicket::modifyTicket(const Ticket &ticket, std::function<void()> call
     const QString account = Session::instance().userInfo().account;
     const QString tktId = ticket.tktId;
     auto sent = std::make_shared<bool>(false);
-    QCoro::connect(OrderRequestSlot::instance().send(
-                       [account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-                           ZendraAMS *ams = BusinessManager::instance().ams();
-                           if (!ams) {
-                               co_return std::nullopt;
-                           }
-                           *sent = true;
-                           co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
-                       }),
-                   &OrderRequestSlot::instance(), [callback = std::move(callback), sent](const auto &) {
-                       if (*sent && callback) {
-                           callback();
-                       }
-                   });
+    QCoro::connect(
+        requests.send([account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *ams = BusinessManager::instance().ams();
+            if (!ams) {
+                co_return std::nullopt;
+            }
+            *sent = true;
+            co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
+        }),
+        &requests, [callback = std::move(callback), sent](const auto &) {
+            if (*sent && callback) {
+                callback();
+            }
+        });
     return true;
 }

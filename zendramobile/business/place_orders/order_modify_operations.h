@@ -7,18 +7,21 @@
 #include <functional>
 #include <optional>
 
+class OrderRequestSlot;
+
 // The checks and the request of modifying a working order: from the modify
 // panels (their items) and from the chart's order-line drag (an order whose
 // price has been moved already, no items). Messages go to the trader as the
 // order command's do: amount limits as toasts, everything else in the
-// message box.
+// message box. The request goes through the order-request slot handed in.
 class ModifyOrder
 {
 public:
     // Checks, then sends. True when the request went to the send point;
     // false when a check refused it (the trader has been told) or the
     // symbol is unknown. The callback runs once the answer was dealt with.
-    static bool modifyOrder(const Order &order, std::function<void()> callback = {},
+    static bool modifyOrder(OrderRequestSlot &requests, const Order &order,
+                            std::function<void()> callback = {},
                             std::optional<OrderType> orderType = std::nullopt,
                             const std::optional<PlaceOrdersItems> &items = std::nullopt);
     // The checks alone: the changed copy of the order, or none after the
@@ -26,7 +29,8 @@ public:
     static std::optional<Order> checkedModification(const Order &order, std::optional<OrderType> orderType,
                                                     const PlaceOrdersItems &items);
     // Sends the changed order in one request cycle, then runs the callback.
-    static void commitModifyOrder(Order order, std::function<void()> callback = {});
+    static void commitModifyOrder(OrderRequestSlot &requests, Order order,
+                                  std::function<void()> callback = {});
 };
 
 // The checks and the request of a ticket's new stop loss and take profit:
@@ -36,7 +40,8 @@ class ModifyTicket
 public:
     // Checks, then sends. False when a check refused it (the chart then puts
     // the lines back) or the symbol is unknown; true when sent.
-    static bool modifyTicket(const Ticket &ticket, std::function<void()> callback = {},
+    static bool modifyTicket(OrderRequestSlot &requests, const Ticket &ticket,
+                             std::function<void()> callback = {},
                              const std::optional<PlaceOrdersItems> &items = std::nullopt,
                              std::optional<double> sL = std::nullopt,
                              std::optional<double> tP = std::nullopt);

@@ -46,12 +46,15 @@ void showMessageBox(const QString &text)
     }
 }
 
-// Runs one whole request cycle without waiting for it: the slot deals with
-// the result; `after` runs once it arrived.
-void sendRequest(OrderRequestSlot::Sender request, std::function<void()> after = {})
+// Runs one whole request cycle in `slot` without waiting for it: the slot
+// deals with the result; `after` runs once it arrived. Nothing when the slot
+// is gone.
+void sendRequest(OrderRequestSlot *slot, OrderRequestSlot::Sender request, std::function<void()> after = {})
 {
-    OrderRequestSlot &slot = OrderRequestSlot::instance();
-    QCoro::connect(slot.send(std::move(request)), &slot,
+    if (!slot) {
+        return;
+    }
+    QCoro::connect(slot->send(std::move(request)), slot,
                    [after = std::move(after)](const std::optional<OrderRequestResult> &) {
                        if (after) {
                            after();
@@ -64,10 +67,9 @@ QString tipWith(const char *key, const QString &argument)
     return Message::text(QString::fromLatin1(key), {argument});
 }
 
-QCoro::Task<> closeEach(QList<QString> tktIds, QString account)
+QCoro::Task<> closeEach(QPointer<OrderRequestSlot> slot, QList<QString> tktIds, QString account)
 {
-    OrderRequestSlot &slot = OrderRequestSlot::instance();
-    if (!slot.showLoadingWillDismissAfterCustomTime()) {
+    if (!slot || !slot->showLoadingWillDismissAfterCustomTime()) {
         co_return;
     }
     ZendraAMS *facade = OrderOperateManager::ams();
@@ -83,12 +85,17 @@ QCoro::Task<> closeEach(QList<QString> tktIds, QString account)
     for (size_t i = 0; i < sent.size(); ++i) {
         results.append({tktIds.at(qsizetype(i)), co_await std::move(sent[i])});
     }
-    if (const std::optional<OrderRequestResult> failure = OrderOperateManager::combineFailures(results)) {
-        OrderRequestSlot::instance().dealOrderRestApiCallBack(failure);
+    const std::optional<OrderRequestResult> failure = OrderOperateManager::combineFailures(results);
+    if (failure && slot) {
+        slot->dealOrderRestApiCallBack(failure);
     }
 }
 
 } // namespace
+
+OrderOperateManager::OrderOperateManager(OrderRequestSlot &requests)
+    : m_requests(&requests)
+{}
 
 QString OrderOperateManager::currentAccount()
 {
@@ -176,7 +183,7 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
     return text.remove(QLatin1Char('\n'));
 }
 
-void OrderOperateManager::closePositionModeAllPosition(std::optional<bool> filter)
+void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions()) {
@@ -189,9 +196,10 @@ void OrderOperateManager::closePositionModeAllPosition(std::optional<bool> filte
         showMessageBox(positionNoPositionTip(filter));
         return;
     }
-    OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [filter] {
+    const QPointer<OrderRequestSlot> slot(&requests);
+    OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [slot, filter] {
         const QString account = currentAccount();
-        sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        sendRequest(slot, [account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -201,7 +209,7 @@ void OrderOperateManager::closePositionModeAllPosition(std::optional<bool> filte
     });
 }
 
-void OrderOperateManager::closeTicketModeAllPosition(std::optional<bool> filter)
+void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions()) {
@@ -213,9 +221,10 @@ void OrderOperateManager::closeTicketModeAllPosition(std::optional<bool> filter)
         showMessageBox(positionNoTicketTip(filter));
         return;
     }
-    OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [filter] {
+    const QPointer<OrderRequestSlot> slot(&requests);
+    OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [slot, filter] {
         const QString account = currentAccount();
-        sendRequest([account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        sendRequest(slot, [account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -240,9 +249,10 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
         return;
     }
     const SymbolPtr symbol = position->symbol;
-    OrderOperatePresenter::confirm(closeAllQuestion(true, filter, symbolName), [symbol, filter] {
+    const QPointer<OrderRequestSlot> slot = m_requests;
+    OrderOperatePresenter::confirm(closeAllQuestion(true, filter, symbolName), [slot, symbol, filter] {
         const QString account = currentAccount();
-        sendRequest([account, symbol, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        sendRequest(slot, [account, symbol, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
                 co_return std::nullopt;
@@ -274,7 +284,7 @@ void OrderOperateManager::cancelOrderNow() const
         return;
     }
     const Order cancelled = *order;
-    sendRequest([cancelled]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+    sendRequest(m_requests, [cancelled]() -> QCoro::Task<std::optional<OrderRequestResult>> {
         ZendraAMS *facade = ams();
         if (!facade) {
             co_return std::nullopt;
@@ -295,6 +305,7 @@ void OrderOperateManager::mergeTickets(std::function<void()> callback) const
     }
     const QString account = currentAccount();
     sendRequest(
+        m_requests,
         [account, symbol, ids]() -> QCoro::Task<std::optional<OrderRequestResult>> {
             ZendraAMS *facade = ams();
             if (!facade) {
@@ -342,7 +353,10 @@ void OrderOperateManager::closeTickets() const
     for (const Ticket &held : tickets) {
         ids.append(held.tktId);
     }
-    QCoro::connect(closeEach(ids, currentAccount()), &OrderRequestSlot::instance(), [] {});
+    if (!m_requests) {
+        return;
+    }
+    QCoro::connect(closeEach(m_requests, ids, currentAccount()), m_requests.data(), [] {});
 }
 
 namespace {
@@ -467,25 +481,29 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
     }
     const QString account = currentAccount();
     const PositionPtr held = position;
-    OrderOperatePresenter::confirm(question, [account, held, units, slippage, limitPrice, onSuccess] {
+    const QPointer<OrderRequestSlot> slot = m_requests;
+    OrderOperatePresenter::confirm(question, [slot, account, held, units, slippage, limitPrice, onSuccess] {
         if (!held->symbol) {
             return;
         }
         const SymbolPtr sym = held->symbol;
         const CloseOptions options{units, slippage, limitPrice};
-        OrderRequestSlot &slot = OrderRequestSlot::instance();
-        QCoro::connect(slot.send([account, sym, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams();
-            if (!facade) {
-                co_return std::nullopt;
-            }
-            co_return co_await facade->closePosition(account, sym, options);
-        }),
-                       &slot, [onSuccess](const std::optional<OrderRequestResult> &answer) {
-                           if (answer && answer->success && onSuccess) {
-                               onSuccess();
-                           }
-                       });
+        if (!slot) {
+            return;
+        }
+        QCoro::connect(
+            slot->send([account, sym, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                ZendraAMS *facade = ams();
+                if (!facade) {
+                    co_return std::nullopt;
+                }
+                co_return co_await facade->closePosition(account, sym, options);
+            }),
+            slot.data(), [onSuccess](const std::optional<OrderRequestResult> &answer) {
+                if (answer && answer->success && onSuccess) {
+                    onSuccess();
+                }
+            });
     });
     return true;
 }
@@ -499,7 +517,7 @@ void OrderOperateManager::closeTicket(std::optional<Decimal> closeQuantity, std:
     const QString account = currentAccount();
     const QString tktId = ticket->tktId;
     const CloseOptions options{closeQuantity, slippage, limitPrice};
-    sendRequest([account, tktId, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+    sendRequest(m_requests, [account, tktId, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
         ZendraAMS *facade = ams();
         if (!facade) {
             co_return std::nullopt;
@@ -520,16 +538,16 @@ void OrderOperateManager::closeTicketByPanelEntry() const
 
 bool OrderOperateManager::modifyOrder() const
 {
-    if (order) {
-        ModifyOrder::modifyOrder(*order);
+    if (order && m_requests) {
+        ModifyOrder::modifyOrder(*m_requests, *order);
     }
     return true;
 }
 
 bool OrderOperateManager::modifyTicket(double stopLoss, double takeProfit) const
 {
-    if (!ticket) {
+    if (!ticket || !m_requests) {
         return true;
     }
-    return ModifyTicket::modifyTicket(*ticket, {}, std::nullopt, stopLoss, takeProfit);
+    return ModifyTicket::modifyTicket(*m_requests, *ticket, {}, std::nullopt, stopLoss, takeProfit);
 }

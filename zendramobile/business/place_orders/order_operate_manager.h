@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/common/order_request_slot.h"
 #include "business/place_orders/place_orders_item_model.h"
 #include "zendra_ams/amsInf/position.h"
 #include "zendra_ams/amsInf/position_pool.h"
@@ -24,12 +25,15 @@ class ZendraAMS;
 // order-confirmation setting, then sends the request through the
 // account-management facade inside the order-request cycle, for the current
 // (possibly linked) account. A view makes one per action and fills the item
-// it acts on; the requests keep copies, so the object may go at once.
+// it acts on; the requests keep copies, so the object may go at once. Every
+// request goes through the order-request slot the object is made with.
 //
 // Profit filter: none = all, true = profitable only, false = losing only.
 class OrderOperateManager
 {
 public:
+    explicit OrderOperateManager(OrderRequestSlot &requests);
+
     std::optional<Ticket> ticket;
     std::optional<Order> order;
     PositionPtr position;
@@ -37,9 +41,9 @@ public:
 
     // ---- close all (the positions page's list) -------------------------------------
     // Position mode: every open position of the account that matches the filter.
-    static void closePositionModeAllPosition(std::optional<bool> filter);
+    static void closePositionModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
-    static void closeTicketModeAllPosition(std::optional<bool> filter);
+    static void closeTicketModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter);
     static QString positionNoPositionTip(std::optional<bool> filter);
     static QString positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
@@ -113,4 +117,7 @@ public:
     // ticket ("#id: text"). None when nothing failed (or only code 120).
     static std::optional<OrderRequestResult>
     combineFailures(const QList<std::pair<QString, std::optional<OrderRequestResult>>> &results);
+
+private:
+    QPointer<OrderRequestSlot> m_requests;
 };

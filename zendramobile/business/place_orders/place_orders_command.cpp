@@ -264,7 +264,9 @@ void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
     const SymbolModelPtr model = symbolMap().value(symbolName);
     const std::optional<QString> hint = model ? fillsAtOnceHint(*request, *model) : std::nullopt;
     if (!needDialog && !hint) {
-        execute(request->draft);
+        if (m_requests) {
+            execute(*m_requests, request->draft);
+        }
         return;
     }
     // The values checked now go out on OK, whatever the quote does meanwhile.
@@ -274,7 +276,11 @@ void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
     if (hint) {
         question = *hint + QStringLiteral("\n\n") + question;
     }
-    PlaceOrdersPresenter::confirm(question, [draft = request->draft] { execute(draft); });
+    PlaceOrdersPresenter::confirm(question, [requests = m_requests, draft = request->draft] {
+        if (requests) {
+            execute(*requests, draft);
+        }
+    });
 }
 
 QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
@@ -326,24 +332,23 @@ QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
          {QStringLiteral("tradeType"), tradeType}});
 }
 
-void PlaceOrdersCommand::execute(const OrderDraft &draft)
+void PlaceOrdersCommand::execute(OrderRequestSlot &requests, const OrderDraft &draft)
 {
-    QCoro::connect(executePlaceOrderInterFace(draft), &OrderRequestSlot::instance(),
+    QCoro::connect(executePlaceOrderInterFace(requests, draft), &requests,
                    [](const std::optional<OrderRequestResult> &) {});
 }
 
 QCoro::Task<std::optional<OrderRequestResult>>
-PlaceOrdersCommand::executePlaceOrderInterFace(OrderDraft draft)
+PlaceOrdersCommand::executePlaceOrderInterFace(OrderRequestSlot &requests, OrderDraft draft)
 {
     if (draft.type == OrderType::na) {
         co_return std::nullopt;
     }
-    co_return co_await OrderRequestSlot::instance().send(
-        [draft]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *ams = BusinessManager::instance().ams();
-            if (!ams) {
-                co_return std::nullopt;
-            }
-            co_return co_await ams->placeOrder(draft);
-        });
+    co_return co_await requests.send([draft]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *ams = BusinessManager::instance().ams();
+        if (!ams) {
+            co_return std::nullopt;
+        }
+        co_return co_await ams->placeOrder(draft);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/common/order_request_slot.h"
 #include "business/place_orders/place_orders_item_model.h"
 #include "zendra_mds/business/biz_obj_def.h"
 #include "zendra_mds/business/decimal.h"
@@ -7,6 +8,7 @@
 #include "zendra_mds/business/order_request_result.h"
 #include "zendra_mds/business/symbol.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -64,10 +66,15 @@ struct PlaceOrderRequest
 // the order-request cycle. Each refusal is told on its own channel: the
 // centred toast for the amount limits and an unknown symbol, the message box
 // for missing or wrong prices and a zero amount, the trading guard's own
-// alert for an account that may not trade. Holds no state.
+// alert for an account that may not trade. Holds no state but the
+// order-request slot its requests go through.
 class PlaceOrdersCommand
 {
 public:
+    explicit PlaceOrdersCommand(OrderRequestSlot &requests)
+        : m_requests(&requests)
+    {}
+
     // The panel's fields of its purpose and order type, turned into arguments.
     void placeOrderByDataModel(const PlaceOrdersDataModel &dataModel, const QString &symbol, OrderSide side);
     // Checks, then confirms or sends.
@@ -86,7 +93,8 @@ public:
     static std::optional<QString> fillsAtOnceHint(const PlaceOrderRequest &request, const SymbolModel &model);
     // Sends the draft in one request cycle and answers the facade's result
     // (none when nothing was sent: an order type without a command).
-    static QCoro::Task<std::optional<OrderRequestResult>> executePlaceOrderInterFace(OrderDraft draft);
+    static QCoro::Task<std::optional<OrderRequestResult>>
+    executePlaceOrderInterFace(OrderRequestSlot &requests, OrderDraft draft);
 
     // The arguments placeOrderByDataModel reads from the fields, without the
     // confirm setting; none when the symbol is unknown (toast shown).
@@ -94,5 +102,7 @@ public:
                                                            const QString &symbol, OrderSide side);
 
 private:
-    static void execute(const OrderDraft &draft);
+    static void execute(OrderRequestSlot &requests, const OrderDraft &draft);
+
+    QPointer<OrderRequestSlot> m_requests;
 };

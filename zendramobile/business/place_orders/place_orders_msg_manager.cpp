@@ -205,9 +205,15 @@ ActionType actionOf(const ExecutionAllData &bundle)
 
 } // namespace
 
+PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests)
+    : m_requests(&requests)
+{}
+
 void PlaceOrdersMsgManager::stopOrderRequest()
 {
-    OrderRequestSlot::instance().stopOrderRequest();
+    if (m_requests) {
+        m_requests->stopOrderRequest();
+    }
 }
 
 QString PlaceOrdersMsgManager::fetchTicketId(const QStringList &ids)

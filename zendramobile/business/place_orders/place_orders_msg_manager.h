@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bridge/mds/place_orders_msg_manager_interface.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "zendra_mds/business/execution_all_data.h"
 #include "zendra_mds/business/order.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -47,10 +49,13 @@ enum class ExecEventMsgType {
 // ticket message, duplicate within 6 s) or shown, stored and sounded
 // together. Of its own it keeps only which messages just showed a toast (its
 // TradeToastPolicy); the orders it reads from the pools of the
-// account-management facade as they stand when a message arrives.
+// account-management facade as they stand when a message arrives. The
+// pending request it ends is the one of the order-request slot it is made with.
 class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 {
 public:
+    explicit PlaceOrdersMsgManager(OrderRequestSlot &requests);
+
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
 
@@ -76,7 +81,7 @@ public:
                                const QString &login, const std::optional<QVariantMap> &extra, bool failed,
                                bool toast = true);
     // The server answered for the current account: the pending request ends.
-    static void stopOrderRequest();
+    void stopOrderRequest();
     // The order a report is about: `order` with its zero prices and
     // quantities taken from the report, or one built from the report alone.
     static Order setNewOrder(const std::optional<Order> &order, const ExecutionReport &report);
@@ -86,5 +91,6 @@ public:
     static QString fetchTicketId(const QStringList &ids);
 
 private:
+    QPointer<OrderRequestSlot> m_requests;
     TradeToastPolicy m_toastPolicy;
 };

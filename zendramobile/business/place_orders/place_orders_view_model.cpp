@@ -128,8 +128,9 @@ void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
 
 // ---- PlaceOrdersViewModel -------------------------------------------------------------
 
-PlaceOrdersViewModel::PlaceOrdersViewModel(QObject *parent)
+PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QObject *parent)
     : QObject(parent)
+    , m_requests(requests)
 {}
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
@@ -174,7 +175,7 @@ void PlaceOrdersViewModel::setTitle(const QString &title)
 PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
 {
     if (!m_command) {
-        m_command = std::make_unique<PlaceOrdersCommand>();
+        m_command = std::make_unique<PlaceOrdersCommand>(m_requests);
     }
     return *m_command;
 }
@@ -281,9 +282,10 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 // ---- TradeDetailDataManager ---------------------------------------------------------------
 
-TradeDetailDataManager::TradeDetailDataManager(const QString &symbol, const QString &module, QObject *parent,
+TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, const QString &symbol,
+                                               const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
-    : PlaceOrdersViewModel(parent)
+    : PlaceOrdersViewModel(requests, parent)
     , m_chartHooks(chartHooks)
 {
     m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};

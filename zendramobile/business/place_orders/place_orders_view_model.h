@@ -71,7 +71,8 @@ private:
 
 // What an order panel's views hold: the panel's observer (told apart by
 // observerTag), its symbol and its command; it hands the trader's Buy or
-// Sell to the command. Subclasses make their own observer and call setUp at
+// Sell to the command, which sends through the order-request slot the view
+// model is made with. Subclasses make their own observer and call setUp at
 // the end of their constructor.
 class PlaceOrdersViewModel : public QObject
 {
@@ -87,6 +88,8 @@ public:
     void setTitle(const QString &title);
 
     PlaceOrdersCommand &dataCommand();
+    // The order-request slot the panel's requests go through.
+    OrderRequestSlot &requests() const { return m_requests; }
 
     // The panel's Buy or Sell: the 2 s click gate, the trading guard, then the
     // command with the panel's fields.
@@ -96,7 +99,7 @@ public:
     virtual void clear();
 
 protected:
-    explicit PlaceOrdersViewModel(QObject *parent = nullptr);
+    explicit PlaceOrdersViewModel(OrderRequestSlot &requests, QObject *parent = nullptr);
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
@@ -108,6 +111,7 @@ protected:
     std::shared_ptr<PlaceOrdersObserver> m_dataManager;
 
 private:
+    OrderRequestSlot &m_requests;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 };
 
@@ -157,8 +161,8 @@ public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
     // The chart hooks are the session's; without them the panel has no chart.
-    explicit TradeDetailDataManager(const QString &symbol, const QString &module = kModule,
-                                    QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
+    TradeDetailDataManager(OrderRequestSlot &requests, const QString &symbol, const QString &module = kModule,
+                           QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;
 
     const QList<BehaviorType> &behaviorTypes() const { return m_behaviorTypes; }

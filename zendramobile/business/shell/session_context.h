@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/common/hooks/logout_hooks.h"
+#include "business/common/order_request_slot.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/symbol_icon_cache.h"
@@ -50,4 +51,6 @@ struct SessionContext
     // The symbols' round icons, fetched once per address, for the market
     // watch's rows.
     SymbolIconCache symbolIcons;
+    // The order request waiting for its answer, shared by every order surface.
+    OrderRequestSlot orderRequests;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "business/common/order_request_slot.h"
 #include "business/trade/market_controller.h"
 #include "business/trade/trade_list_model.h"
 #include "zendra_mds/business/market_data.h"
@@ -39,8 +38,6 @@ class TradeClientPort;
 // - the tabs in use (`tradeLists`), favourites tab first;
 // - the order-toast memory of the order result messages (one text with the
 //   same extra values is shown once within 6 s).
-// The application-wide order-request slot is OrderRequestSlot (business/common),
-// reached here through orderRequest().
 //
 // Symbol edit items are texts name + "_" + tab key ("EUR/USD_3FX"); the key
 // is the text after the last "_" and the name everything before it, so names
@@ -54,8 +51,6 @@ public:
     static constexpr int kOrderToastMemory = 5;
 
     static TradeManager &instance();
-    // The application-wide order-request slot.
-    static OrderRequestSlot &orderRequest() { return OrderRequestSlot::instance(); }
     // Tests only: a fresh instance (the preference and the back office stay).
     static void resetForTest();
     // Tests only: the client and the back office the manager talks to

@@ -39,9 +39,10 @@ QString symbolOf(const Ticket &ticket)
 
 // ---- OrderActionWidget ---------------------------------------------------------------------
 
-OrderActionWidget::OrderActionWidget(const Order &order, QWidget *parent)
+OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests, QWidget *parent)
     : QWidget(parent)
     , m_order(order)
+    , m_requests(requests)
 {
     setObjectName(QStringLiteral("orderAction"));
     setFixedHeight(43);
@@ -61,7 +62,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, QWidget *parent)
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass()) {
-                OrderOperateManager operation;
+                OrderOperateManager operation(m_requests);
                 operation.order = m_order;
                 operation.closeOrder();
             }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class GlobalDataManager;
+class OrderRequestSlot;
 class HoverImageTipWidget;
 
 // The action cells at the end of the books' rows: icon buttons with tips.
@@ -26,7 +27,8 @@ class OrderActionWidget : public QWidget
 public:
     static constexpr int kWidth = 72;
 
-    explicit OrderActionWidget(const Order &order, QWidget *parent = nullptr);
+    // The cancel goes through `requests`, the session's order-request slot.
+    OrderActionWidget(const Order &order, OrderRequestSlot &requests, QWidget *parent = nullptr);
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
@@ -37,6 +39,7 @@ public:
 
 private:
     Order m_order;
+    OrderRequestSlot &m_requests;
     HoverImageTipWidget *m_modify;
     HoverImageTipWidget *m_cancel;
 };

@@ -121,8 +121,8 @@ bool sideUsable(PlaceOrderButtonDisableType state, OrderSide side)
 
 // ---- OrderModifyFormWidget ---------------------------------------------------------------------
 
-OrderModifyFormWidget::OrderModifyFormWidget(const Order &order, OrderType formType,
-                                             PlaceOrderViewHeightModel *heightModel,
+OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, const Order &order,
+                                             OrderType formType, PlaceOrderViewHeightModel *heightModel,
                                              std::function<void()> onHeightChanged, double marginRate,
                                              std::function<void()> closePanel, QWidget *parent,
                                              const SettingsWindowHooks *settingsWindow)
@@ -138,7 +138,7 @@ OrderModifyFormWidget::OrderModifyFormWidget(const Order &order, OrderType formT
     const QString name =
         formType == OrderType::market ? OrderOperateDataManager::kMarketName : OrderOperateDataManager::kName;
     m_manager = std::make_unique<OrderOperateDataManager>(
-        this, order, name, OrderOperateDataManager::symbolNameOf(order), formType);
+        requests, this, order, name, OrderOperateDataManager::symbolNameOf(order), formType);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), orderModifyFormKinds(formType));
     // Only the order's own side can be pressed; the stop-loss and take-profit
     // section narrows that further while its prices do not fit.
@@ -385,7 +385,8 @@ bool OrderModifyFormWidget::press(OrderSide side)
 
 // ---- TicketModifyWidget ----------------------------------------------------------------------
 
-TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightModel *heightModel,
+TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, const Ticket &ticket,
+                                       TicketPanelHeightModel *heightModel,
                                        std::function<void()> onHeightChanged,
                                        std::function<void()> closePanel, QWidget *parent,
                                        const SettingsWindowHooks *settingsWindow)
@@ -398,8 +399,8 @@ TicketModifyWidget::TicketModifyWidget(const Ticket &ticket, TicketPanelHeightMo
 {
     setObjectName(QStringLiteral("ticketModifyForm"));
     const QString symbol = TicketOperateDataManager::symbolNameOf(ticket);
-    m_manager =
-        std::make_unique<TicketOperateDataManager>(this, ticket, TicketOperateDataManager::kName, symbol);
+    m_manager = std::make_unique<TicketOperateDataManager>(requests, this, ticket,
+                                                           TicketOperateDataManager::kName, symbol);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), ticketModifyFormKinds());
 
     auto *outer = new QVBoxLayout(this);
@@ -631,10 +632,11 @@ namespace {
 int g_closeForms = 0;
 } // namespace
 
-BookCloseFormWidget::BookCloseFormWidget(std::optional<Ticket> ticket, PositionPtr position,
-                                         std::function<void()> closePanel, QWidget *parent,
-                                         const SettingsWindowHooks *settingsWindow)
+BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, std::optional<Ticket> ticket,
+                                         PositionPtr position, std::function<void()> closePanel,
+                                         QWidget *parent, const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
+    , m_requests(requests)
     , m_settingsWindow(settingsWindow)
     , m_ticket(std::move(ticket))
     , m_position(std::move(position))
@@ -803,7 +805,7 @@ bool BookCloseFormWidget::press(TradingType pressed)
             self->m_closePanel();
         }
     };
-    OrderOperateManager operation;
+    OrderOperateManager operation(m_requests);
     if (m_ticket) {
         operation.ticket = m_ticket;
         return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
@@ -832,8 +834,8 @@ OrderType tabOrderType(const QString &key)
 
 } // namespace
 
-OrderOperatePanelWidget::OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent,
-                                                 const SettingsWindowHooks *settingsWindow)
+OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, const Order &order, int tab,
+                                                 QWidget *parent, const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer()),
           // The tab asked for, when the panel has it; else the order's own type.
@@ -844,6 +846,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(const Order &order, int tab, QW
                          : OrderOperatePanelTabs::firstShown(order, nativeServer());
           }(),
           [this](int index) { showTab(index); }, parent)
+    , m_requests(requests)
     , m_settingsWindow(settingsWindow)
     , m_order(order)
 {
@@ -909,7 +912,7 @@ void OrderOperatePanelWidget::showTab(int index)
         const double margin = m_tabTypes.at(index) == OrderType::threshold ? 0 : m_settings->initialMargin();
         const QPointer<OrderOperatePanelWidget> self(this);
         auto *made = new OrderModifyFormWidget(
-            m_order, m_tabTypes.at(index), &m_heights[index],
+            m_requests, m_order, m_tabTypes.at(index), &m_heights[index],
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -931,11 +934,12 @@ void OrderOperatePanelWidget::showTab(int index)
 
 // ---- TicketOperatePanelWidget ----------------------------------------------------------------
 
-TicketOperatePanelWidget::TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent,
-                                                   const SettingsWindowHooks *settingsWindow)
+TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, const Ticket &ticket, int tab,
+                                                   QWidget *parent, const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           {QStringLiteral("settings_profile_modify"), QStringLiteral("close_table")}, tab == 1 ? 1 : 0,
           [this](int index) { showTab(index); }, parent)
+    , m_requests(requests)
     , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
@@ -965,7 +969,7 @@ void TicketOperatePanelWidget::showTab(int index)
     };
     if (index == 0 && !m_modify) {
         m_modify = new TicketModifyWidget(
-            m_ticket, &m_height,
+            m_requests, m_ticket, &m_height,
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -974,7 +978,7 @@ void TicketOperatePanelWidget::showTab(int index)
             close, nullptr, m_settingsWindow);
         setPage(0, m_modify);
     } else if (index == 1 && !m_close) {
-        m_close = new BookCloseFormWidget(m_ticket, nullptr, close, nullptr, m_settingsWindow);
+        m_close = new BookCloseFormWidget(m_requests, m_ticket, nullptr, close, nullptr, m_settingsWindow);
         setPage(1, m_close);
     }
     setContentHeight(contentHeight());
@@ -982,7 +986,8 @@ void TicketOperatePanelWidget::showTab(int index)
 
 // ---- PositionOperatePanelWidget --------------------------------------------------------------
 
-PositionOperatePanelWidget::PositionOperatePanelWidget(PositionPtr position, QWidget *parent,
+PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &requests, PositionPtr position,
+                                                       QWidget *parent,
                                                        const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame({QStringLiteral("close_table")}, 0, {}, parent)
     , m_close(nullptr)
@@ -990,7 +995,7 @@ PositionOperatePanelWidget::PositionOperatePanelWidget(PositionPtr position, QWi
     setObjectName(QStringLiteral("positionOperatePanel"));
     const QPointer<PositionOperatePanelWidget> self(this);
     m_close = new BookCloseFormWidget(
-        std::nullopt, std::move(position),
+        requests, std::nullopt, std::move(position),
         [self] {
             if (self) {
                 self->closePanel();

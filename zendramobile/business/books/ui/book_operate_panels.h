@@ -24,6 +24,7 @@ class OrderOptionsWidget;
 class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
 class StepperOperateRowWidget;
+class OrderRequestSlot;
 struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
 class TicketOperateDataManager;
@@ -41,9 +42,9 @@ class OrderModifyFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    OrderModifyFormWidget(const Order &order, OrderType formType, PlaceOrderViewHeightModel *heightModel,
-                          std::function<void()> onHeightChanged, double marginRate,
-                          std::function<void()> closePanel, QWidget *parent = nullptr,
+    OrderModifyFormWidget(OrderRequestSlot &requests, const Order &order, OrderType formType,
+                          PlaceOrderViewHeightModel *heightModel, std::function<void()> onHeightChanged,
+                          double marginRate, std::function<void()> closePanel, QWidget *parent = nullptr,
                           const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderModifyFormWidget() override;
 
@@ -100,7 +101,7 @@ class TicketModifyWidget : public QWidget
 {
     Q_OBJECT
 public:
-    TicketModifyWidget(const Ticket &ticket, TicketPanelHeightModel *heightModel,
+    TicketModifyWidget(OrderRequestSlot &requests, const Ticket &ticket, TicketPanelHeightModel *heightModel,
                        std::function<void()> onHeightChanged, std::function<void()> closePanel,
                        QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketModifyWidget() override;
@@ -156,8 +157,9 @@ class BookCloseFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    BookCloseFormWidget(std::optional<Ticket> ticket, PositionPtr position, std::function<void()> closePanel,
-                        QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
+    BookCloseFormWidget(OrderRequestSlot &requests, std::optional<Ticket> ticket, PositionPtr position,
+                        std::function<void()> closePanel, QWidget *parent = nullptr,
+                        const SettingsWindowHooks *settingsWindow = nullptr);
     ~BookCloseFormWidget() override;
 
     PlaceOrdersItemPtr quantityItem() const { return m_quantity; }
@@ -184,6 +186,7 @@ private:
     OrderSide side() const;
     bool closePosition(const QString &question);
 
+    OrderRequestSlot &m_requests;
     const SettingsWindowHooks *m_settingsWindow;
     std::optional<Ticket> m_ticket;
     PositionPtr m_position;
@@ -209,9 +212,11 @@ class OrderOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 market, 1 limit, 2 stop, 3 threshold.
-    // The settings-window hooks (the session's) go to the forms' symbol line.
-    OrderOperatePanelWidget(const Order &order, int tab, QWidget *parent = nullptr,
-                            const SettingsWindowHooks *settingsWindow = nullptr);
+    // The settings-window hooks (the session's) go to the forms' symbol line;
+    // the forms' requests go through `requests`, the session's order-request
+    // slot (as for the other panels).
+    OrderOperatePanelWidget(OrderRequestSlot &requests, const Order &order, int tab,
+                            QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
 
     // The form of a tab of the frame; built when first shown.
@@ -222,6 +227,7 @@ public:
 private:
     void showTab(int index);
 
+    OrderRequestSlot &m_requests;
     const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     QList<OrderType> m_tabTypes;
@@ -236,8 +242,8 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    TicketOperatePanelWidget(const Ticket &ticket, int tab, QWidget *parent = nullptr,
-                             const SettingsWindowHooks *settingsWindow = nullptr);
+    TicketOperatePanelWidget(OrderRequestSlot &requests, const Ticket &ticket, int tab,
+                             QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
     TicketModifyWidget *modifyForm() const { return m_modify; }
@@ -247,6 +253,7 @@ public:
 private:
     void showTab(int index);
 
+    OrderRequestSlot &m_requests;
     const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;
@@ -261,8 +268,8 @@ class PositionOperatePanelWidget : public BookOperatePanelFrame
 public:
     static constexpr double kContentHeight = 255;
 
-    explicit PositionOperatePanelWidget(PositionPtr position, QWidget *parent = nullptr,
-                                        const SettingsWindowHooks *settingsWindow = nullptr);
+    PositionOperatePanelWidget(OrderRequestSlot &requests, PositionPtr position, QWidget *parent = nullptr,
+                               const SettingsWindowHooks *settingsWindow = nullptr);
 
     BookCloseFormWidget *closeForm() const { return m_close; }
 

@@ -143,7 +143,8 @@ OrderPageView::OrderPageView(GlobalDataManager &global, QWidget *parent)
     table->setOpenRow([this](int row) { modifyRow(row); });
     table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
         const QList<Order> &orders = m_manager->viewModel()->orders();
-        return row < orders.size() ? new OrderActionWidget(orders.at(row), parent) : nullptr;
+        return row < orders.size() ? new OrderActionWidget(orders.at(row), m_manager->requests(), parent)
+                                   : nullptr;
     });
     setTable(table);
     loadMoreOnScroll(m_manager, [this] { return int(m_manager->viewModel()->allValues().size()); });
@@ -155,7 +156,7 @@ void OrderPageView::cancelRow(int row)
     if (row < 0 || row >= orders.size()) {
         return;
     }
-    OrderOperateManager operation;
+    OrderOperateManager operation(m_manager->requests());
     operation.order = orders.at(row);
     operation.closeOrder();
 }
@@ -302,7 +303,7 @@ void TicketPageView::closeRow(int row)
     if (row < 0 || row >= tickets.size() || !tickets.at(row)) {
         return;
     }
-    OrderOperateManager operation;
+    OrderOperateManager operation(m_manager->requests());
     operation.ticket = *tickets.at(row);
     operation.closeTicketByPanelEntry();
 }
@@ -430,7 +431,8 @@ void PositionPageView::rebuild()
     const std::shared_ptr<PositionPageModel> model = m_manager->positionModel();
     TicketPageModel *tickets = m_manager->ticketModel();
     for (int row = 0; row < model->rows().size(); ++row) {
-        auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_content);
+        auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_manager->requests(),
+                                            m_content);
         item->onTap = [this, row] {
             tapRow(row);
         };
@@ -688,7 +690,8 @@ void PositionPageView::relayout()
         item->move(x(0, item->width()), y);
         const int ticketRows = int(model->rows().value(row).tickets.size());
         auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
-                                                item->isExpanded() && ticketRows > 0, m_actionColumn);
+                                                item->isExpanded() && ticketRows > 0, m_manager->requests(),
+                                                m_actionColumn);
         action->move(0, y);
         action->show();
         m_actions.append(action);
@@ -704,9 +707,9 @@ void PositionPageView::relayout()
 void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
-        OrderOperateManager::closeTicketModeAllPosition(filter);
+        OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), filter);
     } else {
-        OrderOperateManager::closePositionModeAllPosition(filter);
+        OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), filter);
     }
 }
 
@@ -716,7 +719,7 @@ void PositionPageView::closeRow(int row)
     if (row < 0 || row >= positions.size()) {
         return;
     }
-    OrderOperateManager operation;
+    OrderOperateManager operation(m_manager->requests());
     operation.position = positions.at(row);
     operation.closePosition(std::nullopt);
 }

@@ -12,19 +12,24 @@
 
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
-    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&context.settingsWindow));
+    BookActionHooks::install(
+        std::make_shared<DesktopBookActionHooks>(context.orderRequests, &context.settingsWindow));
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {
         messages->clearAll();
     };
     GlobalDataManager &global = context.globalData;
-    global.setFactory(GlobalDataManager::Item::orderManager,
-                      [&global] { return std::make_shared<OrderPageDataManager>(global); });
-    global.setFactory(GlobalDataManager::Item::ticketManager,
-                      [&global] { return std::make_shared<TicketPageDataManager>(global); });
-    global.setFactory(GlobalDataManager::Item::positionManager,
-                      [&global] { return std::make_shared<PositionPageDataManager>(global); });
+    OrderRequestSlot &requests = context.orderRequests;
+    global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests] {
+        return std::make_shared<OrderPageDataManager>(global, requests);
+    });
+    global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests] {
+        return std::make_shared<TicketPageDataManager>(global, requests);
+    });
+    global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests] {
+        return std::make_shared<PositionPageDataManager>(global, requests);
+    });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);
     };

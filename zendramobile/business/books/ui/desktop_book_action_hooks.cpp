@@ -17,21 +17,21 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
     m_last = BookOperatePanelFrame::open(
-        context, new TicketOperatePanelWidget(ticket, tab, nullptr, m_settingsWindow));
+        context, new TicketOperatePanelWidget(m_requests, ticket, tab, nullptr, m_settingsWindow));
 }
 
 void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
 {
     if (position) {
         m_last = BookOperatePanelFrame::open(
-            context, new PositionOperatePanelWidget(position, nullptr, m_settingsWindow));
+            context, new PositionOperatePanelWidget(m_requests, position, nullptr, m_settingsWindow));
     }
 }
 
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
-    m_last = BookOperatePanelFrame::open(context,
-                                         new OrderOperatePanelWidget(order, tab, nullptr, m_settingsWindow));
+    m_last = BookOperatePanelFrame::open(
+        context, new OrderOperatePanelWidget(m_requests, order, tab, nullptr, m_settingsWindow));
 }
 
 bool DesktopBookActionHooks::mayTrade()
@@ -49,7 +49,8 @@ QWidget *DesktopBookActionHooks::questionContext()
     return Global::navigatorKey();
 }
 
-void DesktopBookActionHooks::installOnce(const SettingsWindowHooks &settingsWindow)
+void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests,
+                                         const SettingsWindowHooks &settingsWindow)
 {
     // Hooks of this very type made for another session are replaced; a
     // test's own (another type) stay.
@@ -57,7 +58,7 @@ void DesktopBookActionHooks::installOnce(const SettingsWindowHooks &settingsWind
     const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
-    if (!current || (own && own->m_settingsWindow != &settingsWindow)) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(&settingsWindow));
+    if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests))) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, &settingsWindow));
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+class OrderRequestSlot;
 struct SettingsWindowHooks;
 
 // The books' questions as the movable alert box of the window, their
@@ -14,10 +15,13 @@ struct SettingsWindowHooks;
 class DesktopBookActionHooks : public BookActionHooks
 {
 public:
-    // The panels' symbol lines open the settings window through these hooks
-    // (the session's); they outlive the hooks object.
-    explicit DesktopBookActionHooks(const SettingsWindowHooks *settingsWindow = nullptr)
-        : m_settingsWindow(settingsWindow)
+    // The panels' requests go through `requests` and their symbol lines open
+    // the settings window through `settingsWindow` (both the session's); they
+    // outlive the hooks object.
+    explicit DesktopBookActionHooks(OrderRequestSlot &requests,
+                                    const SettingsWindowHooks *settingsWindow = nullptr)
+        : m_requests(requests)
+        , m_settingsWindow(settingsWindow)
     {}
 
     void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
@@ -31,11 +35,12 @@ public:
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
-    // Installs these hooks for the session's settings window unless others (a
-    // test's) are installed.
-    static void installOnce(const SettingsWindowHooks &settingsWindow);
+    // Installs these hooks for the session's order-request slot and settings
+    // window unless others (a test's) are installed.
+    static void installOnce(OrderRequestSlot &requests, const SettingsWindowHooks &settingsWindow);
 
 private:
+    OrderRequestSlot &m_requests;
     const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

@@ -367,11 +367,13 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 // ---- PositionItemWidget --------------------------------------------------------------------
 
 PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
-                                       int row, GlobalDataManager *global, QWidget *parent)
+                                       int row, GlobalDataManager *global, OrderRequestSlot &requests,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
     , m_global(global)
+    , m_requests(requests)
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
@@ -524,10 +526,10 @@ void PositionItemWidget::buildTickets()
         args.mergeOffered = mergeOffered;
         args.global = m_global;
         args.onMerge = [this] {
-            m_actions.mergeAction(this);
+            m_actions.mergeAction(m_requests, this);
         };
         args.onCloseSelected = [this] {
-            m_actions.closePatchAction(this);
+            m_actions.closePatchAction(m_requests, this);
         };
         m_ticketActions.append(new TicketActionWidget(args, m_sub));
     }
@@ -612,10 +614,11 @@ void PositionItemWidget::refresh()
 // ---- PositionActionWidget ------------------------------------------------------------------
 
 PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows, bool expanded,
-                                           QWidget *parent)
+                                           OrderRequestSlot &requests, QWidget *parent)
     : QWidget(parent)
     , m_position(std::move(position))
     , m_expanded(expanded)
+    , m_requests(requests)
 {
     setObjectName(QStringLiteral("positionAction"));
     const bool tickets = ticketMode();
@@ -632,11 +635,10 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             }
             if (tickets) {
                 static QPointer<OverlayLayer> open;
-                const PositionPtr position = m_position;
-                openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*position)), open,
-                                  [position](int index) {
-                                      OrderOperateManager operation;
-                                      operation.position = position;
+                OrderOperateManager operation(m_requests);
+                operation.position = m_position;
+                openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*m_position)), open,
+                                  [operation](int index) {
                                       const std::optional<bool> filter =
                                           index == 0   ? std::optional<bool>(true)
                                           : index == 1 ? std::optional<bool>(false)

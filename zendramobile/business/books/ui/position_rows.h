@@ -15,6 +15,7 @@
 
 class GlobalDataManager;
 class HoverImageTipWidget;
+class OrderRequestSlot;
 class OverlayLayer;
 class PositionPageModel;
 class TicketActionWidget;
@@ -127,9 +128,10 @@ class PositionItemWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // global: the session's, for the ticket cells' chart icon.
+    // global: the session's, for the ticket cells' chart icon; requests: the
+    // session's order-request slot, for the merge and close of the selection.
     PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
-                       GlobalDataManager *global, QWidget *parent = nullptr);
+                       GlobalDataManager *global, OrderRequestSlot &requests, QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -158,6 +160,7 @@ private:
     std::shared_ptr<PositionPageModel> m_model;
     TicketPageModel *m_ticketsModel;
     GlobalDataManager *m_global;
+    OrderRequestSlot &m_requests;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;
@@ -180,7 +183,9 @@ class PositionActionWidget : public QWidget
 public:
     static constexpr int kWidth = 34;
 
-    PositionActionWidget(PositionPtr position, int ticketRows, bool expanded, QWidget *parent = nullptr);
+    // The closes go through `requests`, the session's order-request slot.
+    PositionActionWidget(PositionPtr position, int ticketRows, bool expanded, OrderRequestSlot &requests,
+                         QWidget *parent = nullptr);
 
     HoverImageTipWidget *closeButton() const { return m_close; }
     static int heightFor(int ticketRows, bool expanded);
@@ -193,5 +198,6 @@ protected:
 private:
     PositionPtr m_position;
     bool m_expanded;
+    OrderRequestSlot &m_requests;
     HoverImageTipWidget *m_close;
 };

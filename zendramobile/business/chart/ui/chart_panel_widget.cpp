@@ -39,11 +39,12 @@ bool fullScreenChart(GlobalDataManager &global)
 } // namespace
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
-                                   ChartPageGate &gate, QWidget *parent)
+                                   ChartPageGate &gate, OrderRequestSlot &requests, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
+    , m_requests(requests)
 {
     setObjectName(QStringLiteral("chartPanel"));
     m_strip = new SymbolsEditorWidget(m_model, this);
@@ -160,7 +161,7 @@ void ChartPanelWidget::refreshPlaceOrder()
     }
     auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
     if (!m_placeOrder) {
-        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, this);
+        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, this);
         m_placeOrder->move(kPlaceOrderAt);
         m_placeOrder->show();
     } else if (symbolModel) {

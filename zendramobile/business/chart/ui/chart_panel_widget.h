@@ -12,6 +12,7 @@ class ChartDataModel;
 class GlobalDataManager;
 class HoverImageWidget;
 class MainDataModel;
+class OrderRequestSlot;
 class QLabel;
 class SymbolsEditorWidget;
 
@@ -29,8 +30,9 @@ public:
     // Its chart pages start once `gate` is open. The manager is the session's
     // (the panel's layout model, the book pages kept over a full-screen
     // chart); it outlives the panel.
+    // The strip's orders go through `requests`, the session's order-request slot.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     QWidget *parent = nullptr);
+                     OrderRequestSlot &requests, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -57,6 +59,7 @@ private:
     GlobalDataManager &m_global;
     std::shared_ptr<MainDataModel> m_model;
     ChartPageGate &m_gate;
+    OrderRequestSlot &m_requests;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;
     QLabel *m_placeholder = nullptr;

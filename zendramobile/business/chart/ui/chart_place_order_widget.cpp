@@ -15,8 +15,10 @@
 
 #include <cmath>
 
-ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, QWidget *parent)
+ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel,
+                                             OrderRequestSlot &requests, QWidget *parent)
     : QWidget(parent)
+    , m_requests(requests)
 {
     setObjectName(QStringLiteral("chartPlaceOrder"));
     // SELL stays on the left in every language.
@@ -140,7 +142,7 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
     args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
     args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
-    PlaceOrdersCommand().placeOrderBy(std::move(args));
+    PlaceOrdersCommand(m_requests).placeOrderBy(std::move(args));
 }
 
 void ChartPlaceOrderWidget::paintEvent(QPaintEvent *)

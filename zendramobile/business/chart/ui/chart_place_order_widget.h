@@ -9,6 +9,7 @@
 #include <memory>
 
 class LotsQtyEditorDataModel;
+class OrderRequestSlot;
 class PlaceOrdersViewWidget;
 class SymbolModel;
 
@@ -24,7 +25,9 @@ class ChartPlaceOrderWidget : public QWidget
 public:
     static constexpr int kBoxHeight = 74;
 
-    explicit ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, QWidget *parent = nullptr);
+    // Its orders go through `requests`, the session's order-request slot.
+    ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, OrderRequestSlot &requests,
+                          QWidget *parent = nullptr);
     ~ChartPlaceOrderWidget() override;
 
     // The chart's symbol model (a new object whenever the chart's symbol or its record changes).
@@ -49,6 +52,7 @@ private:
     void updatePointerArea();
 
     std::shared_ptr<SymbolModel> m_symbolModel;
+    OrderRequestSlot &m_requests;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     QPointer<ChartLotsEditorWidget> m_lotsEditor;
     PlaceOrdersViewWidget *m_buttons = nullptr;

@@ -89,7 +89,8 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         return model;
     };
     context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
-        return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate, parent);
+        return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
+                                    context.orderRequests, parent);
     };
     ChartServerLink::install(server);
     context.logout.stopLocalWebServer = [server] {

@@ -36,7 +36,7 @@ void MarketWatchActions::addToChart(const QString &symbol, GlobalDataManager &gl
     }
 }
 
-void MarketWatchActions::placeMarketOrder(const QString &symbol, TradingType side,
+void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
                                           const LotsQtyEditorDataModel *lots)
 {
     PlaceOrderArgs args;
@@ -46,5 +46,5 @@ void MarketWatchActions::placeMarketOrder(const QString &symbol, TradingType sid
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
     args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
-    PlaceOrdersCommand().placeOrderBy(std::move(args));
+    PlaceOrdersCommand(requests).placeOrderBy(std::move(args));
 }

@@ -6,6 +6,7 @@
 
 class GlobalDataManager;
 class LotsQtyEditorDataModel;
+class OrderRequestSlot;
 class QWidget;
 struct SessionContext;
 
@@ -20,5 +21,6 @@ void openSymbolDetail(QWidget *context, const QString &symbol);
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the
 // order command, confirmed first when the order-confirm setting is on.
-void placeMarketOrder(const QString &symbol, TradingType side, const LotsQtyEditorDataModel *lots);
+void placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
+                      const LotsQtyEditorDataModel *lots);
 } // namespace MarketWatchActions

@@ -256,6 +256,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
                                                          SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
+    , m_requests(context.orderRequests)
 {
     setObjectName(QStringLiteral("marketWatchDetailCell"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -356,5 +357,6 @@ void MarketWatchSymbolDetailCell::onPriceTap(TradingType side)
     if (!Global::validDelayButtonCanClick()) {
         return;
     }
-    MarketWatchActions::placeMarketOrder(m_symbol ? m_symbol->name() : QString(), side, m_lotsModel.get());
+    MarketWatchActions::placeMarketOrder(m_requests, m_symbol ? m_symbol->name() : QString(), side,
+                                         m_lotsModel.get());
 }

@@ -19,6 +19,7 @@ class PlaceOrdersViewWidget;
 class SymbolIconCache;
 class TradeViewModel;
 class GlobalDataManager;
+class OrderRequestSlot;
 struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
@@ -116,6 +117,8 @@ private:
     void relayout();
 
     std::shared_ptr<SymbolModel> m_symbol;
+    // The session's, for the market orders of the price buttons.
+    OrderRequestSlot &m_requests;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     MarketWatchDetailHeader *m_header = nullptr;
     PlaceOrdersViewWidget *m_prices = nullptr;

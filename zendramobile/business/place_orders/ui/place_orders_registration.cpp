@@ -36,7 +36,8 @@ void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
 void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>());
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(context.orderRequests));
     }
     if (!PlaceOrdersPresenter::current()) {
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());

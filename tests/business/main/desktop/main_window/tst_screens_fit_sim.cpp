@@ -257,10 +257,12 @@ private Q_SLOTS:
         top->resize(window);
 
         // Long figures: a large trade that loses, and an order far off the market.
-        QVERIFY(BooksSimSteps::market(account, OrderSide::buy, BooksSimSteps::kEur, 1'000'000));
+        QVERIFY(BooksSimSteps::market(m_context.orderRequests, account, OrderSide::buy, BooksSimSteps::kEur,
+                                      1'000'000));
         m_sim->setPrice(BooksSimSteps::kEur, 1.03171, 1.03183);
-        QVERIFY(
-            !BooksSimSteps::placeLimit(account, OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1).isEmpty());
+        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, account, OrderSide::buy,
+                                           BooksSimSteps::kGbp, 500'000, 1.1)
+                     .isEmpty());
         if (MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
             settings->chooseThemeAction(dark);
