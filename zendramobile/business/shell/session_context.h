@@ -12,6 +12,8 @@
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
 
+class BusinessManager;
+
 // The services one run of the terminal lends its features, in place of
 // globals. Start-up builds the one the terminal uses and hands it to each
 // feature's registration; a feature hands it (or the part a view needs) on to
@@ -46,4 +48,7 @@ struct SessionContext
     // The channel the listed symbol models report their changes on, for the
     // market watch rows.
     SymbolModelChanges symbolChanges;
+    // The holder of the trading-server client, which start-up owns and sets
+    // here; none in a test that signs in nowhere.
+    BusinessManager *business = nullptr;
 };

@@ -75,25 +75,29 @@ void subscribeMainDataModelFeed()
     });
 }
 
-void fillMainChartHooks(MainChartHooks &hooks)
+void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business)
 {
-    hooks.findSymByName = [](const QString &name) {
-        return BusinessManager::instance().findSymByName(name);
+    hooks.findSymByName = [&business](const QString &name) { return business.findSymByName(name); };
+    hooks.addChartInterest = [&business](const QString &name) {
+        MainWindowClientLinks::addChartInterest(business, name);
     };
-    hooks.addChartInterest = MainWindowClientLinks::addChartInterest;
-    hooks.changeChartInterest = MainWindowClientLinks::changeChartInterest;
-    hooks.removeChartInterest = MainWindowClientLinks::removeChartInterest;
+    hooks.changeChartInterest = [&business](const QString &from, const QString &to) {
+        MainWindowClientLinks::changeChartInterest(business, from, to);
+    };
+    hooks.removeChartInterest = [&business](const QString &name) {
+        MainWindowClientLinks::removeChartInterest(business, name);
+    };
 }
 
 } // namespace
 
-void MainWindowRegistration::install(SessionContext &context)
+void MainWindowRegistration::install(SessionContext &context, BusinessManager &business)
 {
     // The main page is made with the context of the latest install, even when
     // an earlier one hooked in the rest.
     RouteUtils::registerPage(RouteUtils::kMainPage, [&context] { return new MainIndexPage(context); });
     feedSession() = &context.globalData;
-    fillMainChartHooks(context.mainChart);
+    fillMainChartHooks(context.mainChart, business);
     // The account page the indicators come from is the latest context's too.
     AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
@@ -108,14 +112,14 @@ void MainWindowRegistration::install(SessionContext &context)
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install();
-    BusinessManager::installClientLink();
-    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink());
+    BusinessMsgHandler::install(business);
+    BusinessManager::installClientLink(business);
+    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>());
     subscribeMainDataModelFeed();
 }
 
-void MainWindowRegistration::uninstall(SessionContext &context)
+void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager &business)
 {
     businessEventBus().off(kFeedKey);
     delete feedContext();
@@ -133,9 +137,7 @@ void MainWindowRegistration::uninstall(SessionContext &context)
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
-    if (BusinessManager *manager = BusinessManager::existing()) {
-        manager->setMsgHandlerFactory(nullptr);
-    }
+    business.setMsgHandlerFactory(nullptr);
     g_installed = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class BusinessManager;
 struct SessionContext;
 
 // What the main window and its trading-server bridge hook into the layers
@@ -14,9 +15,11 @@ class MainWindowRegistration
 public:
     // Hooks in once; a later install hands its own context to the pages and
     // hook tables made from then on, and subscribes the feed again when the
-    // bus has lost it.
-    static void install(SessionContext &context);
-    // Tests only: removes the hooks (the context's too) and the feed again.
-    static void uninstall(SessionContext &context);
+    // bus has lost it. `business` holds the trading-server client the bridge
+    // and the links reach; it outlives the install.
+    static void install(SessionContext &context, BusinessManager &business);
+    // Tests only: removes the hooks (the context's and `business`'s message
+    // handler too) and the feed again.
+    static void uninstall(SessionContext &context, BusinessManager &business);
     static bool isInstalled();
 };

@@ -11,7 +11,8 @@
 
 #include <QLineEdit>
 
-AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, std::function<void()> close,
+AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
+                                 std::function<void()> close,
                                  QWidget *parent)
     : QWidget(parent)
     , m_close(std::move(close))
@@ -19,7 +20,7 @@ AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, std::functi
     setObjectName(QStringLiteral("accountListPage"));
     setFixedSize(kWidth, kHeight);
     m_model = new AccountListViewModel(
-        marketWatch, [this] { rebuild(); }, this);
+        marketWatch, business, [this] { rebuild(); }, this);
     connect(m_model, &AccountListViewModel::switchingChanged, this, [](bool on) {
         if (on) {
             LoadingOverlay::instance().show();
