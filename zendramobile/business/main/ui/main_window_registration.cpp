@@ -77,7 +77,9 @@ void subscribeMainDataModelFeed()
 
 void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business)
 {
-    hooks.findSymByName = [&business](const QString &name) { return business.findSymByName(name); };
+    hooks.findSymByName = [&business](const QString &name) {
+        return business.findSymByName(name);
+    };
     hooks.addChartInterest = [&business](const QString &name) {
         MainWindowClientLinks::addChartInterest(business, name);
     };

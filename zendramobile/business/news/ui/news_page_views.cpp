@@ -120,7 +120,8 @@ QString observerName(const QObject *page)
 // The manager of the tag, or a new one registered under it and started
 // once the current frame is drawn.
 template<class Manager>
-std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag, BusinessManager *business)
+std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag,
+                                    BusinessManager *business)
 {
     if (auto found = registry.find<Manager>(tag)) {
         return found;

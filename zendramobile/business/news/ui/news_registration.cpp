@@ -10,9 +10,8 @@ void NewsRegistration::install(SessionContext &context)
                              [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
                                  return new NewsPageView(context.globalData, context.business, parent, panel);
                              });
-    BookPanelPageMakers::set(BookPanelTitleType::economic,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new EconomicCalendarPageView(context.globalData, context.business, parent,
-                                                                     panel);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::economic, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new EconomicCalendarPageView(context.globalData, context.business, parent, panel);
+        });
 }

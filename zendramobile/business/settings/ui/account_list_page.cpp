@@ -12,8 +12,7 @@
 #include <QLineEdit>
 
 AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
-                                 std::function<void()> close,
-                                 QWidget *parent)
+                                 std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_close(std::move(close))
 {

@@ -25,8 +25,8 @@ public:
 
     // The market watch's port and the holder of the trading-server client are
     // the session's; they outlive the page.
-    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, std::function<void()> close,
-                    QWidget *parent = nullptr);
+    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
+                    std::function<void()> close, QWidget *parent = nullptr);
     ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }

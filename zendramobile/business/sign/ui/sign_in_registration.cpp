@@ -63,7 +63,9 @@ void SignInRegistration::install(SessionContext &, BusinessManager &business)
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;
-    http.loginCredentials = [&business] { return SignInAccessServerLink::tradingCredentials(business); };
+    http.loginCredentials = [&business] {
+        return SignInAccessServerLink::tradingCredentials(business);
+    };
     AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business));
     SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
 }
