@@ -26,6 +26,7 @@
 #include "ui_probe.h"
 
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/ui/market_watch_list_view.h"
@@ -274,7 +275,7 @@ int main(int argc, char *argv[])
     tradePort->symbols = symbols;
     TradeManager::instance().setClientPort(tradePort);
     SessionContext context;
-    TradeRegistration::install(context);
+    TradeRegistration::install(context, BusinessManager::instance());
     auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();

@@ -93,10 +93,14 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the chart's first page: its window then flushes only what changed.
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
+    // The holder of the trading-server client, handed to the sign-in's links,
+    // the bridge, the main window's links to it and the market watch's symbol map.
+    BusinessManager &business = BusinessManager::instance();
+    context.business = &business;
     // Before start-up opens the record store, which takes the certificate records' adapter.
-    SignInRegistration::install(context);
+    SignInRegistration::install(context, business);
     // The bridge to the trading-server client and the main window's links to it.
-    MainWindowRegistration::install(context, windows);
+    MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
     // The run's trade messages: the books file them, the messages page shows them.
     const auto tradeMessages = std::make_shared<TradeMessageManager>();
@@ -106,7 +110,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
-    TradeRegistration::install(context);
+    TradeRegistration::install(context, business);
     MarketWatchRegistration::install(context);
     MarketWatchLink::install(context.marketWatch, context.globalData);
     HeapRelease::install();

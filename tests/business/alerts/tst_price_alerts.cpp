@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(double, bidNow);
         QFETCH(double, askNow);
         QFETCH(bool, fires);
-        PriceAlertDataManager manager(m_global);
+        PriceAlertDataManager manager(m_global, nullptr);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes(quotes), PriceAlertCompare(compare), 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -254,7 +254,7 @@ private Q_SLOTS:
     // keep their counters; equal alerts fire together, in list order.
     void quotesInSequence()
     {
-        PriceAlertDataManager manager(m_global);
+        PriceAlertDataManager manager(m_global, nullptr);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
@@ -284,7 +284,7 @@ private Q_SLOTS:
     // best levels are compared like a level-1 quote's.
     void depthBooksAreQuotes()
     {
-        PriceAlertDataManager manager(m_global);
+        PriceAlertDataManager manager(m_global, nullptr);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -323,7 +323,7 @@ private Q_SLOTS:
             data.asks.append(MDEntry{ask, 0, {}});
             return data;
         };
-        PriceAlertDataManager manager(m_global);
+        PriceAlertDataManager manager(m_global, nullptr);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         auto presenter = std::make_shared<RecordingPresenter>();
         const auto before = PriceAlertPresenter::install(presenter);
         const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global);
+        PriceAlertDataManager manager(m_global, nullptr);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));

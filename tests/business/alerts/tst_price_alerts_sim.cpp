@@ -102,6 +102,7 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SimAppFixture>();
+        m_context.business = &m_app->business();
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         user().hostUrl = m_app->sim().host();

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SimAppFixture>();
+        m_context.business = &m_app->business();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
     }

@@ -113,7 +113,7 @@ void TestChartSim::historyAndLiveBars()
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    BusinessMsgHandler::install();
+    BusinessMsgHandler::install(BusinessManager::instance());
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     QVERIFY(client());
     QVERIFY(login(account));

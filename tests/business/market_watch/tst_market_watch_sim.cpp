@@ -197,7 +197,7 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install(m_context);
+        TradeRegistration::install(m_context, BusinessManager::instance());
         PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -214,6 +214,7 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SimAppFixture>();
+        m_context.business = &m_app->business();
         QVERIFY(m_app->start());
     }
 

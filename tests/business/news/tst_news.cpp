@@ -164,7 +164,7 @@ private Q_SLOTS:
     // first; a repeated id is ignored; an unreadable time sorts by arrival.
     void burstShowsOnceAfterItsLastItem()
     {
-        NewsDataManager manager;
+        NewsDataManager manager(nullptr);
         QSignalSpy changed(&manager, &NewsDataManager::changed);
         for (int i = 0; i < 5; ++i) {
             manager.onData(news(QString::number(i), QStringLiteral("H%1").arg(i),
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void oneHeadlineOpenAtATime()
     {
-        NewsDataManager manager;
+        NewsDataManager manager(nullptr);
         manager.onData(news(QStringLiteral("a"), QStringLiteral("A"), {}));
         manager.onData(news(QStringLiteral("b"), QStringLiteral("B"), {}));
         const NewsModelPtr a = manager.items().at(0);
@@ -211,7 +211,7 @@ private Q_SLOTS:
     // empties and a new request goes out.
     void timeOutAndTheHourlyRequest()
     {
-        NewsDataManager manager;
+        NewsDataManager manager(nullptr);
         manager.onReady();
         m_clock->advance(NewsDataManager::kTimeoutMs - 1);
         QVERIFY(!manager.isLoaded());
@@ -233,7 +233,7 @@ private Q_SLOTS:
     // The bus carries typed news items to the manager.
     void newsArriveFromTheBus()
     {
-        NewsDataManager manager;
+        NewsDataManager manager(nullptr);
         businessEventBus().fire(
             news(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("20260319-09:00:00")));
         QTRY_COMPARE(manager.items().size(), 1);
@@ -241,7 +241,7 @@ private Q_SLOTS:
 
     void calendarGroupsByDay()
     {
-        EconomicCalendarDataManager manager;
+        EconomicCalendarDataManager manager(nullptr);
         const QDate d15(2026, 3, 25), d16(2026, 3, 26);
         manager.onAnswer(BizApiRet3{
             true,
@@ -286,7 +286,7 @@ private Q_SLOTS:
     // date and time, and the calendar keeps the event instead of dropping it.
     void zonedServerDatesReachTheLists()
     {
-        NewsDataManager newsManager;
+        NewsDataManager newsManager(nullptr);
         newsManager.onData(
             news(QStringLiteral("z"), QStringLiteral("zoned"), QStringLiteral("20260319T09:30:00Z")));
         m_clock->advance(3000);
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(!newsManager.items().first()->dateText.isEmpty());
         QVERIFY(!newsManager.items().first()->timeText.isEmpty());
 
-        EconomicCalendarDataManager calendar;
+        EconomicCalendarDataManager calendar(nullptr);
         QVariantMap event = calendarEvent(QStringLiteral("zoned"), QDateTime());
         event.insert(QStringLiteral("date"), QStringLiteral("20260325 14:05:00+02:00"));
         calendar.onAnswer(BizApiRet3{true, {}, {{QStringLiteral("Calendar"), QVariantList{event}}}});
@@ -306,7 +306,7 @@ private Q_SLOTS:
 
     void calendarAsksAgainAfterTwelveHours()
     {
-        EconomicCalendarDataManager manager;
+        EconomicCalendarDataManager manager(nullptr);
         manager.onReady(); // no client: nothing sent, the time is kept
         manager.onAnswer(BizApiRet3{true,
                                     {},
@@ -354,7 +354,7 @@ private Q_SLOTS:
             QCOMPARE(*manager->requestTime(), now());
         };
 
-        NewsPageView news(m_global, nullptr, &panel);
+        NewsPageView news(m_global, nullptr, nullptr, &panel);
         scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QTest::mouseClick(news.rows().constFirst()->headlineLine(), Qt::LeftButton);
         QTRY_COMPARE(news.rows().size(), 0);
 
-        EconomicCalendarPageView calendar(m_global, nullptr, &panel);
+        EconomicCalendarPageView calendar(m_global, nullptr, nullptr, &panel);
         scenario(calendar.manager().get(), BookDesktopTabType::economic, BookDesktopTabType::news, 12, [&] {
             calendar.manager()->onAnswer(
                 BizApiRet3{true,

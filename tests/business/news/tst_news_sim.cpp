@@ -62,7 +62,7 @@ private Q_SLOTS:
 
     void burstOfNewsShownOnce()
     {
-        auto *page = new NewsPageView(m_global, m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), m_window.get());
         page->resize(m_window->size());
         m_window->show();
         QVERIFY(page->showsLoading());
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         // Narrower than its column and shorter than its rows.
-        auto *page = new NewsPageView(m_global, m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), m_window.get());
         page->setLayoutDirection(direction);
         page->resize(500, 160);
         m_window->show();
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void calendarByDay()
     {
-        auto *page = new EconomicCalendarPageView(m_global, m_window.get());
+        auto *page = new EconomicCalendarPageView(m_global, &m_app->business(), m_window.get());
         page->resize(800, 400);
         m_window->show();
         QTRY_VERIFY_WITH_TIMEOUT(page->manager()->isLoaded(), kWaitMs);

@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>();
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install();
+        BusinessMsgHandler::install(BusinessManager::instance());
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

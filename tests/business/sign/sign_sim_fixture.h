@@ -103,7 +103,7 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        SignInRegistration::install(m_context);
+        SignInRegistration::install(m_context, BusinessManager::instance());
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();

@@ -71,7 +71,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install();
+    BusinessMsgHandler::install(BusinessManager::instance());
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     return client() != nullptr;
 }
@@ -92,6 +92,11 @@ bool SimAppFixture::login(const QString &account)
     }
     return QTest::qWaitFor([this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); },
                            kLoginWaitMs);
+}
+
+BusinessManager &SimAppFixture::business() const
+{
+    return BusinessManager::instance();
 }
 
 ZendraClientBiz *SimAppFixture::client() const

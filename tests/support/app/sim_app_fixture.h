@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BusinessManager;
 class ZendraAMS;
 class ZendraClientBiz;
 
@@ -54,6 +55,8 @@ public:
     // step would move it). False, with a warning, after 10 s.
     static bool setPrice(SimBroker &sim, const QString &name, double bid, double ask);
 
+    // The holder of the client the fixture signs in with.
+    BusinessManager &business() const;
     ZendraClientBiz *client() const;
     ZendraAMS *ams() const;
     const QStringList &simLog() const { return m_simLog; }

@@ -27,16 +27,14 @@ std::unique_ptr<BusinessManager> &holder()
     return instance;
 }
 
-ZendraClientBiz *currentClient()
-{
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
-}
-
 // What the shell asks of the held client on connectivity and focus changes.
 class BusinessManagerClientLink final : public TradingClientLink
 {
 public:
+    explicit BusinessManagerClientLink(BusinessManager &manager)
+        : m_manager(manager)
+    {}
+
     bool hasClient() const override { return currentClient() != nullptr; }
     bool hasSymbols() const override
     {
@@ -72,6 +70,11 @@ public:
             client->comm()->sendHeartPacket(reconnectCountdownLimit);
         }
     }
+
+private:
+    ZendraClientBiz *currentClient() const { return m_manager.client(); }
+
+    BusinessManager &m_manager;
 };
 
 } // namespace
@@ -103,17 +106,21 @@ ZendraAMS *BusinessManager::heldAms()
 
 void BusinessManager::resetForTest()
 {
-    if (holder()) {
-        holder()->clear();
+    BusinessManager *manager = holder().get();
+    if (!manager) {
+        return;
     }
-    holder().reset();
+    manager->clear();
+    manager->m_msgHandlerFactory = nullptr;
+    manager->m_symbolMapLookup = nullptr;
+    QObject::disconnect(manager, &BusinessManager::clientChanged, nullptr, nullptr);
 }
 
 BusinessManager::BusinessManager() = default;
 
-void BusinessManager::installClientLink()
+void BusinessManager::installClientLink(BusinessManager &manager)
 {
-    TradingClientLink::install(std::make_shared<BusinessManagerClientLink>());
+    TradingClientLink::install(std::make_shared<BusinessManagerClientLink>(manager));
 }
 
 BusinessManager::~BusinessManager()

@@ -44,11 +44,13 @@ public:
     // is held (no instance is made to ask).
     static ZendraClientBiz *heldClient();
     static ZendraAMS *heldAms();
-    // Tests only: stops and drops the client and the instance.
+    // Tests only: stops and drops the client and empties the instance as if
+    // it were new (no message handler, no symbol-map lookup, no listener),
+    // keeping it where those it was handed to hold it.
     static void resetForTest();
-    // Gives the shell its link to the held client (start-up; a test that
-    // fakes the link installs its own afterwards).
-    static void installClientLink();
+    // Gives the shell its link to the client `manager` holds (start-up; a
+    // test that fakes the link installs its own afterwards).
+    static void installClientLink(BusinessManager &manager);
     ~BusinessManager() override;
 
     void setMsgHandlerFactory(MsgHandlerFactory factory) { m_msgHandlerFactory = std::move(factory); }

@@ -99,13 +99,12 @@ BusinessMsgHandler::BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port)
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
-void BusinessMsgHandler::install()
+void BusinessMsgHandler::install(BusinessManager &manager)
 {
-    BusinessManager::instance().setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+    manager.setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
     // The application's time zone is that of the trading server while a client is held.
-    AppUtils::instance().setServerTimeZoneSource([]() -> std::optional<int> {
-        BusinessManager *manager = BusinessManager::existing();
-        ZendraClientBiz *client = manager ? manager->client() : nullptr;
+    AppUtils::instance().setServerTimeZoneSource([&manager]() -> std::optional<int> {
+        ZendraClientBiz *client = manager.client();
         if (!client || !client->basicBiz()) {
             return std::nullopt;
         }

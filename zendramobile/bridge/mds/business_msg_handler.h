@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class BusinessManager;
+
 // The application's receiver of everything the trading-server client learns:
 // each callback updates Session and UserInfo, keeps the quote subscription of
 // the symbols the account holds, starts the follow-up queries of a login,
@@ -27,9 +29,10 @@ public:
     explicit BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port = nullptr);
     ~BusinessMsgHandler() override;
 
-    // Makes the business manager give every new client a handler of this kind
+    // Makes `manager` give every new client a handler of this kind, and the
+    // application's time zone follow the server of the client it holds
     // (start-up).
-    static void install();
+    static void install(BusinessManager &manager);
 
     // The main window's first frame: marks the main page ready and, when a
     // symbol list waits in Session and a client is held, applies a copy of it.

@@ -47,10 +47,9 @@ PriceAlertPtr findById(const PriceAlertList &alerts, const QString &id)
     return nullptr;
 }
 
-EssentialSymbolSubscribe *symbolSubscribe()
+EssentialSymbolSubscribe *symbolSubscribe(const BusinessManager *business)
 {
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->symbolSubscribe() : nullptr;
+    return business ? business->symbolSubscribe() : nullptr;
 }
 
 // The price of the best level of a side; nothing without one.
@@ -64,9 +63,11 @@ std::optional<double> best(const MDEntries &side)
 
 } // namespace
 
-PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, QObject *parent)
+PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business,
+                                             QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
+    , m_business(business)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     QuoteHub::instance().on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
@@ -96,11 +97,11 @@ void PriceAlertDataManager::create(const QString &symName, PriceAlertQuotes quot
     alert->quotes = quotes;
     alert->compare = compare;
     submit([alert](PriceAlertList &alerts) { alerts << std::make_shared<PriceAlertModel>(*alert); },
-           [symName, completion = std::move(completion)] {
+           [business = m_business, symName, completion = std::move(completion)] {
                if (completion) {
                    completion();
                }
-               if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+               if (EssentialSymbolSubscribe *subscribe = symbolSubscribe(business)) {
                    subscribe->addSymName(symName, EssentialSymbolType::priceAlert);
                }
            });
@@ -130,11 +131,11 @@ void PriceAlertDataManager::edit(const QString &id, const QString &symName, Pric
                 alert->compare = compare;
             }
         },
-        [found = bool(found), oldName, symName, completion = std::move(completion)] {
+        [business = m_business, found = bool(found), oldName, symName, completion = std::move(completion)] {
             if (completion) {
                 completion();
             }
-            EssentialSymbolSubscribe *subscribe = symbolSubscribe();
+            EssentialSymbolSubscribe *subscribe = symbolSubscribe(business);
             if (found && subscribe && oldName != symName) {
                 subscribe->change(oldName, symName, EssentialSymbolType::priceAlert);
             }
@@ -152,8 +153,8 @@ void PriceAlertDataManager::deleteByModel(const PriceAlertPtr &alert)
         [id](PriceAlertList &alerts) {
             alerts.removeIf([&id](const PriceAlertPtr &each) { return each->id == id; });
         },
-        [symName] {
-            if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+        [business = m_business, symName] {
+            if (EssentialSymbolSubscribe *subscribe = symbolSubscribe(business)) {
                 subscribe->removeSymName(symName, EssentialSymbolType::priceAlert);
             }
         });
@@ -274,7 +275,7 @@ void PriceAlertDataManager::setupPriceAlertFromData(const QString &encoded)
                 names << alert->symName;
             }
         }
-        if (EssentialSymbolSubscribe *subscribe = symbolSubscribe()) {
+        if (EssentialSymbolSubscribe *subscribe = symbolSubscribe(m_business)) {
             subscribe->setSymNames(names, EssentialSymbolType::priceAlert);
         }
     }

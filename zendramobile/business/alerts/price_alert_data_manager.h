@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class BusinessManager;
 class GlobalDataManager;
 
 // The signed-in account's price alerts: the list kept in the back office's
@@ -30,11 +31,15 @@ class PriceAlertDataManager : public GlobalDataManagerItem, public PriceAlertSet
 public:
     // The saves go through the settings the given manager holds; it
     // outlives this one.
-    explicit PriceAlertDataManager(GlobalDataManager &global, QObject *parent = nullptr);
+    // `business` holds the trading-server client whose quote subscriptions
+    // the alerts' symbols join (none: they join nothing); it outlives the manager.
+    PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
     // The manager the given one holds (made on first use), or nullptr.
     static std::shared_ptr<PriceAlertDataManager> of(GlobalDataManager &global);
+    // The holder of the client the manager subscribes with, or nullptr.
+    BusinessManager *business() const { return m_business; }
 
     const PriceAlertList &alerts() const { return m_alerts; }
     bool isLoaded() const { return m_loaded; }
@@ -121,6 +126,7 @@ private:
     bool m_cleared = false;
     std::vector<Pending> m_pending;
     GlobalDataManager &m_global;
+    BusinessManager *m_business;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

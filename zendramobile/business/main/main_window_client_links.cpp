@@ -9,29 +9,23 @@
 
 namespace {
 
-EssentialSymbolSubscribe *heldSubscriptions()
-{
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->symbolSubscribe() : nullptr;
-}
-
 class BusinessManagerAccessServerLink final : public AccessServerClientLink
 {
 public:
-    bool hasClient() const override { return BusinessManager::heldClient() != nullptr; }
-    bool canExecuteCommands() const override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        return manager && manager->canExecuteCommands();
-    }
+    explicit BusinessManagerAccessServerLink(BusinessManager &manager)
+        : m_manager(manager)
+    {}
+
+    bool hasClient() const override { return m_manager.client() != nullptr; }
+    bool canExecuteCommands() const override { return m_manager.canExecuteCommands(); }
     bool clientInBackground() const override
     {
-        ZendraClientBiz *client = BusinessManager::heldClient();
+        ZendraClientBiz *client = m_manager.client();
         return client && !client->comm()->atForeground;
     }
     void switchToServer(const QString &address) override
     {
-        if (ZendraClientBiz *client = BusinessManager::heldClient()) {
+        if (ZendraClientBiz *client = m_manager.client()) {
             client->comm()->switchToServer(address);
         }
     }
@@ -39,32 +33,36 @@ public:
     {
         businessEventBus().fire(BusinessEventText::kAccessPointUpdate);
     }
+
+private:
+    BusinessManager &m_manager;
 };
 
 } // namespace
 
-std::shared_ptr<AccessServerClientLink> MainWindowClientLinks::accessServerLink()
+std::shared_ptr<AccessServerClientLink> MainWindowClientLinks::accessServerLink(BusinessManager &manager)
 {
-    return std::make_shared<BusinessManagerAccessServerLink>();
+    return std::make_shared<BusinessManagerAccessServerLink>(manager);
 }
 
-void MainWindowClientLinks::addChartInterest(const QString &name)
+void MainWindowClientLinks::addChartInterest(const BusinessManager &manager, const QString &name)
 {
-    if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+    if (EssentialSymbolSubscribe *subscriptions = manager.symbolSubscribe()) {
         subscriptions->addSymName(name, EssentialSymbolType::chart);
     }
 }
 
-void MainWindowClientLinks::changeChartInterest(const QString &from, const QString &to)
+void MainWindowClientLinks::changeChartInterest(const BusinessManager &manager, const QString &from,
+                                                const QString &to)
 {
-    if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+    if (EssentialSymbolSubscribe *subscriptions = manager.symbolSubscribe()) {
         subscriptions->change(from, to, EssentialSymbolType::chart);
     }
 }
 
-void MainWindowClientLinks::removeChartInterest(const QString &name)
+void MainWindowClientLinks::removeChartInterest(const BusinessManager &manager, const QString &name)
 {
-    if (EssentialSymbolSubscribe *subscriptions = heldSubscriptions()) {
+    if (EssentialSymbolSubscribe *subscriptions = manager.symbolSubscribe()) {
         subscriptions->removeSymName(name, EssentialSymbolType::chart);
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AccessServerClientLink;
+class BusinessManager;
 
 // What the signed-in window lends the features from the trading-server
 // client the business manager holds, read at every call (a held pointer would
@@ -14,10 +15,11 @@ class AccessServerClientLink;
 class MainWindowClientLinks
 {
 public:
-    static std::shared_ptr<AccessServerClientLink> accessServerLink();
+    // The link over the client `manager` holds.
+    static std::shared_ptr<AccessServerClientLink> accessServerLink(BusinessManager &manager);
 
-    // The chart's interest in a symbol's quotes; nothing while no client is held.
-    static void addChartInterest(const QString &name);
-    static void changeChartInterest(const QString &from, const QString &to);
-    static void removeChartInterest(const QString &name);
+    // The chart's interest in a symbol's quotes; nothing while `manager` holds no client.
+    static void addChartInterest(const BusinessManager &manager, const QString &name);
+    static void changeChartInterest(const BusinessManager &manager, const QString &from, const QString &to);
+    static void removeChartInterest(const BusinessManager &manager, const QString &name);
 };

@@ -18,12 +18,6 @@ QDateTime now()
     return AppClock::current().currentDateTime();
 }
 
-KorrinClientAPI *api()
-{
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->api() : nullptr;
-}
-
 // "yyyy/MM/dd" or "MM/dd/yyyy", then "HH:mm": dates either way, times on the 24-hour clock.
 std::pair<QString, QString> dateAndTime(const QDateTime &time, const QString &datePattern)
 {
@@ -34,8 +28,9 @@ std::pair<QString, QString> dateAndTime(const QDateTime &time, const QString &da
 
 // ---- shared ------------------------------------------------------------------------------
 
-EconomicNewsBaseManager::EconomicNewsBaseManager(QObject *parent)
+EconomicNewsBaseManager::EconomicNewsBaseManager(BusinessManager *business, QObject *parent)
     : QObject(parent)
+    , m_business(business)
     , m_timeout(new AppTimer(this))
 {
     m_timeout->setSingleShot(true);
@@ -47,6 +42,11 @@ EconomicNewsBaseManager::EconomicNewsBaseManager(QObject *parent)
 }
 
 EconomicNewsBaseManager::~EconomicNewsBaseManager() = default;
+
+KorrinClientAPI *EconomicNewsBaseManager::api() const
+{
+    return m_business ? m_business->api() : nullptr;
+}
 
 void EconomicNewsBaseManager::onReady()
 {
@@ -82,8 +82,8 @@ void EconomicNewsBaseManager::stampRequest()
 
 // ---- news ----------------------------------------------------------------------------------
 
-NewsDataManager::NewsDataManager(QObject *parent)
-    : EconomicNewsBaseManager(parent)
+NewsDataManager::NewsDataManager(BusinessManager *business, QObject *parent)
+    : EconomicNewsBaseManager(business, parent)
     , m_settle(new AppTimer(this))
     , m_busKey(QStringLiteral("NewsDataManager") + QString::number(quintptr(this), 16))
 {
@@ -159,8 +159,8 @@ void NewsDataManager::clear()
 
 // ---- calendar ------------------------------------------------------------------------------
 
-EconomicCalendarDataManager::EconomicCalendarDataManager(QObject *parent)
-    : EconomicNewsBaseManager(parent)
+EconomicCalendarDataManager::EconomicCalendarDataManager(BusinessManager *business, QObject *parent)
+    : EconomicNewsBaseManager(business, parent)
 {}
 
 QList<EconomicCalendarDataManager::Row> EconomicCalendarDataManager::models() const

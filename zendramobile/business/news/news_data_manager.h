@@ -10,6 +10,8 @@
 #include <optional>
 
 class AppTimer;
+class BusinessManager;
+class KorrinClientAPI;
 struct BizApiRet3;
 struct NewsCallBack;
 
@@ -22,7 +24,9 @@ class EconomicNewsBaseManager : public QObject
 public:
     static constexpr int kTimeoutMs = 20'000;
 
-    explicit EconomicNewsBaseManager(QObject *parent = nullptr);
+    // `business` holds the trading-server client the requests go to (none:
+    // nothing is asked); it outlives the manager.
+    explicit EconomicNewsBaseManager(BusinessManager *business, QObject *parent = nullptr);
     ~EconomicNewsBaseManager() override;
 
     bool isLoaded() const { return m_loaded; }
@@ -43,8 +47,11 @@ Q_SIGNALS:
 protected:
     void setLoaded();
     void stampRequest();
+    // The held client's request side, or nullptr.
+    KorrinClientAPI *api() const;
 
 private:
+    BusinessManager *m_business;
     AppTimer *m_timeout;
     bool m_loaded = false;
     std::optional<QDateTime> m_requestTime;
@@ -59,7 +66,7 @@ public:
     static constexpr int kSettleMs = 3'000;
     static inline const QString tag = QStringLiteral("_NewsDataManager");
 
-    explicit NewsDataManager(QObject *parent = nullptr);
+    explicit NewsDataManager(BusinessManager *business, QObject *parent = nullptr);
     ~NewsDataManager() override;
 
     const QList<NewsModelPtr> &items() const { return m_items; }
@@ -104,7 +111,7 @@ class EconomicCalendarDataManager : public EconomicNewsBaseManager
 public:
     static inline const QString tag = QStringLiteral("_EconomicCalendarDataManager");
 
-    explicit EconomicCalendarDataManager(QObject *parent = nullptr);
+    explicit EconomicCalendarDataManager(BusinessManager *business, QObject *parent = nullptr);
 
     const QList<EconomicHeaderModel> &groups() const { return m_groups; }
     // Each group, then its events while it is open.

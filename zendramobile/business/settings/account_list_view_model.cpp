@@ -26,15 +26,14 @@ AccountInfoPtr signedInAccountInfo()
     return SessionAccountInfoAdapter::accountOf(Session::instance().defaultAccountInfo());
 }
 
-ZendraClientBiz *client()
+ZendraClientBiz *clientOf(const BusinessManager *business)
 {
-    BusinessManager *business = BusinessManager::existing();
     return business ? business->client() : nullptr;
 }
 
-QCoro::Task<> askAccountInfo(QString login)
+QCoro::Task<> askAccountInfo(ZendraClientBiz *biz, QString login)
 {
-    if (ZendraClientBiz *biz = client()) {
+    if (biz) {
         QCoro::Task<BizApiRet3> call = biz->api()->queryAccountInfo(login);
         const BizApiRet3 result = co_await std::move(call);
         if (!result.success) {
@@ -46,10 +45,11 @@ QCoro::Task<> askAccountInfo(QString login)
 
 } // namespace
 
-AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, std::function<void()> callBack,
-                                           QObject *parent)
+AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, BusinessManager *business,
+                                           std::function<void()> callBack, QObject *parent)
     : QObject(parent)
     , m_port(port)
+    , m_business(business)
     , m_callBack(std::move(callBack))
 {
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
@@ -61,7 +61,7 @@ AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, std::fun
     if (signedInAccountInfo()) {
         return;
     }
-    ZendraClientBiz *biz = client();
+    ZendraClientBiz *biz = clientOf(m_business);
     if (biz && biz->basicBiz() && biz->basicBiz()->accountInfoQueried) {
         queryAccountInfo();
     }
@@ -90,8 +90,8 @@ QString AccountListViewModel::listenerKey() const
 
 void AccountListViewModel::queryAccountInfo()
 {
-    if (client()) {
-        AppErrorHooks::runGuarded(askAccountInfo(Session::instance().userInfo().defaultAccount));
+    if (ZendraClientBiz *biz = clientOf(m_business)) {
+        AppErrorHooks::runGuarded(askAccountInfo(biz, Session::instance().userInfo().defaultAccount));
     }
 }
 
@@ -147,7 +147,8 @@ void AccountListViewModel::subscribeAccount(const LinkedAccount &row, std::funct
 QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<void()> close)
 {
     const QPointer<AccountListViewModel> self(this);
-    ZendraClientBiz *biz = client();
+    BusinessManager *business = m_business;
+    ZendraClientBiz *biz = clientOf(business);
     if (!biz) {
         // Nothing can be asked without the trading server.
         Q_EMIT toast(Message::text(QStringLiteral("request_connect_error")));
@@ -178,8 +179,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         close();
     }
     DatabaseManager::clear();
-    BusinessManager *business = BusinessManager::existing();
-    ZendraClientBiz *current = business ? business->client() : nullptr;
+    ZendraClientBiz *current = clientOf(business);
     if (current) {
         if (ZendraAMS *ams = business->ams()) {
             ams->reset(false);
@@ -188,7 +188,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
             basic->initDone = false;
             basic->needSymbolList = true;
         }
-        AppErrorHooks::runGuarded(askAccountInfo(row.login));
+        AppErrorHooks::runGuarded(askAccountInfo(current, row.login));
     }
     if (const auto &reload = m_port.reloadAfterAccountSwitch) {
         reload();

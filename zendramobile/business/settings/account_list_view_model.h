@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppTimer;
+class BusinessManager;
 struct MarketWatchPort;
 
 // The model of the account switcher: the signed-in login and its linked
@@ -31,9 +32,11 @@ public:
     static constexpr int kRetryIntervalMs = 10000;
     static constexpr int kMaxRetries = 2;
 
-    // The port is the session's; it outlives the model.
-    explicit AccountListViewModel(const MarketWatchPort &port, std::function<void()> callBack = {},
-                                  QObject *parent = nullptr);
+    // The port is the session's; it outlives the model. `business` holds the
+    // trading-server client the list asks (none: nothing is asked) and
+    // outlives the model too.
+    AccountListViewModel(const MarketWatchPort &port, BusinessManager *business,
+                         std::function<void()> callBack = {}, QObject *parent = nullptr);
     ~AccountListViewModel() override;
 
     const QList<LinkedAccount> &rows() const { return m_rows; }
@@ -62,6 +65,7 @@ private:
     bool m_loaded = false;
     bool m_switching = false;
     const MarketWatchPort &m_port;
+    BusinessManager *m_business = nullptr;
     std::function<void()> m_callBack;
     AppTimer *m_retryTimer = nullptr;
     int m_retries = 0;

@@ -367,7 +367,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     if (hooks.clearTradeManager) {
         hooks.clearTradeManager();
     }
-    if (BusinessManager *business = BusinessManager::existing()) {
+    if (BusinessManager *business = session.business) {
         business->clear();
     }
     Session::instance().clearUserInfo();

@@ -53,7 +53,7 @@ void MenuSettingsViewModelCommon::onInit()
         return;
     }
     // New process: the account information carries the record.
-    BusinessManager *business = BusinessManager::existing();
+    BusinessManager *business = session().business;
     ZendraAMS *ams = business && business->client() ? business->ams() : nullptr;
     const AccountInfoPtr info =
         ams ? ams->getAccountInfo(Session::instance().userInfo().defaultAccount) : AccountInfoPtr();

@@ -14,6 +14,8 @@
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
 
+class BusinessManager;
+
 // The services one run of the terminal lends its features, in place of
 // globals. Start-up builds the one the terminal uses and hands it to each
 // feature's registration; a feature hands it (or the part a view needs) on to
@@ -53,4 +55,7 @@ struct SessionContext
     SymbolIconCache symbolIcons;
     // The order request waiting for its answer, shared by every order surface.
     OrderRequestSlot orderRequests;
+    // The holder of the trading-server client, which start-up owns and sets
+    // here; none in a test that signs in nowhere.
+    BusinessManager *business = nullptr;
 };

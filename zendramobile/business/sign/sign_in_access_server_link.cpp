@@ -8,7 +8,7 @@
 
 QCoro::Task<AccessServerLoginResult> SignInAccessServerLink::login(QString password, QString account)
 {
-    KorrinClientAPI *api = BusinessManager::instance().api();
+    KorrinClientAPI *api = m_business.api();
     if (!api) {
         co_return AccessServerLoginResult{false, QStringLiteral("The client has been stopped."), {}};
     }
@@ -19,7 +19,7 @@ QCoro::Task<AccessServerLoginResult> SignInAccessServerLink::login(QString passw
 
 QCoro::Task<> SignInAccessServerLink::loginSuccessAndInitWS(AccessServerLoginResult login)
 {
-    KorrinClientAPI *api = BusinessManager::instance().api();
+    KorrinClientAPI *api = m_business.api();
     if (!api) {
         co_return;
     }
@@ -40,10 +40,10 @@ QCoro::Task<AccessServerBoSignInResult> SignInAccessServerLink::signInToBO(QStri
     co_return AccessServerBoSignInResult{result.value, result.data};
 }
 
-std::optional<HttpHooks::LoginCredentials> SignInAccessServerLink::tradingCredentials()
+std::optional<HttpHooks::LoginCredentials>
+SignInAccessServerLink::tradingCredentials(const BusinessManager &business)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    const KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    const KorrinClientAPI *api = business.api();
     if (!api) {
         return std::nullopt;
     }

@@ -5,11 +5,19 @@
 
 #include <optional>
 
+class BusinessManager;
+
 // The sign-in steps that moving the trading connection to another access
-// server repeats, done with the held trading-server client and SignInHelper.
+// server repeats, done with the trading-server client `business` holds at
+// each call and SignInHelper.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
+    // `business` outlives the link.
+    explicit SignInAccessServerLink(BusinessManager &business)
+        : m_business(business)
+    {}
+
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override;
     QCoro::Task<> loginSuccessAndInitWS(AccessServerLoginResult login) override;
     // Signed with the certificate of the signed-in login for the selected
@@ -17,7 +25,10 @@ public:
     QCoro::Task<AccessServerBoSignInResult> signInToBO(QString login, QString host,
                                                        QString password) override;
 
-    // The login of the held trading-server client, which the HTTP layer signs
-    // in to the back office again with; none while no client is held.
-    static std::optional<HttpHooks::LoginCredentials> tradingCredentials();
+    // The login of the trading-server client `business` holds, which the HTTP
+    // layer signs in to the back office again with; none while no client is held.
+    static std::optional<HttpHooks::LoginCredentials> tradingCredentials(const BusinessManager &business);
+
+private:
+    BusinessManager &m_business;
 };

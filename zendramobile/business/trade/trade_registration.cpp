@@ -52,7 +52,7 @@ QList<MarketWatchSymbolRow> currentTradeSymbols(const GlobalDataManager &global)
 
 } // namespace
 
-void TradeRegistration::install(SessionContext &context)
+void TradeRegistration::install(SessionContext &context, BusinessManager &business)
 {
     static bool adapterAdded = false;
     if (!adapterAdded) {
@@ -64,7 +64,7 @@ void TradeRegistration::install(SessionContext &context)
         controller->onReady();
         return controller;
     });
-    BusinessManager::instance().setSymbolMapLookup([](const QString &name) -> SymbolPtr {
+    business.setSymbolMapLookup([](const QString &name) -> SymbolPtr {
         const SymbolModelPtr model = symbolMap().value(name);
         return model ? model->symbol() : nullptr;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+class BusinessManager;
 struct SessionContext;
 
 // What the market watch installs at start-up (AppEntry::start): the
@@ -9,6 +10,6 @@ struct SessionContext;
 class TradeRegistration
 {
 public:
-    // Idempotent.
-    static void install(SessionContext &context);
+    // Idempotent. `business` is handed the symbol map's lookup.
+    static void install(SessionContext &context, BusinessManager &business);
 };

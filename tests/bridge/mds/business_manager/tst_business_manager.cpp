@@ -244,8 +244,7 @@ void TestBusinessManager::symbolLookups()
 
 void TestBusinessManager::shellLinkReachesTheClient()
 {
-    manager();
-    BusinessManager::installClientLink();
+    BusinessManager::installClientLink(manager());
     TradingClientLink *link = TradingClientLink::current();
     QVERIFY(link);
     QVERIFY(!link->hasClient());

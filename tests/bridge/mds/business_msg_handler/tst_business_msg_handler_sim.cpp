@@ -159,7 +159,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         m_bus = std::make_unique<BusRecorder>();
 
-        BusinessMsgHandler::install();
+        BusinessMsgHandler::install(BusinessManager::instance());
         BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
     }

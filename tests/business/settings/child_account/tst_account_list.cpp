@@ -161,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install();
+        m_context.business = &BusinessManager::instance();
+        BusinessMsgHandler::install(*m_context.business);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;
@@ -236,7 +237,7 @@ private Q_SLOTS:
         AppClock::install(&clock);
         Session::instance().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
-        AccountListViewModel model(m_context.marketWatch);
+        AccountListViewModel model(m_context.marketWatch, m_context.business);
         // So one is sent at once. Each answer is let in before the
         // information is taken away again, so a late answer cannot stop the
         // next retry.
@@ -265,7 +266,7 @@ private Q_SLOTS:
         signIn();
         BusinessManager::instance().symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
         QVERIFY(bidBecomes(1.0850));
-        AccountListViewModel model(m_context.marketWatch);
+        AccountListViewModel model(m_context.marketWatch, m_context.business);
         model.prepareDatasourceForDesktop();
         QVERIFY(model.loaded());
         QSignalSpy switching(&model, &AccountListViewModel::switchingChanged);
@@ -340,7 +341,7 @@ private Q_SLOTS:
     void foreignDomainRefusedWithoutARequest()
     {
         signIn();
-        AccountListViewModel model(m_context.marketWatch);
+        AccountListViewModel model(m_context.marketWatch, m_context.business);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
@@ -364,7 +365,7 @@ private Q_SLOTS:
                 {u"code"_s, 9}, {u"desc"_s, u"Domain closed"_s}, {u"hint"_s, u"Ask your broker"_s}};
             r.exchange->reply(200, SimJson::text(QJsonObject{{u"MT"_s, r.type}, {u"ErrInfo"_s, errInfo}}));
         });
-        AccountListViewModel model(m_context.marketWatch);
+        AccountListViewModel model(m_context.marketWatch, m_context.business);
         model.prepareDatasourceForDesktop();
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -382,7 +383,7 @@ private Q_SLOTS:
     {
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        AccountListViewModel model(m_context.marketWatch);
+        AccountListViewModel model(m_context.marketWatch, m_context.business);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });

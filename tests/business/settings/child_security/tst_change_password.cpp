@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install();
+        BusinessMsgHandler::install(BusinessManager::instance());
         m_model = std::make_unique<SecurityChangePasswordViewModel>();
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });

@@ -4,6 +4,7 @@
 #include "../../trade/trade_fakes.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "business/settings/market_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         TradeManager::instance().setClientPort(m_port);
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context);
+        TradeRegistration::install(m_context, BusinessManager::instance());
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData);
     }
 

@@ -195,8 +195,8 @@ private Q_SLOTS:
             page->setObjectName(u"signInPage"_s);
             return page;
         });
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
+        m_context.business = &BusinessManager::instance();
+        m_context.business->setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -1098,7 +1098,7 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context);
+        TradeRegistration::install(m_context, BusinessManager::instance());
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
         const auto chartServer = std::make_shared<LocalWebServerManager>();
         ChartRegistration::install(m_context, chartServer);

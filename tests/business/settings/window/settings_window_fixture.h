@@ -44,7 +44,9 @@ class Fixture
 public:
     Fixture()
         : app(std::make_unique<SimAppFixture>())
-    {}
+    {
+        context.business = &app->business();
+    }
 
     // Starts the broker and signs in to its back office; with `trading`, to
     // its trading server too.

@@ -589,8 +589,8 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
-        SignInRegistration::install(m_context);
-        SignInRegistration::install(m_context);
+        SignInRegistration::install(m_context, BusinessManager::instance());
+        SignInRegistration::install(m_context, BusinessManager::instance());
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;

@@ -238,7 +238,8 @@ PriceAlertAddWidget::~PriceAlertAddWidget()
 int PriceAlertAddWidget::priceDecimals() const
 {
     int digits = 0;
-    if (const SymbolPtr symbol = BusinessManager::instance().findSymByName(m_symName)) {
+    const BusinessManager *business = m_args.manager ? m_args.manager->business() : nullptr;
+    if (const SymbolPtr symbol = business ? business->findSymByName(m_symName) : nullptr) {
         digits = symbol->dec;
     } else if (const SymbolModelPtr model = symbolMap().value(m_symName)) {
         digits = model->digits();

@@ -75,26 +75,32 @@ void subscribeMainDataModelFeed()
     });
 }
 
-void fillMainChartHooks(MainChartHooks &hooks)
+void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business)
 {
-    hooks.findSymByName = [](const QString &name) {
-        return BusinessManager::instance().findSymByName(name);
+    hooks.findSymByName = [&business](const QString &name) {
+        return business.findSymByName(name);
     };
-    hooks.addChartInterest = MainWindowClientLinks::addChartInterest;
-    hooks.changeChartInterest = MainWindowClientLinks::changeChartInterest;
-    hooks.removeChartInterest = MainWindowClientLinks::removeChartInterest;
+    hooks.addChartInterest = [&business](const QString &name) {
+        MainWindowClientLinks::addChartInterest(business, name);
+    };
+    hooks.changeChartInterest = [&business](const QString &from, const QString &to) {
+        MainWindowClientLinks::changeChartInterest(business, from, to);
+    };
+    hooks.removeChartInterest = [&business](const QString &name) {
+        MainWindowClientLinks::removeChartInterest(business, name);
+    };
 }
 
 } // namespace
 
-void MainWindowRegistration::install(SessionContext &context, WindowManager &windows)
+void MainWindowRegistration::install(SessionContext &context, WindowManager &windows, BusinessManager &business)
 {
     // The main page is made with the context of the latest install, even when
     // an earlier one hooked in the rest.
     RouteUtils::registerPage(RouteUtils::kMainPage,
                              [&context, &windows] { return new MainIndexPage(context, windows); });
     feedSession() = &context.globalData;
-    fillMainChartHooks(context.mainChart);
+    fillMainChartHooks(context.mainChart, business);
     // The account page the indicators come from is the latest context's too.
     AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
@@ -109,14 +115,14 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install();
-    BusinessManager::installClientLink();
-    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink());
+    BusinessMsgHandler::install(business);
+    BusinessManager::installClientLink(business);
+    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>());
     subscribeMainDataModelFeed();
 }
 
-void MainWindowRegistration::uninstall(SessionContext &context)
+void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager &business)
 {
     businessEventBus().off(kFeedKey);
     delete feedContext();
@@ -134,9 +140,7 @@ void MainWindowRegistration::uninstall(SessionContext &context)
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
-    if (BusinessManager *manager = BusinessManager::existing()) {
-        manager->setMsgHandlerFactory(nullptr);
-    }
+    business.setMsgHandlerFactory(nullptr);
     g_installed = false;
 }
 

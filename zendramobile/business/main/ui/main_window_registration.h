@@ -1,5 +1,6 @@
 #pragma once
 
+class BusinessManager;
 class WindowManager;
 struct SessionContext;
 
@@ -16,9 +17,11 @@ public:
     // Hooks in once; a later install hands its own context to the pages and
     // hook tables made from then on, and subscribes the feed again when the
     // bus has lost it. The main page's window buttons act on the main window
-    // of `windows`.
-    static void install(SessionContext &context, WindowManager &windows);
-    // Tests only: removes the hooks (the context's too) and the feed again.
-    static void uninstall(SessionContext &context);
+    // of `windows`. `business` holds the trading-server client the bridge and
+    // the links reach; it outlives the install.
+    static void install(SessionContext &context, WindowManager &windows, BusinessManager &business);
+    // Tests only: removes the hooks (the context's and `business`'s message
+    // handler too) and the feed again.
+    static void uninstall(SessionContext &context, BusinessManager &business);
     static bool isInstalled();
 };

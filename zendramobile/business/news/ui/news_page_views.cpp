@@ -120,9 +120,10 @@ QString observerName(const QObject *page)
 // The manager of the tag, or a new one registered under it and started
 // once the current frame is drawn.
 template<class Manager>
-std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag)
+std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag,
+                                    BusinessManager *business)
 {
-    return registry.findOrPut<Manager>(tag, [] { return std::make_shared<Manager>(); },
+    return registry.findOrPut<Manager>(tag, [business] { return std::make_shared<Manager>(business); },
                                        [](const std::shared_ptr<Manager> &made) {
                                            QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
                                        });
@@ -241,10 +242,11 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 
 // ---- news page -----------------------------------------------------------------------------
 
-NewsPageView::NewsPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel)
+NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent,
+                           BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag))
+    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag, business))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -405,11 +407,12 @@ private:
 
 } // namespace
 
-EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, QWidget *parent,
-                                                   BookPanelViewModel *panel)
+EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, BusinessManager *business,
+                                                   QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(managerFor<EconomicCalendarDataManager>(global.pageModels, EconomicCalendarDataManager::tag))
+    , m_manager(managerFor<EconomicCalendarDataManager>(global.pageModels, EconomicCalendarDataManager::tag,
+                                                        business))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BookPanelViewModel;
+class BusinessManager;
 class GlobalDataManager;
 class LoadingIndicator;
 class QLabel;
@@ -65,9 +66,10 @@ class NewsPageView : public QWidget
 public:
     static constexpr int kMinWidth = 560;
 
-    // The session's manager says whether the page's manager outlives it.
-    explicit NewsPageView(GlobalDataManager &global, QWidget *parent = nullptr,
-                          BookPanelViewModel *panel = nullptr);
+    // The session's manager says whether the page's manager outlives it; a
+    // manager made for the page asks the client `business` holds.
+    NewsPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
+                 BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
@@ -99,8 +101,8 @@ class EconomicCalendarPageView : public QWidget
 public:
     static constexpr int kMinWidth = 860;
 
-    explicit EconomicCalendarPageView(GlobalDataManager &global, QWidget *parent = nullptr,
-                                      BookPanelViewModel *panel = nullptr);
+    EconomicCalendarPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
+                             BookPanelViewModel *panel = nullptr);
     ~EconomicCalendarPageView() override;
 
     const std::shared_ptr<EconomicCalendarDataManager> &manager() const { return m_manager; }

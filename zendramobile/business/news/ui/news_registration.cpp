@@ -8,10 +8,10 @@ void NewsRegistration::install(SessionContext &context)
 {
     BookPanelPageMakers::set(BookPanelTitleType::news,
                              [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new NewsPageView(context.globalData, parent, panel);
+                                 return new NewsPageView(context.globalData, context.business, parent, panel);
                              });
-    BookPanelPageMakers::set(BookPanelTitleType::economic,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new EconomicCalendarPageView(context.globalData, parent, panel);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::economic, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new EconomicCalendarPageView(context.globalData, context.business, parent, panel);
+        });
 }

@@ -11,15 +11,15 @@
 
 #include <QLineEdit>
 
-AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, std::function<void()> close,
-                                 QWidget *parent)
+AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
+                                 std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_close(std::move(close))
 {
     setObjectName(QStringLiteral("accountListPage"));
     setFixedSize(kWidth, kHeight);
     m_model = new AccountListViewModel(
-        marketWatch, [this] { rebuild(); }, this);
+        marketWatch, business, [this] { rebuild(); }, this);
     connect(m_model, &AccountListViewModel::switchingChanged, this, [](bool on) {
         if (on) {
             LoadingOverlay::instance().show();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AccountListViewModel;
+class BusinessManager;
 class LoadingIndicator;
 struct MarketWatchPort;
 
@@ -22,9 +23,10 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    // The market watch's port is the session's; it outlives the page.
-    AccountListPage(const MarketWatchPort &marketWatch, std::function<void()> close,
-                    QWidget *parent = nullptr);
+    // The market watch's port and the holder of the trading-server client are
+    // the session's; they outlive the page.
+    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
+                    std::function<void()> close, QWidget *parent = nullptr);
     ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }

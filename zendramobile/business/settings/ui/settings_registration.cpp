@@ -66,7 +66,7 @@ void SettingsRegistration::install(SessionContext &context)
         return controller;
     });
     context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
-        return new AccountListPage(context.marketWatch, std::move(close));
+        return new AccountListPage(context.marketWatch, context.business, std::move(close));
     };
     ToastUtils::setTurnOffOrderEntryMessages([&context] {
         SettingsDataManager::instance().showOrderEntryMessage = false;

@@ -47,7 +47,7 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
     SystemUtils::launchUrlInBrowser(url);
 }
 
-void SignInRegistration::install(SessionContext &)
+void SignInRegistration::install(SessionContext &, BusinessManager &business)
 {
     if (g_installed) {
         return;
@@ -63,8 +63,10 @@ void SignInRegistration::install(SessionContext &)
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;
-    http.loginCredentials = &SignInAccessServerLink::tradingCredentials;
-    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>());
+    http.loginCredentials = [&business] {
+        return SignInAccessServerLink::tradingCredentials(business);
+    };
+    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business));
     SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
 }
 

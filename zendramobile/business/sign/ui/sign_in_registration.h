@@ -2,6 +2,7 @@
 
 #include "business/sign/sign_in_presenter.h"
 
+class BusinessManager;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
@@ -25,8 +26,9 @@ public:
 class SignInRegistration
 {
 public:
-    // Idempotent.
-    static void install(SessionContext &context);
+    // Idempotent. The access-server steps and the HTTP layer's credentials
+    // read the client `business` holds; it outlives the install.
+    static void install(SessionContext &context, BusinessManager &business);
     // Tests only: removes the hooks and the presenter again (the record adapter
     // stays registered).
     static void uninstall();

@@ -11,6 +11,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -498,11 +499,11 @@ private Q_SLOTS:
         SessionContext first;
         SessionContext second;
         const auto uninstall = qScopeGuard([this, &second] {
-            MainWindowRegistration::uninstall(second);
+            MainWindowRegistration::uninstall(second, BusinessManager::instance());
             MainState::ClientLink::install(m_client);
         });
         for (SessionContext *context : {&first, &second}) {
-            MainWindowRegistration::install(*context, m_windows);
+            MainWindowRegistration::install(*context, m_windows, BusinessManager::instance());
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
             const auto *page = qobject_cast<MainIndexPage *>(made.get());

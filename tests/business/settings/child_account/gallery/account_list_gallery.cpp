@@ -40,10 +40,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
     Session::instance().setDefaultAccountInfo(nullptr);
-    // The gallery shows no market watch: the switch reloads nothing.
+    // The gallery shows no market watch and holds no trading client: the
+    // switch reloads and asks nothing.
     const MarketWatchPort noMarketWatch;
     {
-        AccountListPage page(noMarketWatch, [] {});
+        AccountListPage page(noMarketWatch, nullptr, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -56,7 +57,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     }
     Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page(noMarketWatch, [] {});
+        AccountListPage page(noMarketWatch, nullptr, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     Session::instance().setDefaultAccountInfo(nullptr);

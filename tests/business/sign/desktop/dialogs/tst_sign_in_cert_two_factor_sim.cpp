@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
-        SignInRegistration::install(m_context);
+        SignInRegistration::install(m_context, BusinessManager::instance());
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();
