@@ -160,7 +160,9 @@ private Q_SLOTS:
             ++made;
             return std::make_shared<Derived>();
         };
-        const auto start = [&started](const std::shared_ptr<Derived> &) { ++started; };
+        const auto start = [&started](const std::shared_ptr<Derived> &) {
+            ++started;
+        };
         auto first = registry.findOrPut<Derived>(QStringLiteral("p"), make, start);
         auto second = registry.findOrPut<Derived>(QStringLiteral("p"), make, start);
         QCOMPARE(second, first);

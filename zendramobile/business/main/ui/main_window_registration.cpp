@@ -93,7 +93,8 @@ void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business)
 
 } // namespace
 
-void MainWindowRegistration::install(SessionContext &context, WindowManager &windows, BusinessManager &business)
+void MainWindowRegistration::install(SessionContext &context, WindowManager &windows,
+                                     BusinessManager &business)
 {
     // The main page is made with the context of the latest install, even when
     // an earlier one hooked in the rest.

@@ -123,10 +123,11 @@ template<class Manager>
 std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag,
                                     BusinessManager *business)
 {
-    return registry.findOrPut<Manager>(tag, [business] { return std::make_shared<Manager>(business); },
-                                       [](const std::shared_ptr<Manager> &made) {
-                                           QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
-                                       });
+    return registry.findOrPut<Manager>(
+        tag, [business] { return std::make_shared<Manager>(business); },
+        [](const std::shared_ptr<Manager> &made) {
+            QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
+        });
 }
 
 template<class Manager>
