@@ -567,15 +567,19 @@ void TopTitleBarWidget::openSettings()
 
 void TopTitleBarWidget::hideSettings()
 {
-    if (OverlayLayer *layer = m_settingsOverlay) {
-        m_settingsOverlay = nullptr;
-        layer->close();
-    }
+    // Closing uncovers the settings button; with the pointer on it, its hover
+    // opens the menu again before close() returns. This menu's state goes
+    // first, so that the new one keeps its own.
+    const QPointer<OverlayLayer> layer = m_settingsOverlay;
+    m_settingsOverlay = nullptr;
     m_settingsLayer = nullptr;
     m_settingsMenu = nullptr;
     m_languageMenu = nullptr;
     m_themeMenu = nullptr;
     setHoverBit(hoverSettings | showLanguageMenu | showThemeMenu, false);
+    if (layer) {
+        layer->close();
+    }
 }
 
 void TopTitleBarWidget::hideSubHovers(bool reserveLanguage, bool reserveTheme)
@@ -707,13 +711,15 @@ void TopTitleBarWidget::togglePlaceOrder()
 
 void TopTitleBarWidget::hidePlaceOrder()
 {
-    if (OverlayLayer *layer = m_placeOrderOverlay) {
-        m_placeOrderOverlay = nullptr;
-        layer->close();
-    }
+    // As hideSettings(): the button's hover may open the menu again while it closes.
+    const QPointer<OverlayLayer> layer = m_placeOrderOverlay;
+    m_placeOrderOverlay = nullptr;
     m_placeOrderLayer = nullptr;
     m_placeOrderMenu = nullptr;
     setHoverBit(hoverPlaceOrder, false);
+    if (layer) {
+        layer->close();
+    }
 }
 
 void TopTitleBarWidget::openAccounts()

@@ -289,6 +289,30 @@ private Q_SLOTS:
         QCOMPARE(colourAt(image, last, blank), TitleBarColors::menuBackground());
     }
 
+    void aMenuReopenedWhileClosingKeepsItsSubMenus()
+    {
+        // A click on the settings button while its menu is open lands on the
+        // menu's layer and closes the menu; the pointer is then on the
+        // uncovered button, whose hover opens the menu again before the close
+        // returns.
+        makeBar();
+        enter(m_bar->settingsButton());
+        const QPointer<OverlayLayer> first = m_bar->settingsOverlay();
+        QVERIFY(first);
+        connect(first, &OverlayLayer::closed, m_bar, [this] {
+            leave(m_bar->settingsButton());
+            enter(m_bar->settingsButton());
+        });
+        click(m_bar->settingsLayer(), QPointF(700, 500));
+        QVERIFY(m_bar->settingsOverlay());
+        QVERIFY(m_bar->settingsOverlay() != first);
+        QCOMPARE(m_bar->hoverFlags(), TopTitleBarWidget::hoverSettings);
+        QVERIFY(m_bar->settingsMenu());
+        enter(row(m_bar->settingsMenu(), TopTitleBarWidget::kThemeRow));
+        QVERIFY(m_bar->themeMenu());
+        QVERIFY(m_bar->themeMenu()->isVisible());
+    }
+
     void subMenusFollowTheRows()
     {
         makeBar();
