@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -112,7 +113,14 @@ int main(int argc, char *argv[])
         }
     }
 
-    const QStringList left = threadsNamed(clientThread);
+    // A client's thread is joined when the client is deleted, but the system
+    // may list it for a moment longer while it unwinds; a thread still
+    // running would be listed for good.
+    QStringList left = threadsNamed(clientThread);
+    for (int waited = 0; !left.isEmpty() && waited < 2000; waited += 10) {
+        QThread::msleep(10);
+        left = threadsNamed(clientThread);
+    }
     if (!left.isEmpty()) {
         err << "client threads left after the application object: " << left.join(QStringLiteral(", "))
             << "\n";
