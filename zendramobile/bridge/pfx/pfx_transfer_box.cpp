@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -59,7 +60,12 @@ QCoro::Task<T> inBackground(std::function<T()> work)
     QFuture<T> future = promise->future();
     promise->start();
     std::unique_ptr<QThread> thread(QThread::create([work = std::move(work), promise] {
-        promise->addResult(work());
+        T result = work();
+        // The thread's own OpenSSL state (its random generators, its error
+        // queue) goes now, before the caller goes on: left to the system's
+        // end of the thread it may outlive the program's exit.
+        OPENSSL_thread_stop();
+        promise->addResult(std::move(result));
         promise->finish();
     }));
     thread->start();
