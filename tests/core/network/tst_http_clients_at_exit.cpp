@@ -14,43 +14,18 @@
 #include "core/network/http_utils_mds.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "support/threads_named.h"
 
 #include "https_test_server.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <QTextStream>
-#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <variant>
-
-namespace {
-
-// Threads of this process whose name starts with prefix (Linux truncates
-// thread names to 15 bytes).
-QStringList threadsNamed(const QString &prefix)
-{
-    QStringList found;
-    const QStringList tasks =
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly)) {
-            const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-            if (name.startsWith(prefix)) {
-                found << name;
-            }
-        }
-    }
-    return found;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -113,14 +88,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    // A client's thread is joined when the client is deleted, but the system
-    // may list it for a moment longer while it unwinds; a thread still
-    // running would be listed for good.
-    QStringList left = threadsNamed(clientThread);
-    for (int waited = 0; !left.isEmpty() && waited < 2000; waited += 10) {
-        QThread::msleep(10);
-        left = threadsNamed(clientThread);
-    }
+    // A joined thread may stay listed for a moment; a thread still running
+    // would be listed for good.
+    const QStringList left = threadsNamedAfterWaiting(clientThread);
     if (!left.isEmpty()) {
         err << "client threads left after the application object: " << left.join(QStringLiteral(", "))
             << "\n";

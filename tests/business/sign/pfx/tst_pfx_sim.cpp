@@ -8,6 +8,7 @@
 #include "pfx_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "support/threads_named.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -54,13 +55,13 @@ class TestPfxSim : public QObject
     Q_OBJECT
 
     std::unique_ptr<SimBroker> m_sim;
-    QNetworkAccessManager m_nam;
+    std::unique_ptr<QNetworkAccessManager> m_nam = std::make_unique<QNetworkAccessManager>();
 
     QJsonObject post(const QString &path, const QString &body)
     {
         QNetworkRequest request(QUrl(QStringLiteral("https://") + m_sim->host() + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        QNetworkReply *reply = m_nam.post(request, body.toUtf8());
+        QNetworkReply *reply = m_nam->post(request, body.toUtf8());
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!done.wait(10000)) {
             return {};
@@ -113,7 +114,14 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
     }
 
-    void cleanupTestCase() { m_sim.reset(); }
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        // The client's connection thread ends with it; the program must not
+        // end before that thread's exit handlers have run.
+        m_nam.reset();
+        QVERIFY(threadsNamedAfterWaiting(QStringLiteral("QNetworkAccess")).isEmpty());
+    }
 
     void signedTradingRequests_data()
     {
