@@ -182,7 +182,11 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>()); }
+    void initTestCase()
+    {
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
+    }
 
     void init()
     {

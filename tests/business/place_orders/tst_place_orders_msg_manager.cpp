@@ -170,7 +170,7 @@ private Q_SLOTS:
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(BusinessManager::instance());
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
