@@ -136,7 +136,7 @@ private Q_SLOTS:
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests));
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
