@@ -151,7 +151,7 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(m_context.business));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(m_context.business));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

@@ -182,7 +182,11 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>()); }
+    void initTestCase()
+    {
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
+    }
 
     void init()
     {
@@ -193,7 +197,7 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests));
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests);

@@ -155,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>();
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();

@@ -110,7 +110,7 @@ class TestTradeMessageManager : public QObject
         if (m_messages) {
             m_messages->unSubscribe();
         }
-        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages = std::make_shared<TradeMessageManager>(nullptr);
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.

@@ -106,11 +106,12 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>();
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         store().setup();
     }
 

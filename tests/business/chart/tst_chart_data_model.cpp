@@ -237,7 +237,7 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>();
+        m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance());
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -265,6 +265,8 @@ private Q_SLOTS:
     void anotherSymbolSwitchesThePageAtOnce();
     void requestIdsNeverRepeat();
     void noClientSendsNothingAndStaysFree();
+    void managerWithoutClientAsksNothing_data();
+    void managerWithoutClientAsksNothing();
     // ---- history
     void historyArrivesInChunks();
     void endMarkAloneIsAnEmptyHistory();
@@ -458,6 +460,32 @@ void TestChartDataModel::noClientSendsNothingAndStaysFree()
     QVERIFY(m_client->sent.isEmpty());
     QVERIFY(!model().command().busy());
     QCOMPARE(model().chartData().request.sym, kEur);
+}
+
+// With no client installed the command asks the one its manager holds: none
+// without a manager, none while the manager holds no client.
+void TestChartDataModel::managerWithoutClientAsksNothing_data()
+{
+    QTest::addColumn<bool>("withManager");
+    QTest::addRow("no manager") << false;
+    QTest::addRow("manager without a client") << true;
+}
+
+void TestChartDataModel::managerWithoutClientAsksNothing()
+{
+    QFETCH(bool, withManager);
+    ChartHistoryClient::install(nullptr);
+    ChartCommand command(withManager ? &BusinessManager::instance() : nullptr);
+    QVERIFY(!command.canExecuteCommands());
+    bool answered = false;
+    const ChartRequest request =
+        command.queryChart(kEur, m_clock->currentDateTimeUtc(), ChartConfig(), QStringLiteral("test"), false,
+                           [&answered](const BizApiRet3 &) { answered = true; });
+    QCOMPARE(request.sym, kEur);
+    QVERIFY(!command.busy());
+    QCoreApplication::processEvents();
+    QVERIFY(!answered);
+    QVERIFY(m_client->sent.isEmpty());
 }
 
 // ---- history
@@ -1112,7 +1140,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next;
+    ChartDataModel next(nullptr);
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1121,7 +1149,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small;
+    ChartDataModel small(nullptr);
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);

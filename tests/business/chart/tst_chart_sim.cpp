@@ -122,7 +122,7 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>();
+    m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

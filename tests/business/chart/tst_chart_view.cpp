@@ -210,7 +210,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -296,13 +296,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second;
+        ChartDataModel second(nullptr);
         ChartWidgetWrapper secondWrapper(&second, m_gate);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -313,7 +313,7 @@ private Q_SLOTS:
     {
         ChartPageGate other;
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -336,7 +336,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone;
+        const ChartDataModel alone(nullptr);
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate);
         ready(model);
         const quint64 key = model.identityKey();
@@ -388,7 +388,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate);
         ready(model);
         lastHost()->onRendererGone();
@@ -532,7 +532,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, &panel);
@@ -593,7 +593,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -614,7 +614,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model;
+        ChartDataModel model(nullptr);
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

@@ -205,7 +205,8 @@ private Q_SLOTS:
                                                         {"TicketNO", "77"},
                                                         {"syscomment", "RISK_OCO"},
                                                         {"recordType", "Ticket"}});
-        const MessageHistoryModel row = HistoryRequestViewModel::tradeRow(std::get<HistoryDataModel>(record));
+        const MessageHistoryModel row =
+            HistoryRequestViewModel::tradeRow(nullptr, std::get<HistoryDataModel>(record));
         QCOMPARE(row.side, HistoryOrderSide::sell);
         QCOMPARE(row.symbol, QStringLiteral("XAUUSD"));
         // No symbol record: lot size 1 and no price decimals.
@@ -228,7 +229,7 @@ private Q_SLOTS:
         history.deals[3].opCmsn = -3;
         history.deals[3].storage = -1.2;
         HistoryTotalModel totals;
-        QList<HistoryRow> rows = HistoryRequestViewModel::mtRows(history, std::nullopt, totals);
+        QList<HistoryRow> rows = HistoryRequestViewModel::mtRows(nullptr, history, std::nullopt, totals);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(totals.totalDeposit, std::optional<double>(100));
         QCOMPARE(totals.totalWithdraw, std::optional<double>(-50));
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(std::get<MessageHistoryModel>(rows.first()).side, HistoryOrderSide::buy);
         QCOMPARE(std::get<MessageHistoryModel>(rows.last()).side, HistoryOrderSide::balance);
 
-        rows = HistoryRequestViewModel::mtRows(history, QStringLiteral("eur"), totals);
+        rows = HistoryRequestViewModel::mtRows(nullptr, history, QStringLiteral("eur"), totals);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(totals.totalDeposit, std::optional<double>(0));
         QCOMPARE(totals.totalClosedPL, std::optional<double>(12.5));
@@ -286,7 +287,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model;
+        HistoryTabModel model(nullptr);
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -342,7 +343,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model;
+        HistoryTabModel model(nullptr);
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -362,7 +363,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model;
+        HistoryTabModel model(nullptr);
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -426,7 +427,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model;
+        HistoryTabModel model(nullptr);
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -461,7 +462,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model;
+        HistoryTabModel model(nullptr);
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));
@@ -478,7 +479,7 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         AppConfigs::instance().serverVersion = 5;
-        HistoryRequestViewModel model;
+        HistoryRequestViewModel model(nullptr);
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

@@ -95,7 +95,7 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(m_global, nullptr, panel);
+        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

@@ -105,7 +105,7 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
         m_sent.clear();
-        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages = std::make_shared<TradeMessageManager>(nullptr);
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages);
+        MessagePageDataManager manager(m_messages, nullptr);
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages);
+        MessagePageDataManager manager(m_messages, nullptr);
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -180,7 +180,7 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages);
+        MessagePageDataManager manager(m_messages, nullptr);
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages);
+        MessagePageView page(m_global, m_messages, nullptr);
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages);
+        MessagePageView page(m_global, m_messages, nullptr);
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -274,7 +274,7 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages);
+        MessagePageView page(m_global, m_messages, nullptr);
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -325,7 +325,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages);
+        MessagePageView page(m_global, m_messages, nullptr);
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -350,7 +350,7 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages);
+        MessagePageView page(m_global, m_messages, nullptr);
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

@@ -499,17 +499,17 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"));
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"));
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"));
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

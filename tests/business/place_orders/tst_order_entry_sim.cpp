@@ -132,11 +132,11 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages = std::make_shared<TradeMessageManager>();
+        const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests));
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);

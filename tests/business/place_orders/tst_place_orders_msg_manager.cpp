@@ -164,13 +164,13 @@ private Q_SLOTS:
     {
         m_requests = std::make_unique<OrderRequestSlot>();
         m_requests->setConnectionCheck([] { return true; });
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests);
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance());
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>();
+        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(BusinessManager::instance());
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));

@@ -181,11 +181,12 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>();
+        const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>();
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(*m_requests));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");

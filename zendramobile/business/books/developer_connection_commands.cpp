@@ -9,41 +9,41 @@
 
 #include <qcoro/qcorotask.h>
 
-void DeveloperConnectionCommands::closeConnection()
+void DeveloperConnectionCommands::closeConnection(BusinessManager *business)
 {
-    ZendraClientBiz *client = BusinessManager::heldClient();
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->comm()) {
         QCoro::connect(client->comm()->disconnect(false, false), client, [](bool) {});
     }
 }
 
-void DeveloperConnectionCommands::reconnect()
+void DeveloperConnectionCommands::reconnect(BusinessManager *business)
 {
-    ZendraClientBiz *client = BusinessManager::heldClient();
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->comm()) {
         QCoro::connect(client->comm()->reconnect(), client, [](const auto &) {});
     }
 }
 
-void DeveloperConnectionCommands::logInAgain()
+void DeveloperConnectionCommands::logInAgain(BusinessManager *business)
 {
-    ZendraClientBiz *client = BusinessManager::heldClient();
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->api()) {
         QCoro::connect(client->api()->reLogin(), client, [](const auto &) {});
     }
 }
 
-void DeveloperConnectionCommands::sendPing()
+void DeveloperConnectionCommands::sendPing(BusinessManager *business)
 {
-    ZendraClientBiz *client = BusinessManager::heldClient();
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->comm()) {
         client->comm()->sendPingMsg();
     }
 }
 
-void DeveloperConnectionCommands::queryTodaysTickets()
+void DeveloperConnectionCommands::queryTodaysTickets(BusinessManager *business)
 {
-    ZendraClientBiz *client = BusinessManager::heldClient();
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->api()) {
         const QString login = Session::instance().userInfo().account;
         const QString today = AppClock::current().currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));

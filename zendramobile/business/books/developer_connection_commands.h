@@ -1,15 +1,18 @@
 #pragma once
 
-// The developer menu's commands on the trading connection of the session.
-// Each does nothing while the session holds no client.
+class BusinessManager;
+
+// The developer menu's commands on the trading connection of the session,
+// on the client `business` holds. Each does nothing while it holds no client
+// (or without a manager).
 struct DeveloperConnectionCommands
 {
     // Drops the connection: neither a log-out nor the end of listening, so
     // the transport's timers stay.
-    static void closeConnection();
-    static void reconnect();
-    static void logInAgain();
-    static void sendPing();
+    static void closeConnection(BusinessManager *business);
+    static void reconnect(BusinessManager *business);
+    static void logInAgain(BusinessManager *business);
+    static void sendPing(BusinessManager *business);
     // Queries today's tickets of the signed-in account again.
-    static void queryTodaysTickets();
+    static void queryTodaysTickets(BusinessManager *business);
 };

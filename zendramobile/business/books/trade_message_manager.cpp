@@ -196,8 +196,7 @@ void TradeMessageManager::refreshData(bool isLoadMore)
     if (m_historyQuery) {
         sent = m_historyQuery(request);
     } else {
-        const BusinessManager *manager = BusinessManager::existing();
-        KorrinClientAPI *api = manager ? manager->api() : nullptr;
+        KorrinClientAPI *api = m_business ? m_business->api() : nullptr;
         if (!api) {
             return;
         }

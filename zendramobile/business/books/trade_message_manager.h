@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class BusinessManager;
 struct TradeHistoryRecord;
 
 // The trade messages of every login the trader used, for the messages page:
@@ -48,7 +49,12 @@ public:
     // Sends one history request; the entries arrive later on the business bus.
     using HistoryQuery = std::function<QCoro::Task<BizApiRet3>(TradeHistoryRequest)>;
 
-    TradeMessageManager() = default;
+    // The manager holds the trading-server client the history requests go
+    // to (none without a query of their own); the session's, it outlives
+    // this store (may be null: nothing is requested).
+    explicit TradeMessageManager(BusinessManager *business)
+        : m_business(business)
+    {}
     ~TradeMessageManager() override;
 
     // Listens for history answers; a second call changes nothing.
@@ -128,6 +134,7 @@ private:
 
     bool m_subscribed = false;
     HistoryQuery m_historyQuery;
+    BusinessManager *m_business = nullptr;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;
     QHash<QString, int> m_receivedMap;

@@ -26,33 +26,6 @@ QCoro::Task<> detached(QCoro::Task<> task)
     }
 }
 
-class HeldClientHistory final : public ChartHistoryClient
-{
-public:
-    bool exists() const override { return api() != nullptr; }
-    bool canExecuteCommands() const override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        return manager && manager->canExecuteCommands();
-    }
-    bool isMtServer() const override { return AppConfigs::instance().serverVersion != 0; }
-    QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool loadMore) override
-    {
-        KorrinClientAPI *client = api();
-        if (!client) {
-            co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
-        }
-        co_return co_await client->queryChart(std::move(request), std::move(orgTag), loadMore);
-    }
-
-private:
-    static KorrinClientAPI *api()
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        return manager ? manager->api() : nullptr;
-    }
-};
-
 std::shared_ptr<ChartHistoryClient> &installed()
 {
     static std::shared_ptr<ChartHistoryClient> client;
@@ -61,9 +34,8 @@ std::shared_ptr<ChartHistoryClient> &installed()
 
 } // namespace
 
-ChartHistoryClient &ChartHistoryClient::current()
+ChartHistoryClient &ChartHistoryClient::installedOr(ChartHistoryClient &held)
 {
-    static HeldClientHistory held;
     const std::shared_ptr<ChartHistoryClient> &client = installed();
     return client ? *client : held;
 }
@@ -73,13 +45,43 @@ void ChartHistoryClient::install(std::shared_ptr<ChartHistoryClient> client)
     installed() = std::move(client);
 }
 
-ChartCommand::ChartCommand(QObject *parent)
+bool BusinessChartHistory::exists() const
+{
+    return m_business && m_business->api();
+}
+
+bool BusinessChartHistory::canExecuteCommands() const
+{
+    return m_business && m_business->canExecuteCommands();
+}
+
+bool BusinessChartHistory::isMtServer() const
+{
+    return AppConfigs::instance().serverVersion != 0;
+}
+
+QCoro::Task<BizApiRet3> BusinessChartHistory::queryChart(ChartRequest request, QString orgTag, bool loadMore)
+{
+    KorrinClientAPI *client = m_business ? m_business->api() : nullptr;
+    if (!client) {
+        co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
+    }
+    co_return co_await client->queryChart(std::move(request), std::move(orgTag), loadMore);
+}
+
+ChartCommand::ChartCommand(const BusinessManager *business, QObject *parent)
     : QObject(parent)
+    , m_held(std::make_unique<BusinessChartHistory>(business))
 {}
+
+ChartHistoryClient &ChartCommand::client() const
+{
+    return ChartHistoryClient::installedOr(*m_held);
+}
 
 bool ChartCommand::canExecuteCommands() const
 {
-    return ChartHistoryClient::current().canExecuteCommands() && !m_busy;
+    return client().canExecuteCommands() && !m_busy;
 }
 
 ChartRequest ChartCommand::queryChart(const QString &symbol, const QDateTime &endTime,
@@ -92,15 +94,15 @@ ChartRequest ChartCommand::queryChart(const QString &symbol, const QDateTime &en
     if (symbol.isEmpty()) {
         return request;
     }
-    ChartHistoryClient &client = ChartHistoryClient::current();
+    ChartHistoryClient &history = client();
     const bool withoutAnswer = !onValueCallBack;
-    if (client.exists()) {
+    if (history.exists()) {
         if (onValueCallBack) {
             m_busy = true;
         }
         detached(send(request, origin + QStringLiteral(", ") + symbol, loadMore, std::move(onValueCallBack)));
     }
-    const QByteArray text = client.isMtServer() ? request.toMTString(loadMore) : request.toString();
+    const QByteArray text = history.isMtServer() ? request.toMTString(loadMore) : request.toString();
     Log::d(QStringLiteral("ChartHisReq.ChartRequest=") + QString::fromUtf8(text) +
            QStringLiteral("\nChartConfig.") + symbol + QStringLiteral("=") + config.toString() +
            QStringLiteral(",loadMore=") + (withoutAnswer ? QStringLiteral("true") : QStringLiteral("false")));
@@ -110,8 +112,7 @@ ChartRequest ChartCommand::queryChart(const QString &symbol, const QDateTime &en
 QCoro::Task<> ChartCommand::send(ChartRequest request, QString orgTag, bool loadMore, AnswerHandler handler)
 {
     QPointer<ChartCommand> self(this);
-    const BizApiRet3 answer =
-        co_await ChartHistoryClient::current().queryChart(std::move(request), std::move(orgTag), loadMore);
+    const BizApiRet3 answer = co_await client().queryChart(std::move(request), std::move(orgTag), loadMore);
     if (!self || !handler) {
         co_return;
     }

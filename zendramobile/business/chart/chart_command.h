@@ -13,10 +13,13 @@
 #include <functional>
 #include <memory>
 
+class BusinessManager;
+
 // The trading-server side of chart history: whether a client is there to
 // ask, whether it can take commands, and the history request itself, whose
 // bars arrive afterwards as ChartData on the business event bus. The program
-// asks the held client (BusinessManager); tests install a fake.
+// asks the client its business manager holds (BusinessChartHistory); tests
+// install a fake.
 class ChartHistoryClient
 {
 public:
@@ -31,10 +34,28 @@ public:
     // loadMore: a request for earlier history (the MT form then carries its position).
     virtual QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool loadMore) = 0;
 
-    // The installed client; the held trading-server client's when none was installed.
-    static ChartHistoryClient &current();
+    // The installed client; `held` when none was installed.
+    static ChartHistoryClient &installedOr(ChartHistoryClient &held);
     // Tests: nullptr goes back to the held trading-server client.
     static void install(std::shared_ptr<ChartHistoryClient> client);
+};
+
+// The history of the trading-server client a business manager holds now;
+// without a manager (or a client) there is none to ask.
+class BusinessChartHistory final : public ChartHistoryClient
+{
+public:
+    explicit BusinessChartHistory(const BusinessManager *business)
+        : m_business(business)
+    {}
+
+    bool exists() const override;
+    bool canExecuteCommands() const override;
+    bool isMtServer() const override;
+    QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool loadMore) override;
+
+private:
+    const BusinessManager *m_business;
 };
 
 // Sends a chart's history requests and remembers whether a full request,
@@ -45,7 +66,9 @@ class ChartCommand : public QObject
 public:
     using AnswerHandler = std::function<void(const BizApiRet3 &)>;
 
-    explicit ChartCommand(QObject *parent = nullptr);
+    // The manager (the session's, may be null) holds the client the requests
+    // go to; it outlives the command.
+    explicit ChartCommand(const BusinessManager *business, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     // The connection can take commands and no full request is in flight.
@@ -61,7 +84,10 @@ public:
 
 private:
     QCoro::Task<> send(ChartRequest request, QString orgTag, bool loadMore, AnswerHandler handler);
+    // The installed client, else the manager's.
+    ChartHistoryClient &client() const;
 
+    std::unique_ptr<BusinessChartHistory> m_held;
     bool m_busy = false;
     qint64 m_lastRequestId = 0;
 };

@@ -74,14 +74,16 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 
 } // namespace
 
-ChartDataModel::ChartDataModel(std::optional<ChartConfig> chartConfig, QObject *parent)
+ChartDataModel::ChartDataModel(BusinessManager *business, std::optional<ChartConfig> chartConfig,
+                               QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
     // The live bar reaches the page at most once a frame; a lone quote goes at once.
     , m_pushFrame(new Throttle([this]() { pushLiveBar(); }, this, RefreshInterval::kFrameMs,
                                Throttle::FirstRun::atOnce))
-    , m_dataCommand(new ChartCommand(this))
+    , m_business(business)
+    , m_dataCommand(new ChartCommand(business, this))
     , m_debounce(new AppTimer(this))
 {
     m_debounce->setSingleShot(true);
@@ -473,7 +475,7 @@ void ChartDataModel::setSymbol(bool hasMore)
 QByteArray ChartDataModel::symbolProps(bool hasMore) const
 {
     const QString &name = m_chartData.request.sym;
-    const SymbolPtr symbol = name.isEmpty() ? nullptr : BusinessManager::instance().findSymByName(name);
+    const SymbolPtr symbol = name.isEmpty() || !m_business ? nullptr : m_business->findSymByName(name);
     JsonWriter w;
     w.beginObject();
     w.key("symbol");

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppTimer;
+class BusinessManager;
 class Throttle;
 class JsonObject;
 class JsonValue;
@@ -79,7 +80,11 @@ public:
         ChartType type = ChartType::minute;
     };
 
-    explicit ChartDataModel(std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
+    // The manager (the session's, may be null) holds the trading-server
+    // client the history is asked of and the symbols' records; it outlives
+    // the model.
+    explicit ChartDataModel(BusinessManager *business, std::optional<ChartConfig> chartConfig = std::nullopt,
+                            QObject *parent = nullptr);
     ~ChartDataModel() override;
 
     QString toString() const { return QStringLiteral("ChartDataModel"); }
@@ -246,6 +251,7 @@ private:
     };
     std::optional<PushedBar> m_pushed;
     Throttle *m_pushFrame;
+    BusinessManager *m_business;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

@@ -33,9 +33,11 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 } // namespace
 
-HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, QObject *parent)
+HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
+                                               QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
+    , m_business(business)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -64,7 +66,7 @@ void HistoryPageDataManager::initManager()
     ViewModelRegistry &registry = m_pageModels;
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
-        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(), HistoryTabModel::tag);
+        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business), HistoryTabModel::tag);
         m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(),
                                AppUtils::instance().timezone());
@@ -84,7 +86,7 @@ void HistoryPageDataManager::initManager()
             finishLoading();
         }
     } else {
-        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(), requestTag);
+        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(m_business), requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
     }

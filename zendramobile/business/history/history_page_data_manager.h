@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class BusinessManager;
 class QNetworkAccessManager;
 class ViewModelRegistry;
 
@@ -29,8 +30,11 @@ public:
     static inline const QString reportFileName = QStringLiteral("History_Report.xlsx");
 
     // pageModels: the session's (GlobalDataManager::pageModels), where the
-    // history tab model stays while the chart is full screen.
-    explicit HistoryPageDataManager(ViewModelRegistry &pageModels, QObject *parent = nullptr);
+    // history tab model stays while the chart is full screen. business: the
+    // session's holder of the trading client (may be null), handed to the
+    // models the manager makes.
+    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
+                           QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -69,6 +73,7 @@ private:
     void saveWorkbook(const QByteArray &bytes);
 
     ViewModelRegistry &m_pageModels;
+    BusinessManager *m_business = nullptr;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

@@ -37,10 +37,9 @@ bool isMtServer()
     return AppConfigs::instance().serverVersion >= 1;
 }
 
-SymbolPtr findSymbol(const QString &name)
+SymbolPtr findSymbol(const BusinessManager *business, const QString &name)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->findSymByName(name) : nullptr;
+    return business ? business->findSymByName(name) : nullptr;
 }
 
 double lotSizeOf(const SymbolPtr &symbol)
@@ -86,8 +85,9 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 
 } // namespace
 
-HistoryRequestViewModel::HistoryRequestViewModel(QObject *parent)
+HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, QObject *parent)
     : QObject(parent)
+    , m_business(business)
     , m_busKey(QStringLiteral("HistoryRequestViewModel@") + QString::number(quintptr(this), 16))
     , m_refreshTimer(new AppTimer(this))
     , m_mtTimeout(new AppTimer(this))
@@ -317,7 +317,7 @@ void HistoryRequestViewModel::handleReply(const HttpResponse &response, bool sho
                 const HistoryDataModel &model = std::get<HistoryDataModel>(trade);
                 const QString kind = model.text(HistoryDataModel::recordType).value_or(QString());
                 if (kind == QLatin1String("Ticket")) {
-                    rows.append(tradeRow(model));
+                    rows.append(tradeRow(m_business, model));
                 } else if (kind == QLatin1String("DepositWithdrawal")) {
                     auto movement = HistoryDepositWithdrawModel::fromJson(record);
                     if (auto *bad = std::get_if<HistoryReadError>(&movement)) {
@@ -358,7 +358,8 @@ void HistoryRequestViewModel::finish(bool success, const QString &message, bool 
     }
 }
 
-MessageHistoryModel HistoryRequestViewModel::tradeRow(const HistoryDataModel &record)
+MessageHistoryModel HistoryRequestViewModel::tradeRow(const BusinessManager *business,
+                                                      const HistoryDataModel &record)
 {
     using F = HistoryDataModel;
     MessageHistoryModel row;
@@ -367,7 +368,7 @@ MessageHistoryModel HistoryRequestViewModel::tradeRow(const HistoryDataModel &re
         name.remove(0, 1);
     }
     row.symbol = name;
-    const SymbolPtr symbol = findSymbol(name);
+    const SymbolPtr symbol = findSymbol(business, name);
     const double closed = record.number(F::QuantityClosed).value_or(0);
     row.quantity = closed / lotSizeOf(symbol);
     row.closedQuantity = closed;
@@ -410,8 +411,7 @@ void HistoryRequestViewModel::requestDataFromMT(const QDateTime &start, const QD
         m_mtQuery(request);
         return;
     }
-    const BusinessManager *manager = BusinessManager::existing();
-    KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    KorrinClientAPI *api = m_business ? m_business->api() : nullptr;
     if (!api) {
         return;
     }
@@ -427,7 +427,8 @@ void HistoryRequestViewModel::requestDataFromMT(const QDateTime &start, const QD
     });
 }
 
-QList<HistoryRow> HistoryRequestViewModel::mtRows(const MtTradeHistory &history,
+QList<HistoryRow> HistoryRequestViewModel::mtRows(const BusinessManager *business,
+                                                  const MtTradeHistory &history,
                                                   const std::optional<QString> &symbol,
                                                   HistoryTotalModel &totals)
 {
@@ -456,7 +457,7 @@ QList<HistoryRow> HistoryRequestViewModel::mtRows(const MtTradeHistory &history,
         default:
             break;
         }
-        const SymbolPtr record = findSymbol(deal.sym);
+        const SymbolPtr record = findSymbol(business, deal.sym);
         MessageHistoryModel row;
         row.symbol = deal.sym;
         row.quantity = (deal.opQty + deal.clsQty) / lotSizeOf(record);
@@ -490,7 +491,7 @@ void HistoryRequestViewModel::onMtHistory(const MtTradeHistory &history)
         return;
     }
     HistoryTotalModel totals;
-    m_rows = mtRows(history, symbol, totals);
+    m_rows = mtRows(m_business, history, symbol, totals);
     m_totals = totals;
     m_isLoading = false;
     m_mtTimeout->stop();

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppTimer;
+class BusinessManager;
 struct HttpResponse;
 struct MtTradeHistory;
 
@@ -43,7 +44,9 @@ public:
     using MtQuery = std::function<void(const TradeHistoryRequest &)>;
     using Complete = std::function<void(bool success, const QString &message)>;
 
-    explicit HistoryRequestViewModel(QObject *parent = nullptr);
+    // The manager holds the trading-server client (symbol records, MT
+    // requests); the session's, it outlives the model (may be null).
+    explicit HistoryRequestViewModel(BusinessManager *business, QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
     // First request (day range, no toast) and the bus subscriptions.
@@ -78,11 +81,12 @@ public:
 
     // Tests: another sender of MT requests (empty restores the client's).
     void setMtQuery(MtQuery query) { m_mtQuery = std::move(query); }
-    // The trade row of a "Ticket" record.
-    static MessageHistoryModel tradeRow(const HistoryDataModel &record);
+    // The trade row of a "Ticket" record; the symbol's record (lot size,
+    // digits) comes from the client `business` holds, when there is one.
+    static MessageHistoryModel tradeRow(const BusinessManager *business, const HistoryDataModel &record);
     // Rows and totals of an MT answer, the symbol filter applied.
-    static QList<HistoryRow> mtRows(const MtTradeHistory &history, const std::optional<QString> &symbol,
-                                    HistoryTotalModel &totals);
+    static QList<HistoryRow> mtRows(const BusinessManager *business, const MtTradeHistory &history,
+                                    const std::optional<QString> &symbol, HistoryTotalModel &totals);
 
 Q_SIGNALS:
     // The loading flag, rows or totals changed.
@@ -98,6 +102,7 @@ private:
     void onMtHistory(const MtTradeHistory &history);
     void finish(bool success, const QString &message, bool showToast, const Complete &complete);
 
+    BusinessManager *m_business = nullptr;
     QString m_busKey;
     QList<HistoryRow> m_rows;
     std::optional<HistoryTotalModel> m_totals;

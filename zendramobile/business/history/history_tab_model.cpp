@@ -250,7 +250,7 @@ BookRow HistoryTabModel::tradeCells(const MessageHistoryModel &row, const CellCo
 QString HistoryTabModel::lotsOf(const QString &quantity, const QString &symbol) const
 {
     const double number = NumberUtil::parseToDouble(quantity).value_or(0);
-    const BusinessManager *manager = BusinessManager::existing();
+    const BusinessManager *manager = business();
     const SymbolPtr record = manager ? manager->findSymByName(symbol) : nullptr;
     const double lotSize = OrderCommonFunction::handlingLotSize(
         record ? std::optional<double>(record->contractSz) : std::nullopt);

@@ -91,8 +91,9 @@ double textWidth(const QString &text)
 
 } // namespace
 
-MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, QObject *parent)
-    : MsgHistoryDataManager(parent)
+MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages,
+                                               BusinessManager *business, QObject *parent)
+    : MsgHistoryDataManager(business, parent)
     , m_messages(std::move(messages))
     , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
     , m_loadTimeout(new AppTimer(this))

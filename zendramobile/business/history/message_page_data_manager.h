@@ -42,7 +42,8 @@ public:
     };
 
     // Shows the messages of `messages`, the run's trade-message store.
-    explicit MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, QObject *parent = nullptr);
+    MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, BusinessManager *business,
+                           QObject *parent = nullptr);
     ~MessagePageDataManager() override;
 
     void onReady();

@@ -3,10 +3,14 @@
 #include "bridge/mds/business_manager.h"
 #include "zendra_mds/business/symbol_dict.h"
 
-QStringList MsgHistoryDataManager::symbols()
+MsgHistoryDataManager::MsgHistoryDataManager(BusinessManager *business, QObject *parent)
+    : QObject(parent)
+    , m_business(business)
+{}
+
+QStringList MsgHistoryDataManager::symbols() const
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    const SymbolDict *dict = manager ? manager->symDict() : nullptr;
+    const SymbolDict *dict = m_business ? m_business->symDict() : nullptr;
     QStringList names;
     if (!dict) {
         return names;

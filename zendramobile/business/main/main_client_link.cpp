@@ -11,35 +11,6 @@
 
 namespace {
 
-// The business manager's client, read at every call: a held pointer would
-// outlive the client of its sign-in.
-class BusinessManagerLink final : public MainClientLink
-{
-public:
-    std::shared_ptr<BusinessClientPort> port() const override { return BusinessClientPort::held(); }
-
-    bool symbolDictionaryEmpty() const override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        const SymbolDict *dictionary = manager ? manager->symDict() : nullptr;
-        return dictionary && dictionary->isEmpty();
-    }
-
-    void querySymbolList() override
-    {
-        const BusinessManager *manager = BusinessManager::existing();
-        KorrinClientAPI *api = manager ? manager->api() : nullptr;
-        if (!api) {
-            return;
-        }
-        QCoro::connect(api->querySymbolList(), api, [](const BizApiRet3 &result) {
-            if (!result.success) {
-                Log::e(QStringLiteral("MainState: symbol-list query failed: ") + result.message);
-            }
-        });
-    }
-};
-
 std::shared_ptr<MainClientLink> &installedLink()
 {
     static std::shared_ptr<MainClientLink> link;
@@ -48,14 +19,37 @@ std::shared_ptr<MainClientLink> &installedLink()
 
 } // namespace
 
-MainClientLink &MainClientLink::current()
+MainClientLink &MainClientLink::installedOr(MainClientLink &held)
 {
-    static BusinessManagerLink businessManagerLink;
     const std::shared_ptr<MainClientLink> &link = installedLink();
-    return link ? *link : businessManagerLink;
+    return link ? *link : held;
 }
 
 void MainClientLink::install(std::shared_ptr<MainClientLink> link)
 {
     installedLink() = std::move(link);
+}
+
+std::shared_ptr<BusinessClientPort> BusinessManagerLink::port() const
+{
+    return BusinessClientPort::held();
+}
+
+bool BusinessManagerLink::symbolDictionaryEmpty() const
+{
+    const SymbolDict *dictionary = m_business ? m_business->symDict() : nullptr;
+    return dictionary && dictionary->isEmpty();
+}
+
+void BusinessManagerLink::querySymbolList()
+{
+    KorrinClientAPI *api = m_business ? m_business->api() : nullptr;
+    if (!api) {
+        return;
+    }
+    QCoro::connect(api->querySymbolList(), api, [](const BizApiRet3 &result) {
+        if (!result.success) {
+            Log::e(QStringLiteral("MainState: symbol-list query failed: ") + result.message);
+        }
+    });
 }

@@ -3,11 +3,12 @@
 #include <memory>
 
 class BusinessClientPort;
+class BusinessManager;
 
 // What the main window asks of the trading-server client held now. The
-// program uses the business manager's client; tests install a fake. The
-// page reaches the client only through it, so its views include none of the
-// client's headers.
+// program uses the business manager's client (BusinessManagerLink); tests
+// install a fake. The page reaches the client only through it, so its views
+// include none of the client's headers.
 class MainClientLink
 {
 public:
@@ -19,8 +20,25 @@ public:
     // Asks the server for the symbol list; the answer arrives as a push.
     virtual void querySymbolList() = 0;
 
-    // The installed link (the business manager's unless a test installed one).
-    static MainClientLink &current();
+    // The installed link; `held` (the business manager's) unless a test installed one.
+    static MainClientLink &installedOr(MainClientLink &held);
     // Tests only; nullptr restores the business manager's link.
     static void install(std::shared_ptr<MainClientLink> link);
+};
+
+// The client a business manager holds, read at every call: a held pointer
+// would outlive the client of its sign-in. Without a manager no client is held.
+class BusinessManagerLink final : public MainClientLink
+{
+public:
+    explicit BusinessManagerLink(const BusinessManager *business)
+        : m_business(business)
+    {}
+
+    std::shared_ptr<BusinessClientPort> port() const override;
+    bool symbolDictionaryEmpty() const override;
+    void querySymbolList() override;
+
+private:
+    const BusinessManager *m_business;
 };

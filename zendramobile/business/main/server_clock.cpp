@@ -8,10 +8,9 @@
 
 #include <cstdlib>
 
-std::optional<int> ServerClock::currentServerOffset()
+std::optional<int> ServerClock::currentServerOffset(const BusinessManager *business)
 {
-    BusinessManager *manager = BusinessManager::existing();
-    ZendraClientBiz *client = manager ? manager->client() : nullptr;
+    ZendraClientBiz *client = business ? business->client() : nullptr;
     if (!client || !client->basicBiz()) {
         return std::nullopt;
     }

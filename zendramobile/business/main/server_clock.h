@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class BusinessManager;
+
 // The status bar's server clock: the trading server's wall-clock time and
 // the label of its zone, from the server's offset in minutes from UTC
 // (srvTz of the client's ServerInfo; none while no trading-server client
@@ -20,8 +22,9 @@ public:
     // bad data.
     static constexpr int kMaxOffsetMinutes = 24 * 60;
 
-    // The held client's server offset; none without a client.
-    static std::optional<int> currentServerOffset();
+    // The server offset of the client `business` holds; none without a
+    // client (or without a manager).
+    static std::optional<int> currentServerOffset(const BusinessManager *business);
     // The offset as the clock takes it: one beyond a day either way is
     // logged and read as UTC, so bad server data shows a sane clock.
     static std::optional<int> checkedOffset(std::optional<int> offset);

@@ -35,27 +35,27 @@ const UserInfo &user()
     return Session::instance().userInfo();
 }
 
-ZendraAMS *ams()
+ZendraAMS *ams(const BusinessManager *business)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->ams() : nullptr;
+    return business ? business->ams() : nullptr;
 }
 
-std::optional<Order> poolOrder(const QString &acct, const QString &clOrdId)
+std::optional<Order> poolOrder(const BusinessManager *business, const QString &acct, const QString &clOrdId)
 {
-    ZendraAMS *facade = ams();
+    ZendraAMS *facade = ams(business);
     return facade ? facade->orderPool().getOrder(acct, clOrdId) : std::nullopt;
 }
 
-std::optional<Order> pendingRequest(const QString &acct, const QString &clOrdId)
+std::optional<Order> pendingRequest(const BusinessManager *business, const QString &acct,
+                                    const QString &clOrdId)
 {
-    ZendraAMS *facade = ams();
+    ZendraAMS *facade = ams(business);
     return facade ? facade->orderPool().getReplaceAndCancelOrder(acct, clOrdId) : std::nullopt;
 }
 
-bool poolHoldsTicket(const QString &acct, const QString &tktId)
+bool poolHoldsTicket(const BusinessManager *business, const QString &acct, const QString &tktId)
 {
-    ZendraAMS *facade = ams();
+    ZendraAMS *facade = ams(business);
     return facade && facade->positionPool().isContainedTicket(acct, tktId);
 }
 
@@ -205,8 +205,9 @@ ActionType actionOf(const ExecutionAllData &bundle)
 
 } // namespace
 
-PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests)
+PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business)
     : m_requests(&requests)
+    , m_business(business)
 {}
 
 void PlaceOrdersMsgManager::stopOrderRequest()
@@ -310,7 +311,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
             const bool byLots = SettingsDataManager::instance().isTradeByLots();
             for (const Ticket &deal : *bundle.tickets) {
                 if (const std::optional<MtFillMessage> fill = MtFillMessage::of(deal, byLots)) {
-                    deliverMessage(fill->text, fill->message, bundle.login, std::nullopt, false);
+                    deliverMessage(m_business, fill->text, fill->message, bundle.login, std::nullopt, false);
                 }
             }
         }
@@ -343,8 +344,8 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         }
         // Replacing a working order (not a ticket's stop-loss/take-profit
         // order) reports the cancel of the order it replaces first.
-        if (event == V::replace && !poolHoldsTicket(info.acct, ticketId)) {
-            if (const std::optional<Order> replaced = poolOrder(info.acct, info.origClOrdId)) {
+        if (event == V::replace && !poolHoldsTicket(m_business, info.acct, ticketId)) {
+            if (const std::optional<Order> replaced = poolOrder(m_business, info.acct, info.origClOrdId)) {
                 toastOrderMsg(V::cancel, *replaced, bundle, ticketId, std::nullopt, true);
             }
         }
@@ -356,14 +357,15 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
     }
     if (!report) {
         const QString key = orPrefer(info.clOrdId, info.tktId);
-        toastOrderMsg(V::haveCanceled, poolOrder(info.acct, key).value_or(info), bundle, QString());
+        toastOrderMsg(V::haveCanceled, poolOrder(m_business, info.acct, key).value_or(info), bundle,
+                      QString());
         return;
     }
     const ExecutionReport &r = *report;
     const QString ticketId = orPrefer(r.tktId, r.refTktId);
-    std::optional<Order> found = poolOrder(r.acct, orPrefer(r.clOrdId, r.tktId));
+    std::optional<Order> found = poolOrder(m_business, r.acct, orPrefer(r.clOrdId, r.tktId));
     if (!found) {
-        found = poolOrder(r.acct, r.origClOrdId);
+        found = poolOrder(m_business, r.acct, r.origClOrdId);
     }
     Order order = setNewOrder(found, r);
     V event = V::haveCanceled;
@@ -378,7 +380,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         break;
     case ExecType::Rejected:
         event = V::rejected;
-        if (std::optional<Order> pending = pendingRequest(r.acct, r.clOrdId)) {
+        if (std::optional<Order> pending = pendingRequest(m_business, r.acct, r.clOrdId)) {
             order = *pending;
         }
         break;
@@ -439,7 +441,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
         text = QStringLiteral("Cancel replace request rejected:") + error;
         event = V::rejectReplace;
     }
-    std::optional<Order> order = pendingRequest(j.acct, j.clOrdId);
+    std::optional<Order> order = pendingRequest(m_business, j.acct, j.clOrdId);
     if (!order) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->showToast(text, 3);
@@ -455,7 +457,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     ExecutionAllData bundle;
     bundle.ordInfo = *order;
     bundle.login = j.acct;
-    if (poolHoldsTicket(j.acct, ticketId)) {
+    if (poolHoldsTicket(m_business, j.acct, ticketId)) {
         toastOrderMsg(event, *order, bundle, ticketId, error);
         return;
     }
@@ -470,10 +472,10 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     const std::optional<ExecutionReport> &r = bundle.report;
     const std::optional<Order> &info = bundle.ordInfo;
     const ExecutionMode mode = executionModeFrom(Session::instance().executionMode());
-    const auto findSymbol = [](Order &order) {
+    const auto findSymbol = [this](Order &order) {
         if (!order.symbol) {
-            if (const BusinessManager *manager = BusinessManager::existing()) {
-                order.symbol = manager->findSymByName(order.sym);
+            if (m_business) {
+                order.symbol = m_business->findSymByName(order.sym);
             }
         }
     };
@@ -482,7 +484,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     findSymbol(o);
     std::optional<Ticket> ticket;
     bool listTicket = false;
-    if (ZendraAMS *facade = ams()) {
+    if (ZendraAMS *facade = ams(m_business)) {
         if (const TicketPtr held = facade->positionPool().getTicket(bundle.login, p)) {
             ticket = *held;
         }
@@ -496,7 +498,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     const ActionType action = actionOf(bundle);
     const TicketActionType w = ticketActionOf(action, tag);
     if ((v == V::cancel || v == V::rejectCancel) && !ticket) {
-        if (std::optional<Order> original = poolOrder(o.acct, o.origClOrdId)) {
+        if (std::optional<Order> original = poolOrder(m_business, o.acct, o.origClOrdId)) {
             o = *original;
             findSymbol(o);
         }
@@ -590,7 +592,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
 
     // The order a cancel or replace took away, for its prices.
     const auto replacedOrder = [&]() {
-        return poolOrder(o.acct, r ? r->origClOrdId : o.origClOrdId);
+        return poolOrder(m_business, o.acct, r ? r->origClOrdId : o.origClOrdId);
     };
     const bool showsPrice = (!ticket || !threshold || isFill(v)) && !(threshold && k == 0 && v != V::enter);
     if (showsPrice) {
@@ -721,10 +723,10 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
                                              .orderId = o.clOrdId,
                                              .replacedOrderId = o.origClOrdId,
                                              .impliedCancel = impliedByReplace});
-    deliverMessage(text, message, bundle.login, extra, errMsg.has_value(), toast);
+    deliverMessage(m_business, text, message, bundle.login, extra, errMsg.has_value(), toast);
 }
 
-void PlaceOrdersMsgManager::deliverMessage(const QString &text,
+void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, const QString &text,
                                            const std::shared_ptr<TradeMessageModel> &message,
                                            const QString &login, const std::optional<QVariantMap> &extra,
                                            bool failed, bool toast)
@@ -738,7 +740,7 @@ void PlaceOrdersMsgManager::deliverMessage(const QString &text,
     }
     trades.orderLatestMessageAdd(text, extra);
     if (toast) {
-        toastTopMsg(text);
+        toastTopMsg(business, text);
     }
     if (TradeMessageSink *store = TradeMessageSink::current()) {
         store->push(message, login);
@@ -750,10 +752,9 @@ void PlaceOrdersMsgManager::deliverMessage(const QString &text,
     }
 }
 
-void PlaceOrdersMsgManager::toastTopMsg(const QString &text)
+void PlaceOrdersMsgManager::toastTopMsg(const BusinessManager *business, const QString &text)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    const ZendraClientBiz *client = manager ? manager->client() : nullptr;
+    const ZendraClientBiz *client = business ? business->client() : nullptr;
     const bool foreground = !client || client->comm()->atForeground;
     if (!foreground || !SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
         return;

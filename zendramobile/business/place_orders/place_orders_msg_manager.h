@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class BusinessManager;
 class TradeMessageModel;
 
 // The event of an order-result message.
@@ -54,7 +55,9 @@ enum class ExecEventMsgType {
 class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 {
 public:
-    explicit PlaceOrdersMsgManager(OrderRequestSlot &requests);
+    // The business manager (the session's, may be null) holds the client
+    // whose order and position pools the messages read; it outlives this.
+    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -70,16 +73,17 @@ public:
                        const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt,
                        bool impliedByReplace = false);
     // Puts the text on the trade-message stack while the application is in
-    // the foreground and the trader has not turned the messages off.
-    static void toastTopMsg(const QString &text);
+    // the foreground (of the client `business` holds; no client counts as
+    // foreground) and the trader has not turned the messages off.
+    static void toastTopMsg(const BusinessManager *business, const QString &text);
     // Delivers one composed message of `login` when it is the current
     // account and the same text (with the same `extra`) did not just come:
     // toast, store, sound (the failed one with `failed`).
     // Without `toast` the message is kept and sounded but not shown
     // (TradeToastPolicy: it repeats another one's toast).
-    static void deliverMessage(const QString &text, const std::shared_ptr<TradeMessageModel> &message,
-                               const QString &login, const std::optional<QVariantMap> &extra, bool failed,
-                               bool toast = true);
+    static void deliverMessage(const BusinessManager *business, const QString &text,
+                               const std::shared_ptr<TradeMessageModel> &message, const QString &login,
+                               const std::optional<QVariantMap> &extra, bool failed, bool toast = true);
     // The server answered for the current account: the pending request ends.
     void stopOrderRequest();
     // The order a report is about: `order` with its zero prices and
@@ -92,5 +96,6 @@ public:
 
 private:
     QPointer<OrderRequestSlot> m_requests;
+    BusinessManager *m_business = nullptr;
     TradeToastPolicy m_toastPolicy;
 };

@@ -3,18 +3,18 @@
 #include "bridge/mds/business_manager.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
-void CertificateTransferLink::stopSigning()
+void CertificateTransferLink::stopSigning(BusinessManager *business)
 {
-    if (BusinessManager *business = BusinessManager::existing()) {
+    if (business) {
         if (KorrinClientAPI *api = business->api()) {
             api->setEncryptor(nullptr);
         }
     }
 }
 
-QCoro::Task<std::optional<bool>> CertificateTransferLink::transfer(QString sealedBox, QString verifier)
+QCoro::Task<std::optional<bool>> CertificateTransferLink::transfer(BusinessManager *business,
+                                                                   QString sealedBox, QString verifier)
 {
-    BusinessManager *business = BusinessManager::existing();
     KorrinClientAPI *api = business ? business->api() : nullptr;
     if (!api) {
         co_return std::nullopt;

@@ -6,15 +6,19 @@
 
 #include <qcoro/qcorotask.h>
 
-// What the security page asks of the trading-server client held now about
-// the trader's certificate, so the page includes none of the client's
-// headers.
+class BusinessManager;
+
+// What the security page asks of the trading-server client `business` holds
+// now about the trader's certificate, so the page includes none of the
+// client's headers. `business` may be null (no trading sign-in): nothing is
+// asked.
 class CertificateTransferLink
 {
 public:
     // Later requests go out unsigned (the certificate was removed).
-    static void stopSigning();
+    static void stopSigning(BusinessManager *business);
     // Sends the sealed certificate to the server: whether the server took
     // it, or none while no client is held.
-    static QCoro::Task<std::optional<bool>> transfer(QString sealedBox, QString verifier);
+    static QCoro::Task<std::optional<bool>> transfer(BusinessManager *business, QString sealedBox,
+                                                     QString verifier);
 };

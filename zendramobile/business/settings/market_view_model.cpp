@@ -39,10 +39,12 @@ void SettingsSymbolListModel::setSelectAll(bool on)
     }
 }
 
-MarketViewModel::MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port, QObject *parent)
+MarketViewModel::MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port,
+                                 BusinessManager *business, QObject *parent)
     : QObject(parent)
     , m_global(global)
     , m_port(port)
+    , m_business(business)
 {}
 
 MarketViewModel::~MarketViewModel() = default;
@@ -218,9 +220,9 @@ void MarketViewModel::updateSymbolData(std::function<void()> callBack)
     if (callBack) {
         callBack();
     }
-    if (BusinessManager *business = BusinessManager::existing()) {
-        if (business->client()) {
-            if (EssentialSymbolSubscribe *subscribe = business->symbolSubscribe()) {
+    if (m_business) {
+        if (m_business->client()) {
+            if (EssentialSymbolSubscribe *subscribe = m_business->symbolSubscribe()) {
                 subscribe->setSymNames(names, EssentialSymbolType::market);
             }
         }

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct MarketWatchPort;
+class BusinessManager;
 class GlobalDataManager;
 
 // One symbol of the settings' market-watch choice.
@@ -47,9 +48,12 @@ class MarketViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // The manager (the main chart takes the new default symbol) and the
-    // market watch's port are the session's; they outlive the view model.
-    MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port, QObject *parent = nullptr);
+    // The manager (the main chart takes the new default symbol), the market
+    // watch's port and the holder of the trading client (the new choice is
+    // subscribed with it; may be null) are the session's; they outlive the
+    // view model.
+    MarketViewModel(GlobalDataManager &global, const MarketWatchPort &port, BusinessManager *business,
+                    QObject *parent = nullptr);
     ~MarketViewModel() override;
 
     // Builds the groups and the opening choice.
@@ -81,6 +85,7 @@ private:
 
     GlobalDataManager &m_global;
     const MarketWatchPort &m_port;
+    BusinessManager *m_business = nullptr;
     std::optional<QList<SettingsSymbolListModel>> m_allSymbolList;
     QList<SettingsSymbolModel> m_originSymbols;
     QHash<QString, qsizetype> m_originIndex; // name -> place in m_originSymbols

@@ -27,16 +27,16 @@ QString text(const char *key)
     return Message::text(QString::fromLatin1(key));
 }
 
-KorrinClientAPI *tradingApi()
+KorrinClientAPI *tradingApi(const BusinessManager *business)
 {
-    BusinessManager *business = BusinessManager::existing();
     return business ? business->api() : nullptr;
 }
 
 } // namespace
 
-SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(QObject *parent)
+SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, QObject *parent)
     : QObject(parent)
+    , m_business(business)
 {}
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
@@ -147,7 +147,7 @@ void SecurityChangePasswordViewModel::changePassword(std::function<void()> onSuc
     if (!m_cancelToken) {
         m_cancelToken = CancelToken::create();
     }
-    if (!tradingApi()) {
+    if (!tradingApi(m_business)) {
         // Without the trading server nobody could sign in with the new
         // password (or, on a gateway, take it): say so now and change nothing.
         Log::e(QStringLiteral("password change: no trading-server client"));
@@ -210,7 +210,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(reLogin(self, weak_from_this().lock(), next, true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(
+        reLogin(self, weak_from_this().lock(), m_business, next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -245,7 +246,7 @@ void SecurityChangePasswordViewModel::changeOnMtGateway(const QString &current, 
 QCoro::Task<> SecurityChangePasswordViewModel::sendMtChange(QString current, QString next)
 {
     const QPointer<SecurityChangePasswordViewModel> self(this);
-    KorrinClientAPI *api = tradingApi();
+    KorrinClientAPI *api = tradingApi(m_business);
     BizApiRet3 result{false, text("request_connect_error"), {}};
     if (api) {
         const bool investor = Session::instance().userInfo().isInvestor.value_or(false);
@@ -285,8 +286,8 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(
-        reLogin(QPointer(this), weak_from_this().lock(), m_mtNewPwd, false, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(QPointer(this), weak_from_this().lock(), m_business, m_mtNewPwd, false,
+                                      std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -303,7 +304,8 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 QCoro::Task<>
 SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewModel> self,
                                          std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
-                                         QString password, bool ownServer, std::function<void()> onSuccess)
+                                         BusinessManager *business, QString password, bool ownServer,
+                                         std::function<void()> onSuccess)
 {
     Q_UNUSED(keepAlive)
     const auto finish = [&self] {
@@ -311,7 +313,7 @@ SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewMode
             self->setLoading(false);
         }
     };
-    KorrinClientAPI *api = tradingApi();
+    KorrinClientAPI *api = tradingApi(business);
     if (!api) {
         finish();
         co_return;

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppTimer;
+class BusinessManager;
 
 // The controller of the change-password popup: holds what the trader typed,
 // checks it, sends the change to the server that keeps the password and,
@@ -26,14 +27,15 @@ class AppTimer;
 // most), then the trading server's login again. The password changed, and
 // the trading server's login, are the current account's (a linked account
 // switched to); the back office signs in again with the signed-in login.
-// Without a trading-server client nothing is sent: the trader is told at once.
+// Without a trading-server client (none held by the business manager it is
+// handed, or no manager) nothing is sent: the trader is told at once.
 //
 // It shows nothing itself: the popup shows `alert` in a single-button alert,
 // `toast` as a toast and covers the window while `loading` is on. Held by a
 // shared pointer, it lives on through a re-login under way when the popup
 // closes, so `loading` still ends with it.
 //
-//     auto model = std::make_shared<SecurityChangePasswordViewModel>();
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business);
 //     model->onInit();
 //     if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
@@ -55,7 +57,9 @@ public:
     // How long an MT gateway's answer is awaited.
     static constexpr int kMtAnswerTimeoutMs = 30000;
 
-    explicit SecurityChangePasswordViewModel(QObject *parent = nullptr);
+    // The manager holds the trading-server client of the sign-in and outlives
+    // the view model.
+    explicit SecurityChangePasswordViewModel(BusinessManager *business, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -103,15 +107,18 @@ private:
     // The trading server's login with the new password, then (own server)
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
+    // `business` is the controller's manager, which outlives it.
     static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self,
-                                 std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, QString password,
-                                 bool ownServer, std::function<void()> onSuccess);
+                                 std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
+                                 BusinessManager *business, QString password, bool ownServer,
+                                 std::function<void()> onSuccess);
     static QCoro::Task<> signInBO(QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
     void stopMtTimer();
     QString listenerKey() const;
 
+    BusinessManager *m_business = nullptr;
     QString m_currentPwd;
     QString m_newPwd;
     QString m_confirmPwd;

@@ -89,9 +89,10 @@ bool SettingsOriginValueManager::themeChange() const
 // ---- the model -----------------------------------------------------------------------
 
 SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                     QObject *parent)
+                                     BusinessManager *business, QObject *parent)
     : QObject(parent)
     , m_global(global)
+    , m_business(business)
 {
     const SettingsDataManager &common = SettingsDataManager::instance();
     const SettingsDataManager &desktop = SettingsDataManager::instance();
@@ -111,7 +112,7 @@ SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatc
     m_values.toastDuration = desktop.toastDurationOrDefault();
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
 
-    m_marketViewModel = std::make_shared<MarketViewModel>(global, marketWatch);
+    m_marketViewModel = std::make_shared<MarketViewModel>(global, marketWatch, business);
     m_marketViewModel->onInit();
 }
 

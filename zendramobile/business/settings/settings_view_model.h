@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BusinessManager;
 class GlobalDataManager;
 class MarketViewModel;
 class MenuSettingsViewModel;
@@ -64,10 +65,10 @@ class SettingsViewModel : public QObject
     Q_OBJECT
 public:
     // The manager (it holds the account's settings controller and the main
-    // chart) and the market watch's port are the session's; they outlive the
-    // view model.
+    // chart), the market watch's port and the holder of the trading client
+    // (may be null) are the session's; they outlive the view model.
     SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                      QObject *parent = nullptr);
+                      BusinessManager *business, QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -123,6 +124,8 @@ public:
     void switchToItem(UserSettings item) { assign(m_currentItem, item); }
 
     MarketViewModel *marketViewModel() const { return m_marketViewModel.get(); }
+    // The holder of the trading client, for the panels that ask it.
+    BusinessManager *business() const { return m_business; }
     // The market view model for the panels that share it; nullptr once cleared.
     std::shared_ptr<MarketViewModel> sharedMarketViewModel() const
     {
@@ -198,6 +201,7 @@ private:
     UserSettings m_currentItem = UserSettings::market;
 
     GlobalDataManager &m_global;
+    BusinessManager *m_business = nullptr;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;
 };

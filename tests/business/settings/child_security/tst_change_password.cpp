@@ -116,7 +116,7 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         BusinessMsgHandler::install(BusinessManager::instance());
-        m_model = std::make_unique<SecurityChangePasswordViewModel>();
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,

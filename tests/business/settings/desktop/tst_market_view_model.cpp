@@ -100,7 +100,7 @@ private Q_SLOTS:
     void groupsFollowTheTabs()
     {
         ownServerTabs();
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         const QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QCOMPARE(groups.size(), 3);
@@ -120,14 +120,14 @@ private Q_SLOTS:
     {
         m_used = {
             {u"FX"_s, u"3FX"_s, {}}, {u"Metals"_s, u"3Metals"_s, {u"XAUUSD"_s}}, {u"CFD"_s, u"7"_s, {}}};
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         QCOMPARE(model.allSymbolList().size(), 2);
         QCOMPARE(model.allSymbolList()[0].title, u"Metals"_s);
         QVERIFY(model.allSymbolList()[1].selectAll());
 
         const MarketWatchPort noMarketWatch;
-        MarketViewModel none(m_global, noMarketWatch);
+        MarketViewModel none(m_global, noMarketWatch, nullptr);
         none.onInit();
         QVERIFY(none.allSymbolList().isEmpty());
         QVERIFY(none.selectAll());
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, passing);
         m_used = {{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s, u"GBP/USD"_s}}, {u"CFD"_s, u"7"_s, {u"US 30"_s}}};
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         QSignalSpy changed(&model, &MarketViewModel::changed);
         model.searchAction(text);
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void changeAndRestore()
     {
         ownServerTabs();
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         find(model, u"EUR/USD"_s)->selected = false;
         QVERIFY(model.marketChange());
@@ -191,7 +191,7 @@ private Q_SLOTS:
     void applyWritesTheChoice()
     {
         ownServerTabs();
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         find(model, u"AUD/USD"_s)->selected = true;
         find(model, u"GBP/USD"_s)->selected = false;
@@ -220,7 +220,7 @@ private Q_SLOTS:
     void mtTabsAndUnknownTitle()
     {
         m_used = {{u"Forex\\Majors"_s, u"1"_s, {u"EURUSD"_s}}, {u"unkonwn"_s, u"unkonwn"_s, {u"ODD"_s}}};
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         model.updateSymbolData({});
         QCOMPARE(m_stored.value(0), QStringList({u"EURUSD_1"_s, u"ODD_unkonwn"_s}));
@@ -229,7 +229,7 @@ private Q_SLOTS:
     // Nothing offered: apply stores nothing, uploads nothing, but still ends.
     void applyWithoutGroupsChangesNothing()
     {
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         int callbacks = 0;
         model.updateSymbolData([&] { ++callbacks; });
@@ -242,7 +242,7 @@ private Q_SLOTS:
     void clearForgetsEverything()
     {
         ownServerTabs();
-        MarketViewModel model(m_global, m_port);
+        MarketViewModel model(m_global, m_port, nullptr);
         model.onInit();
         model.searchAction(u"x"_s);
         model.clear();

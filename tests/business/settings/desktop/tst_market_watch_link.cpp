@@ -113,7 +113,7 @@ private Q_SLOTS:
              makeSymbol(u"XAU/USD"_s, SecurityType::Metals, 2), makeSymbol(u"US30"_s, SecurityType::CFD, 3)});
         QVERIFY(!controller->usedTradeList().isEmpty());
 
-        MarketViewModel model(m_context.globalData, m_context.marketWatch);
+        MarketViewModel model(m_context.globalData, m_context.marketWatch, nullptr);
         model.onInit();
         QList<SettingsSymbolListModel> &groups = model.allSymbolList();
         QStringList titles;
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(hiddenHasIt);
 
         // A new model opens on the choice now in force.
-        MarketViewModel again(m_context.globalData, m_context.marketWatch);
+        MarketViewModel again(m_context.globalData, m_context.marketWatch, nullptr);
         again.onInit();
         QCOMPARE(again.allSymbolList().value(0).symbols.value(0).symbol, u"EUR/USD"_s);
         QVERIFY(again.allSymbolList().value(0).symbols.value(0).selected);

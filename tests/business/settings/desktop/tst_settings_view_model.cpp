@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().orderRefreshText.reset();
         SettingsDataManager::instance().showTradeLevels.reset();
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
         QCOMPARE(model.languageIndex(), 0);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     // Light theme: saved first, then "theme" and the chart group only.
     void applyTheLightTheme()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         model.setIsDarkTheme(false);
         model.setThemeChanged(true);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, member);
         QFETCH(QStringList, groups);
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         switch (row) {
         case 0:
@@ -323,7 +323,7 @@ private Q_SLOTS:
     // news duration follow in table order.
     void applySeveralRowsInOrder()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         model.setToastDuration(9);
         model.setNewsChanged(true);
@@ -344,7 +344,7 @@ private Q_SLOTS:
     // Edited back to the stored value: saved, nothing announced, flag off.
     void toggledTwiceSavesAndAnnouncesNothing()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         model.setSound(true);
         model.setSound(false);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         port.updateSymbolArr = [&](const QStringList &entries) {
             storedEntries = entries;
         };
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
@@ -385,7 +385,7 @@ private Q_SLOTS:
     void refusedSaveKeepsTheFlags()
     {
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         listen();
         model.setSound(true);
         model.setOrderChanged(true);
@@ -407,7 +407,8 @@ private Q_SLOTS:
     void applyThenCloseStillWritesTheSettings()
     {
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
-        auto model = std::make_unique<SettingsViewModel>(m_context.globalData, m_context.marketWatch);
+        auto model = std::make_unique<SettingsViewModel>(m_context.globalData, m_context.marketWatch,
+                                                         m_context.business);
         listen();
         model->setSound(true);
         model->setPip(3);
@@ -427,7 +428,7 @@ private Q_SLOTS:
     // The window hears that the Apply took.
     void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         QSignalSpy saved(&model, &SettingsViewModel::saved);
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         model.setSound(true);
@@ -445,7 +446,7 @@ private Q_SLOTS:
     void mtTradeByLot()
     {
         AppConfigs::instance().serverVersion = 5;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         QVERIFY(model.tradeByLot());
         listen();
         model.setTradeByLot(false);
@@ -466,7 +467,7 @@ private Q_SLOTS:
         m_context.marketWatch.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
         model.setSound(true);
@@ -484,7 +485,7 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         model.restoreAction();
         QVERIFY(model.chartChanged());
         QVERIFY(model.themeChanged());
@@ -500,7 +501,7 @@ private Q_SLOTS:
     {
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         AppConfigs::instance().language = MultiLanguage::jaJP;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
         QCOMPARE(model.languageIndex(), -1);
         QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
         model.setLanguageIndex(4);

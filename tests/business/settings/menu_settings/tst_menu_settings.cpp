@@ -1099,7 +1099,8 @@ private Q_SLOTS:
     void teardownWithEverySubsystemRegistered()
     {
         TradeRegistration::install(m_context, BusinessManager::instance());
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>());
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
         const auto chartServer = std::make_shared<LocalWebServerManager>();
         ChartRegistration::install(m_context, chartServer);
         LogoutHooks &hooks = m_context.logout;

@@ -104,7 +104,8 @@ public:
     // The window as its openers show it: a modal overlay over the page.
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, page, at);
+        OverlayLayer *layer =
+            SettingsPage::show(context.globalData, context.marketWatch, context.business, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -156,7 +156,9 @@ class TestSignPageSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The main window registers its page at start-up; here the test does.
+        // The main window registers its page at start-up; here the test does,
+        // with the manager the sign-in sets the client up in.
+        m_context.business = &BusinessManager::instance();
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

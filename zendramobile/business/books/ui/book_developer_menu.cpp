@@ -42,10 +42,12 @@ bool mayOpen()
 
 } // namespace
 
-BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks)
+BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks,
+                                     BusinessManager *business)
     : QObject(context)
     , m_context(context)
     , m_hooks(&hooks)
+    , m_business(business)
 {}
 
 QStringList BookDeveloperMenu::commands()
@@ -96,9 +98,10 @@ void BookDeveloperMenu::openSheet()
 {
     const QPointer<QWidget> context = m_context;
     const DeveloperMenuHooks *hooks = m_hooks;
-    auto onChosen = [context, hooks](std::optional<QString> command) {
+    BusinessManager *business = m_business;
+    auto onChosen = [context, hooks, business](std::optional<QString> command) {
         if (command) {
-            run(*command, context, *hooks);
+            run(*command, context, *hooks, business);
         }
     };
     if (sheetOverride()) {
@@ -109,7 +112,8 @@ void BookDeveloperMenu::openSheet()
                    [onChosen](std::optional<QString> command) { onChosen(std::move(command)); });
 }
 
-void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks)
+void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
+                            BusinessManager *business)
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
     if (command == QLatin1String("CloseWebServer")) {
@@ -121,13 +125,13 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
             reload();
         }
     } else if (command == QLatin1String("CloseWebSocket")) {
-        DeveloperConnectionCommands::closeConnection();
+        DeveloperConnectionCommands::closeConnection(business);
     } else if (command == QLatin1String("ReconnectWebSocket")) {
-        DeveloperConnectionCommands::reconnect();
+        DeveloperConnectionCommands::reconnect(business);
     } else if (command == QLatin1String("ReLoginKorrin")) {
-        DeveloperConnectionCommands::logInAgain();
+        DeveloperConnectionCommands::logInAgain(business);
     } else if (command == QLatin1String("SendPing")) {
-        DeveloperConnectionCommands::sendPing();
+        DeveloperConnectionCommands::sendPing(business);
     } else if (command == QLatin1String("CheckAppUpdate")) {
         const QString link = storeLink();
         if (link.isEmpty() || !QDesktopServices::openUrl(QUrl(link))) {
@@ -136,7 +140,7 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
     } else if (command == QLatin1String("QueryOrderInfo")) {
         OrderCommonFunction::requestOpenOrd();
     } else if (command == QLatin1String("QueryTickets")) {
-        DeveloperConnectionCommands::queryTodaysTickets();
+        DeveloperConnectionCommands::queryTodaysTickets(business);
     }
     // EnablePrintWebConsoleLog, DisablePrintWebConsoleLog and EnterDoneawayTrade do nothing.
     Q_UNUSED(context);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class BusinessManager;
 struct DeveloperMenuHooks;
 
 // The hidden developer sheet of the book panel: five quick taps on the
@@ -29,13 +30,16 @@ public:
     using SheetOpener = std::function<void(QWidget *context, const QStringList &commands,
                                            std::function<void(std::optional<QString>)>)>;
 
-    // The hooks are the session's; they outlive the menu.
-    BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks);
+    // The hooks and the business manager (may be null) are the session's;
+    // they outlive the menu.
+    BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks, BusinessManager *business);
 
     // The twelve commands in the order of the sheet (never translated).
     static QStringList commands();
     // Runs one command; a command whose target does not exist does nothing.
-    static void run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks);
+    // The connection's commands go to the client `business` holds.
+    static void run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
+                    BusinessManager *business);
     // The Store link of the application's product page ("" without a product id).
     static QString storeLink();
 
@@ -53,5 +57,6 @@ private:
 
     QPointer<QWidget> m_context;
     const DeveloperMenuHooks *m_hooks;
+    BusinessManager *m_business;
     int m_taps = 0;
 };

@@ -39,7 +39,8 @@ bool fullScreenChart(GlobalDataManager &global)
 } // namespace
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
-                                   ChartPageGate &gate, OrderRequestSlot &requests, QWidget *parent)
+                                   ChartPageGate &gate, OrderRequestSlot &requests, BusinessManager *business,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
@@ -47,7 +48,7 @@ ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<Ma
     , m_requests(requests)
 {
     setObjectName(QStringLiteral("chartPanel"));
-    m_strip = new SymbolsEditorWidget(m_model, this);
+    m_strip = new SymbolsEditorWidget(m_model, business, this);
     m_placeholder = new QLabel(this);
     m_placeholder->setObjectName(QStringLiteral("chartPlaceholderText"));
     m_placeholder->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "business/chart/ui/chart_place_order_widget.h"
 #include "business/chart/ui/chart_widget_wrapper.h"
 
+class BusinessManager;
 class ChartDataModel;
 class GlobalDataManager;
 class HoverImageWidget;
@@ -30,9 +31,11 @@ public:
     // Its chart pages start once `gate` is open. The manager is the session's
     // (the panel's layout model, the book pages kept over a full-screen
     // chart); it outlives the panel.
-    // The strip's orders go through `requests`, the session's order-request slot.
+    // The strip's orders go through `requests`, the session's order-request
+    // slot; its prices show the digits of the symbols' records the session's
+    // business manager (may be null) finds.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     OrderRequestSlot &requests, QWidget *parent = nullptr);
+                     OrderRequestSlot &requests, BusinessManager *business, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }

@@ -83,14 +83,14 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         return held && held->isPageOrigin(origin);
     };
     // Each chart model of this session gets the links; the maker keeps them.
-    context.mainChart.makeChartDataModel = [links = std::move(links)] {
-        auto model = std::make_unique<ChartDataModel>();
+    context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
+        auto model = std::make_unique<ChartDataModel>(context.business);
         model->setLinks(links);
         return model;
     };
     context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
-                                    context.orderRequests, parent);
+                                    context.orderRequests, context.business, parent);
     };
     ChartServerLink::install(server);
     context.logout.stopLocalWebServer = [server] {

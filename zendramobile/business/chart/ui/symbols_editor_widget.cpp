@@ -64,9 +64,11 @@ struct SymbolsEditorWidget::Geometry
     double addStart = 0;
 };
 
-SymbolsEditorWidget::SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, QWidget *parent)
+SymbolsEditorWidget::SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, BusinessManager *business,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
+    , m_business(business)
 {
     setObjectName(QStringLiteral("chartSymbolsEditor"));
     setMouseTracking(true);
@@ -158,7 +160,7 @@ QString SymbolsEditorWidget::priceText(double price) const
     if (!(price > 0)) {
         return QStringLiteral("--");
     }
-    const SymbolPtr symbol = BusinessManager::instance().findSymByName(m_model->title());
+    const SymbolPtr symbol = m_business ? m_business->findSymByName(m_model->title()) : nullptr;
     return QString::number(price, 'f', symbol ? symbol->dec : 5);
 }
 
@@ -205,7 +207,7 @@ void SymbolsEditorWidget::paintEvent(QPaintEvent *event)
         painter.setFont(font);
         if (selected) {
             const std::shared_ptr<SymbolModelApi> sym = m_model->symModel();
-            const SymbolPtr record = BusinessManager::instance().findSymByName(m_model->title());
+            const SymbolPtr record = m_business ? m_business->findSymByName(m_model->title()) : nullptr;
             const auto arrow = [](SymbolQuoteChangeType change) {
                 return DesktopImages::themedPath(
                     change == SymbolQuoteChangeType::up     ? QStringLiteral("symbol_price_up_")

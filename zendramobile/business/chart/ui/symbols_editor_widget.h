@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BusinessManager;
 class MainDataModel;
 
 // The first row of the chart panel: one tab per chart symbol (the selected one
@@ -18,7 +19,10 @@ class SymbolsEditorWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, QWidget *parent = nullptr);
+    // The business manager (the session's, may be null) finds the symbols'
+    // records for the prices' digits; it outlives the strip.
+    SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, BusinessManager *business,
+                        QWidget *parent = nullptr);
     ~SymbolsEditorWidget() override;
 
     // The areas of one build, in widget coordinates (physical, after mirroring).
@@ -58,6 +62,7 @@ private:
     QString priceText(double price) const;
 
     std::shared_ptr<MainDataModel> m_model;
+    BusinessManager *m_business = nullptr;
     double m_offset = 0;
     QPointF m_hover{-1, -1};
     QPointer<QWidget> m_picker;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BookExpandClickWidget;
+class BusinessManager;
 class BookPanelViewModel;
 class FilterPopupHost;
 class FilterSearchCommon;
@@ -33,9 +34,10 @@ public:
 
     // panel: the book panel's view model; with it the page searches again
     // each time its tab is chosen (ticket mode).
-    // The session's manager says whether the page's manager outlives it.
-    explicit HistoryPageView(GlobalDataManager &global, QWidget *parent = nullptr,
-                             BookPanelViewModel *panel = nullptr);
+    // The session's manager says whether the page's manager outlives it; the
+    // holder of the trading client (may be null) is the session's too.
+    HistoryPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
+                    BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

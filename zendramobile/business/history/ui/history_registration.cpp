@@ -40,16 +40,17 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>());
-    BookPanelPageMakers::set(BookPanelTitleType::history,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new HistoryPageView(context.globalData, parent, panel);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new HistoryPageView(context.globalData, context.business, parent, panel);
+        });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
-                                 return new MessagePageView(context.globalData, messages, parent);
+                                 return new MessagePageView(context.globalData, messages, context.business,
+                                                            parent);
                              });
-    HistoryRequestViewModelInterface::installFactory([]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>();
+    HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
+        auto model = std::make_shared<HistoryRequestViewModel>(context.business);
         model->onReady();
         return model;
     });

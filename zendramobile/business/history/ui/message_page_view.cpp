@@ -49,12 +49,14 @@ int listWidthFor(const QStringList &textKeys, int least)
 } // namespace
 
 MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                                 QWidget *parent)
+                                 BusinessManager *business, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_manager(global.pageModels.findOrPut<MessagePageDataManager>(
           MessagePageDataManager::tag,
-          [&messages] { return std::make_shared<MessagePageDataManager>(std::move(messages)); },
+          [&messages, business] {
+              return std::make_shared<MessagePageDataManager>(std::move(messages), business);
+          },
           [](const std::shared_ptr<MessagePageDataManager> &made) { made->onReady(); }))
     , m_popups(new FilterPopupHost(this))
     , m_search(new QPushButton)

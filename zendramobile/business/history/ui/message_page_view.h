@@ -7,6 +7,7 @@
 #include <memory>
 
 class BookExpandClickWidget;
+class BusinessManager;
 class FilterPopupHost;
 class FilterSearchCommon;
 class GlobalDataManager;
@@ -28,9 +29,11 @@ public:
     enum Popup { kindList, valueList, rangeList, calendarPopup };
 
     // The session's manager says whether the page's manager outlives it;
-    // `messages` is the trade-message store a new page manager shows.
+    // `messages` is the trade-message store a new page manager shows and
+    // `business` (the session's, may be null) the holder of the trading
+    // client whose symbols it offers.
     MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                    QWidget *parent = nullptr);
+                    BusinessManager *business, QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }

@@ -148,7 +148,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, ServerOf
                                              QWidget *parent)
     : QWidget(parent)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
-                                  : ServerOffsetSource(&ServerClock::currentServerOffset))
+                                  : ServerOffsetSource([] { return std::optional<int>(); }))
     , m_prober(global.accessServerViewModel())
     , m_viewModel(new BottomStatusBarViewModel(global, this))
     , m_clockTimer(new AppTimer(this))

@@ -47,9 +47,10 @@ public:
     static constexpr double kOverlayBottom = 40;
 
     // global: the session's, which outlives the bar. serverOffset: the
-    // trading server's offset in minutes, none while no client exists
-    // (ServerClock::currentServerOffset when not given).
-    explicit BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset = {},
+    // trading server's offset in minutes, none while no client exists (the
+    // main window asks ServerClock::currentServerOffset of the session's
+    // business manager); when not given, there is never a client.
+    explicit BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset,
                                    QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 

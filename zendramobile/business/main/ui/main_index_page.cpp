@@ -1,5 +1,6 @@
 #include "business/main/ui/main_index_page.h"
 
+#include "business/main/server_clock.h"
 #include "business/main/ui/bottom_status_bar_widget.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/shell/chart_and_books_panel.h"
@@ -41,7 +42,7 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 } // namespace
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
-    : MainState(parent)
+    : MainState(context.business, parent)
     , m_context(context)
     , m_windows(windows)
 {
@@ -133,7 +134,9 @@ void MainIndexPage::rebuildBars()
     m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
-    m_statusBar = new BottomStatusBarWidget(m_context.globalData, {}, m_body);
+    m_statusBar = new BottomStatusBarWidget(
+        m_context.globalData,
+        [business = m_context.business] { return ServerClock::currentServerOffset(business); }, m_body);
     m_column->addWidget(m_statusBar);
     // Shown now rather than at the layout's next pass.
     m_titleBarArea->show();

@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(QWidget *parent)
+MainState::MainState(BusinessManager *business, QWidget *parent)
     : QWidget(parent)
+    , m_heldLink(business)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -85,13 +86,13 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(ClientLink::current().port());
+    BusinessMsgHandler::onMainPageReady(ClientLink::installedOr(m_heldLink).port());
     m_postFrameDone = true;
 }
 
 void MainState::onSymbolListTick()
 {
-    ClientLink &client = ClientLink::current();
+    ClientLink &client = ClientLink::installedOr(m_heldLink);
     if (m_symbolListQueries < kMaxSymbolListQueries && client.symbolDictionaryEmpty()) {
         ++m_symbolListQueries;
         Log::d(QStringLiteral("MainState: symbol dictionary still empty, querying the symbol list again"));

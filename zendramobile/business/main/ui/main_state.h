@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppTimer;
+class BusinessManager;
 class QVBoxLayout;
 
 // The base of the main window page: the pop scope that keeps every pop
@@ -32,7 +33,9 @@ public:
     // What the page asks of the trading-server client held now.
     using ClientLink = MainClientLink;
 
-    explicit MainState(QWidget *parent = nullptr);
+    // The business manager (the session's, may be null) holds the client
+    // the page asks; it outlives the page.
+    explicit MainState(BusinessManager *business, QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -62,6 +65,7 @@ private:
     void onSymbolListTick();
     void cancelSymbolListTimer();
 
+    BusinessManagerLink m_heldLink;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

@@ -19,10 +19,10 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
     }
 }
 
-void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol)
+void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
-    if (OverlayLayer *layer = OverlayLayer::open(context, new SymbolDetailWidget(symbol, host))) {
+    if (OverlayLayer *layer = OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class BusinessManager;
 class GlobalDataManager;
 class LotsQtyEditorDataModel;
 class OrderRequestSlot;
@@ -15,8 +16,9 @@ namespace MarketWatchActions {
 // The order-entry panel for the symbol, over the window that holds `context`;
 // the panel is handed the session's context.
 void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session);
-// The symbol-detail window for the symbol, over the window that holds `context`.
-void openSymbolDetail(QWidget *context, const QString &symbol);
+// The symbol-detail window for the symbol, over the window that holds
+// `context`; it reads the symbol's record of the client `business` holds.
+void openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business);
 // Shows the symbol on the main chart the session's manager holds.
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the

@@ -81,7 +81,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         }
     });
     icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true,
-         [this, name] { MarketWatchActions::openSymbolDetail(this, name); });
+         [this, name, &context] { MarketWatchActions::openSymbolDetail(this, name, context.business); });
     refreshFavorite();
     if (m_symbol) {
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, qOverload<>(&QWidget::update));

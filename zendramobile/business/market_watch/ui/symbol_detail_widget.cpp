@@ -185,9 +185,10 @@ int SymbolDetailWeekWidget::valueHeight() const
 
 // ---- window -----------------------------------------------------------------------------
 
-SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, QWidget *parent)
+SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
+    , m_business(business)
 {
     setObjectName(QStringLiteral("symbolDetailWidget"));
     auto *inner = new QWidget;
@@ -273,7 +274,7 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, QWidget *parent)
 
     if (AppConfigs::instance().serverVersion > 0) {
         // MT gateway: the server's record, at once.
-        if (const SymbolPtr record = BusinessManager::instance().findSymByName(symbol)) {
+        if (const SymbolPtr record = m_business ? m_business->findSymByName(symbol) : nullptr) {
             m_infoRows = SymbolDetailData::mtInfoRows(*record);
             m_tradeRows = SymbolDetailData::mtScheduleRows(*record);
         }
@@ -327,7 +328,7 @@ QString SymbolDetailWidget::listenerKey() const
 
 int SymbolDetailWidget::digits() const
 {
-    const SymbolPtr record = BusinessManager::instance().findSymByName(m_symbol);
+    const SymbolPtr record = m_business ? m_business->findSymByName(m_symbol) : nullptr;
     return record && record->dec >= 1 ? record->dec : 2;
 }
 

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class LoadingIndicator;
 class PositionChangeableByDraggingWidget;
@@ -67,7 +68,9 @@ public:
     static constexpr int kWindowWidth = SymbolDetailWeekWidget::weekWidth + 43;
     static constexpr int kWindowHeight = 600;
 
-    explicit SymbolDetailWidget(const QString &symbol, QWidget *parent = nullptr);
+    // The business manager (the session's, may be null) holds the trading
+    // client whose symbol record the window reads; it outlives the window.
+    SymbolDetailWidget(const QString &symbol, BusinessManager *business, QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -97,6 +100,7 @@ private:
     QString listenerKey() const;
 
     QString m_symbol;
+    BusinessManager *m_business = nullptr;
     SymbolDetailPairs m_infoRows;
     SymbolDetailPairs m_swapRows;
     SymbolDetailPairs m_tradeRows;

@@ -37,7 +37,7 @@ void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(context.orderRequests));
+            std::make_shared<PlaceOrdersMsgManager>(context.orderRequests, context.business));
     }
     if (!PlaceOrdersPresenter::current()) {
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());

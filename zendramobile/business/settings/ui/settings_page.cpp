@@ -52,11 +52,11 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, UserSettings openAt,
-                           QWidget *context, QWidget *parent)
+SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                           BusinessManager *business, UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch))
+    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
     m_menuList = menuFor();
@@ -117,10 +117,10 @@ QList<UserSettings> SettingsPage::menuFor()
 }
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                 QWidget *context, UserSettings openAt)
+                                 BusinessManager *business, QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsPage(global, marketWatch, openAt, OverlayLayer::hostFor(context)));
+        context, new SettingsPage(global, marketWatch, business, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -145,9 +145,9 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget;
+        return new SettingsResetPasswordWidget(model->business());
     case UserSettings::security:
-        return new SettingsSecurityWidget;
+        return new SettingsSecurityWidget(model->business());
     }
     return new QWidget;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class GlobalDataManager;
 class OverlayLayer;
@@ -33,7 +34,8 @@ struct MarketWatchPort;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPage::show(session.globalData, session.marketWatch, context, UserSettings::order);
+//     SettingsPage::show(session.globalData, session.marketWatch, session.business, context,
+//                        UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -43,16 +45,17 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // The manager and the market watch's port are the session's; they outlive the window.
-    SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+    // The manager, the market watch's port and the holder of the trading
+    // client (may be null) are the session's; they outlive the window.
+    SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
                  UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
                  QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
-    static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch, QWidget *context,
-                              UserSettings openAt);
+    static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                              BusinessManager *business, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 

@@ -78,10 +78,12 @@ void SettingsRegistration::install(SessionContext &context)
         }
     });
     context.titleBar.makeSettingsPage = [&context] {
-        return new SettingsPage(context.globalData, context.marketWatch, UserSettings::market);
+        return new SettingsPage(context.globalData, context.marketWatch, context.business,
+                                UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
-        SettingsPage::show(context.globalData, context.marketWatch, over, UserSettings::order);
+        SettingsPage::show(context.globalData, context.marketWatch, context.business, over,
+                           UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

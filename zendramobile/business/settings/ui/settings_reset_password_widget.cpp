@@ -48,8 +48,9 @@ QString eyeImage(bool shown)
 
 // ---- panel -----------------------------------------------------------------------------
 
-SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
+SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, QWidget *parent)
     : QWidget(parent)
+    , m_business(business)
 {
     setObjectName(QStringLiteral("settingsResetPasswordWidget"));
     auto *content = new QWidget;
@@ -70,7 +71,7 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
     reset.child = text;
     reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this)] {
         if (self) {
-            SettingsResetPasswordPopup::open(self);
+            SettingsResetPasswordPopup::open(self, self->m_business);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -88,10 +89,11 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
 
 // ---- popup -----------------------------------------------------------------------------
 
-SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QWidget *parent)
+SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, BusinessManager *business,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>())
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -137,9 +139,9 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
     m_viewModel->clear();
 }
 
-SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context)
+SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business)
 {
-    auto *popup = new SettingsResetPasswordPopup(context);
+    auto *popup = new SettingsResetPasswordPopup(context, business);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
 class OverlayLayer;
@@ -14,15 +15,17 @@ class SignCommonInputField;
 class CommonHoverButton;
 
 // The Reset Password panel of the settings window: a heading and a Reset
-// button that opens the change-password popup.
+// button that opens the change-password popup. The business manager (the
+// session's, may be null) is handed on to the popup's view model.
 class SettingsResetPasswordWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsResetPasswordWidget(QWidget *parent = nullptr);
+    explicit SettingsResetPasswordWidget(BusinessManager *business, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
+    BusinessManager *m_business = nullptr;
     HoverColorWidget *m_reset = nullptr;
 };
 
@@ -41,11 +44,11 @@ public:
     static constexpr int kFlashMs = 50;
     static constexpr int kMaxLength = 50;
 
-    explicit SettingsResetPasswordPopup(QWidget *panelContext, QWidget *parent = nullptr);
+    SettingsResetPasswordPopup(QWidget *panelContext, BusinessManager *business, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
-    static SettingsResetPasswordPopup *open(QWidget *context);
+    static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

@@ -40,8 +40,9 @@ QString login()
 
 } // namespace
 
-SettingsSecurityWidget::SettingsSecurityWidget(QWidget *parent)
+SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, QWidget *parent)
     : QWidget(parent)
+    , m_business(business)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -157,13 +158,15 @@ void SettingsSecurityWidget::remove()
 QCoro::Task<> SettingsSecurityWidget::removeCertificate()
 {
     const QPointer<SettingsSecurityWidget> self(this);
+    // The panel may close while the record is deleted; the manager stays.
+    BusinessManager *const business = m_business;
     const QString account = login();
     const QString at = host();
     QCoro::Task<> deleting = PFXModelDao::deleteOne(account, at);
     co_await std::move(deleting);
     PFXFileViewModel::clear(at, account);
     // Later requests go out unsigned.
-    CertificateTransferLink::stopSigning();
+    CertificateTransferLink::stopSigning(business);
     Log::d(QStringLiteral("remove pfx certificate"));
     if (!self) {
         co_return;
@@ -211,6 +214,7 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
         co_return;
     }
     const QPointer<SettingsSecurityWidget> self(this);
+    BusinessManager *const business = m_business;
     m_transferring = true;
     LoadingOverlay::instance().show(this);
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
@@ -218,8 +222,8 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
     std::optional<bool> taken;
     if (sealed) {
-        QCoro::Task<std::optional<bool>> sending =
-            CertificateTransferLink::transfer(QString::fromLatin1(sealed->box.toBase64()), sealed->verifier);
+        QCoro::Task<std::optional<bool>> sending = CertificateTransferLink::transfer(
+            business, QString::fromLatin1(sealed->box.toBase64()), sealed->verifier);
         taken = co_await std::move(sending);
     } else {
         Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "business/common/sign_widgets/certificate_check_dialog.h"
+class BusinessManager;
 class HoverColorWidget;
 class QLabel;
 
@@ -22,12 +23,13 @@ class QLabel;
 // cannot open, with a verifier of the password (PfxTransferBox); another
 // installation takes it back with the same password. Remove, once confirmed,
 // deletes the stored certificate, forgets it for this run and makes the
-// trading-server client send its requests unsigned.
+// trading-server client send its requests unsigned. The business manager
+// that holds that client is the session's (may be null) and outlives the panel.
 class SettingsSecurityWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsSecurityWidget(QWidget *parent = nullptr);
+    explicit SettingsSecurityWidget(BusinessManager *business, QWidget *parent = nullptr);
 
     // The label of the certificate row: white-label host "_" signed-in login.
     static QString certificateLabel();
@@ -55,6 +57,7 @@ private:
     void build();
     HoverColorWidget *itemWidget(const QString &text, const QColor &normal, std::function<void()> onTap);
 
+    BusinessManager *m_business = nullptr;
     std::optional<PFXModel> m_certificate;
     bool m_loaded = false;
     bool m_transferring = false;

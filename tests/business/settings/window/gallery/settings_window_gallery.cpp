@@ -55,7 +55,8 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
-    // Nothing is installed in it: the window reads no account's settings.
+    // Nothing is installed in it: the window reads no account's settings and
+    // has no trading client to ask.
     GlobalDataManager global;
     const QList<std::pair<UserSettings, QString>> panels = {
         {UserSettings::market, QStringLiteral("market")},
@@ -70,7 +71,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -84,7 +85,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(&host, &host);
+        auto *popup = new SettingsResetPasswordPopup(&host, nullptr, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
