@@ -52,10 +52,11 @@ private:
 
 } // namespace
 
-SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, UserSettings openAt,
-                           QWidget *context, QWidget *parent)
+SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
+                           LoadingOverlay &overlay, UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_overlay(overlay)
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
@@ -117,10 +118,10 @@ QList<UserSettings> SettingsPage::menuFor()
 }
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                 QWidget *context, UserSettings openAt)
+                                 LoadingOverlay &overlay, QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsPage(global, marketWatch, openAt, OverlayLayer::hostFor(context)));
+        context, new SettingsPage(global, marketWatch, overlay, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -129,7 +130,8 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
     return layer;
 }
 
-QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model)
+QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
+                                LoadingOverlay &overlay)
 {
     switch (item) {
     case UserSettings::chart:
@@ -145,9 +147,9 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget;
+        return new SettingsResetPasswordWidget(overlay);
     case UserSettings::security:
-        return new SettingsSecurityWidget;
+        return new SettingsSecurityWidget(overlay);
     }
     return new QWidget;
 }
@@ -223,7 +225,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model);
+    m_panel = panelFor(m_shownItem, m_model, m_overlay);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

@@ -48,7 +48,7 @@ QString eyeImage(bool shown)
 
 // ---- panel -----------------------------------------------------------------------------
 
-SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
+SettingsResetPasswordWidget::SettingsResetPasswordWidget(LoadingOverlay &overlay, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsResetPasswordWidget"));
@@ -68,9 +68,9 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this)] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay] {
         if (self) {
-            SettingsResetPasswordPopup::open(self);
+            SettingsResetPasswordPopup::open(self, overlay);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -88,8 +88,10 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(QWidget *parent)
 
 // ---- popup -----------------------------------------------------------------------------
 
-SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QWidget *parent)
+SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
+                                                       QWidget *parent)
     : QWidget(parent)
+    , m_overlay(overlay)
     , m_panelContext(panelContext)
     , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>())
 {
@@ -101,7 +103,7 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
             [](const QString &text) { UIUtils::showToast(text); });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, this, [this](bool on) {
         if (on) {
-            LoadingOverlay::instance().show(this);
+            m_overlay.show(this);
             // The change runs with the popup above the overlay: the trader
             // can still see it and close it.
             if (OverlayLayer *layer = ownLayer()) {
@@ -111,10 +113,10 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, QW
     });
     // Not the popup's: a re-login under way when the popup closes runs to its
     // end, and the overlay must go with it.
-    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &LoadingOverlay::instance(),
-            [](bool on) {
+    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &overlay,
+            [&overlay](bool on) {
                 if (!on) {
-                    LoadingOverlay::instance().dismiss();
+                    overlay.dismiss();
                 }
             });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::changed, this,
@@ -137,9 +139,9 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
     m_viewModel->clear();
 }
 
-SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context)
+SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, LoadingOverlay &overlay)
 {
-    auto *popup = new SettingsResetPasswordPopup(context);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;
@@ -283,7 +285,7 @@ void SettingsResetPasswordPopup::refreshFields()
 
 void SettingsResetPasswordPopup::confirm()
 {
-    if (m_closed || LoadingOverlay::instance().isShowing() || !Global::validDelayButtonCanClick()) {
+    if (m_closed || m_overlay.isShowing() || !Global::validDelayButtonCanClick()) {
         return;
     }
     if (!m_viewModel->checkPassword()) {

@@ -7,6 +7,7 @@
 
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
+class LoadingOverlay;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class SecurityChangePasswordViewModel;
@@ -19,7 +20,8 @@ class SettingsResetPasswordWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsResetPasswordWidget(QWidget *parent = nullptr);
+    // The popup covers its request with the overlay, which outlives the panel.
+    explicit SettingsResetPasswordWidget(LoadingOverlay &overlay, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -41,11 +43,12 @@ public:
     static constexpr int kFlashMs = 50;
     static constexpr int kMaxLength = 50;
 
-    explicit SettingsResetPasswordPopup(QWidget *panelContext, QWidget *parent = nullptr);
+    // The change runs under the overlay, which outlives the popup.
+    SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
-    static SettingsResetPasswordPopup *open(QWidget *context);
+    static SettingsResetPasswordPopup *open(QWidget *context, LoadingOverlay &overlay);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }
@@ -76,6 +79,7 @@ private:
     // The layer the popup stands on, none before it is opened.
     OverlayLayer *ownLayer() const;
 
+    LoadingOverlay &m_overlay;
     QPointer<QWidget> m_panelContext;
     std::shared_ptr<SecurityChangePasswordViewModel> m_viewModel;
     bool m_isFlashing = false;

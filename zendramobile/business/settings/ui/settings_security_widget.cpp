@@ -40,8 +40,9 @@ QString login()
 
 } // namespace
 
-SettingsSecurityWidget::SettingsSecurityWidget(QWidget *parent)
+SettingsSecurityWidget::SettingsSecurityWidget(LoadingOverlay &overlay, QWidget *parent)
     : QWidget(parent)
+    , m_overlay(overlay)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -211,8 +212,10 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
         co_return;
     }
     const QPointer<SettingsSecurityWidget> self(this);
+    // Kept in the frame: the panel may be gone when the answer comes.
+    const QPointer<LoadingOverlay> overlay(&m_overlay);
     m_transferring = true;
-    LoadingOverlay::instance().show(this);
+    m_overlay.show(this);
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
         PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login());
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
@@ -224,7 +227,9 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     } else {
         Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));
     }
-    LoadingOverlay::instance().dismiss();
+    if (overlay) {
+        overlay->dismiss();
+    }
     if (!taken) {
         if (self) {
             m_transferring = false;

@@ -11,6 +11,7 @@
 
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 class HoverColorWidget;
+class LoadingOverlay;
 class QLabel;
 
 // The Security panel of the settings window: the client certificate this
@@ -27,7 +28,8 @@ class SettingsSecurityWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsSecurityWidget(QWidget *parent = nullptr);
+    // A transfer's request runs under the overlay, which outlives the panel.
+    explicit SettingsSecurityWidget(LoadingOverlay &overlay, QWidget *parent = nullptr);
 
     // The label of the certificate row: white-label host "_" signed-in login.
     static QString certificateLabel();
@@ -56,6 +58,7 @@ private:
     HoverColorWidget *itemWidget(const QString &text, const QColor &normal, std::function<void()> onTap);
 
     std::optional<PFXModel> m_certificate;
+    LoadingOverlay &m_overlay;
     bool m_loaded = false;
     bool m_transferring = false;
     QPointer<CertificateCheckDialog> m_dialog;
