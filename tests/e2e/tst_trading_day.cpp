@@ -136,16 +136,6 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-// While a request is out the loading overlay holds the pointer off the page
-// until the answer is back; a trader's next click comes after it, and so does
-// the walk's (the broker may already show the change before the answer).
-void click(QWidget *widget, QPoint at = {})
-{
-    (void)QTest::qWaitFor([] { return !LoadingOverlay::exists() || !LoadingOverlay::instance().isShowing(); },
-                          10000);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-}
-
 QStringList rowNames(const MarketWatchListView *list)
 {
     QStringList names;
@@ -180,20 +170,6 @@ bool boxOpen()
 {
     MovableAlertBox *box = DialogUtil::lastShownAlert();
     return box && box->isOpen();
-}
-
-// What a confirmation box shows, confirmed by a click on its OK button; an
-// empty text when no box is open.
-QString confirmOpenBox()
-{
-    MovableAlertBox *box = DialogUtil::lastShownAlert();
-    if (!box || !box->isOpen()) {
-        return {};
-    }
-    const QString text = box->message();
-    qInfo().noquote() << "confirmed:" << text;
-    click(box->confirmButton());
-    return text;
 }
 
 } // namespace
@@ -446,6 +422,29 @@ class TestTradingDay : public QObject
     {
         return int(std::count_if(m_simLog.cbegin(), m_simLog.cend(),
                                  [&start](const QString &line) { return line.startsWith(start); }));
+    }
+
+    // While a request is out the loading overlay holds the pointer off the page
+    // until the answer is back; a trader's next click comes after it, and so does
+    // the walk's (the broker may already show the change before the answer).
+    void click(QWidget *widget, QPoint at = {})
+    {
+        (void)QTest::qWaitFor([this] { return !m_context.loadingOverlay.isShowing(); }, 10000);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    }
+
+    // What a confirmation box shows, confirmed by a click on its OK button; an
+    // empty text when no box is open.
+    QString confirmOpenBox()
+    {
+        MovableAlertBox *box = DialogUtil::lastShownAlert();
+        if (!box || !box->isOpen()) {
+            return {};
+        }
+        const QString text = box->message();
+        qInfo().noquote() << "confirmed:" << text;
+        click(box->confirmButton());
+        return text;
     }
 
 private Q_SLOTS:
@@ -1057,7 +1056,7 @@ private Q_SLOTS:
                        ? page
                        : nullptr;
         };
-        const auto close = [](SettingsPage *page) {
+        const auto close = [this](SettingsPage *page) {
             QPointer<SettingsPage> open(page);
             click(page->topBar()->closeIcon());
             return QTest::qWaitFor([&] { return !open; }, kWait);

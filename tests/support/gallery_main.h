@@ -9,6 +9,7 @@
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
@@ -72,9 +73,12 @@ inline bool save(QWidget *widget, const QString &file)
 }
 
 using Render = std::function<void(const QString &folder, bool dark, bool arabic)>;
+// A render that shows the loading overlay the shared views were installed with.
+using OverlayRender =
+    std::function<void(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)>;
 
 inline int run(int argc, char *argv[], const QString &defaultFolder, const QList<Look> &looks,
-               const Render &render)
+               const OverlayRender &render)
 {
     IsolatedTestEnvironment environment;
     QApplication app(argc, argv);
@@ -83,12 +87,22 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
     QDir().mkpath(folder);
     AppFonts::registerApplicationFonts();
     CurrentTheme::instance().attachTo(&app);
-    SharedViews::install();
+    LoadingOverlay overlay;
+    SharedViews::install(overlay);
     for (const Look &look : looks) {
-        render(folder, look.dark, look.arabic);
+        render(folder, look.dark, look.arabic, overlay);
     }
     SharedViews::uninstall();
     return 0;
+}
+
+inline int run(int argc, char *argv[], const QString &defaultFolder, const QList<Look> &looks,
+               const Render &render)
+{
+    return run(argc, argv, defaultFolder, looks,
+               OverlayRender([&render](const QString &folder, bool dark, bool arabic, LoadingOverlay &) {
+                   render(folder, dark, arabic);
+               }));
 }
 
 } // namespace Gallery

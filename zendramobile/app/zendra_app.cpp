@@ -25,6 +25,7 @@
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QGuiApplication>
 
@@ -43,10 +44,11 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 } // namespace
 
-ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents)
+ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
+                            LoadingOverlay &overlay)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay));
         holder()->initState();
         holder()->build();
     }
@@ -63,9 +65,10 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents)
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
+    , m_overlay(overlay)
 {}
 
 ZendraApp::~ZendraApp()
@@ -78,6 +81,9 @@ ZendraApp::~ZendraApp()
     if (m_frame) {
         m_frame->deleteLater();
     }
+    // The root goes at shut-down while the application object still lives:
+    // the overlay's mask must not outlive it.
+    m_overlay.release();
 }
 
 QString ZendraApp::identityText() const
@@ -137,7 +143,7 @@ void ZendraApp::initState()
         if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
             window->setContent(m_frame);
             // Shared dialogs, loading overlay and resize grips of the borderless window.
-            WindowChrome::install(window);
+            WindowChrome::install(window, m_overlay);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class LoadingOverlay;
 class WindowsEventManager;
 
 // The application root: made once start-up has shown the main window, it
@@ -29,8 +30,10 @@ class ZendraApp : public QObject
 public:
     // Makes the root (once) and builds the frame inside the window of the
     // manager start-up hands it; the root follows the main window's events
-    // through the relay start-up hands it, which outlives it.
-    static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents);
+    // through the relay start-up hands it, which outlives it. The loading
+    // overlay covers the window's requests; the root closes it when it goes.
+    static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
+                            LoadingOverlay &overlay);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -50,7 +53,7 @@ public:
     ~ZendraApp() override;
 
 private:
-    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents);
+    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay);
 
     void initState();
     QCoro::Task<> initData();
@@ -67,6 +70,7 @@ private:
     // Released at shut-down, possibly before the root.
     QPointer<WindowManager> m_windows;
     WindowsEventManager &m_windowEvents;
+    LoadingOverlay &m_overlay;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

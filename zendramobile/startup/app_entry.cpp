@@ -27,7 +27,6 @@
 #include "startup/market_watch_link.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
-#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -116,13 +115,13 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer());
-    SignInPage::registerAsFirstPage(windows);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows] {
+        [&windows, &context] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows));
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay);
         },
         std::move(options)));
 }
@@ -148,8 +147,8 @@ void AppEntry::shutDown(WindowManager &windows)
     // event loop go with them.
     HttpClient::cancelAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The root closes the loading overlay it was handed as it goes.
     ZendraApp::dispose();
-    LoadingOverlay::release();
     Global::shutDown(windows);
     // What the steps above sent on the way out (a logout) ends too, and the
     // HTTP clients go with their threads while the application object lives.

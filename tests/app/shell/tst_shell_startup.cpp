@@ -315,7 +315,8 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::isOpen());
         const QString logFile = Log::filePath();
         // The loading overlay of a request still on its way at the close.
-        LoadingOverlay::instance().show();
+        m_context.loadingOverlay.show();
+        QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
         BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
         QVERIFY(BusinessManager::instance().client());
@@ -336,9 +337,10 @@ private Q_SLOTS:
         // The record store is closed with its boxes, so nothing is left half-written.
         QVERIFY(!box->isOpen());
         QVERIFY(!DatabaseManager::isOpen());
-        // Nothing of the overlay is left for the exit handlers, which run
-        // after the application object is gone.
-        QVERIFY(!LoadingOverlay::exists());
+        // Nothing of the overlay is left on screen for the exit handlers,
+        // which run after the application object is gone.
+        QVERIFY(!m_context.loadingOverlay.layer());
+        QVERIFY(!m_context.loadingOverlay.isShowing());
         // Nor a trading-server client, whose close starts a timer.
         QVERIFY(BusinessManager::existing());
         QVERIFY(!BusinessManager::existing()->client());

@@ -29,12 +29,12 @@
 
 namespace {
 
-bool shoot(const OrderRequestSlot &requests, const QString &path)
+bool shoot(const SessionContext &context, const QString &path)
 {
     // What the picture should show, to compare with it.
     const ToastHost *toasts = ToastHost::current();
-    std::printf("request pending %d, overlay %d, toasts [%s]\n", requests.orderRequestPending(),
-                LoadingOverlay::instance().isShowing(),
+    std::printf("request pending %d, overlay %d, toasts [%s]\n", context.orderRequests.orderRequestPending(),
+                context.loadingOverlay.isShowing(),
                 toasts ? qPrintable(toasts->texts().join(QLatin1Char('|'))) : "");
     return ScreenSession::shoot(path);
 }
@@ -93,20 +93,18 @@ int main(int argc, char *argv[])
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
         placeRestingOrder(context.orderRequests);
     });
-    QTimer::singleShot(8000, &app, [&] {
-        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_overlay.png")) ? 0 : 1;
-    });
+    QTimer::singleShot(8000, &app,
+                       [&] { exitCode |= shoot(context, prefix + QStringLiteral("_overlay.png")) ? 0 : 1; });
     QTimer::singleShot(10000, &app, [&] { sim.deposit(QStringLiteral("10001"), 1234.5); });
-    QTimer::singleShot(11000, &app, [&] {
-        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_messages.png")) ? 0 : 1;
-    });
+    QTimer::singleShot(11000, &app,
+                       [&] { exitCode |= shoot(context, prefix + QStringLiteral("_messages.png")) ? 0 : 1; });
     // No answer for 8 s: the time-out toast after 5 s.
     QTimer::singleShot(11500, &app, [&] {
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 8000, 1);
         placeRestingOrder(context.orderRequests);
     });
     QTimer::singleShot(18000, &app, [&] {
-        exitCode |= shoot(context.orderRequests, prefix + QStringLiteral("_timeout.png")) ? 0 : 1;
+        exitCode |= shoot(context, prefix + QStringLiteral("_timeout.png")) ? 0 : 1;
         windows.close();
     });
     const int loopCode = app.exec();

@@ -48,7 +48,6 @@
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
-#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -96,7 +95,6 @@ void resetApplicationState()
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
     SettingsDataManager::resetForTest();
-    LoadingOverlay::resetForTest();
     MessagesController::resetForTest();
     FirstRoutePage::resetForTest();
     Global::resetForTest();

@@ -11,6 +11,7 @@
 #include "ui_kit/widgets/custom_bottom_dialog.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/dialog_util.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/shared_views.h"
@@ -29,6 +30,7 @@ class TestDialogs : public QObject
 private:
     IsolatedTestEnvironment m_env;
     std::unique_ptr<PageNavigator> m_navigator;
+    LoadingOverlay m_overlay;
     QPushButton *m_pageButton = nullptr;
 
     MovableAlertBox *showAlert(const QString &message, MovableAlertArgs args = {})
@@ -307,7 +309,7 @@ private Q_SLOTS:
 
     void platformToastUsesTheAlertBox()
     {
-        SharedViews::install();
+        SharedViews::install(m_overlay);
         UIUtils::showPlatformToast(QStringLiteral("Password changed"));
         MovableAlertBox *box = DialogUtil::lastShownAlert();
         QVERIFY(box);

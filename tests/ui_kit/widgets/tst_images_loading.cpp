@@ -363,7 +363,8 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        SharedViews::install();
+        LoadingOverlay overlay;
+        SharedViews::install(overlay);
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint onPage(20, 20);
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -389,7 +390,6 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         beneath.region = QRegion();
 
-        LoadingOverlay &overlay = LoadingOverlay::instance();
         overlay.show();
         overlay.show();
         QVERIFY(overlay.isShowing());
@@ -441,7 +441,6 @@ private Q_SLOTS:
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
         QCOMPARE(clicked.size(), 3);
         SharedViews::uninstall();
-        LoadingOverlay::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
     }
 
@@ -460,10 +459,10 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        SharedViews::install();
+        LoadingOverlay overlay;
+        SharedViews::install(overlay);
         QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
 
-        LoadingOverlay &overlay = LoadingOverlay::instance();
         overlay.show();
         overlay.finishAnimation();
         QCOMPARE(overlay.layer()->cursor().shape(), Qt::BusyCursor);
@@ -490,7 +489,6 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 1);
         overlay.finishAnimation();
         SharedViews::uninstall();
-        LoadingOverlay::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
     }
 

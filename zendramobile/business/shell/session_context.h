@@ -13,6 +13,7 @@
 #include "business/shell/panel_makers.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 class BusinessManager;
 
@@ -55,6 +56,10 @@ struct SessionContext
     SymbolIconCache symbolIcons;
     // The order request waiting for its answer, shared by every order surface.
     OrderRequestSlot orderRequests;
+    // The loading overlay over the window while a request runs: start-up hands
+    // it to the shared views and the application root, the features to the
+    // pages and presenters that cover their requests with it.
+    LoadingOverlay loadingOverlay;
     // The holder of the trading-server client, which start-up owns and sets
     // here; none in a test that signs in nowhere.
     BusinessManager *business = nullptr;

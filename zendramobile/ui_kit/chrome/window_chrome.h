@@ -1,5 +1,6 @@
 #pragma once
 
+class LoadingOverlay;
 class QWidget;
 
 // What the main window needs from the shared views at start-up: the shared
@@ -9,5 +10,6 @@ class QWidget;
 class WindowChrome
 {
 public:
-    static void install(QWidget *mainWindow);
+    // The overlay covers the window's requests; it outlives the window.
+    static void install(QWidget *mainWindow, LoadingOverlay &overlay);
 };

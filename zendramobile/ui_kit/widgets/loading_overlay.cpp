@@ -10,15 +10,7 @@
 #include <QStyle>
 #include <QVariantAnimation>
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<LoadingOverlay> &holder()
-{
-    static std::unique_ptr<LoadingOverlay> overlay;
-    return overlay;
-}
 
 // The mask's content: clear, it only keeps the indicator in the middle.
 class LoadingMask : public QWidget
@@ -43,24 +35,6 @@ private:
 
 } // namespace
 
-LoadingOverlay &LoadingOverlay::instance()
-{
-    if (!holder()) {
-        holder().reset(new LoadingOverlay);
-    }
-    return *holder();
-}
-
-void LoadingOverlay::release()
-{
-    holder().reset();
-}
-
-bool LoadingOverlay::exists()
-{
-    return bool(holder());
-}
-
 LoadingOverlay::LoadingOverlay()
 {
     m_animation = new QVariantAnimation(this);
@@ -80,6 +54,19 @@ LoadingOverlay::~LoadingOverlay()
     if (m_layer) {
         m_layer->close();
     }
+}
+
+void LoadingOverlay::release()
+{
+    m_animation->stop();
+    if (m_layer) {
+        m_layer->close();
+    }
+    m_layer = nullptr;
+    m_indicator = nullptr;
+    m_showing = false;
+    m_value = 0;
+    m_custom = nullptr;
 }
 
 void LoadingOverlay::show(QWidget *context)

@@ -16,9 +16,10 @@ class QWidget;
 // The modal loading overlay: a clear mask over the window that takes every
 // click, with the turning indicator in its middle. The mask paints only the
 // indicator, so showing and hiding it around each request repaints that box
-// and not the window. One for the process; it is
-// not counted, so the first dismiss hides it whoever showed it. It fades in
-// and out; while Arabic is in force the language switch installs the
+// and not the window. The session context holds the one the terminal shows:
+// start-up hands it to the shared views, the features to the views that cover
+// their requests with it. It is not counted, so the first dismiss hides it
+// whoever showed it. It fades in and out; while Arabic is in force the language switch installs the
 // program's own entry animation (LoadingAnimation) instead.
 class LoadingOverlay : public QObject
 {
@@ -31,12 +32,13 @@ public:
     // The overlay is always centred.
     static constexpr Qt::Alignment kAlignment = Qt::AlignCenter;
 
-    static LoadingOverlay &instance();
-    // Drops the overlay. Shut-down calls it while the application object
-    // still lives: the overlay's objects must not outlive it.
-    static void release();
-    static bool exists();
-    static void resetForTest() { release(); }
+    LoadingOverlay();
+    ~LoadingOverlay() override;
+
+    // Closes the mask at once and forgets the custom animation, as an overlay
+    // made anew starts. Shut-down calls it while the application object still
+    // lives: the mask must not outlive it.
+    void release();
 
     // Shows the overlay on the host of the context (the application's page
     // navigator when none is given); showing it again changes nothing.
@@ -57,11 +59,7 @@ public:
     LoadingIndicatorFrame frameAt(double value) const;
     double animationValue() const { return m_value; }
 
-    ~LoadingOverlay() override;
-
 private:
-    LoadingOverlay();
-
     void applyValue(double value);
     void placeIndicator();
     // Where the indicator stands in a host of this size.

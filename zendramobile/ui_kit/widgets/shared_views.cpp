@@ -10,15 +10,15 @@
 
 namespace {
 
-void languageUsed(MultiLanguage language)
+void languageUsed(LoadingOverlay &overlay, MultiLanguage language)
 {
-    LoadingOverlay::instance().setCustomAnimation(
-        language == MultiLanguage::arAE ? &LoadingAnimation::build : LoadingOverlay::Animation());
+    overlay.setCustomAnimation(language == MultiLanguage::arAE ? &LoadingAnimation::build
+                                                               : LoadingOverlay::Animation());
 }
 
 } // namespace
 
-void SharedViews::install()
+void SharedViews::install(LoadingOverlay &overlay)
 {
     MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
         MovableAlertArgs args;
@@ -28,14 +28,15 @@ void SharedViews::install()
         DialogUtil::showMovableAlertInfoDialog(context, alert.message, std::move(args));
     });
     HttpHooks &http = HttpHooks::instance();
-    http.showLoading = [] {
-        LoadingOverlay::instance().show();
+    http.showLoading = [&overlay] {
+        overlay.show();
     };
-    http.dismissLoading = [] {
-        LoadingOverlay::instance().dismiss();
+    http.dismissLoading = [&overlay] {
+        overlay.dismiss();
     };
-    AppUtils::instance().setLanguageUsedListener(&languageUsed);
-    languageUsed(AppConfigs::instance().language);
+    AppUtils::instance().setLanguageUsedListener(
+        [&overlay](MultiLanguage language) { languageUsed(overlay, language); });
+    languageUsed(overlay, AppConfigs::instance().language);
 }
 
 void SharedViews::uninstall()

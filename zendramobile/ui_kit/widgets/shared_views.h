@@ -1,5 +1,7 @@
 #pragma once
 
+class LoadingOverlay;
+
 // Connects the shared views to the layers below them at start-up: the
 // movable alert box becomes the program's alert (MovableAlertPresenter), the
 // loading overlay covers HTTP requests that ask for it, and the language
@@ -7,7 +9,8 @@
 class SharedViews
 {
 public:
-    static void install();
+    // The overlay is the one the terminal shows; it outlives the install.
+    static void install(LoadingOverlay &overlay);
     // Tests only: takes every hook away again.
     static void uninstall();
 };

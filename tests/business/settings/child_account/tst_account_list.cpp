@@ -187,7 +187,7 @@ private Q_SLOTS:
         accountChangedEventBus().resetForTest();
         m_context.marketWatch = {};
         m_context.titleBar = {};
-        LoadingOverlay::resetForTest();
+        m_context.loadingOverlay.release();
         AppClock::install(nullptr);
         HttpUtils::resetForTest();
         m_sim.reset();

@@ -82,7 +82,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install();
+        SharedViews::install(context.loadingOverlay);
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);
@@ -104,8 +104,8 @@ public:
     // The window as its openers show it: a modal overlay over the page.
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer =
-            SettingsPage::show(context.globalData, context.marketWatch, context.business, page, at);
+        OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
+                                                 context.loadingOverlay, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -224,7 +224,7 @@ private Q_SLOTS:
         closeAlert();
         // The overlay is shared: a back-office call of the signed-in session
         // may still hold it for a moment after the transfer let go.
-        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY(!m_f->context.loadingOverlay.isShowing());
 
         // What the server holds opens with nothing it received.
         const QJsonObject kept = m_f->app->sim().tradingServer().transferredCertificate(kAccount);
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         QVERIFY(importDialog);
         confirmWith(importDialog, kTransfer);
@@ -275,7 +275,7 @@ private Q_SLOTS:
                                   {u"cert_b64"_s, QString::fromLatin1(legacy->toBase64())}});
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         confirmWith(importDialog, kTransfer);
         QTRY_VERIFY_WITH_TIMEOUT(CertificateCheckDialog::lastShown() &&
@@ -398,15 +398,15 @@ private Q_SLOTS:
         popup->viewModel()->setNewPwd(u"Changed#22"_s);
         popup->viewModel()->setConfirmPwd(u"Changed#22"_s);
         popup->confirm();
-        QTRY_VERIFY(LoadingOverlay::instance().isShowing());
-        LoadingOverlay::instance().finishAnimation();
+        QTRY_VERIFY(m_f->context.loadingOverlay.isShowing());
+        m_f->context.loadingOverlay.finishAnimation();
         QWidget *close = popup->closeIcon();
         const QPoint centre = close->mapTo(m_f->navigator.get(), close->rect().center());
         QWidget *hit = m_f->navigator->childAt(centre);
         QVERIFY(hit && (hit == close || close->isAncestorOf(hit)));
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!popup);
-        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY(!m_f->context.loadingOverlay.isShowing());
     }
 
     // The popup closed while the terminal signs in again with the new
@@ -418,7 +418,7 @@ private Q_SLOTS:
         QVERIFY(m_f->start(true));
         // Requests of other parts (a preference save) show and end the same
         // overlay: here only the change's own showing counts.
-        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
         HttpHooks::instance().showLoading = nullptr;
         HttpHooks::instance().dismissLoading = nullptr;
         user().password = SimAppFixture::kPassword;
@@ -434,13 +434,13 @@ private Q_SLOTS:
         // The back office's sign-in with the new password is the last step: it waits.
         m_f->app->sim().faults().delay(u"bo"_s, u"/login"_s, 1500, 1);
         popup->confirm();
-        QTRY_VERIFY(LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY(m_f->context.loadingOverlay.isShowing());
         QTRY_COMPARE_WITH_TIMEOUT(m_f->app->sim().scenario().account(kAccount)->password, next, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->app->simLog().filter(u"BO /login delayed"_s).size() == 1, 15000);
         QTest::mouseClick(popup->closeIcon(), Qt::LeftButton);
         QTRY_VERIFY(!popup);
-        QVERIFY(LoadingOverlay::instance().isShowing());
-        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 15000);
+        QVERIFY(m_f->context.loadingOverlay.isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 15000);
         QCOMPARE(user().password, next);
     }

@@ -22,6 +22,7 @@
 #include "support/gallery_main.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/shared_views.h"
 
 #include <QApplication>
@@ -61,9 +62,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                            QStringLiteral(".png");
 
     WindowManager windows;
+    LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows);
+    auto *page = new SignInPage(windows, overlay);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -108,9 +110,10 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     prepare(false, language);
 
     WindowManager windows;
+    LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows);
+    auto *page = new SignInPage(windows, overlay);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

@@ -39,6 +39,7 @@
 #include "ui_kit/widgets/filtering_text_input_formatter.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/hover_icon_widget.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -335,8 +336,9 @@ private Q_SLOTS:
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         WindowManager windows;
+        LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows);
+        auto *page = new SignInPage(windows, overlay);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -398,8 +400,9 @@ private Q_SLOTS:
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
         WindowManager windows;
+        LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows);
+        auto *page = new SignInPage(windows, overlay);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -34,7 +34,6 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/widgets/loading_overlay.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/communication/ws_channel.h"
@@ -762,7 +761,6 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, completes);
         QFETCH(bool, sharedCodeSwitchesToasts);
-        LoadingOverlay::resetForTest();
         NetWorkUtils::instance().showRequestErrors = false;
         const auto recording = std::make_shared<RecordingSignInPresenter>();
         const std::shared_ptr<SignInPresenter> before = SignInPresenter::install(recording);
@@ -781,11 +779,9 @@ private Q_SLOTS:
                                   recording->calls.count(QStringLiteral("toasts off")), 10000);
         const QStringList calls = recording->calls;
         SignInPresenter::install(before);
-        const bool overlayMade = LoadingOverlay::exists();
         const bool toastsSwitched = NetWorkUtils::instance().showRequestErrors;
         NetWorkUtils::instance().showRequestErrors = true;
 
-        QVERIFY2(!overlayMade, "the sign-in made the loading overlay itself");
         if (!sharedCodeSwitchesToasts) {
             QVERIFY2(!toastsSwitched, "the sign-in switched the HTTP layer's toasts itself");
         }

@@ -275,7 +275,7 @@ PageNavigator *frame()
     return navigator;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -316,11 +316,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     }
     settle();
 
-    LoadingOverlay::instance().show();
-    LoadingOverlay::instance().finishAnimation();
+    overlay.show();
+    overlay.finishAnimation();
     save(navigator.get(), folder + QStringLiteral("/loading") + suffix);
-    LoadingOverlay::instance().dismiss();
-    LoadingOverlay::instance().finishAnimation();
+    overlay.dismiss();
+    overlay.finishAnimation();
     settle();
 
     // A floating panel in its frame, as the about view and the settings window show it.
@@ -343,5 +343,6 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 int main(int argc, char *argv[])
 {
-    return Gallery::run(argc, argv, QStringLiteral("views_gallery"), Gallery::allLooks(), renderAll);
+    return Gallery::run(argc, argv, QStringLiteral("views_gallery"), Gallery::allLooks(),
+                        Gallery::OverlayRender(renderAll));
 }

@@ -7,17 +7,17 @@
 
 void MainWindowNoticePresenter::showRequestOverlay()
 {
-    LoadingOverlay::instance().show();
+    m_overlay.show();
 }
 
 void MainWindowNoticePresenter::hideRequestOverlay()
 {
-    LoadingOverlay::instance().dismiss();
+    m_overlay.dismiss();
 }
 
 bool MainWindowNoticePresenter::isRequestOverlayShowing() const
 {
-    return LoadingOverlay::instance().isShowing();
+    return m_overlay.isShowing();
 }
 
 void MainWindowNoticePresenter::showToast(const QString &text, int seconds)

@@ -119,7 +119,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     BusinessMsgHandler::install(business);
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
-    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>());
+    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
     subscribeMainDataModelFeed();
 }
 

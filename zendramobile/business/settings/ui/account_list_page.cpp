@@ -12,19 +12,20 @@
 #include <QLineEdit>
 
 AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
-                                 std::function<void()> close, QWidget *parent)
+                                 LoadingOverlay &overlay, std::function<void()> close, QWidget *parent)
     : QWidget(parent)
+    , m_overlay(overlay)
     , m_close(std::move(close))
 {
     setObjectName(QStringLiteral("accountListPage"));
     setFixedSize(kWidth, kHeight);
     m_model = new AccountListViewModel(
         marketWatch, business, [this] { rebuild(); }, this);
-    connect(m_model, &AccountListViewModel::switchingChanged, this, [](bool on) {
+    connect(m_model, &AccountListViewModel::switchingChanged, this, [this](bool on) {
         if (on) {
-            LoadingOverlay::instance().show();
+            m_overlay.show();
         } else {
-            LoadingOverlay::instance().dismiss();
+            m_overlay.dismiss();
         }
     });
     connect(m_model, &AccountListViewModel::toast, this,
@@ -37,7 +38,7 @@ AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessMan
 AccountListPage::~AccountListPage()
 {
     if (m_model->switching()) {
-        LoadingOverlay::instance().dismiss();
+        m_overlay.dismiss();
     }
     m_model->clear();
 }

@@ -10,6 +10,7 @@
 class AccountListViewModel;
 class BusinessManager;
 class LoadingIndicator;
+class LoadingOverlay;
 struct MarketWatchPort;
 
 // The account switcher under the title bar: a search list of the signed-in
@@ -23,9 +24,9 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    // The market watch's port and the holder of the trading-server client are
-    // the session's; they outlive the page.
-    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
+    // The market watch's port, the holder of the trading-server client and
+    // the loading overlay (over a switch) are the session's; they outlive the page.
+    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, LoadingOverlay &overlay,
                     std::function<void()> close, QWidget *parent = nullptr);
     ~AccountListPage() override;
 
@@ -36,6 +37,7 @@ public:
 private:
     void rebuild();
 
+    LoadingOverlay &m_overlay;
     std::function<void()> m_close;
     AccountListViewModel *m_model = nullptr;
     QPointer<ListSearchWidget> m_list;

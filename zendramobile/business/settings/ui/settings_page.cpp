@@ -53,9 +53,11 @@ private:
 } // namespace
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                           BusinessManager *business, UserSettings openAt, QWidget *context, QWidget *parent)
+                           BusinessManager *business, LoadingOverlay &overlay, UserSettings openAt,
+                           QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_overlay(overlay)
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
@@ -117,10 +119,12 @@ QList<UserSettings> SettingsPage::menuFor()
 }
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                 BusinessManager *business, QWidget *context, UserSettings openAt)
+                                 BusinessManager *business, LoadingOverlay &overlay, QWidget *context,
+                                 UserSettings openAt)
 {
-    OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsPage(global, marketWatch, business, openAt, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer =
+        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, openAt,
+                                                     OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -129,7 +133,8 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
     return layer;
 }
 
-QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model)
+QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
+                                LoadingOverlay &overlay)
 {
     switch (item) {
     case UserSettings::chart:
@@ -145,9 +150,9 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business());
+        return new SettingsResetPasswordWidget(model->business(), overlay);
     case UserSettings::security:
-        return new SettingsSecurityWidget(model->business());
+        return new SettingsSecurityWidget(model->business(), overlay);
     }
     return new QWidget;
 }
@@ -223,7 +228,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model);
+    m_panel = panelFor(m_shownItem, m_model, m_overlay);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

@@ -14,6 +14,7 @@
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class GlobalDataManager;
+class LoadingOverlay;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
@@ -34,7 +35,8 @@ struct MarketWatchPort;
 // Password, and Security last after a sign-in with a client certificate;
 // Reset Password is left out for an investor login on an MT gateway.
 //
-//     SettingsPage::show(session.globalData, session.marketWatch, session.business, context,
+//     SettingsPage::show(session.globalData, session.marketWatch, session.business,
+//                        session.loadingOverlay, context,
 //                        UserSettings::order);
 class SettingsPage : public QWidget
 {
@@ -45,17 +47,19 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // The manager, the market watch's port and the holder of the trading
-    // client (may be null) are the session's; they outlive the window.
+    // The manager, the market watch's port, the holder of the trading client
+    // (may be null) and the loading overlay (over the panels' requests) are
+    // the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
-                 QWidget *parent = nullptr);
+                 LoadingOverlay &overlay, UserSettings openAt = UserSettings::market,
+                 QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                              BusinessManager *business, QWidget *context, UserSettings openAt);
+                              BusinessManager *business, LoadingOverlay &overlay, QWidget *context,
+                              UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 
@@ -75,8 +79,9 @@ public:
     // Closes the overlay that holds the window (or the window itself).
     void close();
 
-    // Makes the panel view of a menu member.
-    static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model);
+    // Makes the panel view of a menu member; the overlay covers its requests.
+    static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
+                             LoadingOverlay &overlay);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -88,6 +93,7 @@ private:
     void showCurrentPanel();
 
     QPointer<QWidget> m_context;
+    LoadingOverlay &m_overlay;
     std::shared_ptr<SettingsViewModel> m_model;
     QList<UserSettings> m_menuList;
     bool m_highlighted = false;

@@ -66,7 +66,8 @@ void SettingsRegistration::install(SessionContext &context)
         return controller;
     });
     context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
-        return new AccountListPage(context.marketWatch, context.business, std::move(close));
+        return new AccountListPage(context.marketWatch, context.business, context.loadingOverlay,
+                                   std::move(close));
     };
     ToastUtils::setTurnOffOrderEntryMessages([&context] {
         SettingsDataManager::instance().showOrderEntryMessage = false;
@@ -79,11 +80,11 @@ void SettingsRegistration::install(SessionContext &context)
     });
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
-                                UserSettings::market);
+                                context.loadingOverlay, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
-        SettingsPage::show(context.globalData, context.marketWatch, context.business, over,
-                           UserSettings::order);
+        SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
+                           over, UserSettings::order);
     };
     context.titleBar.showAbout = [](QWidget *context) {
         SettingsAboutWidget::show(context);

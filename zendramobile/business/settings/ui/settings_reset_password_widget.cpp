@@ -48,7 +48,8 @@ QString eyeImage(bool shown)
 
 // ---- panel -----------------------------------------------------------------------------
 
-SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, QWidget *parent)
+SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
+                                                         QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -69,9 +70,9 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this)] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -89,9 +90,10 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 
 // ---- popup -----------------------------------------------------------------------------
 
-SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, BusinessManager *business,
-                                                       QWidget *parent)
+SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
+                                                       BusinessManager *business, QWidget *parent)
     : QWidget(parent)
+    , m_overlay(overlay)
     , m_panelContext(panelContext)
     , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business))
 {
@@ -103,7 +105,7 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, Bu
             [](const QString &text) { UIUtils::showToast(text); });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, this, [this](bool on) {
         if (on) {
-            LoadingOverlay::instance().show(this);
+            m_overlay.show(this);
             // The change runs with the popup above the overlay: the trader
             // can still see it and close it.
             if (OverlayLayer *layer = ownLayer()) {
@@ -113,10 +115,10 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(QWidget *panelContext, Bu
     });
     // Not the popup's: a re-login under way when the popup closes runs to its
     // end, and the overlay must go with it.
-    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &LoadingOverlay::instance(),
-            [](bool on) {
+    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &overlay,
+            [&overlay](bool on) {
                 if (!on) {
-                    LoadingOverlay::instance().dismiss();
+                    overlay.dismiss();
                 }
             });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::changed, this,
@@ -139,9 +141,10 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
     m_viewModel->clear();
 }
 
-SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business)
+SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
+                                                             LoadingOverlay &overlay)
 {
-    auto *popup = new SettingsResetPasswordPopup(context, business);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;
@@ -285,7 +288,7 @@ void SettingsResetPasswordPopup::refreshFields()
 
 void SettingsResetPasswordPopup::confirm()
 {
-    if (m_closed || LoadingOverlay::instance().isShowing() || !Global::validDelayButtonCanClick()) {
+    if (m_closed || m_overlay.isShowing() || !Global::validDelayButtonCanClick()) {
         return;
     }
     if (!m_viewModel->checkPassword()) {

@@ -8,6 +8,7 @@
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
+class LoadingOverlay;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class SecurityChangePasswordViewModel;
@@ -21,7 +22,9 @@ class SettingsResetPasswordWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsResetPasswordWidget(BusinessManager *business, QWidget *parent = nullptr);
+    // The popup covers its request with the overlay, which outlives the panel.
+    SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
+                                QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -44,11 +47,14 @@ public:
     static constexpr int kFlashMs = 50;
     static constexpr int kMaxLength = 50;
 
-    SettingsResetPasswordPopup(QWidget *panelContext, BusinessManager *business, QWidget *parent = nullptr);
+    // The change runs under the overlay, which outlives the popup.
+    SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
+                               QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
-    static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business);
+    static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
+                                            LoadingOverlay &overlay);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }
@@ -79,6 +85,7 @@ private:
     // The layer the popup stands on, none before it is opened.
     OverlayLayer *ownLayer() const;
 
+    LoadingOverlay &m_overlay;
     QPointer<QWidget> m_panelContext;
     std::shared_ptr<SecurityChangePasswordViewModel> m_viewModel;
     bool m_isFlashing = false;

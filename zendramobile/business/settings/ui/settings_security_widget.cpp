@@ -40,9 +40,11 @@ QString login()
 
 } // namespace
 
-SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, QWidget *parent)
+SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay,
+                                               QWidget *parent)
     : QWidget(parent)
     , m_business(business)
+    , m_overlay(overlay)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -215,8 +217,10 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     }
     const QPointer<SettingsSecurityWidget> self(this);
     BusinessManager *const business = m_business;
+    // Kept in the frame: the panel may be gone when the answer comes.
+    const QPointer<LoadingOverlay> overlay(&m_overlay);
     m_transferring = true;
-    LoadingOverlay::instance().show(this);
+    m_overlay.show(this);
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
         PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login());
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
@@ -228,7 +232,9 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     } else {
         Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));
     }
-    LoadingOverlay::instance().dismiss();
+    if (overlay) {
+        overlay->dismiss();
+    }
     if (!taken) {
         if (self) {
             m_transferring = false;

@@ -12,6 +12,7 @@
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 class BusinessManager;
 class HoverColorWidget;
+class LoadingOverlay;
 class QLabel;
 
 // The Security panel of the settings window: the client certificate this
@@ -29,7 +30,8 @@ class SettingsSecurityWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsSecurityWidget(BusinessManager *business, QWidget *parent = nullptr);
+    // A transfer's request runs under the overlay, which outlives the panel.
+    SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay, QWidget *parent = nullptr);
 
     // The label of the certificate row: white-label host "_" signed-in login.
     static QString certificateLabel();
@@ -59,6 +61,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     std::optional<PFXModel> m_certificate;
+    LoadingOverlay &m_overlay;
     bool m_loaded = false;
     bool m_transferring = false;
     QPointer<CertificateCheckDialog> m_dialog;

@@ -78,9 +78,10 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 
 } // namespace
 
-SignInPage::SignInPage(WindowManager &windows, bool userPwdChanged, QWidget *parent)
+SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
+    , m_overlay(overlay)
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -132,14 +133,15 @@ SignInPage::~SignInPage()
     }
 }
 
-void SignInPage::registerAsFirstPage(WindowManager &windows)
+void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay)
 {
-    FirstRoutePage::registerPage([&windows](const SignInPageArgs &args) { return make(windows, args); });
+    FirstRoutePage::registerPage(
+        [&windows, &overlay](const SignInPageArgs &args) { return make(windows, overlay, args); });
 }
 
-QWidget *SignInPage::make(WindowManager &windows, const SignInPageArgs &args)
+QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -774,8 +776,8 @@ void SignInPage::onLanguageChanged()
 
 void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
-    QWidget *page =
-        SignInPageRoutes::makeCodePage(onResult, signViewModel()->formAccount(), signViewModel()->formHost());
+    QWidget *page = SignInPageRoutes::makeCodePage(m_overlay, onResult, signViewModel()->formAccount(),
+                                                   signViewModel()->formHost());
     if (!page) {
         // Without a code page the sign-in cannot go on: the form shows again.
         if (onResult) {

@@ -26,6 +26,7 @@ class SignPrimaryButton;
 class SignTextLink;
 class SignTitleInputWidget;
 class SignTopBar;
+class LoadingOverlay;
 class WindowManager;
 struct SignInPageArgs;
 
@@ -56,13 +57,16 @@ public:
     static constexpr int kGapWithoutCertificate = 80;
 
     // The window buttons of its bar and of the forgot-password page it opens
-    // act on the main window of `windows`, which outlives the page.
-    explicit SignInPage(WindowManager &windows, bool userPwdChanged = false, QWidget *parent = nullptr);
+    // act on the main window of `windows`, which outlives the page; the
+    // overlay, which outlives it too, covers the requests of the pages it opens.
+    SignInPage(WindowManager &windows, LoadingOverlay &overlay, bool userPwdChanged = false,
+               QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows`, as the application's first page.
-    static void registerAsFirstPage(WindowManager &windows);
-    static QWidget *make(WindowManager &windows, const SignInPageArgs &args);
+    // Registers this page, made with `windows` and `overlay`, as the
+    // application's first page.
+    static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay);
+    static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -144,7 +148,8 @@ private:
     bool anyFieldFocused() const;
 
     WindowManager &m_windows;
-    SignInPageState m_state{this};
+    LoadingOverlay &m_overlay;
+    SignInPageState m_state{this, m_overlay};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

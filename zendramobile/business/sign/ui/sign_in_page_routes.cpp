@@ -11,10 +11,10 @@ QWidget *SignInPageRoutes::makeMainPage()
     return RouteUtils::makePage(RouteUtils::kMainPage);
 }
 
-QWidget *SignInPageRoutes::makeCodePage(std::function<void(bool)> onResult, const QString &account,
-                                        const QString &host)
+QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
+                                        const QString &account, const QString &host)
 {
-    return new SecurityTFACodePage(std::move(onResult), account, host);
+    return new SecurityTFACodePage(overlay, std::move(onResult), account, host);
 }
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, const SignIn &form)
@@ -43,9 +43,10 @@ void SignInPageRoutes::selectCertificateFile(QWidget *context, const QString &ac
     PFXFileImportDialogs::selectFile(context, account, std::move(onImported), host);
 }
 
-void SignInPageRoutes::listenForCertificates(QWidget *page, CertificateResult onResult)
+void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
+                                             CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, std::move(onResult));
+    PFXFileImportDialogs::onReady(page, overlay, std::move(onResult));
 }
 
 void SignInPageRoutes::stopListeningForCertificates()

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class LoadingOverlay;
 class QWidget;
 class WindowManager;
 
@@ -23,9 +24,10 @@ public:
     static QWidget *makeMainPage();
     // The second-factor code page for the account and host the code was sent
     // for; it reports once: true after a confirmed code, false when left.
-    // nullptr when the code page cannot be made.
-    static QWidget *makeCodePage(std::function<void(bool confirmed)> onResult, const QString &account,
-                                 const QString &host);
+    // nullptr when the code page cannot be made. The overlay, which outlives
+    // the page, covers its requests.
+    static QWidget *makeCodePage(LoadingOverlay &overlay, std::function<void(bool confirmed)> onResult,
+                                 const QString &account, const QString &host);
     // The forgot-password page, started from the sign-in form; its window
     // buttons act on the main window of `windows`.
     static QWidget *makeForgotPasswordPage(WindowManager &windows, const SignIn &form);
@@ -40,7 +42,8 @@ public:
     // Local certificate import; onImported runs after a certificate was stored.
     static void selectCertificateFile(QWidget *context, const QString &account,
                                       std::function<void(bool)> onImported, const QString &host);
-    // The certificate events of the sign-in while the page exists.
-    static void listenForCertificates(QWidget *page, CertificateResult onResult);
+    // The certificate events of the sign-in while the page exists; the
+    // overlay covers an import's request.
+    static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, CertificateResult onResult);
     static void stopListeningForCertificates();
 };

@@ -55,8 +55,9 @@ QPointer<QWidget> &certificateListenerPage()
 
 } // namespace
 
-SignInPageState::SignInPageState(QWidget *page)
+SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay)
     : m_page(page)
+    , m_overlay(overlay)
 {}
 
 SignInPageState::~SignInPageState()
@@ -106,7 +107,7 @@ void SignInPageState::start(Fields fields, Actions actions)
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
-    SignInPageRoutes::listenForCertificates(page, [this, guard](bool held, bool continueSignIn) {
+    SignInPageRoutes::listenForCertificates(page, m_overlay, [this, guard](bool held, bool continueSignIn) {
         if (guard) {
             onCertificateResult(held, continueSignIn);
         }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class LoadingOverlay;
 class SignCommonInputField;
 class SignInViewModel;
 class QWidget;
@@ -42,8 +43,9 @@ public:
         std::function<void()> retrySignIn;
     };
 
-    // The page that holds this state; it names the view model's tag.
-    explicit SignInPageState(QWidget *page);
+    // The page that holds this state; it names the view model's tag. The
+    // overlay covers a certificate import's request; it outlives the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -84,6 +86,7 @@ private:
     void onCertificateResult(bool held, bool continueSignIn);
 
     QWidget *const m_page;
+    LoadingOverlay &m_overlay;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

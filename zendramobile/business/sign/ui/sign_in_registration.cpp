@@ -6,6 +6,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_pre_record.h"
 #include "business/kyc/kyc_json_converters.h"
+#include "business/shell/session_context.h"
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/sign_in_access_server_link.h"
 #include "core/network/http_hooks.h"
@@ -24,9 +25,9 @@ bool g_adapterAdded = false;
 void DesktopSignInPresenter::setLoadingShown(bool shown)
 {
     if (shown) {
-        LoadingOverlay::instance().show();
+        m_overlay.show();
     } else {
-        LoadingOverlay::instance().dismiss();
+        m_overlay.dismiss();
     }
 }
 
@@ -47,7 +48,7 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
     SystemUtils::launchUrlInBrowser(url);
 }
 
-void SignInRegistration::install(SessionContext &, BusinessManager &business)
+void SignInRegistration::install(SessionContext &context, BusinessManager &business)
 {
     if (g_installed) {
         return;
@@ -67,7 +68,7 @@ void SignInRegistration::install(SessionContext &, BusinessManager &business)
         return SignInAccessServerLink::tradingCredentials(business);
     };
     AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business));
-    SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
+    SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(context.loadingOverlay));
 }
 
 void SignInRegistration::uninstall()

@@ -3,6 +3,7 @@
 #include "business/sign/sign_in_presenter.h"
 
 class BusinessManager;
+class LoadingOverlay;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
@@ -11,10 +12,18 @@ struct SessionContext;
 class DesktopSignInPresenter final : public SignInPresenter
 {
 public:
+    // The overlay outlives the presenter.
+    explicit DesktopSignInPresenter(LoadingOverlay &overlay)
+        : m_overlay(overlay)
+    {}
+
     void setLoadingShown(bool shown) override;
     void setRequestErrorToastsShown(bool shown) override;
     void checkChartServer(const QString &reason) override;
     void openInBrowser(const QString &url) override;
+
+private:
+    LoadingOverlay &m_overlay;
 };
 
 // What the sign-in subsystem hooks into the layers below it, once, before
@@ -27,7 +36,8 @@ class SignInRegistration
 {
 public:
     // Idempotent. The access-server steps and the HTTP layer's credentials
-    // read the client `business` holds; it outlives the install.
+    // read the client `business` holds; it outlives the install. The
+    // presenter covers the sign-in's requests with the context's loading overlay.
     static void install(SessionContext &context, BusinessManager &business);
     // Tests only: removes the hooks and the presenter again (the record adapter
     // stays registered).

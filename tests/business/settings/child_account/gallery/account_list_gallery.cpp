@@ -24,7 +24,7 @@ void save(QWidget *widget, const QString &file)
     Gallery::save(widget, file);
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -44,7 +44,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     // switch reloads and asks nothing.
     const MarketWatchPort noMarketWatch;
     {
-        AccountListPage page(noMarketWatch, nullptr, [] {});
+        AccountListPage page(noMarketWatch, nullptr, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -57,7 +57,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     }
     Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page(noMarketWatch, nullptr, [] {});
+        AccountListPage page(noMarketWatch, nullptr, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     Session::instance().setDefaultAccountInfo(nullptr);
@@ -68,12 +68,12 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 int main(int argc, char *argv[])
 {
     return Gallery::run(argc, argv, QStringLiteral("account_list_gallery"), Gallery::allLooks(),
-                        [](const QString &folder, bool dark, bool arabic) {
+                        [](const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
                             static bool ready = false;
                             if (!ready) {
                                 ready = true;
                                 QCoro::waitFor(SpUtils::instance().init());
                             }
-                            renderAll(folder, dark, arabic);
+                            renderAll(folder, dark, arabic, overlay);
                         });
 }

@@ -43,7 +43,8 @@ void installMarketWatch(MarketWatchPort &port)
     };
 }
 
-void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool dark, bool arabic)
+void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, const QString &folder, bool dark,
+               bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -71,7 +72,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -85,7 +86,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(&host, nullptr, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
@@ -98,7 +99,7 @@ void renderAll(const MarketWatchPort &marketWatch, const QString &folder, bool d
 int main(int argc, char *argv[])
 {
     return Gallery::run(argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
-                        [](const QString &folder, bool dark, bool arabic) {
+                        [](const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
                             static bool ready = false;
                             static MarketWatchPort marketWatch;
                             if (!ready) {
@@ -120,6 +121,6 @@ int main(int argc, char *argv[])
                                     QCoro::waitFor(PFXModelDao::insertOne(model));
                                 }
                             }
-                            renderAll(marketWatch, folder, dark, arabic);
+                            renderAll(marketWatch, overlay, folder, dark, arabic);
                         });
 }

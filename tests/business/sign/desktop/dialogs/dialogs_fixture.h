@@ -2,8 +2,8 @@
 
 // The frame the sign-in dialogs and pages are shown in by their tests: an
 // isolated preferences store, a navigator with one page, the toast layer, the
-// program's alert box, the sign-in's desktop presenter and a chosen theme and
-// language.
+// program's alert box, the loading overlay, the sign-in's desktop presenter
+// with it and a chosen theme and language.
 
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
@@ -46,7 +46,8 @@ public:
         AppFonts::registerApplicationFonts();
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
-        SharedViews::install();
+        overlay = std::make_unique<LoadingOverlay>();
+        SharedViews::install(*overlay);
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("sign-in page"));
         navigator->push(page);
@@ -55,7 +56,7 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        previousPresenter = SignInPresenter::install(std::make_shared<DesktopSignInPresenter>());
+        previousPresenter = SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(*overlay));
         settle();
     }
 
@@ -65,9 +66,9 @@ public:
             AppClock::install(nullptr);
         }
         SignInPresenter::install(previousPresenter);
-        // The overlay lives in the frame: none may outlive the application.
-        LoadingOverlay::resetForTest();
         SharedViews::uninstall();
+        // The overlay lives in the frame: none may outlive the application.
+        overlay.reset();
         PageNavigator::setAppNavigator(nullptr);
         navigator.reset();
         settle();
@@ -115,6 +116,7 @@ public:
 
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
+    std::unique_ptr<LoadingOverlay> overlay;
     std::unique_ptr<PageNavigator> navigator;
     std::shared_ptr<SignInPresenter> previousPresenter;
     QWidget *page = nullptr;

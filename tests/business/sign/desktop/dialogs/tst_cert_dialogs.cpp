@@ -108,7 +108,7 @@ private Q_SLOTS:
         }
         PFXFileImportDialogs::resetForTest();
         PFXFileViewModel::resetForTest();
-        LoadingOverlay::instance().dismiss();
+        m_frame->overlay->dismiss();
         businessEventBus().resetForTest();
         m_frame.reset();
         DatabaseManager::resetForTest();
@@ -312,7 +312,7 @@ private Q_SLOTS:
         });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, kAccount, [&](bool ok) { imported << ok; }, m_host);
+            m_frame->page, *m_frame->overlay, kAccount, [&](bool ok) { imported << ok; }, m_host);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
         QCOMPARE(transferDialog->titledField()->titleLabel()->text(),
@@ -334,7 +334,7 @@ private Q_SLOTS:
         // The verifier first, then what terminals of the older kind sent.
         QCOMPARE(digests, QStringList({PfxTransferBox::verifier(transfer, kAccount),
                                        StringUtils::generateMD5(transfer)}));
-        QVERIFY(!LoadingOverlay::instance().isShowing());
+        QVERIFY(!m_frame->overlay->isShowing());
 
         // Regression: a copy sealed under another password showed nothing. The
         // trader is told, and the dialog stays for another try.
@@ -345,7 +345,7 @@ private Q_SLOTS:
         Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), transferDialog);
         QVERIFY(!transferDialog->isClosed());
-        QVERIFY(!LoadingOverlay::instance().isShowing());
+        QVERIFY(!m_frame->overlay->isShowing());
 
         // The right one: the transfer dialog gives way to the password dialog.
         confirmWith(transferDialog, transfer);
@@ -364,7 +364,7 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, [&](bool held, bool goOn) {
+        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, [&](bool held, bool goOn) {
             results << std::pair{held, goOn};
         });
         QVERIFY(PFXFileImportDialogs::isListening());

@@ -103,7 +103,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete m_page;
-        LoadingOverlay::instance().dismiss();
+        m_frame->overlay->dismiss();
         SystemUtils::setUrlOpener(nullptr);
         m_frame.reset();
         HttpUtils::resetForTest();

@@ -53,14 +53,15 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    explicit Page(PageNavigator *navigator)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay)
         : navigator(navigator)
+        , overlay(overlay)
         , vm(std::make_shared<SignInViewModel>())
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), [guard](bool held, bool goOn) {
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, [guard](bool held, bool goOn) {
             if (guard && held && goOn) {
                 ++guard->imports;
                 guard->login();
@@ -89,13 +90,14 @@ public:
 
     void pushCodePage(std::function<void(bool)> onResult) override
     {
-        codePage = new SecurityTFACodePage(std::move(onResult), form->account.value_or(QString()),
+        codePage = new SecurityTFACodePage(overlay, std::move(onResult), form->account.value_or(QString()),
                                            form->host.value_or(QString()));
         navigator->push(codePage);
     }
     void replaceWithMainPage() override { ++mainPages; }
 
     PageNavigator *navigator;
+    LoadingOverlay &overlay;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
     std::shared_ptr<SignInViewModel> vm;
     std::shared_ptr<SignInPageSteps> steps;
@@ -146,11 +148,14 @@ private Q_SLOTS:
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
         SignInRegistration::install(m_context, BusinessManager::instance());
+        // One overlay, the context's, as start-up has it: the presenter the
+        // registration installed and the HTTP layer's requests show it.
+        SharedViews::install(m_context.loadingOverlay);
         BusinessManager::instance().setMsgHandlerFactory(
             [] { return std::make_shared<BusinessMsgHandler>(); });
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
-        m_page = std::make_unique<Page>(m_frame->navigator.get());
+        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay);
     }
 
     void cleanup()
@@ -162,7 +167,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         m_context.globalData.endSession();
         // Let stopped clients and cancelled requests finish.
-        QTRY_VERIFY(!LoadingOverlay::instance().isShowing());
+        QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
         Frame::settle();
         SignInRegistration::uninstall();
         SignInHelper::resetForTest();

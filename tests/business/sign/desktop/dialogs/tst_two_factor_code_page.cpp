@@ -72,8 +72,8 @@ class TestTwoFactorCodePage : public QObject
 
     void pushPage()
     {
-        m_page = new SecurityTFACodePage([this](bool confirmed) { m_results << confirmed; }, kAccount,
-                                         m_sim->host());
+        m_page = new SecurityTFACodePage(
+            *m_frame->overlay, [this](bool confirmed) { m_results << confirmed; }, kAccount, m_sim->host());
         m_frame->navigator->push(m_page);
         Frame::settle();
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete m_page;
-        LoadingOverlay::instance().dismiss();
+        m_frame->overlay->dismiss();
         m_frame.reset();
         HttpUtils::resetForTest();
         Global::resetForTest();
@@ -191,7 +191,7 @@ private Q_SLOTS:
         Frame::settle();
         QCOMPARE(m_results, QList<bool>{false});
         // The cancelled request has ended once its overlay is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(!LoadingOverlay::instance().isShowing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_frame->overlay->isShowing(), 10000);
         Frame::settle();
         QVERIFY(m_frame->toastTexts().isEmpty());
         QVERIFY(!m_sim->scenario().secondFactorConfirmed.contains(kAccount));

@@ -63,13 +63,15 @@ void PFXFileImportDialogs::install()
     PfxImportDialogInterface::install(std::make_shared<PFXFileImportDialogs>());
 }
 
-void PFXFileImportDialogs::onReady(QWidget *page, CertificateResult onCertificateResult)
+void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay,
+                                   CertificateResult onCertificateResult)
 {
     ImportState &s = state();
     s.listenerPage = page;
     s.listening = true;
     businessEventBus().on<QString>(
-        kListenerKey, page, [page = QPointer<QWidget>(page), onCertificateResult](const QString &event) {
+        kListenerKey, page,
+        [page = QPointer<QWidget>(page), &overlay, onCertificateResult](const QString &event) {
             auto importedThenContinue = [onCertificateResult](bool imported) {
                 if (onCertificateResult) {
                     onCertificateResult(imported, true);
@@ -84,7 +86,7 @@ void PFXFileImportDialogs::onReady(QWidget *page, CertificateResult onCertificat
             if (event == BusinessEventText::certificateRequiredFromLocal) {
                 showImportCertFromLocalDialog(context, account, Imported(importedThenContinue), host);
             } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
-                showImportCertFromKorrinDialog(context, account, importedThenContinue, host);
+                showImportCertFromKorrinDialog(context, overlay, account, importedThenContinue, host);
             } else if (onCertificateResult) {
                 onCertificateResult(false, false);
             }
@@ -206,9 +208,11 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
     }
 }
 
-void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, const QString &account,
-                                                          Imported onImported, const QString &host)
+void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
+                                                          const QString &account, Imported onImported,
+                                                          const QString &host)
 {
+    const QPointer<LoadingOverlay> loading(&overlay);
     QPointer<QWidget> guard(context);
     auto dialog = std::make_shared<QPointer<CertificateCheckDialog>>();
     auto running = std::make_shared<bool>(false);
@@ -218,7 +222,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, cons
     args.hintText = text("certificate_transfer_password_hint");
     args.autoClose = false;
     args.barrierDismissible = false;
-    args.onConfirm = [guard, dialog, running, account, onImported, host](const QString &transferPassword) {
+    args.onConfirm = [guard, loading, dialog, running, account, onImported,
+                      host](const QString &transferPassword) {
         if (transferPassword.isEmpty()) {
             UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
             return;
@@ -227,18 +232,21 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, cons
             return;
         }
         *running = true;
-        QCoro::connect(importFromServer(guard, *dialog, transferPassword, account, onImported, host),
+        QCoro::connect(importFromServer(guard, loading, *dialog, transferPassword, account, onImported, host),
                        dialog->data(), [running] { *running = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
 QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
+                                                     QPointer<LoadingOverlay> overlay,
                                                      QPointer<CertificateCheckDialog> dialog,
                                                      QString transferPassword, QString account,
                                                      Imported onImported, QString host)
 {
-    LoadingOverlay::instance().show(context);
+    if (overlay) {
+        overlay->show(context);
+    }
     const ServerImport serverImport = state().serverImport;
     const auto ask = [serverImport](QString proof) {
         return serverImport ? serverImport(std::move(proof))
@@ -259,7 +267,9 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
         }
     }
     if (!result.success) {
-        LoadingOverlay::instance().dismiss();
+        if (overlay) {
+            overlay->dismiss();
+        }
         const QString hint =
             result.data.value(QStringLiteral("ErrInfo")).toMap().value(QStringLiteral("hint")).toString();
         UIUtils::showPlatformToast(hint.isEmpty() ? QStringLiteral("Import of Cert failed.") : hint);
@@ -274,7 +284,9 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
             PfxTransferBox::openInBackground(sealed, transferPassword);
         bytes = co_await std::move(opening);
     }
-    LoadingOverlay::instance().dismiss();
+    if (overlay) {
+        overlay->dismiss();
+    }
     if (!bytes || bytes->isEmpty()) {
         // Not sealed under this transfer password: the trader is told and may
         // try another in the same dialog.

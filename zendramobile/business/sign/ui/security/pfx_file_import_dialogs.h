@@ -12,6 +12,7 @@
 #include <functional>
 
 class CertificateCheckDialog;
+class LoadingOverlay;
 class QWidget;
 
 // The import flows of client certificates, from a local PFX file or from the
@@ -46,8 +47,9 @@ public:
     static void install();
 
     // Listens to the text events of the business event bus while the
-    // sign-in page exists; dispose() stops it.
-    static void onReady(QWidget *page, CertificateResult onCertificateResult);
+    // sign-in page exists; dispose() stops it. An import of the server's copy
+    // covers its request with the overlay, which outlives the page.
+    static void onReady(QWidget *page, LoadingOverlay &overlay, CertificateResult onCertificateResult);
     static void dispose();
     static bool isListening();
 
@@ -57,8 +59,10 @@ public:
     // Local import: file chooser, then the password dialog.
     static void selectFile(QWidget *context, const QString &account, Imported onImported,
                            const QString &host);
-    // Import of the server's copy under the transfer password.
-    static void showImportCertFromKorrinDialog(QWidget *context, const QString &account, Imported onImported,
+    // Import of the server's copy under the transfer password; the overlay
+    // covers the request.
+    static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
+                                               const QString &account, Imported onImported,
                                                const QString &host);
 
     // The product uses the system file dialog; tests put their own here.
@@ -81,7 +85,7 @@ private:
                                        const QString &account, Imported onImported, const QString &host);
     static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, Certificate certificate,
                                        QString password, QString account, Imported onImported, QString host);
-    static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<CertificateCheckDialog> dialog,
-                                          QString transferPassword, QString account, Imported onImported,
-                                          QString host);
+    static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<LoadingOverlay> overlay,
+                                          QPointer<CertificateCheckDialog> dialog, QString transferPassword,
+                                          QString account, Imported onImported, QString host);
 };

@@ -26,9 +26,10 @@ QString text(const char *key)
 
 } // namespace
 
-SecurityTFACodePage::SecurityTFACodePage(std::function<void(bool)> onResult, const QString &account,
-                                         const QString &host, QWidget *parent)
+SecurityTFACodePage::SecurityTFACodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
+                                         const QString &account, const QString &host, QWidget *parent)
     : BaseStatefulPage(parent)
+    , m_overlay(overlay)
     , m_onResult(std::move(onResult))
     , m_viewModel(std::make_shared<SecurityCodeViewModel>(account, host))
 {
@@ -102,7 +103,7 @@ std::function<void()> SecurityTFACodePage::getOnBackPressed()
 
 void SecurityTFACodePage::onContinue()
 {
-    if (LoadingOverlay::instance().isShowing() || !Global::validDelayButtonCanClick()) {
+    if (m_overlay.isShowing() || !Global::validDelayButtonCanClick()) {
         return;
     }
     QPointer<SecurityTFACodePage> self(this);

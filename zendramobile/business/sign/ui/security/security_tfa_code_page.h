@@ -10,6 +10,7 @@
 #include <memory>
 
 class CustomCodeInputWidget;
+class LoadingOverlay;
 class QLabel;
 class SignPrimaryButton;
 
@@ -26,8 +27,9 @@ public:
     static constexpr int kSideInset = 20;
 
     // account and host: those the code was sent for (the sign-in form's).
-    explicit SecurityTFACodePage(std::function<void(bool)> onResult, const QString &account = {},
-                                 const QString &host = {}, QWidget *parent = nullptr);
+    // While the overlay (which outlives the page) shows, continue does nothing.
+    SecurityTFACodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
+                        const QString &account = {}, const QString &host = {}, QWidget *parent = nullptr);
     ~SecurityTFACodePage() override;
 
     SecurityCodeViewModel *viewModel() const { return m_viewModel.get(); }
@@ -49,6 +51,7 @@ private:
     void finish(bool confirmed);
     ButtonStyle buttonStyle() const;
 
+    LoadingOverlay &m_overlay;
     std::function<void(bool)> m_onResult;
     bool m_reported = false;
     std::shared_ptr<SecurityCodeViewModel> m_viewModel;

@@ -36,7 +36,7 @@
 
 namespace {
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -68,8 +68,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     dialog->dismiss();
     Gallery::settle();
 
-    auto *codePage =
-        new SecurityTFACodePage([](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
+    auto *codePage = new SecurityTFACodePage(
+        overlay, [](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
     navigator->push(codePage);
     Gallery::settle();
     QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
@@ -94,5 +94,6 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 int main(int argc, char *argv[])
 {
-    return Gallery::run(argc, argv, QStringLiteral("sign_dialogs_gallery"), Gallery::allLooks(), renderAll);
+    return Gallery::run(argc, argv, QStringLiteral("sign_dialogs_gallery"), Gallery::allLooks(),
+                        Gallery::OverlayRender(renderAll));
 }
