@@ -34,23 +34,17 @@ const QStringList kHandedIn{
     QStringLiteral("WindowManager"),
     // The local chart web server, handed to the charts' registration.
     QStringLiteral("LocalWebServerManager"),
+    // The trading connection's quotes, the session context's, handed to the
+    // message handler and to every listener.
+    QStringLiteral("QuoteHub"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),
-    QStringLiteral("AppStateUtils"),
-    QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"),
-    QStringLiteral("ConnectedStatusCode"),
-    QStringLiteral("HttpHooks"),
-    QStringLiteral("HttpUtils"),
-    QStringLiteral("LoadingOverlay"),
-    QStringLiteral("NetWorkUtils"),
-    QStringLiteral("QuoteHub"),
-    QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"),
-    QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"), QStringLiteral("ConnectedStatusCode"), QStringLiteral("HttpHooks"),
+    QStringLiteral("HttpUtils"),       QStringLiteral("LoadingOverlay"),      QStringLiteral("NetWorkUtils"),
+    QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
     QStringLiteral("TradeManager"),
 };
 

@@ -213,7 +213,7 @@ class TestMarketWatchSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
         m_context.business = &m_app->business();
         QVERIFY(m_app->start());
     }

@@ -114,10 +114,12 @@ struct TradeListViewModel::Build
     QList<SymbolPtr> toStore;
 };
 
-TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent)
+TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                                       QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
+    , m_quotes(quotes)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -126,7 +128,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
     EventBus &bus = businessEventBus();
     bus.on<QList<SymbolPtr>>(busKey(), this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
-    QuoteHub::instance().on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
+    m_quotes.on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
     bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
 }
 
@@ -685,7 +687,7 @@ void TradeListViewModel::clear()
     m_listingQueued = false;
     dropBuild();
     businessEventBus().off(busKey());
-    QuoteHub::instance().off(busKey());
+    m_quotes.off(busKey());
     m_throttle->cancel();
     clearTradeList();
     if (!Session::instance().userInfo().isLogin()) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QuoteHub;
 class SymbolModelChanges;
 
 // The account's symbol lists: turns the trading server's symbol dictionary
@@ -47,9 +48,10 @@ public:
     using Callback = std::function<void(bool)>;
     static constexpr int kBoSymbolListTries = 3;
 
-    // Listens to the business event bus at once. The symbol models it makes
-    // report their changes on `symbolChanges`, which outlives them.
-    TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent = nullptr);
+    // Listens to the business event bus and to `quotes` at once. The symbol
+    // models it makes report their changes on `symbolChanges`; both outlive it.
+    TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                       QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -136,6 +138,7 @@ private:
 
     Callback m_callback;
     SymbolModelChanges &m_symbolChanges;
+    QuoteHub &m_quotes;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

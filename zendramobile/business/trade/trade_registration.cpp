@@ -60,7 +60,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context] {
-        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges);
+        auto controller =
+            std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges, context.quotes);
         controller->onReady();
         return controller;
     });

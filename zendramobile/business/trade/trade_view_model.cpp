@@ -25,9 +25,10 @@ MainDataModel *TradeViewModel::mainChartModel() const
     return manager ? manager->dataManager() : nullptr;
 }
 
-TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges)
+TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
+    , m_quotes(quotes)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -51,7 +52,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, this);
+        m_symbolChanges, m_quotes, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);

@@ -14,6 +14,7 @@
 
 class GlobalDataManager;
 class MainDataModel;
+class QuoteHub;
 class SymbolModelChanges;
 
 enum class TradeEditMode { normal, search, delete_ };
@@ -34,9 +35,9 @@ public:
     static constexpr int kRowHeight = 38;
 
     // The manager is the session's (its main chart takes the default
-    // symbol), and so is the channel the listed symbols report their changes
-    // on; both outlive the view model.
-    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges);
+    // symbol), and so are the channel the listed symbols report their changes
+    // on and the quotes of the lists; all outlive the view model.
+    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -99,6 +100,7 @@ private:
 
     GlobalDataManager &m_global;
     SymbolModelChanges &m_symbolChanges;
+    QuoteHub &m_quotes;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

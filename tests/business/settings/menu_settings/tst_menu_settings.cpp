@@ -196,7 +196,7 @@ private Q_SLOTS:
             return page;
         });
         m_context.business = &BusinessManager::instance();
-        m_context.business->setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});

@@ -41,7 +41,7 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 } // namespace
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
-    : MainState(parent)
+    : MainState(context.quotes, parent)
     , m_context(context)
     , m_windows(windows)
 {

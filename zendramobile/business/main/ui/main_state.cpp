@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(QWidget *parent)
+MainState::MainState(QuoteHub &quotes, QWidget *parent)
     : QWidget(parent)
+    , m_quotes(quotes)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +86,7 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(ClientLink::current().port());
+    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::current().port());
     m_postFrameDone = true;
 }
 

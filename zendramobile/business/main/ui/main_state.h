@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppTimer;
+class QuoteHub;
 class QVBoxLayout;
 
 // The base of the main window page: the pop scope that keeps every pop
@@ -32,7 +33,9 @@ public:
     // What the page asks of the trading-server client held now.
     using ClientLink = MainClientLink;
 
-    explicit MainState(QWidget *parent = nullptr);
+    // `quotes`: the session's quotes, whose pending updates of an earlier
+    // symbol list the page's first frame drops.
+    explicit MainState(QuoteHub &quotes, QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -62,6 +65,7 @@ private:
     void onSymbolListTick();
     void cancelSymbolListTimer();
 
+    QuoteHub &m_quotes;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

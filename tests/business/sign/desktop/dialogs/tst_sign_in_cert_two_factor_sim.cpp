@@ -146,8 +146,7 @@ private Q_SLOTS:
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
         SignInRegistration::install(m_context, BusinessManager::instance());
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
+        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get());
