@@ -283,7 +283,7 @@ int main(int argc, char *argv[])
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
     TradeManager::instance().setClientPort(tradePort);
-    TradeRegistration::install(context, BusinessManager::instance());
+    TradeRegistration::install(context, BusinessManager::instance(), TradeManager::instance());
     auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();

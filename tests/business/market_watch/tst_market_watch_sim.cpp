@@ -197,7 +197,7 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install(m_context, BusinessManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
         PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());

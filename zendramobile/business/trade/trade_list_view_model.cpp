@@ -43,11 +43,6 @@ bool stagedListing(qsizetype count)
     return g_stepTurns || (g_sliceSymbols == 0 && count >= kStagedFrom);
 }
 
-TradeManager &manager()
-{
-    return TradeManager::instance();
-}
-
 TradeListModelPtr findTab(const QList<TradeListModelPtr> &tabs, int id)
 {
     for (const TradeListModelPtr &tab : tabs) {
@@ -115,11 +110,12 @@ struct TradeListViewModel::Build
 };
 
 TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                                       QObject *parent)
+                                       TradeManager &trades, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
+    , m_trades(trades)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -706,7 +702,7 @@ void TradeListViewModel::onQuote(const MarketData &data)
     if (data.type == MarketDataType::L2) {
         // Kept in one record, so a depth update copies into it without allocating.
         m_latestDepth = data;
-        m_throttle->call([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
+        m_throttle->call([this] { m_trades.updateSubscribe(m_latestDepth); });
     }
     if (model) {
         model->updateMarketDataForDesktop();

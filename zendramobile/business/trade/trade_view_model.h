@@ -16,6 +16,7 @@ class GlobalDataManager;
 class MainDataModel;
 class QuoteHub;
 class SymbolModelChanges;
+class TradeManager;
 
 enum class TradeEditMode { normal, search, delete_ };
 
@@ -36,8 +37,10 @@ public:
 
     // The manager is the session's (its main chart takes the default
     // symbol), and so are the channel the listed symbols report their changes
-    // on and the quotes of the lists; all outlive the view model.
-    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes);
+    // on, the quotes of the lists and the manager of the market watch's
+    // symbol lists; all outlive the view model.
+    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                   TradeManager &trades);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -101,6 +104,7 @@ private:
     GlobalDataManager &m_global;
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
+    TradeManager &m_trades;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

@@ -84,7 +84,7 @@ private Q_SLOTS:
         TradeManager::instance().setClientPort(m_port);
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context, BusinessManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData);
     }
 
