@@ -111,10 +111,12 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
-    // The market watch's tabs and symbol lists, handed to the trade lists.
-    TradeRegistration::install(context, business, TradeManager::instance());
+    // The market watch's tabs and symbol lists, handed to the trade lists and
+    // to the settings' link to the market watch.
+    TradeManager &trades = TradeManager::instance();
+    TradeRegistration::install(context, business, trades);
     MarketWatchRegistration::install(context);
-    MarketWatchLink::install(context.marketWatch, context.globalData);
+    MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer());

@@ -85,7 +85,7 @@ private Q_SLOTS:
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
         TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
-        MarketWatchLink::install(m_context.marketWatch, m_context.globalData);
+        MarketWatchLink::install(m_context.marketWatch, m_context.globalData, TradeManager::instance());
     }
 
     void cleanup()
