@@ -69,7 +69,14 @@ constexpr int kScrollStep = 3 * 38;
 class HubHandler : public NullBizMsgHandler
 {
 public:
-    void onMarketData(const MarketData &data) override { QuoteHub::instance().post(data); }
+    explicit HubHandler(QuoteHub &hub)
+        : m_hub(hub)
+    {}
+
+    void onMarketData(const MarketData &data) override { m_hub.post(data); }
+
+private:
+    QuoteHub &m_hub;
 };
 
 // Counts what the list's view asks the rows' painter: a size per row and
@@ -244,9 +251,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The session the market watch is handed; its quote hub is the one the client posts to.
+    SessionContext context;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
-    options.bizMsgHandler = std::make_shared<HubHandler>();
+    options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);
     options.serverVersion = 0;
     options.host = QStringLiteral("localhost:") + QString::number(port);
     auto client = std::make_unique<ZendraClientBiz>(std::move(options));
@@ -274,8 +283,7 @@ int main(int argc, char *argv[])
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
     TradeManager::instance().setClientPort(tradePort);
-    SessionContext context;
-    TradeRegistration::install(context, BusinessManager::instance());
+    TradeRegistration::install(context, BusinessManager::instance(), TradeManager::instance());
     auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();
@@ -327,7 +335,7 @@ int main(int argc, char *argv[])
     QObject::connect(list->rowsModel(), &QAbstractItemModel::dataChanged, &app, [&] { ++repaintSignals; });
     paints->reset();
     delegate->sizeHints = delegate->paints = 0;
-    const qint64 postedBefore = QuoteHub::instance().postedCount();
+    const qint64 postedBefore = context.quotes.postedCount();
     const int perTick = std::max(1, rate * kTickMs / 1000);
     const int ticks = seconds * 1000 / kTickMs;
     QMetaObject::invokeMethod(feed, [feed, frames, perTick, ticks] { feed->start(frames, perTick, ticks); });
@@ -339,7 +347,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(seconds * 1000, &app, [&app] { app.quit(); });
     app.exec();
     probe.stop();
-    const qint64 posted = QuoteHub::instance().postedCount() - postedBefore;
+    const qint64 posted = context.quotes.postedCount() - postedBefore;
     std::printf("%d s at %d quotes/s (machine load average %.1f)%s\n", seconds, rate,
                 UiProbeClock::loadAverage(), probeTimer ? "" : ", no probe timer");
     std::printf("quotes sent by the server: %lld, reached the quote hub: %lld\n",

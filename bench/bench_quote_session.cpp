@@ -49,7 +49,14 @@ namespace {
 class HubHandler : public NullBizMsgHandler
 {
 public:
-    void onMarketData(const MarketData &data) override { QuoteHub::instance().post(data); }
+    explicit HubHandler(QuoteHub &hub)
+        : m_hub(hub)
+    {}
+
+    void onMarketData(const MarketData &data) override { m_hub.post(data); }
+
+private:
+    QuoteHub &m_hub;
 };
 
 constexpr int kSymbols = 1000;
@@ -319,8 +326,9 @@ void sessionPath(benchmark::State &state)
         return;
     }
 
+    QuoteHub hub;
     ZendraClientBiz::Options options;
-    options.bizMsgHandler = std::make_shared<HubHandler>();
+    options.bizMsgHandler = std::make_shared<HubHandler>(hub);
     options.serverVersion = c.mt ? 5 : 0;
     options.ackDelayMs = ackDelay;
     options.host = QStringLiteral("localhost:") + QString::number(feed.port);
@@ -337,7 +345,6 @@ void sessionPath(benchmark::State &state)
     client.comm()->supportsGZip = true;
     const SymbolPtr endSymbol = client.symDict()->findSymByName(c.names.first());
 
-    QuoteHub &hub = QuoteHub::instance();
     QEventLoop loop;
     qint64 deliveries = 0;
     hub.on(QStringLiteral("bench"), nullptr, [&](const MarketData &data) {

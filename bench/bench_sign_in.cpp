@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
     AppEntry::start(context, windows, {});
 
     Moments moments;
-    QuoteHub::instance().on(QStringLiteral("bench_sign_in"), &app, [&moments](const MarketData &quote) {
+    context.quotes.on(QStringLiteral("bench_sign_in"), &app, [&moments](const MarketData &quote) {
         if (moments.click > 0 && moments.firstQuote == 0 && quote.symbol &&
             symbolMap().contains(quote.symbol->sym)) {
             moments.firstQuote = UiProbeClock::monotonicNs();

@@ -36,14 +36,24 @@ const QStringList kHandedIn{
     QStringLiteral("LocalWebServerManager"),
     // The loading overlay, held by the context and handed to the shared views.
     QStringLiteral("LoadingOverlay"),
+    // The trading connection's quotes, the session context's, handed to the
+    // message handler and to every listener.
+    QStringLiteral("QuoteHub"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"), QStringLiteral("ConnectedStatusCode"), QStringLiteral("HttpHooks"),
-    QStringLiteral("HttpUtils"),       QStringLiteral("NetWorkUtils"),        QStringLiteral("QuoteHub"),
-    QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),
+    QStringLiteral("AppStateUtils"),
+    QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"),
+    QStringLiteral("ConnectedStatusCode"),
+    QStringLiteral("HttpHooks"),
+    QStringLiteral("HttpUtils"),
+    QStringLiteral("NetWorkUtils"),
+    QStringLiteral("Session"),
+    QStringLiteral("SettingsDataManager"),
+    QStringLiteral("SpUtils"),
     QStringLiteral("TradeManager"),
 };
 

@@ -19,6 +19,7 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/sign/ui/sign_in_registration.h"
+#include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/network/http_client.h"
@@ -109,9 +110,12 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
-    TradeRegistration::install(context, business);
+    // The market watch's tabs and symbol lists, handed to the trade lists and
+    // to the settings' link to the market watch.
+    TradeManager &trades = TradeManager::instance();
+    TradeRegistration::install(context, business, trades);
     MarketWatchRegistration::install(context);
-    MarketWatchLink::install(context.marketWatch, context.globalData);
+    MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer());

@@ -77,7 +77,7 @@ void applyGroup(const std::shared_ptr<TradeViewModel> &controller, const QString
 
 } // namespace
 
-void MarketWatchLink::install(MarketWatchPort &port, GlobalDataManager &global)
+void MarketWatchLink::install(MarketWatchPort &port, GlobalDataManager &global, TradeManager &trades)
 {
     port.usedTabs = [&global] {
         const std::shared_ptr<TradeViewModel> controller = marketWatch(global);
@@ -91,11 +91,11 @@ void MarketWatchLink::install(MarketWatchPort &port, GlobalDataManager &global)
                                 const QStringList &unselected) {
         applyGroup(marketWatch(global), tabKey, selected, unselected);
     };
-    port.updateSymbolArr = [](const QStringList &entries) {
-        TradeManager::instance().updateSymbolArr(entries);
+    port.updateSymbolArr = [&trades](const QStringList &entries) {
+        trades.updateSymbolArr(entries);
     };
-    port.uploadData = [] {
-        TradeManager::instance().uploadData();
+    port.uploadData = [&trades] {
+        trades.uploadData();
     };
     port.reloadAfterAccountSwitch = [&global] {
         if (const std::shared_ptr<TradeViewModel> controller = marketWatch(global)) {

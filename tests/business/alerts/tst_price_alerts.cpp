@@ -1,6 +1,7 @@
 // The price alerts without a server: the stored list's codec (empty list,
 // names beyond ASCII, what older or foreign writers leave there), the texts
 // of an alert, and the crossing check of live quotes with its counters.
+#include "bridge/mds/quote_hub.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_model.h"
 #include "business/alerts/price_alert_presenter.h"
@@ -76,6 +77,7 @@ class TestPriceAlerts : public QObject
     Q_OBJECT
 
     // The session's shared managers what the test makes reads.
+    QuoteHub m_quotes;
     GlobalDataManager m_global;
 
 private Q_SLOTS:
@@ -239,7 +241,7 @@ private Q_SLOTS:
         QFETCH(double, bidNow);
         QFETCH(double, askNow);
         QFETCH(bool, fires);
-        PriceAlertDataManager manager(m_global, nullptr);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes(quotes), PriceAlertCompare(compare), 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -254,7 +256,7 @@ private Q_SLOTS:
     // keep their counters; equal alerts fire together, in list order.
     void quotesInSequence()
     {
-        PriceAlertDataManager manager(m_global, nullptr);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
@@ -284,7 +286,7 @@ private Q_SLOTS:
     // best levels are compared like a level-1 quote's.
     void depthBooksAreQuotes()
     {
-        PriceAlertDataManager manager(m_global, nullptr);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -323,7 +325,7 @@ private Q_SLOTS:
             data.asks.append(MDEntry{ask, 0, {}});
             return data;
         };
-        PriceAlertDataManager manager(m_global, nullptr);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -363,7 +365,7 @@ private Q_SLOTS:
         auto presenter = std::make_shared<RecordingPresenter>();
         const auto before = PriceAlertPresenter::install(presenter);
         const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global, nullptr);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));

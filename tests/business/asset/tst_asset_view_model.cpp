@@ -77,6 +77,7 @@ class TestAssetViewModel : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<FakeBusinessClientPort> m_port;
     // The session's page models, emptied after each test.
+    QuoteHub m_quotes;
     std::unique_ptr<ViewModelRegistry> m_pageModels = std::make_unique<ViewModelRegistry>();
     std::shared_ptr<AssetViewModel> m_model;
     QList<Update> m_updates;
@@ -100,7 +101,7 @@ class TestAssetViewModel : public QObject
 
     void makeModel()
     {
-        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_port);
+        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port);
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -315,7 +316,7 @@ private Q_SLOTS:
         businessEventBus().fire(m_account);
         MarketData quote;
         quote.symbol = std::make_shared<Symbol>();
-        QuoteHub::instance().post(quote);
+        m_quotes.post(quote);
         businessEventBus().fire(QList<Order>());
         businessEventBus().fire(QList<Ticket>());
         businessEventBus().fire(QList<NetPosition>());
@@ -440,7 +441,7 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_port);
+        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port);
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

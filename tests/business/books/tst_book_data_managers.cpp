@@ -63,6 +63,7 @@ class TestBookDataManagers : public QObject
     Q_OBJECT
 
     // The session's shared managers what the test makes reads.
+    QuoteHub m_quotes;
     GlobalDataManager m_global;
     // The slot the books would send through; no case here sends.
     OrderRequestSlot m_requests;
@@ -109,7 +110,7 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book(m_global, m_requests);
+        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -139,7 +140,7 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book(m_global, m_requests);
+        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -158,28 +159,28 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests);
+        OrderPageDataManager book(m_global, m_requests, m_quotes);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
         const auto model = book.viewModel();
         QSignalSpy refreshed(model.get(), &OrderPageModel::rowsRefreshed);
 
-        QuoteHub::instance().post(quote(gbp));
+        m_quotes.post(quote(gbp));
         QCoreApplication::processEvents();
         QVERIFY(!book.refreshTimerRunning());
         eur->ask = 1.09;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
 
-        QuoteHub::instance().post(quote(eur));
+        m_quotes.post(quote(eur));
         QCoreApplication::processEvents();
         m_global.bookTabType = BookPanelTitleType::position;
         advance(1'200);
         QCOMPARE(refreshed.size(), 0);
         QVERIFY(!book.quoteTicked());
 
-        QuoteHub::instance().post(quote(eur));
+        m_quotes.post(quote(eur));
         QCoreApplication::processEvents();
         m_global.bookTabType = BookPanelTitleType::order;
         QVERIFY(book.refreshTimerRunning());
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(refreshed.size(), 1);
         // Quotes within the interval come out as one refresh at its end.
         for (int i = 0; i < 3; ++i) {
-            QuoteHub::instance().post(quote(eur));
+            m_quotes.post(quote(eur));
             QCoreApplication::processEvents();
             advance(300);
         }
@@ -214,11 +215,11 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests);
+        OrderPageDataManager book(m_global, m_requests, m_quotes);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
-        const auto postAll = [&dictionary] {
+        const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
-                QuoteHub::instance().post(quote(sym));
+                m_quotes.post(quote(sym));
             }
             QCoreApplication::processEvents();
         };
@@ -238,8 +239,8 @@ private Q_SLOTS:
         advance(1'200);
         dictionary[7] = symbol(eur->sym, 5, 1.0, 1.0002);
         dictionary[7]->index = 7;
-        QuoteHub::instance().post(quote(dictionary.at(7)));
-        QuoteHub::instance().post(quote(dictionary.at(7)));
+        m_quotes.post(quote(dictionary.at(7)));
+        m_quotes.post(quote(dictionary.at(7)));
         QCoreApplication::processEvents();
         QCOMPARE(book.quoteNameLookups(), 301);
         QVERIFY(book.refreshTimerRunning());
@@ -247,10 +248,10 @@ private Q_SLOTS:
         // A book without that symbol: its quotes arm nothing any more.
         advance(1'200);
         book.onOrders({order("2", OrderSide::buy, OrderType::limit, dictionary.at(8), 1000, 1.0)});
-        QuoteHub::instance().post(quote(dictionary.at(7)));
+        m_quotes.post(quote(dictionary.at(7)));
         QCoreApplication::processEvents();
         QVERIFY(!book.refreshTimerRunning());
-        QuoteHub::instance().post(quote(dictionary.at(8)));
+        m_quotes.post(quote(dictionary.at(8)));
         QCoreApplication::processEvents();
         QVERIFY(book.refreshTimerRunning());
         QCOMPARE(book.quoteNameLookups(), 303);
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests);
+        OrderPageDataManager book(m_global, m_requests, m_quotes);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -291,7 +292,7 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests);
+        OrderPageDataManager book(m_global, m_requests, m_quotes);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -325,8 +326,8 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders(m_global, m_requests);
-        TicketPageDataManager tickets(m_global, m_requests);
+        OrderPageDataManager orders(m_global, m_requests, m_quotes);
+        TicketPageDataManager tickets(m_global, m_requests, m_quotes);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -379,7 +380,7 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global, m_requests);
+        TicketPageDataManager book(m_global, m_requests, m_quotes);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -406,7 +407,7 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests);
+        OrderPageDataManager book(m_global, m_requests, m_quotes);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -429,7 +430,7 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book(m_global, m_requests);
+        PositionPageDataManager book(m_global, m_requests, m_quotes);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

@@ -6,6 +6,7 @@
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/order_operate_data_manager.h"
 #include "business/books/order_operate_panel_tabs.h"
@@ -85,6 +86,8 @@ class TestBookForms : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
+    // The quotes the forms hear.
+    QuoteHub m_quotes;
     // The slot the forms and operations send through, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
 
@@ -127,7 +130,7 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(*m_requests, nullptr, limit, OrderOperateDataManager::kName,
+        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
@@ -158,8 +161,9 @@ private Q_SLOTS:
     {
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(*m_requests, nullptr, orphan, OrderOperateDataManager::kName,
-                                        QStringLiteral("GONE"), OrderType::limit);
+        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, orphan,
+                                        OrderOperateDataManager::kName, QStringLiteral("GONE"),
+                                        OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2"));
@@ -177,8 +181,8 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         SettingsDataManager::instance().priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
-        OrderOperateDataManager manager(*m_requests, nullptr, limit, OrderOperateDataManager::kName, eur->sym,
-                                        OrderType::threshold);
+        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, limit, OrderOperateDataManager::kName,
+                                        eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.07980"));
@@ -186,8 +190,8 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(*m_requests, nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
-                                    OrderType::threshold);
+        OrderOperateDataManager own(*m_requests, m_quotes, nullptr, threshold, OrderOperateDataManager::kName,
+                                    eur->sym, OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
         own.clear();
@@ -212,8 +216,8 @@ private Q_SLOTS:
         TicketPtr held = ticket("9", OrderSide::buy, gold, 150'000, 1234.5);
         gold->lotSize = 100'000;
         held->sl = 1234.5;
-        TicketOperateDataManager manager(*m_requests, nullptr, *held, TicketOperateDataManager::kName,
-                                         gold->sym);
+        TicketOperateDataManager manager(*m_requests, m_quotes, nullptr, *held,
+                                         TicketOperateDataManager::kName, gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
@@ -419,7 +423,8 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(*m_requests, working, OrderOperatePanelTabs::startIndex(working));
+        OrderOperatePanelWidget panel(*m_requests, m_quotes, working,
+                                      OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
         QCOMPARE(panel.titles().at(selected), title);
@@ -470,7 +475,7 @@ private Q_SLOTS:
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
             auto *ticketPanel =
-                new TicketOperatePanelWidget(*m_requests, *held, form.endsWith(u"close") ? 1 : 0);
+                new TicketOperatePanelWidget(*m_requests, m_quotes, *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -487,8 +492,8 @@ private Q_SLOTS:
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
-            auto *orderPanel =
-                new OrderOperatePanelWidget(*m_requests, working, OrderOperatePanelTabs::startIndex(working));
+            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, working,
+                                                           OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -544,7 +549,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
-        TicketOperatePanelWidget panel(*m_requests, *plain, 0);
+        TicketOperatePanelWidget panel(*m_requests, m_quotes, *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
         QCOMPARE(panel.modifyForm()->buttonTitle(*plain),
@@ -557,7 +562,7 @@ private Q_SLOTS:
         const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
         both->sl = 1.05;
         both->tp = 1.10;
-        TicketOperatePanelWidget second(*m_requests, *both, 0);
+        TicketOperatePanelWidget second(*m_requests, m_quotes, *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

@@ -5,6 +5,7 @@
 #include "book_fixtures.h"
 #include "book_settings_fixture.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/order_page_data_manager.h"
 #include "business/books/ticket_action_data_manager.h"
@@ -83,6 +84,7 @@ class TestBookRequests : public QObject
     Q_OBJECT
 
     // The session's shared managers what the test makes reads.
+    QuoteHub m_quotes;
     GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -302,7 +304,7 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders(m_global, *m_requests);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -328,7 +330,7 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets(m_global, *m_requests);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -384,7 +386,7 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets(m_global, *m_requests);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -393,7 +395,7 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders(m_global, *m_requests);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;

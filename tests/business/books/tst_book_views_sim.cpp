@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
         m_context.business = &m_app->business();
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
@@ -200,7 +200,7 @@ private Q_SLOTS:
             std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests);
+        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);
         BookActionHooks::install(m_hooks);
         // Nothing a case before left pending.
         m_context.orderRequests.clear();
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData);
+        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

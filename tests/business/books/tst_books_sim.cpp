@@ -63,6 +63,8 @@ class TestBooksSim : public QObject
 {
     Q_OBJECT
 
+    // The session's quotes, which the client posts to and the books hear.
+    QuoteHub m_quotes;
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
     // The request slot of the books and the order results, new for every case.
@@ -93,10 +95,10 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests);
-        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests);
+        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes);
+        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests, m_quotes);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests);
+        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes);
         return m_app->login(account);
     }
 
@@ -150,7 +152,7 @@ private Q_SLOTS:
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>();
+        m_app = std::make_unique<SimAppFixture>(m_quotes);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.

@@ -234,7 +234,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(BusinessManager::instance());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_app->quotes());
         BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));

@@ -37,6 +37,7 @@ class TestChartSim : public QObject
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
+    QuoteHub m_quotes;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<FakeWrapperController> m_page;
     std::unique_ptr<ChartDataModel> m_model;
@@ -113,7 +114,7 @@ void TestChartSim::historyAndLiveBars()
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    BusinessMsgHandler::install(BusinessManager::instance());
+    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     QVERIFY(client());
     QVERIFY(login(account));
@@ -133,7 +134,7 @@ void TestChartSim::historyAndLiveBars()
     businessEventBus().on<ChartData>(
         QStringLiteral("chart"), m_model.get(),
         [this, &emptyAnswers](const ChartData &c) { emptyAnswers += m_model->updateByChartHis(c) ? 0 : 1; });
-    QuoteHub::instance().on(QStringLiteral("chart"), m_model.get(), [this](const MarketData &quote) {
+    m_quotes.on(QStringLiteral("chart"), m_model.get(), [this](const MarketData &quote) {
         if (quote.symbol && quote.symbol->sym == kSymbol) {
             m_model->updateChartBarData(quote);
         }

@@ -86,7 +86,8 @@ class TestChartView : public QObject
     std::shared_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     // The gate the test's pages wait at, as a session's panel and pages share one.
-    ChartPageGate m_gate;
+    QuoteHub m_quotes;
+    ChartPageGate m_gate{m_quotes};
 
     bool m_hostsLoad = true;
 
@@ -270,8 +271,8 @@ private Q_SLOTS:
             data.type = MarketDataType::L1;
             data.symbol = std::make_shared<Symbol>();
             data.symbol->sym = QStringLiteral("EUR/USD");
-            QuoteHub::instance().post(data);
-            QuoteHub::instance().flush();
+            m_quotes.post(data);
+            m_quotes.flush();
         }
         if (marketPaints) {
             row->repaint();
@@ -311,7 +312,7 @@ private Q_SLOTS:
     // gate does not hold it.
     void pageWaitsOnlyAtItsOwnSessionsGate()
     {
-        ChartPageGate other;
+        ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
         ChartDataModel model(nullptr);
         ChartWidgetWrapper wrapper(&model, m_gate);

@@ -197,7 +197,7 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install(m_context, BusinessManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
         PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -213,7 +213,7 @@ class TestMarketWatchSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
         m_context.business = &m_app->business();
         QVERIFY(m_app->start());
     }

@@ -178,7 +178,7 @@ class TestOrderEntryNumbers : public QObject
         }
         m_window.reset();
         m_app.reset();
-        m_app = std::make_unique<SimAppFixture>();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
         m_context.business = &m_app->business();
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
@@ -583,7 +583,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, *order, tab, m_window.get());
+        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, *order, tab,
+                                                  m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);
@@ -635,8 +636,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const TicketPtr ticket = sellTicket(symbol);
         QVERIFY(ticket);
         // The panel closes itself once the close is sent.
-        const QPointer<TicketOperatePanelWidget> panel =
-            new TicketOperatePanelWidget(m_context.orderRequests, *ticket, 1, m_window.get());
+        const QPointer<TicketOperatePanelWidget> panel = new TicketOperatePanelWidget(
+            m_context.orderRequests, m_context.quotes, *ticket, 1, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         QVERIFY(close);

@@ -78,7 +78,7 @@ class TestOrderEntrySim : public QObject
         AppConfigs::instance().serverVersion = 0;
         user().account = account;
         user().defaultAccount = account;
-        BusinessMsgHandler::install(BusinessManager::instance());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes);
         BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
         if (!client()) {
             return false;

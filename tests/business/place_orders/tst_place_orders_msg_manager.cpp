@@ -6,6 +6,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/books/trade_message_manager.h"
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
@@ -108,6 +109,7 @@ class TestPlaceOrdersMsgManager : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
+    QuoteHub m_quotes;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<TradeMessageManager> m_messages;
     // Each test's own, with nothing of an earlier test's toasts remembered.
@@ -172,7 +174,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(BusinessManager::instance());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

@@ -118,6 +118,7 @@ class TestPlaceOrdersViewModel : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the panels send through, new for every case.
+    QuoteHub m_quotes;
     std::unique_ptr<OrderRequestSlot> m_requests;
     QStringList m_alerts;
 
@@ -158,14 +159,14 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, kEurUsd);
+        TradeDetailDataManager ticket(*m_requests, m_quotes, kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
         Session::resetForTest();
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, kEurUsd);
+        TradeDetailDataManager position(*m_requests, m_quotes, kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -177,7 +178,7 @@ private Q_SLOTS:
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
         SettingsDataManager::instance().priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, m_quotes, QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -210,8 +211,8 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, kEurUsd);
-        TradeDetailDataManager second(*m_requests, kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager second(*m_requests, m_quotes, kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -226,25 +227,25 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
-        QuoteHub::instance().post(quoteOf(other));
+        m_quotes.post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 0);
-        QuoteHub::instance().post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        m_quotes.post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
         drain();
         QCOMPARE(changed.count(), 1);
         manager.setTitle(QStringLiteral("GBP/USD"));
         QCOMPARE(changed.count(), 2);
-        QuoteHub::instance().post(quoteOf(other));
+        m_quotes.post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 3);
 
         manager.clear();
         QVERIFY(!manager.dataManager()->isListening());
-        QuoteHub::instance().post(quoteOf(other));
+        m_quotes.post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 3);
     }
@@ -259,13 +260,13 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, kEurUsd, TradeDetailDataManager::kModule, nullptr,
-                                       &hooks);
+        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd, TradeDetailDataManager::kModule,
+                                       nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
-        QuoteHub::instance().post(quoteOf(other));
-        QuoteHub::instance().post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        m_quotes.post(quoteOf(other));
+        m_quotes.post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
         businessEventBus().fire(ChartData());
         drain();
         QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD", "history"}));
@@ -282,7 +283,7 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
@@ -298,7 +299,7 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

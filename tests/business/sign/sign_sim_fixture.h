@@ -104,8 +104,7 @@ public:
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
         SignInRegistration::install(m_context, BusinessManager::instance());
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
+        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
         m_sim->scenario().secondFactorConfirmed.clear();

@@ -112,6 +112,7 @@ class TestTradeLists : public QObject
     Q_OBJECT
 
     // The session's shared managers what the test makes reads.
+    QuoteHub m_quotes;
     GlobalDataManager m_global;
     // The channel of the listed symbols' changes, as the session's.
     SymbolModelChanges m_symbolChanges;
@@ -135,7 +136,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges);
+            m_symbolChanges, m_quotes, manager());
         lists->start();
         return lists;
     }
@@ -387,7 +388,7 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -404,7 +405,7 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -429,7 +430,7 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -595,7 +596,7 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -646,7 +647,7 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -673,7 +674,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -691,7 +692,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
-        TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges);
+        TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
+                                 m_quotes, manager());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -745,7 +747,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr, m_symbolChanges);
+            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -763,7 +765,7 @@ private Q_SLOTS:
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
-        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges);
+        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -809,7 +811,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -836,7 +838,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
-        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges);
+        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -864,7 +866,7 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges);
+        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -908,7 +910,7 @@ private Q_SLOTS:
         manager().clear();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr, m_symbolChanges);
+        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -937,7 +939,7 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -958,7 +960,7 @@ private Q_SLOTS:
         quote.symbol = m_port->symbols.first();
         quote.bids.append({1.1010, 1, {}});
         quote.asks.append({1.1012, 1, {}});
-        QuoteHub::instance().post(quote);
+        m_quotes.post(quote);
         QTRY_COMPARE(model->bidPrice().priceText(), QStringLiteral("1.10100"));
         QCOMPARE(model->bidPrice().priceType, PriceType::up);
         QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
@@ -974,7 +976,7 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr, m_symbolChanges);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1149,7 +1151,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1173,7 +1175,7 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1255,7 +1257,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

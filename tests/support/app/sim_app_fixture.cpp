@@ -29,7 +29,12 @@ UserInfo &user()
 } // namespace
 
 SimAppFixture::SimAppFixture()
-    : m_store(std::make_unique<SessionStoreFixture>())
+    : SimAppFixture(m_ownQuotes)
+{}
+
+SimAppFixture::SimAppFixture(QuoteHub &quotes)
+    : m_quotes(quotes)
+    , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
     TestCa::trustInDefaultConfiguration();
@@ -71,7 +76,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(BusinessManager::instance());
+    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     return client() != nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
 
@@ -32,8 +33,13 @@ class SimAppFixture : public QObject
 public:
     static inline const QString kPassword = QStringLiteral("SimDemo#1");
 
+    // The client's quotes go to a hub of the fixture's own, or to `quotes`
+    // (a test's session context's), which outlives the fixture.
     SimAppFixture();
+    explicit SimAppFixture(QuoteHub &quotes);
     ~SimAppFixture() override;
+
+    QuoteHub &quotes() const { return m_quotes; }
 
     SimBroker &sim() { return *m_sim; }
     // Starts the broker and points Session's address and user at it.
@@ -62,6 +68,8 @@ public:
     const QStringList &simLog() const { return m_simLog; }
 
 private:
+    QuoteHub m_ownQuotes;
+    QuoteHub &m_quotes;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;

@@ -93,15 +93,16 @@ QString codeText(int code)
 
 } // namespace
 
-BusinessMsgHandler::BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port)
-    : m_port(port ? std::move(port) : BusinessClientPort::held())
+BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
+    : m_quotes(quotes)
+    , m_port(port ? std::move(port) : BusinessClientPort::held())
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
-void BusinessMsgHandler::install(BusinessManager &manager)
+void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes)
 {
-    manager.setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+    manager.setMsgHandlerFactory(factory(quotes));
     // The application's time zone is that of the trading server while a client is held.
     AppUtils::instance().setServerTimeZoneSource([&manager]() -> std::optional<int> {
         ZendraClientBiz *client = manager.client();
@@ -112,14 +113,21 @@ void BusinessMsgHandler::install(BusinessManager &manager)
     });
 }
 
-void BusinessMsgHandler::onMainPageReady(std::shared_ptr<BusinessClientPort> port)
+std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(QuoteHub &quotes)
+{
+    return [&quotes] {
+        return std::make_shared<BusinessMsgHandler>(quotes);
+    };
+}
+
+void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
 {
     session().mainPageReady = true;
     const auto held = session().allSymbolInfos<QList<SymbolPtr>>();
     if (!held || held->isEmpty()) {
         return;
     }
-    BusinessMsgHandler handler(std::move(port));
+    BusinessMsgHandler handler(quotes, std::move(port));
     if (!handler.m_port->hasClient()) {
         return;
     }
@@ -276,7 +284,7 @@ void BusinessMsgHandler::requestOrderInfo()
 void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
 {
     // Updates of the previous list's symbols are of no use now.
-    QuoteHub::instance().clearPending();
+    m_quotes.clearPending();
     if (session().mainPageReady) {
         session().setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
         requestOrderInfo();
@@ -294,7 +302,7 @@ void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
 void BusinessMsgHandler::onMarketData(const MarketData &data)
 {
     // Quotes go coalesced to their typed listeners, never through the bus.
-    QuoteHub::instance().post(data);
+    m_quotes.post(data);
 }
 
 void BusinessMsgHandler::onMarketData(const ChartData &chart)

@@ -5,9 +5,11 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class BusinessManager;
+class QuoteHub;
 
 // The application's receiver of everything the trading-server client learns:
 // each callback updates Session and UserInfo, keeps the quote subscription of
@@ -24,19 +26,23 @@ class BusinessMsgHandler final : public QObject, public BizMsgHandler
 {
     Q_OBJECT
 public:
+    // quotes: where the client's quotes are posted; it outlives the handler.
     // port: the held client as the handler sees it (tests give a fake);
     // nullptr means BusinessClientPort::held().
-    explicit BusinessMsgHandler(std::shared_ptr<BusinessClientPort> port = nullptr);
+    explicit BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port = nullptr);
     ~BusinessMsgHandler() override;
 
-    // Makes `manager` give every new client a handler of this kind, and the
-    // application's time zone follow the server of the client it holds
-    // (start-up).
-    static void install(BusinessManager &manager);
+    // Makes `manager` give every new client a handler of this kind posting
+    // to `quotes`, and the application's time zone follow the server of the
+    // client it holds (start-up).
+    static void install(BusinessManager &manager, QuoteHub &quotes);
+    // What makes a handler posting to `quotes`, for a manager's clients.
+    static std::function<std::shared_ptr<BizMsgHandler>()> factory(QuoteHub &quotes);
 
     // The main window's first frame: marks the main page ready and, when a
-    // symbol list waits in Session and a client is held, applies a copy of it.
-    static void onMainPageReady(std::shared_ptr<BusinessClientPort> port = nullptr);
+    // symbol list waits in Session and a client is held, applies a copy of it
+    // (dropping the quotes of `quotes` still pending for the previous list).
+    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port = nullptr);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;
@@ -90,5 +96,6 @@ private:
     void dropCertificate();
     void importCertificateAfterSignIn(const KorrinErrInfo &errInfo);
 
+    QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
 };

@@ -6,31 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-namespace {
-
-QuoteHub *&hubInstance()
-{
-    static QuoteHub *hub = nullptr;
-    return hub;
-}
-
-} // namespace
-
-QuoteHub &QuoteHub::instance()
-{
-    QuoteHub *&hub = hubInstance();
-    if (!hub) {
-        hub = new QuoteHub;
-    }
-    return *hub;
-}
-
-void QuoteHub::resetForTest()
-{
-    delete hubInstance();
-    hubInstance() = nullptr;
-}
-
 void QuoteHub::on(const QString &key, QObject *context, Listener listener)
 {
     on(key, QString(), context, std::move(listener));

@@ -20,18 +20,19 @@
 // earlier one, so nothing a listener shows is lost. Listeners are typed (no QVariant per quote) and
 // subscribe to one symbol or to all.
 //
-//   QuoteHub::instance().on("tradeList", this, [](const MarketData &quote) {...});
-//   QuoteHub::instance().on("chart", QStringLiteral("EUR/USD"), this, ...);
-//   QuoteHub::instance().off("tradeList");
+// Start-up makes the one the trading connection posts to and hands it to the
+// listeners; a test makes its own.
+//
+//   quotes.on("tradeList", this, [](const MarketData &quote) {...});
+//   quotes.on("chart", QStringLiteral("EUR/USD"), this, ...);
+//   quotes.off("tradeList");
 class QuoteHub : public QObject
 {
     Q_OBJECT
 public:
     using Listener = std::function<void(const MarketData &)>;
 
-    static QuoteHub &instance();
-    // Drops every listener and every pending update.
-    static void resetForTest();
+    QuoteHub() = default;
 
     // Every symbol's updates, until off(key) or until `context` is destroyed.
     // Subscribing under a key again replaces the earlier subscription.
@@ -54,8 +55,6 @@ public:
     qint64 deliveredCount() const { return m_delivered; }
 
 private:
-    QuoteHub() = default;
-
     struct Subscription
     {
         QString key;

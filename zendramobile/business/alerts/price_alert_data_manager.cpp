@@ -64,19 +64,20 @@ std::optional<double> best(const MDEntries &side)
 } // namespace
 
 PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business,
-                                             QObject *parent)
+                                             QuoteHub &quotes, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_business(business)
+    , m_quotes(quotes)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
-    QuoteHub::instance().on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
+    m_quotes.on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
 }
 
 PriceAlertDataManager::~PriceAlertDataManager()
 {
     if (!m_cleared) {
-        QuoteHub::instance().off(m_listenerKey);
+        m_quotes.off(m_listenerKey);
     }
 }
 
@@ -498,5 +499,5 @@ void PriceAlertDataManager::clear()
     m_alerted.clear();
     m_alertedOfRecord.clear();
     m_pending.clear();
-    QuoteHub::instance().off(m_listenerKey);
+    m_quotes.off(m_listenerKey);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BusinessManager;
+class QuoteHub;
 class GlobalDataManager;
 
 // The signed-in account's price alerts: the list kept in the back office's
@@ -32,8 +33,10 @@ public:
     // The saves go through the settings the given manager holds; it
     // outlives this one.
     // `business` holds the trading-server client whose quote subscriptions
-    // the alerts' symbols join (none: they join nothing); it outlives the manager.
-    PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QObject *parent = nullptr);
+    // the alerts' symbols join (none: they join nothing); it outlives the manager,
+    // as do the session's `quotes` the alerts are checked against.
+    PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QuoteHub &quotes,
+                          QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
     // The manager the given one holds (made on first use), or nullptr.
@@ -127,6 +130,7 @@ private:
     std::vector<Pending> m_pending;
     GlobalDataManager &m_global;
     BusinessManager *m_business;
+    QuoteHub &m_quotes;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

@@ -35,9 +35,10 @@ constexpr std::array<std::pair<int, SecurityType>, 5> kClassCells{{
 
 } // namespace
 
-AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global,
+AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
                                                std::shared_ptr<BusinessClientPort> port, QObject *parent)
     : GlobalDataManagerItem(parent)
+    , m_quotes(quotes)
     , m_port(port ? std::move(port) : BusinessClientPort::held())
     , m_global(global)
     , m_busKey(busKeyOf(this))
@@ -100,7 +101,7 @@ void AccountPageDataManager::onInit()
     m_tradingDisabled = !session.isEnabledTrading();
     m_viewOnly = session.isViewOnly();
 
-    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_port);
+    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
         m_accountInfo = m_port->accountInfo(session.userInfo().account);

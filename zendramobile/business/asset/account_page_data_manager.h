@@ -19,6 +19,7 @@
 class AssetViewModel;
 class BusinessClientPort;
 class GlobalDataManager;
+class QuoteHub;
 class Throttle;
 
 // The current account's values as the texts, colours and gauge fill of the
@@ -41,9 +42,9 @@ public:
     // global: the session's, which holds this manager and outlives it (the
     // book tab on show, the settings to save to). port: the trading-server
     // client's port (tests give a fake); nullptr means the held client.
-    explicit AccountPageDataManager(GlobalDataManager &global,
-                                    std::shared_ptr<BusinessClientPort> port = nullptr,
-                                    QObject *parent = nullptr);
+    // quotes: the session's, handed to the page's asset model; it outlives this.
+    AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
+                           std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
     // The manager the given one holds, made on first use; nullptr when none
@@ -115,6 +116,7 @@ private:
     void run();
     QString amount(double value) const;
 
+    QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
     GlobalDataManager &m_global;
     QString m_busKey;

@@ -37,10 +37,11 @@ void registerHistoryRequestViewModel(ViewModelRegistry &registry)
 
 } // namespace
 
-AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, std::shared_ptr<BusinessClientPort> port,
-                               QObject *parent)
+AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
+                               std::shared_ptr<BusinessClientPort> port, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
+    , m_quotes(quotes)
     , m_port(port ? std::move(port) : BusinessClientPort::held())
     , m_busKey(busKeyOf(this))
 {}
@@ -48,7 +49,7 @@ AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, std::shared_ptr<Bu
 AssetViewModel::~AssetViewModel()
 {
     businessEventBus().off(m_busKey);
-    QuoteHub::instance().off(m_busKey);
+    m_quotes.off(m_busKey);
 }
 
 AccountInfoPtr AssetViewModel::currentAccountInfo() const
@@ -82,7 +83,7 @@ void AssetViewModel::subscribe()
     }
     EventBus &bus = businessEventBus();
     bus.on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { onAccountInfoEvent(); });
-    QuoteHub::instance().on(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
+    m_quotes.on(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
     bus.on<QList<SymbolPtr>>(m_busKey, this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
     bus.on<QList<Order>>(m_busKey, this, [this](const QList<Order> &) { update(); });
@@ -96,7 +97,7 @@ void AssetViewModel::subscribe()
 void AssetViewModel::unsubscribe()
 {
     businessEventBus().off(m_busKey);
-    QuoteHub::instance().off(m_busKey);
+    m_quotes.off(m_busKey);
     AssetAccountInfo::availableSecList().clear();
 }
 

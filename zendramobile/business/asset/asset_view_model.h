@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QuoteHub;
 class ViewModelRegistry;
 struct MtTradeHistory;
 
@@ -22,7 +23,7 @@ struct MtTradeHistory;
 // profit and loss of the trade history into the account values, which MT
 // account values do not carry.
 //
-//     auto model = std::make_shared<AssetViewModel>(global.pageModels);
+//     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes);
 //     model->subscribe();
 //     model->setUpdateCallback([](AccountInfoPtr info, auto secTypes, bool isQuote) { ... });
 //     model->unsubscribe();   // the account page's clear()
@@ -38,8 +39,9 @@ public:
     // port: the held client (tests give a fake); nullptr means BusinessClientPort::held().
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // trade-history view model is put for the history page to find.
-    explicit AssetViewModel(ViewModelRegistry &pageModels, std::shared_ptr<BusinessClientPort> port = nullptr,
-                            QObject *parent = nullptr);
+    // quotes: the session's, whose quotes refresh the page; it outlives the model.
+    AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
+                   std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
     ~AssetViewModel() override;
 
     void subscribe();
@@ -67,6 +69,7 @@ private:
     void onMtTradeHistory(const MtTradeHistory &history);
 
     ViewModelRegistry &m_pageModels;
+    QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
     // One key for every subscription of this instance on the bus.
     QString m_busKey;

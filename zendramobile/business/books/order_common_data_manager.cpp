@@ -15,10 +15,11 @@
 #include <cmath>
 
 OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                               BookPanelTitleType page, QObject *parent)
+                                               QuoteHub &quotes, BookPanelTitleType page, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_requests(requests)
+    , m_quotes(quotes)
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
@@ -26,7 +27,7 @@ OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderR
 OrderCommonDataManager::~OrderCommonDataManager()
 {
     businessEventBus().off(m_key);
-    QuoteHub::instance().off(m_key);
+    m_quotes.off(m_key);
     settingsChangedEventBus().off(m_key);
 }
 
@@ -34,7 +35,7 @@ void OrderCommonDataManager::initMethod()
 {
     if (!m_quotesSubscribed) {
         m_quotesSubscribed = true;
-        QuoteHub::instance().on(m_key, this, [this](const MarketData &data) { onQuote(data.symbol); });
+        m_quotes.on(m_key, this, [this](const MarketData &data) { onQuote(data.symbol); });
     }
     if (!m_settingsSubscribed) {
         m_settingsSubscribed = true;
@@ -232,7 +233,7 @@ void OrderCommonDataManager::redrawTradeLevels() const
 void OrderCommonDataManager::clear()
 {
     businessEventBus().off(m_key);
-    QuoteHub::instance().off(m_key);
+    m_quotes.off(m_key);
     settingsChangedEventBus().off(m_key);
     m_quotesSubscribed = false;
     m_settingsSubscribed = false;

@@ -14,6 +14,7 @@
 
 class AppTimer;
 class OrderRequestSlot;
+class QuoteHub;
 struct ChartPanelBooks;
 
 // What the three books (working orders, tickets, positions) share: the quote,
@@ -34,10 +35,10 @@ public:
     static constexpr double kRowHeight = 44;
 
     // The manager is the session's (the book tab on show, the main chart),
-    // and so is the order-request slot the page's requests go through; both
-    // outlive this one.
-    OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, BookPanelTitleType page,
-                           QObject *parent = nullptr);
+    // and so are the order-request slot the page's requests go through and
+    // the quotes that refresh its rows; all outlive this one.
+    OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                           BookPanelTitleType page, QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
     GlobalDataManager &global() const { return m_global; }
@@ -119,6 +120,7 @@ private:
 
     GlobalDataManager &m_global;
     OrderRequestSlot &m_requests;
+    QuoteHub &m_quotes;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

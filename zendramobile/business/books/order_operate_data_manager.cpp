@@ -40,11 +40,11 @@ TradingType tradingTypeOf(OrderSide side)
 
 // ---- OrderOperateDataManager ----------------------------------------------------------------
 
-OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, QWidget *context,
-                                                 const Order &order, const QString &name,
+OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
+                                                 QWidget *context, const Order &order, const QString &name,
                                                  const QString &symbolName, OrderType orderType,
                                                  QObject *parent)
-    : PlaceOrdersViewModel(requests, parent)
+    : PlaceOrdersViewModel(requests, quotes, parent)
     , m_context(context)
     , m_order(order)
     , m_orderType(orderType)
@@ -58,7 +58,7 @@ std::shared_ptr<PlaceOrdersObserver>
 OrderOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType>,
                                              std::optional<OrderType> orderType)
 {
-    return std::make_shared<OrdersOperateModel>(symbol, BehaviorType::orderModify, orderType);
+    return std::make_shared<OrdersOperateModel>(quotes(), symbol, BehaviorType::orderModify, orderType);
 }
 
 QString OrderOperateDataManager::symbolNameOf(const Order &order)
@@ -168,11 +168,11 @@ void OrderOperateDataManager::clear()
 
 // ---- TicketOperateDataManager ----------------------------------------------------------------
 
-TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, QWidget *context,
-                                                   const Ticket &ticket, const QString &name,
-                                                   const QString &symbolName, BehaviorType behavior,
-                                                   QObject *parent)
-    : PlaceOrdersViewModel(requests, parent)
+TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
+                                                   QWidget *context, const Ticket &ticket,
+                                                   const QString &name, const QString &symbolName,
+                                                   BehaviorType behavior, QObject *parent)
+    : PlaceOrdersViewModel(requests, quotes, parent)
     , m_context(context)
     , m_ticket(ticket)
 {
@@ -184,7 +184,7 @@ std::shared_ptr<PlaceOrdersObserver>
 TicketOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                               std::optional<OrderType>)
 {
-    return std::make_shared<OrdersOperateModel>(symbol, behavior, std::nullopt);
+    return std::make_shared<OrdersOperateModel>(quotes(), symbol, behavior, std::nullopt);
 }
 
 QString TicketOperateDataManager::symbolNameOf(const Ticket &ticket)

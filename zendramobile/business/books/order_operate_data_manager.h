@@ -35,9 +35,9 @@ public:
     static inline const QString kName = QStringLiteral("Order Operate");
     static inline const QString kMarketName = QStringLiteral("Order Operate market");
 
-    OrderOperateDataManager(OrderRequestSlot &requests, QWidget *context, const Order &order,
-                            const QString &name, const QString &symbolName, OrderType orderType,
-                            QObject *parent = nullptr);
+    OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, QWidget *context,
+                            const Order &order, const QString &name, const QString &symbolName,
+                            OrderType orderType, QObject *parent = nullptr);
 
     const Order &order() const { return m_order; }
     const QList<OrderType> &orderTypes() const { return m_orderTypes; }
@@ -81,8 +81,8 @@ class TicketOperateDataManager : public PlaceOrdersViewModel
 public:
     static inline const QString kName = QStringLiteral("Ticket Modify");
 
-    TicketOperateDataManager(OrderRequestSlot &requests, QWidget *context, const Ticket &ticket,
-                             const QString &name, const QString &symbolName,
+    TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, QWidget *context,
+                             const Ticket &ticket, const QString &name, const QString &symbolName,
                              BehaviorType behavior = BehaviorType::ticketModify, QObject *parent = nullptr);
 
     const Ticket &ticket() const { return m_ticket; }

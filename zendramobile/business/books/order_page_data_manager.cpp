@@ -16,8 +16,8 @@
 #include <QSet>
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                           QObject *parent)
-    : OrderCommonDataManager(global, requests, BookPanelTitleType::order, parent)
+                                           QuoteHub &quotes, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
     subscribe();

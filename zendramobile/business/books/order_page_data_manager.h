@@ -14,7 +14,8 @@ class OrderPageDataManager : public OrderCommonDataManager
 {
     Q_OBJECT
 public:
-    OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
+    OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                         QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 
     const std::shared_ptr<OrderPageModel> &viewModel() const { return m_model; }

@@ -10,8 +10,8 @@
 #include <QSet>
 
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                                 QObject *parent)
-    : OrderCommonDataManager(global, requests, BookPanelTitleType::position, parent)
+                                                 QuoteHub &quotes, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>())
 {}
 

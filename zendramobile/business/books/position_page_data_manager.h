@@ -17,7 +17,8 @@ class PositionPageDataManager : public OrderCommonDataManager
 {
     Q_OBJECT
 public:
-    PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
+    PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                            QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 
     const std::shared_ptr<PositionPageModel> &positionModel() const { return m_model; }

@@ -33,8 +33,8 @@ QList<TicketPtr> heldTickets(const QList<Ticket> &tickets)
 }
 
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                             QObject *parent)
-    : OrderCommonDataManager(global, requests, BookPanelTitleType::ticket, parent)
+                                             QuoteHub &quotes, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::ticket, parent)
     , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
 {
     m_actionManager.bind(m_model->selection());

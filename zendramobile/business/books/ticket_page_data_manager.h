@@ -18,7 +18,8 @@ class TicketPageDataManager : public OrderCommonDataManager
 public:
     static constexpr int kNotifyDelayMs = 100;
 
-    TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QObject *parent = nullptr);
+    TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                          QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
     const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }

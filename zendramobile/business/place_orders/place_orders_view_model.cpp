@@ -29,10 +29,12 @@ const QString kSettingsChartValueChanged = QStringLiteral("settingsChartValueCha
 
 // ---- PlaceOrdersObserver ------------------------------------------------------------
 
-PlaceOrdersObserver::PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
+PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, const QString &symbol,
+                                         std::optional<BehaviorType> behavior,
                                          std::optional<OrderType> orderType, QObject *parent,
                                          const MainChartHooks *chartHooks)
     : QObject(parent)
+    , m_quotes(quotes)
     , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>())
 {
     if (chartHooks && chartHooks->makeChartDataModel) {
@@ -74,7 +76,7 @@ void PlaceOrdersObserver::startListenBiz()
         const bool answer = m_chartDataModel ? m_chartDataModel->updateByChartHis(data) : false;
         onChartHisDataUpdated(data, answer);
     });
-    QuoteHub::instance().on(key, this, [this](const MarketData &data) {
+    m_quotes.on(key, this, [this](const MarketData &data) {
         // Only the panel's own symbol; other quotes change nothing here.
         if (!data.symbol || data.symbol->sym != m_symbolTitle) {
             return;
@@ -101,7 +103,7 @@ void PlaceOrdersObserver::stopListenBiz()
     const QString key = listenerKey();
     EventBus &bus = businessEventBus();
     bus.off<ChartData>(key);
-    QuoteHub::instance().off(key);
+    m_quotes.off(key);
     bus.off<ConnectionStatus>(key);
     bus.off<ServerInfo>(key);
 }
@@ -128,9 +130,10 @@ void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
 
 // ---- PlaceOrdersViewModel -------------------------------------------------------------
 
-PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QObject *parent)
+PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, QObject *parent)
     : QObject(parent)
     , m_requests(requests)
+    , m_quotes(quotes)
 {}
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
@@ -156,7 +159,7 @@ std::shared_ptr<PlaceOrdersObserver>
 PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                           std::optional<OrderType> orderType)
 {
-    return std::make_shared<PlaceOrdersObserver>(symbol, behavior, orderType);
+    return std::make_shared<PlaceOrdersObserver>(m_quotes, symbol, behavior, orderType);
 }
 
 QString PlaceOrdersViewModel::title() const
@@ -202,9 +205,9 @@ void PlaceOrdersViewModel::clear()
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
-TradeDetailDataModel::TradeDetailDataModel(const QString &symbol, QObject *parent,
+TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const QString &symbol, QObject *parent,
                                            const MainChartHooks *chartHooks)
-    : PlaceOrdersObserver(symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
+    : PlaceOrdersObserver(quotes, symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
 {
     if (BusinessManager *manager = BusinessManager::existing(); manager && manager->client()) {
         const bool cached = SpUtils::instance().getListString(getKey()).has_value();
@@ -282,10 +285,10 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 // ---- TradeDetailDataManager ---------------------------------------------------------------
 
-TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, const QString &symbol,
-                                               const QString &module, QObject *parent,
+TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
+                                               const QString &symbol, const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
-    : PlaceOrdersViewModel(requests, parent)
+    : PlaceOrdersViewModel(requests, quotes, parent)
     , m_chartHooks(chartHooks)
 {
     m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};
@@ -309,7 +312,7 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return std::make_shared<TradeDetailDataModel>(symbol, nullptr, m_chartHooks);
+    return std::make_shared<TradeDetailDataModel>(quotes(), symbol, nullptr, m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

@@ -16,6 +16,7 @@
 struct MainChartHooks;
 
 class ChartDataModelApi;
+class QuoteHub;
 
 // The controller with observable values that an order panel's views watch:
 // the panel's symbol title, its field table and a small chart model, fed by
@@ -28,7 +29,8 @@ class PlaceOrdersObserver : public QObject
     Q_PROPERTY(QString symbolTitle READ symbolTitle NOTIFY changed)
 public:
     // The chart model comes from the hooks (the session's) when they are given.
-    PlaceOrdersObserver(const QString &symbol, std::optional<BehaviorType> behavior,
+    // `quotes` (the session's) brings the symbol's quotes while it listens.
+    PlaceOrdersObserver(QuoteHub &quotes, const QString &symbol, std::optional<BehaviorType> behavior,
                         std::optional<OrderType> orderType, QObject *parent = nullptr,
                         const MainChartHooks *chartHooks = nullptr);
     ~PlaceOrdersObserver() override;
@@ -63,6 +65,7 @@ protected:
     QString listenerKey() const;
 
 private:
+    QuoteHub &m_quotes;
     QString m_symbolTitle = QStringLiteral("--");
     std::unique_ptr<ChartDataModelApi> m_chartDataModel;
     std::unique_ptr<PlaceOrdersDataModel> m_placeOrdersDataModel;
@@ -99,7 +102,9 @@ public:
     virtual void clear();
 
 protected:
-    explicit PlaceOrdersViewModel(OrderRequestSlot &requests, QObject *parent = nullptr);
+    // Requests go through `requests`, and the observers listen to `quotes`
+    // (both the session's, outliving the model).
+    PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, QObject *parent = nullptr);
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
@@ -107,11 +112,14 @@ protected:
                                                                      std::optional<BehaviorType> behavior,
                                                                      std::optional<OrderType> orderType);
 
+    QuoteHub &quotes() const { return m_quotes; }
+
     QString m_observerTag;
     std::shared_ptr<PlaceOrdersObserver> m_dataManager;
 
 private:
     OrderRequestSlot &m_requests;
+    QuoteHub &m_quotes;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 };
 
@@ -122,8 +130,8 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_OBJECT
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
-    explicit TradeDetailDataModel(const QString &symbol, QObject *parent = nullptr,
-                                  const MainChartHooks *chartHooks = nullptr);
+    TradeDetailDataModel(QuoteHub &quotes, const QString &symbol, QObject *parent = nullptr,
+                         const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
     // "tradeCacheSymbol" + the login of the current account.
@@ -161,8 +169,9 @@ public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
     // The chart hooks are the session's; without them the panel has no chart.
-    TradeDetailDataManager(OrderRequestSlot &requests, const QString &symbol, const QString &module = kModule,
-                           QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
+    TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const QString &symbol,
+                           const QString &module = kModule, QObject *parent = nullptr,
+                           const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;
 
     const QList<BehaviorType> &behaviorTypes() const { return m_behaviorTypes; }

@@ -14,8 +14,9 @@ const QString kQuoteKey = QStringLiteral("chartPageGate");
 
 } // namespace
 
-ChartPageGate::ChartPageGate(QObject *parent)
+ChartPageGate::ChartPageGate(QuoteHub &quotes, QObject *parent)
     : QObject(parent)
+    , m_quotes(quotes)
     , m_longestHold(new QTimer(this))
 {
     m_longestHold->setSingleShot(true);
@@ -29,7 +30,7 @@ void ChartPageGate::holdUntilPricesPainted(QWidget *marketWatch, int longestHold
     m_opening = false;
     m_market = marketWatch;
     qApp->removeEventFilter(this);
-    QuoteHub::instance().on(kQuoteKey, this, [this](const MarketData &) { onQuote(); });
+    m_quotes.on(kQuoteKey, this, [this](const MarketData &) { onQuote(); });
     // A program that ends while the gate is held starts no page on its way out.
     connect(qApp, &QCoreApplication::aboutToQuit, m_longestHold, &QTimer::stop, Qt::UniqueConnection);
     m_longestHold->start(longestHoldMs);
@@ -70,7 +71,7 @@ void ChartPageGate::open()
     m_opening = false;
     m_longestHold->stop();
     qApp->removeEventFilter(this);
-    QuoteHub::instance().off(kQuoteKey);
+    m_quotes.off(kQuoteKey);
     m_market = nullptr;
     Q_EMIT opened();
 }

@@ -5,6 +5,7 @@
 
 class QTimer;
 class QWidget;
+class QuoteHub;
 
 // Holds the chart's pages back while a new main window waits for its first
 // prices. Making the first page starts the web engine, a UI-thread task of
@@ -20,7 +21,8 @@ class ChartPageGate : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChartPageGate(QObject *parent = nullptr);
+    // `quotes`: the hub whose first quote starts the watch for the paint.
+    explicit ChartPageGate(QuoteHub &quotes, QObject *parent = nullptr);
 
     // With no quote at all (or no market watch shown) the chart still comes.
     static constexpr int kLongestHoldMs = 5000;
@@ -41,6 +43,7 @@ protected:
 private:
     void onQuote();
 
+    QuoteHub &m_quotes;
     bool m_open = true;
     bool m_quoteSeen = false;
     bool m_opening = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/mds/quote_hub.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/shell/chart_and_books_panel_gate.h"
@@ -31,6 +32,9 @@ struct SessionContext
     SessionContext(const SessionContext &) = delete;
     SessionContext &operator=(const SessionContext &) = delete;
 
+    // The trading connection's quotes, coalesced for their listeners: first,
+    // as the gate and the view models below listen to it until they end.
+    QuoteHub quotes;
     TitleBarHooks titleBar;
     LogoutHooks logout;
     DeveloperMenuHooks developerMenu;
@@ -43,7 +47,7 @@ struct SessionContext
     GlobalDataManager globalData;
     // Ports and hooks once reached through globals of their own.
     // The chart pages' start, held while a new main window waits for its first prices.
-    ChartPageGate chartPageGate;
+    ChartPageGate chartPageGate{quotes};
     // The account preferences' notices and the log-out's request for the sign-in page.
     MenuSettingsNotices menuSettingsNotices;
     // What the settings read of the market watch and ask of it.

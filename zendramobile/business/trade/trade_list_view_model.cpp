@@ -43,11 +43,6 @@ bool stagedListing(qsizetype count)
     return g_stepTurns || (g_sliceSymbols == 0 && count >= kStagedFrom);
 }
 
-TradeManager &manager()
-{
-    return TradeManager::instance();
-}
-
 TradeListModelPtr findTab(const QList<TradeListModelPtr> &tabs, int id)
 {
     for (const TradeListModelPtr &tab : tabs) {
@@ -114,10 +109,13 @@ struct TradeListViewModel::Build
     QList<SymbolPtr> toStore;
 };
 
-TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent)
+TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                                       TradeManager &trades, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
+    , m_quotes(quotes)
+    , m_trades(trades)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -126,7 +124,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
     EventBus &bus = businessEventBus();
     bus.on<QList<SymbolPtr>>(busKey(), this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
-    QuoteHub::instance().on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
+    m_quotes.on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
     bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
 }
 
@@ -685,7 +683,7 @@ void TradeListViewModel::clear()
     m_listingQueued = false;
     dropBuild();
     businessEventBus().off(busKey());
-    QuoteHub::instance().off(busKey());
+    m_quotes.off(busKey());
     m_throttle->cancel();
     clearTradeList();
     if (!Session::instance().userInfo().isLogin()) {
@@ -704,7 +702,7 @@ void TradeListViewModel::onQuote(const MarketData &data)
     if (data.type == MarketDataType::L2) {
         // Kept in one record, so a depth update copies into it without allocating.
         m_latestDepth = data;
-        m_throttle->call([this] { TradeManager::instance().updateSubscribe(m_latestDepth); });
+        m_throttle->call([this] { m_trades.updateSubscribe(m_latestDepth); });
     }
     if (model) {
         model->updateMarketDataForDesktop();

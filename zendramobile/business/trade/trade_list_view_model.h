@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+class QuoteHub;
 class SymbolModelChanges;
+class TradeManager;
 
 // The account's symbol lists: turns the trading server's symbol dictionary
 // and the account's symbol-list JSON into the market-watch tabs, one list of
@@ -47,9 +49,11 @@ public:
     using Callback = std::function<void(bool)>;
     static constexpr int kBoSymbolListTries = 3;
 
-    // Listens to the business event bus at once. The symbol models it makes
-    // report their changes on `symbolChanges`, which outlives them.
-    TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QObject *parent = nullptr);
+    // Listens to the business event bus and to `quotes` at once. The symbol
+    // models it makes report their changes on `symbolChanges`; the tabs and
+    // the symbol lists are kept in `trades`. All three outlive it.
+    TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                       TradeManager &trades, QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -102,6 +106,7 @@ public:
     quint64 buildGeneration() const { return m_buildGeneration; }
 
 private:
+    TradeManager &manager() const { return m_trades; }
     void setupBoSymbolJson(bool loaded, const QVariantMap &json);
     // Builds from the JSON and the dictionary; `store` false shows without
     // replacing the stored JSON. `fromServer`: the JSON is the server's list,
@@ -136,6 +141,8 @@ private:
 
     Callback m_callback;
     SymbolModelChanges &m_symbolChanges;
+    QuoteHub &m_quotes;
+    TradeManager &m_trades;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

@@ -14,9 +14,9 @@ namespace {
 
 const QString kEurUsd = QStringLiteral("EUR/USD");
 
-QString defaultSymbolName()
+QString defaultSymbolName(const TradeManager &trades)
 {
-    const QList<TradeListModelPtr> &tabs = TradeManager::instance().tradeLists;
+    const QList<TradeListModelPtr> &tabs = trades.tradeLists;
     for (const TradeListModelPtr &tab : tabs) {
         if (tab->symbolNamed(kEurUsd)) {
             return kEurUsd;
@@ -52,15 +52,16 @@ QList<MarketWatchSymbolRow> currentTradeSymbols(const GlobalDataManager &global)
 
 } // namespace
 
-void TradeRegistration::install(SessionContext &context, BusinessManager &business)
+void TradeRegistration::install(SessionContext &context, BusinessManager &business, TradeManager &trades)
 {
     static bool adapterAdded = false;
     if (!adapterAdded) {
         adapterAdded = true;
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
-    context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context] {
-        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges);
+    context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
+        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges,
+                                                           context.quotes, trades);
         controller->onReady();
         return controller;
     });
@@ -72,7 +73,9 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
     chart.makeSymbolModel = [&context](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
         return SymbolModel::fromSym(symbol, &context.symbolChanges);
     };
-    chart.defaultSymbolName = defaultSymbolName;
+    chart.defaultSymbolName = [&trades] {
+        return defaultSymbolName(trades);
+    };
     chart.allSymbolNameList = [&context] {
         const auto controller = std::dynamic_pointer_cast<TradeViewModel>(
             context.globalData.heldItem(GlobalDataManager::Item::tradeViewModelDesktop));
@@ -96,7 +99,7 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
     titleBar.isInSymbolMap = [](const QString &name) {
         return symbolMap().contains(name);
     };
-    context.logout.clearTradeManager = [] {
-        TradeManager::instance().clear();
+    context.logout.clearTradeManager = [&trades] {
+        trades.clear();
     };
 }

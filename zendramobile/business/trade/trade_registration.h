@@ -1,6 +1,7 @@
 #pragma once
 
 class BusinessManager;
+class TradeManager;
 struct SessionContext;
 
 // What the market watch installs at start-up (AppEntry::start): the
@@ -10,6 +11,8 @@ struct SessionContext;
 class TradeRegistration
 {
 public:
-    // Idempotent. `business` is handed the symbol map's lookup.
-    static void install(SessionContext &context, BusinessManager &business);
+    // Idempotent. `business` is handed the symbol map's lookup; `trades`
+    // (start-up's, outliving the context's views) holds the market watch's
+    // tabs and symbol lists for the controller and the log-out.
+    static void install(SessionContext &context, BusinessManager &business, TradeManager &trades);
 };

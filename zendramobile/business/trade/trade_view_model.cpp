@@ -25,9 +25,12 @@ MainDataModel *TradeViewModel::mainChartModel() const
     return manager ? manager->dataManager() : nullptr;
 }
 
-TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges)
+TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                               TradeManager &trades)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
+    , m_quotes(quotes)
+    , m_trades(trades)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -51,7 +54,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, this);
+        m_symbolChanges, m_quotes, m_trades, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);
@@ -328,7 +331,7 @@ void TradeViewModel::closeSymbol(const SymbolModelPtr &model)
 
 void TradeViewModel::collectionSymbolModel(const QString &name)
 {
-    TradeManager &manager = TradeManager::instance();
+    TradeManager &manager = m_trades;
     manager.setFavoritesArr({name});
     notify();
     if (!manager.favoritesArr().contains(name)) {
@@ -365,7 +368,7 @@ void TradeViewModel::addSymbolModel(const QString &name)
         item = name + QLatin1Char('_') + key;
         break;
     }
-    TradeManager &manager = TradeManager::instance();
+    TradeManager &manager = m_trades;
     manager.setSymbolArr({item});
     manager.uploadData();
     notify();
@@ -389,7 +392,7 @@ void TradeViewModel::removeSymbolModel(const QString &name)
     if (model) {
         model->setIsRemoving(true);
     }
-    TradeManager &manager = TradeManager::instance();
+    TradeManager &manager = m_trades;
     const QVariantMap json = manager.symbolDictAfterDeleteSymbolArr({item});
     manager.uploadData(json, [self = QPointer<TradeViewModel>(this), name, item, model](bool ok) {
         if (model) {
@@ -416,7 +419,7 @@ void TradeViewModel::removeSymbolModel(const QString &name)
             }
             break;
         }
-        TradeManager &manager = TradeManager::instance();
+        TradeManager &manager = self->m_trades;
         manager.deleteSymbolArr({item});
         self->notify();
         manager.port().removeSymName(name, EssentialSymbolType::market);

@@ -14,7 +14,9 @@
 
 class GlobalDataManager;
 class MainDataModel;
+class QuoteHub;
 class SymbolModelChanges;
+class TradeManager;
 
 enum class TradeEditMode { normal, search, delete_ };
 
@@ -34,9 +36,11 @@ public:
     static constexpr int kRowHeight = 38;
 
     // The manager is the session's (its main chart takes the default
-    // symbol), and so is the channel the listed symbols report their changes
-    // on; both outlive the view model.
-    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges);
+    // symbol), and so are the channel the listed symbols report their changes
+    // on, the quotes of the lists and the manager of the market watch's
+    // symbol lists; all outlive the view model.
+    TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
+                   TradeManager &trades);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -99,6 +103,8 @@ private:
 
     GlobalDataManager &m_global;
     SymbolModelChanges &m_symbolChanges;
+    QuoteHub &m_quotes;
+    TradeManager &m_trades;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

@@ -105,6 +105,7 @@ class TestBusinessMsgHandler : public QObject
     std::shared_ptr<FakeBoSignIn> m_boSignIn;
     std::shared_ptr<FakePfxDialogs> m_pfxDialogs;
     std::unique_ptr<BusRecorder> m_bus;
+    QuoteHub m_quotes;
     std::shared_ptr<BusinessMsgHandler> m_handler;
     QStringList m_alerts;
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_port);
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port);
     }
 
     void cleanup()
@@ -171,8 +172,8 @@ private Q_SLOTS:
         quote.symbol = symbol(QStringLiteral("EUR/USD"));
         QStringList hubQuotes;
         QObject hubContext;
-        QuoteHub::instance().on(QStringLiteral("eventsArriveLaterInFiringOrder"), &hubContext,
-                                [&hubQuotes](const MarketData &data) { hubQuotes << data.symbol->sym; });
+        m_quotes.on(QStringLiteral("eventsArriveLaterInFiringOrder"), &hubContext,
+                    [&hubQuotes](const MarketData &data) { hubQuotes << data.symbol->sym; });
         ServerInfo server;
         server.srvExecMode = ExecutionMode::ticket;
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
                                 }));
         // Quotes go to the quote hub's typed listeners, not the bus.
         QCOMPARE(hubQuotes, QStringList{QStringLiteral("EUR/USD")});
-        QuoteHub::instance().off(QStringLiteral("eventsArriveLaterInFiringOrder"));
+        m_quotes.off(QStringLiteral("eventsArriveLaterInFiringOrder"));
         const QList<QVariant> events = m_bus->lastEvents;
         const NewsCallBack news = events.at(6).value<NewsCallBack>();
         QCOMPARE(news.headline, QStringLiteral("CPI"));
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_port);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port);
         QVERIFY(Session::instance().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -489,7 +490,7 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_port);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port);
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -498,7 +499,7 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_port);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port);
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(Session::instance().hasAllSymbolInfos());
     }

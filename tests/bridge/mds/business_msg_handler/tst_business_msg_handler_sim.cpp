@@ -41,6 +41,7 @@ class TestBusinessMsgHandlerSim : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
+    QuoteHub m_quotes;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<BusRecorder> m_bus;
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
@@ -159,7 +160,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         m_bus = std::make_unique<BusRecorder>();
 
-        BusinessMsgHandler::install(BusinessManager::instance());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
         BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
     }
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady();
+        BusinessMsgHandler::onMainPageReady(m_quotes);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -237,7 +238,7 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady();
+        BusinessMsgHandler::onMainPageReady(m_quotes);
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(names.size() > 1);
         QHash<QString, double> heard;
         QObject context;
-        QuoteHub::instance().on(QStringLiteral("fastFeed"), &context, [&heard](const MarketData &data) {
+        m_quotes.on(QStringLiteral("fastFeed"), &context, [&heard](const MarketData &data) {
             if (!data.bids.isEmpty()) {
                 heard[data.symbol->sym] = data.bids.first().p;
             }
@@ -321,7 +322,7 @@ private Q_SLOTS:
         for (const QString &name : std::as_const(names)) {
             QCOMPARE(heard.value(name), m_sim->feed().quote(name).bid);
         }
-        QuoteHub::instance().off(QStringLiteral("fastFeed"));
+        m_quotes.off(QStringLiteral("fastFeed"));
     }
 
     // The reply to a query the handler started says the password was changed:
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler;
+        BusinessMsgHandler handler(m_quotes);
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -64,10 +64,12 @@ class TestQuoteHub : public QObject
 {
     Q_OBJECT
 
-    QuoteHub &hub() { return QuoteHub::instance(); }
+    std::unique_ptr<QuoteHub> m_hub = std::make_unique<QuoteHub>();
+
+    QuoteHub &hub() { return *m_hub; }
 
 private Q_SLOTS:
-    void cleanup() { QuoteHub::resetForTest(); }
+    void cleanup() { m_hub = std::make_unique<QuoteHub>(); }
 
     void latestOfEachSymbolOncePerTurn()
     {

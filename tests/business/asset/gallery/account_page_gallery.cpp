@@ -4,6 +4,7 @@
 #include "../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/ui/account_header_info_widget.h"
 #include "business/asset/ui/account_label.h"
@@ -72,8 +73,9 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     auto port = std::make_shared<FakeBusinessClientPort>();
     port->accounts[user.account] = sampleAccount();
     GlobalDataManager global;
-    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, port] {
-        auto made = std::make_shared<AccountPageDataManager>(global, port);
+    QuoteHub quotes;
+    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, port] {
+        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port);
         made->onInit();
         return made;
     });

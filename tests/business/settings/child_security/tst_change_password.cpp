@@ -6,6 +6,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "bridge/mds/quote_hub.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "core/languages/message_utils.h"
@@ -47,6 +48,7 @@ class TestChangePassword : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    QuoteHub m_quotes;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
@@ -115,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(BusinessManager::instance());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });

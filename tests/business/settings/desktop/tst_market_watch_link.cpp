@@ -84,8 +84,8 @@ private Q_SLOTS:
         TradeManager::instance().setClientPort(m_port);
         TradeManager::instance().setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context, BusinessManager::instance());
-        MarketWatchLink::install(m_context.marketWatch, m_context.globalData);
+        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
+        MarketWatchLink::install(m_context.marketWatch, m_context.globalData, TradeManager::instance());
     }
 
     void cleanup()

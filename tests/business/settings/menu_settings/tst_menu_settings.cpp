@@ -25,6 +25,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
+#include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
             return page;
         });
         m_context.business = &BusinessManager::instance();
-        m_context.business->setMsgHandlerFactory([] { return std::make_shared<BusinessMsgHandler>(); });
+        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -1098,7 +1099,7 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context, BusinessManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
         const auto chartServer = std::make_shared<LocalWebServerManager>();

@@ -43,7 +43,7 @@ class Fixture
 {
 public:
     Fixture()
-        : app(std::make_unique<SimAppFixture>())
+        : app(std::make_unique<SimAppFixture>(context.quotes))
     {
         context.business = &app->business();
     }

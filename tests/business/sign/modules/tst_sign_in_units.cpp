@@ -496,8 +496,7 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        BusinessManager::instance().setMsgHandlerFactory(
-            [] { return std::make_shared<BusinessMsgHandler>(); });
+        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr,
                                              QStringLiteral("wl.example/WEBTRADER"));
         QVERIFY(BusinessManager::instance().client());

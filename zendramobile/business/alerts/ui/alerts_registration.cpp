@@ -23,7 +23,8 @@ void AlertsRegistration::install(SessionContext &context)
 {
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
     context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context] {
-        auto manager = std::make_shared<PriceAlertDataManager>(context.globalData, context.business);
+        auto manager =
+            std::make_shared<PriceAlertDataManager>(context.globalData, context.business, context.quotes);
         // The counters are written when the program leaves the foreground too.
         // One key for every sign-in's manager: the next one replaces the
         // listener, and a cleared or gone one writes nothing.

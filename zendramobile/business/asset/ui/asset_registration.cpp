@@ -14,7 +14,7 @@ void AssetRegistration::install(SessionContext &context)
 {
     BoUsersEntity::registerJsonConverters();
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
-        auto manager = std::make_shared<AccountPageDataManager>(context.globalData);
+        auto manager = std::make_shared<AccountPageDataManager>(context.globalData, context.quotes);
         manager->onInit();
         return manager;
     });

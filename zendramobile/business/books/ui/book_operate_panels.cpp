@@ -121,7 +121,7 @@ bool sideUsable(PlaceOrderButtonDisableType state, OrderSide side)
 
 // ---- OrderModifyFormWidget ---------------------------------------------------------------------
 
-OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, const Order &order,
+OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order,
                                              OrderType formType, PlaceOrderViewHeightModel *heightModel,
                                              std::function<void()> onHeightChanged, double marginRate,
                                              std::function<void()> closePanel, QWidget *parent,
@@ -138,7 +138,7 @@ OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, const O
     const QString name =
         formType == OrderType::market ? OrderOperateDataManager::kMarketName : OrderOperateDataManager::kName;
     m_manager = std::make_unique<OrderOperateDataManager>(
-        requests, this, order, name, OrderOperateDataManager::symbolNameOf(order), formType);
+        requests, quotes, this, order, name, OrderOperateDataManager::symbolNameOf(order), formType);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), orderModifyFormKinds(formType));
     // Only the order's own side can be pressed; the stop-loss and take-profit
     // section narrows that further while its prices do not fit.
@@ -385,7 +385,7 @@ bool OrderModifyFormWidget::press(OrderSide side)
 
 // ---- TicketModifyWidget ----------------------------------------------------------------------
 
-TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, const Ticket &ticket,
+TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket,
                                        TicketPanelHeightModel *heightModel,
                                        std::function<void()> onHeightChanged,
                                        std::function<void()> closePanel, QWidget *parent,
@@ -399,7 +399,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, const Ticket 
 {
     setObjectName(QStringLiteral("ticketModifyForm"));
     const QString symbol = TicketOperateDataManager::symbolNameOf(ticket);
-    m_manager = std::make_unique<TicketOperateDataManager>(requests, this, ticket,
+    m_manager = std::make_unique<TicketOperateDataManager>(requests, quotes, this, ticket,
                                                            TicketOperateDataManager::kName, symbol);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), ticketModifyFormKinds());
 
@@ -834,8 +834,9 @@ OrderType tabOrderType(const QString &key)
 
 } // namespace
 
-OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, const Order &order, int tab,
-                                                 QWidget *parent, const SettingsWindowHooks *settingsWindow)
+OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
+                                                 const Order &order, int tab, QWidget *parent,
+                                                 const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer()),
           // The tab asked for, when the panel has it; else the order's own type.
@@ -847,6 +848,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, con
           }(),
           [this](int index) { showTab(index); }, parent)
     , m_requests(requests)
+    , m_quotes(quotes)
     , m_settingsWindow(settingsWindow)
     , m_order(order)
 {
@@ -912,7 +914,7 @@ void OrderOperatePanelWidget::showTab(int index)
         const double margin = m_tabTypes.at(index) == OrderType::threshold ? 0 : m_settings->initialMargin();
         const QPointer<OrderOperatePanelWidget> self(this);
         auto *made = new OrderModifyFormWidget(
-            m_requests, m_order, m_tabTypes.at(index), &m_heights[index],
+            m_requests, m_quotes, m_order, m_tabTypes.at(index), &m_heights[index],
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -934,12 +936,14 @@ void OrderOperatePanelWidget::showTab(int index)
 
 // ---- TicketOperatePanelWidget ----------------------------------------------------------------
 
-TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, const Ticket &ticket, int tab,
-                                                   QWidget *parent, const SettingsWindowHooks *settingsWindow)
+TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
+                                                   const Ticket &ticket, int tab, QWidget *parent,
+                                                   const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           {QStringLiteral("settings_profile_modify"), QStringLiteral("close_table")}, tab == 1 ? 1 : 0,
           [this](int index) { showTab(index); }, parent)
     , m_requests(requests)
+    , m_quotes(quotes)
     , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
@@ -969,7 +973,7 @@ void TicketOperatePanelWidget::showTab(int index)
     };
     if (index == 0 && !m_modify) {
         m_modify = new TicketModifyWidget(
-            m_requests, m_ticket, &m_height,
+            m_requests, m_quotes, m_ticket, &m_height,
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());

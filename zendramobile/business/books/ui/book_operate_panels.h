@@ -25,6 +25,7 @@ class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
 class StepperOperateRowWidget;
 class OrderRequestSlot;
+class QuoteHub;
 struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
 class TicketOperateDataManager;
@@ -42,9 +43,10 @@ class OrderModifyFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    OrderModifyFormWidget(OrderRequestSlot &requests, const Order &order, OrderType formType,
-                          PlaceOrderViewHeightModel *heightModel, std::function<void()> onHeightChanged,
-                          double marginRate, std::function<void()> closePanel, QWidget *parent = nullptr,
+    OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order,
+                          OrderType formType, PlaceOrderViewHeightModel *heightModel,
+                          std::function<void()> onHeightChanged, double marginRate,
+                          std::function<void()> closePanel, QWidget *parent = nullptr,
                           const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderModifyFormWidget() override;
 
@@ -101,9 +103,10 @@ class TicketModifyWidget : public QWidget
 {
     Q_OBJECT
 public:
-    TicketModifyWidget(OrderRequestSlot &requests, const Ticket &ticket, TicketPanelHeightModel *heightModel,
-                       std::function<void()> onHeightChanged, std::function<void()> closePanel,
-                       QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
+    TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket,
+                       TicketPanelHeightModel *heightModel, std::function<void()> onHeightChanged,
+                       std::function<void()> closePanel, QWidget *parent = nullptr,
+                       const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketModifyWidget() override;
 
     TicketOperateDataManager *manager() const { return m_manager.get(); }
@@ -214,8 +217,8 @@ public:
     // tab: 0 market, 1 limit, 2 stop, 3 threshold.
     // The settings-window hooks (the session's) go to the forms' symbol line;
     // the forms' requests go through `requests`, the session's order-request
-    // slot (as for the other panels).
-    OrderOperatePanelWidget(OrderRequestSlot &requests, const Order &order, int tab,
+    // slot (as for the other panels), and their quotes come from `quotes`.
+    OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order, int tab,
                             QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
 
@@ -228,6 +231,7 @@ private:
     void showTab(int index);
 
     OrderRequestSlot &m_requests;
+    QuoteHub &m_quotes;
     const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     QList<OrderType> m_tabTypes;
@@ -242,7 +246,7 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    TicketOperatePanelWidget(OrderRequestSlot &requests, const Ticket &ticket, int tab,
+    TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket, int tab,
                              QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
@@ -254,6 +258,7 @@ private:
     void showTab(int index);
 
     OrderRequestSlot &m_requests;
+    QuoteHub &m_quotes;
     const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;

@@ -12,8 +12,8 @@
 
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
-    BookActionHooks::install(
-        std::make_shared<DesktopBookActionHooks>(context.orderRequests, &context.settingsWindow));
+    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(context.orderRequests, context.quotes,
+                                                                      &context.settingsWindow));
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {
@@ -21,14 +21,15 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     };
     GlobalDataManager &global = context.globalData;
     OrderRequestSlot &requests = context.orderRequests;
-    global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests] {
-        return std::make_shared<OrderPageDataManager>(global, requests);
+    QuoteHub &quotes = context.quotes;
+    global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes] {
+        return std::make_shared<OrderPageDataManager>(global, requests, quotes);
     });
-    global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests] {
-        return std::make_shared<TicketPageDataManager>(global, requests);
+    global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes] {
+        return std::make_shared<TicketPageDataManager>(global, requests, quotes);
     });
-    global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests] {
-        return std::make_shared<PositionPageDataManager>(global, requests);
+    global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes] {
+        return std::make_shared<PositionPageDataManager>(global, requests, quotes);
     });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);

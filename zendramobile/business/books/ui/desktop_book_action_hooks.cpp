@@ -17,7 +17,7 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
     m_last = BookOperatePanelFrame::open(
-        context, new TicketOperatePanelWidget(m_requests, ticket, tab, nullptr, m_settingsWindow));
+        context, new TicketOperatePanelWidget(m_requests, m_quotes, ticket, tab, nullptr, m_settingsWindow));
 }
 
 void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
@@ -31,7 +31,7 @@ void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionP
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
     m_last = BookOperatePanelFrame::open(
-        context, new OrderOperatePanelWidget(m_requests, order, tab, nullptr, m_settingsWindow));
+        context, new OrderOperatePanelWidget(m_requests, m_quotes, order, tab, nullptr, m_settingsWindow));
 }
 
 bool DesktopBookActionHooks::mayTrade()
@@ -49,7 +49,7 @@ QWidget *DesktopBookActionHooks::questionContext()
     return Global::navigatorKey();
 }
 
-void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests,
+void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes,
                                          const SettingsWindowHooks &settingsWindow)
 {
     // Hooks of this very type made for another session are replaced; a
@@ -58,7 +58,8 @@ void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests,
     const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
-    if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests))) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, &settingsWindow));
+    if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
+                             &own->m_quotes != &quotes))) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, quotes, &settingsWindow));
     }
 }

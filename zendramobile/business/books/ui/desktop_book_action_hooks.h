@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class OrderRequestSlot;
+class QuoteHub;
 struct SettingsWindowHooks;
 
 // The books' questions as the movable alert box of the window, their
@@ -15,12 +16,13 @@ struct SettingsWindowHooks;
 class DesktopBookActionHooks : public BookActionHooks
 {
 public:
-    // The panels' requests go through `requests` and their symbol lines open
-    // the settings window through `settingsWindow` (both the session's); they
-    // outlive the hooks object.
-    explicit DesktopBookActionHooks(OrderRequestSlot &requests,
-                                    const SettingsWindowHooks *settingsWindow = nullptr)
+    // The panels' requests go through `requests`, their quotes come from
+    // `quotes` and their symbol lines open the settings window through
+    // `settingsWindow` (all the session's); they outlive the hooks object.
+    DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes,
+                           const SettingsWindowHooks *settingsWindow = nullptr)
         : m_requests(requests)
+        , m_quotes(quotes)
         , m_settingsWindow(settingsWindow)
     {}
 
@@ -35,12 +37,14 @@ public:
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
-    // Installs these hooks for the session's order-request slot and settings
-    // window unless others (a test's) are installed.
-    static void installOnce(OrderRequestSlot &requests, const SettingsWindowHooks &settingsWindow);
+    // Installs these hooks for the session's order-request slot, quotes and
+    // settings window unless others (a test's) are installed.
+    static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes,
+                            const SettingsWindowHooks &settingsWindow);
 
 private:
     OrderRequestSlot &m_requests;
+    QuoteHub &m_quotes;
     const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

@@ -9,9 +9,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(BusinessManager *business, QWidget *parent)
+MainState::MainState(BusinessManager *business, QuoteHub &quotes, QWidget *parent)
     : QWidget(parent)
     , m_heldLink(business)
+    , m_quotes(quotes)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +87,7 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(ClientLink::installedOr(m_heldLink).port());
+    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port());
     m_postFrameDone = true;
 }
 

@@ -11,6 +11,7 @@
 
 class AppTimer;
 class BusinessManager;
+class QuoteHub;
 class QVBoxLayout;
 
 // The base of the main window page: the pop scope that keeps every pop
@@ -34,8 +35,10 @@ public:
     using ClientLink = MainClientLink;
 
     // The business manager (the session's, may be null) holds the client
-    // the page asks; it outlives the page.
-    explicit MainState(BusinessManager *business, QWidget *parent = nullptr);
+    // the page asks; it outlives the page. `quotes`: the session's quotes,
+    // whose pending updates of an earlier symbol list the page's first frame
+    // drops.
+    MainState(BusinessManager *business, QuoteHub &quotes, QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -66,6 +69,7 @@ private:
     void cancelSymbolListTimer();
 
     BusinessManagerLink m_heldLink;
+    QuoteHub &m_quotes;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

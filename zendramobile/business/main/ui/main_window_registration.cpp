@@ -46,18 +46,24 @@ QObject *&feedContext()
     return context;
 }
 
-void subscribeMainDataModelFeed()
+// The feed's quotes, from the hub of the latest install's session.
+void subscribeQuoteFeed(QuoteHub &quotes)
 {
-    delete feedContext();
-    feedContext() = new QObject;
-    QObject *context = feedContext();
-    EventBus &bus = businessEventBus();
-    QuoteHub::instance().on(kFeedKey, context, [](const MarketData &quote) {
+    quotes.on(kFeedKey, feedContext(), [](const MarketData &quote) {
         const std::shared_ptr<MainDataModel> model = mainDataModel();
         if (model && quote.symbol && quote.symbol->sym == model->title()) {
             model->onMarketDataUpdated(quote);
         }
     });
+}
+
+void subscribeMainDataModelFeed(QuoteHub &quotes)
+{
+    delete feedContext();
+    feedContext() = new QObject;
+    QObject *context = feedContext();
+    EventBus &bus = businessEventBus();
+    subscribeQuoteFeed(quotes);
     bus.on<QList<SymbolPtr>>(kFeedKey, context, [](const QList<SymbolPtr> &symbols) {
         if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
             model->onSymbolDataUpdated(symbols);
@@ -109,18 +115,22 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
     });
     if (g_installed) {
-        // A bus emptied by a test gets its feed back.
+        // The client's quotes go to the latest context's hub, and the feed
+        // hears them there; a bus emptied by a test gets its feed back.
+        business.setMsgHandlerFactory(BusinessMsgHandler::factory(context.quotes));
         if (!businessEventBus().hasListener(kFeedKey)) {
-            subscribeMainDataModelFeed();
+            subscribeMainDataModelFeed(context.quotes);
+        } else {
+            subscribeQuoteFeed(context.quotes);
         }
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install(business);
+    BusinessMsgHandler::install(business, context.quotes);
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
-    subscribeMainDataModelFeed();
+    subscribeMainDataModelFeed(context.quotes);
 }
 
 void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager &business)

@@ -451,8 +451,9 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
                           QStringLiteral("behavior_type_stop")};
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
-    m_manager = std::make_unique<TradeDetailDataManager>(
-        context.orderRequests, symbol, TradeDetailDataManager::kModule, nullptr, &context.mainChart);
+    m_manager = std::make_unique<TradeDetailDataManager>(context.orderRequests, context.quotes, symbol,
+                                                         TradeDetailDataManager::kModule, nullptr,
+                                                         &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
