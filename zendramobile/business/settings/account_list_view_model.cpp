@@ -175,6 +175,9 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
     }
     Log::d(QStringLiteral("account switch to ") + row.login + QStringLiteral(", domain ") + row.domain);
     Session::instance().userInfo().account = row.login;
+    // Closing the list may end this model, as may the trader while the
+    // request ran: what is needed of it afterwards is taken first.
+    const std::function<void()> reload = self ? m_port.reloadAfterAccountSwitch : nullptr;
     if (close) {
         close();
     }
@@ -190,7 +193,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         }
         AppErrorHooks::runGuarded(askAccountInfo(current, row.login));
     }
-    if (const auto &reload = m_port.reloadAfterAccountSwitch) {
+    if (reload) {
         reload();
     }
     accountChangedEventBus().fire(AccountChangedEvent::accountChangedNotification);

@@ -295,6 +295,31 @@ private Q_SLOTS:
         QVERIFY(bidBecomes(1.0850));
     }
 
+    // The list's page may close, and its model go, as soon as it is told to
+    // close: the switch still ends (the market watch reloads, the pages are
+    // told) without touching the gone model.
+    void switchEndsWhenClosingEndsTheModel()
+    {
+        signIn();
+        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business);
+        model->prepareDatasourceForDesktop();
+        QVERIFY(model->loaded());
+        const QPointer<AccountListViewModel> alive(model);
+        for (const LinkedAccount &row : model->rows()) {
+            if (row.login == kLinked) {
+                model->subscribeAccount(row, [model, this] {
+                    ++m_closes;
+                    delete model;
+                });
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_closes, 1, 15000);
+        QVERIFY(!alive);
+        QCOMPARE(user().account, kLinked);
+        QCOMPARE(m_reloads, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountChanges, 1, 15000);
+    }
+
     // From the title bar: its switcher opens the list, a tap on the linked
     // account switches, the list closes and the bar names the new account.
     void titleBarFollowsTheSwitch()
