@@ -662,41 +662,6 @@ private Q_SLOTS:
         }
     }
 
-    // In the settings window the panels' column is taller than the space its
-    // bottom bar (restore, cancel, apply) leaves it, and the bar, made after
-    // it, is painted over it: the open list, put on the column because the
-    // column's rectangle held it, showed with its last entry under the bar.
-    // It goes up to a view where nothing is painted over it.
-    void listShowsWholeUnderABarPaintedOverItsColumn()
-    {
-        QWidget window;
-        window.resize(400, 640);
-        auto *column = new QWidget(&window);
-        column->setGeometry(0, 0, 400, 560);
-        auto *panel = new QWidget(column);
-        panel->setGeometry(0, 0, 400, 200);
-        auto *bar = new QWidget(&window);
-        bar->setGeometry(0, 420, 400, 220);
-        bar->setAutoFillBackground(true);
-        QStringList names;
-        for (const MultiLanguage language : MultiLanguage::values()) {
-            names << language.displayName();
-        }
-        auto *dropDown = new SettingsDropDown(
-            120, names, 16, [](int) {}, panel);
-        dropDown->move(10, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        click(dropDown->field());
-        QVERIFY(dropDown->isOpen());
-        // The list reaches down to where the bar is.
-        QVERIFY(dropDown->list()->mapTo(&window, QPoint(0, dropDown->list()->height())).y() > bar->y());
-        for (QWidget *row : dropDown->rows()) {
-            const QWidget *hit = window.childAt(row->mapTo(&window, row->rect().center()));
-            QVERIFY2(hit == row || row->isAncestorOf(hit), qPrintable(row->objectName()));
-        }
-    }
-
     void languageNamesKeepTheirInk_data()
     {
         QTest::addColumn<QString>("interfaceLanguage");

@@ -420,25 +420,6 @@ QRect shownRect(const QWidget *view)
     return shown;
 }
 
-// Whether a view painted over `view` covers part of `rect` (in `view`'s
-// coordinates): a later sibling of it or of one of its enclosing views, such
-// as a dialog's bottom bar beside the panels' column. `list` is left out.
-bool coveredFromAbove(const QWidget *view, const QRect &rect, const QWidget *list)
-{
-    for (const QWidget *at = view; !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
-        const QWidget *up = at->parentWidget();
-        const QObjectList &siblings = up->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(at)) + 1; i < siblings.size(); ++i) {
-            const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
-            if (sibling && sibling != list && !sibling->isWindow() && sibling->isVisible() &&
-                QRect(view->mapFrom(up, sibling->pos()), sibling->size()).intersects(rect)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The open list: it lies over other views, so it paints the window's ground
 // under its transparent rows.
 class DropDownList : public QWidget
@@ -587,8 +568,7 @@ void SettingsDropDown::placeList()
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         host = up;
         at = mapTo(up, QPoint(0, m_field->height()));
-        if (up->isWindow() ||
-            (shownRect(up).contains(QRect(at, size)) && !coveredFromAbove(up, QRect(at, size), m_list))) {
+        if (up->isWindow() || shownRect(up).contains(QRect(at, size))) {
             break;
         }
     }
