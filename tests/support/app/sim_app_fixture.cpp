@@ -28,14 +28,25 @@ UserInfo &user()
 
 } // namespace
 
+// Not delegating: a delegating constructor would name the own hub before
+// the fixture exists.
 SimAppFixture::SimAppFixture()
-    : SimAppFixture(m_ownQuotes)
-{}
+    : m_quotes(m_ownQuotes)
+    , m_store(std::make_unique<SessionStoreFixture>())
+    , m_sim(std::make_unique<SimBroker>())
+{
+    setUp();
+}
 
 SimAppFixture::SimAppFixture(QuoteHub &quotes)
     : m_quotes(quotes)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+{
+    setUp();
+}
+
+void SimAppFixture::setUp()
 {
     TestCa::trustInDefaultConfiguration();
     m_sim->setQuoteInterval(0);

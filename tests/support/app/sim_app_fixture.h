@@ -68,6 +68,8 @@ public:
     const QStringList &simLog() const { return m_simLog; }
 
 private:
+    void setUp();
+
     QuoteHub m_ownQuotes;
     QuoteHub &m_quotes;
     std::unique_ptr<SessionStoreFixture> m_store;
