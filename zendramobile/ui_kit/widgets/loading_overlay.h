@@ -19,8 +19,9 @@ class QWidget;
 // and not the window. The session context holds the one the terminal shows:
 // start-up hands it to the shared views, the features to the views that cover
 // their requests with it. It is not counted, so the first dismiss hides it
-// whoever showed it. It fades in and out; while Arabic is in force the language switch installs the
-// program's own entry animation (LoadingAnimation) instead.
+// whoever showed it. It fades in and out; while Arabic is in force the
+// language switch installs the program's own entry animation
+// (LoadingAnimation) instead.
 class LoadingOverlay : public QObject
 {
     Q_OBJECT
