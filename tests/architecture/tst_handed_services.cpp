@@ -39,6 +39,9 @@ const QStringList kHandedIn{
     // The trading connection's quotes, the session context's, handed to the
     // message handler and to every listener.
     QStringLiteral("QuoteHub"),
+    // The HTTP client's hook table, held by the client and handed by start-up
+    // to the code that fills it in.
+    QStringLiteral("HttpHooks"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -48,7 +51,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"),
     QStringLiteral("ConnectedStatusCode"),
-    QStringLiteral("HttpHooks"),
     QStringLiteral("HttpUtils"),
     QStringLiteral("NetWorkUtils"),
     QStringLiteral("Session"),

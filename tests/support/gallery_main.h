@@ -6,6 +6,7 @@
 
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/network/http_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
@@ -88,11 +89,11 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
     AppFonts::registerApplicationFonts();
     CurrentTheme::instance().attachTo(&app);
     LoadingOverlay overlay;
-    SharedViews::install(overlay);
+    SharedViews::install(overlay, HttpUtils::instance().hooks());
     for (const Look &look : looks) {
         render(folder, look.dark, look.arabic, overlay);
     }
-    SharedViews::uninstall();
+    SharedViews::uninstall(HttpUtils::instance().hooks());
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "zendra_mds/business/korrin_client_api.h"
 
+#include "core/network/http_hooks.h"
 #include "core/network/http_log_interceptor.h"
+#include "core/network/http_utils_mds.h"
 #include "core/network/json_variant.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
@@ -180,8 +182,12 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::postRequest(QByteArray body, QString fr
         const ConnectionStatus state = m_basicBiz->loginStatus;
         // Developers see the refused request, masked as the logs are: it may
         // carry a password, a token or a certificate.
-        const QString detail =
-            devMode ? loginInfo.getProtectedLog(HttpLogInterceptor::getProtectedLog(bodyText)) : QString();
+        const HttpUtilsMds *poster = m_clientComm->httpPoster();
+        const QString detail = devMode
+                                   ? loginInfo.getProtectedLog(
+                                         poster ? poster->protectedLog(bodyText)
+                                                : HttpLogInterceptor::getProtectedLog(bodyText, HttpHooks()))
+                                   : QString();
         if (state == ConnectionStatus::disconnected || state == ConnectionStatus::loginOut) {
             co_return BizApiRet3{false, QStringLiteral("Requires to login first") + detail, {}};
         }

@@ -64,6 +64,9 @@ public:
                      QString wsUrl, CommListener *listener, QObject *parent = nullptr);
     ~KorrinClientComm() override;
 
+    // The poster of the REST calls; none when the client was made without one.
+    HttpUtilsMds *httpPoster() const { return m_httpPoster.get(); }
+
     QCoro::Task<CommResult> connect();
     QCoro::Task<CommResult> reconnect();
     QCoro::Task<bool> disconnect(bool isLogOut = true, bool removeListen = true);

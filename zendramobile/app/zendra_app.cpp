@@ -45,10 +45,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 } // namespace
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay)
+                            LoadingOverlay &overlay, HttpHooks &http)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, http));
         holder()->initState();
         holder()->build();
     }
@@ -65,10 +65,12 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay)
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
+                     HttpHooks &http)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
+    , m_http(http)
 {}
 
 ZendraApp::~ZendraApp()
@@ -96,11 +98,10 @@ QString ZendraApp::identityText() const
 void ZendraApp::initState()
 {
     ZendraHttpOverrides::install();
-    HttpHooks &http = HttpHooks::instance();
-    http.showToast = [](const QString &message) {
+    m_http.showToast = [](const QString &message) {
         UIUtils::showToast(message);
     };
-    http.transportToastsEnabled = [] {
+    m_http.transportToastsEnabled = [] {
         return NetWorkUtils::instance().showRequestErrors;
     };
 
@@ -143,7 +144,7 @@ void ZendraApp::initState()
         if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
             window->setContent(m_frame);
             // Shared dialogs, loading overlay and resize grips of the borderless window.
-            WindowChrome::install(window, m_overlay);
+            WindowChrome::install(window, m_overlay, m_http);
         }
     }
 }

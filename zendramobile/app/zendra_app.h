@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+struct HttpHooks;
 class LoadingOverlay;
 class WindowsEventManager;
 
@@ -32,8 +33,9 @@ public:
     // manager start-up hands it; the root follows the main window's events
     // through the relay start-up hands it, which outlives it. The loading
     // overlay covers the window's requests; the root closes it when it goes.
+    // The root fills in the hooks of the HTTP client, which outlives it.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay);
+                            LoadingOverlay &overlay, HttpHooks &http);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -53,7 +55,8 @@ public:
     ~ZendraApp() override;
 
 private:
-    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay);
+    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
+              HttpHooks &http);
 
     void initState();
     QCoro::Task<> initData();
@@ -71,6 +74,7 @@ private:
     QPointer<WindowManager> m_windows;
     WindowsEventManager &m_windowEvents;
     LoadingOverlay &m_overlay;
+    HttpHooks &m_http;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

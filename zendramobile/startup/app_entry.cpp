@@ -23,6 +23,7 @@
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/network/http_client.h"
+#include "core/network/http_utils.h"
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
@@ -97,8 +98,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
     context.business = &business;
+    // The hooks of the HTTP client, filled in by the sign-in, the application
+    // root and the shared views.
+    HttpHooks &httpHooks = HttpUtils::instance().hooks();
     // Before start-up opens the record store, which takes the certificate records' adapter.
-    SignInRegistration::install(context, business);
+    SignInRegistration::install(context, business, httpHooks);
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
@@ -123,9 +127,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows, &context] {
+        [&windows, &context, http = &httpHooks] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay);
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http);
         },
         std::move(options)));
 }

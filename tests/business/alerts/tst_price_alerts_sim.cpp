@@ -14,7 +14,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_hooks.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "support/app/sim_app_fixture.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(result.value);
         user().boToken = result.token();
         m_toasts.clear();
-        HttpHooks::instance().showToast = [this](const QString &text) {
+        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);

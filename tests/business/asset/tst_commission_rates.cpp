@@ -5,6 +5,7 @@
 #include "business/asset/bo_users_entity.h"
 #include "business/asset/commission_rates_loader.h"
 #include "business/asset/ui/commission_rate_views.h"
+#include "core/network/http_hooks.h"
 #include "core/network/http_log_interceptor.h"
 #include "core/network/json_variant.h"
 #include "generated/json/json_convert.h"
@@ -324,7 +325,7 @@ private Q_SLOTS:
                                  {QStringLiteral("statement_password"), QStringLiteral("secret")},
                                  {QStringLiteral("fxperunitfee"), QStringLiteral("3")}};
         const QString logged =
-            HttpLogInterceptor::parseDynamic(QVariantMap{{QStringLiteral("data"), record}});
+            HttpLogInterceptor::parseDynamic(QVariantMap{{QStringLiteral("data"), record}}, HttpHooks());
         for (const char *value : {"Avery", "1980-02-29", "000-00-0000", "a@example.test", "Sample Street",
                                   "X1234567", "secret"}) {
             QVERIFY2(!logged.contains(QLatin1String(value)), value);

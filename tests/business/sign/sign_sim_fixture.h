@@ -103,7 +103,7 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        SignInRegistration::install(m_context, BusinessManager::instance());
+        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
@@ -124,7 +124,7 @@ public:
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
         resetApplicationState();
-        SignInRegistration::uninstall();
+        SignInRegistration::uninstall(HttpUtils::instance().hooks());
         m_env.reset();
     }
 

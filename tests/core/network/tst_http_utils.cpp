@@ -1,7 +1,6 @@
 #include "app/global/app_configs.h"
 #include "core/network/af.h"
 #include "core/network/http_client.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "core/network/json_variant.h"
@@ -68,11 +67,11 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         HttpUtils::resetForTest();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         Session::resetForTest();
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
-        HttpHooks::instance().showToast = [this](const QString &text) {
+        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         user().hostUrl = QStringLiteral("localhost:") + QString::number(m_server->port());
@@ -83,7 +82,7 @@ private Q_SLOTS:
     {
         AppClock::install(nullptr);
         m_server.reset();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         Session::resetForTest();
         HttpUtils::resetForTest();
         m_env.reset();
@@ -385,7 +384,8 @@ private Q_SLOTS:
             return Reply::json("{\"code\": 401, \"message\": \"token expired\"}");
         });
         int signIns = 0;
-        HttpHooks::instance().signInBO = [&signIns, newToken]() -> QCoro::Task<std::optional<QString>> {
+        HttpUtils::instance().hooks().signInBO = [&signIns,
+                                                  newToken]() -> QCoro::Task<std::optional<QString>> {
             ++signIns;
             co_return newToken ? std::optional<QString>(QStringLiteral("bo-token-2")) : std::nullopt;
         };
@@ -415,7 +415,7 @@ private Q_SLOTS:
         m_server->setHandler(
             [](const Request &) { return Reply::json("{\"code\": 404, \"message\": \"gone\"}"); });
         int signIns = 0;
-        HttpHooks::instance().signInBO = [&signIns]() -> QCoro::Task<std::optional<QString>> {
+        HttpUtils::instance().hooks().signInBO = [&signIns]() -> QCoro::Task<std::optional<QString>> {
             ++signIns;
             co_return QStringLiteral("bo-token-%1").arg(signIns + 1);
         };
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, toastsOn);
         QFETCH(bool, toast);
-        HttpHooks::instance().transportToastsEnabled = [toastsOn]() {
+        HttpUtils::instance().hooks().transportToastsEnabled = [toastsOn]() {
             return toastsOn;
         };
         // A port nobody listens on.
@@ -493,10 +493,10 @@ private Q_SLOTS:
     {
         int shown = 0;
         int dismissed = 0;
-        HttpHooks::instance().showLoading = [&shown]() {
+        HttpUtils::instance().hooks().showLoading = [&shown]() {
             ++shown;
         };
-        HttpHooks::instance().dismissLoading = [&dismissed]() {
+        HttpUtils::instance().hooks().dismissLoading = [&dismissed]() {
             ++dismissed;
         };
         m_server->setHandler([](const Request &request) {

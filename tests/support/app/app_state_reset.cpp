@@ -32,7 +32,6 @@
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/master_key_store.h"
@@ -84,7 +83,7 @@ void resetApplicationState()
     ChartServerLink::install(nullptr);
     ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
-    HttpHooks::resetForTest();
+    HttpUtils::instance().hooks() = HttpHooks();
 
     // Feature state.
     symbolMap().clear();

@@ -1,4 +1,5 @@
 #include "core/languages/message_utils.h"
+#include "core/network/http_hooks.h"
 #include "core/utils/app_clock.h"
 #include "res/app_fonts.h"
 #include "res/desktop_images.h"
@@ -31,6 +32,8 @@ private:
     IsolatedTestEnvironment m_env;
     std::unique_ptr<PageNavigator> m_navigator;
     LoadingOverlay m_overlay;
+    // The HTTP client's hooks the shared views fill in.
+    HttpHooks m_http;
     QPushButton *m_pageButton = nullptr;
 
     MovableAlertBox *showAlert(const QString &message, MovableAlertArgs args = {})
@@ -89,7 +92,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        SharedViews::uninstall();
+        SharedViews::uninstall(m_http);
         m_navigator.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
@@ -309,7 +312,7 @@ private Q_SLOTS:
 
     void platformToastUsesTheAlertBox()
     {
-        SharedViews::install(m_overlay);
+        SharedViews::install(m_overlay, m_http);
         UIUtils::showPlatformToast(QStringLiteral("Password changed"));
         MovableAlertBox *box = DialogUtil::lastShownAlert();
         QVERIFY(box);

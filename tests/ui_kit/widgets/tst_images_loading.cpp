@@ -1,6 +1,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_hooks.h"
 #include "core/network/https_test_server.h"
 #include "core/network/zendra_http_overrides.h"
 #include "core/utils/log_utils.h"
@@ -364,7 +365,9 @@ private Q_SLOTS:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         LoadingOverlay overlay;
-        SharedViews::install(overlay);
+        // The HTTP client's hooks the shared views fill in.
+        HttpHooks http;
+        SharedViews::install(overlay, http);
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint onPage(20, 20);
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -390,7 +393,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         beneath.region = QRegion();
 
-        overlay.show();
+        // A request that wants the overlay shows this one.
+        http.showLoading();
         overlay.show();
         QVERIFY(overlay.isShowing());
         QCOMPARE(navigator.findChildren<LoadingIndicator *>().size(), 1);
@@ -425,7 +429,7 @@ private Q_SLOTS:
         // The language switches repainted the window; the dismiss is measured alone.
         QTest::qWait(20);
         beneath.region = QRegion();
-        overlay.dismiss();
+        http.dismissLoading();
         QVERIFY(!overlay.isShowing());
         // Answered: the page takes the pointer while the indicator fades.
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -440,7 +444,8 @@ private Q_SLOTS:
         QVERIFY(paintedOnlyBehindTheBox());
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
         QCOMPARE(clicked.size(), 3);
-        SharedViews::uninstall();
+        SharedViews::uninstall(http);
+        QVERIFY(!http.showLoading && !http.dismissLoading);
         PageNavigator::setAppNavigator(nullptr);
     }
 
@@ -460,7 +465,8 @@ private Q_SLOTS:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         LoadingOverlay overlay;
-        SharedViews::install(overlay);
+        HttpHooks http;
+        SharedViews::install(overlay, http);
         QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
 
         overlay.show();
@@ -488,7 +494,7 @@ private Q_SLOTS:
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onLater);
         QCOMPARE(clicked.size(), 1);
         overlay.finishAnimation();
-        SharedViews::uninstall();
+        SharedViews::uninstall(http);
         PageNavigator::setAppNavigator(nullptr);
     }
 

@@ -7,9 +7,10 @@
 #include <functional>
 #include <optional>
 
-// What the HTTP layer needs from the layers above it, filled in at start-up.
-// Each hook may stay empty: the layer then does without (no toast, no overlay,
-// no re-sign-in, no trading-login masking).
+// What the HTTP layer needs from the layers above it. The HTTP client holds
+// its table; start-up hands it to the layers that fill it in. Each hook may
+// stay empty: the layer then does without (no toast, no overlay, no
+// re-sign-in, no trading-login masking).
 struct HttpHooks
 {
     // Shows a short message to the trader (transport failures, expired sessions).
@@ -33,7 +34,4 @@ struct HttpHooks
         QString passwordHash;
     };
     std::function<std::optional<LoginCredentials>()> loginCredentials;
-
-    static HttpHooks &instance();
-    static void resetForTest();
 };

@@ -94,7 +94,8 @@ void HttpInterceptor::onRequest(HttpRequest &request)
     }
 }
 
-QCoro::Task<HttpInterceptor::ResponseDecision> HttpInterceptor::onResponse(HttpResponse response)
+QCoro::Task<HttpInterceptor::ResponseDecision> HttpInterceptor::onResponse(HttpUtils &client,
+                                                                           HttpResponse response)
 {
     if (response.statusCode != 200) {
         co_return ResponseDecision{reject(response, kDataError)};
@@ -112,20 +113,20 @@ QCoro::Task<HttpInterceptor::ResponseDecision> HttpInterceptor::onResponse(HttpR
     if ((code == 401 || code == 404) && session.signInCompleted && !response.request.isReplay &&
         !path.contains(QLatin1String("/rest")) && !path.endsWith(QLatin1String("/login")) &&
         !path.endsWith(QLatin1String("/loginsigned"))) {
-        const QString token = co_await signInBO();
+        const QString token = co_await signInBO(client.hooks());
         UserInfo &user = Session::instance().userInfo();
         if (token != user.boToken) {
             Log::e(QStringLiteral("====handler.BOTokenError, Code=") + NumberFormat::integer(code) +
                    QStringLiteral("==== BO-path:") + path);
             user.boToken = token;
             Session::instance().saveUserInfo({.newBOTok = true});
-            HttpOutcome replayed = co_await reRequest(std::move(response));
+            HttpOutcome replayed = co_await reRequest(client, std::move(response));
             co_return ResponseDecision{std::move(replayed), true};
         }
         // No new token: the trader hears it, and the caller still gets the reply
         // (with its translated message) instead of waiting for ever.
-        if (!message.isEmpty() && HttpHooks::instance().showToast) {
-            HttpHooks::instance().showToast(message);
+        if (!message.isEmpty() && client.hooks().showToast) {
+            client.hooks().showToast(message);
         }
         co_return ResponseDecision{response};
     }
@@ -142,9 +143,8 @@ QCoro::Task<HttpInterceptor::ResponseDecision> HttpInterceptor::onResponse(HttpR
     co_return ResponseDecision{response};
 }
 
-void HttpInterceptor::onError(const HttpException &failure)
+void HttpInterceptor::onError(const HttpHooks &hooks, const HttpException &failure)
 {
-    const HttpHooks &hooks = HttpHooks::instance();
     if (failure.type == HttpExceptionType::cancel || failure.type == HttpExceptionType::unknown ||
         failure.request.path().endsWith(QLatin1String("/rest")) || !hooks.showToast) {
         return;
@@ -158,10 +158,10 @@ void HttpInterceptor::onError(const HttpException &failure)
     }
 }
 
-QCoro::Task<QString> HttpInterceptor::signInBO()
+QCoro::Task<QString> HttpInterceptor::signInBO(const HttpHooks &hooks)
 {
     const QString current = Session::instance().userInfo().boToken;
-    const auto &signIn = HttpHooks::instance().signInBO;
+    const auto &signIn = hooks.signInBO;
     if (!signIn) {
         co_return current;
     }
@@ -172,7 +172,7 @@ QCoro::Task<QString> HttpInterceptor::signInBO()
     co_return current;
 }
 
-QCoro::Task<HttpOutcome> HttpInterceptor::reRequest(HttpResponse response)
+QCoro::Task<HttpOutcome> HttpInterceptor::reRequest(HttpUtils &client, HttpResponse response)
 {
     const HttpRequest &first = response.request;
     HttpRequest replay;
@@ -185,7 +185,7 @@ QCoro::Task<HttpOutcome> HttpInterceptor::reRequest(HttpResponse response)
     replay.contentType = first.contentType;
     replay.isBO = first.isBO;
     replay.isReplay = true;
-    HttpOutcome outcome = co_await HttpUtils::instance().dispatch(std::move(replay));
+    HttpOutcome outcome = co_await client.dispatch(std::move(replay));
     co_return outcome;
 }
 

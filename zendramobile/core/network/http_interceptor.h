@@ -6,6 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class HttpUtils;
+struct HttpHooks;
+
 // The first interceptor of the shared client: stamps the identification
 // headers and the back-office token on every request, signs in to the back
 // office again when an accepted reply says the token has expired (and replays
@@ -25,13 +28,15 @@ public:
         // The outcome is that of a replay, which went through the whole chain itself.
         bool replayed = false;
     };
-    static QCoro::Task<ResponseDecision> onResponse(HttpResponse response);
-    static void onError(const HttpException &failure);
+    // client is the one that sent the request: its hooks renew the token and
+    // show the toast, and a replay goes back through it.
+    static QCoro::Task<ResponseDecision> onResponse(HttpUtils &client, HttpResponse response);
+    static void onError(const HttpHooks &hooks, const HttpException &failure);
 
-    // A new back-office token from a fresh sign-in, or the current one.
-    static QCoro::Task<QString> signInBO();
-    // Sends the request of the response again with the current token.
-    static QCoro::Task<HttpOutcome> reRequest(HttpResponse response);
+    // A new back-office token from a fresh sign-in through the hooks, or the current one.
+    static QCoro::Task<QString> signInBO(const HttpHooks &hooks);
+    // Sends the request of the response again through client with the current token.
+    static QCoro::Task<HttpOutcome> reRequest(HttpUtils &client, HttpResponse response);
 
     static bool onList(const QString &path);
     // The token goes only over TLS to the back-office host that issued it, and

@@ -103,13 +103,13 @@ QString join(const QStringList &lines)
 }
 
 // The final masking of a whole entry (rules that work on the text itself).
-QString protectText(QString text)
+QString protectText(QString text, const HttpHooks &hooks)
 {
     if (text.isEmpty()) {
         return text;
     }
     QStringList secrets;
-    if (const auto &source = HttpHooks::instance().loginCredentials) {
+    if (const auto &source = hooks.loginCredentials) {
         if (const auto credentials = source()) {
             if (!credentials->account.isEmpty() && !credentials->password.isEmpty()) {
                 secrets << credentials->account << credentials->password << credentials->passwordHash;
@@ -126,9 +126,9 @@ QString protectText(QString text)
     return text;
 }
 
-void write(const QString &entry, bool error)
+void write(const QString &entry, bool error, const HttpHooks &hooks)
 {
-    const QString masked = protectText(entry);
+    const QString masked = protectText(entry, hooks);
     if (HttpLogInterceptor::onBlackList(masked)) {
         return;
     }
@@ -225,7 +225,7 @@ QString HttpLogInterceptor::mapToString(const QVariantMap &map, int indentation)
     return mapToString(entriesOf(map), indentation);
 }
 
-QString HttpLogInterceptor::parseDynamic(const QVariant &value)
+QString HttpLogInterceptor::parseDynamic(const QVariant &value, const HttpHooks &hooks)
 {
     if (value.isNull()) {
         return QString();
@@ -237,15 +237,15 @@ QString HttpLogInterceptor::parseDynamic(const QVariant &value)
         }
     }
     if (shown.typeId() == QMetaType::QVariantMap) {
-        return protectText(mapToString(shown.toMap()));
+        return protectText(mapToString(shown.toMap()), hooks);
     }
     if (isList(shown)) {
-        return protectText(listText(maskValue(shown).toList(), 2));
+        return protectText(listText(maskValue(shown).toList(), 2), hooks);
     }
-    return getProtectedLog(scalarText(shown));
+    return getProtectedLog(scalarText(shown), hooks);
 }
 
-QString HttpLogInterceptor::getProtectedLog(const QString &text)
+QString HttpLogInterceptor::getProtectedLog(const QString &text, const HttpHooks &hooks)
 {
     if (text.isEmpty()) {
         return text;
@@ -254,7 +254,7 @@ QString HttpLogInterceptor::getProtectedLog(const QString &text)
     if (const auto json = embeddedJson(text)) {
         masked = QString::fromUtf8(JsonVariant::write(maskValue(*json)));
     }
-    return protectText(masked);
+    return protectText(masked, hooks);
 }
 
 bool HttpLogInterceptor::onBlackList(const QString &entry)
@@ -262,7 +262,7 @@ bool HttpLogInterceptor::onBlackList(const QString &entry)
     return entry.contains(kBlackList);
 }
 
-QString HttpLogInterceptor::requestEntry(const HttpRequest &request)
+QString HttpLogInterceptor::requestEntry(const HttpRequest &request, const HttpHooks &hooks)
 {
     QStringList lines{
         QStringLiteral("==================== Request ==========================="),
@@ -273,13 +273,13 @@ QString HttpLogInterceptor::requestEntry(const HttpRequest &request)
         QStringLiteral("- QUERY: ") + maskedQuery(request.queryParameters),
     };
     if (request.hasBody()) {
-        lines << QStringLiteral("- BODY:") << parseDynamic(request.body);
+        lines << QStringLiteral("- BODY:") << parseDynamic(request.body, hooks);
     }
     lines << QStringLiteral("==================== End of Request ====================");
-    return protectText(join(lines));
+    return protectText(join(lines), hooks);
 }
 
-QString HttpLogInterceptor::responseEntry(const HttpResponse &response)
+QString HttpLogInterceptor::responseEntry(const HttpResponse &response, const HttpHooks &hooks)
 {
     QStringList lines{
         QStringLiteral("==================== Response ==========================="),
@@ -297,13 +297,13 @@ QString HttpLogInterceptor::responseEntry(const HttpResponse &response)
     lines << QStringLiteral("- STATUS: ") +
                  (response.statusCode ? NumberFormat::integer(*response.statusCode) : QStringLiteral("null"));
     if (!response.data.isNull()) {
-        lines << QStringLiteral("- BODY:") << parseDynamic(response.data);
+        lines << QStringLiteral("- BODY:") << parseDynamic(response.data, hooks);
     }
     lines << QStringLiteral("==================== End of Response ====================");
-    return protectText(join(lines));
+    return protectText(join(lines), hooks);
 }
 
-QString HttpLogInterceptor::errorEntry(const HttpException &failure)
+QString HttpLogInterceptor::errorEntry(const HttpException &failure, const HttpHooks &hooks)
 {
     QStringList lines{
         QStringLiteral("==================== Response ================================="),
@@ -313,36 +313,36 @@ QString HttpLogInterceptor::errorEntry(const HttpException &failure)
         failure.response ? mapToString(headerEntries(failure.response->headers)) : QStringLiteral("null"),
     };
     if (failure.request.hasBody()) {
-        lines << QStringLiteral("- BODY_REQ:") << parseDynamic(failure.request.body);
+        lines << QStringLiteral("- BODY_REQ:") << parseDynamic(failure.request.body, hooks);
     }
     lines << QStringLiteral("- ERROR_TYPE: ") + httpExceptionTypeName(failure.type);
     if (!failure.response || failure.response->data.isNull()) {
         lines << QStringLiteral("- ERROR_MSG: ") + failure.message;
     } else {
-        lines << QStringLiteral("- ERROR_RSP:") << parseDynamic(failure.response->data);
+        lines << QStringLiteral("- ERROR_RSP:") << parseDynamic(failure.response->data, hooks);
     }
     lines << QStringLiteral("==================== End of Error Response ====================");
-    return protectText(join(lines));
+    return protectText(join(lines), hooks);
 }
 
-void HttpLogInterceptor::onRequest(const HttpRequest &request)
+void HttpLogInterceptor::onRequest(const HttpRequest &request, const HttpHooks &hooks)
 {
     // Entries are only worth building while the log is being saved.
     if (Log::saveEnabled()) {
-        write(requestEntry(request), false);
+        write(requestEntry(request, hooks), false, hooks);
     }
 }
 
-void HttpLogInterceptor::onResponse(const HttpResponse &response)
+void HttpLogInterceptor::onResponse(const HttpResponse &response, const HttpHooks &hooks)
 {
     if (Log::saveEnabled()) {
-        write(responseEntry(response), false);
+        write(responseEntry(response, hooks), false, hooks);
     }
 }
 
-void HttpLogInterceptor::onError(const HttpException &failure)
+void HttpLogInterceptor::onError(const HttpException &failure, const HttpHooks &hooks)
 {
     if (Log::saveEnabled()) {
-        write(errorEntry(failure), true);
+        write(errorEntry(failure, hooks), true, hooks);
     }
 }

@@ -8,29 +8,32 @@
 
 #include <utility>
 
+struct HttpHooks;
+
 // Writes every request, accepted response and client failure of the HTTP layer
 // as one multi-line log entry. Credentials never reach the log: the values of
 // members that carry a password, PIN, token, key, certificate, signature,
 // cookie or the authorization header are written as "***" in every map and
 // JSON text (also JSON held inside text members), and the trading login, its
 // password and the current tokens are replaced wherever they appear.
-// Access-server echoes are left out entirely.
+// Access-server echoes are left out entirely. The trading login comes from
+// the hooks of the client whose traffic is written.
 class HttpLogInterceptor
 {
 public:
     static inline const QString kMasked = QStringLiteral("***");
 
-    static void onRequest(const HttpRequest &request);
-    static void onResponse(const HttpResponse &response);
-    static void onError(const HttpException &failure);
+    static void onRequest(const HttpRequest &request, const HttpHooks &hooks);
+    static void onResponse(const HttpResponse &response, const HttpHooks &hooks);
+    static void onError(const HttpException &failure, const HttpHooks &hooks);
 
     // The entries as written (already masked).
-    static QString requestEntry(const HttpRequest &request);
-    static QString responseEntry(const HttpResponse &response);
-    static QString errorEntry(const HttpException &failure);
+    static QString requestEntry(const HttpRequest &request, const HttpHooks &hooks);
+    static QString responseEntry(const HttpResponse &response, const HttpHooks &hooks);
+    static QString errorEntry(const HttpException &failure, const HttpHooks &hooks);
 
     // Masks a text: JSON in it by member name, then the login and the tokens.
-    static QString getProtectedLog(const QString &text);
+    static QString getProtectedLog(const QString &text, const HttpHooks &hooks);
 
     using Entries = QList<std::pair<QString, QVariant>>;
     // The indented text of a map, members in order, sensitive values masked.
@@ -43,6 +46,6 @@ public:
     static QVariant maskValue(const QVariant &value);
     // The log text of a body or reply: maps and lists indented, JSON texts read
     // and written as maps, anything else as its text; always masked.
-    static QString parseDynamic(const QVariant &value);
+    static QString parseDynamic(const QVariant &value, const HttpHooks &hooks);
     static bool onBlackList(const QString &entry);
 };

@@ -1,7 +1,6 @@
 #include "core/network/http_utils.h"
 
 #include "core/network/http_error_handler.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_interceptor.h"
 #include "core/network/http_log_interceptor.h"
 #include "core/network/zendra_http_overrides.h"
@@ -29,11 +28,14 @@ void HttpUtils::resetForTest()
 {
     // Requests still out end as cancelled, so no caller waits for them for good.
     HttpClient::cancelAll();
-    if (g_instance && g_instance->m_client) {
+    if (!g_instance) {
+        return;
+    }
+    if (g_instance->m_client) {
         g_instance->m_client->deleteLater();
     }
-    delete g_instance;
-    g_instance = nullptr;
+    g_instance->m_client = nullptr;
+    g_instance->m_loadingUsers = 0;
 }
 
 QNetworkAccessManager *HttpUtils::client()
@@ -46,36 +48,36 @@ QNetworkAccessManager *HttpUtils::client()
 
 void HttpUtils::beginLoading()
 {
-    if (m_loadingUsers++ == 0 && HttpHooks::instance().showLoading) {
-        HttpHooks::instance().showLoading();
+    if (m_loadingUsers++ == 0 && m_hooks.showLoading) {
+        m_hooks.showLoading();
     }
 }
 
 void HttpUtils::endLoading()
 {
-    if (m_loadingUsers > 0 && --m_loadingUsers == 0 && HttpHooks::instance().dismissLoading) {
-        HttpHooks::instance().dismissLoading();
+    if (m_loadingUsers > 0 && --m_loadingUsers == 0 && m_hooks.dismissLoading) {
+        m_hooks.dismissLoading();
     }
 }
 
 QCoro::Task<HttpOutcome> HttpUtils::dispatch(HttpRequest request)
 {
     HttpInterceptor::onRequest(request);
-    HttpLogInterceptor::onRequest(request);
+    HttpLogInterceptor::onRequest(request, m_hooks);
     HttpOutcome outcome = co_await HttpClient::send(client(), request);
     if (auto *response = std::get_if<HttpResponse>(&outcome)) {
         HttpInterceptor::ResponseDecision decision =
-            co_await HttpInterceptor::onResponse(std::move(*response));
+            co_await HttpInterceptor::onResponse(*this, std::move(*response));
         if (decision.replayed) {
             co_return std::move(decision.outcome);
         }
         outcome = std::move(decision.outcome);
     }
     if (const auto *failure = std::get_if<HttpException>(&outcome)) {
-        HttpInterceptor::onError(*failure);
-        HttpLogInterceptor::onError(*failure);
+        HttpInterceptor::onError(m_hooks, *failure);
+        HttpLogInterceptor::onError(*failure, m_hooks);
     } else {
-        HttpLogInterceptor::onResponse(std::get<HttpResponse>(outcome));
+        HttpLogInterceptor::onResponse(std::get<HttpResponse>(outcome), m_hooks);
     }
     co_return outcome;
 }
@@ -148,7 +150,7 @@ QCoro::Task<HttpResponse> HttpUtils::request(QString address, CancelTokenPtr can
         result.request.address = address;
     }
     if (showLoading) {
-        HttpUtils::instance().endLoading();
+        endLoading();
     }
     co_return HttpErrorHandler::handleError(std::move(result));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/http_client.h"
+#include "core/network/http_hooks.h"
 #include "core/network/http_method.h"
 
 #include <QList>
@@ -24,10 +25,15 @@ public:
     static inline const QList<qint64> nonErrorResultCodes{229};
 
     static HttpUtils &instance();
-    // Tests only: a fresh client (no reused connections) and no overlay users.
+    // Tests only: a fresh client (no reused connections) and no overlay users;
+    // the hooks stay as they were filled in.
     static void resetForTest();
 
     QNetworkAccessManager *client();
+    // What the client needs from the layers above it; start-up hands the
+    // table to the code that fills it in.
+    HttpHooks &hooks() { return m_hooks; }
+    const HttpHooks &hooks() const { return m_hooks; }
 
     // Options without a method take the wire name of method.
     QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,
@@ -49,5 +55,6 @@ private:
 
     // Deleted by HttpClient::shutDown() at exit.
     QPointer<QNetworkAccessManager> m_client;
+    HttpHooks m_hooks;
     int m_loadingUsers = 0;
 };

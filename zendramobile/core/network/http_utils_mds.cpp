@@ -12,6 +12,11 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+QString HttpUtilsMds::protectedLog(const QString &text) const
+{
+    return HttpLogInterceptor::getProtectedLog(text, HttpUtils::instance().hooks());
+}
+
 QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr cancelToken, HttpHeaders headers,
                                              QString body, HttpResponseType responseType)
 {
@@ -36,7 +41,7 @@ QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr can
 QCoro::Task<HttpResponse> HttpUtilsMds::nonJsonHttpRequest(QString address, CancelTokenPtr cancelToken,
                                                            QString body, HttpOptions options)
 {
-    Log::d(QStringLiteral("korrin rest api request: ") + HttpLogInterceptor::getProtectedLog(body));
+    Log::d(QStringLiteral("korrin rest api request: ") + protectedLog(body));
 
     HttpRequest request;
     request.address = address;
@@ -60,7 +65,7 @@ QCoro::Task<HttpResponse> HttpUtilsMds::nonJsonHttpRequest(QString address, Canc
 
     if (const auto *failure = std::get_if<HttpException>(&outcome)) {
         Log::e(QStringLiteral("korrin rest api error: ") + httpExceptionTypeName(failure->type) +
-               QStringLiteral(", ") + HttpLogInterceptor::getProtectedLog(failure->message));
+               QStringLiteral(", ") + protectedLog(failure->message));
         HttpResponse response;
         response.request = failure->request;
         if (failure->response) {
@@ -80,7 +85,7 @@ QCoro::Task<HttpResponse> HttpUtilsMds::nonJsonHttpRequest(QString address, Canc
     const std::optional<QVariant> parsed = JsonVariant::parse(text, &error);
     if (!parsed) {
         const QString message = QStringLiteral("not a JSON reply: ") + error;
-        Log::e(QStringLiteral("korrin rest api exception: ") + HttpLogInterceptor::getProtectedLog(message));
+        Log::e(QStringLiteral("korrin rest api exception: ") + protectedLog(message));
         HttpResponse failed;
         failed.request.address = address;
         failed.statusCode = kNotJsonStatus;
@@ -89,7 +94,7 @@ QCoro::Task<HttpResponse> HttpUtilsMds::nonJsonHttpRequest(QString address, Canc
         co_return failed;
     }
     Log::d(QStringLiteral("korrin rest api response: ") +
-           HttpLogInterceptor::getProtectedLog(QString::fromUtf8(JsonVariant::write(*parsed))));
+           protectedLog(QString::fromUtf8(JsonVariant::write(*parsed))));
     response.data = *parsed;
     co_return response;
 }

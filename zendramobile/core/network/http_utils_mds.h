@@ -21,4 +21,7 @@ public:
 
     QCoro::Task<HttpResponse> nonJsonHttpRequest(QString address, CancelTokenPtr cancelToken, QString body,
                                                  HttpOptions options);
+
+    // The text masked as the shared client's logs mask it.
+    QString protectedLog(const QString &text) const;
 };

@@ -3,8 +3,8 @@
 #include "ui_kit/chrome/window_resize_grips.h"
 #include "ui_kit/widgets/shared_views.h"
 
-void WindowChrome::install(QWidget *mainWindow, LoadingOverlay &overlay)
+void WindowChrome::install(QWidget *mainWindow, LoadingOverlay &overlay, HttpHooks &http)
 {
-    SharedViews::install(overlay);
+    SharedViews::install(overlay, http);
     WindowResizeGrips::install(mainWindow);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+struct HttpHooks;
 class LoadingOverlay;
 class QWidget;
 
@@ -10,6 +11,7 @@ class QWidget;
 class WindowChrome
 {
 public:
-    // The overlay covers the window's requests; it outlives the window.
-    static void install(QWidget *mainWindow, LoadingOverlay &overlay);
+    // The overlay covers the window's requests; it outlives the window, as
+    // does the HTTP client whose hooks show and dismiss it.
+    static void install(QWidget *mainWindow, LoadingOverlay &overlay, HttpHooks &http);
 };

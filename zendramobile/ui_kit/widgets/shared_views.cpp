@@ -18,7 +18,7 @@ void languageUsed(LoadingOverlay &overlay, MultiLanguage language)
 
 } // namespace
 
-void SharedViews::install(LoadingOverlay &overlay)
+void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http)
 {
     MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
         MovableAlertArgs args;
@@ -27,7 +27,6 @@ void SharedViews::install(LoadingOverlay &overlay)
         args.okCallBack = alert.okCallBack;
         DialogUtil::showMovableAlertInfoDialog(context, alert.message, std::move(args));
     });
-    HttpHooks &http = HttpHooks::instance();
     http.showLoading = [&overlay] {
         overlay.show();
     };
@@ -39,10 +38,9 @@ void SharedViews::install(LoadingOverlay &overlay)
     languageUsed(overlay, AppConfigs::instance().language);
 }
 
-void SharedViews::uninstall()
+void SharedViews::uninstall(HttpHooks &http)
 {
     MovableAlertPresenter::install(nullptr);
-    HttpHooks &http = HttpHooks::instance();
     http.showLoading = nullptr;
     http.dismissLoading = nullptr;
     AppUtils::instance().setLanguageUsedListener(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+struct HttpHooks;
 class LoadingOverlay;
 
 // Connects the shared views to the layers below them at start-up: the
@@ -9,8 +10,9 @@ class LoadingOverlay;
 class SharedViews
 {
 public:
-    // The overlay is the one the terminal shows; it outlives the install.
-    static void install(LoadingOverlay &overlay);
+    // The overlay is the one the terminal shows; it outlives the install, as
+    // it does the HTTP client whose hooks are filled in.
+    static void install(LoadingOverlay &overlay, HttpHooks &http);
     // Tests only: takes every hook away again.
-    static void uninstall();
+    static void uninstall(HttpHooks &http);
 };

@@ -2,7 +2,6 @@
 #include "business/common/about/about_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
@@ -87,9 +86,9 @@ private Q_SLOTS:
     void init()
     {
         HttpUtils::resetForTest();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         NetWorkUtils::resetForTest();
-        HttpHooks &hooks = HttpHooks::instance();
+        HttpHooks &hooks = HttpUtils::instance().hooks();
         hooks.transportToastsEnabled = [] {
             return NetWorkUtils::instance().showRequestErrors;
         };
@@ -129,7 +128,7 @@ private Q_SLOTS:
     {
         m_sim.reset();
         m_frame.reset();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
     }
 

@@ -18,7 +18,6 @@
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -133,10 +132,10 @@ private Q_SLOTS:
         QCoro::waitFor(SpUtils::instance().init());
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         HttpUtils::resetForTest();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         NetWorkUtils::resetForTest();
         m_toasts.clear();
-        HttpHooks::instance().showToast = [this](const QString &text) {
+        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);
@@ -173,7 +172,7 @@ private Q_SLOTS:
         settingsChangedEventBus().resetForTest();
         SettingsDataManager::resetForTest();
         m_context.marketWatch = {};
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
         NetWorkUtils::resetForTest();
         AppConfigs::resetForTest();

@@ -31,7 +31,6 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -165,9 +164,9 @@ private Q_SLOTS:
         QCoro::waitFor(SpUtils::instance().init());
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         HttpUtils::resetForTest();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         NetWorkUtils::resetForTest();
-        HttpHooks &hooks = HttpHooks::instance();
+        HttpHooks &hooks = HttpUtils::instance().hooks();
         hooks.transportToastsEnabled = [] {
             return NetWorkUtils::instance().showRequestErrors;
         };
@@ -226,7 +225,7 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
-        HttpHooks::resetForTest();
+        HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
         NetWorkUtils::resetForTest();
         AppConfigs::resetForTest();

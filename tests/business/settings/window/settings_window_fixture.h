@@ -13,6 +13,7 @@
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "res/app_fonts.h"
@@ -82,7 +83,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install(context.loadingOverlay);
+        SharedViews::install(context.loadingOverlay, HttpUtils::instance().hooks());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);
@@ -95,7 +96,7 @@ public:
 
     ~Fixture()
     {
-        SharedViews::uninstall();
+        SharedViews::uninstall(HttpUtils::instance().hooks());
         PageNavigator::setAppNavigator(nullptr);
         navigator.reset();
         app.reset();

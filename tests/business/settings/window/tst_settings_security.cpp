@@ -18,7 +18,7 @@
 #include "business/settings/ui/settings_security_widget.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_hooks.h"
+#include "core/network/http_utils.h"
 #include "core/utils/string_utils.h"
 #include "settings_window_fixture.h"
 #include "sim_trading_server.h"
@@ -419,8 +419,8 @@ private Q_SLOTS:
         // Requests of other parts (a preference save) show and end the same
         // overlay: here only the change's own showing counts.
         QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
-        HttpHooks::instance().showLoading = nullptr;
-        HttpHooks::instance().dismissLoading = nullptr;
+        HttpUtils::instance().hooks().showLoading = nullptr;
+        HttpUtils::instance().hooks().dismissLoading = nullptr;
         user().password = SimAppFixture::kPassword;
         SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());

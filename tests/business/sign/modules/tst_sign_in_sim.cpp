@@ -20,7 +20,6 @@
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
@@ -599,11 +598,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
         const QString first = user().boToken;
-        QVERIFY(HttpHooks::instance().signInBO);
-        const std::optional<QString> renewed = QCoro::waitFor(HttpHooks::instance().signInBO());
+        QVERIFY(HttpUtils::instance().hooks().signInBO);
+        const std::optional<QString> renewed = QCoro::waitFor(HttpUtils::instance().hooks().signInBO());
         QVERIFY(renewed && !renewed->isEmpty() && *renewed != first);
-        QVERIFY(HttpHooks::instance().loginCredentials);
-        QCOMPARE(HttpHooks::instance().loginCredentials()->account, QStringLiteral("10001"));
+        QVERIFY(HttpUtils::instance().hooks().loginCredentials);
+        QCOMPARE(HttpUtils::instance().hooks().loginCredentials()->account, QStringLiteral("10001"));
     }
 
     // Not remembered: the password is not kept, the host still is.

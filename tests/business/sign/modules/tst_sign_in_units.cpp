@@ -588,8 +588,9 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
-        SignInRegistration::install(m_context, BusinessManager::instance());
-        SignInRegistration::install(m_context, BusinessManager::instance());
+        HttpHooks http;
+        SignInRegistration::install(m_context, BusinessManager::instance(), http);
+        SignInRegistration::install(m_context, BusinessManager::instance(), http);
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;
@@ -598,11 +599,12 @@ private Q_SLOTS:
                                  "RiskQuestionEntity", "SettingsPreEntityDesktop"}) {
             QVERIFY2(names.count(QString::fromLatin1(name)) == 1, name);
         }
-        QVERIFY(HttpHooks::instance().signInBO);
-        QVERIFY(HttpHooks::instance().loginCredentials);
+        QVERIFY(http.signInBO);
+        QVERIFY(http.loginCredentials);
         QVERIFY(AccessServerSignInLink::current());
-        SignInRegistration::uninstall();
-        QVERIFY(!HttpHooks::instance().signInBO);
+        SignInRegistration::uninstall(http);
+        QVERIFY(!http.signInBO);
+        QVERIFY(!http.loginCredentials);
         QVERIFY(!AccessServerSignInLink::current());
         JsonConvert::resetForTest();
     }

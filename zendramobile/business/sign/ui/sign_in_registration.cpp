@@ -48,7 +48,7 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
     SystemUtils::launchUrlInBrowser(url);
 }
 
-void SignInRegistration::install(SessionContext &context, BusinessManager &business)
+void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpHooks &http)
 {
     if (g_installed) {
         return;
@@ -62,7 +62,6 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     SignJsonConverters::registerAll();
     KycJsonConverters::registerAll();
     SettingsPreRecord::registerJsonConverters();
-    HttpHooks &http = HttpHooks::instance();
     http.signInBO = &SignInHelper::renewToken;
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
@@ -71,9 +70,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(context.loadingOverlay));
 }
 
-void SignInRegistration::uninstall()
+void SignInRegistration::uninstall(HttpHooks &http)
 {
-    HttpHooks &http = HttpHooks::instance();
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
     AccessServerSignInLink::install(nullptr);

@@ -3,6 +3,7 @@
 #include "business/sign/sign_in_presenter.h"
 
 class BusinessManager;
+struct HttpHooks;
 class LoadingOverlay;
 struct SessionContext;
 
@@ -38,9 +39,11 @@ public:
     // Idempotent. The access-server steps and the HTTP layer's credentials
     // read the client `business` holds; it outlives the install. The
     // presenter covers the sign-in's requests with the context's loading overlay.
-    static void install(SessionContext &context, BusinessManager &business);
+    // The re-sign-in and the credentials go into the hooks of the HTTP client,
+    // which outlives the install.
+    static void install(SessionContext &context, BusinessManager &business, HttpHooks &http);
     // Tests only: removes the hooks and the presenter again (the record adapter
     // stays registered).
-    static void uninstall();
+    static void uninstall(HttpHooks &http);
     static bool isInstalled();
 };

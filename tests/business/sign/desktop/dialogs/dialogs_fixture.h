@@ -7,6 +7,7 @@
 
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -47,7 +48,7 @@ public:
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
         overlay = std::make_unique<LoadingOverlay>();
-        SharedViews::install(*overlay);
+        SharedViews::install(*overlay, HttpUtils::instance().hooks());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("sign-in page"));
         navigator->push(page);
@@ -66,7 +67,7 @@ public:
             AppClock::install(nullptr);
         }
         SignInPresenter::install(previousPresenter);
-        SharedViews::uninstall();
+        SharedViews::uninstall(HttpUtils::instance().hooks());
         // The overlay lives in the frame: none may outlive the application.
         overlay.reset();
         PageNavigator::setAppNavigator(nullptr);

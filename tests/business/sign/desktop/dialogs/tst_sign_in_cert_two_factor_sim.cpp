@@ -147,10 +147,10 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
-        SignInRegistration::install(m_context, BusinessManager::instance());
+        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay);
+        SharedViews::install(m_context.loadingOverlay, HttpUtils::instance().hooks());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
@@ -168,7 +168,7 @@ private Q_SLOTS:
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
         Frame::settle();
-        SignInRegistration::uninstall();
+        SignInRegistration::uninstall(HttpUtils::instance().hooks());
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
