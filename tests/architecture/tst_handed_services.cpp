@@ -39,22 +39,17 @@ const QStringList kHandedIn{
     // The trading connection's quotes, the session context's, handed to the
     // message handler and to every listener.
     QStringLiteral("QuoteHub"),
+    // The trading connection's state as the views show it, the session
+    // context's, handed to the root, the business manager and the trade lists.
+    QStringLiteral("ConnectedStatusCode"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),
-    QStringLiteral("AppStateUtils"),
-    QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"),
-    QStringLiteral("ConnectedStatusCode"),
-    QStringLiteral("HttpHooks"),
-    QStringLiteral("HttpUtils"),
-    QStringLiteral("NetWorkUtils"),
-    QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"),
-    QStringLiteral("SpUtils"),
-    QStringLiteral("TradeManager"),
+    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"), QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"), QStringLiteral("HttpHooks"),     QStringLiteral("HttpUtils"),
+    QStringLiteral("NetWorkUtils"),    QStringLiteral("Session"),       QStringLiteral("SettingsDataManager"),
+    QStringLiteral("SpUtils"),         QStringLiteral("TradeManager"),
 };
 
 // Makers and factory setters the features are handed through the context.

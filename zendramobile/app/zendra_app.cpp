@@ -45,10 +45,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 } // namespace
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay)
+                            LoadingOverlay &overlay, ConnectedStatusCode &connection)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, connection));
         holder()->initState();
         holder()->build();
     }
@@ -65,10 +65,12 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay)
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
+                     ConnectedStatusCode &connection)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
+    , m_connection(connection)
 {}
 
 ZendraApp::~ZendraApp()
@@ -244,9 +246,8 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
 {
     if (status == NetWorkStatus::disconnected) {
         Log::d(QStringLiteral("The network is disconnected."));
-        ConnectedStatusCode &code = ConnectedStatusCode::instance();
-        if (code.value() == ConnectedStatusCode::connected) {
-            code.setValue(ConnectedStatusCode::lost);
+        if (m_connection.value() == ConnectedStatusCode::connected) {
+            m_connection.setValue(ConnectedStatusCode::lost);
         }
         return;
     }

@@ -97,6 +97,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
     context.business = &business;
+    // Commands run only while the connection the views show is up.
+    business.setConnectionStatus(context.connectionStatus);
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business);
     // The bridge to the trading-server client and the main window's links to it.
@@ -125,7 +127,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
         windows,
         [&windows, &context] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay);
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay,
+                             context.connectionStatus);
         },
         std::move(options)));
 }
