@@ -42,20 +42,16 @@ const QStringList kHandedIn{
     // The HTTP client's hook table, held by the client and handed by start-up
     // to the code that fills it in.
     QStringLiteral("HttpHooks"),
+    // The trading connection's state as the views show it, the session
+    // context's, handed to the root, the business manager and the trade lists.
+    QStringLiteral("ConnectedStatusCode"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),
-    QStringLiteral("AppStateUtils"),
-    QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"),
-    QStringLiteral("ConnectedStatusCode"),
-    QStringLiteral("HttpUtils"),
-    QStringLiteral("NetWorkUtils"),
-    QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"),
-    QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"), QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),
+    QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
     QStringLiteral("TradeManager"),
 };
 

@@ -45,10 +45,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 } // namespace
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay, HttpHooks &http)
+                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay, http));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection));
         holder()->initState();
         holder()->build();
     }
@@ -66,11 +66,12 @@ void ZendraApp::dispose()
 }
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-                     HttpHooks &http)
+                     HttpHooks &http, ConnectedStatusCode &connection)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
     , m_http(http)
+    , m_connection(connection)
 {}
 
 ZendraApp::~ZendraApp()
@@ -245,9 +246,8 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
 {
     if (status == NetWorkStatus::disconnected) {
         Log::d(QStringLiteral("The network is disconnected."));
-        ConnectedStatusCode &code = ConnectedStatusCode::instance();
-        if (code.value() == ConnectedStatusCode::connected) {
-            code.setValue(ConnectedStatusCode::lost);
+        if (m_connection.value() == ConnectedStatusCode::connected) {
+            m_connection.setValue(ConnectedStatusCode::lost);
         }
         return;
     }

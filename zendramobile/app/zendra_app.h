@@ -18,6 +18,7 @@
 #include <optional>
 
 struct HttpHooks;
+class ConnectedStatusCode;
 class LoadingOverlay;
 class WindowsEventManager;
 
@@ -33,9 +34,10 @@ public:
     // manager start-up hands it; the root follows the main window's events
     // through the relay start-up hands it, which outlives it. The loading
     // overlay covers the window's requests; the root closes it when it goes.
-    // The root fills in the hooks of the HTTP client, which outlives it.
+    // The root fills in the hooks of the HTTP client, which outlives it, and
+    // marks `connection`, which outlives it, lost when the network goes down.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay, HttpHooks &http);
+                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -56,7 +58,7 @@ public:
 
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-              HttpHooks &http);
+              HttpHooks &http, ConnectedStatusCode &connection);
 
     void initState();
     QCoro::Task<> initData();
@@ -75,6 +77,7 @@ private:
     WindowsEventManager &m_windowEvents;
     LoadingOverlay &m_overlay;
     HttpHooks &m_http;
+    ConnectedStatusCode &m_connection;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -101,6 +101,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The hooks of the HTTP client, filled in by the sign-in, the application
     // root and the shared views.
     HttpHooks &httpHooks = HttpUtils::instance().hooks();
+    // Commands run only while the connection the views show is up.
+    business.setConnectionStatus(context.connectionStatus);
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);
     // The bridge to the trading-server client and the main window's links to it.
@@ -129,7 +131,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
         windows,
         [&windows, &context, http = &httpHooks] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http);
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http,
+                             context.connectionStatus);
         },
         std::move(options)));
 }

@@ -254,12 +254,12 @@ private Q_SLOTS:
         network->report({ConnectivityResult::none});
         network->report({ConnectivityResult::wifi});
         QVERIFY(m_client->calls.isEmpty());
-        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::lost);
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+        QCOMPARE(m_context.connectionStatus.value(), ConnectedStatusCode::lost);
+        m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
 
         signIn(true);
         network->report({ConnectivityResult::none});
-        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::lost);
+        QCOMPARE(m_context.connectionStatus.value(), ConnectedStatusCode::lost);
         network->report({ConnectivityResult::wifi});
         QCOMPARE(m_client->calls, QStringList{"heartbeat 3"});
 

@@ -80,7 +80,7 @@ class TestAccountPageSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);

@@ -15,6 +15,7 @@
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -38,6 +39,7 @@ class TestChartSim : public QObject
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
+    ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<FakeWrapperController> m_page;
     std::unique_ptr<ChartDataModel> m_model;
@@ -115,6 +117,7 @@ void TestChartSim::historyAndLiveBars()
     user.defaultAccount = account;
     user.password = kPassword;
     BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+    BusinessManager::instance().setConnectionStatus(m_connection);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     QVERIFY(client());
     QVERIFY(login(account));

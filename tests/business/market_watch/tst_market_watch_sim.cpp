@@ -213,7 +213,7 @@ class TestMarketWatchSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
         QVERIFY(m_app->start());
     }
@@ -274,10 +274,11 @@ private Q_SLOTS:
     void outageShowsAtOnceAndMarksPricesStale()
     {
         QVERIFY(openPanel());
-        ConnectedStatusCode &code = ConnectedStatusCode::instance();
+        ConnectedStatusCode &code = m_context.connectionStatus;
+        const MarketWatchRowDelegate &rows = *m_page->listPage()->list()->rowDelegate();
         QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 10000);
-        QVERIFY(!MarketWatchRowDelegate::pricesStale());
-        const QColor live = MarketWatchRowDelegate::priceColor();
+        QVERIFY(!rows.pricesStale());
+        const QColor live = rows.priceColor();
         QVERIFY(live != CurrentTheme::data().disabledColor);
 
         QElapsedTimer since;
@@ -285,13 +286,13 @@ private Q_SLOTS:
         m_app->sim().closeWebSockets();
         QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::lost), 5000);
         QVERIFY2(since.elapsed() < 2000, qPrintable(QString::number(since.elapsed())));
-        QVERIFY(MarketWatchRowDelegate::pricesStale());
-        QCOMPARE(MarketWatchRowDelegate::priceColor(), CurrentTheme::data().disabledColor);
+        QVERIFY(rows.pricesStale());
+        QCOMPARE(rows.priceColor(), CurrentTheme::data().disabledColor);
 
         // The client comes back and the quotes flow: no mark any more.
         QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 30000);
-        QVERIFY(!MarketWatchRowDelegate::pricesStale());
-        QCOMPARE(MarketWatchRowDelegate::priceColor(), live);
+        QVERIFY(!rows.pricesStale());
+        QCOMPARE(rows.priceColor(), live);
     }
 
     void rowsQuotesSearchAndEdits()

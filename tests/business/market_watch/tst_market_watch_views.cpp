@@ -221,7 +221,8 @@ private Q_SLOTS:
         quote(symbol, 1.10012, 1.10024);
         MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
-        MarketWatchRowDelegate delegate(m_context.symbolIcons, [] { return 100; });
+        MarketWatchRowDelegate delegate(m_context.symbolIcons, m_context.connectionStatus,
+                                        [] { return 100; });
         const QColor card = CurrentTheme::data().cardColor;
 
         // The painted row, and the columns of it that hold more than the card colour.

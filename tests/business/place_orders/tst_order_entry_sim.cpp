@@ -79,6 +79,7 @@ class TestOrderEntrySim : public QObject
         user().account = account;
         user().defaultAccount = account;
         BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes);
+        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
         if (!client()) {
             return false;

@@ -105,6 +105,7 @@ public:
         HttpUtils::resetForTest();
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
         m_sim->scenario().secondFactorConfirmed.clear();
@@ -123,6 +124,7 @@ public:
         }
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
+        m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         resetApplicationState();
         SignInRegistration::uninstall(HttpUtils::instance().hooks());
         m_env.reset();

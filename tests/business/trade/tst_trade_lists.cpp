@@ -116,6 +116,8 @@ class TestTradeLists : public QObject
     GlobalDataManager m_global;
     // The channel of the listed symbols' changes, as the session's.
     SymbolModelChanges m_symbolChanges;
+    // The trading connection's state the lists keep, as the session's.
+    ConnectedStatusCode m_connection;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -136,7 +138,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager());
+            m_symbolChanges, m_quotes, manager(), m_connection);
         lists->start();
         return lists;
     }
@@ -158,7 +160,7 @@ private Q_SLOTS:
         manager().setClientPort(m_port);
         manager().setBackOffice(m_backOffice);
         symbolMap().clear();
-        ConnectedStatusCode::resetForTest();
+        m_connection.setValue(ConnectedStatusCode::connected);
     }
 
     void cleanup()
@@ -388,7 +390,7 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -405,7 +407,7 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -430,7 +432,7 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -596,7 +598,7 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -647,7 +649,7 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -674,7 +676,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -693,7 +695,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager());
+                                 m_quotes, manager(), m_connection);
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -747,7 +749,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager());
+            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -765,7 +767,8 @@ private Q_SLOTS:
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
-        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
+                                 m_connection);
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -811,7 +814,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -838,7 +841,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
-        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
+                                 m_connection);
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -866,7 +870,8 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager());
+        auto lists =
+            std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -910,7 +915,7 @@ private Q_SLOTS:
         manager().clear();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -939,7 +944,7 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -954,7 +959,7 @@ private Q_SLOTS:
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
         QTRY_VERIFY(symbolMap().contains(kEurUsd));
         const SymbolModelPtr model = symbolMap().value(kEurUsd);
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        m_connection.setValue(ConnectedStatusCode::connecting);
         MarketData quote;
         quote.type = MarketDataType::L1;
         quote.symbol = m_port->symbols.first();
@@ -963,12 +968,12 @@ private Q_SLOTS:
         m_quotes.post(quote);
         QTRY_COMPARE(model->bidPrice().priceText(), QStringLiteral("1.10100"));
         QCOMPARE(model->bidPrice().priceType, PriceType::up);
-        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
+        QCOMPARE(m_connection.value(), ConnectedStatusCode::connected);
         // A quote of a symbol without a model still counts for the connection.
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        m_connection.setValue(ConnectedStatusCode::connecting);
         quote.symbol = makeSymbol(QStringLiteral("NOT/LISTED"), SecurityType::FOR, 9);
         lists->onQuote(quote);
-        QCOMPARE(ConnectedStatusCode::instance().value(), ConnectedStatusCode::connected);
+        QCOMPARE(m_connection.value(), ConnectedStatusCode::connected);
     }
 
     // A drop shows as lost at once (it used to show as "connecting", with the
@@ -976,11 +981,11 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
-            QCOMPARE(ConnectedStatusCode::instance().value(), code);
+            QCOMPARE(m_connection.value(), code);
         };
         step(ConnectionStatus::loginDone, ConnectedStatusCode::connected);
         step(ConnectionStatus::disconnected, ConnectedStatusCode::lost);
@@ -1151,7 +1156,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1175,7 +1181,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1257,7 +1264,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

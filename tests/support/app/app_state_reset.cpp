@@ -43,7 +43,6 @@
 #include "res/current_theme.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/chart_server_link.h"
-#include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
@@ -108,7 +107,6 @@ void resetApplicationState()
     AppUtils::resetForTest();
     AppStateUtils::resetForTest();
     AppConfigs::resetForTest();
-    ConnectedStatusCode::resetForTest();
     NetWorkUtils::resetForTest();
     JsonConvert::resetForTest();
     TimeUtils::resetForTest();

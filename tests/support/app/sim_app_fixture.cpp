@@ -32,6 +32,7 @@ UserInfo &user()
 // the fixture exists.
 SimAppFixture::SimAppFixture()
     : m_quotes(m_ownQuotes)
+    , m_connection(m_ownConnection)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
@@ -40,6 +41,16 @@ SimAppFixture::SimAppFixture()
 
 SimAppFixture::SimAppFixture(QuoteHub &quotes)
     : m_quotes(quotes)
+    , m_connection(m_ownConnection)
+    , m_store(std::make_unique<SessionStoreFixture>())
+    , m_sim(std::make_unique<SimBroker>())
+{
+    setUp();
+}
+
+SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection)
+    : m_quotes(quotes)
+    , m_connection(connection)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
@@ -61,6 +72,8 @@ SimAppFixture::~SimAppFixture()
         }
     }
     resetApplicationState();
+    // The status it was handed starts over connected, as a new one does.
+    m_connection.setValue(ConnectedStatusCode::connected);
     m_sim.reset();
     m_store.reset();
 }
@@ -88,6 +101,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
     BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+    BusinessManager::instance().setConnectionStatus(m_connection);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     return client() != nullptr;
 }

@@ -3,6 +3,7 @@
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include <QObject>
 #include <QString>
@@ -34,12 +35,16 @@ public:
     static inline const QString kPassword = QStringLiteral("SimDemo#1");
 
     // The client's quotes go to a hub of the fixture's own, or to `quotes`
-    // (a test's session context's), which outlives the fixture.
+    // (a test's session context's), which outlives the fixture. The business
+    // manager runs commands while the fixture's own connection status, or
+    // `connection` (the same context's), shows it connected.
     SimAppFixture();
     explicit SimAppFixture(QuoteHub &quotes);
+    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection);
     ~SimAppFixture() override;
 
     QuoteHub &quotes() const { return m_quotes; }
+    ConnectedStatusCode &connection() const { return m_connection; }
 
     SimBroker &sim() { return *m_sim; }
     // Starts the broker and points Session's address and user at it.
@@ -72,6 +77,8 @@ private:
 
     QuoteHub m_ownQuotes;
     QuoteHub &m_quotes;
+    ConnectedStatusCode m_ownConnection;
+    ConnectedStatusCode &m_connection;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;

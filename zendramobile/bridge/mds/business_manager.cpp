@@ -113,10 +113,16 @@ void BusinessManager::resetForTest()
     manager->clear();
     manager->m_msgHandlerFactory = nullptr;
     manager->m_symbolMapLookup = nullptr;
+    manager->m_connection = nullptr;
     QObject::disconnect(manager, &BusinessManager::clientChanged, nullptr, nullptr);
 }
 
 BusinessManager::BusinessManager() = default;
+
+void BusinessManager::setConnectionStatus(const ConnectedStatusCode &status)
+{
+    m_connection = &status;
+}
 
 void BusinessManager::installClientLink(BusinessManager &manager)
 {
@@ -185,8 +191,8 @@ void BusinessManager::dropClient()
 
 bool BusinessManager::canExecuteCommands() const
 {
-    return m_client && m_client->basicBiz()->loginStatus == ConnectionStatus::loginDone &&
-           ConnectedStatusCode::instance().value() == ConnectedStatusCode::connected;
+    return m_client && m_client->basicBiz()->loginStatus == ConnectionStatus::loginDone && m_connection &&
+           m_connection->value() == ConnectedStatusCode::connected;
 }
 
 SymbolPtr BusinessManager::findSym(const std::optional<QString> &name,

@@ -12,6 +12,7 @@
 #include <optional>
 
 class BizMsgHandler;
+class ConnectedStatusCode;
 class EssentialSymbolSubscribe;
 class KorrinClientAPI;
 class MsgEncryptor;
@@ -45,8 +46,8 @@ public:
     static ZendraClientBiz *heldClient();
     static ZendraAMS *heldAms();
     // Tests only: stops and drops the client and empties the instance as if
-    // it were new (no message handler, no symbol-map lookup, no listener),
-    // keeping it where those it was handed to hold it.
+    // it were new (no message handler, no symbol-map lookup, no connection
+    // status, no listener), keeping it where those it was handed to hold it.
     static void resetForTest();
     // Gives the shell its link to the client `manager` holds (start-up; a
     // test that fakes the link installs its own afterwards).
@@ -55,6 +56,9 @@ public:
 
     void setMsgHandlerFactory(MsgHandlerFactory factory) { m_msgHandlerFactory = std::move(factory); }
     void setSymbolMapLookup(SymbolMapLookup lookup) { m_symbolMapLookup = std::move(lookup); }
+    // The state of the trading connection the views show (start-up hands the
+    // session's; a test its own). Without one, no command may run.
+    void setConnectionStatus(const ConnectedStatusCode &status);
 
     // Builds the client of a sign-in (stopping the one held); opens no
     // connection: the sign-in calls the client's login next. `address` is the
@@ -64,7 +68,8 @@ public:
     // Stops and drops the client.
     void clear();
 
-    // A client is held, it is logged in and the connection is up.
+    // A client is held, it is logged in and the connection status handed in
+    // shows it connected.
     bool canExecuteCommands() const;
     // The client's dictionary first, then the market watch's symbol map.
     SymbolPtr findSymByName(const std::optional<QString> &name) const;
@@ -96,4 +101,5 @@ private:
     std::shared_ptr<Statistics> m_statistics;
     MsgHandlerFactory m_msgHandlerFactory;
     SymbolMapLookup m_symbolMapLookup;
+    QPointer<const ConnectedStatusCode> m_connection;
 };

@@ -14,6 +14,7 @@
 #include "business/shell/panel_makers.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
 class BusinessManager;
@@ -64,6 +65,10 @@ struct SessionContext
     // it to the shared views and the application root, the features to the
     // pages and presenters that cover their requests with it.
     LoadingOverlay loadingOverlay;
+    // The trading connection's state as the views show it: start-up hands it
+    // to the application root, the business manager and the trade lists, the
+    // features to the views that show it.
+    ConnectedStatusCode connectionStatus;
     // The holder of the trading-server client, which start-up owns and sets
     // here; none in a test that signs in nowhere.
     BusinessManager *business = nullptr;

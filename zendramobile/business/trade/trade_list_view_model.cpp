@@ -110,12 +110,13 @@ struct TradeListViewModel::Build
 };
 
 TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                                       TradeManager &trades, QObject *parent)
+                                       TradeManager &trades, ConnectedStatusCode &connection, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
+    , m_connection(connection)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -282,7 +283,7 @@ void TradeListViewModel::setupBoSymbolJson(bool loaded, const QVariantMap &json)
 
 QCoro::Task<> TradeListViewModel::getBoSymbolList()
 {
-    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+    m_connection.setValue(ConnectedStatusCode::connected);
     const quint64 attempt = ++m_boAttempt;
     QPointer<TradeListViewModel> self(this);
     for (int tries = 1;; ++tries) {
@@ -708,7 +709,7 @@ void TradeListViewModel::onQuote(const MarketData &data)
         model->updateMarketDataForDesktop();
     }
     // A quote proves the trading connection is up.
-    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+    m_connection.setValue(ConnectedStatusCode::connected);
     manager().monitoringL2MarketData();
 }
 
@@ -728,8 +729,7 @@ int TradeListViewModel::connectionCodeFor(ConnectionStatus status, int current)
 
 void TradeListViewModel::onConnectionStatus(ConnectionStatus status)
 {
-    ConnectedStatusCode &code = ConnectedStatusCode::instance();
-    code.setValue(connectionCodeFor(status, code.value()));
+    m_connection.setValue(connectionCodeFor(status, m_connection.value()));
     if (status == ConnectionStatus::loginDone) {
         manager().resubscribeAfterLogin();
     }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectedStatusCode;
 class QuoteHub;
 class SymbolModelChanges;
 class TradeManager;
@@ -51,9 +52,11 @@ public:
 
     // Listens to the business event bus and to `quotes` at once. The symbol
     // models it makes report their changes on `symbolChanges`; the tabs and
-    // the symbol lists are kept in `trades`. All three outlive it.
+    // the symbol lists are kept in `trades`. It keeps `connection` as the
+    // trading connection reports itself and as quotes come. All four outlive
+    // it.
     TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                       TradeManager &trades, QObject *parent = nullptr);
+                       TradeManager &trades, ConnectedStatusCode &connection, QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -143,6 +146,7 @@ private:
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
     TradeManager &m_trades;
+    ConnectedStatusCode &m_connection;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

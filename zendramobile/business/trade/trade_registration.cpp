@@ -61,7 +61,7 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
         auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges,
-                                                           context.quotes, trades);
+                                                           context.quotes, trades, context.connectionStatus);
         controller->onReady();
         return controller;
     });

@@ -26,11 +26,12 @@ MainDataModel *TradeViewModel::mainChartModel() const
 }
 
 TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                               TradeManager &trades)
+                               TradeManager &trades, ConnectedStatusCode &connection)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
+    , m_connection(connection)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -54,7 +55,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, m_quotes, m_trades, this);
+        m_symbolChanges, m_quotes, m_trades, m_connection, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectedStatusCode;
 class GlobalDataManager;
 class MainDataModel;
 class QuoteHub;
@@ -37,10 +38,11 @@ public:
 
     // The manager is the session's (its main chart takes the default
     // symbol), and so are the channel the listed symbols report their changes
-    // on, the quotes of the lists and the manager of the market watch's
-    // symbol lists; all outlive the view model.
+    // on, the quotes of the lists, the manager of the market watch's symbol
+    // lists and the connection status the lists keep; all outlive the view
+    // model.
     TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                   TradeManager &trades);
+                   TradeManager &trades, ConnectedStatusCode &connection);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -105,6 +107,7 @@ private:
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
     TradeManager &m_trades;
+    ConnectedStatusCode &m_connection;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

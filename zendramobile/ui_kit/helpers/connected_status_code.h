@@ -5,6 +5,10 @@
 // The state of the trading connection as the views show it: 0 signed in and
 // connected, 1 lost (network down, reconnection given up, or dropped in the
 // background), 2 connecting. Trading commands are allowed only while it is 0.
+//
+// The session context holds the one the terminal shows; start-up hands it to
+// the application root, the business manager and the trade lists, the
+// features to the views that show it. A new one starts connected.
 class ConnectedStatusCode : public QObject
 {
     Q_OBJECT
@@ -14,8 +18,9 @@ public:
     static constexpr int lost = 1;
     static constexpr int connecting = 2;
 
-    static ConnectedStatusCode &instance();
-    static void resetForTest();
+    explicit ConnectedStatusCode(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 
     int value() const { return m_value; }
     void setValue(int value);
@@ -24,7 +29,5 @@ Q_SIGNALS:
     void valueChanged(int value);
 
 private:
-    ConnectedStatusCode() = default;
-
     int m_value = connected;
 };

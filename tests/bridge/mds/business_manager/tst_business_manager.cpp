@@ -20,9 +20,14 @@
 
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString kAddress = QStringLiteral("127.0.0.1:9/WEBTRADER");
+
+// How the manager was handed the connection status of a row.
+enum class StatusHanded { yes, never, ended };
 
 const char *kSymbols = R"({"MT":"SymListReq","CfgSymAry":[{"sym":"EUR/USD","secType":3,"dec":5}]})";
 
@@ -33,6 +38,8 @@ void flushDeletes()
 
 } // namespace
 
+Q_DECLARE_METATYPE(StatusHanded)
+
 class TestBusinessManager : public QObject
 {
     Q_OBJECT
@@ -40,6 +47,8 @@ class TestBusinessManager : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     ManualClock m_clock;
     QList<std::shared_ptr<RecordingBizMsgHandler>> m_handlers;
+    // The connection status the manager is handed, as start-up hands it the session's.
+    ConnectedStatusCode m_connection;
 
     static BusinessManager &manager() { return BusinessManager::instance(); }
     void setup(const QString &account = QStringLiteral("10001"))
@@ -63,7 +72,8 @@ private Q_SLOTS:
     void init()
     {
         AppConfigs::resetForTest();
-        ConnectedStatusCode::resetForTest();
+        m_connection.setValue(ConnectedStatusCode::connected);
+        manager().setConnectionStatus(m_connection);
         Session::instance().setEnableSaveLog(false);
         m_handlers.clear();
         manager().setMsgHandlerFactory([this]() {
@@ -197,12 +207,18 @@ void TestBusinessManager::canExecuteCommands_data()
     QTest::addColumn<bool>("withClient");
     QTest::addColumn<int>("loginStatus");
     QTest::addColumn<int>("connectedCode");
+    QTest::addColumn<StatusHanded>("handed");
     QTest::addColumn<bool>("expected");
-    QTest::addRow("no client") << false << int(ConnectionStatus::loginDone) << 0 << false;
-    QTest::addRow("logged in and connected") << true << int(ConnectionStatus::loginDone) << 0 << true;
-    QTest::addRow("logged in without connectivity") << true << int(ConnectionStatus::loginDone) << 1 << false;
-    QTest::addRow("logged in while connecting") << true << int(ConnectionStatus::loginDone) << 2 << false;
-    QTest::addRow("login in progress") << true << int(ConnectionStatus::loginInProgress) << 0 << false;
+    const int loginDone = int(ConnectionStatus::loginDone);
+    const StatusHanded yes = StatusHanded::yes;
+    QTest::addRow("no client") << false << loginDone << 0 << yes << false;
+    QTest::addRow("logged in and connected") << true << loginDone << 0 << yes << true;
+    QTest::addRow("logged in without connectivity") << true << loginDone << 1 << yes << false;
+    QTest::addRow("logged in while connecting") << true << loginDone << 2 << yes << false;
+    QTest::addRow("login in progress") << true << int(ConnectionStatus::loginInProgress) << 0 << yes << false;
+    // No state of the connection known: nothing may run.
+    QTest::addRow("no status handed in") << true << loginDone << 0 << StatusHanded::never << false;
+    QTest::addRow("status handed in has ended") << true << loginDone << 0 << StatusHanded::ended << false;
 }
 
 void TestBusinessManager::canExecuteCommands()
@@ -210,11 +226,26 @@ void TestBusinessManager::canExecuteCommands()
     QFETCH(bool, withClient);
     QFETCH(int, loginStatus);
     QFETCH(int, connectedCode);
+    QFETCH(StatusHanded, handed);
+    std::optional<ConnectedStatusCode> shortLived;
+    if (handed == StatusHanded::never) {
+        // A manager emptied as if new has none.
+        BusinessManager::resetForTest();
+        manager().setMsgHandlerFactory([] { return std::make_shared<RecordingBizMsgHandler>(); });
+    } else if (handed == StatusHanded::ended) {
+        shortLived.emplace();
+        manager().setConnectionStatus(*shortLived);
+    }
     if (withClient) {
         setup();
         manager().client()->basicBiz()->loginStatus = ConnectionStatus(loginStatus);
     }
-    ConnectedStatusCode::instance().setValue(connectedCode);
+    m_connection.setValue(connectedCode);
+    if (shortLived) {
+        shortLived->setValue(connectedCode);
+        QVERIFY(manager().canExecuteCommands());
+        shortLived.reset();
+    }
     QTEST(manager().canExecuteCommands(), "expected");
 }
 

@@ -100,6 +100,7 @@ class TestAccountList : public QObject
         user().defaultAccount = kAccount;
         user().password = kPassword;
         user().hostUrl = m_sim->host();
+        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         KorrinClientAPI *api = BusinessManager::instance().api();
         QVERIFY(api);

@@ -20,6 +20,7 @@
 #include "support/session_store_fixture.h"
 #include "support/settle.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
@@ -49,6 +50,7 @@ class TestChangePassword : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
+    ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
@@ -74,6 +76,7 @@ class TestChangePassword : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
+        BusinessManager::instance().setConnectionStatus(m_connection);
         BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
         KorrinClientAPI *api = BusinessManager::instance().api();
         QVERIFY(api);

@@ -44,7 +44,7 @@ class Fixture
 {
 public:
     Fixture()
-        : app(std::make_unique<SimAppFixture>(context.quotes))
+        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus))
     {
         context.business = &app->business();
     }

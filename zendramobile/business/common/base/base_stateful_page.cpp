@@ -73,11 +73,11 @@ CommonAppbarView *BaseStatefulPage::getAppBar()
                     self->requestPop();
                 }
             },
-            {}, showConnectionState(), getTitle());
+            {}, shownConnectionStatus(), getTitle());
     }
     QList<QWidget *> actions;
-    if (showConnectionState()) {
-        actions.append(new ZDSocketStateView);
+    if (const ConnectedStatusCode *connection = shownConnectionStatus()) {
+        actions.append(new ZDSocketStateView(*connection));
     }
     return CommonAppbar::widgetToolAppbarWithNoBack(this, actions, getTitleBackgroundColor(), getTitle());
 }

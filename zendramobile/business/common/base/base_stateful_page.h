@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class ConnectedStatusCode;
+
 class CommonAppbarView;
 class LoadingLayout;
 
@@ -58,7 +60,9 @@ public:
     virtual QWidget *getBody();
     virtual std::optional<QColor> getTitleBackgroundColor() const;
     virtual QColor getBackgroundColor() const;
-    virtual bool showConnectionState() const { return false; }
+    // The trading connection's state the app bar shows at its end; none (no
+    // indicator) unless the page hands one.
+    virtual const ConnectedStatusCode *shownConnectionStatus() const { return nullptr; }
     virtual void beforeLayout() {}
     virtual void onOrientationChanged() {}
     virtual void onPagePopInvoked(bool popped) { Q_UNUSED(popped) }

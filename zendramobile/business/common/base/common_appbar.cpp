@@ -153,7 +153,7 @@ QWidget *CommonAppbar::getBack(QWidget *context, std::function<void()> onBack)
     return area;
 }
 
-QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, bool showConnectionState)
+QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection)
 {
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("appbarTool"));
@@ -173,20 +173,19 @@ QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, bool showConn
         }
     });
     row->addWidget(tool);
-    if (showConnectionState) {
-        row->addWidget(new ZDSocketStateView);
+    if (connection) {
+        row->addWidget(new ZDSocketStateView(*connection));
     }
     return area;
 }
 
 CommonAppbarView *CommonAppbar::commonToolAppbar(QWidget *context, std::optional<QColor> background,
                                                  std::function<void()> onBack, std::function<void()> onTool,
-                                                 bool showConnectionState,
+                                                 const ConnectedStatusCode *connection,
                                                  const std::optional<QString> &title)
 {
     return new CommonAppbarView(getBack(context, std::move(onBack)), title,
-                                {getCommonTool(std::move(onTool), showConnectionState)},
-                                std::move(background));
+                                {getCommonTool(std::move(onTool), connection)}, std::move(background));
 }
 
 CommonAppbarView *CommonAppbar::widgetToolAppbarWithNoBack(QWidget *, QList<QWidget *> actions,

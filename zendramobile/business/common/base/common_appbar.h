@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class ConnectedStatusCode;
+
 class QLabel;
 
 // An app bar of the compact pages: a leading view at the start, the title
@@ -57,11 +59,13 @@ public:
     static constexpr double kToolEndInset = 20;
     static constexpr double kConnectionEndInset = 15;
 
-    // Back button, title and tool area (and the connection-state view when
-    // asked). Without a back action the back button pops the current page.
+    // Back button, title and tool area (and the connection-state view of
+    // `connection` when one is given, which outlives the bar). Without a back
+    // action the back button pops the current page.
     static CommonAppbarView *commonToolAppbar(QWidget *context, std::optional<QColor> background,
                                               std::function<void()> onBack, std::function<void()> onTool,
-                                              bool showConnectionState, const std::optional<QString> &title);
+                                              const ConnectedStatusCode *connection,
+                                              const std::optional<QString> &title);
     // Title and the given action views, no back button.
     static CommonAppbarView *widgetToolAppbarWithNoBack(QWidget *context, QList<QWidget *> actions,
                                                         std::optional<QColor> background,
@@ -70,6 +74,6 @@ public:
     // The back button alone (the page's own back action, else a pop).
     static QWidget *getBack(QWidget *context, std::function<void()> onBack);
     // The tool area: an empty blue text that runs the tool action, and the
-    // connection-state view when asked.
-    static QWidget *getCommonTool(std::function<void()> onTool, bool showConnectionState);
+    // connection-state view of `connection` when one is given.
+    static QWidget *getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection);
 };

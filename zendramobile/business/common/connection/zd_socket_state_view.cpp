@@ -39,7 +39,7 @@ void reconnectHeldClient()
 
 } // namespace
 
-ZDSocketStateView::ZDSocketStateView(bool noEndInset, QWidget *parent)
+ZDSocketStateView::ZDSocketStateView(const ConnectedStatusCode &connection, bool noEndInset, QWidget *parent)
     : QWidget(parent)
     , m_prober(AccessServerViewModel::shared())
     , m_endInset(noEndInset ? 0 : kEndInset)
@@ -54,8 +54,7 @@ ZDSocketStateView::ZDSocketStateView(bool noEndInset, QWidget *parent)
     m_connecting = new TurningImageWidget(args, this);
     m_connecting->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    ConnectedStatusCode &status = ConnectedStatusCode::instance();
-    connect(&status, &ConnectedStatusCode::valueChanged, this, &ZDSocketStateView::followCode);
+    connect(&connection, &ConnectedStatusCode::valueChanged, this, &ZDSocketStateView::followCode);
     UIUtils::showNoticesOf(m_prober.get());
     if (m_prober) {
         m_prober->addReloadListener(listenerKey(), [self = QPointer<ZDSocketStateView>(this)] {
@@ -66,7 +65,7 @@ ZDSocketStateView::ZDSocketStateView(bool noEndInset, QWidget *parent)
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
     followCurrentRow();
-    followCode(status.value());
+    followCode(connection.value());
 }
 
 ZDSocketStateView::~ZDSocketStateView()

@@ -9,6 +9,7 @@
 
 class AccessServerModel;
 class AccessServerViewModel;
+class ConnectedStatusCode;
 class TurningImageWidget;
 
 // The small connection indicator at the end of the compact pages' title
@@ -28,8 +29,10 @@ public:
     static constexpr double kArcSize = 25;
     static constexpr int kTurnMs = 1200;
 
-    // noEndInset: no inset at the end (every use in the program leaves it off).
-    explicit ZDSocketStateView(bool noEndInset = false, QWidget *parent = nullptr);
+    // Shows `connection`, which outlives the view. noEndInset: no inset at
+    // the end (every use in the program leaves it off).
+    explicit ZDSocketStateView(const ConnectedStatusCode &connection, bool noEndInset = false,
+                               QWidget *parent = nullptr);
     ~ZDSocketStateView() override;
 
     int code() const { return m_code; }

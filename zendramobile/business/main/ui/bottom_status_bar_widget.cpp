@@ -144,9 +144,10 @@ private:
 
 } // namespace
 
-BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset,
-                                             QWidget *parent)
+BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
+                                             ServerOffsetSource serverOffset, QWidget *parent)
     : QWidget(parent)
+    , m_connection(connection)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
                                   : ServerOffsetSource([] { return std::optional<int>(); }))
     , m_prober(global.accessServerViewModel())
@@ -185,8 +186,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, ServerOf
             }
         });
     }
-    connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, this,
-            &BottomStatusBarWidget::updateDots);
+    connect(&m_connection, &ConnectedStatusCode::valueChanged, this, &BottomStatusBarWidget::updateDots);
     connect(&Session::instance(), &Session::quoteServerConnectedChanged, this,
             &BottomStatusBarWidget::updateDots);
     connect(&Session::instance(), &Session::tradeServerConnectedChanged, this,
@@ -510,7 +510,7 @@ void BottomStatusBarWidget::reloadRightTimeStr()
 
 void BottomStatusBarWidget::updateDots()
 {
-    const int code = ConnectedStatusCode::instance().value();
+    const int code = m_connection.value();
     const Session &session = Session::instance();
     m_tradingDots->setState(code, session.tradeServerConnected());
     m_quoteDots->setState(code, session.quoteServerConnected());

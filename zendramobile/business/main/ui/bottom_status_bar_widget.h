@@ -17,6 +17,7 @@ class AccessServerModel;
 class AccessServerViewModel;
 class AppTimer;
 class BottomStatusBarViewModel;
+class ConnectedStatusCode;
 class ConnectionDotsWidget;
 class GlobalDataManager;
 class QHBoxLayout;
@@ -46,12 +47,13 @@ public:
     // The map and the access-server list stand this far above the window's bottom.
     static constexpr double kOverlayBottom = 40;
 
-    // global: the session's, which outlives the bar. serverOffset: the
+    // global: the session's, which outlives the bar; connection: the state of
+    // the trading connection the dots show, which outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
-    explicit BottomStatusBarWidget(GlobalDataManager &global, ServerOffsetSource serverOffset,
-                                   QWidget *parent = nullptr);
+    BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
+                          ServerOffsetSource serverOffset, QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 
     // What the bar shows now.
@@ -114,6 +116,7 @@ private:
     void ping();
     QString listenerKey() const;
 
+    const ConnectedStatusCode &m_connection;
     ServerOffsetSource m_serverOffset;
     std::shared_ptr<AccessServerViewModel> m_prober;
     std::shared_ptr<AccessServerModel> m_currentRow;

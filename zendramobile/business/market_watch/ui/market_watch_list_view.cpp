@@ -37,7 +37,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     , m_favoritesPage(favoritesPage)
     , m_rows(new MarketWatchRowsModel(context.symbolChanges, this))
     , m_delegate(new MarketWatchRowDelegate(
-          context.symbolIcons,
+          context.symbolIcons, context.connectionStatus,
           [this] {
               return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
           },
@@ -72,7 +72,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     connect(m_rows, &MarketWatchRowsModel::pricesChanged, this, &MarketWatchListView::repaintPrices);
     connect(&context.symbolIcons, &SymbolIconCache::loaded, viewport(), qOverload<>(&QWidget::update));
     // Prices frozen by a lost connection are marked stale until it is back.
-    connect(&ConnectedStatusCode::instance(), &ConnectedStatusCode::valueChanged, viewport(),
+    connect(&context.connectionStatus, &ConnectedStatusCode::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     if (m_controller && !favoritesPage) {
         connect(m_controller.get(), &TradeViewModel::scrollRequested, this,

@@ -128,10 +128,11 @@ QColor MarketWatchPainting::trendColor(const SymbolModel &symbol, bool dark)
 
 // ---- delegate ----------------------------------------------------------------------------
 
-MarketWatchRowDelegate::MarketWatchRowDelegate(SymbolIconCache &icons, std::function<int()> expandedHeight,
-                                               QObject *parent)
+MarketWatchRowDelegate::MarketWatchRowDelegate(SymbolIconCache &icons, const ConnectedStatusCode &connection,
+                                               std::function<int()> expandedHeight, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_icons(icons)
+    , m_connection(connection)
     , m_expandedHeight(std::move(expandedHeight))
 {}
 
@@ -205,12 +206,12 @@ void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect,
                                                               : QStringLiteral("trade_list_arrow_down.png")));
 }
 
-bool MarketWatchRowDelegate::pricesStale()
+bool MarketWatchRowDelegate::pricesStale() const
 {
-    return ConnectedStatusCode::instance().value() == ConnectedStatusCode::lost;
+    return m_connection.value() == ConnectedStatusCode::lost;
 }
 
-QColor MarketWatchRowDelegate::priceColor()
+QColor MarketWatchRowDelegate::priceColor() const
 {
     const ThemeData &theme = CurrentTheme::data();
     if (pricesStale()) {

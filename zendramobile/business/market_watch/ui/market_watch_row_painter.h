@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ConnectedStatusCode;
 class SymbolIconCache;
 class SymbolImage;
 class SymbolModel;
@@ -71,9 +72,10 @@ public:
         int spinnerAngle = 0;
     };
 
-    // The symbols' icons come from `icons`, which outlives the delegate.
-    MarketWatchRowDelegate(SymbolIconCache &icons, std::function<int()> expandedHeight,
-                           QObject *parent = nullptr);
+    // The symbols' icons come from `icons`, the prices' staleness from
+    // `connection`; both outlive the delegate.
+    MarketWatchRowDelegate(SymbolIconCache &icons, const ConnectedStatusCode &connection,
+                           std::function<int()> expandedHeight, QObject *parent = nullptr);
 
     State &state() { return m_state; }
     const State &state() const { return m_state; }
@@ -87,9 +89,9 @@ public:
 
     // The prices are frozen: the trading connection is lost (from its first
     // sign of loss until it is signed in again or a quote comes).
-    static bool pricesStale();
+    bool pricesStale() const;
     // The colour of a symbol row's prices: the theme's disabled colour while stale.
-    static QColor priceColor();
+    QColor priceColor() const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -102,6 +104,7 @@ private:
                      bool rtl) const;
 
     SymbolIconCache &m_icons;
+    const ConnectedStatusCode &m_connection;
     std::function<int()> m_expandedHeight;
     State m_state;
 };

@@ -152,7 +152,6 @@ public:
         Session::resetForTest();
         AppConfigs::resetForTest();
         SettingsDataManager::resetForTest();
-        ConnectedStatusCode::resetForTest();
         AppStateUtils::resetForTest();
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
@@ -194,6 +193,8 @@ public:
     TitleBarHooks titleBar;
     // The session's shared view models the bars made here read.
     GlobalDataManager global;
+    // The trading connection's state the status bar and the indicator show.
+    ConnectedStatusCode connection;
     // The main window the title bar's window buttons act on.
     WindowManager windows;
     std::shared_ptr<IdleClient> client;

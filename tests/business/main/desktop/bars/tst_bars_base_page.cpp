@@ -20,7 +20,7 @@ class SamplePage : public BaseStatefulPage
 public:
     std::optional<QString> title = QStringLiteral("Two-factor");
     std::function<void()> back;
-    bool connection = false;
+    const ConnectedStatusCode *connection = nullptr;
     int orientationChanges = 0;
     int layouts = 0;
     QList<bool> pops;
@@ -33,7 +33,7 @@ public:
         return content;
     }
     std::function<void()> getOnBackPressed() override { return back; }
-    bool showConnectionState() const override { return connection; }
+    const ConnectedStatusCode *shownConnectionStatus() const override { return connection; }
     void beforeLayout() override { ++layouts; }
     void onOrientationChanged() override { ++orientationChanges; }
     void onPagePopInvoked(bool popped) override { pops << popped; }
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         auto *plain = new SamplePage;
         plain->showBackAppBar = false;
-        plain->connection = true;
+        plain->connection = &m_env->connection;
         push(plain);
         QVERIFY(!plain->appBar()->leading());
         QCOMPARE(plain->appBar()->titleLabel()->text(), QStringLiteral("Two-factor"));

@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         Environment env(utc(2024, 1, 15, 12, 0, 30));
         std::optional<int> offset = 330;
-        auto *bar = new BottomStatusBarWidget(env.global, [&offset] { return offset; });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, [&offset] { return offset; });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("17:30"));
         QCOMPARE(bar->zoneLabelText(), QStringLiteral("UTC+5:30"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, offset);
         QFETCH(int, firstWait);
         Environment env(start);
-        auto *bar = new BottomStatusBarWidget(env.global, [offset] { return offset; });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, [offset] { return offset; });
         Frame frame(bar, true);
         QSignalSpy ticks(bar->clockTimer(), &AppTimer::timeout);
         const QString before = bar->serverTimeText();
@@ -173,7 +173,8 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(QString, label);
         Environment env(utc(2024, 1, 15, 12, 0));
-        auto *bar = new BottomStatusBarWidget(env.global, [offset] { return std::optional<int>(offset); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection,
+                                              [offset] { return std::optional<int>(offset); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), time);
         QCOMPARE(bar->zoneLabelText(), label);
@@ -182,7 +183,8 @@ private Q_SLOTS:
     void noClientShowsNewYorkWinterWithoutLabel()
     {
         Environment env(utc(2024, 7, 15, 12, 0));
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("07:00"));
         QCOMPARE(bar->zoneLabelText(), QString());
@@ -217,7 +219,8 @@ private Q_SLOTS:
         QFETCH(QString, time);
         Environment env(now);
         SettingsDataManager::instance().timeZone = stored;
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(480); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(480); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockDateText(), date);
         QCOMPARE(bar->clockTimeText(), time);
@@ -228,7 +231,8 @@ private Q_SLOTS:
     void timeZoneSettingsEventTakesTheWorldClockAgain()
     {
         Environment env;
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
         SettingsDataManager::instance().timeZone = QStringLiteral("JST");
@@ -242,7 +246,8 @@ private Q_SLOTS:
     void choosingACityOnTheMap()
     {
         Environment env;
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->mapArrowPath(), QStringLiteral("assets/images/desktop_images/trade_list_arrow_up.png"));
         click(bar->mapArrow());

@@ -213,10 +213,11 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QVERIFY(!bar->dotsAnimation());
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        env.connection.setValue(ConnectedStatusCode::connecting);
         QVERIFY(bar->dotsAnimation());
         QCOMPARE(bar->dotsAnimation()->duration(), 450);
         for (const auto &[time, lit] : QList<std::pair<int, int>>{{0, 0}, {160, 1}, {310, 2}}) {
@@ -229,19 +230,19 @@ private Q_SLOTS:
         }
         // Lost: the error colour whatever the servers say; the light stops
         // (a running animation would tick every frame of an idle window).
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::lost);
+        env.connection.setValue(ConnectedStatusCode::lost);
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
         Session::instance().setTradeServerConnected(true);
         QCOMPARE(bar->tradingDots()->dotColor(1), CurrentTheme::data().colorScheme.error);
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+        env.connection.setValue(ConnectedStatusCode::connected);
         Session::instance().setQuoteServerConnected(false);
         QCOMPARE(bar->quoteDots()->dotColor(1), StatusBarColors::serverDownDot());
         QCOMPARE(bar->tradingDots()->dotColor(1), ZDColor::primaryGreenColor());
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
         // Connecting again runs it again.
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        env.connection.setValue(ConnectedStatusCode::connecting);
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Running);
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+        env.connection.setValue(ConnectedStatusCode::connected);
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
     }
 
@@ -250,7 +251,8 @@ private Q_SLOTS:
         Environment env;
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
                  {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
-        auto *bar = new BottomStatusBarWidget(env.global, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
         Frame frame(bar, true, QSize(1200, 800));
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);
@@ -397,7 +399,7 @@ private Q_SLOTS:
         auto link = std::make_shared<FakeTradingLink>();
         TradingClientLink::install(link);
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
-        auto *view = new ZDSocketStateView;
+        auto *view = new ZDSocketStateView(env.connection);
         Frame frame(view);
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
 
@@ -409,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(view->level(), 3);
 
         // Connecting: the symbol turns, the other way round in right-to-left layout.
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+        env.connection.setValue(ConnectedStatusCode::connecting);
         QVERIFY(view->connectingImage()->isVisible());
         QVERIFY(view->connectingImage()->isTurning());
         QCOMPARE(view->connectingImage()->animation()->duration(), 1200);
@@ -420,7 +422,7 @@ private Q_SLOTS:
         view->setLayoutDirection(Qt::LeftToRight);
 
         // Lost: the still symbol; a tap on it reconnects, a tap beside it opens the list.
-        ConnectedStatusCode::instance().setValue(ConnectedStatusCode::lost);
+        env.connection.setValue(ConnectedStatusCode::lost);
         QVERIFY(!view->connectingImage()->isTurning());
         click(view, view->connectingImage()->geometry().center());
         QCOMPARE(link->reconnects, 1);

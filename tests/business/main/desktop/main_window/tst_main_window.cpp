@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCoro::waitFor(SpUtils::instance().init());
         Message::resetForTest();
         AppConfigs::resetForTest();
-        ConnectedStatusCode::resetForTest();
+        m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         AppStateUtils::resetForTest();
         Global::resetForTest();
         m_context.globalData.pageModels.clear();

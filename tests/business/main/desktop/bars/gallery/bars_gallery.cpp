@@ -52,12 +52,19 @@ protected:
 class CompactPage : public BaseStatefulPage
 {
 public:
+    explicit CompactPage(const ConnectedStatusCode &connection)
+        : m_connection(connection)
+    {}
+
     std::optional<QString> getTitle() const override
     {
         return Message::text(QStringLiteral("settings_language"));
     }
     QWidget *buildPageBodyContent() override { return new QLabel; }
-    bool showConnectionState() const override { return true; }
+    const ConnectedStatusCode *shownConnectionStatus() const override { return &m_connection; }
+
+private:
+    const ConnectedStatusCode &m_connection;
 };
 
 bool save(QWidget *widget, const QString &file)
@@ -81,7 +88,8 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows)
+Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
+                  const ConnectedStatusCode &connection, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -90,7 +98,7 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, WindowM
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     window.title = new TopTitleBarWidget(hooks, global, windows, nullptr);
-    window.status = new BottomStatusBarWidget(global, [] { return std::optional<int>(330); });
+    window.status = new BottomStatusBarWidget(global, connection, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -151,7 +159,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global, env.windows);
+    Window window = makeWindow(env.titleBar, env.global, env.connection, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
@@ -171,11 +179,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     window.title->togglePlaceOrder();
     enter(window.title->placeOrderMenu()->rowViews().first());
     window.title->lockClicked();
-    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connecting);
+    env.connection.setValue(ConnectedStatusCode::connecting);
     Session::instance().setQuoteServerConnected(false);
     save(window.navigator.get(), folder + QStringLiteral("/bars_place_order_menu") + suffix);
     window.title->hidePlaceOrder();
-    ConnectedStatusCode::instance().setValue(ConnectedStatusCode::connected);
+    env.connection.setValue(ConnectedStatusCode::connected);
 
     // The access-server list above the status bar.
     window.status->showAccessServers();
@@ -197,7 +205,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Window compact;
     compact.navigator = std::make_unique<PageNavigator>();
     compact.navigator->push(new Middle);
-    auto *page = new CompactPage;
+    auto *page = new CompactPage(env.connection);
     compact.navigator->push(page);
     compact.navigator->resize(700, 600);
     compact.navigator->show();
