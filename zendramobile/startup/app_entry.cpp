@@ -119,7 +119,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer());
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
