@@ -97,6 +97,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
     context.business = &business;
+    context.orderRequests.setBusiness(business);
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business);
     // The bridge to the trading-server client and the main window's links to it.
