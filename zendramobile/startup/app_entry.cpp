@@ -103,6 +103,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HttpHooks &httpHooks = HttpUtils::instance().hooks();
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
+    context.orderRequests.setBusiness(business);
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);
     // The bridge to the trading-server client and the main window's links to it.
@@ -125,7 +126,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer());
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,

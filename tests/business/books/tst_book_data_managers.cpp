@@ -6,6 +6,7 @@
 #include "app/global/app_utils.h"
 #include "book_fixtures.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/books/order_page_data_manager.h"
 #include "business/books/position_page_data_manager.h"
@@ -66,7 +67,7 @@ class TestBookDataManagers : public QObject
     QuoteHub m_quotes;
     GlobalDataManager m_global;
     // The slot the books would send through; no case here sends.
-    OrderRequestSlot m_requests;
+    OrderRequestSlot m_requests{&BusinessManager::instance()};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;

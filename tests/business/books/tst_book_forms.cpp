@@ -6,6 +6,7 @@
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/order_operate_data_manager.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
     }
 
     void cleanup()

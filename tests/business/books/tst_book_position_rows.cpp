@@ -270,7 +270,7 @@ private Q_SLOTS:
                 for (int i = 0; i < subHeader->columns().size(); ++i) {
                     QVERIFY2(subHeader->columnWidths().value(i) + 0.5 >=
                                  subHeader->titleNeed(subHeader->columns().at(i)),
-                             qPrintable(BookHeaderRowWidget::titleOf(subHeader->columns().at(i).type)));
+                             qPrintable(subHeader->titleOf(subHeader->columns().at(i).type)));
                 }
             }
         }
@@ -612,9 +612,10 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        QCOMPARE(BookHeaderRowWidget::titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
+        const BookHeaderRowWidget header(nullptr);
+        QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
         SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
-        QCOMPARE(BookHeaderRowWidget::titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
+        QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
         // The catalogue's title has a text in every language now.
         QCOMPARE(bookColumnTitle(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
     }

@@ -5,6 +5,7 @@
 #include "book_fixtures.h"
 #include "book_settings_fixture.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/order_page_data_manager.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
     }
 
     void cleanup()
@@ -486,9 +487,9 @@ private Q_SLOTS:
         ReqConfirmInfo cancel = confirmation(204, 55, "XAUUSD", 5, 10);
         cancel.trade.price = 1900.5;
         cancel.trade.tif = TimeInForce::na;
-        QCOMPARE(OrderCommonFunction::mtOrderCancelText(cancel, false),
+        QCOMPARE(OrderCommonFunction::mtOrderCancelText(&BusinessManager::instance(), cancel, false),
                  QStringLiteral("Order#55 Cancel Sell 10 XAUUSD at 1,900.500000 Stop"));
-        QVERIFY(!OrderCommonFunction::mtOrderCancelText(modify, false));
+        QVERIFY(!OrderCommonFunction::mtOrderCancelText(&BusinessManager::instance(), modify, false));
 
         // A ticket modify always carries both pairs.
         TicketPtr held = ticket("77", OrderSide::buy, eur, 150'000, 1.07);
@@ -504,10 +505,10 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(cancel);
+        OrderCommonFunction::mtMsgOrderCancel(&BusinessManager::instance(), cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         SettingsDataManager::instance().showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(cancel);
+        OrderCommonFunction::mtMsgOrderCancel(&BusinessManager::instance(), cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QVERIFY(!OrderCommonFunction::requestOpenOrd());
     }

@@ -175,7 +175,7 @@ class TestBookViewsSim : public QObject
     int openPositions() const
     {
         int open = 0;
-        for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+        for (const PositionPtr &position : OrderOperateManager::accountPositions(&m_app->business())) {
             open += position->qty > 0 ? 1 : 0;
         }
         return open;
@@ -194,6 +194,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
+        m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(
@@ -377,7 +378,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (int row = 0; row < book->positions().size(); ++row) {
-                    if (!OrderOperateManager::openTickets(*book->positions().at(row)).isEmpty()) {
+                    if (!OrderOperateManager::openTickets(&m_app->business(), *book->positions().at(row))
+                             .isEmpty()) {
                         withTickets = row;
                         return true;
                     }
@@ -599,7 +601,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 m_clock->advance(RefreshInterval::kBookRefreshMs);
-                const PositionSummaryWidget::Values values = PositionSummaryWidget::valuesOf(m_account);
+                const PositionSummaryWidget::Values values =
+                    PositionSummaryWidget::valuesOf(&m_app->business(), m_account);
                 return values.openPL > 0 &&
                        summary->valueText(1) == StringUtils::getDecimalPrice(2, values.openPL) &&
                        summary->valueText(0) == StringUtils::getDecimalPrice(2, values.netPositionValue);

@@ -156,7 +156,7 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
             std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();

@@ -109,7 +109,7 @@ private Q_SLOTS:
         m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
             std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         store().setup();

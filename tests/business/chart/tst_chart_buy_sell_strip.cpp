@@ -5,6 +5,7 @@
 // showing the strip, or its window coming to the front, gives the size field
 // no focus.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
 #include "business/chart/ui/chart_place_order_widget.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -98,7 +99,7 @@ class TestChartBuySellStrip : public QObject
 
     IsolatedTestEnvironment m_env;
     // What the strips send through; no case here sends.
-    OrderRequestSlot m_requests;
+    OrderRequestSlot m_requests{&BusinessManager::instance()};
 
 private Q_SLOTS:
     void init()

@@ -56,7 +56,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
-        m_slot = std::make_unique<OrderRequestSlot>();
+        m_slot = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         slot().setConnectionCheck([this] { return m_connected; });
     }
 

@@ -215,6 +215,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
+        m_context.orderRequests.setBusiness(m_app->business());
         QVERIFY(m_app->start());
     }
 

@@ -180,6 +180,7 @@ class TestOrderEntryNumbers : public QObject
         m_app.reset();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
+        m_context.orderRequests.setBusiness(m_app->business());
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
             m_app->sim().addSymbol(simSymbol(digits));

@@ -78,6 +78,8 @@ class TestOrderEntrySim : public QObject
         AppConfigs::instance().serverVersion = 0;
         user().account = account;
         user().defaultAccount = account;
+        m_context.business = &BusinessManager::instance();
+        m_context.orderRequests.setBusiness(BusinessManager::instance());
         BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes);
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());

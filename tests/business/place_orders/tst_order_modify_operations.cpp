@@ -3,6 +3,7 @@
 // type and server kind, slippage to limit, time in force, fill instruction),
 // and the ticket's stop loss and take profit.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         Message::resetForTest();
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
     }

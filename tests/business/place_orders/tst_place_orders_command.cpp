@@ -2,6 +2,7 @@
 // channel (toast, message box, the trading guard's alert), the amount filled
 // in from lots or units, slippage turned into a limit price, the MT defaults,
 // the confirmation texts and when an order goes to the send point.
+#include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_command = std::make_unique<PlaceOrdersCommand>(*m_requests);
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });

@@ -164,7 +164,7 @@ class TestPlaceOrdersMsgManager : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return true; });
         m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance());
         m_store = std::make_unique<SessionStoreFixture>();

@@ -184,7 +184,7 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
             std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
         SettingsDataManager::resetForTest();

@@ -3,6 +3,7 @@
 // panel's symbol only, the symbols-known flag, the Buy press through the
 // click gate and the trading guard, and nothing reached after clear.
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         SettingsDataManager::resetForTest();
-        m_requests = std::make_unique<OrderRequestSlot>();
+        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();

@@ -129,7 +129,7 @@ void OrderPageDataManager::updateChartPanel()
 
 void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
 {
-    OrderCommonFunction::mtMsgOrderCancel(confirmation);
+    OrderCommonFunction::mtMsgOrderCancel(requests().business(), confirmation);
     if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/book_cell_texts.h"
 #include "business/books/ticket_page_model.h"
+#include "business/common/order_request_slot.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "core/storage/session.h"
 
@@ -50,7 +51,7 @@ void PositionPageDataManager::rebuildFromPool()
 {
     QList<PositionPtr> open;
     QList<PositionPtr> flat;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(requests().business())) {
         (position->signedQty != 0 || position->hasOpenQty ? open : flat).append(position);
     }
     m_model->positionsChanged(open + flat);
@@ -69,7 +70,7 @@ void PositionPageDataManager::onTickets()
     // a listed one gone) changes the positions themselves: the server sends
     // no net-position list for that in ticket mode.
     QSet<const Position *> pooled;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(requests().business())) {
         pooled.insert(position.get());
     }
     QSet<const Position *> listed;

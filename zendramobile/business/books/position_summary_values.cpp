@@ -4,10 +4,10 @@
 #include "business/place_orders/order_operate_manager.h"
 #include "zendra_ams/zendra_ams.h"
 
-PositionSummaryValues PositionSummaryValues::of(const QString &account)
+PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business, const QString &account)
 {
     PositionSummaryValues values;
-    ZendraAMS *ams = OrderOperateManager::ams();
+    ZendraAMS *ams = OrderOperateManager::ams(business);
     if (!ams) {
         return values;
     }
@@ -25,9 +25,9 @@ PositionSummaryValues PositionSummaryValues::of(const QString &account)
     return values;
 }
 
-PositionSummaryValues PositionSummaryValues::ofCurrentAccount()
+PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business)
 {
-    return of(OrderOperateManager::currentAccount());
+    return of(business, OrderOperateManager::currentAccount());
 }
 
 void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)

@@ -4,12 +4,14 @@
 
 #include <functional>
 
+class BusinessManager;
 class QObject;
 
 // The figures of the strip above the positions book, read from account
 // management: the account's net position value (open value plus unrealised
 // P/L of its positions), its open P/L, closed P/L, and P/L (closed + open +
-// commission); 0 where the account has no values yet.
+// commission); 0 where the account has no values yet or `business` holds
+// no client.
 struct PositionSummaryValues
 {
     double netPositionValue = 0;
@@ -17,8 +19,8 @@ struct PositionSummaryValues
     double closedPL = 0;
     double pl = 0;
 
-    static PositionSummaryValues of(const QString &account);
-    static PositionSummaryValues ofCurrentAccount();
+    static PositionSummaryValues of(const BusinessManager *business, const QString &account);
+    static PositionSummaryValues ofCurrentAccount(const BusinessManager *business);
 
     // Calls `onChange` after each update of the account values, while
     // `context` lives, until stopped under the same key.

@@ -6,6 +6,7 @@
 #include "business/books/book_action_hooks.h"
 #include "business/books/book_cell_texts.h"
 #include "business/common/order_common_function.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -20,9 +21,9 @@
 
 #include <QSet>
 
-QList<TicketPtr> heldTickets(const QList<Ticket> &tickets)
+QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket> &tickets)
 {
-    ZendraAMS *facade = OrderOperateManager::ams();
+    ZendraAMS *facade = OrderOperateManager::ams(business);
     QList<TicketPtr> list;
     list.reserve(tickets.size());
     for (const Ticket &ticket : tickets) {
@@ -67,7 +68,7 @@ void TicketPageDataManager::subscribe()
 void TicketPageDataManager::onTickets(const QList<Ticket> &tickets)
 {
     onListReceived();
-    QList<TicketPtr> listed = heldTickets(tickets);
+    QList<TicketPtr> listed = heldTickets(requests().business(), tickets);
     std::stable_sort(listed.begin(), listed.end(), [](const TicketPtr &a, const TicketPtr &b) {
         return TimeUtils::getSpecialTimeStampByDateString(a->opTm) >
                TimeUtils::getSpecialTimeStampByDateString(b->opTm);

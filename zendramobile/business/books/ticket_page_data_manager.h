@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class BusinessManager;
 struct ChartPanelTicket;
 
 // The tickets book (ticket execution mode): takes every ticket list of the
@@ -55,5 +56,6 @@ private:
 };
 
 // The held ticket of the current account for each ticket of a list, so the
-// books read live prices and P&L; a copy where the pool holds none.
-QList<TicketPtr> heldTickets(const QList<Ticket> &tickets);
+// books read live prices and P&L; a copy where the pool of the client
+// `business` holds has none.
+QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket> &tickets);

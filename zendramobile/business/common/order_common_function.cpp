@@ -46,10 +46,9 @@ QString lotsPart(double lots, bool tradeByLots)
 }
 
 // The held ticket of the refused request's account.
-TicketPtr refusedTicket(const ReqConfirmInfo &request)
+TicketPtr refusedTicket(const BusinessManager *business, const ReqConfirmInfo &request)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    ZendraAMS *ams = manager ? manager->ams() : nullptr;
+    ZendraAMS *ams = business ? business->ams() : nullptr;
     if (!ams || !request.login || !request.trade.order) {
         return nullptr;
     }
@@ -162,13 +161,16 @@ QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double>
     return text;
 }
 
-std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const BusinessManager *business,
+                                                                     const KorrinErrInfo &errInfo,
                                                                      const ReqConfirmInfo &request)
 {
-    return mtMsgTicketRejectRequest(errInfo, request, SettingsDataManager::instance().isTradeByLots());
+    return mtMsgTicketRejectRequest(business, errInfo, request,
+                                    SettingsDataManager::instance().isTradeByLots());
 }
 
-std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const BusinessManager *business,
+                                                                     const KorrinErrInfo &errInfo,
                                                                      const ReqConfirmInfo &request,
                                                                      bool tradeByLots)
 {
@@ -180,8 +182,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
     switch (trade.type.value_or(-1)) {
     case 132:
     case 134: {
-        const BusinessManager *manager = BusinessManager::existing();
-        const SymbolPtr symbol = manager ? manager->findSymByFullName(trade.symbol) : nullptr;
+        const SymbolPtr symbol = business ? business->findSymByFullName(trade.symbol) : nullptr;
         if (!symbol) {
             return refusalText(errInfo, trade);
         }
@@ -207,7 +208,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
     }
     case 140:
     case 146: {
-        const TicketPtr ticket = refusedTicket(request);
+        const TicketPtr ticket = refusedTicket(business, request);
         if (!ticket) {
             return refusalText(errInfo, trade);
         }
@@ -220,7 +221,7 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Korri
                QStringLiteral(" TP:") + priceText(symbol, ticket->tp) + tif + error;
     }
     case 142: {
-        const TicketPtr ticket = refusedTicket(request);
+        const TicketPtr ticket = refusedTicket(business, request);
         if (!ticket) {
             return refusalText(errInfo, trade);
         }
@@ -312,7 +313,8 @@ std::optional<QString> OrderCommonFunction::mtOrderModifyText(const ReqConfirmIn
            mtOrderTail(trade, order.symbol, symbolName, tradeByLots);
 }
 
-std::optional<QString> OrderCommonFunction::mtOrderCancelText(const ReqConfirmInfo &confirmation,
+std::optional<QString> OrderCommonFunction::mtOrderCancelText(const BusinessManager *business,
+                                                              const ReqConfirmInfo &confirmation,
                                                               bool tradeByLots)
 {
     const Trade &trade = confirmation.trade;
@@ -320,8 +322,7 @@ std::optional<QString> OrderCommonFunction::mtOrderCancelText(const ReqConfirmIn
         return std::nullopt;
     }
     const QString symbolName = trade.symbol.value_or(QString());
-    const BusinessManager *manager = BusinessManager::existing();
-    const SymbolPtr symbol = manager ? manager->findSymByName(symbolName) : nullptr;
+    const SymbolPtr symbol = business ? business->findSymByName(symbolName) : nullptr;
     const QString side = trade.cmd.value_or(0) % 2 != 0 ? QStringLiteral("Sell") : QStringLiteral("Buy");
     return QStringLiteral("Order#") + NumberFormat::integer(trade.order.value_or(0)) +
            QStringLiteral(" Cancel ") + side + mtOrderTail(trade, symbol, symbolName, tradeByLots);
@@ -363,10 +364,11 @@ void OrderCommonFunction::mtMsgOrderModify(const ReqConfirmInfo &confirmation, c
     }
 }
 
-void OrderCommonFunction::mtMsgOrderCancel(const ReqConfirmInfo &confirmation)
+void OrderCommonFunction::mtMsgOrderCancel(const BusinessManager *business,
+                                           const ReqConfirmInfo &confirmation)
 {
     if (const std::optional<QString> text =
-            mtOrderCancelText(confirmation, SettingsDataManager::instance().isTradeByLots())) {
+            mtOrderCancelText(business, confirmation, SettingsDataManager::instance().isTradeByLots())) {
         showMsg(*text);
     }
 }

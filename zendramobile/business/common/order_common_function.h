@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class BusinessManager;
+
 // Texts and conversions shared by order entry, the books and their panels:
 // order-type and side words, quantities in lots or units, and the one-line
 // message of a request the MT gateway refused. The request cycle itself is
@@ -42,10 +44,13 @@ public:
     // stop-loss/take-profit (142), ending in the error text; for other types
     // or when the symbol or ticket is unknown, "Failed request", the type,
     // the error text and "(code N)". Never none: a refusal always shows.
-    static std::optional<QString> mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+    // Symbols and tickets are those of the client `business` holds.
+    static std::optional<QString> mtMsgTicketRejectRequest(const BusinessManager *business,
+                                                           const KorrinErrInfo &errInfo,
                                                            const ReqConfirmInfo &request);
     // The same for the given lots switch.
-    static std::optional<QString> mtMsgTicketRejectRequest(const KorrinErrInfo &errInfo,
+    static std::optional<QString> mtMsgTicketRejectRequest(const BusinessManager *business,
+                                                           const KorrinErrInfo &errInfo,
                                                            const ReqConfirmInfo &request, bool tradeByLots);
     // Puts the text on the trade-message stack unless the trader turned the
     // order-entry messages off.
@@ -54,17 +59,19 @@ public:
     // The one-line texts of MT request confirmations of the current account:
     // a working-order modify (kind 203) of the given order, a working-order
     // cancel (204), a ticket stop-loss/take-profit modify (202) of the given
-    // ticket. None for another account, kind, symbol, order or ticket.
+    // ticket. None for another account, kind, symbol, order or ticket. The
+    // cancel reads the symbol of the client `business` holds.
     static std::optional<QString> mtOrderModifyText(const ReqConfirmInfo &confirmation, const Order &order,
                                                     const QString &symbolName, bool tradeByLots);
-    static std::optional<QString> mtOrderCancelText(const ReqConfirmInfo &confirmation, bool tradeByLots);
+    static std::optional<QString> mtOrderCancelText(const BusinessManager *business,
+                                                    const ReqConfirmInfo &confirmation, bool tradeByLots);
     static std::optional<QString> mtTicketModifyText(const ReqConfirmInfo &confirmation,
                                                      const QString &symbolName, const Ticket &ticket,
                                                      bool tradeByLots);
     // The same texts shown through showMsg.
     static void mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
                                  const QString &symbolName);
-    static void mtMsgOrderCancel(const ReqConfirmInfo &confirmation);
+    static void mtMsgOrderCancel(const BusinessManager *business, const ReqConfirmInfo &confirmation);
     static void mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
                                   const Ticket &ticket);
     // Asks again for the current account's open orders (own server) or

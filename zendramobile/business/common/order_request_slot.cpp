@@ -23,8 +23,7 @@ bool OrderRequestSlot::canSend() const
     if (m_connectionCheck) {
         return m_connectionCheck();
     }
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager && manager->canExecuteCommands();
+    return m_business && m_business->canExecuteCommands();
 }
 
 bool OrderRequestSlot::accessRefused() const
@@ -55,10 +54,10 @@ OrderRequestSlot::Start OrderRequestSlot::start()
         }
         return Start::notConnected;
     }
-    if (BusinessManager *manager = BusinessManager::existing()) {
+    if (m_business) {
         // A request belongs to the client it went out on: a sign-out or a new
         // sign-in drops it.
-        connect(manager, &BusinessManager::clientChanged, this, &OrderRequestSlot::clear,
+        connect(m_business, &BusinessManager::clientChanged, this, &OrderRequestSlot::clear,
                 Qt::UniqueConnection);
     }
     m_pending = true;

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppTimer;
+class BusinessManager;
 
 // The order request of the session that is waiting for its answer. The
 // session context holds the one the terminal uses; every order surface is
@@ -51,7 +52,18 @@ public:
 
     using Sender = std::function<QCoro::Task<std::optional<OrderRequestResult>>()>;
 
-    OrderRequestSlot() = default;
+    // The requests go out on the trading-server client `business` holds (it
+    // outlives the slot); without one nothing is connected.
+    explicit OrderRequestSlot(BusinessManager *business = nullptr)
+        : m_business(business)
+    {}
+
+    // The holder of the client the requests go out on; the order surfaces
+    // that are handed the slot send through it. None until it is handed in.
+    BusinessManager *business() const { return m_business; }
+    // For the session's slot, made before start-up makes the manager: hands
+    // it the manager once.
+    void setBusiness(BusinessManager &business) { m_business = &business; }
 
     // Starts a cycle right before the caller sends: marks the request
     // pending, raises the overlay and arms the 5 s time-out in place of (and
@@ -80,7 +92,7 @@ public:
     bool orderRequestPending() const { return m_pending; }
     bool hasTimer() const;
 
-    // Whether a request can go out now; BusinessManager::canExecuteCommands
+    // Whether a request can go out now; the manager's canExecuteCommands
     // unless a test installs another check (nullptr restores it).
     void setConnectionCheck(std::function<bool()> check) { m_connectionCheck = std::move(check); }
     // Whether the account may not trade now (true refuses, after telling the
@@ -101,6 +113,7 @@ private:
     void onTimeout(AppTimer *timer);
     void dropTimer();
 
+    BusinessManager *m_business = nullptr;
     bool m_pending = false;
     QPointer<AppTimer> m_timer;
     // Counts sign-outs, so a triple of an earlier session is not dealt with.

@@ -9,10 +9,14 @@ namespace OrderEntryAccount {
 
 namespace {
 
-SymbolPtr symbolNamed(const QString &symbol)
+SymbolPtr symbolNamed(const BusinessManager *business, const QString &symbol)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->findSymByName(symbol) : nullptr;
+    return business ? business->findSymByName(symbol) : nullptr;
+}
+
+ZendraAMS *facadeOf(const BusinessManager *business)
+{
+    return business ? business->ams() : nullptr;
 }
 
 double quantityOf(const Symbol &symbol, double lots)
@@ -23,26 +27,27 @@ double quantityOf(const Symbol &symbol, double lots)
 
 } // namespace
 
-QString settlementCurrency()
+QString settlementCurrency(const BusinessManager *business)
 {
-    ZendraAMS *ams = BusinessManager::heldAms();
+    ZendraAMS *ams = facadeOf(business);
     const AccountInfoPtr info = ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
     return info ? info->setting.settlCurrency : QStringLiteral("USD");
 }
 
-std::optional<double> quote(const QString &symbol, bool ask)
+std::optional<double> quote(const BusinessManager *business, const QString &symbol, bool ask)
 {
-    const SymbolPtr record = symbolNamed(symbol);
+    const SymbolPtr record = symbolNamed(business, symbol);
     if (!record) {
         return std::nullopt;
     }
     return ask ? record->ask : record->bid;
 }
 
-double notionalValue(const QString &symbol, OrderSide side, double lots, std::optional<double> price)
+double notionalValue(const BusinessManager *business, const QString &symbol, OrderSide side, double lots,
+                     std::optional<double> price)
 {
-    ZendraAMS *ams = BusinessManager::heldAms();
-    const SymbolPtr sym = symbolNamed(symbol);
+    ZendraAMS *ams = facadeOf(business);
+    const SymbolPtr sym = symbolNamed(business, symbol);
     if (!ams || !sym) {
         return 0;
     }
@@ -54,11 +59,11 @@ double notionalValue(const QString &symbol, OrderSide side, double lots, std::op
                                          quantityOf(*sym, lots), at);
 }
 
-double estimatedResult(const QString &symbol, OrderSide side, bool stopLoss, double target, double lots,
-                       double entry)
+double estimatedResult(const BusinessManager *business, const QString &symbol, OrderSide side, bool stopLoss,
+                       double target, double lots, double entry)
 {
-    ZendraAMS *ams = BusinessManager::heldAms();
-    const SymbolPtr sym = symbolNamed(symbol);
+    ZendraAMS *ams = facadeOf(business);
+    const SymbolPtr sym = symbolNamed(business, symbol);
     if (!ams || !sym) {
         return 0;
     }

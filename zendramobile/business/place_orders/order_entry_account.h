@@ -6,21 +6,25 @@
 
 #include <optional>
 
+class BusinessManager;
+
 // What the order entry's fields read of the signed-in account and the
-// client's symbol records through the account-management facade, so that
-// its views include none of the client's headers.
+// client's symbol records through the account-management facade of the
+// client `business` holds (none without a manager), so that its views
+// include none of the client's headers.
 namespace OrderEntryAccount {
 
 // The account's settlement currency; "USD" without an account record.
-QString settlementCurrency();
+QString settlementCurrency(const BusinessManager *business);
 // The client's current ask or bid of the symbol; none when it has no record.
-std::optional<double> quote(const QString &symbol, bool ask);
+std::optional<double> quote(const BusinessManager *business, const QString &symbol, bool ask);
 // The notional value of `lots` of the symbol at `price` (none: the mid for
 // side na, else 0); 0 without the facade or the symbol.
-double notionalValue(const QString &symbol, OrderSide side, double lots, std::optional<double> price);
+double notionalValue(const BusinessManager *business, const QString &symbol, OrderSide side, double lots,
+                     std::optional<double> price);
 // The estimated loss (stopLoss) or profit of `lots` entered at `entry` and
 // closed at `target`; 0 without the facade or the symbol.
-double estimatedResult(const QString &symbol, OrderSide side, bool stopLoss, double target, double lots,
-                       double entry);
+double estimatedResult(const BusinessManager *business, const QString &symbol, OrderSide side, bool stopLoss,
+                       double target, double lots, double entry);
 
 } // namespace OrderEntryAccount

@@ -240,8 +240,9 @@ bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const Order &order, st
 void ModifyOrder::commitModifyOrder(OrderRequestSlot &requests, Order order, std::function<void()> callback)
 {
     auto sent = std::make_shared<bool>(false);
-    QCoro::connect(requests.send([order, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-        ZendraAMS *ams = BusinessManager::instance().ams();
+    BusinessManager *business = requests.business();
+    QCoro::connect(requests.send([order, sent, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *ams = business ? business->ams() : nullptr;
         if (!ams) {
             co_return std::nullopt;
         }
@@ -303,19 +304,20 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Ticket &ticket
     const QString account = Session::instance().userInfo().account;
     const QString tktId = ticket.tktId;
     auto sent = std::make_shared<bool>(false);
-    QCoro::connect(
-        requests.send([account, tktId, sl, tp, sent]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *ams = BusinessManager::instance().ams();
-            if (!ams) {
-                co_return std::nullopt;
-            }
-            *sent = true;
-            co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
-        }),
-        &requests, [callback = std::move(callback), sent](const auto &) {
-            if (*sent && callback) {
-                callback();
-            }
-        });
+    BusinessManager *business = requests.business();
+    QCoro::connect(requests.send([account, tktId, sl, tp, sent,
+                                  business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *ams = business ? business->ams() : nullptr;
+        if (!ams) {
+            co_return std::nullopt;
+        }
+        *sent = true;
+        co_return co_await ams->modifyTicket(account, tktId, StopLoss(sl), TakeProfit(tp));
+    }),
+                   &requests, [callback = std::move(callback), sent](const auto &) {
+                       if (*sent && callback) {
+                           callback();
+                       }
+                   });
     return true;
 }

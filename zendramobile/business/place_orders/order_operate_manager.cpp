@@ -67,12 +67,18 @@ QString tipWith(const char *key, const QString &argument)
     return Message::text(QString::fromLatin1(key), {argument});
 }
 
+// The holder of the client the slot's requests go out on; none without the slot.
+BusinessManager *businessOf(const OrderRequestSlot *slot)
+{
+    return slot ? slot->business() : nullptr;
+}
+
 QCoro::Task<> closeEach(QPointer<OrderRequestSlot> slot, QList<QString> tktIds, QString account)
 {
     if (!slot || !slot->showLoadingWillDismissAfterCustomTime()) {
         co_return;
     }
-    ZendraAMS *facade = OrderOperateManager::ams();
+    ZendraAMS *facade = OrderOperateManager::ams(slot->business());
     if (!facade) {
         co_return;
     }
@@ -102,15 +108,14 @@ QString OrderOperateManager::currentAccount()
     return Session::instance().userInfo().account;
 }
 
-ZendraAMS *OrderOperateManager::ams()
+ZendraAMS *OrderOperateManager::ams(const BusinessManager *business)
 {
-    const BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->ams() : nullptr;
+    return business ? business->ams() : nullptr;
 }
 
-QList<PositionPtr> OrderOperateManager::accountPositions()
+QList<PositionPtr> OrderOperateManager::accountPositions(const BusinessManager *business)
 {
-    ZendraAMS *facade = ams();
+    ZendraAMS *facade = ams(business);
     return facade ? accountPositions(facade->positionPool(), currentAccount()) : QList<PositionPtr>();
 }
 
@@ -127,10 +132,10 @@ QList<PositionPtr> OrderOperateManager::accountPositions(const PositionPool &poo
     return list;
 }
 
-QList<TicketPtr> OrderOperateManager::openTickets(const Position &position)
+QList<TicketPtr> OrderOperateManager::openTickets(const BusinessManager *business, const Position &position)
 {
     QList<TicketPtr> list;
-    ZendraAMS *facade = ams();
+    ZendraAMS *facade = ams(business);
     position.tickets.forEach([&](const QString &, const TicketPtr &held) {
         if (held && held->opQty > 0 &&
             (!facade || facade->positionPool().getTicket(held->acct, held->tktId) == held)) {
@@ -186,7 +191,7 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
 void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
 {
     bool found = false;
-    for (const PositionPtr &position : accountPositions()) {
+    for (const PositionPtr &position : accountPositions(requests.business())) {
         if (position->qty > 0 && passesFilter(position->unrealizedPL, filter)) {
             found = true;
             break;
@@ -199,8 +204,9 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
     const QPointer<OrderRequestSlot> slot(&requests);
     OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [slot, filter] {
         const QString account = currentAccount();
-        sendRequest(slot, [account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams();
+        BusinessManager *business = businessOf(slot);
+        sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *facade = ams(business);
             if (!facade) {
                 co_return std::nullopt;
             }
@@ -212,8 +218,8 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
 void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
 {
     bool found = false;
-    for (const PositionPtr &position : accountPositions()) {
-        for (const TicketPtr &held : openTickets(*position)) {
+    for (const PositionPtr &position : accountPositions(requests.business())) {
+        for (const TicketPtr &held : openTickets(requests.business(), *position)) {
             found = found || passesFilter(held->totalPL, filter);
         }
     }
@@ -224,8 +230,9 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
     const QPointer<OrderRequestSlot> slot(&requests);
     OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [slot, filter] {
         const QString account = currentAccount();
-        sendRequest(slot, [account, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams();
+        BusinessManager *business = businessOf(slot);
+        sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *facade = ams(business);
             if (!facade) {
                 co_return std::nullopt;
             }
@@ -241,7 +248,7 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
     }
     const QString symbolName = position->symbol->sym;
     bool found = false;
-    for (const TicketPtr &held : openTickets(*position)) {
+    for (const TicketPtr &held : openTickets(businessOf(m_requests), *position)) {
         found = found || passesFilter(held->totalPL, filter);
     }
     if (!found) {
@@ -252,13 +259,15 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
     const QPointer<OrderRequestSlot> slot = m_requests;
     OrderOperatePresenter::confirm(closeAllQuestion(true, filter, symbolName), [slot, symbol, filter] {
         const QString account = currentAccount();
-        sendRequest(slot, [account, symbol, filter]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams();
-            if (!facade) {
-                co_return std::nullopt;
-            }
-            co_return co_await facade->closePosition(account, symbol, {}, filter);
-        });
+        BusinessManager *business = businessOf(slot);
+        sendRequest(slot,
+                    [account, symbol, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                        ZendraAMS *facade = ams(business);
+                        if (!facade) {
+                            co_return std::nullopt;
+                        }
+                        co_return co_await facade->closePosition(account, symbol, {}, filter);
+                    });
     });
 }
 
@@ -284,8 +293,9 @@ void OrderOperateManager::cancelOrderNow() const
         return;
     }
     const Order cancelled = *order;
-    sendRequest(m_requests, [cancelled]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-        ZendraAMS *facade = ams();
+    BusinessManager *business = businessOf(m_requests);
+    sendRequest(m_requests, [cancelled, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *facade = ams(business);
         if (!facade) {
             co_return std::nullopt;
         }
@@ -304,10 +314,11 @@ void OrderOperateManager::mergeTickets(std::function<void()> callback) const
         ids.append(held.tktId);
     }
     const QString account = currentAccount();
+    BusinessManager *business = businessOf(m_requests);
     sendRequest(
         m_requests,
-        [account, symbol, ids]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams();
+        [account, symbol, ids, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *facade = ams(business);
             if (!facade) {
                 co_return std::nullopt;
             }
@@ -491,9 +502,10 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
         if (!slot) {
             return;
         }
+        BusinessManager *business = slot->business();
         QCoro::connect(
-            slot->send([account, sym, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-                ZendraAMS *facade = ams();
+            slot->send([account, sym, options, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                ZendraAMS *facade = ams(business);
                 if (!facade) {
                     co_return std::nullopt;
                 }
@@ -517,13 +529,15 @@ void OrderOperateManager::closeTicket(std::optional<Decimal> closeQuantity, std:
     const QString account = currentAccount();
     const QString tktId = ticket->tktId;
     const CloseOptions options{closeQuantity, slippage, limitPrice};
-    sendRequest(m_requests, [account, tktId, options]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-        ZendraAMS *facade = ams();
-        if (!facade) {
-            co_return std::nullopt;
-        }
-        co_return co_await facade->closeTicket(account, tktId, options);
-    });
+    BusinessManager *business = businessOf(m_requests);
+    sendRequest(m_requests,
+                [account, tktId, options, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                    ZendraAMS *facade = ams(business);
+                    if (!facade) {
+                        co_return std::nullopt;
+                    }
+                    co_return co_await facade->closeTicket(account, tktId, options);
+                });
 }
 
 void OrderOperateManager::closeTicketByPanelEntry() const

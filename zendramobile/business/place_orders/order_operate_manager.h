@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class BusinessManager;
 class ZendraAMS;
 
 // One trader action of the books on one item (a ticket, a working order, a
@@ -102,15 +103,16 @@ public:
     // puts its lines back); true without a ticket.
     bool modifyTicket(double stopLoss, double takeProfit) const;
 
-    // Accounts and the facade used by every request.
+    // Accounts and the facade used by every request: the one of the client
+    // `business` holds; none without a manager or a client.
     static QString currentAccount();
-    static ZendraAMS *ams();
+    static ZendraAMS *ams(const BusinessManager *business);
     // The positions of the current account only (never another account's).
-    static QList<PositionPtr> accountPositions();
+    static QList<PositionPtr> accountPositions(const BusinessManager *business);
     static QList<PositionPtr> accountPositions(const PositionPool &pool, const QString &account);
     // The position's tickets that the pool still holds: a position keeps a
     // closed ticket until its next rebuild.
-    static QList<TicketPtr> openTickets(const Position &position);
+    static QList<TicketPtr> openTickets(const BusinessManager *business, const Position &position);
     // Whether a P/L passes the filter (0 is neither profitable nor losing).
     static bool passesFilter(double pl, std::optional<bool> filter);
     // The batch-close report: the one failure text, or one line per failed

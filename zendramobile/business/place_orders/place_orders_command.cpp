@@ -344,8 +344,9 @@ PlaceOrdersCommand::executePlaceOrderInterFace(OrderRequestSlot &requests, Order
     if (draft.type == OrderType::na) {
         co_return std::nullopt;
     }
-    co_return co_await requests.send([draft]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-        ZendraAMS *ams = BusinessManager::instance().ams();
+    BusinessManager *business = requests.business();
+    co_return co_await requests.send([draft, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+        ZendraAMS *ams = business ? business->ams() : nullptr;
         if (!ams) {
             co_return std::nullopt;
         }

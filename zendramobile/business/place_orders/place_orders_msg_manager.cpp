@@ -427,7 +427,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     QString text = j.cxlRejRsn.value_or(QString());
     if (AppConfigs::instance().serverVersion >= 1 && confirmation) {
         if (const std::optional<QString> message =
-                OrderCommonFunction::mtMsgTicketRejectRequest(errInfo, *confirmation)) {
+                OrderCommonFunction::mtMsgTicketRejectRequest(m_business, errInfo, *confirmation)) {
             OrderCommonFunction::showMsg(*message);
         }
         return;

@@ -205,13 +205,15 @@ void PlaceOrdersViewModel::clear()
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
-TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const QString &symbol, QObject *parent,
+TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const BusinessManager *business,
+                                           const QString &symbol, QObject *parent,
                                            const MainChartHooks *chartHooks)
     : PlaceOrdersObserver(quotes, symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
+    , m_business(business)
 {
-    if (BusinessManager *manager = BusinessManager::existing(); manager && manager->client()) {
+    if (business && business->client()) {
         const bool cached = SpUtils::instance().getListString(getKey()).has_value();
-        const SymbolDict *dict = manager->symDict();
+        const SymbolDict *dict = business->symDict();
         m_hasSymbolData = cached || (dict && !dict->isEmpty());
     }
 }
@@ -275,8 +277,7 @@ void TradeDetailDataModel::onLoginDone()
 void TradeDetailDataModel::queryChartCommand(const QString &source)
 {
     ChartDataModelApi *chart = chartDataModel();
-    const BusinessManager *manager = BusinessManager::existing();
-    if (!chart || !manager || !manager->canExecuteCommands()) {
+    if (!chart || !m_business || !m_business->canExecuteCommands()) {
         return;
     }
     chart->queryChartCommand(symbolTitle(), source, false, chart->days(), chart->groupSize(),
@@ -312,7 +313,8 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return std::make_shared<TradeDetailDataModel>(quotes(), symbol, nullptr, m_chartHooks);
+    return std::make_shared<TradeDetailDataModel>(quotes(), requests().business(), symbol, nullptr,
+                                                  m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

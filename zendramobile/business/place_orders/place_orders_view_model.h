@@ -15,6 +15,7 @@
 
 struct MainChartHooks;
 
+class BusinessManager;
 class ChartDataModelApi;
 class QuoteHub;
 
@@ -124,14 +125,15 @@ private:
 };
 
 // The observer of an order-entry panel: knows whether any symbols are known
-// yet (the cached list of the account or the client's dictionary).
+// yet (the cached list of the account or the dictionary of the client
+// `business` holds, which outlives the model).
 class TradeDetailDataModel : public PlaceOrdersObserver
 {
     Q_OBJECT
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
-    TradeDetailDataModel(QuoteHub &quotes, const QString &symbol, QObject *parent = nullptr,
-                         const MainChartHooks *chartHooks = nullptr);
+    TradeDetailDataModel(QuoteHub &quotes, const BusinessManager *business, const QString &symbol,
+                         QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
     // "tradeCacheSymbol" + the login of the current account.
@@ -156,6 +158,7 @@ protected:
 private:
     void setHasSymbolData(bool has);
 
+    const BusinessManager *m_business = nullptr;
     bool m_hasSymbolData = false;
 };
 

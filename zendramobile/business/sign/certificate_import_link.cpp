@@ -3,10 +3,10 @@
 #include "bridge/mds/business_manager.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
-QCoro::Task<BizApiRet3> CertificateImportLink::importFromServer(QString transferPasswordDigest)
+QCoro::Task<BizApiRet3> CertificateImportLink::importFromServer(BusinessManager &business,
+                                                                QString transferPasswordDigest)
 {
-    BusinessManager *manager = BusinessManager::existing();
-    KorrinClientAPI *api = manager ? manager->api() : nullptr;
+    KorrinClientAPI *api = business.api();
     if (!api) {
         co_return BizApiRet3{false, QStringLiteral("no trading-server client"), {}};
     }

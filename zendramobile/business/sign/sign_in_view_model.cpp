@@ -40,9 +40,10 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
+    , m_business(business)
 {
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
@@ -187,9 +188,9 @@ bool SignInViewModel::cancelled(const AttemptPtr &attempt)
 
 void SignInViewModel::dropClientOf(const AttemptPtr &attempt)
 {
-    BusinessManager &manager = BusinessManager::instance();
-    if (attempt->client && manager.client() == attempt->client.data()) {
-        manager.clear();
+    BusinessManager *manager = attempt->business;
+    if (attempt->client && manager && manager->client() == attempt->client.data()) {
+        manager->clear();
     }
 }
 
@@ -208,9 +209,9 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
-    BusinessManager &manager = BusinessManager::instance();
-    manager.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath);
-    attempt->client = manager.client();
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath);
+    attempt->client = m_business.client();
+    attempt->business = &m_business;
 }
 
 void SignInViewModel::resetFormHost()
@@ -366,7 +367,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
         }
         return;
     }
-    BusinessManager::instance().clear();
+    m_business.clear();
     if (showLoading) {
         SignInPresenter::loadingShown(true);
     }
@@ -378,7 +379,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
 
     std::optional<AboutNewEntity> stored = AboutNewEntity::loadStored(selected);
     const int wlVersion = int(AboutNewEntity::settingsVersion(stored));
-    if (!BusinessManager::instance().api()) {
+    if (!m_business.api()) {
         return;
     }
     SignInPresenter::requestErrorToastsShown(false);
@@ -391,8 +392,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
                                           std::optional<AboutNewEntity> stored, int wlVersion)
 {
     const QPointer<SignInViewModel> self(this);
-    QCoro::Task<BizApiRet3> call =
-        BusinessManager::instance().api()->login(formAccount(), formPassword(), wlVersion);
+    QCoro::Task<BizApiRet3> call = m_business.api()->login(formAccount(), formPassword(), wlVersion);
     const BizApiRet3 result = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     if (answerDropped(self, attempt)) {
@@ -443,7 +443,7 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
     Session &session = Session::instance();
     UserInfo &user = session.userInfo();
     const QVariantMap &reply = result.data;
-    ZendraClientBiz *client = BusinessManager::instance().client();
+    ZendraClientBiz *client = m_business.client();
 
     std::optional<LoginUserInfo> record;
     const QVariant userObject = reply.value(QStringLiteral("UserInfo"));
@@ -519,7 +519,7 @@ QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional
 
 void SignInViewModel::switchBizByMtVer()
 {
-    BusinessManager &manager = BusinessManager::instance();
+    BusinessManager &manager = m_business;
     ZendraClientBiz *client = manager.client();
     if (!client || client->basicBiz()->mtVer == AppConfigs::instance().serverVersion) {
         return;
@@ -606,7 +606,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     cancelTimer();
     m_encryptor.reset();
     m_loginReply.reset();
-    BusinessManager::instance().clear();
+    m_business.clear();
     Q_EMIT updated();
 }
 
@@ -623,7 +623,7 @@ void SignInViewModel::cancelRequest()
 {
     resetFormHost();
     setProgress(0.0);
-    BusinessManager::instance().clear();
+    m_business.clear();
     cancelTimer(true);
     SignInHelper::cancelRequest();
 }

@@ -25,6 +25,7 @@
 
 class AboutViewModel;
 class AppTimer;
+class BusinessManager;
 class MsgEncryptor;
 class UserInfo;
 class ZendraClientBiz;
@@ -47,7 +48,7 @@ struct SignInCodeCheck
 };
 
 // The sign-in of one account on one host, from the input check to the stored
-// login: the trading-server login through BusinessManager's client, the back
+// login: the trading-server login through the business manager's client, the back
 // office (islive, second factor, PIN, login in the foreground or the
 // background), the white-label settings, the access-point fallback, the
 // completion that waits for the server's execution mode, and the remembered
@@ -94,7 +95,9 @@ public:
     // bus): kTagPrefix and the decimal identity of the page.
     static QString tagFor(const void *page);
 
-    explicit SignInViewModel(QObject *parent = nullptr);
+    // Signs in through the trading-server client `business` holds, which
+    // outlives the view model.
+    explicit SignInViewModel(BusinessManager &business, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -261,8 +264,10 @@ private:
     {
         quint64 id = 0;
         CancelTokenPtr token;
-        // The trading-server client this attempt set up last.
+        // The trading-server client this attempt set up last, and the manager
+        // holding it (which outlives the view model).
         QPointer<ZendraClientBiz> client;
+        BusinessManager *business = nullptr;
         // Put back when the completion gives up, so a failed attempt leaves no
         // half-written login behind.
         std::optional<HeldLogin> heldLogin;
@@ -325,6 +330,7 @@ private:
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;
+    BusinessManager &m_business;
     std::optional<LoginUserInfo> m_loginUserInfo;
     std::optional<QVariantMap> m_wlInfo;
     quint64 m_nextAttemptId = 0;

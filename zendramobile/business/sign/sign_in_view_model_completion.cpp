@@ -27,9 +27,9 @@
 
 namespace {
 
-bool serverInfoReady()
+bool serverInfoReady(const BusinessManager &business)
 {
-    ZendraClientBiz *client = BusinessManager::instance().client();
+    ZendraClientBiz *client = business.client();
     return client && client->basicBiz()->execModeKnown;
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
         user.isInvestor =
             investor.typeId() == QMetaType::Bool ? std::optional<bool>(investor.toBool()) : std::nullopt;
         session.setExecutionMode(enumName(ExecutionMode::ticket));
-        if (ZendraClientBiz *client = BusinessManager::instance().client()) {
+        if (ZendraClientBiz *client = m_business.client()) {
             const JsonDocument document(JsonVariant::write(reply));
             client->basicBiz()->serverInfo = ServerInfo::fromMT(document.object());
             client->basicBiz()->execModeKnown = true;
@@ -120,7 +120,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
         }
     };
     // The main window needs the server's execution mode.
-    for (int waits = 0; !serverInfoReady();) {
+    for (int waits = 0; !serverInfoReady(m_business);) {
         co_await AppClock::delay(kCompletionWaitMs);
         if (!self || !isCurrent(attempt)) {
             co_return;
@@ -130,7 +130,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
             co_return;
         }
         ++waits;
-        if (serverInfoReady()) {
+        if (serverInfoReady(m_business)) {
             break;
         }
         if (waits > kCompletionWaitLimit) {

@@ -61,9 +61,9 @@ QString tokenOf(const QVariantMap &reply)
 
 // The trading connection did not open within its deadline: no WebSocket
 // login can follow, so the sign-in ends here instead of waiting for it.
-bool tradingChannelTimedOut()
+bool tradingChannelTimedOut(const BusinessManager &business)
 {
-    const ZendraClientBiz *client = BusinessManager::instance().client();
+    const ZendraClientBiz *client = business.client();
     return client && client->comm() && client->comm()->openTimedOut();
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<> SignInViewModel::signIn(std::function<void()> onDone, bool showLoa
 QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt)
 {
     const QPointer<SignInViewModel> self(this);
-    BusinessManager::instance().clear();
+    m_business.clear();
     if (showLoading) {
         SignInPresenter::loadingShown(true);
     }
@@ -153,7 +153,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     cancelDismissLoadingTimer();
     startDismissTimer();
 
-    KorrinClientAPI *api = BusinessManager::instance().api();
+    KorrinClientAPI *api = m_business.api();
     if (!api) {
         co_return;
     }
@@ -177,20 +177,19 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
     parseKorrinUserInfo(result);
     Session::instance().userInfo().token = tokenOf(result.data);
-    if (KorrinClientAPI *held = BusinessManager::instance().api()) {
+    if (KorrinClientAPI *held = m_business.api()) {
         QCoro::Task<BizApiRet3> channel = held->loginSuccessAndInitWS(result);
         co_await std::move(channel);
     }
     if (answerDropped(self, attempt)) {
         co_return;
     }
-    if (tradingChannelTimedOut()) {
+    if (tradingChannelTimedOut(m_business)) {
         signBOFailOf(attempt, text("sign_trade_server_timeout"));
         co_return;
     }
     double progress = m_progress + 0.02;
-    if (ZendraClientBiz *client = BusinessManager::instance().client();
-        client && client->basicBiz()->execModeKnown) {
+    if (ZendraClientBiz *client = m_business.client(); client && client->basicBiz()->execModeKnown) {
         progress += 0.05;
     }
     setProgress(progress);
@@ -225,14 +224,14 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
     const std::shared_ptr<MsgEncryptor> signer = m_encryptor;
     PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
     Session::instance().userInfo().token = tokenOf(reply.data);
-    if (KorrinClientAPI *api = BusinessManager::instance().api()) {
+    if (KorrinClientAPI *api = m_business.api()) {
         QCoro::Task<BizApiRet3> channel = api->loginSuccessAndInitWS(reply);
         co_await std::move(channel);
     }
     if (answerDropped(self, attempt)) {
         co_return;
     }
-    if (tradingChannelTimedOut()) {
+    if (tradingChannelTimedOut(m_business)) {
         signBOFailOf(attempt, text("sign_trade_server_timeout"));
         co_return;
     }

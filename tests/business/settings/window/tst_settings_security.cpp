@@ -244,7 +244,8 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, BusinessManager::instance(), kAccount,
+            [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         QVERIFY(importDialog);
         confirmWith(importDialog, kTransfer);
@@ -275,7 +276,8 @@ private Q_SLOTS:
                                   {u"cert_b64"_s, QString::fromLatin1(legacy->toBase64())}});
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, BusinessManager::instance(), kAccount,
+            [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         confirmWith(importDialog, kTransfer);
         QTRY_VERIFY_WITH_TIMEOUT(CertificateCheckDialog::lastShown() &&

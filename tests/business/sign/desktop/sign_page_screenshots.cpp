@@ -8,6 +8,7 @@
 // Preferences go to a temporary folder; nothing is sent to a server.
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_page.h"
@@ -65,7 +66,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay);
+    auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -113,7 +114,7 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay);
+    auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

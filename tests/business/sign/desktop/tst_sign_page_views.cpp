@@ -4,6 +4,7 @@
 // menu and the sign-in settings dialog.
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
+#include "bridge/mds/business_manager.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -338,7 +339,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay);
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -402,7 +403,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay);
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -61,7 +61,7 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage()
-        : vm(std::make_shared<SignInViewModel>())
+        : vm(std::make_shared<SignInViewModel>(BusinessManager::instance()))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);

@@ -6,6 +6,7 @@
 #include "business/books/order_operate_panel_tabs.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/order_common_function.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/order_entry_checks.h"
 #include "business/place_orders/order_operate_manager.h"
@@ -170,8 +171,10 @@ void OrderModifyFormWidget::build(double marginRate)
         column->addSpacing(16);
     }
 
+    BusinessManager *business = m_manager->requests().business();
     OrderLotAndSlippageArgs lots;
     lots.symbol = symbol;
+    lots.business = business;
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
     if (market) {
         lots.slippageItem = item(PlaceOrdersItemType::slippage);
@@ -227,7 +230,7 @@ void OrderModifyFormWidget::build(double marginRate)
             const PlaceOrdersItemPtr price =
                 item(limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
             m_lots->addChild(new OrderMarginValueTip(
-                symbol, m_order.side, quantity,
+                business, symbol, m_order.side, quantity,
                 price ? std::optional<double>(price->doubleValue()) : std::optional<double>(0), marginRate));
         }
         m_lots->addSpacing(12);
@@ -238,6 +241,7 @@ void OrderModifyFormWidget::build(double marginRate)
 
     OrderSlTpDoneArgs slTp;
     slTp.symbol = symbol;
+    slTp.business = business;
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.showHeader = true;
@@ -462,6 +466,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
 
     OrderSlTpDoneArgs slTp;
     slTp.symbol = symbol;
+    slTp.business = requests.business();
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.quantityItem = item(PlaceOrdersItemType::quantity);
@@ -706,6 +711,7 @@ void BookCloseFormWidget::build()
     const std::optional<double> lotSize = record ? std::optional<double>(record->lotSize) : std::nullopt;
     OrderLotAndSlippageArgs lots;
     lots.symbol = symbol;
+    lots.business = m_requests.business();
     lots.quantityItem = m_quantity;
     lots.slippageItem = m_slippage;
     lots.maxValue = SettingsDataManager::instance().isTradeByLots()

@@ -15,6 +15,7 @@
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/position_rows.h"
 #include "business/books/ui/position_summary_widget.h"
+#include "business/common/order_request_slot.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
@@ -328,6 +329,13 @@ public:
     }
 };
 
+// The holder of the client whose positions the book's figures read; none
+// without the book's manager.
+const BusinessManager *businessOf(const PositionPageDataManager *manager)
+{
+    return manager ? manager->requests().business() : nullptr;
+}
+
 } // namespace
 
 // ---- PositionPageView ----------------------------------------------------------------------
@@ -336,10 +344,10 @@ PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
     , m_manager(std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager()))
     , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
-    , m_summary(new PositionSummaryWidget(this))
+    , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), this))
     , m_scroll(new EndRoomScrollArea(this))
     , m_content(new QWidget)
-    , m_header(new BookHeaderRowWidget(m_content))
+    , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_content))
     , m_actionHolder(new QWidget(m_scroll))
     , m_actionColumn(new QWidget(m_actionHolder))
     , m_closeAll(nullptr)

@@ -8,6 +8,7 @@
 #include "business/books/ui/book_symbol_drag.h"
 #include "business/books/ui/book_text_widths.h"
 #include "business/books/ui/hover_image_tip_widget.h"
+#include "business/common/order_request_slot.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "core/languages/language_utils.h"
@@ -169,8 +170,9 @@ QList<double> PositionTableGeometry::subColumnsFor(const QList<double> &bases, d
 
 // ---- BookHeaderRowWidget -------------------------------------------------------------------
 
-BookHeaderRowWidget::BookHeaderRowWidget(QWidget *parent)
+BookHeaderRowWidget::BookHeaderRowWidget(const BusinessManager *business, QWidget *parent)
     : HoverWidget(parent)
+    , m_business(business)
 {
     setObjectName(QStringLiteral("bookHeaderRow"));
     setFixedHeight(kHeight);
@@ -186,13 +188,13 @@ void BookHeaderRowWidget::setColumns(const QList<ColumnSortModel> &columns, cons
     update();
 }
 
-QString BookHeaderRowWidget::tradedTitle()
+QString BookHeaderRowWidget::tradedTitle() const
 {
     if (!SettingsDataManager::instance().isTradeByLots()) {
         return LanguageUtils::upperEngLan(QStringLiteral("qty_traded"));
     }
     double lots = 0;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions()) {
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(m_business)) {
         const double lotSize =
             position->symbol && position->symbol->lotSize != 0 ? position->symbol->lotSize : 1;
         lots += position->qtyTraded / lotSize;
@@ -204,7 +206,7 @@ QString BookHeaderRowWidget::tradedTitle()
                                                : QStringLiteral("lot_traded"));
 }
 
-QString BookHeaderRowWidget::titleOf(BookTableTitleType type)
+QString BookHeaderRowWidget::titleOf(BookTableTitleType type) const
 {
     return type == BookTableTitleType::qtyTraded ? tradedTitle() : bookColumnTitle(type);
 }
@@ -494,7 +496,7 @@ void PositionItemWidget::buildTickets()
     m_checks.clear();
     m_ticketRows.clear();
     m_ticketActions.clear();
-    m_subHeader = new BookHeaderRowWidget(m_sub);
+    m_subHeader = new BookHeaderRowWidget(m_requests.business(), m_sub);
     auto *all = new SelectBox(m_selection->allSelected, BookHeaderRowWidget::kHeight - 1, m_sub);
     all->setOnTap([this] { toggleAll(); });
     m_checks.append(all);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class BusinessManager;
 class GlobalDataManager;
 class HoverImageTipWidget;
 class OrderRequestSlot;
@@ -62,16 +63,18 @@ public:
     // The sort marker and its gap beside a title.
     static constexpr double kMarkerRoom = 17;
 
-    BookHeaderRowWidget(QWidget *parent = nullptr);
+    // The traded-quantity title counts the positions of the client `business`
+    // holds (none: no positions).
+    explicit BookHeaderRowWidget(const BusinessManager *business, QWidget *parent = nullptr);
 
     void setColumns(const QList<ColumnSortModel> &columns, const QList<double> &widths, double leading);
     const QList<ColumnSortModel> &columns() const { return m_columns; }
     const QList<double> &columnWidths() const { return m_widths; }
     void setOnSort(std::function<void(int)> onSort) { m_onSort = std::move(onSort); }
     // The title a column shows.
-    static QString titleOf(BookTableTitleType type);
+    QString titleOf(BookTableTitleType type) const;
     // The traded-quantity title: qty, lot or lots traded.
-    static QString tradedTitle();
+    QString tradedTitle() const;
     // The width a column's title needs (two lines at most, with its marker).
     double titleNeed(const ColumnSortModel &column) const;
     QFont titleFont() const;
@@ -81,6 +84,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    const BusinessManager *m_business;
     QList<ColumnSortModel> m_columns;
     QList<double> m_widths;
     double m_leading = 0;

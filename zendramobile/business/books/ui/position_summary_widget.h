@@ -38,11 +38,15 @@ public:
 
     using Values = PositionSummaryValues;
 
-    explicit PositionSummaryWidget(QWidget *parent = nullptr);
+    // The figures are read of the client `business` holds (none: 0).
+    explicit PositionSummaryWidget(const BusinessManager *business, QWidget *parent = nullptr);
     ~PositionSummaryWidget() override;
 
     // The figures of an account (0 where it has no values yet).
-    static Values valuesOf(const QString &account) { return PositionSummaryValues::of(account); }
+    static Values valuesOf(const BusinessManager *business, const QString &account)
+    {
+        return PositionSummaryValues::of(business, account);
+    }
     // The title keys, in order.
     static const std::array<QString, 4> &titleKeys();
 
@@ -61,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const BusinessManager *m_business;
     void retranslate();
     void applyStyles();
     void relayout();

@@ -308,9 +308,11 @@ void LotsEditorCommonWidget::mousePressEvent(QMouseEvent *event)
 
 // ---- OrderMarginValueTip ------------------------------------------------------------------------
 
-OrderMarginValueTip::OrderMarginValueTip(QString symbol, OrderSide side, PlaceOrdersItemPtr quantityItem,
-                                         std::optional<double> price, double marginRate, QWidget *parent)
+OrderMarginValueTip::OrderMarginValueTip(const BusinessManager *business, QString symbol, OrderSide side,
+                                         PlaceOrdersItemPtr quantityItem, std::optional<double> price,
+                                         double marginRate, QWidget *parent)
     : QWidget(parent)
+    , m_business(business)
     , m_symbol(std::move(symbol))
     , m_side(side)
     , m_quantity(std::move(quantityItem))
@@ -351,9 +353,9 @@ void OrderMarginValueTip::setMarginRate(double rate)
 }
 
 double OrderMarginValueTip::notionalValue(const QString &symbol, OrderSide side, double lots,
-                                          std::optional<double> price)
+                                          std::optional<double> price) const
 {
-    return OrderEntryAccount::notionalValue(symbol, side, lots, price);
+    return OrderEntryAccount::notionalValue(m_business, symbol, side, lots, price);
 }
 
 QString OrderMarginValueTip::valueText() const
@@ -370,7 +372,7 @@ void OrderMarginValueTip::refresh()
 {
     const double value = notionalValue(m_symbol, m_side, m_quantity ? m_quantity->doubleValue() : 0, m_price);
     const double margin = m_marginRate / 100 * value;
-    const QString currency = OrderEntryAccount::settlementCurrency();
+    const QString currency = OrderEntryAccount::settlementCurrency(m_business);
     m_value->setText(Message::text(QStringLiteral("wallet_value_value")) + QStringLiteral(" ≈ ") +
                      StringUtils::getDecimalPrice(2, value) + u' ' + currency);
     m_margin->setText(margin != 0
@@ -465,8 +467,8 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     const bool marketOrModify =
         m_args.behaviorType == BehaviorType::marketEnter || m_args.behaviorType == BehaviorType::orderModify;
     if (marketOrModify && AppConfigs::instance().serverVersion < 1) {
-        m_marginTip = new OrderMarginValueTip(m_args.symbol, m_args.orderSide, m_args.quantityItem,
-                                              std::nullopt, m_args.marginRate, this);
+        m_marginTip = new OrderMarginValueTip(m_args.business, m_args.symbol, m_args.orderSide,
+                                              m_args.quantityItem, std::nullopt, m_args.marginRate, this);
         m_column->addWidget(m_marginTip);
         refreshMarginTip();
         // Live with the quotes of the symbol: one text refresh per quote.
@@ -632,8 +634,8 @@ void OrderLotAndSlippageWidget::setMarginInputs(OrderSide side, double marginRat
     m_args.marginRate = marginRate;
     if (m_marginTip) {
         delete m_marginTip;
-        m_marginTip =
-            new OrderMarginValueTip(m_args.symbol, side, m_args.quantityItem, std::nullopt, marginRate, this);
+        m_marginTip = new OrderMarginValueTip(m_args.business, m_args.symbol, side, m_args.quantityItem,
+                                              std::nullopt, marginRate, this);
         m_column->insertWidget(1, m_marginTip);
         refreshMarginTip();
     }

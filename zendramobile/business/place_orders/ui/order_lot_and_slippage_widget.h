@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui_kit/widgets/overlay_layer.h"
+class BusinessManager;
 class QLabel;
 class QLineEdit;
 
@@ -80,8 +81,10 @@ class OrderMarginValueTip : public QWidget
 {
     Q_OBJECT
 public:
-    OrderMarginValueTip(QString symbol, OrderSide side, PlaceOrdersItemPtr quantityItem,
-                        std::optional<double> price, double marginRate, QWidget *parent = nullptr);
+    // The figures are read of the client `business` holds (none: 0).
+    OrderMarginValueTip(const BusinessManager *business, QString symbol, OrderSide side,
+                        PlaceOrdersItemPtr quantityItem, std::optional<double> price, double marginRate,
+                        QWidget *parent = nullptr);
 
     void setInputs(OrderSide side, std::optional<double> price);
     void setSymbol(const QString &symbol);
@@ -90,10 +93,11 @@ public:
     QString valueText() const;
     QString marginText() const;
     // The estimates: value = notional of the order, margin = rate % of it.
-    static double notionalValue(const QString &symbol, OrderSide side, double lots,
-                                std::optional<double> price);
+    double notionalValue(const QString &symbol, OrderSide side, double lots,
+                         std::optional<double> price) const;
 
 private:
+    const BusinessManager *m_business;
     QString m_symbol;
     OrderSide m_side;
     PlaceOrdersItemPtr m_quantity;
@@ -106,6 +110,8 @@ private:
 struct OrderLotAndSlippageArgs
 {
     QString symbol;
+    // The holder of the client whose account the value and margin line reads.
+    const BusinessManager *business = nullptr;
     std::function<void(bool)> onLotValid;
     PlaceOrdersItemPtr quantityItem;
     PlaceOrdersItemPtr slippageItem;

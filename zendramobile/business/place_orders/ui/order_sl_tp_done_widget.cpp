@@ -128,7 +128,7 @@ double OrderSlTpDoneWidget::referencePrice(bool isAsk) const
     if (m_args.stopPriceItem) {
         return m_args.stopPriceItem->doubleValue();
     }
-    if (const std::optional<double> quote = OrderEntryAccount::quote(m_args.symbol, isAsk)) {
+    if (const std::optional<double> quote = OrderEntryAccount::quote(m_args.business, m_args.symbol, isAsk)) {
         return *quote;
     }
     const SymbolModelPtr model = symbolMap().value(m_args.symbol);
@@ -165,8 +165,8 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
         entry = m_args.stopPriceItem->doubleValue();
     }
     const double target = stopLoss ? valueOf(m_args.slItem) : valueOf(m_args.tpItem);
-    const double estimate = OrderEntryAccount::estimatedResult(m_args.symbol, m_side, stopLoss, target,
-                                                               valueOf(m_args.quantityItem), entry);
+    const double estimate = OrderEntryAccount::estimatedResult(
+        m_args.business, m_args.symbol, m_side, stopLoss, target, valueOf(m_args.quantityItem), entry);
     const bool dark = CurrentTheme::isDark();
     *color = estimate > 0
                  ? PlaceOrderColors::amountAbove()
@@ -176,7 +176,7 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
 
 void OrderSlTpDoneWidget::refreshEstimates()
 {
-    const QString currency = OrderEntryAccount::settlementCurrency();
+    const QString currency = OrderEntryAccount::settlementCurrency(m_args.business);
     for (const bool stopLoss : {true, false}) {
         QLabel *label = stopLoss ? m_slEstimate : m_tpEstimate;
         const bool shown =

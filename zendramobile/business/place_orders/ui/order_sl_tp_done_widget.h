@@ -8,12 +8,16 @@
 #include <functional>
 #include <optional>
 
+class BusinessManager;
 class QLabel;
 class StepperOperateRowWidget;
 
 struct OrderSlTpDoneArgs
 {
     QString symbol;
+    // The holder of the client whose quotes and account the estimates read;
+    // none estimates nothing.
+    const BusinessManager *business = nullptr;
     PlaceOrdersItemPtr slItem;
     PlaceOrdersItemPtr tpItem;
     PlaceOrdersItemPtr quantityItem;

@@ -194,8 +194,12 @@ void PlaceOrderFormWidget::build()
     scroll->viewport()->setAutoFillBackground(false);
     // It only holds the form: Tab goes to the fields, not to it.
     scroll->setFocusPolicy(Qt::NoFocus);
+    // The holder of the client the fields' estimates read: the one the
+    // panel's requests go out on.
+    const BusinessManager *business = m_args.manager ? m_args.manager->requests().business() : nullptr;
     OrderLotAndSlippageArgs lots;
     lots.symbol = name;
+    lots.business = business;
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
     const bool market = m_kind == PlaceOrderFormKind::market;
     if (market) {
@@ -257,8 +261,9 @@ void PlaceOrderFormWidget::build()
             m_priceRow = stepperRow(limit ? QStringLiteral("limit_price") : QStringLiteral("stop_price"),
                                     limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
             if (nativeServer()) {
-                m_marginTip = new OrderMarginValueTip(name, m_slTpSide, item(PlaceOrdersItemType::quantity),
-                                                      m_priceRow->stepper()->editPrice(), m_args.marginRate);
+                m_marginTip =
+                    new OrderMarginValueTip(business, name, m_slTpSide, item(PlaceOrdersItemType::quantity),
+                                            m_priceRow->stepper()->editPrice(), m_args.marginRate);
                 m_marginTip->setVisible(item(PlaceOrdersItemType::quantity) &&
                                         item(PlaceOrdersItemType::quantity)->doubleValue() != 0);
                 m_lots->addChild(m_marginTip);
@@ -274,6 +279,7 @@ void PlaceOrderFormWidget::build()
 
     OrderSlTpDoneArgs slTp;
     slTp.symbol = name;
+    slTp.business = business;
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.showHeader = true;

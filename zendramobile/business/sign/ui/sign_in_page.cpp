@@ -78,10 +78,12 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 
 } // namespace
 
-SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, bool userPwdChanged, QWidget *parent)
+SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+                       bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
+    , m_business(business)
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -133,15 +135,18 @@ SignInPage::~SignInPage()
     }
 }
 
-void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay)
+void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
+                                     BusinessManager &business)
 {
-    FirstRoutePage::registerPage(
-        [&windows, &overlay](const SignInPageArgs &args) { return make(windows, overlay, args); });
+    FirstRoutePage::registerPage([&windows, &overlay, &business](const SignInPageArgs &args) {
+        return make(windows, overlay, business, args);
+    });
 }
 
-QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, const SignInPageArgs &args)
+QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+                          const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {

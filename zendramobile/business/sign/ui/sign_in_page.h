@@ -26,6 +26,7 @@ class SignPrimaryButton;
 class SignTextLink;
 class SignTitleInputWidget;
 class SignTopBar;
+class BusinessManager;
 class LoadingOverlay;
 class WindowManager;
 struct SignInPageArgs;
@@ -58,15 +59,18 @@ public:
 
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
-    // overlay, which outlives it too, covers the requests of the pages it opens.
-    SignInPage(WindowManager &windows, LoadingOverlay &overlay, bool userPwdChanged = false,
-               QWidget *parent = nullptr);
+    // overlay, which outlives it too, covers the requests of the pages it opens;
+    // the sign-in goes through the client `business` holds, which outlives it.
+    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+               bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows` and `overlay`, as the
-    // application's first page.
-    static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay);
-    static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, const SignInPageArgs &args);
+    // Registers this page, made with `windows`, `overlay` and `business`, as
+    // the application's first page.
+    static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
+                                    BusinessManager &business);
+    static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+                         const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -149,7 +153,8 @@ private:
 
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;
-    SignInPageState m_state{this, m_overlay};
+    BusinessManager &m_business;
+    SignInPageState m_state{this, m_overlay, m_business};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

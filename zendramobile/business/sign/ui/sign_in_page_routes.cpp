@@ -44,9 +44,9 @@ void SignInPageRoutes::selectCertificateFile(QWidget *context, const QString &ac
 }
 
 void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
-                                             CertificateResult onResult)
+                                             BusinessManager &business, CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, overlay, std::move(onResult));
+    PFXFileImportDialogs::onReady(page, overlay, business, std::move(onResult));
 }
 
 void SignInPageRoutes::stopListeningForCertificates()

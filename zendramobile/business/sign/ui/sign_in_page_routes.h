@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class BusinessManager;
 class LoadingOverlay;
 class QWidget;
 class WindowManager;
@@ -42,8 +43,10 @@ public:
     // Local certificate import; onImported runs after a certificate was stored.
     static void selectCertificateFile(QWidget *context, const QString &account,
                                       std::function<void(bool)> onImported, const QString &host);
-    // The certificate events of the sign-in while the page exists; the
-    // overlay covers an import's request.
-    static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, CertificateResult onResult);
+    // The certificate events of the sign-in while the page exists; an import
+    // of the server's copy asks the client `business` holds, and the overlay
+    // covers its request.
+    static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
+                                      CertificateResult onResult);
     static void stopListeningForCertificates();
 };

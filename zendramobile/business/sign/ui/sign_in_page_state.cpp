@@ -55,9 +55,10 @@ QPointer<QWidget> &certificateListenerPage()
 
 } // namespace
 
-SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay)
+SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business)
     : m_page(page)
     , m_overlay(overlay)
+    , m_business(business)
 {}
 
 SignInPageState::~SignInPageState()
@@ -74,7 +75,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>();
+    m_signViewModel = std::make_shared<SignInViewModel>(m_business);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
@@ -107,11 +108,12 @@ void SignInPageState::start(Fields fields, Actions actions)
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
-    SignInPageRoutes::listenForCertificates(page, m_overlay, [this, guard](bool held, bool continueSignIn) {
-        if (guard) {
-            onCertificateResult(held, continueSignIn);
-        }
-    });
+    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business,
+                                            [this, guard](bool held, bool continueSignIn) {
+                                                if (guard) {
+                                                    onCertificateResult(held, continueSignIn);
+                                                }
+                                            });
     businessEventBus().on<QString>(m_signViewModelInstanceTag, page, [this, guard](const QString &event) {
         if (!guard || m_disposed || event != BusinessEventText::kToLoginOnLoginPage) {
             return;

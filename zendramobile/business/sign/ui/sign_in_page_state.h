@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class BusinessManager;
 class LoadingOverlay;
 class SignCommonInputField;
 class SignInViewModel;
@@ -44,8 +45,9 @@ public:
     };
 
     // The page that holds this state; it names the view model's tag. The
-    // overlay covers a certificate import's request; it outlives the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay);
+    // overlay covers a certificate import's request; the view model signs in
+    // through the client `business` holds; both outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -87,6 +89,7 @@ private:
 
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
+    BusinessManager &m_business;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

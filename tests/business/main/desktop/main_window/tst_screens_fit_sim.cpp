@@ -177,7 +177,7 @@ class TestScreensFitSim : public QObject
             const ColumnSortModel &column = header->columns().at(i);
             const double marker = column.sort != ColumnSortType::none ? BookHeaderRowWidget::kMarkerRoom : 0;
             const double room = header->columnWidths().at(i) - marker - 4;
-            const QString title = BookHeaderRowWidget::titleOf(column.type);
+            const QString title = header->titleOf(column.type);
             const QRectF wrapped = titles.boundingRect(QRectF(0, 0, room, 1e4), Qt::TextWordWrap, title);
             if (wrapped.width() > room + 1 || wrapped.height() > 2 * titles.lineSpacing() + 1) {
                 faults << QStringLiteral("positions title \"%1\" in %2").arg(title).arg(room);

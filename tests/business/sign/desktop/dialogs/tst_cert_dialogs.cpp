@@ -4,6 +4,7 @@
 // signed login is accepted there.
 #include "../../pfx/pfx_fixture.h"
 #include "bridge/mds/business_event_bus.h"
+#include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
@@ -312,7 +313,8 @@ private Q_SLOTS:
         });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, *m_frame->overlay, kAccount, [&](bool ok) { imported << ok; }, m_host);
+            m_frame->page, *m_frame->overlay, BusinessManager::instance(), kAccount,
+            [&](bool ok) { imported << ok; }, m_host);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
         QCOMPARE(transferDialog->titledField()->titleLabel()->text(),
@@ -364,9 +366,10 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, [&](bool held, bool goOn) {
-            results << std::pair{held, goOn};
-        });
+        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, BusinessManager::instance(),
+                                      [&](bool held, bool goOn) {
+                                          results << std::pair{held, goOn};
+                                      });
         QVERIFY(PFXFileImportDialogs::isListening());
         businessEventBus().fire(BusinessEventText::certificateNoRequired);
         QTRY_COMPARE(results.size(), 1);

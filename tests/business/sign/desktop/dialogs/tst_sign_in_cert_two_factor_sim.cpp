@@ -56,17 +56,18 @@ public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>())
+        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance()))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, [guard](bool held, bool goOn) {
-            if (guard && held && goOn) {
-                ++guard->imports;
-                guard->login();
-            }
-        });
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, BusinessManager::instance(),
+                                      [guard](bool held, bool goOn) {
+                                          if (guard && held && goOn) {
+                                              ++guard->imports;
+                                              guard->login();
+                                          }
+                                      });
     }
     ~Page() override
     {

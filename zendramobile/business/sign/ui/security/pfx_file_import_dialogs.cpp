@@ -63,7 +63,7 @@ void PFXFileImportDialogs::install()
     PfxImportDialogInterface::install(std::make_shared<PFXFileImportDialogs>());
 }
 
-void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay,
+void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
                                    CertificateResult onCertificateResult)
 {
     ImportState &s = state();
@@ -71,7 +71,7 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay,
     s.listening = true;
     businessEventBus().on<QString>(
         kListenerKey, page,
-        [page = QPointer<QWidget>(page), &overlay, onCertificateResult](const QString &event) {
+        [page = QPointer<QWidget>(page), &overlay, &business, onCertificateResult](const QString &event) {
             auto importedThenContinue = [onCertificateResult](bool imported) {
                 if (onCertificateResult) {
                     onCertificateResult(imported, true);
@@ -86,7 +86,8 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay,
             if (event == BusinessEventText::certificateRequiredFromLocal) {
                 showImportCertFromLocalDialog(context, account, Imported(importedThenContinue), host);
             } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
-                showImportCertFromKorrinDialog(context, overlay, account, importedThenContinue, host);
+                showImportCertFromKorrinDialog(context, overlay, business, account, importedThenContinue,
+                                               host);
             } else if (onCertificateResult) {
                 onCertificateResult(false, false);
             }
@@ -209,8 +210,8 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
 }
 
 void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
-                                                          const QString &account, Imported onImported,
-                                                          const QString &host)
+                                                          BusinessManager &business, const QString &account,
+                                                          Imported onImported, const QString &host)
 {
     const QPointer<LoadingOverlay> loading(&overlay);
     QPointer<QWidget> guard(context);
@@ -222,7 +223,7 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
     args.hintText = text("certificate_transfer_password_hint");
     args.autoClose = false;
     args.barrierDismissible = false;
-    args.onConfirm = [guard, loading, dialog, running, account, onImported,
+    args.onConfirm = [guard, loading, business = &business, dialog, running, account, onImported,
                       host](const QString &transferPassword) {
         if (transferPassword.isEmpty()) {
             UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
@@ -232,14 +233,16 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
             return;
         }
         *running = true;
-        QCoro::connect(importFromServer(guard, loading, *dialog, transferPassword, account, onImported, host),
-                       dialog->data(), [running] { *running = false; });
+        QCoro::connect(
+            importFromServer(guard, loading, business, *dialog, transferPassword, account, onImported, host),
+            dialog->data(), [running] { *running = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
 QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
                                                      QPointer<LoadingOverlay> overlay,
+                                                     BusinessManager *business,
                                                      QPointer<CertificateCheckDialog> dialog,
                                                      QString transferPassword, QString account,
                                                      Imported onImported, QString host)
@@ -248,9 +251,9 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
         overlay->show(context);
     }
     const ServerImport serverImport = state().serverImport;
-    const auto ask = [serverImport](QString proof) {
+    const auto ask = [serverImport, business](QString proof) {
         return serverImport ? serverImport(std::move(proof))
-                            : CertificateImportLink::importFromServer(std::move(proof));
+                            : CertificateImportLink::importFromServer(*business, std::move(proof));
     };
     // The server holds a verifier of the transfer password next to a copy it
     // cannot open; copies left by terminals of the older kind are kept under

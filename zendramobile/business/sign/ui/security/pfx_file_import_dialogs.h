@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class BusinessManager;
 class CertificateCheckDialog;
 class LoadingOverlay;
 class QWidget;
@@ -48,8 +49,10 @@ public:
 
     // Listens to the text events of the business event bus while the
     // sign-in page exists; dispose() stops it. An import of the server's copy
-    // covers its request with the overlay, which outlives the page.
-    static void onReady(QWidget *page, LoadingOverlay &overlay, CertificateResult onCertificateResult);
+    // asks the client `business` holds and covers its request with the
+    // overlay; both outlive the page.
+    static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
+                        CertificateResult onCertificateResult);
     static void dispose();
     static bool isListening();
 
@@ -59,17 +62,17 @@ public:
     // Local import: file chooser, then the password dialog.
     static void selectFile(QWidget *context, const QString &account, Imported onImported,
                            const QString &host);
-    // Import of the server's copy under the transfer password; the overlay
-    // covers the request.
+    // Import of the server's copy under the transfer password, asked of the
+    // client `business` holds; the overlay covers the request.
     static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
-                                               const QString &account, Imported onImported,
-                                               const QString &host);
+                                               BusinessManager &business, const QString &account,
+                                               Imported onImported, const QString &host);
 
     // The product uses the system file dialog; tests put their own here.
     // nullptr restores the system dialog.
     static void setFileChooser(FileChooser chooser);
-    // The product asks the trading-server client of BusinessManager; nullptr
-    // restores that.
+    // The product asks the trading-server client of the business manager it
+    // was handed; nullptr restores that.
     static void setServerImport(ServerImport serverImport);
 
     // Tests only: forgets the listener and the seams.
@@ -86,6 +89,7 @@ private:
     static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, Certificate certificate,
                                        QString password, QString account, Imported onImported, QString host);
     static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<LoadingOverlay> overlay,
-                                          QPointer<CertificateCheckDialog> dialog, QString transferPassword,
-                                          QString account, Imported onImported, QString host);
+                                          BusinessManager *business, QPointer<CertificateCheckDialog> dialog,
+                                          QString transferPassword, QString account, Imported onImported,
+                                          QString host);
 };
