@@ -92,18 +92,6 @@ BusinessManager *BusinessManager::existing()
     return holder().get();
 }
 
-ZendraClientBiz *BusinessManager::heldClient()
-{
-    const BusinessManager *manager = existing();
-    return manager ? manager->client() : nullptr;
-}
-
-ZendraAMS *BusinessManager::heldAms()
-{
-    const BusinessManager *manager = existing();
-    return manager ? manager->ams() : nullptr;
-}
-
 void BusinessManager::resetForTest()
 {
     BusinessManager *manager = holder().get();

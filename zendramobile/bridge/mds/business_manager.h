@@ -41,10 +41,6 @@ public:
     static BusinessManager &instance();
     // The instance if one was made, without making one.
     static BusinessManager *existing();
-    // The held client and its account-management facade; nullptr while none
-    // is held (no instance is made to ask).
-    static ZendraClientBiz *heldClient();
-    static ZendraAMS *heldAms();
     // Tests only: stops and drops the client and empties the instance as if
     // it were new (no message handler, no symbol-map lookup, no connection
     // status, no listener), keeping it where those it was handed to hold it.
