@@ -39,6 +39,9 @@ const QStringList kHandedIn{
     // The trading connection's quotes, the session context's, handed to the
     // message handler and to every listener.
     QStringLiteral("QuoteHub"),
+    // The market watch's tabs and symbol lists, made by start-up and handed
+    // to the trade registration, the settings' link and the context.
+    QStringLiteral("TradeManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -54,7 +57,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
-    QStringLiteral("TradeManager"),
 };
 
 // Makers and factory setters the features are handed through the context.

@@ -42,6 +42,15 @@ SessionContext &sessionContext()
     return context;
 }
 
+// The market watch's tabs and symbol lists the terminal uses: made once and
+// never ended, as the view models and the order messages that hold it may
+// end as late as the exit.
+TradeManager &tradeManager()
+{
+    static auto *const trades = new TradeManager();
+    return *trades;
+}
+
 // The main window's manager the terminal uses: kept for the whole process,
 // as the pages that hold it may be destroyed as late as the exit; the
 // shut-down releases its window.
@@ -97,6 +106,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
     context.business = &business;
+    // The market watch's tabs and symbol lists, handed to the trade lists, the
+    // settings' link to the market watch and, through the context, to the
+    // depth view, the order messages and the price alerts.
+    TradeManager &trades = tradeManager();
+    context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business);
     // The bridge to the trading-server client and the main window's links to it.
@@ -110,9 +124,6 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
-    // The market watch's tabs and symbol lists, handed to the trade lists and
-    // to the settings' link to the market watch.
-    TradeManager &trades = TradeManager::instance();
     TradeRegistration::install(context, business, trades);
     MarketWatchRegistration::install(context);
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);

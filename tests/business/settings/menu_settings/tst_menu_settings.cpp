@@ -89,6 +89,9 @@ class TestMenuSettings : public QObject
 {
     Q_OBJECT
 
+    // The market watch's tabs and symbol lists the market watch's
+    // registration is handed, kept as long as the context's hooks.
+    TradeManager m_trades;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -1099,7 +1102,7 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), m_trades);
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
         const auto chartServer = std::make_shared<LocalWebServerManager>();

@@ -37,8 +37,9 @@ void AlertsRegistration::install(SessionContext &context)
             QStringLiteral("PriceAlertDataManager"));
         return manager;
     });
-    BookPanelPageMakers::set(
-        BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new PriceAlertPageView(context.globalData, parent, panel, &context.mainChart);
-        });
+    BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new PriceAlertPageView(context.globalData, parent, panel,
+                                                               &context.mainChart, context.trades);
+                             });
 }
