@@ -45,10 +45,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 } // namespace
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay)
+                            LoadingOverlay &overlay, AppStateUtils &appState)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, appState));
         holder()->initState();
         holder()->build();
     }
@@ -65,10 +65,12 @@ void ZendraApp::dispose()
     holder().reset();
 }
 
-ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay)
+ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
+                     AppStateUtils &appState)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
+    , m_appState(appState)
 {}
 
 ZendraApp::~ZendraApp()
@@ -108,14 +110,13 @@ void ZendraApp::initState()
 
     AppErrorHooks::runGuarded(initData());
 
-    AppStateUtils::instance();
     // Going to the background and back: the application stops or starts being
     // the active one when its windows lose or regain the focus.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
-            AppStateUtils::instance().onAppForegroundChanged(true);
+            m_appState.onAppForegroundChanged(true);
         } else if (state == Qt::ApplicationInactive) {
-            AppStateUtils::instance().onAppForegroundChanged(false);
+            m_appState.onAppForegroundChanged(false);
         }
     });
 

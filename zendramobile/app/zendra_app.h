@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AppStateUtils;
 class LoadingOverlay;
 class WindowsEventManager;
 
@@ -32,8 +33,10 @@ public:
     // manager start-up hands it; the root follows the main window's events
     // through the relay start-up hands it, which outlives it. The loading
     // overlay covers the window's requests; the root closes it when it goes.
+    // The root tells `appState` (start-up's, outliving it) when the
+    // application stops or starts being the active one.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay);
+                            LoadingOverlay &overlay, AppStateUtils &appState);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -53,7 +56,8 @@ public:
     ~ZendraApp() override;
 
 private:
-    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay);
+    ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
+              AppStateUtils &appState);
 
     void initState();
     QCoro::Task<> initData();
@@ -71,6 +75,7 @@ private:
     QPointer<WindowManager> m_windows;
     WindowsEventManager &m_windowEvents;
     LoadingOverlay &m_overlay;
+    AppStateUtils &m_appState;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -26,6 +26,7 @@
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
 
@@ -69,10 +70,10 @@ WindowsEventManager &windowEvents(WindowManager &windows)
 }
 
 // The local chart web server, one for the process: each start after a
-// log-out binds the port it had.
-const std::shared_ptr<LocalWebServerManager> &chartServer()
+// log-out binds the port it had. Its page's focus and blur go to `appState`.
+const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState)
 {
-    static const auto server = std::make_shared<LocalWebServerManager>();
+    static const auto server = std::make_shared<LocalWebServerManager>(appState);
     return server;
 }
 
@@ -102,6 +103,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the chart's first page: its window then flushes only what changed.
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
+    // Whether the program is in the foreground: the application root and the
+    // chart page's native channel report to it; the charts and the price
+    // alerts listen to it.
+    AppStateUtils &appState = AppStateUtils::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
@@ -120,7 +125,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     const auto tradeMessages = std::make_shared<TradeMessageManager>(&business);
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
-    AlertsRegistration::install(context);
+    AlertsRegistration::install(context, appState);
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
@@ -129,14 +134,14 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     HeapRelease::install();
     // Before the application starts the local chart web server.
-    ChartRegistration::install(context, chartServer());
+    ChartRegistration::install(context, chartServer(appState), appState);
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows, &context] {
+        [&windows, &context, &appState] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay);
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, appState);
         },
         std::move(options)));
 }
