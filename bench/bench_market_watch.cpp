@@ -251,8 +251,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The market watch's tabs and symbol lists, outliving the session's view models.
+    TradeManager trades;
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
+    context.trades = &trades;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);
@@ -282,8 +285,8 @@ int main(int argc, char *argv[])
     Session::instance().isNewLoginProcess = true;
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
-    TradeManager::instance().setClientPort(tradePort);
-    TradeRegistration::install(context, BusinessManager::instance(), TradeManager::instance());
+    trades.setClientPort(tradePort);
+    TradeRegistration::install(context, BusinessManager::instance(), trades);
     auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();

@@ -45,6 +45,9 @@ const QStringList kHandedIn{
     // The trading connection's state as the views show it, the session
     // context's, handed to the root, the business manager and the trade lists.
     QStringLiteral("ConnectedStatusCode"),
+    // The market watch's tabs and symbol lists, made by start-up and handed
+    // to the trade registration, the settings' link and the context.
+    QStringLiteral("TradeManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
@@ -52,7 +55,6 @@ const QStringList kStillToHandIn{
     QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
     QStringLiteral("BusinessManager"), QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),
     QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
-    QStringLiteral("TradeManager"),
 };
 
 // Makers and factory setters the features are handed through the context.

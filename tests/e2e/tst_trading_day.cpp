@@ -559,7 +559,7 @@ private Q_SLOTS:
         MarketWatchListView *list = watch->listPage()->list();
         // The list the server keeps for the account (not the cached one of an
         // earlier session): EUR/USD and GBP/USD, no gold.
-        QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().remoteListKnown(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.trades->remoteListKnown(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(rowNames(list).contains(kEur) && rowNames(list).contains(kGbp) &&
                                       !rowNames(list).contains(kGold),
                                   qPrintable(rowNames(list).join(u',')), kWait);

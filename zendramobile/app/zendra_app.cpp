@@ -45,10 +45,11 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 } // namespace
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection)
+                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
+                            AppStateUtils &appState)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState));
         holder()->initState();
         holder()->build();
     }
@@ -66,12 +67,13 @@ void ZendraApp::dispose()
 }
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-                     HttpHooks &http, ConnectedStatusCode &connection)
+                     HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
     , m_http(http)
     , m_connection(connection)
+    , m_appState(appState)
 {}
 
 ZendraApp::~ZendraApp()
@@ -110,14 +112,13 @@ void ZendraApp::initState()
 
     AppErrorHooks::runGuarded(initData());
 
-    AppStateUtils::instance();
     // Going to the background and back: the application stops or starts being
     // the active one when its windows lose or regain the focus.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
-            AppStateUtils::instance().onAppForegroundChanged(true);
+            m_appState.onAppForegroundChanged(true);
         } else if (state == Qt::ApplicationInactive) {
-            AppStateUtils::instance().onAppForegroundChanged(false);
+            m_appState.onAppForegroundChanged(false);
         }
     });
 

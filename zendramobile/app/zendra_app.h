@@ -18,6 +18,7 @@
 #include <optional>
 
 struct HttpHooks;
+class AppStateUtils;
 class ConnectedStatusCode;
 class LoadingOverlay;
 class WindowsEventManager;
@@ -34,10 +35,13 @@ public:
     // manager start-up hands it; the root follows the main window's events
     // through the relay start-up hands it, which outlives it. The loading
     // overlay covers the window's requests; the root closes it when it goes.
-    // The root fills in the hooks of the HTTP client, which outlives it, and
-    // marks `connection`, which outlives it, lost when the network goes down.
+    // The root fills in the hooks of the HTTP client, which outlives it,
+    // marks `connection`, which outlives it, lost when the network goes down,
+    // and tells `appState` (start-up's, outliving it) when the application
+    // stops or starts being the active one.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
-                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection);
+                            LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
+                            AppStateUtils &appState);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -58,7 +62,7 @@ public:
 
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-              HttpHooks &http, ConnectedStatusCode &connection);
+              HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState);
 
     void initState();
     QCoro::Task<> initData();
@@ -78,6 +82,7 @@ private:
     LoadingOverlay &m_overlay;
     HttpHooks &m_http;
     ConnectedStatusCode &m_connection;
+    AppStateUtils &m_appState;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -27,6 +27,7 @@
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
 
@@ -41,6 +42,15 @@ SessionContext &sessionContext()
 {
     static SessionContext context;
     return context;
+}
+
+// The market watch's tabs and symbol lists the terminal uses: made once and
+// never ended, as the view models and the order messages that hold it may
+// end as late as the exit.
+TradeManager &tradeManager()
+{
+    static auto *const trades = new TradeManager();
+    return *trades;
 }
 
 // The main window's manager the terminal uses: kept for the whole process,
@@ -61,10 +71,10 @@ WindowsEventManager &windowEvents(WindowManager &windows)
 }
 
 // The local chart web server, one for the process: each start after a
-// log-out binds the port it had.
-const std::shared_ptr<LocalWebServerManager> &chartServer()
+// log-out binds the port it had. Its page's focus and blur go to `appState`.
+const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState)
 {
-    static const auto server = std::make_shared<LocalWebServerManager>();
+    static const auto server = std::make_shared<LocalWebServerManager>(appState);
     return server;
 }
 
@@ -94,6 +104,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the chart's first page: its window then flushes only what changed.
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
+    // Whether the program is in the foreground: the application root and the
+    // chart page's native channel report to it; the charts and the price
+    // alerts listen to it.
+    AppStateUtils &appState = AppStateUtils::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
@@ -104,6 +118,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
     context.orderRequests.setBusiness(business);
+    // The market watch's tabs and symbol lists, handed to the trade lists, the
+    // settings' link to the market watch and, through the context, to the
+    // depth view, the order messages and the price alerts.
+    TradeManager &trades = tradeManager();
+    context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);
     // The bridge to the trading-server client and the main window's links to it.
@@ -113,27 +132,24 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     const auto tradeMessages = std::make_shared<TradeMessageManager>(&business);
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
-    AlertsRegistration::install(context);
+    AlertsRegistration::install(context, appState);
     NewsRegistration::install(context);
     AssetRegistration::install(context);
     PlaceOrdersRegistration::install(context);
-    // The market watch's tabs and symbol lists, handed to the trade lists and
-    // to the settings' link to the market watch.
-    TradeManager &trades = TradeManager::instance();
     TradeRegistration::install(context, business, trades);
     MarketWatchRegistration::install(context);
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     HeapRelease::install();
     // Before the application starts the local chart web server.
-    ChartRegistration::install(context, chartServer());
+    ChartRegistration::install(context, chartServer(appState), appState);
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows, &context, http = &httpHooks] {
+        [&windows, &context, http = &httpHooks, state = &appState] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http,
-                             context.connectionStatus);
+                             context.connectionStatus, *state);
         },
         std::move(options)));
 }

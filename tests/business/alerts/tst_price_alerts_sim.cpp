@@ -63,6 +63,8 @@ class TestPriceAlertsSim : public QObject
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
+    // The foreground state the alerts' managers listen to, a fresh one for each test.
+    std::unique_ptr<AppStateUtils> m_appState;
 
     std::unique_ptr<SimAppFixture> m_app;
     std::unique_ptr<PageNavigator> m_navigator;
@@ -117,7 +119,8 @@ private Q_SLOTS:
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);
-        AlertsRegistration::install(m_context);
+        m_appState = std::make_unique<AppStateUtils>();
+        AlertsRegistration::install(m_context, *m_appState);
         m_navigator = std::make_unique<PageNavigator>();
         m_navigator->resize(1200, 600);
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -135,6 +138,7 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
         m_app.reset();
+        m_appState.reset();
     }
 
     void createRefuseEditSwitchDelete()
@@ -340,7 +344,7 @@ private Q_SLOTS:
 
         QVERIFY(manager->getCounterMap().isEmpty());
         // The first departure after start is not reported; one after a return is.
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils &state = *m_appState;
         state.onAppForegroundChanged(false);
         state.onAppForegroundChanged(true);
         state.onAppForegroundChanged(false);

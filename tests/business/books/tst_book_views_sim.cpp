@@ -85,6 +85,8 @@ class TestBookViewsSim : public QObject
 {
     Q_OBJECT
 
+    // The order messages' memory of the texts that just came, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -193,12 +195,13 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_trades = std::make_unique<TradeManager>();
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            m_context.orderRequests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);
@@ -220,6 +223,7 @@ private Q_SLOTS:
         m_clock->advance(1000);
         m_context.globalData.pageModels.clear();
         m_app.reset();
+        m_trades.reset();
         m_sim = nullptr;
         m_clock.reset();
     }

@@ -67,6 +67,8 @@ class TestBooksSim : public QObject
     QuoteHub m_quotes;
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
+    // The order messages' memory of the texts that just came, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
     // The request slot of the books and the order results, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
 
@@ -153,12 +155,13 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_quotes);
+        m_trades = std::make_unique<TradeManager>();
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
@@ -183,6 +186,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         m_clock->advance(1000);
         m_app.reset();
+        m_trades.reset();
         m_sim = nullptr;
         m_clock.reset();
     }

@@ -85,6 +85,8 @@ class TestTradeMessagesSim : public QObject
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     std::shared_ptr<TradeMessageManager> m_messages;
+    // The order messages' memory of the texts that just came, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
     // The request slot the order results end, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
 
@@ -103,6 +105,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
+        m_trades = std::make_unique<TradeManager>();
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -111,7 +114,7 @@ private Q_SLOTS:
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades));
         store().setup();
     }
 
@@ -120,6 +123,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         m_clock->advance(1000);
         m_app.reset();
+        m_trades.reset();
         m_sim = nullptr;
         m_requests.reset();
         m_clock.reset();

@@ -19,6 +19,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/time_utils.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -87,6 +88,8 @@ class TestChartDataModel : public QObject
 
     IsolatedTestEnvironment m_env;
     QTemporaryDir m_assets;
+    // The foreground state the chart server reports focus and blur to.
+    AppStateUtils m_appState;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<ManualClock> m_clock;
@@ -177,7 +180,7 @@ private Q_SLOTS:
     {
         QVERIFY(Log::init(QStringLiteral("Zendra Chart Model Test")));
         Log::setSaveEnabled(true);
-        m_server = std::make_unique<LocalWebServerManager>();
+        m_server = std::make_unique<LocalWebServerManager>(m_appState);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);

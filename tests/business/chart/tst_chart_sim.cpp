@@ -15,6 +15,7 @@
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/essential_symbol_subscribe.h"
@@ -35,6 +36,8 @@ class TestChartSim : public QObject
     Q_OBJECT
 
     QTemporaryDir m_assets;
+    // The foreground state the chart server reports focus and blur to.
+    AppStateUtils m_appState;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -66,7 +69,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
-        m_server = std::make_unique<LocalWebServerManager>();
+        m_server = std::make_unique<LocalWebServerManager>(m_appState);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);

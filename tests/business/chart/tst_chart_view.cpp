@@ -21,6 +21,7 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/models/refresh_intervals.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -83,6 +84,8 @@ class TestChartView : public QObject
 
     QTemporaryDir m_assets;
     QList<QPointer<FakeHost>> m_hosts;
+    // The foreground state the chart server reports focus and blur to and the charts listen to.
+    AppStateUtils m_appState;
     std::shared_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     // The gate the test's pages wait at, as a session's panel and pages share one.
@@ -110,7 +113,7 @@ class TestChartView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_shared<LocalWebServerManager>();
+        m_server = std::make_shared<LocalWebServerManager>(m_appState);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -214,7 +217,7 @@ private Q_SLOTS:
         ChartDataModel model(nullptr);
         servedBy(model);
         {
-            ChartWidgetWrapper wrapper(&model, m_gate);
+            ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
             QCOMPARE(m_hosts.size(), 1);
             QCOMPARE(model.controller(), &lastHost()->fake);
             QVERIFY(model.wrapperLoaded());
@@ -264,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
         ChartDataModel model(nullptr);
-        ChartWidgetWrapper wrapper(&model, m_gate, other);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
             MarketData data;
@@ -298,13 +301,13 @@ private Q_SLOTS:
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
         ChartDataModel model(nullptr);
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
         ChartDataModel second(nullptr);
-        ChartWidgetWrapper secondWrapper(&second, m_gate);
+        ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
 
@@ -315,7 +318,7 @@ private Q_SLOTS:
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
         ChartDataModel model(nullptr);
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
         other.open();
@@ -326,7 +329,7 @@ private Q_SLOTS:
     void sessionChartModelsCarryTheLinks()
     {
         SessionContext context;
-        ChartRegistration::install(context, m_server);
+        ChartRegistration::install(context, m_server, m_appState);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
         const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
         const auto *chart = dynamic_cast<const ChartDataModel *>(made.get());
@@ -359,7 +362,7 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         QFETCH(int, hosts);
         ChartDataModel model(nullptr);
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -390,7 +393,7 @@ private Q_SLOTS:
     void rendererGoneRebuilds()
     {
         ChartDataModel model(nullptr);
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
         QVERIFY(model.chartRemoved());
@@ -536,7 +539,7 @@ private Q_SLOTS:
         ChartDataModel model(nullptr);
         QWidget panel;
         panel.resize(800, 500);
-        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, &panel);
+        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
         wrapper->setGeometry(0, 41, 800, 459);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -596,7 +599,7 @@ private Q_SLOTS:
         m_hostsLoad = false;
         ChartDataModel model(nullptr);
         servedBy(model);
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
             QCOMPARE(m_hosts.size(), tries);
             lastHost()->onRendererGone();
@@ -619,7 +622,7 @@ private Q_SLOTS:
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
-        ChartWidgetWrapper wrapper(&model, m_gate);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         businessEventBus().fire(WSMsgType::exitFullScreen);
         QTRY_COMPARE(requests, QList<bool>{false});
     }

@@ -126,6 +126,8 @@ class TestMarketWatchSim : public QObject
 {
     Q_OBJECT
 
+    // The market watch's tabs and symbol lists, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -197,7 +199,7 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);
         PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -216,6 +218,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
+        m_trades = std::make_unique<TradeManager>();
+        m_context.trades = m_trades.get();
         QVERIFY(m_app->start());
     }
 
@@ -227,6 +231,8 @@ private Q_SLOTS:
         // The next test starts a session of its own.
         m_context.globalData.endSession();
         m_app.reset();
+        m_context.trades = nullptr;
+        m_trades.reset();
         AppClock::install(nullptr);
         m_clock.reset();
     }
@@ -441,9 +447,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
         m_app->sim().setPrice(kEurUsd, 1.10001, 1.10021);
         m_app->sim().pushDepthNow(kEurUsd);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().marketController()->market().bids.isEmpty(),
-                                 10000);
-        const Market &book = TradeManager::instance().marketController()->market();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_trades->marketController()->market().bids.isEmpty(), 10000);
+        const Market &book = m_trades->marketController()->market();
         QCOMPARE(depth->height(),
                  MarketWatchDepthWidget::columnHeight(int(book.bids.size()), int(book.asks.size())) + 1);
         // Rebuilding the list on the same symbol object keeps the view and asks nothing again.
@@ -483,14 +488,14 @@ private Q_SLOTS:
         const QString usdJpy = QStringLiteral("USD/JPY");
         const QJsonObject stored{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kEurUsd, kGbpUsd}}}},
                                  {"fav_symbol_list", QJsonArray{kEurUsd}}};
-        QVERIFY(showPanel([&stored] {
+        QVERIFY(showPanel([this, &stored] {
             // The main window is up: the dictionary goes to the lists as it comes.
             Session::instance().mainPageReady = true;
             // What the last session stored here, read at start.
             SpUtils::instance().setString(TradeManager::getKey(),
                                           QString::fromUtf8(QJsonDocument(stored).toJson()));
-            TradeManager::instance().resetData();
-            TradeManager::instance().symbolJson();
+            m_trades->resetData();
+            m_trades->symbolJson();
         }));
         m_app->sim().symbolLists().setSymbolList(
             kLogin,
@@ -499,7 +504,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(backOffice.heldCount(), 1, 10000);
         MarketWatchListView *list = m_page->listPage()->list();
         QTRY_VERIFY_WITH_TIMEOUT(rowNames(list).contains(kGbpUsd), 10000);
-        QVERIFY(!TradeManager::instance().remoteListKnown());
+        QVERIFY(!m_trades->remoteListKnown());
 
         const auto lists = controller();
         lists->addSymbolModel(kGold);
@@ -520,13 +525,13 @@ private Q_SLOTS:
             jsonNames(storedList().value("default_symbol_list").toObject().value("3FX")) ==
                 (QStringList{kEurUsd, usdJpy}),
             10000);
-        QTRY_VERIFY(!TradeManager::instance().uploadInFlight());
+        QTRY_VERIFY(!m_trades->uploadInFlight());
         QCOMPARE(m_app->sim().symbolLists().requestCount(QStringLiteral("PUT")), 2);
         const QJsonObject kept = storedList();
         QCOMPARE(jsonNames(kept.value("default_symbol_list").toObject().value("3Metals")),
                  QStringList{kGold});
         QCOMPARE(jsonNames(kept.value("fav_symbol_list")), (QStringList{kGold, kEurUsd}));
-        QCOMPARE(TradeManager::instance().symbolJson(), kept.toVariantMap());
+        QCOMPARE(m_trades->symbolJson(), kept.toVariantMap());
         QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(1).center());
         QTRY_COMPARE(rowNames(m_page->favoritePage()->list()), (QStringList{kGold, kEurUsd}));
     }
@@ -674,9 +679,8 @@ private Q_SLOTS:
         QTRY_VERIFY(list->detailCell() && list->detailCell()->depthView());
         MarketWatchDepthWidget *depth = list->detailCell()->depthView();
         QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().marketController()->market().time.has_value(),
-                                 10000);
-        const QDateTime bookTime = *TradeManager::instance().marketController()->market().time;
+        QTRY_VERIFY_WITH_TIMEOUT(m_trades->marketController()->market().time.has_value(), 10000);
+        const QDateTime bookTime = *m_trades->marketController()->market().time;
         const auto serverFollowsDepth = [this] {
             const QList<SimSession> sessions = m_app->sim().tradingServer().sessions();
             return std::any_of(sessions.cbegin(), sessions.cend(), [](const SimSession &session) {
@@ -724,7 +728,7 @@ private Q_SLOTS:
         QVERIFY(serverFollowsDepth());
 
         // The new book is stamped on arrival; 10 s later it still counts as fresh, 11 s later not.
-        MarketController *controller = TradeManager::instance().marketController();
+        MarketController *controller = m_trades->marketController();
         const auto newBook = [&] {
             m_clock->advance(50); // the depth throttle runs on the clock
             return controller->market().time && *controller->market().time > bookTime;

@@ -19,6 +19,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_list_model.h"
+#include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "res/colors/market_watch_colors.h"
@@ -127,6 +128,8 @@ class TestMarketWatchViews : public QObject
 {
     Q_OBJECT
 
+    // The depth views' subscription, kept for every test as start-up keeps the terminal's.
+    TradeManager m_trades;
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -140,6 +143,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 0;
         AppConfigs::instance().enableL2 = true;
         symbolMap().clear();
+        m_context.trades = &m_trades;
     }
 
     void cleanup()

@@ -60,6 +60,8 @@ class TestOrderEntrySim : public QObject
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
+    // The order messages' memory of the texts that just came, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -138,8 +140,10 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &BusinessManager::instance()));
+        m_trades = std::make_unique<TradeManager>();
+        m_context.trades = m_trades.get();
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            m_context.orderRequests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
@@ -170,7 +174,8 @@ private Q_SLOTS:
         MovableAlertPresenter::install(nullptr);
         // Nothing left pending for the next case.
         m_context.orderRequests.clear();
-        TradeManager::resetForTest();
+        m_context.trades = nullptr;
+        m_trades.reset();
         SettingsDataManager::resetForTest();
         businessEventBus().resetForTest();
         TradeNoticePresenter::install(nullptr);

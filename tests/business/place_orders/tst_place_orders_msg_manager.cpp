@@ -115,6 +115,8 @@ class TestPlaceOrdersMsgManager : public QObject
     // Each test's own, with nothing of an earlier test's toasts remembered.
     // The slot the manager ends the requests of, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
+    // The memory of the texts that just came, new for every case.
+    std::unique_ptr<TradeManager> m_trades;
     std::unique_ptr<PlaceOrdersMsgManager> m_manager;
     QList<TicketModifyAction> m_ticketActions;
 
@@ -166,7 +168,9 @@ private Q_SLOTS:
     {
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return true; });
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance());
+        m_trades = std::make_unique<TradeManager>();
+        m_manager =
+            std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades);
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
@@ -191,7 +195,7 @@ private Q_SLOTS:
         m_manager.reset();
         businessEventBus().resetForTest();
         BusinessManager::resetForTest();
-        TradeManager::resetForTest();
+        m_trades.reset();
         m_requests.reset();
         TradeMessageSink::install(nullptr);
         m_messages->unSubscribe();

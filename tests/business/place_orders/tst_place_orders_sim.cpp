@@ -99,6 +99,8 @@ class TestPlaceOrdersSim : public QObject
 
     ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
     ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    // The order messages' memory of the texts that just came, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
     // The slot the orders go through and the order results end, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
     OrderRequestSlot &slot() { return *m_requests; }
@@ -163,6 +165,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
+        m_trades = std::make_unique<TradeManager>();
         m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;
@@ -186,7 +189,7 @@ private Q_SLOTS:
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance()));
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
@@ -198,6 +201,7 @@ private Q_SLOTS:
         BusinessManager::resetForTest();
         m_clock->advance(1000);
         m_app.reset();
+        m_trades.reset();
         m_sim = nullptr;
         m_requests.reset();
         m_clock.reset();

@@ -123,8 +123,11 @@ class TestTradeLists : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeTradeClientPort> m_port;
     std::shared_ptr<FakeSymbolListBackOffice> m_backOffice;
+    // The lists' tabs and symbol lists, a fresh one for each test (the
+    // preference stays with the store).
+    std::unique_ptr<TradeManager> m_trades;
 
-    TradeManager &manager() { return TradeManager::instance(); }
+    TradeManager &manager() { return *m_trades; }
 
     // The tabs built by a list of the old sign-in process from the dictionary
     // and one back-office answer.
@@ -154,7 +157,7 @@ private Q_SLOTS:
         user.wlHost = QStringLiteral("demo.example.com");
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        TradeManager::resetForTest();
+        m_trades = std::make_unique<TradeManager>();
         m_port = std::make_shared<FakeTradeClientPort>();
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         manager().setClientPort(m_port);
@@ -169,7 +172,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         Session::instance().isNewLoginProcess = false;
         TradeListViewModel::setSliceSymbolsForTest(0);
-        TradeManager::resetForTest();
+        m_trades.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);

@@ -98,6 +98,9 @@ class TestTradeSim : public QObject
         QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
     }
 
+    // The market watch's tabs and symbol lists start-up made and handed the session.
+    TradeManager &trades() const { return *m_context.trades; }
+
     std::shared_ptr<TradeViewModel> controller()
     {
         return std::dynamic_pointer_cast<TradeViewModel>(
@@ -146,7 +149,7 @@ class TestTradeSim : public QObject
         settings->logout(page->titleBar(), false);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 10000);
         QVERIFY(!controller());
-        QVERIFY(!TradeManager::instance().marketController());
+        QVERIFY(!trades().marketController());
     }
 
 private Q_SLOTS:
@@ -195,7 +198,7 @@ private Q_SLOTS:
 
         // The lists from the dictionary and the back office's list.
         QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
-        QVERIFY(TradeManager::instance().boSymbolListLoaded);
+        QVERIFY(trades().boSymbolListLoaded);
         QCOMPARE(names(lists->usedTradeList().first()->symbols), (QStringList{kGbpUsd, kEurUsd}));
         QCOMPARE(names(lists->favoriteListModel()->symbols), QStringList{kEurUsd});
         QCOMPARE(lists->selectedSymbol()->name(), kEurUsd);
@@ -214,9 +217,9 @@ private Q_SLOTS:
         QCOMPARE(gbp->spreadText(), QStringLiteral("1.8"));
 
         // Depth: one subscription, the book shows the latest update of a burst.
-        QCoro::waitFor(TradeManager::instance().subscribeMarketDataForDesktop(kEurUsd, 1, false));
+        QCoro::waitFor(trades().subscribeMarketDataForDesktop(kEurUsd, 1, false));
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, true).contains(kEurUsd), 10000);
-        MarketController *book = TradeManager::instance().marketController();
+        MarketController *book = trades().marketController();
         QVERIFY(book);
         for (const double bid : {1.10001, 1.10002, 1.10003, 1.10004}) {
             m_sim->setPrice(kEurUsd, bid, bid + 0.0002);
@@ -225,7 +228,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!book->market().bids.isEmpty() &&
                                      book->market().bids.first().price == QStringLiteral("1.10004"),
                                  10000);
-        QCoro::waitFor(TradeManager::instance().subscribeMarketDataForDesktop(kGbpUsd, 1, false));
+        QCoro::waitFor(trades().subscribeMarketDataForDesktop(kGbpUsd, 1, false));
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, true) == QSet<QString>{kGbpUsd}, 10000);
 
         // Two edits while the first PUT is held up: the second waits for the
@@ -235,12 +238,12 @@ private Q_SLOTS:
         lists->addSymbolModel(QStringLiteral("XAUUSD"));
         lists->collectionSymbolModel(kGbpUsd);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trades().uploadInFlight(), 10000);
         const QJsonObject stored = m_sim->symbolLists().symbolList(login).toObject();
         QCOMPARE(jsonNames(stored.value("default_symbol_list").toObject().value("3Metals")),
                  QStringList{QStringLiteral("XAUUSD")});
         QCOMPARE(jsonNames(stored.value("fav_symbol_list")), (QStringList{kGbpUsd, kEurUsd}));
-        QVERIFY(!TradeManager::instance().needUpload);
+        QVERIFY(!trades().needUpload);
 
         // Three failed reads: the stored list stays shown, and nothing is
         // uploaded over the back office's copy until a read succeeds.
@@ -249,7 +252,7 @@ private Q_SLOTS:
         m_sim->faults().answerError(QStringLiteral("bo"), kListPath, 5, QStringLiteral("busy"), 3);
         QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
         QCOMPARE(m_listReads, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().boSymbolListLoaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trades().boSymbolListLoaded, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(names(lists->useSymbolModels()).contains(QStringLiteral("XAUUSD")), 10000);
         lists->collectionSymbolModel(kEurUsd);
         // An upload sent anyway would reach the broker by now.
@@ -261,10 +264,10 @@ private Q_SLOTS:
         // The next successful read shows the back office's list with the
         // change made meanwhile, and uploads it.
         QCoro::waitFor(lists->tradeListViewModel()->getBoSymbolList());
-        QTRY_VERIFY_WITH_TIMEOUT(TradeManager::instance().boSymbolListLoaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(trades().boSymbolListLoaded, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(names(lists->favoriteListModel()->symbols), QStringList{kGbpUsd}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->symbolLists().requestCount(QStringLiteral("PUT")), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trades().uploadInFlight(), 10000);
         QCOMPARE(jsonNames(m_sim->symbolLists().symbolList(login).toObject().value("fav_symbol_list")),
                  QStringList{kGbpUsd});
         logOut();
@@ -286,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(signIn(login));
         QVERIFY(Session::instance().isNewLoginProcess);
         // The tabs from the dictionary and the profile (not those drawn from the cache).
-        QTRY_VERIFY_WITH_TIMEOUT(controller() && TradeManager::instance().remoteListKnown() &&
+        QTRY_VERIFY_WITH_TIMEOUT(controller() && trades().remoteListKnown() &&
                                      names(controller()->useSymbolModels()) ==
                                          (QStringList{kEurUsd, kGbpUsd}),
                                  10000);
@@ -296,7 +299,7 @@ private Q_SLOTS:
         lists->collectionSymbolModel(gold);
         lists->removeSymbolModel(kGbpUsd);
         QTRY_VERIFY_WITH_TIMEOUT(!names(lists->useSymbolModels()).contains(kGbpUsd), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trades().uploadInFlight(), 10000);
         const QJsonObject edited = m_sim->symbolLists().symbolList(login).toObject();
         QCOMPARE(jsonNames(edited.value("default_symbol_list").toObject().value("3FX")),
                  QStringList{kEurUsd});
@@ -325,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(names(lists->favoriteListModel()->symbols), (QStringList{gold, kEurUsd}));
         QVERIFY(symbolMap().value(gold)->isUsed());
         QVERIFY(!symbolMap().value(kGbpUsd)->isUsed());
-        QCOMPARE(TradeManager::instance().symbolJson(), edited.toVariantMap());
+        QCOMPARE(trades().symbolJson(), edited.toVariantMap());
         QCOMPARE(m_sim->symbolLists().symbolList(login).toObject(), edited);
         // The quotes of the shown symbols are subscribed on the new session.
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, false).contains(gold), 10000);
@@ -333,7 +336,7 @@ private Q_SLOTS:
         // Edits go on from the kept list.
         lists->removeSymbolModel(gold);
         QTRY_VERIFY_WITH_TIMEOUT(!names(lists->useSymbolModels()).contains(gold), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!TradeManager::instance().uploadInFlight(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trades().uploadInFlight(), 10000);
         const QJsonObject after = m_sim->symbolLists().symbolList(login).toObject();
         QCOMPARE(jsonNames(after.value("default_symbol_list").toObject().value("3FX")), QStringList{kEurUsd});
         QVERIFY(jsonNames(after.value("default_symbol_list").toObject().value("3Metals")).isEmpty());
@@ -405,8 +408,7 @@ private Q_SLOTS:
         const QStringList shown = names(controller()->useSymbolModels());
         QVERIFY(shown.contains(kEurUsd));
         // Kept by tab key, MT tab ids as keys.
-        const QVariantMap lists =
-            TradeManager::instance().symbolJson().value(QStringLiteral("default_symbol_list")).toMap();
+        const QVariantMap lists = trades().symbolJson().value(QStringLiteral("default_symbol_list")).toMap();
         QVERIFY(!lists.isEmpty());
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
             bool number = false;

@@ -13,6 +13,7 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/utils/app_clock.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/app_state_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -199,6 +200,8 @@ class TestLocalWebServer : public QObject
     QString m_root;
     QList<WSMsgType> m_events;
 
+    // The foreground state the chart server reports focus and blur to.
+    AppStateUtils m_appState;
     // A fresh manager for each case, its server stopped with it.
     std::unique_ptr<LocalWebServerManager> m_manager;
 
@@ -225,7 +228,7 @@ private Q_SLOTS:
     {
         m_events.clear();
         AppUtils::resetForTest();
-        m_manager = std::make_unique<LocalWebServerManager>();
+        m_manager = std::make_unique<LocalWebServerManager>(m_appState);
         manager().setAssetRoot(m_root);
         businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
                                          [this](WSMsgType type) { m_events << type; });

@@ -29,7 +29,6 @@
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/trade/symbol_map.h"
-#include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -86,7 +85,6 @@ void resetApplicationState()
 
     // Feature state.
     symbolMap().clear();
-    TradeManager::resetForTest();
     SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
     PFXFileViewModel::resetForTest();

@@ -460,9 +460,9 @@ void PriceAlertDataManager::rebuildSymbolIndex()
 
 // ---- defaults and search -------------------------------------------------------------
 
-QString PriceAlertDataManager::defaultSymbol()
+QString PriceAlertDataManager::defaultSymbol(const TradeManager &trades)
 {
-    const QList<TradeListModelPtr> &tabs = TradeManager::instance().tradeLists;
+    const QList<TradeListModelPtr> &tabs = trades.tradeLists;
     qsizetype first = 0;
     while (first < tabs.size() && tabs.at(first) && tabs.at(first)->index() == 0) {
         ++first;

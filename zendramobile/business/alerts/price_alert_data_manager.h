@@ -14,6 +14,7 @@
 
 class BusinessManager;
 class QuoteHub;
+class TradeManager;
 class GlobalDataManager;
 
 // The signed-in account's price alerts: the list kept in the back office's
@@ -67,9 +68,9 @@ public:
     void saveCounter();
 
     // The symbol proposed for a new alert: "EUR/USD" when a market-watch tab
-    // other than the favourites holds it, else the first symbol of the first
-    // such tab, else "".
-    static QString defaultSymbol();
+    // of `trades` other than the favourites holds it, else the first symbol
+    // of the first such tab, else "".
+    static QString defaultSymbol(const TradeManager &trades);
     // The search of the Price alerts page: the symbol name contains the text, case ignored.
     static bool searchResult(const PriceAlertModel &alert, const QString &search);
 

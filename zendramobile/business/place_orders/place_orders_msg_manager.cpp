@@ -205,9 +205,11 @@ ActionType actionOf(const ExecutionAllData &bundle)
 
 } // namespace
 
-PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business)
+PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
+                                             TradeManager &trades)
     : m_requests(&requests)
     , m_business(business)
+    , m_trades(trades)
 {}
 
 void PlaceOrdersMsgManager::stopOrderRequest()
@@ -311,7 +313,8 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
             const bool byLots = SettingsDataManager::instance().isTradeByLots();
             for (const Ticket &deal : *bundle.tickets) {
                 if (const std::optional<MtFillMessage> fill = MtFillMessage::of(deal, byLots)) {
-                    deliverMessage(m_business, fill->text, fill->message, bundle.login, std::nullopt, false);
+                    deliverMessage(m_business, m_trades, fill->text, fill->message, bundle.login,
+                                   std::nullopt, false);
                 }
             }
         }
@@ -715,7 +718,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     message->orderType = o.ordType;
     message->action = action;
     message->tag = tag;
-    if (bundle.login != user().account || TradeManager::instance().orderLatestMessageContain(text, extra)) {
+    if (bundle.login != user().account || m_trades.orderLatestMessageContain(text, extra)) {
         return;
     }
     const bool toast = m_toastPolicy.toasts({.event = message->event,
@@ -723,10 +726,11 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
                                              .orderId = o.clOrdId,
                                              .replacedOrderId = o.origClOrdId,
                                              .impliedCancel = impliedByReplace});
-    deliverMessage(m_business, text, message, bundle.login, extra, errMsg.has_value(), toast);
+    deliverMessage(m_business, m_trades, text, message, bundle.login, extra, errMsg.has_value(), toast);
 }
 
-void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, const QString &text,
+void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, TradeManager &trades,
+                                           const QString &text,
                                            const std::shared_ptr<TradeMessageModel> &message,
                                            const QString &login, const std::optional<QVariantMap> &extra,
                                            bool failed, bool toast)
@@ -734,7 +738,6 @@ void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, cons
     if (login != user().account) {
         return;
     }
-    TradeManager &trades = TradeManager::instance();
     if (trades.orderLatestMessageContain(text, extra)) {
         return;
     }

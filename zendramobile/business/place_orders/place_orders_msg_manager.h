@@ -14,6 +14,7 @@
 #include <optional>
 
 class BusinessManager;
+class TradeManager;
 class TradeMessageModel;
 
 // The event of an order-result message.
@@ -56,8 +57,9 @@ class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 {
 public:
     // The business manager (the session's, may be null) holds the client
-    // whose order and position pools the messages read; it outlives this.
-    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business);
+    // whose order and position pools the messages read; `trades` (the
+    // session's) remembers the messages that just came. Both outlive this.
+    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -78,10 +80,11 @@ public:
     static void toastTopMsg(const BusinessManager *business, const QString &text);
     // Delivers one composed message of `login` when it is the current
     // account and the same text (with the same `extra`) did not just come:
-    // toast, store, sound (the failed one with `failed`).
+    // toast, store, sound (the failed one with `failed`). `trades` keeps the
+    // texts that just came.
     // Without `toast` the message is kept and sounded but not shown
     // (TradeToastPolicy: it repeats another one's toast).
-    static void deliverMessage(const BusinessManager *business, const QString &text,
+    static void deliverMessage(const BusinessManager *business, TradeManager &trades, const QString &text,
                                const std::shared_ptr<TradeMessageModel> &message, const QString &login,
                                const std::optional<QVariantMap> &extra, bool failed, bool toast = true);
     // The server answered for the current account: the pending request ends.
@@ -97,5 +100,6 @@ public:
 private:
     QPointer<OrderRequestSlot> m_requests;
     BusinessManager *m_business = nullptr;
+    TradeManager &m_trades;
     TradeToastPolicy m_toastPolicy;
 };

@@ -18,6 +18,7 @@
 #include "ui_kit/widgets/loading_overlay.h"
 
 class BusinessManager;
+class TradeManager;
 
 // The services one run of the terminal lends its features, in place of
 // globals. Start-up builds the one the terminal uses and hands it to each
@@ -72,4 +73,8 @@ struct SessionContext
     // The holder of the trading-server client, which start-up owns and sets
     // here; none in a test that signs in nowhere.
     BusinessManager *business = nullptr;
+    // The market watch's tabs, symbol lists and depth subscription, which
+    // start-up owns and sets here, for the depth view, the order messages and
+    // the price alerts; a test that makes those sets its own.
+    TradeManager *trades = nullptr;
 };

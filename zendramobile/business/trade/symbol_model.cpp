@@ -164,10 +164,12 @@ double SymbolModel::pow10(int n)
     return result;
 }
 
-std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes)
+std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes,
+                                                  TradeManager *trades)
 {
     auto model = std::make_shared<SymbolModel>();
     model->m_changes = changes;
+    model->m_trades = trades;
     if (!symbol) {
         return model;
     }
@@ -361,7 +363,7 @@ void SymbolModel::setIsRemoving(bool removing)
 
 bool SymbolModel::isCollect() const
 {
-    return m_sym && TradeManager::instance().favoritesArr().contains(*m_sym);
+    return m_sym && m_trades && m_trades->favoritesArr().contains(*m_sym);
 }
 
 QString SymbolModel::priceDifference() const

@@ -14,6 +14,7 @@
 #include <optional>
 
 class SymbolModelChanges;
+class TradeManager;
 
 // The arrow of one side's price against that side's previous price.
 enum class PriceType { none, up, down };
@@ -102,9 +103,10 @@ public:
     ~SymbolModel() override;
 
     // A model of the server record (nullptr gives the empty model). A model
-    // a list shows also reports its changes on the list's channel, `changes`.
-    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol,
-                                                SymbolModelChanges *changes = nullptr);
+    // a list shows also reports its changes on the list's channel, `changes`,
+    // and reads whether it is a favourite from the lists' `trades`.
+    static std::shared_ptr<SymbolModel>
+    fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes = nullptr, TradeManager *trades = nullptr);
 
     // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".
     static QString getPrice(int digits, double price);
@@ -146,7 +148,7 @@ public:
     // A remove request for this symbol is under way.
     bool isRemoving() const { return m_isRemoving; }
     void setIsRemoving(bool removing);
-    // A favourite of the account.
+    // A favourite of the account (never for a model made without the lists' trade manager).
     bool isCollect() const;
 
     // ---- shown texts -------------------------------------------------------------------
@@ -190,6 +192,8 @@ private:
     SymbolPtr m_symbol;
     // The channel a list listens to, or none.
     SymbolModelChanges *m_changes = nullptr;
+    // The lists' favourites, or none.
+    TradeManager *m_trades = nullptr;
     std::optional<int> m_qtyDec;
     double m_bid = 0;
     int m_digits = 0;

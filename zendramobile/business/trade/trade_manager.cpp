@@ -9,32 +9,6 @@
 
 #include <QPointer>
 
-namespace {
-
-TradeManager *&held()
-{
-    static TradeManager *manager = nullptr;
-    return manager;
-}
-
-} // namespace
-
-TradeManager &TradeManager::instance()
-{
-    TradeManager *&manager = held();
-    if (!manager) {
-        manager = new TradeManager();
-    }
-    return *manager;
-}
-
-void TradeManager::resetForTest()
-{
-    TradeManager *&manager = held();
-    delete manager;
-    manager = nullptr;
-}
-
 TradeManager::TradeManager()
     : m_orderLatestMessageTimer(new AppTimer(this))
 {

@@ -23,12 +23,14 @@ class AppTimer;
 class SymbolListBackOffice;
 class TradeClientPort;
 
-// The market watch's singleton, alive for the whole run (its contents are
-// cleared at sign-out). It holds:
+// The market watch's tabs and symbol lists. Start-up makes the one the
+// terminal uses, alive for the whole run (its contents are cleared at
+// sign-out), and hands it to the market watch's registration, the depth
+// view, the order messages and the price alerts. It holds:
 //
 // - the one depth subscription: at most one symbol's order book is
 //   subscribed, in `marketController()`, which the depth view reads;
-//       co_await TradeManager::instance().subscribeMarketDataForDesktop(name, viewStamp, false);
+//       co_await trades.subscribeMarketDataForDesktop(name, viewStamp, false);
 // - the account's symbol-list JSON {"default_symbol_list": {tab key: [names]},
 //   "fav_symbol_list": [names]}: the in-memory copy, the local preference,
 //   the edits of the market watch and the settings, and its upload to the
@@ -50,9 +52,9 @@ public:
     static constexpr int kOrderToastWindowMs = 6000;
     static constexpr int kOrderToastMemory = 5;
 
-    static TradeManager &instance();
-    // Tests only: a fresh instance (the preference and the back office stay).
-    static void resetForTest();
+    TradeManager();
+    ~TradeManager() override;
+
     // Tests only: the client and the back office the manager talks to
     // (nullptr restores BusinessManager's client and the HTTP back office).
     void setClientPort(std::shared_ptr<TradeClientPort> port);
@@ -188,9 +190,6 @@ Q_SIGNALS:
     void marketControllerChanged();
 
 private:
-    TradeManager();
-    ~TradeManager() override;
-
     QCoro::Task<> unSubscribeMarketDataForDesktop();
     QCoro::Task<> addMarketController(QString name, QString stamp, SymbolPtr symbol);
     void markChanged();

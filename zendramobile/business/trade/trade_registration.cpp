@@ -70,8 +70,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         return model ? model->symbol() : nullptr;
     });
     MainChartHooks &chart = context.mainChart;
-    chart.makeSymbolModel = [&context](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
-        return SymbolModel::fromSym(symbol, &context.symbolChanges);
+    chart.makeSymbolModel = [&context, &trades](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
+        return SymbolModel::fromSym(symbol, &context.symbolChanges, &trades);
     };
     chart.defaultSymbolName = [&trades] {
         return defaultSymbolName(trades);

@@ -14,6 +14,10 @@ QString flagText(bool value)
 
 } // namespace
 
+LocalWebServerManager::LocalWebServerManager(AppStateUtils &appState)
+    : m_appState(appState)
+{}
+
 std::optional<QString> LocalWebServerManager::start(bool force)
 {
     m_nativeChannelReady = true;
@@ -100,9 +104,9 @@ void LocalWebServerManager::onNativeCall(const QString &method, const QVariant &
     } else if (method == QLatin1String("onWindowsEvent")) {
         Log::d(QStringLiteral("win32 -> ") + text);
         if (text == QLatin1String("focus:outer")) {
-            AppStateUtils::instance().onAppForegroundChanged(true);
+            m_appState.onAppForegroundChanged(true);
         } else if (text == QLatin1String("blur:outer")) {
-            AppStateUtils::instance().onAppForegroundChanged(false);
+            m_appState.onAppForegroundChanged(false);
         }
     } else if (method == QLatin1String("onLog")) {
         Log::d(QStringLiteral("win32 -> ") + text);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class AppStateUtils;
+
 // Keeps the local chart web server for the whole run: starts it at start-up,
 // checks it after sign-in and whenever the connection was lost, restarts it
 // when it is gone, tells the chart views through the business event bus
@@ -23,14 +25,15 @@
 //
 // Start-up makes the one the terminal runs and hands it to the charts'
 // registration, which installs it as the shell's link to the server; a test
-// makes its own. Its server stops when it goes.
+// makes its own. Its server stops when it goes. The focus and blur calls go
+// to the foreground state it is made with, which outlives it.
 class LocalWebServerManager : public ChartServerLink
 {
 public:
     // The Qt resource folder of the chart page.
     static inline const QString kDefaultAssetRoot = QStringLiteral(":/assets/chart");
 
-    LocalWebServerManager() = default;
+    explicit LocalWebServerManager(AppStateUtils &appState);
     LocalWebServerManager(const LocalWebServerManager &) = delete;
     LocalWebServerManager &operator=(const LocalWebServerManager &) = delete;
 
@@ -64,6 +67,7 @@ public:
     bool nativeChannelReady() const { return m_nativeChannelReady; }
 
 private:
+    AppStateUtils &m_appState;
     QString m_assetRoot = kDefaultAssetRoot;
     std::unique_ptr<LocalWebServer> m_server;
     bool m_nativeChannelReady = false;

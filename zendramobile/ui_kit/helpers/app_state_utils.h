@@ -16,6 +16,12 @@
 class AppStateUtils
 {
 public:
+    // Start-up hands the terminal's to the application root and the chart
+    // server; a test may make its own.
+    AppStateUtils() = default;
+    AppStateUtils(const AppStateUtils &) = delete;
+    AppStateUtils &operator=(const AppStateUtils &) = delete;
+
     static AppStateUtils &instance();
     static void resetForTest();
 
@@ -33,8 +39,6 @@ public:
     int reconnectDelay() const { return m_reconnectDelay; }
 
 private:
-    AppStateUtils() = default;
-
     void reportReturn();
     void reportDeparture();
 

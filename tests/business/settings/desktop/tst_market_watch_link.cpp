@@ -65,6 +65,8 @@ class TestMarketWatchLink : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeTradeClientPort> m_port;
     std::shared_ptr<FakeSymbolListBackOffice> m_backOffice;
+    // The market watch's tabs and symbol lists, a fresh one for each test.
+    std::unique_ptr<TradeManager> m_trades;
 
 private Q_SLOTS:
     void init()
@@ -78,14 +80,14 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        TradeManager::resetForTest();
+        m_trades = std::make_unique<TradeManager>();
         m_port = std::make_shared<FakeTradeClientPort>();
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
-        TradeManager::instance().setClientPort(m_port);
-        TradeManager::instance().setBackOffice(m_backOffice);
+        m_trades->setClientPort(m_port);
+        m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
-        MarketWatchLink::install(m_context.marketWatch, m_context.globalData, TradeManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);
+        MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
     }
 
     void cleanup()
@@ -94,7 +96,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         m_context.globalData.endSession();
         m_context.marketWatch = {};
-        TradeManager::resetForTest();
+        m_trades.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
@@ -134,8 +136,7 @@ private Q_SLOTS:
         QVERIFY(model.marketChange());
         model.updateSymbolData({});
 
-        const QHash<QString, QStringList> stored =
-            TradeManager::defaultLists(TradeManager::instance().symbolJson());
+        const QHash<QString, QStringList> stored = TradeManager::defaultLists(m_trades->symbolJson());
         QCOMPARE(stored.value(u"3FX"_s), QStringList{u"EUR/USD"_s});
         QVERIFY(stored.contains(u"3Metals"_s));
         QVERIFY(stored.value(u"3Metals"_s).isEmpty());

@@ -88,6 +88,11 @@ class TestMenuSettings : public QObject
 {
     Q_OBJECT
 
+    // The market watch's tabs and symbol lists the market watch's
+    // registration is handed, kept as long as the context's hooks.
+    TradeManager m_trades;
+    // The foreground state the chart server and the charts made here report to and listen to.
+    AppStateUtils m_appState;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -1098,11 +1103,11 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context, BusinessManager::instance(), TradeManager::instance());
+        TradeRegistration::install(m_context, BusinessManager::instance(), m_trades);
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
-        const auto chartServer = std::make_shared<LocalWebServerManager>();
-        ChartRegistration::install(m_context, chartServer);
+        const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState);
+        ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);
         QVERIFY(hooks.clearTradeMessages);

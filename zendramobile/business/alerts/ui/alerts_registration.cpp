@@ -19,16 +19,16 @@ public:
 
 } // namespace
 
-void AlertsRegistration::install(SessionContext &context)
+void AlertsRegistration::install(SessionContext &context, AppStateUtils &appState)
 {
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
-    context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context] {
+    context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context, &appState] {
         auto manager =
             std::make_shared<PriceAlertDataManager>(context.globalData, context.business, context.quotes);
         // The counters are written when the program leaves the foreground too.
         // One key for every sign-in's manager: the next one replaces the
         // listener, and a cleared or gone one writes nothing.
-        AppStateUtils::instance().addOnBackgroundListener(
+        appState.addOnBackgroundListener(
             [weak = std::weak_ptr<PriceAlertDataManager>(manager)] {
                 if (const auto current = weak.lock()) {
                     current->saveCounter();
@@ -37,8 +37,9 @@ void AlertsRegistration::install(SessionContext &context)
             QStringLiteral("PriceAlertDataManager"));
         return manager;
     });
-    BookPanelPageMakers::set(
-        BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new PriceAlertPageView(context.globalData, parent, panel, &context.mainChart);
-        });
+    BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new PriceAlertPageView(context.globalData, parent, panel,
+                                                               &context.mainChart, context.trades);
+                             });
 }

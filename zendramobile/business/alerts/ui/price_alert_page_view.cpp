@@ -146,12 +146,13 @@ void PriceAlertsItemWidget::refreshCounter()
 // ---- the page --------------------------------------------------------------------------
 
 PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel,
-                                       const MainChartHooks *chartHooks)
+                                       const MainChartHooks *chartHooks, const TradeManager *trades)
     : QWidget(parent)
     , m_global(global)
     , m_manager(PriceAlertDataManager::of(global))
     , m_panel(panel)
     , m_chartHooks(chartHooks)
+    , m_trades(trades)
     , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("priceAlertPage"));
@@ -172,18 +173,18 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *paren
     searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
     m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
-    m_create = new CommonHoverButton({.width = 190,
-                                      .height = 30,
-                                      .onTap =
-                                          [this] {
-                                              PriceAlertAddWidget::open(
-                                                  this, {.symName = PriceAlertDataManager::defaultSymbol(),
-                                                         .quotes = PriceAlertQuotes::bid,
-                                                         .compare = PriceAlertCompare::greater,
-                                                         .chartHooks = m_chartHooks,
-                                                         .manager = m_manager});
-                                          }},
-                                     header);
+    m_create =
+        new CommonHoverButton({.width = 190,
+                               .height = 30,
+                               .onTap =
+                                   [this] {
+                                       PriceAlertAddWidget::open(this, {.symName = proposedSymbol(),
+                                                                        .quotes = PriceAlertQuotes::bid,
+                                                                        .compare = PriceAlertCompare::greater,
+                                                                        .chartHooks = m_chartHooks,
+                                                                        .manager = m_manager});
+                                   }},
+                              header);
     m_create->setObjectName(QStringLiteral("priceAlertCreate"));
     headerLine->addWidget(m_search);
     headerLine->addStretch(1);
@@ -248,6 +249,11 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *paren
     retranslate();
     applyTheme();
     rebuildRows();
+}
+
+QString PriceAlertPageView::proposedSymbol() const
+{
+    return m_trades ? PriceAlertDataManager::defaultSymbol(*m_trades) : QString();
 }
 
 PriceAlertPageView::~PriceAlertPageView()

@@ -19,6 +19,7 @@ class PriceAlertDataManager;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class TradeManager;
 
 // One alert of the Price alerts page: the state button and symbol, the
 // condition, the trigger counter, and the edit and delete buttons.
@@ -60,10 +61,13 @@ public:
 
     // The manager is the session's (it holds the alerts' data manager); the
     // chart hooks are the session's too (their symbol list goes to the
-    // dialogs); without them the dialogs offer every known symbol.
+    // dialogs); without them the dialogs offer every known symbol. The
+    // session's `trades` hold the market-watch tabs a new alert's symbol is
+    // proposed from; without them none is proposed.
     explicit PriceAlertPageView(GlobalDataManager &global, QWidget *parent = nullptr,
                                 BookPanelViewModel *panel = nullptr,
-                                const MainChartHooks *chartHooks = nullptr);
+                                const MainChartHooks *chartHooks = nullptr,
+                                const TradeManager *trades = nullptr);
     ~PriceAlertPageView() override;
 
     QLineEdit *searchField() const { return m_search; }
@@ -73,6 +77,8 @@ public:
     const std::shared_ptr<PriceAlertDataManager> &manager() const { return m_manager; }
 
 private:
+    // The symbol a new alert starts with (none without the session's trade manager).
+    QString proposedSymbol() const;
     void rebuildRows();
     void retranslate();
     void applyTheme();
@@ -81,6 +87,7 @@ private:
     std::shared_ptr<PriceAlertDataManager> m_manager;
     QPointer<BookPanelViewModel> m_panel;
     const MainChartHooks *m_chartHooks;
+    const TradeManager *m_trades;
     QString m_observerName;
     QLineEdit *m_search = nullptr;
     CommonHoverButton *m_create = nullptr;

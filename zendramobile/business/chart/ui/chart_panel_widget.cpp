@@ -40,12 +40,13 @@ bool fullScreenChart(GlobalDataManager &global)
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
                                    ChartPageGate &gate, OrderRequestSlot &requests, BusinessManager *business,
-                                   QWidget *parent)
+                                   AppStateUtils &appState, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
     , m_requests(requests)
+    , m_appState(appState)
 {
     setObjectName(QStringLiteral("chartPanel"));
     m_strip = new SymbolsEditorWidget(m_model, business, this);
@@ -132,7 +133,7 @@ void ChartPanelWidget::refresh()
                      m_model->chartDataEmpty(), m_model->chartDataReceived());
     ChartDataModel *chart = chartModel();
     if (content.chartView && chart && !m_chartView) {
-        m_chartView = new ChartWidgetWrapper(chart, m_gate, this);
+        m_chartView = new ChartWidgetWrapper(chart, m_gate, m_appState, this);
         m_chartView->show();
         m_chartView->lower();
     }

@@ -8,6 +8,7 @@
 #include "business/chart/ui/chart_place_order_widget.h"
 #include "business/chart/ui/chart_widget_wrapper.h"
 
+class AppStateUtils;
 class BusinessManager;
 class ChartDataModel;
 class GlobalDataManager;
@@ -33,9 +34,11 @@ public:
     // chart); it outlives the panel.
     // The strip's orders go through `requests`, the session's order-request
     // slot; its prices show the digits of the symbols' records the session's
-    // business manager (may be null) finds.
+    // business manager (may be null) finds. The chart listens to `appState`
+    // (start-up's) for a return from the background.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     OrderRequestSlot &requests, BusinessManager *business, QWidget *parent = nullptr);
+                     OrderRequestSlot &requests, BusinessManager *business, AppStateUtils &appState,
+                     QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -63,6 +66,7 @@ private:
     std::shared_ptr<MainDataModel> m_model;
     ChartPageGate &m_gate;
     OrderRequestSlot &m_requests;
+    AppStateUtils &m_appState;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;
     QLabel *m_placeholder = nullptr;

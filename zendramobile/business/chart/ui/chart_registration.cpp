@@ -60,7 +60,8 @@ QPointer<EscapeKeyRelay> &escapeRelay()
 
 } // namespace
 
-void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPtr server)
+void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPtr server,
+                                AppStateUtils &appState)
 {
     const std::weak_ptr<LocalWebServerManager> weakServer = server;
     ChartLinks links;
@@ -88,9 +89,10 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         model->setLinks(links);
         return model;
     };
-    context.mainChart.makeChartPanel = [&context](std::shared_ptr<MainDataModel> model, QWidget *parent) {
+    context.mainChart.makeChartPanel = [&context, &appState](std::shared_ptr<MainDataModel> model,
+                                                             QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
-                                    context.orderRequests, context.business, parent);
+                                    context.orderRequests, context.business, appState, parent);
     };
     ChartServerLink::install(server);
     context.logout.stopLocalWebServer = [server] {

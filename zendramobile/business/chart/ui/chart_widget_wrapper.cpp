@@ -33,10 +33,12 @@ void ChartWidgetWrapper::setHostFactoryForTest(HostFactory factory)
     hostFactory() = std::move(factory);
 }
 
-ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, QWidget *parent)
+ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_gate(gate)
+    , m_appState(appState)
 {
     setObjectName(QStringLiteral("chartWidgetWrapper"));
     initUrl();
@@ -69,7 +71,7 @@ ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gat
             break;
         }
     });
-    AppStateUtils::instance().addOnActiveListener(
+    m_appState.addOnActiveListener(
         [this](int minutes) {
             if (minutes < 1 || !isVisible() || !m_model) {
                 return;
@@ -87,7 +89,7 @@ ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gat
 ChartWidgetWrapper::~ChartWidgetWrapper()
 {
     businessEventBus().off(listenerKey());
-    AppStateUtils::instance().removeOnActiveListener(listenerKey());
+    m_appState.removeOnActiveListener(listenerKey());
     delete m_host;
     if (m_model) {
         m_model->setController(nullptr);

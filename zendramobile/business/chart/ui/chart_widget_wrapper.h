@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AppStateUtils;
 class ChartPageGate;
 class QLabel;
 
@@ -28,7 +29,9 @@ class ChartWidgetWrapper : public QWidget
 {
     Q_OBJECT
 public:
-    ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, QWidget *parent = nullptr);
+    // `appState` (outliving the wrapper) tells it of a return from the background.
+    ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
+                       QWidget *parent = nullptr);
     ~ChartWidgetWrapper() override;
 
     ChartDataModel *model() const { return m_model; }
@@ -63,6 +66,7 @@ private:
 
     QPointer<ChartDataModel> m_model;
     ChartPageGate &m_gate;
+    AppStateUtils &m_appState;
     QUrl m_initialUrl;
     QPointer<WebViewHost> m_host;
     quint64 m_hostKey = 0;

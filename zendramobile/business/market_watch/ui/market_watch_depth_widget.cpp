@@ -18,18 +18,19 @@ quint64 g_depthViews = 0;
 
 } // namespace
 
-MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, QWidget *parent)
+MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
+                                               QWidget *parent)
     : QWidget(parent)
+    , m_trades(trades)
     , m_symbol(std::move(symbol))
     , m_timeStamp(m_symbol ? qint64(m_symbol->serial()) : 0)
     , m_listenerKey(QStringLiteral("MarketWatchDepthWidget#") + NumberFormat::integer(qint64(++g_depthViews)))
 {
     setObjectName(QStringLiteral("marketWatchDepth"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    TradeManager &manager = TradeManager::instance();
-    connect(&manager, &TradeManager::marketControllerChanged, this, &MarketWatchDepthWidget::bindController);
+    connect(&m_trades, &TradeManager::marketControllerChanged, this, &MarketWatchDepthWidget::bindController);
     bindController();
-    manager.subscribeMarketDataForDesktop(name(), m_timeStamp, false);
+    m_trades.subscribeMarketDataForDesktop(name(), m_timeStamp, false);
     const QPointer<MarketWatchDepthWidget> self(this);
     AppStateUtils::instance().addOnActiveListener(
         [self](int minutes) {
@@ -53,7 +54,7 @@ QString MarketWatchDepthWidget::name() const
 
 void MarketWatchDepthWidget::bindController()
 {
-    MarketController *controller = TradeManager::instance().marketController();
+    MarketController *controller = m_trades.marketController();
     if (controller == m_controller) {
         return;
     }
@@ -114,12 +115,12 @@ void MarketWatchDepthWidget::onReturnFromBackground(int minutes)
     if (!Session::instance().userInfo().isLogin() || minutes < 1) {
         return;
     }
-    if (MarketController *controller = TradeManager::instance().marketController()) {
+    if (MarketController *controller = m_trades.marketController()) {
         const std::optional<QDateTime> &time = controller->market().time;
         if (time) {
             const qint64 age = time->secsTo(AppClock::current().currentDateTimeUtc());
             if (age > kStaleSeconds) {
-                TradeManager::instance().subscribeMarketDataForDesktop(name(), m_timeStamp, true);
+                m_trades.subscribeMarketDataForDesktop(name(), m_timeStamp, true);
             }
         }
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TradeManager;
+
 // The level-2 book of one symbol inside its opened market-watch row: bids at
 // the start, asks at the end, always left to right, so that the two price
 // columns meet in the middle. The first five distinct prices of a side are
@@ -28,7 +30,9 @@ public:
     // A book older than this at a return from the background is asked for again.
     static constexpr int kStaleSeconds = 10;
 
-    explicit MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, QWidget *parent = nullptr);
+    // `trades` (the session's) holds the one depth subscription; it outlives the view.
+    MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
+                           QWidget *parent = nullptr);
     ~MarketWatchDepthWidget() override;
 
     // The subscription time stamp: fixed at creation, the symbol object's serial.
@@ -59,6 +63,7 @@ private:
     void onMarketChanged();
     QString name() const;
 
+    TradeManager &m_trades;
     std::shared_ptr<SymbolModel> m_symbol;
     qint64 m_timeStamp;
     QString m_listenerKey;

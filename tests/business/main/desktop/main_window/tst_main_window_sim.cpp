@@ -158,7 +158,7 @@ private Q_SLOTS:
             m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("QReq"), 15,
                                         QStringLiteral("This account is disabled."));
             // The market watch quotes every listed symbol already: the depth of one is a new request.
-            TradeManager::instance().subscribeMarketDataForDesktop(QStringLiteral("GBP/USD"), 1, false);
+            m_context.trades->subscribeMarketDataForDesktop(QStringLiteral("GBP/USD"), 1, false);
         } else {
             // Log-out as the title bar's menu row runs it.
             MenuSettingsViewModelInterface *settings =
