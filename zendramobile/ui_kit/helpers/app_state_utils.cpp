@@ -32,7 +32,14 @@ AppStateUtils &AppStateUtils::instance()
 
 void AppStateUtils::resetForTest()
 {
-    holder().reset();
+    AppStateUtils *utils = holder().get();
+    if (!utils) {
+        return;
+    }
+    utils->m_active = false;
+    utils->m_backgroundTime.reset();
+    utils->m_reconnectDelay = kReconnectDelaySeconds;
+    utils->clear();
 }
 
 void AppStateUtils::onAppForegroundChanged(bool foreground)

@@ -23,6 +23,9 @@ public:
     AppStateUtils &operator=(const AppStateUtils &) = delete;
 
     static AppStateUtils &instance();
+    // Tests only: returns the instance to its first state (inactive, no
+    // background time, no listener) in place, so those it was handed to keep
+    // a live object.
     static void resetForTest();
 
     void onAppForegroundChanged(bool foreground);
