@@ -46,10 +46,10 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState)
+                            AppStateUtils &appState, NetWorkUtils &network)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network));
         holder()->initState();
         holder()->build();
     }
@@ -67,19 +67,21 @@ void ZendraApp::dispose()
 }
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-                     HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState)
+                     HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
+                     NetWorkUtils &network)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
     , m_http(http)
     , m_connection(connection)
     , m_appState(appState)
+    , m_network(network)
 {}
 
 ZendraApp::~ZendraApp()
 {
     m_windowEvents.removeListener(identityText());
-    NetWorkUtils::instance().removeObserver(networkObserverKey);
+    m_network.removeObserver(networkObserverKey);
     if (PageNavigator::appNavigator() == m_navigator) {
         PageNavigator::setAppNavigator(nullptr);
     }
@@ -104,8 +106,8 @@ void ZendraApp::initState()
     m_http.showToast = [](const QString &message) {
         UIUtils::showToast(message);
     };
-    m_http.transportToastsEnabled = [] {
-        return NetWorkUtils::instance().showRequestErrors;
+    m_http.transportToastsEnabled = [network = &m_network] {
+        return network->showRequestErrors;
     };
 
     AppConfigs::instance().isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
@@ -196,8 +198,7 @@ QLocale ZendraApp::configLocal()
 
 void ZendraApp::checkNetwork()
 {
-    NetWorkUtils::instance().addObserver([this](NetWorkStatus status) { onNetworkChanged(status); },
-                                         networkObserverKey);
+    m_network.addObserver([this](NetWorkStatus status) { onNetworkChanged(status); }, networkObserverKey);
 }
 
 void ZendraApp::addWindowsFocusListener()

@@ -38,10 +38,11 @@ public:
     // The root fills in the hooks of the HTTP client, which outlives it,
     // marks `connection`, which outlives it, lost when the network goes down,
     // and tells `appState` (start-up's, outliving it) when the application
-    // stops or starts being the active one.
+    // stops or starts being the active one. It follows the connectivity
+    // `network` reports and reads its toast switch (start-up's, outliving it).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState);
+                            AppStateUtils &appState, NetWorkUtils &network);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -62,7 +63,8 @@ public:
 
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
-              HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState);
+              HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
+              NetWorkUtils &network);
 
     void initState();
     QCoro::Task<> initData();
@@ -83,6 +85,7 @@ private:
     HttpHooks &m_http;
     ConnectedStatusCode &m_connection;
     AppStateUtils &m_appState;
+    NetWorkUtils &m_network;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -28,6 +28,7 @@
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
 #include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
 
@@ -46,10 +47,10 @@ SessionContext &sessionContext()
 
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
-// end as late as the exit.
-TradeManager &tradeManager()
+// end as late as the exit. Its back office switches the toasts of `network`.
+TradeManager &tradeManager(NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager();
+    static auto *const trades = new TradeManager(&network);
     return *trades;
 }
 
@@ -115,13 +116,18 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The hooks of the HTTP client, filled in by the sign-in, the application
     // root and the shared views.
     HttpHooks &httpHooks = HttpUtils::instance().hooks();
+    // The connectivity observer and the HTTP layer's toast switch, handed to
+    // the application root, the trade manager's back office and, through the
+    // context, to the presenters and the symbol detail window.
+    NetWorkUtils &network = NetWorkUtils::instance();
+    context.network = &network;
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
     context.orderRequests.setBusiness(business);
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager();
+    TradeManager &trades = tradeManager(network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);
@@ -146,10 +152,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows, &context, http = &httpHooks, state = &appState] {
+        [&windows, &context, http = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http,
-                             context.connectionStatus, *state);
+                             context.connectionStatus, *state, *net);
         },
         std::move(options)));
 }

@@ -24,6 +24,7 @@
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/frameless_window.h"
+#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -246,7 +247,7 @@ private Q_SLOTS:
     {
         auto source = std::make_unique<FakeConnectivity>();
         FakeConnectivity *network = source.get();
-        NetWorkUtils::instance().setSource(std::move(source));
+        m_context.network->setSource(std::move(source));
         m_client->calls.clear();
 
         // Signed out: only logged.

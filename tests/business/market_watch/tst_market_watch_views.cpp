@@ -504,17 +504,17 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

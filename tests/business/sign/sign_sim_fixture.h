@@ -14,6 +14,7 @@
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QDebug>
 #include <QList>
@@ -103,6 +104,7 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
+        m_context.network = &NetWorkUtils::instance();
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);

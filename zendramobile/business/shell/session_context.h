@@ -18,6 +18,7 @@
 #include "ui_kit/widgets/loading_overlay.h"
 
 class BusinessManager;
+class NetWorkUtils;
 class TradeManager;
 
 // The services one run of the terminal lends its features, in place of
@@ -77,4 +78,9 @@ struct SessionContext
     // start-up owns and sets here, for the depth view, the order messages and
     // the price alerts; a test that makes those sets its own.
     TradeManager *trades = nullptr;
+    // The connectivity observer and the HTTP layer's toast switch, which
+    // start-up owns and sets here, for the presenters and views that turn the
+    // toasts off around requests reporting their own failures; none in a test
+    // that looks at no toast switch.
+    NetWorkUtils *network = nullptr;
 };

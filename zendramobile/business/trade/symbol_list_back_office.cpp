@@ -11,6 +11,10 @@ namespace {
 class HttpSymbolListBackOffice final : public SymbolListBackOffice
 {
 public:
+    explicit HttpSymbolListBackOffice(NetWorkUtils *network)
+        : m_network(network)
+    {}
+
     QCoro::Task<std::pair<int, std::optional<QVariantMap>>> get() override
     {
         const HttpResponse response = co_await AF::get(AFUrl::getSymbolList());
@@ -30,9 +34,15 @@ public:
     QCoro::Task<bool> put(QVariantMap json) override
     {
         // The list's own failures are reported by the market watch, not by a network toast.
-        NetWorkUtils::instance().showRequestErrors = false;
+        // Kept in a local: the back office may be gone when the answer comes.
+        NetWorkUtils *const network = m_network;
+        if (network) {
+            network->showRequestErrors = false;
+        }
         const HttpResponse response = co_await AF::put(AFUrl::getSymbolList(), {.data = json});
-        NetWorkUtils::instance().showRequestErrors = true;
+        if (network) {
+            network->showRequestErrors = true;
+        }
         const bool ok = response.statusCode == 200 && codeOf(response.data.toMap()) == 0;
         if (!ok) {
             Log::e(QStringLiteral("symbol list not stored by the back office, status ") +
@@ -42,6 +52,8 @@ public:
     }
 
 private:
+    NetWorkUtils *m_network;
+
     static std::optional<qint64> codeOf(const QVariantMap &body)
     {
         const QVariant code = body.value(QStringLiteral("code"));
@@ -56,7 +68,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http()
+std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http(NetWorkUtils *network)
 {
-    return std::make_shared<HttpSymbolListBackOffice>();
+    return std::make_shared<HttpSymbolListBackOffice>(network);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+class NetWorkUtils;
+
 // The back office's copy of the account's symbol-list JSON, at
 // "/BOAPI/v1/users/accountSymbolList?account=" + the shown login (the login
 // percent-encoded as a query value).
@@ -16,8 +18,9 @@ class SymbolListBackOffice
 public:
     virtual ~SymbolListBackOffice() = default;
 
-    // The HTTP one, through the back-office client.
-    static std::shared_ptr<SymbolListBackOffice> http();
+    // The HTTP one, through the back-office client; it turns `network`'s toast
+    // switch off while it stores the list (none: left alone), which outlives it.
+    static std::shared_ptr<SymbolListBackOffice> http(NetWorkUtils *network);
 
     // (the body's "code", its "data"); code -1 when the body is not a JSON
     // object or has no "code", "data" absent when missing or not an object.

@@ -9,8 +9,9 @@
 
 #include <QPointer>
 
-TradeManager::TradeManager()
-    : m_orderLatestMessageTimer(new AppTimer(this))
+TradeManager::TradeManager(NetWorkUtils *network)
+    : m_network(network)
+    , m_orderLatestMessageTimer(new AppTimer(this))
 {
     m_orderLatestMessageTimer->setSingleShot(true);
     connect(m_orderLatestMessageTimer, &AppTimer::timeout, this, [this] { m_orderLatestMessages.clear(); });

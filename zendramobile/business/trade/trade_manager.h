@@ -20,6 +20,7 @@
 #include <utility>
 
 class AppTimer;
+class NetWorkUtils;
 class SymbolListBackOffice;
 class TradeClientPort;
 
@@ -52,7 +53,10 @@ public:
     static constexpr int kOrderToastWindowMs = 6000;
     static constexpr int kOrderToastMemory = 5;
 
-    TradeManager();
+    // `network` is the HTTP layer's toast switch, which the HTTP back office
+    // turns off while it stores the list (none: left alone); it outlives the
+    // manager.
+    explicit TradeManager(NetWorkUtils *network = nullptr);
     ~TradeManager() override;
 
     // Tests only: the client and the back office the manager talks to
@@ -207,6 +211,7 @@ private:
 
     std::shared_ptr<TradeClientPort> m_port;
     std::shared_ptr<SymbolListBackOffice> m_backOffice;
+    NetWorkUtils *m_network = nullptr;
 
     std::optional<QVariantMap> m_symbolJsonCache;
     std::optional<QStringList> m_favoritesCache;

@@ -22,7 +22,14 @@ NetWorkUtils &NetWorkUtils::instance()
 
 void NetWorkUtils::resetForTest()
 {
-    holder().reset();
+    if (!holder()) {
+        return;
+    }
+    NetWorkUtils &utils = *holder();
+    utils.m_observers.clear();
+    utils.m_status = NetWorkStatus::connected;
+    utils.showRequestErrors = true;
+    utils.setSource(std::make_unique<QtConnectivitySource>());
 }
 
 NetWorkUtils::NetWorkUtils()

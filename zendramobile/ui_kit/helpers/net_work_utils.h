@@ -14,12 +14,16 @@
 enum class NetWorkStatus { connected, disconnected };
 
 // Relays changes of the machine's connectivity to observers kept by key, and
-// holds the HTTP layer's switch for transport-failure toasts.
+// holds the HTTP layer's switch for transport-failure toasts. Start-up hands
+// the one instance to the application root and, through the session context,
+// to the presenters and views that switch the toasts.
 class NetWorkUtils : public QObject
 {
     Q_OBJECT
 public:
     static NetWorkUtils &instance();
+    // Puts the one instance back as it started, in place: the application root
+    // and the session contexts hold it.
     static void resetForTest();
 
     // Replaces the connectivity source (tests); the program starts with the Qt one.

@@ -202,6 +202,7 @@ private Q_SLOTS:
         });
         m_context.business = &BusinessManager::instance();
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        m_context.network = &NetWorkUtils::instance();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});

@@ -18,14 +18,24 @@ namespace {
 class DesktopHistoryPresenter final : public HistoryPresenter
 {
 public:
+    // `network`, whose toast switch it sets (none: left alone), outlives it.
+    explicit DesktopHistoryPresenter(NetWorkUtils *network)
+        : m_network(network)
+    {}
+
     QString askSavePath(const QString &title, const QString &proposedPath) override
     {
         return QFileDialog::getSaveFileName(nullptr, title, proposedPath);
     }
     void setRequestErrorToastsShown(bool shown) override
     {
-        NetWorkUtils::instance().showRequestErrors = shown;
+        if (m_network) {
+            m_network->showRequestErrors = shown;
+        }
     }
+
+private:
+    NetWorkUtils *m_network;
 };
 
 } // namespace
@@ -39,7 +49,7 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
-    HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>());
+    HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
     BookPanelPageMakers::set(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, parent, panel);

@@ -19,10 +19,12 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
     }
 }
 
-void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business)
+void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
+                                          NetWorkUtils *network)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
-    if (OverlayLayer *layer = OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, host))) {
+    if (OverlayLayer *layer =
+            OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, network, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }

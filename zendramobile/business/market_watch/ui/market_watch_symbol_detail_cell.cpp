@@ -80,8 +80,9 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
             controller->collectionSymbolModel(name);
         }
     });
-    icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true,
-         [this, name, &context] { MarketWatchActions::openSymbolDetail(this, name, context.business); });
+    icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true, [this, name, &context] {
+        MarketWatchActions::openSymbolDetail(this, name, context.business, context.network);
+    });
     refreshFavorite();
     if (m_symbol) {
         connect(m_symbol.get(), &SymbolModel::textsChanged, this, qOverload<>(&QWidget::update));

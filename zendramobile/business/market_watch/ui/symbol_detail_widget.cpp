@@ -185,10 +185,12 @@ int SymbolDetailWeekWidget::valueHeight() const
 
 // ---- window -----------------------------------------------------------------------------
 
-SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business, QWidget *parent)
+SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business,
+                                       NetWorkUtils *network, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_business(business)
+    , m_network(network)
 {
     setObjectName(QStringLiteral("symbolDetailWidget"));
     auto *inner = new QWidget;
@@ -370,9 +372,15 @@ QCoro::Task<> SymbolDetailWidget::requestData()
         args.cancelToken = scheduleToken;
         args.params = QVariantMap{{QStringLiteral("serverType"), QStringLiteral("zds")},
                                   {QStringLiteral("postData"), SymbolDetailData::systemScheduleMessage()}};
-        NetWorkUtils::instance().showRequestErrors = false;
+        // Kept in a local: the window may be gone when the answer comes.
+        NetWorkUtils *const network = m_network;
+        if (network) {
+            network->showRequestErrors = false;
+        }
         const HttpResponse schedule = co_await AF::post(AFUrl::getZDSZQSInfo(), std::move(args));
-        NetWorkUtils::instance().showRequestErrors = true;
+        if (network) {
+            network->showRequestErrors = true;
+        }
         if (!self || scheduleToken->isCancelled()) {
             co_return;
         }

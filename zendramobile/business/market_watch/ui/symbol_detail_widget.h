@@ -10,6 +10,7 @@
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class LoadingIndicator;
+class NetWorkUtils;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 
@@ -69,8 +70,11 @@ public:
     static constexpr int kWindowHeight = 600;
 
     // The business manager (the session's, may be null) holds the trading
-    // client whose symbol record the window reads; it outlives the window.
-    SymbolDetailWidget(const QString &symbol, BusinessManager *business, QWidget *parent = nullptr);
+    // client whose symbol record the window reads; `network` (the session's,
+    // may be null: left alone) is the HTTP layer's toast switch, off while the
+    // schedule request runs. Both outlive the window.
+    SymbolDetailWidget(const QString &symbol, BusinessManager *business, NetWorkUtils *network,
+                       QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -101,6 +105,7 @@ private:
 
     QString m_symbol;
     BusinessManager *m_business = nullptr;
+    NetWorkUtils *m_network = nullptr;
     SymbolDetailPairs m_infoRows;
     SymbolDetailPairs m_swapRows;
     SymbolDetailPairs m_tradeRows;

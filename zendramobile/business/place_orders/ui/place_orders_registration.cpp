@@ -30,7 +30,9 @@ bool MovableAlertPlaceOrdersPresenter::takeButtonPress()
 
 void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
 {
-    NetWorkUtils::instance().showRequestErrors = shown;
+    if (m_network) {
+        m_network->showRequestErrors = shown;
+    }
 }
 
 void PlaceOrdersRegistration::install(SessionContext &context)
@@ -40,7 +42,7 @@ void PlaceOrdersRegistration::install(SessionContext &context)
             context.orderRequests, context.business, *context.trades));
     }
     if (!PlaceOrdersPresenter::current()) {
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(context.network));
     }
     context.titleBar.makePlaceOrderEntry = [&context](const QString &symbol) -> QWidget * {
         return new PlaceOrderEntryWidget(symbol, context);

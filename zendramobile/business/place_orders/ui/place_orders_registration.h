@@ -2,6 +2,7 @@
 
 #include "business/place_orders/place_orders_presenter.h"
 
+class NetWorkUtils;
 struct SessionContext;
 
 // What order entry installs at start-up (AppEntry::start): the order-result
@@ -20,8 +21,16 @@ public:
 class MovableAlertPlaceOrdersPresenter final : public PlaceOrdersPresenter
 {
 public:
+    // `network`, whose toast switch it sets (none: left alone), outlives it.
+    explicit MovableAlertPlaceOrdersPresenter(NetWorkUtils *network = nullptr)
+        : m_network(network)
+    {}
+
     void askConfirmation(const QString &question, std::function<void()> onYes) override;
     bool refuseTrading() override;
     bool takeButtonPress() override;
     void setRequestErrorToastsShown(bool shown) override;
+
+private:
+    NetWorkUtils *m_network;
 };

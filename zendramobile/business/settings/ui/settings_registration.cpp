@@ -24,15 +24,25 @@ namespace {
 class DesktopSettingsPresenter final : public SettingsPresenter
 {
 public:
+    // `network`, whose toast switch it sets (none: left alone), outlives it.
+    explicit DesktopSettingsPresenter(NetWorkUtils *network)
+        : m_network(network)
+    {}
+
     void setRequestErrorToastsShown(bool shown) override
     {
-        NetWorkUtils::instance().showRequestErrors = shown;
+        if (m_network) {
+            m_network->showRequestErrors = shown;
+        }
     }
     void clearSessionViews() override
     {
         NetworkImageCache::instance().clearMemory();
         AppStateUtils::instance().clear();
     }
+
+private:
+    NetWorkUtils *m_network;
 };
 
 // After log-out: the sign-in page in place of every page of the context's
@@ -54,7 +64,7 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 
 void SettingsRegistration::install(SessionContext &context)
 {
-    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>());
+    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>(context.network));
     MenuSettingsNotices &notices = context.menuSettingsNotices;
     UIUtils::showNoticesOf(&notices);
     // One page per request when the same context is installed again.

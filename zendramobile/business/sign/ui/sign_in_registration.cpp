@@ -33,7 +33,9 @@ void DesktopSignInPresenter::setLoadingShown(bool shown)
 
 void DesktopSignInPresenter::setRequestErrorToastsShown(bool shown)
 {
-    NetWorkUtils::instance().showRequestErrors = shown;
+    if (m_network) {
+        m_network->showRequestErrors = shown;
+    }
 }
 
 void DesktopSignInPresenter::checkChartServer(const QString &reason)
@@ -67,7 +69,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
         return SignInAccessServerLink::tradingCredentials(business);
     };
     AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business));
-    SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(context.loadingOverlay));
+    SignInPresenter::install(
+        std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network));
 }
 
 void SignInRegistration::uninstall(HttpHooks &http)

@@ -5,6 +5,7 @@
 class BusinessManager;
 struct HttpHooks;
 class LoadingOverlay;
+class NetWorkUtils;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
@@ -13,9 +14,11 @@ struct SessionContext;
 class DesktopSignInPresenter final : public SignInPresenter
 {
 public:
-    // The overlay outlives the presenter.
-    explicit DesktopSignInPresenter(LoadingOverlay &overlay)
+    // The overlay and `network`, whose toast switch it sets (none: the switch
+    // is left alone), outlive the presenter.
+    DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network)
         : m_overlay(overlay)
+        , m_network(network)
     {}
 
     void setLoadingShown(bool shown) override;
@@ -25,6 +28,7 @@ public:
 
 private:
     LoadingOverlay &m_overlay;
+    NetWorkUtils *m_network;
 };
 
 // What the sign-in subsystem hooks into the layers below it, once, before

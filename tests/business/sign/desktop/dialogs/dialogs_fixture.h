@@ -18,6 +18,7 @@
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/widgets/dialog_util.h"
@@ -57,7 +58,8 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        previousPresenter = SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(*overlay));
+        previousPresenter = SignInPresenter::install(
+            std::make_shared<DesktopSignInPresenter>(*overlay, &NetWorkUtils::instance()));
         settle();
     }
 

@@ -28,6 +28,7 @@
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
+        m_context.network = &NetWorkUtils::instance();
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
