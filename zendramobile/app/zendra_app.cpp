@@ -46,10 +46,11 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState, NetWorkUtils &network)
+                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app)
 {
     if (!holder()) {
-        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network));
+        holder().reset(
+            new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app));
         holder()->initState();
         holder()->build();
     }
@@ -68,7 +69,7 @@ void ZendraApp::dispose()
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-                     NetWorkUtils &network)
+                     NetWorkUtils &network, AppUtils &app)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -76,6 +77,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_connection(connection)
     , m_appState(appState)
     , m_network(network)
+    , m_app(app)
 {}
 
 ZendraApp::~ZendraApp()
@@ -156,9 +158,9 @@ void ZendraApp::initState()
 QCoro::Task<> ZendraApp::initData()
 {
     if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        AppErrorHooks::runGuarded([](ChartServerLink *server) -> QCoro::Task<> {
-            AppUtils::instance().chartServerUrl = co_await server->start();
-        }(chartServer));
+        AppErrorHooks::runGuarded([](ChartServerLink *server, AppUtils *app) -> QCoro::Task<> {
+            app->chartServerUrl = co_await server->start();
+        }(chartServer, &m_app));
     }
 
     PackageInfo info;

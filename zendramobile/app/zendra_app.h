@@ -19,6 +19,7 @@
 
 struct HttpHooks;
 class AppStateUtils;
+class AppUtils;
 class ConnectedStatusCode;
 class LoadingOverlay;
 class WindowsEventManager;
@@ -40,9 +41,10 @@ public:
     // and tells `appState` (start-up's, outliving it) when the application
     // stops or starts being the active one. It follows the connectivity
     // `network` reports and reads its toast switch (start-up's, outliving it).
+    // It stores the chart server's address in `app` (start-up's, outliving it).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState, NetWorkUtils &network);
+                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -64,7 +66,7 @@ public:
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-              NetWorkUtils &network);
+              NetWorkUtils &network, AppUtils &app);
 
     void initState();
     QCoro::Task<> initData();
@@ -86,6 +88,7 @@ private:
     ConnectedStatusCode &m_connection;
     AppStateUtils &m_appState;
     NetWorkUtils &m_network;
+    AppUtils &m_app;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -72,10 +72,11 @@ WindowsEventManager &windowEvents(WindowManager &windows)
 }
 
 // The local chart web server, one for the process: each start after a
-// log-out binds the port it had. Its page's focus and blur go to `appState`.
-const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState)
+// log-out binds the port it had. Its page's focus and blur go to `appState`;
+// the address it runs under is kept in `app`.
+const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState, AppUtils &app)
 {
-    static const auto server = std::make_shared<LocalWebServerManager>(appState);
+    static const auto server = std::make_shared<LocalWebServerManager>(appState, app);
     return server;
 }
 
@@ -147,7 +148,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     HeapRelease::install();
     // Before the application starts the local chart web server.
-    ChartRegistration::install(context, chartServer(appState), appState);
+    ChartRegistration::install(context, chartServer(appState, context.app), appState);
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
@@ -155,7 +156,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
         [&windows, &context, http = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http,
-                             context.connectionStatus, *state, *net);
+                             context.connectionStatus, *state, *net, context.app);
         },
         std::move(options)));
 }

@@ -150,8 +150,7 @@ private Q_SLOTS:
                                        "windowShown", "ready"}));
         QVERIFY(SpUtils::instance().isOpen());
         QVERIFY(!Log::filePath().isEmpty());
-        QTRY_COMPARE(AppUtils::instance().chartServerUrl,
-                     QStringLiteral("http://127.0.0.1:47001/index.html"));
+        QTRY_COMPARE(m_context.app.chartServerUrl, QStringLiteral("http://127.0.0.1:47001/index.html"));
         QCOMPARE(m_chart->starts, 1);
         QCOMPARE(AppUtils::instance().appInfo.packageInfo.appName, QStringLiteral("zendra"));
     }

@@ -90,6 +90,8 @@ class TestChartDataModel : public QObject
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
     AppStateUtils m_appState;
+    // The application information the server and the models share.
+    AppUtils m_app;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<ManualClock> m_clock;
@@ -180,7 +182,7 @@ private Q_SLOTS:
     {
         QVERIFY(Log::init(QStringLiteral("Zendra Chart Model Test")));
         Log::setSaveEnabled(true);
-        m_server = std::make_unique<LocalWebServerManager>(m_appState);
+        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -240,7 +242,7 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance());
+        m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance(), m_app);
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -1049,7 +1051,7 @@ void TestChartDataModel::displayChangesWaitForThePage()
 // The page gets it as soon as it reports ready.
 void TestChartDataModel::serverZoneKnownBeforeThePageIsReadyGoesOnReady()
 {
-    AppUtils::instance().chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
+    m_app.chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
     std::optional<int> serverZone;
     AppUtils::instance().setServerTimeZoneSource([&serverZone] { return serverZone; });
     const QUrl url = model().initChartUrl();
@@ -1068,6 +1070,7 @@ void TestChartDataModel::serverZoneKnownBeforeThePageIsReadyGoesOnReady()
     model().updateChartUI();
     QVERIFY(!m_page->functions().contains(QStringLiteral("changeTimeZone")));
     AppUtils::resetForTest();
+    m_app.chartServerUrl.clear();
 }
 
 void TestChartDataModel::readyHidesTheSettingsButtonOfSmallCharts()
@@ -1143,7 +1146,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr);
+    ChartDataModel next(nullptr, m_app);
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1152,7 +1155,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr);
+    ChartDataModel small(nullptr, m_app);
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);
@@ -1192,7 +1195,7 @@ void TestChartDataModel::scriptErrorsAreLogged()
 
 void TestChartDataModel::pageUrlFollowsTheApplication()
 {
-    AppUtils::instance().chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
+    m_app.chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
     AppConfigs::instance().language = MultiLanguage::zhHK;
     AppConfigs::instance().isDark = false;
     Session::instance().userInfo().defaultAccount = QStringLiteral("10001");
@@ -1215,6 +1218,7 @@ void TestChartDataModel::pageUrlFollowsTheApplication()
     QCOMPARE(model().chartConfig().language, MultiLanguage(MultiLanguage::zhHK));
     QVERIFY(log.contains(QStringLiteral("=====initChartUrl===== url=http://127.0.0.1:40123?lang=zh_TW")));
     AppUtils::resetForTest();
+    m_app.chartServerUrl.clear();
 }
 
 // ---- page messages

@@ -6,6 +6,7 @@
 #include "support/session_store_fixture.h"
 
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -38,6 +39,8 @@ class TestChartSim : public QObject
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
     AppStateUtils m_appState;
+    // The application information the server and the model share.
+    AppUtils m_app;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -69,7 +72,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
-        m_server = std::make_unique<LocalWebServerManager>(m_appState);
+        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -129,7 +132,7 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance());
+    m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance(), m_app);
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

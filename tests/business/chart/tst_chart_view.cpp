@@ -86,6 +86,8 @@ class TestChartView : public QObject
     QList<QPointer<FakeHost>> m_hosts;
     // The foreground state the chart server reports focus and blur to and the charts listen to.
     AppStateUtils m_appState;
+    // Where the chart server's address is kept, for the server and the models.
+    AppUtils m_app;
     std::shared_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     // The gate the test's pages wait at, as a session's panel and pages share one.
@@ -113,11 +115,11 @@ class TestChartView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_shared<LocalWebServerManager>(m_appState);
+        m_server = std::make_shared<LocalWebServerManager>(m_appState, m_app);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
-        AppUtils::instance().chartServerUrl = *url;
+        m_app.chartServerUrl = *url;
         m_origin = QUrl(*url + QStringLiteral("/"));
         ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
             auto *host = new FakeHost(url, parent);
@@ -214,14 +216,14 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
             QCOMPARE(m_hosts.size(), 1);
             QCOMPARE(model.controller(), &lastHost()->fake);
             QVERIFY(model.wrapperLoaded());
-            QVERIFY(wrapper.initialUrl().toString().startsWith(AppUtils::instance().chartServerUrl));
+            QVERIFY(wrapper.initialUrl().toString().startsWith(m_app.chartServerUrl));
             lastHost()->onMessage(QStringLiteral(R"({"key":"CHART_READY"})"), m_origin);
             QVERIFY(model.chartReady());
             // The same key: no new host.
@@ -266,7 +268,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -300,13 +302,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr);
+        ChartDataModel second(nullptr, m_app);
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -317,7 +319,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -340,7 +342,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr);
+        const ChartDataModel alone(nullptr, m_app);
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -361,7 +363,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -392,7 +394,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -536,7 +538,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -597,7 +599,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -618,7 +620,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr);
+        ChartDataModel model(nullptr, m_app);
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

@@ -202,6 +202,8 @@ class TestLocalWebServer : public QObject
 
     // The foreground state the chart server reports focus and blur to.
     AppStateUtils m_appState;
+    // The application information the manager keeps the server's address in.
+    AppUtils m_app;
     // A fresh manager for each case, its server stopped with it.
     std::unique_ptr<LocalWebServerManager> m_manager;
 
@@ -227,13 +229,13 @@ private Q_SLOTS:
     void init()
     {
         m_events.clear();
-        AppUtils::resetForTest();
-        m_manager = std::make_unique<LocalWebServerManager>(m_appState);
+        m_app = AppUtils();
+        m_manager = std::make_unique<LocalWebServerManager>(m_appState, m_app);
         manager().setAssetRoot(m_root);
         businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
                                          [this](WSMsgType type) { m_events << type; });
-        AppUtils::instance().chartServerUrl = manager().start(false).value_or(QString());
-        QVERIFY(!AppUtils::instance().chartServerUrl.isEmpty());
+        m_app.chartServerUrl = manager().start(false).value_or(QString());
+        QVERIFY(!m_app.chartServerUrl.isEmpty());
     }
     void cleanup()
     {
@@ -382,8 +384,7 @@ void TestLocalWebServer::refusesAnOversizedHead()
 
 void TestLocalWebServer::listensOnLoopbackAddressOnly()
 {
-    QCOMPARE(AppUtils::instance().chartServerUrl,
-             QStringLiteral("http://127.0.0.1:") + QString::number(port()));
+    QCOMPARE(m_app.chartServerUrl, QStringLiteral("http://127.0.0.1:") + QString::number(port()));
     // Another loopback address reaches the same interface but not a socket bound to 127.0.0.1.
     QTcpSocket other;
     other.connectToHost(QStringLiteral("127.0.0.2"), port());
@@ -409,15 +410,14 @@ void TestLocalWebServer::checkRightAfterStartConfirmsTheChart()
     const LogReader log;
     QVERIFY(!manager().check(QStringLiteral("The user logs on Zendra7.")));
     QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::checkChart});
-    QVERIFY(log.contains(QStringLiteral("=====checkChartJsServer===== ") +
-                         AppUtils::instance().chartServerUrl +
+    QVERIFY(log.contains(QStringLiteral("=====checkChartJsServer===== ") + m_app.chartServerUrl +
                          QStringLiteral(", (frc, opt):(true, true) ==== reason=The user logs on Zendra7.")));
     QVERIFY(log.contains(QStringLiteral(" ==== ok")));
 }
 
 void TestLocalWebServer::restartKeepsThePortItCanHave()
 {
-    const QString before = AppUtils::instance().chartServerUrl;
+    const QString before = m_app.chartServerUrl;
     manager().stopServer();
     QVERIFY(!request(port(), "GET", "/app.js"));
     const LogReader log;
@@ -425,14 +425,14 @@ void TestLocalWebServer::restartKeepsThePortItCanHave()
     QVERIFY(!manager().check(QStringLiteral("reconnect"), false, false));
     QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::checkChart});
     QVERIFY(log.contains(QStringLiteral(" ==== shutdown")));
-    QCOMPARE(AppUtils::instance().chartServerUrl, before);
+    QCOMPARE(m_app.chartServerUrl, before);
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
 }
 
 void TestLocalWebServer::portTakenByAnotherSocketGivesANewOneAndResetsThePage()
 {
     const quint16 old = port();
-    const QUrl oldOrigin(AppUtils::instance().chartServerUrl);
+    const QUrl oldOrigin(m_app.chartServerUrl);
     manager().stopServer();
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::LocalHost, old));
@@ -440,13 +440,11 @@ void TestLocalWebServer::portTakenByAnotherSocketGivesANewOneAndResetsThePage()
     QVERIFY(manager().check(QStringLiteral("network back")));
     QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::resetWebServer});
     QVERIFY(port() != old);
-    QCOMPARE(AppUtils::instance().chartServerUrl,
-             QStringLiteral("http://127.0.0.1:") + QString::number(port()));
+    QCOMPARE(m_app.chartServerUrl, QStringLiteral("http://127.0.0.1:") + QString::number(port()));
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
     // The old page's messages no longer count.
     QVERIFY(!manager().isPageOrigin(oldOrigin));
-    QVERIFY(
-        manager().isPageOrigin(QUrl(AppUtils::instance().chartServerUrl + QStringLiteral("/index.html"))));
+    QVERIFY(manager().isPageOrigin(QUrl(m_app.chartServerUrl + QStringLiteral("/index.html"))));
 }
 
 void TestLocalWebServer::forcedStopClosesOpenConnections()

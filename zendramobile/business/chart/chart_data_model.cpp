@@ -74,8 +74,8 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 
 } // namespace
 
-ChartDataModel::ChartDataModel(BusinessManager *business, std::optional<ChartConfig> chartConfig,
-                               QObject *parent)
+ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app,
+                               std::optional<ChartConfig> chartConfig, QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
@@ -83,6 +83,7 @@ ChartDataModel::ChartDataModel(BusinessManager *business, std::optional<ChartCon
     , m_pushFrame(new Throttle([this]() { pushLiveBar(); }, this, RefreshInterval::kFrameMs,
                                Throttle::FirstRun::atOnce))
     , m_business(business)
+    , m_app(app)
     , m_dataCommand(new ChartCommand(business, this))
     , m_debounce(new AppTimer(this))
 {
@@ -122,7 +123,7 @@ QUrl ChartDataModel::initChartUrl()
     m_config.timeZone = AppUtils::instance().timezone();
     const UserInfo &user = Session::instance().userInfo();
     ChartPageUrl page;
-    page.serverUrl = AppUtils::instance().chartServerUrl;
+    page.serverUrl = m_app.chartServerUrl;
     page.config = m_config;
     page.bigChart = m_bigChart;
     const auto &storage = m_links.chartStorageUrl;

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppTimer;
+class AppUtils;
 class BusinessManager;
 class Throttle;
 class JsonObject;
@@ -82,9 +83,10 @@ public:
 
     // The manager (the session's, may be null) holds the trading-server
     // client the history is asked of and the symbols' records; it outlives
-    // the model.
-    explicit ChartDataModel(BusinessManager *business, std::optional<ChartConfig> chartConfig = std::nullopt,
-                            QObject *parent = nullptr);
+    // the model. The chart server's address is read from `app`, which
+    // outlives the model too.
+    ChartDataModel(BusinessManager *business, const AppUtils &app,
+                   std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
     ~ChartDataModel() override;
 
     QString toString() const { return QStringLiteral("ChartDataModel"); }
@@ -252,6 +254,7 @@ private:
     std::optional<PushedBar> m_pushed;
     Throttle *m_pushFrame;
     BusinessManager *m_business;
+    const AppUtils &m_app;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

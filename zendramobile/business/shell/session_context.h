@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
@@ -83,4 +84,8 @@ struct SessionContext
     // toasts off around requests reporting their own failures; none in a test
     // that looks at no toast switch.
     NetWorkUtils *network = nullptr;
+    // The application's information, the chart server's address and the
+    // trading server's time zone: start-up hands it to the application root
+    // and the chart server, the features to the models that read it.
+    AppUtils app;
 };

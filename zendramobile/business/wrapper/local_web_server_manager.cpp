@@ -14,8 +14,9 @@ QString flagText(bool value)
 
 } // namespace
 
-LocalWebServerManager::LocalWebServerManager(AppStateUtils &appState)
+LocalWebServerManager::LocalWebServerManager(AppStateUtils &appState, AppUtils &app)
     : m_appState(appState)
+    , m_app(app)
 {}
 
 std::optional<QString> LocalWebServerManager::start(bool force)
@@ -48,7 +49,7 @@ QCoro::Task<QString> LocalWebServerManager::start()
 
 bool LocalWebServerManager::check(const QString &reason, bool forceRestart, bool isOptional)
 {
-    QString &stored = AppUtils::instance().chartServerUrl;
+    QString &stored = m_app.chartServerUrl;
     Log::d(QStringLiteral("=====checkChartJsServer===== ") + stored + QStringLiteral(", (frc, opt):(") +
            flagText(forceRestart) + QStringLiteral(", ") + flagText(isOptional) +
            QStringLiteral(") ==== reason=") + reason);

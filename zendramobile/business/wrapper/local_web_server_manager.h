@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppStateUtils;
+class AppUtils;
 
 // Keeps the local chart web server for the whole run: starts it at start-up,
 // checks it after sign-in and whenever the connection was lost, restarts it
@@ -26,14 +27,16 @@ class AppStateUtils;
 // Start-up makes the one the terminal runs and hands it to the charts'
 // registration, which installs it as the shell's link to the server; a test
 // makes its own. Its server stops when it goes. The focus and blur calls go
-// to the foreground state it is made with, which outlives it.
+// to the foreground state it is made with, which outlives it; the address it
+// runs under is kept in the application information it is made with, which
+// outlives it too.
 class LocalWebServerManager : public ChartServerLink
 {
 public:
     // The Qt resource folder of the chart page.
     static inline const QString kDefaultAssetRoot = QStringLiteral(":/assets/chart");
 
-    explicit LocalWebServerManager(AppStateUtils &appState);
+    LocalWebServerManager(AppStateUtils &appState, AppUtils &app);
     LocalWebServerManager(const LocalWebServerManager &) = delete;
     LocalWebServerManager &operator=(const LocalWebServerManager &) = delete;
 
@@ -68,6 +71,7 @@ public:
 
 private:
     AppStateUtils &m_appState;
+    AppUtils &m_app;
     QString m_assetRoot = kDefaultAssetRoot;
     std::unique_ptr<LocalWebServer> m_server;
     bool m_nativeChannelReady = false;

@@ -1107,7 +1107,7 @@ private Q_SLOTS:
         TradeRegistration::install(m_context, BusinessManager::instance(), m_trades);
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
-        const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState);
+        const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);

@@ -85,7 +85,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
     };
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
-        auto model = std::make_unique<ChartDataModel>(context.business);
+        auto model = std::make_unique<ChartDataModel>(context.business, context.app);
         model->setLinks(links);
         return model;
     };
