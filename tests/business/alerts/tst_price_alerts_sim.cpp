@@ -103,7 +103,7 @@ class TestPriceAlertsSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));

@@ -80,7 +80,7 @@ class TestAccountPageSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
@@ -151,7 +151,8 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(m_context.business));
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -187,7 +188,8 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(m_context.business));
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

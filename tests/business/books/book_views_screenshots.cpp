@@ -54,7 +54,7 @@ void render(const QString &folder, bool dark, bool arabic)
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
     static SessionContext context;
-    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(nullptr));
+    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(nullptr, context.app));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

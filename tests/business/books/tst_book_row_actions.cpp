@@ -216,7 +216,7 @@ private Q_SLOTS:
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

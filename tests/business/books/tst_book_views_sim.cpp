@@ -186,22 +186,22 @@ class TestBookViewsSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&BusinessManager::instance()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_context.app));
     }
 
     void init()
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_trades = std::make_unique<TradeManager>();
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &BusinessManager::instance(), *m_trades));
+            m_context.orderRequests, &BusinessManager::instance(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);

@@ -100,6 +100,8 @@ class TestTradeMessageManager : public QObject
     QList<TradeHistoryRequest> m_requests;
     BizApiRet3 m_answer{true, QStringLiteral("Request is sent successfully"), {}};
 
+    // The time zone the history windows are read in.
+    AppUtils m_appUtils;
     std::shared_ptr<TradeMessageManager> m_messages;
 
     TradeMessageManager &store() { return *m_messages; }
@@ -110,7 +112,7 @@ class TestTradeMessageManager : public QObject
         if (m_messages) {
             m_messages->unSubscribe();
         }
-        m_messages = std::make_shared<TradeMessageManager>(nullptr);
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils);
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.
@@ -139,12 +141,12 @@ private Q_SLOTS:
             co_return m_answer;
         });
         store().setup();
-        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(0); });
+        m_appUtils.setServerTimeZoneSource([] { return std::optional<int>(0); });
     }
 
     void cleanup()
     {
-        AppUtils::instance().setServerTimeZoneSource(nullptr);
+        m_appUtils.setServerTimeZoneSource(nullptr);
         m_messages->unSubscribe();
         m_messages.reset();
         businessEventBus().resetForTest();
@@ -160,7 +162,7 @@ private Q_SLOTS:
     // reach the end of its day, not this machine's.
     void defaultWindowOnTheServersClock()
     {
-        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(900); });
+        m_appUtils.setServerTimeZoneSource([] { return std::optional<int>(900); });
         store().refreshData(false);
         QCOMPARE(m_requests.size(), 1);
         QCOMPARE(m_requests.first().startTime, QDateTime(QDate(2024, 2, 15), QTime(0, 30, 0)));

@@ -109,12 +109,12 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_app->appUtils());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            *m_requests, &BusinessManager::instance(), *m_trades, m_app->appUtils()));
         store().setup();
     }
 
@@ -238,7 +238,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(BusinessManager::instance(), m_app->quotes());
+        BusinessMsgHandler::install(BusinessManager::instance(), m_app->quotes(), m_app->appUtils());
         BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));

@@ -1053,13 +1053,13 @@ void TestChartDataModel::serverZoneKnownBeforeThePageIsReadyGoesOnReady()
 {
     m_app.chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
     std::optional<int> serverZone;
-    AppUtils::instance().setServerTimeZoneSource([&serverZone] { return serverZone; });
+    m_app.setServerTimeZoneSource([&serverZone] { return serverZone; });
     const QUrl url = model().initChartUrl();
     QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("timezone")),
              QString::number(TimeUtils::kDefaultTimeZone()));
     serverZone = 120;
-    QCOMPARE(AppUtils::instance().timezone(), 120);
-    model().updateChartTimeZone(AppUtils::instance().timezone());
+    QCOMPARE(m_app.timezone(), 120);
+    model().updateChartTimeZone(m_app.timezone());
     QVERIFY(m_page->functions().isEmpty());
     model().setWrapperLoaded(true);
     send(QStringLiteral("CHART_READY"));
@@ -1069,8 +1069,7 @@ void TestChartDataModel::serverZoneKnownBeforeThePageIsReadyGoesOnReady()
     m_page->reset();
     model().updateChartUI();
     QVERIFY(!m_page->functions().contains(QStringLiteral("changeTimeZone")));
-    AppUtils::resetForTest();
-    m_app.chartServerUrl.clear();
+    m_app = AppUtils();
 }
 
 void TestChartDataModel::readyHidesTheSettingsButtonOfSmallCharts()
@@ -1210,15 +1209,13 @@ void TestChartDataModel::pageUrlFollowsTheApplication()
     const QUrlQuery query(url);
     QCOMPARE(query.queryItemValue(QStringLiteral("lang")), QStringLiteral("zh_TW"));
     QCOMPARE(query.queryItemValue(QStringLiteral("theme")), QStringLiteral("light"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("timezone")),
-             QString::number(AppUtils::instance().timezone()));
+    QCOMPARE(query.queryItemValue(QStringLiteral("timezone")), QString::number(m_app.timezone()));
     QCOMPARE(query.queryItemValue(QStringLiteral("btn_mode")), QStringLiteral("bottom"));
     QCOMPARE(query.queryItemValue(QStringLiteral("user_id")), QStringLiteral("10001"));
     QCOMPARE(query.queryItemValue(QStringLiteral("client_id")), QStringLiteral("trade.example.com"));
     QCOMPARE(model().chartConfig().language, MultiLanguage(MultiLanguage::zhHK));
     QVERIFY(log.contains(QStringLiteral("=====initChartUrl===== url=http://127.0.0.1:40123?lang=zh_TW")));
-    AppUtils::resetForTest();
-    m_app.chartServerUrl.clear();
+    m_app = AppUtils();
 }
 
 // ---- page messages

@@ -122,7 +122,7 @@ void TestChartSim::historyAndLiveBars()
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_app);
     BusinessManager::instance().setConnectionStatus(m_connection);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     QVERIFY(client());

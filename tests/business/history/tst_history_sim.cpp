@@ -95,7 +95,8 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), nullptr, panel);
+        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(), nullptr,
+                                                   panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -373,7 +374,7 @@ private Q_SLOTS:
         QFETCH(int, range);
         QVERIFY(signIn(kAccount, 0));
         // The server's clock runs away from this one, so the two ranges differ.
-        QVERIFY(AppUtils::instance().timezone() != QDateTime::currentDateTime().offsetFromUtc() / 60);
+        QVERIFY(m_app->appUtils().timezone() != QDateTime::currentDateTime().offsetFromUtc() / 60);
         int before = m_app->sim().closedTickets().requestCount();
         openPage();
         QVERIFY(settled(before));
@@ -389,8 +390,8 @@ private Q_SLOTS:
         QDateTime end = *table().endDate;
         if (range == 3) {
             // Custom dates are picked in local days and sent in the server's clock.
-            start = DateRanges::toServerClock(start, AppUtils::instance().timezone());
-            end = DateRanges::toServerClock(end, AppUtils::instance().timezone());
+            start = DateRanges::toServerClock(start, m_app->appUtils().timezone());
+            end = DateRanges::toServerClock(end, m_app->appUtils().timezone());
         }
 
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 // message column's width, and the page's requests (none for Custom or a
 // date change, one for Search; load more only after a full page).
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "business/books/trade_message_manager.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/trade_message_model.h"
@@ -73,6 +74,7 @@ class TestMessagePage : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The run's trade-message store, as start-up hands it to the pages.
+    AppUtils m_appUtils;
     std::shared_ptr<TradeMessageManager> m_messages;
     QList<TradeHistoryRequest> m_sent;
 
@@ -105,7 +107,7 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
         m_sent.clear();
-        m_messages = std::make_shared<TradeMessageManager>(nullptr);
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils);
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;
@@ -149,7 +151,7 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages, nullptr);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -159,7 +161,7 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages, nullptr);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -180,7 +182,7 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages, nullptr);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -197,7 +199,7 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages, nullptr);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -227,7 +229,7 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -274,7 +276,7 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -325,7 +327,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages, nullptr);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -350,7 +352,7 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages, nullptr);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

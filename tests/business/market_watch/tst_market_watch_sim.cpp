@@ -215,7 +215,7 @@ class TestMarketWatchSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_trades = std::make_unique<TradeManager>();

@@ -178,7 +178,7 @@ class TestOrderEntryNumbers : public QObject
         }
         m_window.reset();
         m_app.reset();
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_presenter = RecordingTradeNoticePresenter::install();

@@ -82,7 +82,7 @@ class TestOrderEntrySim : public QObject
         user().defaultAccount = account;
         m_context.business = &BusinessManager::instance();
         m_context.orderRequests.setBusiness(BusinessManager::instance());
-        BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes);
+        BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes, m_context.app);
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
         if (!client()) {
@@ -137,13 +137,14 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
+        const auto messages =
+            std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_context.app);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>();
         m_context.trades = m_trades.get();
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &BusinessManager::instance(), *m_trades));
+            m_context.orderRequests, &BusinessManager::instance(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);

@@ -110,6 +110,8 @@ class TestPlaceOrdersMsgManager : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
+    // Its time zone follows the signed-in client's server.
+    AppUtils m_appUtils;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<TradeMessageManager> m_messages;
     // Each test's own, with nothing of an earlier test's toasts remembered.
@@ -169,16 +171,16 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>();
-        m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades);
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(),
+                                                            *m_trades, m_appUtils);
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_appUtils);
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
@@ -382,7 +384,7 @@ private Q_SLOTS:
     // a time the server wrote badly is now on the server's clock.
     void refusedReplaceOnATicket()
     {
-        AppUtils::instance().setServerTimeZoneSource([] { return std::optional<int>(120); });
+        m_appUtils.setServerTimeZoneSource([] { return std::optional<int>(120); });
         ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 1.1, 1.3));
         Order pending = limitOrder(QStringLiteral("C9"));
         pending.tktId = QStringLiteral("555");
@@ -395,7 +397,7 @@ private Q_SLOTS:
         KorrinErrInfo error;
         error.hint = QStringLiteral("Price moved");
         m_manager->onExecutionOrdRejectData(error, reject, std::nullopt);
-        AppUtils::instance().setServerTimeZoneSource(nullptr);
+        m_appUtils.setServerTimeZoneSource(nullptr);
 
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral(

@@ -184,12 +184,13 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
+        const auto messages =
+            std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_app->appUtils());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            *m_requests, &BusinessManager::instance(), *m_trades, m_app->appUtils()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");

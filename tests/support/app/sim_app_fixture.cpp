@@ -33,6 +33,7 @@ UserInfo &user()
 SimAppFixture::SimAppFixture()
     : m_quotes(m_ownQuotes)
     , m_connection(m_ownConnection)
+    , m_appUtils(m_ownAppUtils)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
@@ -42,15 +43,17 @@ SimAppFixture::SimAppFixture()
 SimAppFixture::SimAppFixture(QuoteHub &quotes)
     : m_quotes(quotes)
     , m_connection(m_ownConnection)
+    , m_appUtils(m_ownAppUtils)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
     setUp();
 }
 
-SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection)
+SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app)
     : m_quotes(quotes)
     , m_connection(connection)
+    , m_appUtils(app)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
 {
@@ -100,7 +103,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
     BusinessManager::instance().setConnectionStatus(m_connection);
     BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
     return client() != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
@@ -37,14 +38,17 @@ public:
     // The client's quotes go to a hub of the fixture's own, or to `quotes`
     // (a test's session context's), which outlives the fixture. The business
     // manager runs commands while the fixture's own connection status, or
-    // `connection` (the same context's), shows it connected.
+    // `connection` (the same context's), shows it connected. The time zone
+    // of the fixture's own application information, or of `app` (the same
+    // context's), follows the signed-in client's server.
     SimAppFixture();
     explicit SimAppFixture(QuoteHub &quotes);
-    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection);
+    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app);
     ~SimAppFixture() override;
 
     QuoteHub &quotes() const { return m_quotes; }
     ConnectedStatusCode &connection() const { return m_connection; }
+    AppUtils &appUtils() const { return m_appUtils; }
 
     SimBroker &sim() { return *m_sim; }
     // Starts the broker and points Session's address and user at it.
@@ -79,6 +83,8 @@ private:
     QuoteHub &m_quotes;
     ConnectedStatusCode m_ownConnection;
     ConnectedStatusCode &m_connection;
+    AppUtils m_ownAppUtils;
+    AppUtils &m_appUtils;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;

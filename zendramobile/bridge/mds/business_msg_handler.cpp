@@ -100,11 +100,16 @@ BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<Busines
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
-void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes)
+void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, AppUtils &app)
 {
     manager.setMsgHandlerFactory(factory(quotes));
+    followServerTimeZone(manager, app);
+}
+
+void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils &app)
+{
     // The application's time zone is that of the trading server while a client is held.
-    AppUtils::instance().setServerTimeZoneSource([&manager]() -> std::optional<int> {
+    app.setServerTimeZoneSource([&manager]() -> std::optional<int> {
         ZendraClientBiz *client = manager.client();
         if (!client || !client->basicBiz()) {
             return std::nullopt;

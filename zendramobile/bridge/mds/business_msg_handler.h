@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppUtils;
 class BusinessManager;
 class QuoteHub;
 
@@ -33,9 +34,12 @@ public:
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
-    // to `quotes`, and the application's time zone follow the server of the
-    // client it holds (start-up).
-    static void install(BusinessManager &manager, QuoteHub &quotes);
+    // to `quotes`, and the time zone of `app` follow the server of the client
+    // it holds (start-up). The manager outlives `app`.
+    static void install(BusinessManager &manager, QuoteHub &quotes, AppUtils &app);
+    // Makes the time zone of `app` follow the server of the client `manager`
+    // holds; the manager outlives `app`.
+    static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
     // What makes a handler posting to `quotes`, for a manager's clients.
     static std::function<std::shared_ptr<BizMsgHandler>()> factory(QuoteHub &quotes);
 

@@ -41,9 +41,9 @@ QDateTime endOfDay(const QDate &day)
 // The trading server reads a history window on its own wall clock: late in
 // the day of a server ahead of this machine, the machine's "today" ends
 // before the server's now, and the latest events fell outside the window.
-QDateTime serverWallClock(const QDateTime &now)
+QDateTime serverWallClock(const QDateTime &now, const AppUtils &app)
 {
-    return TimeUtils::serverWallClock(now, AppUtils::instance().timezone());
+    return TimeUtils::serverWallClock(now, app.timezone());
 }
 
 QString errorText(const KorrinErrInfo &errInfo)
@@ -183,7 +183,7 @@ void TradeMessageManager::refreshData(bool isLoadMore)
         clearData(login);
     }
 
-    const QDateTime now = serverWallClock(AppClock::current().currentDateTime());
+    const QDateTime now = serverWallClock(AppClock::current().currentDateTime(), m_app);
     TradeHistoryRequest request;
     request.acctList = QStringList{login};
     request.startTime = startDate.value_or(now.addSecs(-kDefaultWindowSecs));

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class AppUtils;
 class BusinessManager;
 struct TradeHistoryRecord;
 
@@ -51,9 +52,12 @@ public:
 
     // The manager holds the trading-server client the history requests go
     // to (none without a query of their own); the session's, it outlives
-    // this store (may be null: nothing is requested).
-    explicit TradeMessageManager(BusinessManager *business)
+    // this store (may be null: nothing is requested). The history windows
+    // are read on the clock of the time zone `app` tells, which outlives
+    // this store too.
+    TradeMessageManager(BusinessManager *business, const AppUtils &app)
         : m_business(business)
+        , m_app(app)
     {}
     ~TradeMessageManager() override;
 
@@ -135,6 +139,7 @@ private:
     bool m_subscribed = false;
     HistoryQuery m_historyQuery;
     BusinessManager *m_business = nullptr;
+    const AppUtils &m_app;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;
     QHash<QString, int> m_receivedMap;

@@ -120,7 +120,7 @@ QUrl ChartDataModel::initChartUrl()
 {
     m_config.language = AppConfigs::instance().language;
     m_config.theme = AppConfigs::instance().isDark ? QStringLiteral("dark") : QStringLiteral("light");
-    m_config.timeZone = AppUtils::instance().timezone();
+    m_config.timeZone = m_app.timezone();
     const UserInfo &user = Session::instance().userInfo();
     ChartPageUrl page;
     page.serverUrl = m_app.chartServerUrl;
@@ -649,7 +649,7 @@ void ChartDataModel::updateChartUI()
         updateChartTheme(theme);
         sent = sent || m_config.theme == theme;
     }
-    const int timeZone = AppUtils::instance().timezone();
+    const int timeZone = m_app.timezone();
     if (timeZone != m_config.timeZone) {
         updateChartTimeZone(timeZone);
         sent = sent || m_config.timeZone == timeZone;

@@ -34,10 +34,11 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 } // namespace
 
 HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
-                                               QObject *parent)
+                                               const AppUtils &app, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
+    , m_app(app)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -68,8 +69,7 @@ void HistoryPageDataManager::initManager()
     if (!m_viewModel) {
         m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business), HistoryTabModel::tag);
         m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
-        m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(),
-                               AppUtils::instance().timezone());
+        m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(), m_app.timezone());
         m_viewModel->initFilterSymbols();
     }
     const QString &requestTag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
@@ -232,7 +232,7 @@ QVariantMap HistoryPageDataManager::workbookParameters() const
     QDateTime start = *m_viewModel->startDate;
     QDateTime end = *m_viewModel->endDate;
     if (m_viewModel->selectTimeCustom()) {
-        const int offset = AppUtils::instance().timezone();
+        const int offset = m_app.timezone();
         start = DateRanges::toServerClock(start, offset);
         end = DateRanges::toServerClock(end, offset);
     }

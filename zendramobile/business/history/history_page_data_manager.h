@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AppUtils;
 class BusinessManager;
 class QNetworkAccessManager;
 class ViewModelRegistry;
@@ -32,8 +33,9 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // history tab model stays while the chart is full screen. business: the
     // session's holder of the trading client (may be null), handed to the
-    // models the manager makes.
-    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
+    // models the manager makes. app: the session's, which tells the time
+    // zone of the date ranges; it outlives the manager.
+    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
                            QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
@@ -74,6 +76,7 @@ private:
 
     ViewModelRegistry &m_pageModels;
     BusinessManager *m_business = nullptr;
+    const AppUtils &m_app;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

@@ -92,9 +92,11 @@ double textWidth(const QString &text)
 } // namespace
 
 MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages,
-                                               BusinessManager *business, QObject *parent)
+                                               BusinessManager *business, const AppUtils &app,
+                                               QObject *parent)
     : MsgHistoryDataManager(business, parent)
     , m_messages(std::move(messages))
+    , m_app(app)
     , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
     , m_loadTimeout(new AppTimer(this))
 {
@@ -175,7 +177,7 @@ void MessagePageDataManager::setupDate(DateRangeType range)
         start = now.addSecs(-2'592'000);
     }
     rangeLabel = DateRanges::labelKey(range);
-    const int offset = AppUtils::instance().timezone();
+    const int offset = m_app.timezone();
     startDate = DateRanges::toServerClock(start, offset);
     endDate = DateRanges::toServerClock(now, offset);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppTimer;
+class AppUtils;
 class TradeMessageManager;
 
 // The filter kinds of the messages page.
@@ -41,9 +42,10 @@ public:
         std::optional<QString> price;
     };
 
-    // Shows the messages of `messages`, the run's trade-message store.
+    // Shows the messages of `messages`, the run's trade-message store. Date
+    // windows are on the clock of the time zone `app` (outliving it) tells.
     MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, BusinessManager *business,
-                           QObject *parent = nullptr);
+                           const AppUtils &app, QObject *parent = nullptr);
     ~MessagePageDataManager() override;
 
     void onReady();
@@ -90,6 +92,7 @@ private:
     void setLoaded(bool loaded);
 
     std::shared_ptr<TradeMessageManager> m_messages;
+    const AppUtils &m_app;
     QString m_key;
     Filter m_filter;
     bool m_loaded = false;

@@ -169,10 +169,10 @@ private:
 };
 
 // Now as the server's clock reads it.
-QDateTime serverNow()
+QDateTime serverNow(const AppUtils &app)
 {
     const QDateTime utc = AppClock::current().currentDateTimeUtc();
-    return utc.addSecs(qint64(AppUtils::instance().timezone()) * 60);
+    return utc.addSecs(qint64(app.timezone()) * 60);
 }
 
 // What the bundle acts on: its "ActionType", else the order information's
@@ -206,10 +206,11 @@ ActionType actionOf(const ExecutionAllData &bundle)
 } // namespace
 
 PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
-                                             TradeManager &trades)
+                                             TradeManager &trades, const AppUtils &app)
     : m_requests(&requests)
     , m_business(business)
     , m_trades(trades)
+    , m_app(app)
 {}
 
 void PlaceOrdersMsgManager::stopOrderRequest()
@@ -455,7 +456,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     QString time = j.txTime;
     time.replace(QLatin1Char('-'), QLatin1Char(' '));
     // An unreadable time is now on the server's clock, as the readable ones are.
-    order->txTime = TimeUtils::parseDateTime(time).value_or(serverNow());
+    order->txTime = TimeUtils::parseDateTime(time).value_or(serverNow(m_app));
 
     ExecutionAllData bundle;
     bundle.ordInfo = *order;

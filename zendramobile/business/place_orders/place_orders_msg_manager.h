@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AppUtils;
 class BusinessManager;
 class TradeManager;
 class TradeMessageModel;
@@ -58,8 +59,10 @@ class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 public:
     // The business manager (the session's, may be null) holds the client
     // whose order and position pools the messages read; `trades` (the
-    // session's) remembers the messages that just came. Both outlive this.
-    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades);
+    // session's) remembers the messages that just came; `app` (the
+    // session's) tells the server's time zone. All outlive this.
+    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades,
+                          const AppUtils &app);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -101,5 +104,6 @@ private:
     QPointer<OrderRequestSlot> m_requests;
     BusinessManager *m_business = nullptr;
     TradeManager &m_trades;
+    const AppUtils &m_app;
     TradeToastPolicy m_toastPolicy;
 };

@@ -1,7 +1,6 @@
 #include "business/place_orders/place_orders_view_model.h"
 
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
@@ -39,6 +38,7 @@ PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, const QString &symbol
 {
     if (chartHooks && chartHooks->makeChartDataModel) {
         m_chartDataModel = chartHooks->makeChartDataModel();
+        m_serverTimeZone = chartHooks->serverTimeZone;
     }
     m_symbolTitle = symbol;
     if (m_chartDataModel) {
@@ -118,7 +118,7 @@ void PlaceOrdersObserver::clear()
 
 void PlaceOrdersObserver::onTimeZoneChanged()
 {
-    const int zone = AppUtils::instance().timezone();
+    const int zone = m_serverTimeZone ? m_serverTimeZone() : TimeUtils::kDefaultTimeZone();
     if (m_chartDataModel && zone != m_chartDataModel->timeZone()) {
         m_chartDataModel->updateChartTimeZone(zone);
     }

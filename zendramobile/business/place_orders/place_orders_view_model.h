@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,8 @@ private:
     QuoteHub &m_quotes;
     QString m_symbolTitle = QStringLiteral("--");
     std::unique_ptr<ChartDataModelApi> m_chartDataModel;
+    // The server's time zone for the chart, from the chart hooks.
+    std::function<int()> m_serverTimeZone;
     std::unique_ptr<PlaceOrdersDataModel> m_placeOrdersDataModel;
     bool m_listening = false;
 };

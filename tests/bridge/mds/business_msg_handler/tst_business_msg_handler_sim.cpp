@@ -1,6 +1,7 @@
 // The bridge against the simulated broker over TLS: a sign-in's client built
 // by the business manager reports through the business message handler, and
 // what the server pushes reaches Session and the business bus.
+#include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
@@ -42,6 +43,7 @@ class TestBusinessMsgHandlerSim : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
+    AppUtils m_appUtils;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<BusRecorder> m_bus;
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
@@ -160,7 +162,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         m_bus = std::make_unique<BusRecorder>();
 
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
         BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
     }

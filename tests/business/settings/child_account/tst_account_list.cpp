@@ -163,7 +163,7 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = &BusinessManager::instance();
-        BusinessMsgHandler::install(*m_context.business, m_context.quotes);
+        BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;

@@ -3,6 +3,7 @@
 // and its pushed answer, the time-out), no trading-server client, and where
 // the new password is kept.
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -50,6 +51,7 @@ class TestChangePassword : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
+    AppUtils m_appUtils;
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
+        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });

@@ -44,7 +44,7 @@ class Fixture
 {
 public:
     Fixture()
-        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus))
+        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app))
     {
         context.business = &app->business();
     }

@@ -41,11 +41,12 @@ QString money(const std::optional<double> &value)
 
 } // namespace
 
-HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent,
-                                 BookPanelViewModel *panel)
+HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
+                                 QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business))
+    , m_app(app)
+    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
     , m_search(new QPushButton)
@@ -415,7 +416,7 @@ void HistoryPageView::chooseRange(int rangeIndex)
     }
     const DateRangeType range = ranges.at(rangeIndex);
     HistoryTabModel &model = *m_manager->viewModel();
-    model.setupDate(range, AppClock::current().currentDateTime(), AppUtils::instance().timezone());
+    model.setupDate(range, AppClock::current().currentDateTime(), m_app.timezone());
     if (range != DateRangeType::custom) {
         m_manager->historyViewModel()->currentPage = 1;
         m_manager->historyViewModel()->queryDataByDate(false, range, std::nullopt, std::nullopt, 1);

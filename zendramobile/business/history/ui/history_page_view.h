@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AppUtils;
 class BookExpandClickWidget;
 class BusinessManager;
 class BookPanelViewModel;
@@ -35,9 +36,10 @@ public:
     // panel: the book panel's view model; with it the page searches again
     // each time its tab is chosen (ticket mode).
     // The session's manager says whether the page's manager outlives it; the
-    // holder of the trading client (may be null) is the session's too.
-    HistoryPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
-                    BookPanelViewModel *panel = nullptr);
+    // holder of the trading client (may be null) is the session's too, and so
+    // is `app`, which tells the time zone of the date ranges.
+    HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
+                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }
@@ -81,6 +83,7 @@ private:
     QWidget *symbolListView();
 
     GlobalDataManager &m_global;
+    const AppUtils &m_app;
     std::shared_ptr<HistoryPageDataManager> m_manager;
     FilterPopupHost *m_popups;
     QVBoxLayout *m_tableHolder;

@@ -52,12 +52,12 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
     BookPanelPageMakers::set(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new HistoryPageView(context.globalData, context.business, parent, panel);
+            return new HistoryPageView(context.globalData, context.business, context.app, parent, panel);
         });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
                                  return new MessagePageView(context.globalData, messages, context.business,
-                                                            parent);
+                                                            context.app, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
         auto model = std::make_shared<HistoryRequestViewModel>(context.business);

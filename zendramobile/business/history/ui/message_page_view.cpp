@@ -49,13 +49,13 @@ int listWidthFor(const QStringList &textKeys, int least)
 } // namespace
 
 MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                                 BusinessManager *business, QWidget *parent)
+                                 BusinessManager *business, const AppUtils &app, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_manager(global.pageModels.findOrPut<MessagePageDataManager>(
           MessagePageDataManager::tag,
-          [&messages, business] {
-              return std::make_shared<MessagePageDataManager>(std::move(messages), business);
+          [&messages, business, &app] {
+              return std::make_shared<MessagePageDataManager>(std::move(messages), business, app);
           },
           [](const std::shared_ptr<MessagePageDataManager> &made) { made->onReady(); }))
     , m_popups(new FilterPopupHost(this))

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BookExpandClickWidget;
+class AppUtils;
 class BusinessManager;
 class FilterPopupHost;
 class FilterSearchCommon;
@@ -31,9 +32,10 @@ public:
     // The session's manager says whether the page's manager outlives it;
     // `messages` is the trade-message store a new page manager shows and
     // `business` (the session's, may be null) the holder of the trading
-    // client whose symbols it offers.
+    // client whose symbols it offers; `app` (the session's) tells the time
+    // zone of its date windows.
     MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                    BusinessManager *business, QWidget *parent = nullptr);
+                    BusinessManager *business, const AppUtils &app, QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }

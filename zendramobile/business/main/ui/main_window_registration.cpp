@@ -81,8 +81,11 @@ void subscribeMainDataModelFeed(QuoteHub &quotes)
     });
 }
 
-void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business)
+void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business, const AppUtils &app)
 {
+    hooks.serverTimeZone = [&app] {
+        return app.timezone();
+    };
     hooks.findSymByName = [&business](const QString &name) {
         return business.findSymByName(name);
     };
@@ -107,7 +110,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     RouteUtils::registerPage(RouteUtils::kMainPage,
                              [&context, &windows] { return new MainIndexPage(context, windows); });
     feedSession() = &context.globalData;
-    fillMainChartHooks(context.mainChart, business);
+    fillMainChartHooks(context.mainChart, business, context.app);
     // The account page the indicators come from is the latest context's too.
     AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
@@ -118,6 +121,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
         business.setMsgHandlerFactory(BusinessMsgHandler::factory(context.quotes));
+        // Its time zone follows the server, as the first context's does.
+        BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
             subscribeMainDataModelFeed(context.quotes);
         } else {
@@ -126,7 +131,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install(business, context.quotes);
+    BusinessMsgHandler::install(business, context.quotes, context.app);
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));

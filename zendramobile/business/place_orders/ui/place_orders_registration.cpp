@@ -39,7 +39,7 @@ void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            context.orderRequests, context.business, *context.trades));
+            context.orderRequests, context.business, *context.trades, context.app));
     }
     if (!PlaceOrdersPresenter::current()) {
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(context.network));

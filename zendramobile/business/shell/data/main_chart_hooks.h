@@ -40,6 +40,10 @@ struct MainChartHooks
     // the main window's chart model; nullptr without one.
     std::function<QWidget *(std::shared_ptr<MainDataModel> model, QWidget *parent)> makeChartPanel;
 
+    // Bridge: the trading server's time zone, in minutes from UTC, as the
+    // application knows it (AppUtils::timezone), for the chart; the default
+    // zone while empty.
+    std::function<int()> serverTimeZone;
     // Bridge: BusinessManager.findSymByName (client dictionary, then market watch).
     std::function<SymbolPtr(const QString &name)> findSymByName;
     // Bridge: the chart category of the essential-symbol subscriptions

@@ -1,7 +1,6 @@
 #include "business/shell/data/main_data_model.h"
 
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -9,6 +8,7 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/time_utils.h"
 
 #include <QPointer>
 
@@ -373,7 +373,7 @@ void MainDataModel::onChartLoadingStatesChanged(bool loading)
 
 void MainDataModel::onTimeZoneChanged()
 {
-    const int timeZone = AppUtils::instance().timezone();
+    const int timeZone = m_hooks.serverTimeZone ? m_hooks.serverTimeZone() : TimeUtils::kDefaultTimeZone();
     if (m_chart && m_chart->timeZone() != timeZone) {
         m_chart->updateChartTimeZone(timeZone);
     }

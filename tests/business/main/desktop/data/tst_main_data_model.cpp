@@ -695,7 +695,9 @@ private Q_SLOTS:
         AppConfigs::instance().language = MultiLanguage::arAE;
         model().onLanguageChanged();
         // The time zone goes only when it differs from the chart's.
-        AppUtils::instance().setServerTimeZoneSource([]() { return std::optional<int>(120); });
+        m_hooks.serverTimeZone = [] {
+            return 120;
+        };
         model().onTimeZoneChanged();
         model().onTimeZoneChanged();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("theme light"), QStringLiteral("language ar_AE"),
