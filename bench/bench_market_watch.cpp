@@ -18,6 +18,7 @@
 // be most of the thread's tasks at a low quote rate: the busy fraction is then
 // the terminal's own work (the event-loop latency is not measured).
 #include "business/shell/session_context.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_fakes.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
@@ -252,7 +253,7 @@ int main(int argc, char *argv[])
     }
 
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades;
+    TradeManager trades{TradeClientPort::over(BusinessManager::instance())};
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;

@@ -19,6 +19,7 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/sign/ui/sign_in_registration.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -47,10 +48,11 @@ SessionContext &sessionContext()
 
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
-// end as late as the exit. Its back office switches the toasts of `network`.
-TradeManager &tradeManager(NetWorkUtils &network)
+// end as late as the exit. It talks to the client `business` holds; its back
+// office switches the toasts of `network`.
+TradeManager &tradeManager(const BusinessManager &business, NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager(&network);
+    static auto *const trades = new TradeManager(TradeClientPort::over(business), &network);
     return *trades;
 }
 
@@ -127,7 +129,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager(network);
+    TradeManager &trades = tradeManager(business, network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);

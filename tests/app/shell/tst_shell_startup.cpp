@@ -47,6 +47,7 @@ public:
     bool hasClient() const override { return true; }
     bool hasSymbols() const override { return true; }
     bool websocketClosed() const override { return closed; }
+    bool canExecuteCommands() const override { return false; }
     void onAppForegroundChanged(bool foreground, bool, int delay) override
     {
         calls.append(QStringLiteral("foreground %1 %2").arg(foreground).arg(delay));

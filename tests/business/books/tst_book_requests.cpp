@@ -510,7 +510,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().showOrderEntryMessage = false;
         OrderCommonFunction::mtMsgOrderCancel(&BusinessManager::instance(), cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd());
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(&BusinessManager::instance()));
     }
 };
 

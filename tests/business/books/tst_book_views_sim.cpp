@@ -7,6 +7,7 @@
 // answered by the server's execution reports.
 #include "app/global/app_configs.h"
 #include "books_sim_steps.h"
+#include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -42,6 +43,7 @@
 #include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/models/refresh_intervals.h"
 #include "core/storage/session.h"
@@ -195,7 +197,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(BusinessManager::instance()));
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
@@ -497,7 +499,8 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes);
+        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes,
+                                                             BusinessClientPort::over(m_context.business));
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

@@ -5,6 +5,7 @@
 // order entry, a market order from the opened row's BUY button, and Delete
 // on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
+#include "business/trade/trade_client_port.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(BusinessManager::instance()));
         m_context.trades = m_trades.get();
         QVERIFY(m_app->start());
     }

@@ -21,6 +21,7 @@
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/symbol_map.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(BusinessManager::instance()));
         m_context.trades = m_trades.get();
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &BusinessManager::instance(), *m_trades));

@@ -15,6 +15,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/place_orders_msg_manager.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -168,7 +169,7 @@ private Q_SLOTS:
     {
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(BusinessManager::instance()));
         m_manager =
             std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades);
         m_store = std::make_unique<SessionStoreFixture>();

@@ -22,6 +22,7 @@
 #include "business/place_orders/symbol_settings_data_manager.h"
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/trade/symbol_map.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(BusinessManager::instance()));
         m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;

@@ -106,7 +106,8 @@ public:
         HttpUtils::resetForTest();
         m_context.network = &NetWorkUtils::instance();
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        BusinessManager::instance().setMsgHandlerFactory(
+            BusinessMsgHandler::factory(BusinessManager::instance(), m_context.quotes));
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;

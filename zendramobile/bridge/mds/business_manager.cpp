@@ -46,6 +46,7 @@ public:
         ZendraClientBiz *client = currentClient();
         return client && client->comm()->closeCode().has_value();
     }
+    bool canExecuteCommands() const override { return m_manager.canExecuteCommands(); }
     void onAppForegroundChanged(bool foreground, bool isLogin, int reconnectDelaySeconds) override
     {
         if (ZendraClientBiz *client = currentClient()) {

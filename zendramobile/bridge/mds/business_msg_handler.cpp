@@ -95,14 +95,14 @@ QString codeText(int code)
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
     : m_quotes(quotes)
-    , m_port(port ? std::move(port) : BusinessClientPort::held())
+    , m_port(std::move(port))
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes)
 {
-    manager.setMsgHandlerFactory(factory(quotes));
+    manager.setMsgHandlerFactory(factory(manager, quotes));
     // The application's time zone is that of the trading server while a client is held.
     AppUtils::instance().setServerTimeZoneSource([&manager]() -> std::optional<int> {
         ZendraClientBiz *client = manager.client();
@@ -113,10 +113,11 @@ void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes)
     });
 }
 
-std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(QuoteHub &quotes)
+std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(const BusinessManager &manager,
+                                                                            QuoteHub &quotes)
 {
-    return [&quotes] {
-        return std::make_shared<BusinessMsgHandler>(quotes);
+    return [&manager, &quotes] {
+        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager));
     };
 }
 
@@ -127,10 +128,10 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!held || held->isEmpty()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port));
-    if (!handler.m_port->hasClient()) {
+    if (!port || !port->hasClient()) {
         return;
     }
+    BusinessMsgHandler handler(quotes, std::move(port));
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);

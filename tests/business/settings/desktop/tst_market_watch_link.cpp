@@ -80,10 +80,9 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        m_trades = std::make_unique<TradeManager>();
         m_port = std::make_shared<FakeTradeClientPort>();
+        m_trades = std::make_unique<TradeManager>(m_port);
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
-        m_trades->setClientPort(m_port);
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
         TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);

@@ -25,6 +25,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server.h"
@@ -90,7 +91,7 @@ class TestMenuSettings : public QObject
 
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
-    TradeManager m_trades;
+    TradeManager m_trades{TradeClientPort::over(BusinessManager::instance())};
     // The foreground state the chart server and the charts made here report to and listen to.
     AppStateUtils m_appState;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -201,7 +202,8 @@ private Q_SLOTS:
             return page;
         });
         m_context.business = &BusinessManager::instance();
-        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        m_context.business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_context.business, m_context.quotes));
         m_context.network = &NetWorkUtils::instance();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;

@@ -496,7 +496,8 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        BusinessManager::instance().setMsgHandlerFactory(
+            BusinessMsgHandler::factory(BusinessManager::instance(), m_context.quotes));
         BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr,
                                              QStringLiteral("wl.example/WEBTRADER"));
         QVERIFY(BusinessManager::instance().client());

@@ -154,7 +154,8 @@ private Q_SLOTS:
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, HttpUtils::instance().hooks());
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        BusinessManager::instance().setMsgHandlerFactory(
+            BusinessMsgHandler::factory(BusinessManager::instance(), m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay);
