@@ -46,6 +46,15 @@ SessionContext &sessionContext()
     return context;
 }
 
+// The holder of the trading-server client the terminal uses: kept for the
+// whole process, as the view models and the links that hold it may end as
+// late as the exit.
+BusinessManager &businessManager()
+{
+    static BusinessManager business;
+    return business;
+}
+
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
 // end as late as the exit. It talks to the client `business` holds; its back
@@ -113,7 +122,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     AppStateUtils &appState = AppStateUtils::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
-    BusinessManager &business = BusinessManager::instance();
+    BusinessManager &business = businessManager();
     context.business = &business;
     // The hooks of the HTTP client, filled in by the sign-in, the application
     // root and the shared views.
@@ -175,9 +184,7 @@ void AppEntry::shutDown(WindowManager &windows)
     // The trading connection closes while the event loop's timers still run:
     // left to the exit handlers, its close would start a timer on a thread
     // that has none any more.
-    if (BusinessManager *manager = BusinessManager::existing()) {
-        manager->clear();
-    }
+    businessManager().clear();
     // Requests still waiting for an answer end now, cancelled, while what
     // they report back to is still there; the objects they leave to the
     // event loop go with them.

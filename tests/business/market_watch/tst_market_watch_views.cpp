@@ -131,7 +131,8 @@ class TestMarketWatchViews : public QObject
     Q_OBJECT
 
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
-    TradeManager m_trades{TradeClientPort::over(BusinessManager::instance())};
+    BusinessManager m_business;
+    TradeManager m_trades{TradeClientPort::over(m_business)};
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 

@@ -44,11 +44,13 @@ class TestBusinessMsgHandlerSim : public QObject
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
     std::unique_ptr<SimBroker> m_sim;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<BusRecorder> m_bus;
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
     std::shared_ptr<FakePlaceOrdersMsgManager> m_placeOrders;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraClientBiz *client() const { return m_business->client(); }
 
     // Both login steps, as the sign-in runs them.
     bool login()
@@ -161,14 +163,15 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         m_bus = std::make_unique<BusRecorder>();
 
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business = std::make_unique<BusinessManager>();
+        BusinessMsgHandler::install(*m_business, m_quotes);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
     }
 
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_business.reset();
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         m_bus.reset();
@@ -204,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(&BusinessManager::instance()));
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -239,7 +242,7 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(&BusinessManager::instance()));
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -334,7 +337,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(&BusinessManager::instance()));
+        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()));
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -59,6 +59,7 @@ class TestMarketWatchLink : public QObject
     Q_OBJECT
 
     // What the features installed here are handed, as start-up hands the terminal's.
+    BusinessManager m_business;
     SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -85,7 +86,7 @@ private Q_SLOTS:
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);
+        TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
     }
 
