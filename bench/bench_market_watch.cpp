@@ -18,6 +18,7 @@
 // be most of the thread's tasks at a low quote rate: the busy fraction is then
 // the terminal's own work (the event-loop latency is not measured).
 #include "business/shell/session_context.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_fakes.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
@@ -251,8 +252,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The holder of a trading-server client; the lists read the bench's own
+    // client through a fake port instead.
+    BusinessManager business;
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades;
+    TradeManager trades{TradeClientPort::over(business)};
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;
@@ -286,7 +290,7 @@ int main(int argc, char *argv[])
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
     trades.setClientPort(tradePort);
-    TradeRegistration::install(context, BusinessManager::instance(), trades);
+    TradeRegistration::install(context, business, trades);
     auto page = std::make_unique<MarketWatchPage>(context);
     page->resize(400, 1000);
     page->show();

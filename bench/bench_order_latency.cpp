@@ -107,7 +107,7 @@ void type(SignCommonInputField *field, const QString &text)
     QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
 }
 
-bool signIn(const SimBroker &sim, const QString &account)
+bool signIn(const SimBroker &sim, const BusinessManager &business, const QString &account)
 {
     auto *page = navigator() ? qobject_cast<SignInPage *>(navigator()->currentPage()) : nullptr;
     if (!page) {
@@ -128,9 +128,8 @@ bool signIn(const SimBroker &sim, const QString &account)
     }
     QTest::mouseClick(page->signInButton(), Qt::LeftButton);
     return QTest::qWaitFor(
-        [] {
-            return mainPage() && Session::instance().mainPageReady &&
-                   BusinessManager::instance().canExecuteCommands();
+        [&business] {
+            return mainPage() && Session::instance().mainPageReady && business.canExecuteCommands();
         },
         20'000);
 }
@@ -301,7 +300,8 @@ int main(int argc, char *argv[])
     static SessionContext context;
     OrderRequestSlot &requests = context.orderRequests;
     AppEntry::start(context);
-    if (!QTest::qWaitFor([] { return navigator() != nullptr; }, 10'000) || !signIn(sim, account)) {
+    if (!QTest::qWaitFor([] { return navigator() != nullptr; }, 10'000) ||
+        !signIn(sim, *context.business, account)) {
         std::fprintf(stderr, "the sign-in did not complete\n");
         AppEntry::shutDown();
         return 1;

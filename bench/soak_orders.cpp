@@ -430,7 +430,7 @@ private:
         elapsed.start();
         sim().closeWebSockets(m_login);
         ++m_figures.disconnects;
-        BusinessManager &manager = BusinessManager::instance();
+        BusinessManager &manager = m_app.business();
         if (!QTest::qWaitFor([&] { return !manager.canExecuteCommands(); }, kNoticeWaitMs)) {
             m_figures.mismatches << QStringLiteral("cycle %1: the drop (%2) went unnoticed")
                                         .arg(m_cycle)
@@ -469,7 +469,10 @@ private:
     }
 
     // The quote back at the base price, held by the client.
-    bool restorePrice() { return SimAppFixture::setPrice(sim(), m_symbol->sym, kBid, kBid + kSpread); }
+    bool restorePrice()
+    {
+        return SimAppFixture::setPrice(sim(), m_app.business(), m_symbol->sym, kBid, kBid + kSpread);
+    }
 
     // Order requests reaching the broker while no command is open were sent
     // by the terminal on its own: a resend would duplicate an order.

@@ -48,13 +48,17 @@ const QStringList kHandedIn{
     // The market watch's tabs and symbol lists, made by start-up and handed
     // to the trade registration, the settings' link and the context.
     QStringLiteral("TradeManager"),
+    // The holder of the trading-server client, made by start-up and handed
+    // to the sign-in, the bridge, the main window, the order slot and, as
+    // ports over it, to the trade lists and the message handler.
+    QStringLiteral("BusinessManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"), QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),
-    QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),          QStringLiteral("AppStateUtils"), QStringLiteral("AppUtils"),
+    QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),  QStringLiteral("Session"),
+    QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
 };
 
 // Makers and factory setters the features are handed through the context.

@@ -265,7 +265,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
         QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
-                                     BusinessManager::instance().canExecuteCommands(),
+                                     m_context.business->canExecuteCommands(),
                                  20000);
         for (const QString &symbol : {kEur, kGbp}) {
             QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(symbol) && symbolMap().value(symbol)->ask() > 0,
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
         QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
-                                     BusinessManager::instance().canExecuteCommands(),
+                                     m_context.business->canExecuteCommands(),
                                  20000);
         QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0, kWait);
 

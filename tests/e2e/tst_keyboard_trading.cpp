@@ -186,7 +186,7 @@ class TestKeyboardTrading : public QObject
 
     PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraAMS *ams() const { return m_context.business->ams(); }
 
     double serverHolding() const
     {
@@ -296,7 +296,7 @@ private Q_SLOTS:
         }
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
-                                     BusinessManager::instance().canExecuteCommands(),
+                                     m_context.business->canExecuteCommands(),
                                  20000);
         QCOMPARE(Session::instance().userInfo().account, kAccount);
 

@@ -194,7 +194,7 @@ class TestTradingDay : public QObject
 
     PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraAMS *ams() const { return m_context.business->ams(); }
     UserInfo &user() const { return Session::instance().userInfo(); }
 
     std::shared_ptr<MainDataModel> mainModel()
@@ -383,7 +383,7 @@ class TestTradingDay : public QObject
         return QTest::qWaitFor(
             [this] {
                 return mainPage() && Session::instance().mainPageReady &&
-                       BusinessManager::instance().canExecuteCommands();
+                       m_context.business->canExecuteCommands();
             },
             20000);
     }
@@ -952,7 +952,7 @@ private Q_SLOTS:
             click(rows->viewport(), rows->visualRect(rows->model()->index(row, 0)).center());
             QTRY_VERIFY_WITH_TIMEOUT(!titleBar()->accountsOverlay(), kWait);
             QTRY_COMPARE_WITH_TIMEOUT(user().account, login, kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), kWait);
         };
         if (!linked.isEmpty()) {
             switchTo(linked);
@@ -998,7 +998,7 @@ private Q_SLOTS:
         QCOMPARE(serverWorkingOrders().size(), 0);
         QCOMPARE(serverHolding(), 40000.0);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 1, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
         Q_UNUSED(logins);
         QCOMPARE(user().account, account);
@@ -1013,7 +1013,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
         QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QCOMPARE(navigator()->depth(), 1);
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_context.business->client());
         QVERIFY(!m_context.globalData.mainDataManager());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 0, kWait);
         QCOMPARE(simLines(u"BO POST /logout"_s) - boLogouts, 1);

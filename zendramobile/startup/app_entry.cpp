@@ -19,6 +19,7 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/sign/ui/sign_in_registration.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -45,12 +46,22 @@ SessionContext &sessionContext()
     return context;
 }
 
+// The holder of the trading-server client the terminal uses: kept for the
+// whole process, as the view models and the links that hold it may end as
+// late as the exit.
+BusinessManager &businessManager()
+{
+    static BusinessManager business;
+    return business;
+}
+
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
-// end as late as the exit. Its back office switches the toasts of `network`.
-TradeManager &tradeManager(NetWorkUtils &network)
+// end as late as the exit. It talks to the client `business` holds; its back
+// office switches the toasts of `network`.
+TradeManager &tradeManager(const BusinessManager &business, NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager(&network);
+    static auto *const trades = new TradeManager(TradeClientPort::over(business), &network);
     return *trades;
 }
 
@@ -112,7 +123,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     AppStateUtils &appState = AppStateUtils::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
-    BusinessManager &business = BusinessManager::instance();
+    BusinessManager &business = businessManager();
     context.business = &business;
     // The hooks of the HTTP client, filled in by the sign-in, the application
     // root and the shared views.
@@ -128,7 +139,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager(network);
+    TradeManager &trades = tradeManager(business, network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, httpHooks);
@@ -174,9 +185,7 @@ void AppEntry::shutDown(WindowManager &windows)
     // The trading connection closes while the event loop's timers still run:
     // left to the exit handlers, its close would start a timer on a thread
     // that has none any more.
-    if (BusinessManager *manager = BusinessManager::existing()) {
-        manager->clear();
-    }
+    businessManager().clear();
     // Requests still waiting for an answer end now, cancelled, while what
     // they report back to is still there; the objects they leave to the
     // event loop go with them.

@@ -47,6 +47,7 @@ public:
     bool hasClient() const override { return true; }
     bool hasSymbols() const override { return true; }
     bool websocketClosed() const override { return closed; }
+    bool canExecuteCommands() const override { return false; }
     void onAppForegroundChanged(bool foreground, bool, int delay) override
     {
         calls.append(QStringLiteral("foreground %1 %2").arg(foreground).arg(delay));
@@ -318,8 +319,8 @@ private Q_SLOTS:
         m_context.loadingOverlay.show();
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
-        BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
-        QVERIFY(BusinessManager::instance().client());
+        m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
+        QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.
         QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
@@ -342,8 +343,8 @@ private Q_SLOTS:
         QVERIFY(!m_context.loadingOverlay.layer());
         QVERIFY(!m_context.loadingOverlay.isShowing());
         // Nor a trading-server client, whose close starts a timer.
-        QVERIFY(BusinessManager::existing());
-        QVERIFY(!BusinessManager::existing()->client());
+        QVERIFY(m_context.business);
+        QVERIFY(!m_context.business->client());
     }
 };
 

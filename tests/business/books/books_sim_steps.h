@@ -31,16 +31,11 @@ inline const QString kMtAccount = QStringLiteral("50001");
 inline const QString kEur = QStringLiteral("EUR/USD");
 inline const QString kGbp = QStringLiteral("GBP/USD");
 
-inline ZendraAMS *ams()
+// The client's symbol `business` holds; the market watch's map learns it too
+// (the chart's modify checks read the model there).
+inline SymbolPtr symbol(const BusinessManager &business, const QString &name)
 {
-    return BusinessManager::instance().ams();
-}
-
-// The client's symbol; the market watch's map learns it too (the chart's
-// modify checks read the model there).
-inline SymbolPtr symbol(const QString &name)
-{
-    const SymbolPtr found = ams()->findSymbolByName(name);
+    const SymbolPtr found = business.ams()->findSymbolByName(name);
     if (!symbolMap().contains(name)) {
         symbolMap().insert(name, SymbolModel::fromSym(found));
     }
@@ -68,15 +63,15 @@ inline std::optional<OrderRequestResult> send(OrderRequestSlot &slot, const Orde
 inline bool market(OrderRequestSlot &slot, const QString &account, OrderSide side, const QString &name,
                    double quantity)
 {
-    const SymbolPtr sym = symbol(name);
+    const SymbolPtr sym = symbol(*slot.business(), name);
     return send(slot,
                 [&] {
-                    return ams()->placeOrder({.acct = account,
-                                              .type = OrderType::market,
-                                              .side = side,
-                                              .symbol = sym,
-                                              .quantity = dec(quantity),
-                                              .execInst = ExecInst::PartialFill});
+                    return slot.business()->ams()->placeOrder({.acct = account,
+                                                               .type = OrderType::market,
+                                                               .side = side,
+                                                               .symbol = sym,
+                                                               .quantity = dec(quantity),
+                                                               .execInst = ExecInst::PartialFill});
                 })
         .has_value();
 }
@@ -85,15 +80,15 @@ inline bool market(OrderRequestSlot &slot, const QString &account, OrderSide sid
 inline QString placeLimit(OrderRequestSlot &slot, const QString &account, OrderSide side, const QString &name,
                           double quantity, double price)
 {
-    const SymbolPtr sym = symbol(name);
+    const SymbolPtr sym = symbol(*slot.business(), name);
     const std::optional<OrderRequestResult> answer = send(slot, [&] {
-        return ams()->placeOrder({.acct = account,
-                                  .type = OrderType::limit,
-                                  .side = side,
-                                  .symbol = sym,
-                                  .quantity = dec(quantity),
-                                  .execInst = ExecInst::PartialFill,
-                                  .limitPrice = dec(price)});
+        return slot.business()->ams()->placeOrder({.acct = account,
+                                                   .type = OrderType::limit,
+                                                   .side = side,
+                                                   .symbol = sym,
+                                                   .quantity = dec(quantity),
+                                                   .execInst = ExecInst::PartialFill,
+                                                   .limitPrice = dec(price)});
     });
     return answer ? answer->clOrdId : QString();
 }

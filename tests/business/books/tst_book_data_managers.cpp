@@ -67,7 +67,8 @@ class TestBookDataManagers : public QObject
     QuoteHub m_quotes;
     GlobalDataManager m_global;
     // The slot the books would send through; no case here sends.
-    OrderRequestSlot m_requests{&BusinessManager::instance()};
+    BusinessManager m_business;
+    OrderRequestSlot m_requests{&m_business};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;

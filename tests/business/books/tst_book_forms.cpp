@@ -89,6 +89,7 @@ class TestBookForms : public QObject
     std::shared_ptr<RecordingHooks> m_hooks;
     // The quotes the forms hear.
     QuoteHub m_quotes;
+    BusinessManager m_business;
     // The slot the forms and operations send through, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
     }
 
     void cleanup()

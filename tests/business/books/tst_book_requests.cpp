@@ -86,6 +86,7 @@ class TestBookRequests : public QObject
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
+    BusinessManager m_business;
     GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -102,7 +103,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
     }
 
     void cleanup()
@@ -487,9 +488,9 @@ private Q_SLOTS:
         ReqConfirmInfo cancel = confirmation(204, 55, "XAUUSD", 5, 10);
         cancel.trade.price = 1900.5;
         cancel.trade.tif = TimeInForce::na;
-        QCOMPARE(OrderCommonFunction::mtOrderCancelText(&BusinessManager::instance(), cancel, false),
+        QCOMPARE(OrderCommonFunction::mtOrderCancelText(&m_business, cancel, false),
                  QStringLiteral("Order#55 Cancel Sell 10 XAUUSD at 1,900.500000 Stop"));
-        QVERIFY(!OrderCommonFunction::mtOrderCancelText(&BusinessManager::instance(), modify, false));
+        QVERIFY(!OrderCommonFunction::mtOrderCancelText(&m_business, modify, false));
 
         // A ticket modify always carries both pairs.
         TicketPtr held = ticket("77", OrderSide::buy, eur, 150'000, 1.07);
@@ -505,12 +506,12 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(&BusinessManager::instance(), cancel);
+        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         SettingsDataManager::instance().showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(&BusinessManager::instance(), cancel);
+        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd());
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(&m_business));
     }
 };
 

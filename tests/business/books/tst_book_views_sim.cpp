@@ -7,6 +7,7 @@
 // answered by the server's execution reports.
 #include "app/global/app_configs.h"
 #include "books_sim_steps.h"
+#include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -42,6 +43,7 @@
 #include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/models/refresh_intervals.h"
 #include "core/storage/session.h"
@@ -124,9 +126,12 @@ class TestBookViewsSim : public QObject
                     .isEmpty();
     }
 
+    ZendraAMS *ams() const { return m_app->business().ams(); }
+    SymbolPtr symbol(const QString &name) const { return BooksSimSteps::symbol(m_app->business(), name); }
+
     bool setPrice(const QString &name, double bid, double ask)
     {
-        return symbol(name) && SimAppFixture::setPrice(*m_sim, name, bid, ask);
+        return symbol(name) && SimAppFixture::setPrice(*m_sim, m_app->business(), name, bid, ask);
     }
 
     // The books tell their tables after a short delay on the application clock.
@@ -184,24 +189,20 @@ class TestBookViewsSim : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_context.app));
-    }
-
     void init()
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
-        m_trades = std::make_unique<TradeManager>();
+        // The books' trade messages read the client of this case's manager.
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &BusinessManager::instance(), *m_trades, m_context.app));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &m_app->business(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);
@@ -219,11 +220,11 @@ private Q_SLOTS:
         global.releaseOrderManager();
         global.releaseTicketManager();
         global.releasePositionManager();
-        BusinessManager::resetForTest();
+        m_app->business().clear();
         m_clock->advance(1000);
         m_context.globalData.pageModels.clear();
-        m_app.reset();
         m_trades.reset();
+        m_app.reset();
         m_sim = nullptr;
         m_clock.reset();
     }
@@ -497,7 +498,8 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes);
+        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes,
+                                                             BusinessClientPort::over(m_context.business));
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;
@@ -561,8 +563,7 @@ private Q_SLOTS:
         AccountCellDataObj *openCell = page->headerCells().at(0);
         connect(openCell, &AccountCellDataObj::changed, strip.get(), [&] { shown << openCell->value(); });
         const AccountInfoPtr reread = ams()->getAccountInfo(account);
-        QVERIFY(
-            QCoro::waitFor(BusinessManager::instance().client()->api()->queryAccountInfo(account)).success);
+        QVERIFY(QCoro::waitFor(m_app->business().client()->api()->queryAccountInfo(account)).success);
         double arrived = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -21,6 +21,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -83,7 +84,9 @@ class TestBooksSim : public QObject
     std::unique_ptr<TicketPageDataManager> m_tickets;
     std::unique_ptr<PositionPageDataManager> m_positions;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraClientBiz *client() const { return m_app->business().client(); }
+    ZendraAMS *ams() const { return m_app->business().ams(); }
+    SymbolPtr symbol(const QString &name) const { return BooksSimSteps::symbol(m_app->business(), name); }
 
     // Signs in to the account with its dialect and mode, the three books
     // made before the login's lists arrive.
@@ -116,7 +119,7 @@ class TestBooksSim : public QObject
 
     bool setPrice(const QString &name, double bid, double ask)
     {
-        return symbol(name) && SimAppFixture::setPrice(*m_sim, name, bid, ask);
+        return symbol(name) && SimAppFixture::setPrice(*m_sim, m_app->business(), name, bid, ask);
     }
 
     // True when the tickets book lists exactly the server's open tickets of
@@ -155,13 +158,13 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_quotes);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &BusinessManager::instance(), *m_trades, m_app->appUtils()));
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
@@ -183,10 +186,10 @@ private Q_SLOTS:
         m_tickets.reset();
         m_positions.reset();
         m_requests.reset();
-        BusinessManager::resetForTest();
+        m_app->business().clear();
         m_clock->advance(1000);
-        m_app.reset();
         m_trades.reset();
+        m_app.reset();
         m_sim = nullptr;
         m_clock.reset();
     }
@@ -205,7 +208,7 @@ private Q_SLOTS:
         m_sim->setPrice(kGbp, 1.2750, 1.2752);
         // Looked up on every check: a position list from the server replaces
         // the pool's position objects.
-        const auto revalued = [] {
+        const auto revalued = [this] {
             const PositionPtr eur = ams()->positionPool().getPosition(kPositionAccount, kEur);
             const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
             return eur && gbp && eur->unrealizedPL > 0 && gbp->unrealizedPL < 0;

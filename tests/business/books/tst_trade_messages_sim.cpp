@@ -13,6 +13,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/place_orders/place_orders_msg_manager.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -83,7 +84,7 @@ class TestTradeMessagesSim : public QObject
     SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraClientBiz *client() const { return m_app->business().client(); }
     std::shared_ptr<TradeMessageManager> m_messages;
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -105,27 +106,27 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_app->appUtils());
+        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &BusinessManager::instance(), *m_trades, m_app->appUtils()));
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         store().setup();
     }
 
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_app->business().clear();
         m_clock->advance(1000);
-        m_app.reset();
         m_trades.reset();
-        m_sim = nullptr;
         m_requests.reset();
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
     }
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
     {
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login());
-        ZendraAMS *ams = BusinessManager::instance().ams();
+        ZendraAMS *ams = m_app->business().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         OrderRequestSlot &slot = *m_requests;
 
@@ -207,7 +208,7 @@ private Q_SLOTS:
     void refusedCancel()
     {
         QVERIFY(login());
-        ZendraAMS *ams = BusinessManager::instance().ams();
+        ZendraAMS *ams = m_app->business().ams();
         Order ghost;
         ghost.acct = kAccount;
         ghost.clOrdId = QStringLiteral("999999");
@@ -234,15 +235,15 @@ private Q_SLOTS:
     // the own server's does; a refused one ends the request and says so.
     void mtGateway()
     {
-        BusinessManager::resetForTest();
+        m_app->business().clear();
         AppConfigs::instance().serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(BusinessManager::instance(), m_app->quotes(), m_app->appUtils());
-        BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_app->appUtils());
+        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
-        ZendraAMS *ams = BusinessManager::instance().ams();
+        ZendraAMS *ams = m_app->business().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         OrderRequestSlot &slot = *m_requests;
 
@@ -384,7 +385,7 @@ private Q_SLOTS:
         m_sim->deposit(kLinked, 7);
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login());
-        ZendraAMS *ams = BusinessManager::instance().ams();
+        ZendraAMS *ams = m_app->business().ams();
         const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
         const std::optional<OrderRequestResult> placed = QCoro::waitFor(m_requests->send(
             [&] { return ams->placeOrder(buyDraft(kAccount, symbol, 1000, OrderType::limit, 1.06)); }));

@@ -99,7 +99,8 @@ class TestChartBuySellStrip : public QObject
 
     IsolatedTestEnvironment m_env;
     // What the strips send through; no case here sends.
-    OrderRequestSlot m_requests{&BusinessManager::instance()};
+    BusinessManager m_business;
+    OrderRequestSlot m_requests{&m_business};
 
 private Q_SLOTS:
     void init()

@@ -97,6 +97,7 @@ class TestChartDataModel : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeHistoryClient> m_client;
     std::unique_ptr<FakeWrapperController> m_page;
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<ChartDataModel> m_model;
     QHash<QString, SymbolPtr> m_symbols;
     QList<WSMsgType> m_events;
@@ -213,8 +214,8 @@ private Q_SLOTS:
         gold->secType = SecurityType::Metals;
         gold->pathGroup = QStringLiteral("Metals\\Spot");
         m_symbols = {{kEur, eur}, {kGold, gold}};
-        BusinessManager::instance().setSymbolMapLookup(
-            [this](const QString &name) { return m_symbols.value(name); });
+        m_business = std::make_unique<BusinessManager>();
+        m_business->setSymbolMapLookup([this](const QString &name) { return m_symbols.value(name); });
 
         m_events.clear();
         m_orderActions.clear();
@@ -242,7 +243,7 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance(), m_app);
+        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app);
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -251,7 +252,7 @@ private Q_SLOTS:
         m_model.reset();
         m_page.reset();
         ChartHistoryClient::install(nullptr);
-        BusinessManager::resetForTest();
+        m_business.reset();
         businessEventBus().resetForTest();
         chartPanelEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -480,7 +481,7 @@ void TestChartDataModel::managerWithoutClientAsksNothing()
 {
     QFETCH(bool, withManager);
     ChartHistoryClient::install(nullptr);
-    ChartCommand command(withManager ? &BusinessManager::instance() : nullptr);
+    ChartCommand command(withManager ? m_business.get() : nullptr);
     QVERIFY(!command.canExecuteCommands());
     bool answered = false;
     const ChartRequest request =

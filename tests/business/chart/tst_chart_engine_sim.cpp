@@ -89,7 +89,7 @@ class TestChartEngineSim : public QObject
 
     PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraAMS *ams() const { return m_context.business->ams(); }
 
     std::shared_ptr<MainDataModel> mainModel() const
     {
@@ -116,8 +116,8 @@ class TestChartEngineSim : public QObject
             return false;
         }
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
-        return QTest::qWaitFor(
-            [this] { return mainPage() && BusinessManager::instance().canExecuteCommands(); }, 20000);
+        return QTest::qWaitFor([this] { return mainPage() && m_context.business->canExecuteCommands(); },
+                               20000);
     }
 
     // Runs a script in the page and answers its result as text ("" when it gave none in time).
@@ -231,7 +231,7 @@ private Q_SLOTS:
         // A working buy limit below the market shows as a line.
         SettingsDataManager::instance().showTradeLevels = true;
         QVERIFY(m_context.globalData.orderManager());
-        const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
+        const SymbolPtr symbol = m_context.business->findSymByName(kEurUsd);
         QVERIFY(symbol);
         OrderRequestSlot &slot = m_context.orderRequests;
         const std::optional<OrderRequestResult> placed = QCoro::waitFor(slot.send([&] {

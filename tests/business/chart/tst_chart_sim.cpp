@@ -48,9 +48,10 @@ class TestChartSim : public QObject
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<FakeWrapperController> m_page;
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<ChartDataModel> m_model;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraClientBiz *client() const { return m_business->client(); }
 
     bool login(const QString &account)
     {
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         m_model.reset();
         m_page.reset();
-        BusinessManager::resetForTest();
+        m_business.reset();
         QCoreApplication::processEvents();
         businessEventBus().resetForTest();
         m_sim.reset();
@@ -122,17 +123,18 @@ void TestChartSim::historyAndLiveBars()
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_app);
-    BusinessManager::instance().setConnectionStatus(m_connection);
-    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+    m_business = std::make_unique<BusinessManager>();
+    BusinessMsgHandler::install(*m_business, m_quotes, m_app);
+    m_business->setConnectionStatus(m_connection);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
     QVERIFY(client());
     QVERIFY(login(account));
-    QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().findSymByName(kSymbol), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_business->findSymByName(kSymbol), 10000);
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(&BusinessManager::instance(), m_app);
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app);
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);
@@ -159,8 +161,7 @@ void TestChartSim::historyAndLiveBars()
     QCOMPARE(document.object().text("symbol"), kSymbol);
     QCOMPARE(document.object().integer("digit"), 5);
     QCOMPARE(document.object().text("symbolType"),
-             serverVersion == 0 ? QStringLiteral("FOR")
-                                : BusinessManager::instance().findSymByName(kSymbol)->pathGroup);
+             serverVersion == 0 ? QStringLiteral("FOR") : m_business->findSymByName(kSymbol)->pathGroup);
     // Three days of one-minute bars, oldest first, one minute apart.
     const QList<qint64> times = historyTimes(props);
     QCOMPARE(times.size(), 3 * 1440);

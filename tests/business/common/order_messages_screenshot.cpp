@@ -42,7 +42,7 @@ bool shoot(const SessionContext &context, const QString &path)
 // A buy limit of 1,000 EUR/USD well below the market, so it rests.
 void placeRestingOrder(OrderRequestSlot &requests)
 {
-    ZendraAMS *ams = BusinessManager::instance().ams();
+    ZendraAMS *ams = requests.business() ? requests.business()->ams() : nullptr;
     if (!ams) {
         std::fprintf(stderr, "no account management\n");
         return;
@@ -60,7 +60,7 @@ void placeRestingOrder(OrderRequestSlot &requests)
              .execInst = ExecInst::PartialFill,
              .limitPrice = Decimal::fromDouble(symbol->bid * 0.98, symbol->dec).value_or(Decimal())});
     }),
-                   &BusinessManager::instance(), [](const std::optional<OrderRequestResult> &) {});
+                   requests.business(), [](const std::optional<OrderRequestResult> &) {});
 }
 
 } // namespace

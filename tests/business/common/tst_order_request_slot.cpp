@@ -36,6 +36,7 @@ class TestOrderRequestSlot : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     bool m_connected = true;
 
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<OrderRequestSlot> m_slot;
 
     OrderRequestSlot &slot() { return *m_slot; }
@@ -56,14 +57,15 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
-        m_slot = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_business = std::make_unique<BusinessManager>();
+        m_slot = std::make_unique<OrderRequestSlot>(m_business.get());
         slot().setConnectionCheck([this] { return m_connected; });
     }
 
     void cleanup()
     {
         m_slot.reset();
-        BusinessManager::resetForTest();
+        m_business.reset();
         Session::instance().userInfo().viewOnly = false;
         Session::instance().userInfo().enableTrading = true;
         TradeNoticePresenter::install(nullptr);
@@ -231,8 +233,6 @@ private Q_SLOTS:
     {
         slot().setConnectionCheck(nullptr);
         QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
-        BusinessManager::instance();
-        QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
         QVERIFY(!slot().hasTimer());
     }
 
@@ -240,7 +240,6 @@ private Q_SLOTS:
     // (sign-out); its late failure triple reaches nobody.
     void signOutDropsThePendingRequest()
     {
-        BusinessManager::instance();
         bool sent = false;
         std::optional<OrderRequestResult> answered;
         QCoro::Task<std::optional<OrderRequestResult>> task =
@@ -253,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(m_presenter->overlayShowing);
 
         // What the log-out does: the client goes.
-        Q_EMIT BusinessManager::instance().clientChanged();
+        Q_EMIT m_business->clientChanged();
         QVERIFY(!m_presenter->overlayShowing);
         QVERIFY(!slot().orderRequestPending());
         QVERIFY(!slot().hasTimer());

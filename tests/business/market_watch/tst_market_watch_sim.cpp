@@ -5,6 +5,7 @@
 // order entry, a market order from the opened row's BUY button, and Delete
 // on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
+#include "business/trade/trade_client_port.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
@@ -199,7 +200,7 @@ class TestMarketWatchSim : public QObject
         if (beforePanel) {
             beforePanel();
         }
-        TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);
+        TradeRegistration::install(m_context, m_app->business(), *m_trades);
         PlaceOrdersRegistration::install(m_context);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
@@ -218,7 +219,7 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_context.trades = m_trades.get();
         QVERIFY(m_app->start());
     }
@@ -230,9 +231,9 @@ private Q_SLOTS:
         m_navigator.reset();
         // The next test starts a session of its own.
         m_context.globalData.endSession();
-        m_app.reset();
         m_context.trades = nullptr;
         m_trades.reset();
+        m_app.reset();
         AppClock::install(nullptr);
         m_clock.reset();
     }
@@ -255,7 +256,7 @@ private Q_SLOTS:
         m_app->sim().setPrice(kEurUsd, 1.0850, 1.08512);
         QVERIFY(m_app->signIn(account, serverVersion));
         QCOMPARE(AppConfigs::instance().serverVersion, serverVersion);
-        const SymbolPtr symbol = BusinessManager::instance().findSymByName(kEurUsd);
+        const SymbolPtr symbol = m_app->business().findSymByName(kEurUsd);
         QVERIFY(symbol);
         const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol);
         QCOMPARE(model->spreadText(), QStringLiteral("1.2"));

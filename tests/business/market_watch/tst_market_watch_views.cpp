@@ -3,6 +3,7 @@
 // heights, the opened row's parts by server kind and level-2 switch, and the
 // market lots editor's minimum bubble and presets.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_manager.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/symbol_detail_data.h"
 #include "business/market_watch/ui/market_watch_depth_widget.h"
@@ -18,6 +19,7 @@
 #include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_list_model.h"
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
@@ -129,7 +131,8 @@ class TestMarketWatchViews : public QObject
     Q_OBJECT
 
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
-    TradeManager m_trades;
+    BusinessManager m_business;
+    TradeManager m_trades{TradeClientPort::over(m_business)};
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 

@@ -167,7 +167,7 @@ class TestOrderEntryNumbers : public QObject
     SessionContext m_context;
     std::unique_ptr<QWidget> m_window;
 
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraAMS *ams() const { return m_app->business().ams(); }
     bool mt() const { return m_account == kMt; }
 
     // One sign-in per account: the rows of an account follow each other.
@@ -198,7 +198,7 @@ class TestOrderEntryNumbers : public QObject
         for (const int digits : kDigits) {
             const QString name = symbolName(digits);
             m_app->client()->symbolSubscribe()->addSymName(name, EssentialSymbolType::market);
-            if (!SimAppFixture::setPrice(m_app->sim(), name, 40, 40.01)) {
+            if (!SimAppFixture::setPrice(m_app->sim(), m_app->business(), name, 40, 40.01)) {
                 return false;
             }
             symbolMap().insert(name, SymbolModel::fromSym(ams()->findSymbolByName(name)));
@@ -381,10 +381,10 @@ class TestOrderEntryNumbers : public QObject
                 pool << o.clOrdId + u'/' + NumberFormat::integer(int(o.ordType)) + u'/' +
                             NumberFormat::integer(int(o.tktType)) + u'/' + NumberFormat::shortest(o.px);
             }
-            qWarning() << "no new working order; connected"
-                       << BusinessManager::instance().canExecuteCommands() << "server orders"
-                       << m_app->sim().engine().openOrders(m_account).size() << "pool:" << pool << "before"
-                       << before << m_app->simLog().mid(m_app->simLog().size() - 3);
+            qWarning() << "no new working order; connected" << m_app->business().canExecuteCommands()
+                       << "server orders" << m_app->sim().engine().openOrders(m_account).size()
+                       << "pool:" << pool << "before" << before
+                       << m_app->simLog().mid(m_app->simLog().size() - 3);
         }
         m_bodies.clear();
         return found;

@@ -21,6 +21,7 @@
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/symbol_map.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -59,6 +60,8 @@ class TestOrderEntrySim : public QObject
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     SessionContext m_context;
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -71,8 +74,8 @@ class TestOrderEntrySim : public QObject
     bool m_initDone = false;
     QString m_account;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraClientBiz *client() const { return m_business->client(); }
+    ZendraAMS *ams() const { return m_business->ams(); }
 
     bool signIn(const QString &account)
     {
@@ -80,11 +83,11 @@ class TestOrderEntrySim : public QObject
         AppConfigs::instance().serverVersion = 0;
         user().account = account;
         user().defaultAccount = account;
-        m_context.business = &BusinessManager::instance();
-        m_context.orderRequests.setBusiness(BusinessManager::instance());
-        BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes, m_context.app);
-        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        m_context.business = m_business.get();
+        m_context.orderRequests.setBusiness(*m_business);
+        BusinessMsgHandler::install(*m_business, m_context.quotes, m_context.app);
+        m_business->setConnectionStatus(m_context.connectionStatus);
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
         if (!client()) {
             return false;
         }
@@ -96,8 +99,7 @@ class TestOrderEntrySim : public QObject
         if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
             return false;
         }
-        if (!QTest::qWaitFor(
-                [this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); }, 10000)) {
+        if (!QTest::qWaitFor([this] { return m_initDone && m_business->canExecuteCommands(); }, 10000)) {
             return false;
         }
         const SymbolPtr symbol = ams()->findSymbolByName(kEurUsd);
@@ -122,6 +124,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
@@ -137,14 +140,13 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages =
-            std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_context.app);
+        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business));
         m_context.trades = m_trades.get();
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &BusinessManager::instance(), *m_trades, m_context.app));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, m_business.get(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
@@ -164,7 +166,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_business->clear();
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         symbolMap().clear();

@@ -104,6 +104,7 @@ class TestOrderModifyOperations : public QObject
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the modifications are sent through, new for every case.
+    BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
 
     QStringList told() const
@@ -122,7 +123,7 @@ private Q_SLOTS:
         Message::resetForTest();
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
     }

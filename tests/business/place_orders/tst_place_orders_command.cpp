@@ -134,6 +134,7 @@ class TestPlaceOrdersCommand : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QList<MovableAlert> m_alerts;
     // The slot the command sends through, new for every case.
+    BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 
@@ -167,7 +168,7 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_command = std::make_unique<PlaceOrdersCommand>(*m_requests);
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });

@@ -15,6 +15,7 @@
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/place_orders_msg_manager.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -37,16 +38,6 @@ const QString kAccount = QStringLiteral("10001");
 UserInfo &user()
 {
     return Session::instance().userInfo();
-}
-
-ZendraAMS &ams()
-{
-    return *BusinessManager::instance().ams();
-}
-
-SymbolPtr eurusd()
-{
-    return BusinessManager::instance().findSymByName(QStringLiteral("EURUSD"));
 }
 
 // A limit buy order C1 of 100 EURUSD at 1.085, GTC.
@@ -116,6 +107,8 @@ class TestPlaceOrdersMsgManager : public QObject
     std::shared_ptr<TradeMessageManager> m_messages;
     // Each test's own, with nothing of an earlier test's toasts remembered.
     // The slot the manager ends the requests of, new for every case.
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
     // The memory of the texts that just came, new for every case.
     std::unique_ptr<TradeManager> m_trades;
@@ -138,6 +131,9 @@ class TestPlaceOrdersMsgManager : public QObject
         }
     }
 
+    ZendraAMS &ams() const { return *m_business->ams(); }
+    SymbolPtr eurusd() const { return m_business->findSymByName(QStringLiteral("EURUSD")); }
+
     void signIn(int serverVersion)
     {
         AppConfigs::instance().serverVersion = serverVersion;
@@ -147,14 +143,14 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        BusinessManager::instance().setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"));
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"));
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
         symbol->lotSize = 100'000;
         symbol->qtyPerVolume = 1'000;
         symbol->secType = SecurityType::FOR;
-        BusinessManager::instance().symDict()->add(symbol);
+        m_business->symDict()->add(symbol);
     }
 
     // The gateway decides that its users trade by lots; a user without lot
@@ -168,19 +164,19 @@ class TestPlaceOrdersMsgManager : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_business = std::make_unique<BusinessManager>();
+        m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>();
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(),
-                                                            *m_trades, m_appUtils);
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business));
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils);
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_appUtils);
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils);
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
@@ -196,7 +192,7 @@ private Q_SLOTS:
     {
         m_manager.reset();
         businessEventBus().resetForTest();
-        BusinessManager::resetForTest();
+        m_business->clear();
         m_trades.reset();
         m_requests.reset();
         TradeMessageSink::install(nullptr);

@@ -22,6 +22,7 @@
 #include "business/place_orders/symbol_settings_data_manager.h"
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/trade/symbol_map.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -97,8 +98,8 @@ class TestPlaceOrdersSim : public QObject
     QStringList m_alerts;
     QString m_account;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
-    ZendraAMS *ams() const { return BusinessManager::instance().ams(); }
+    ZendraClientBiz *client() const { return m_app->business().client(); }
+    ZendraAMS *ams() const { return m_app->business().ams(); }
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
     // The slot the orders go through and the order results end, new for every case.
@@ -165,7 +166,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;
@@ -184,13 +185,12 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages =
-            std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_app->appUtils());
+        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &BusinessManager::instance(), *m_trades, m_app->appUtils()));
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
@@ -199,12 +199,12 @@ private Q_SLOTS:
     void cleanup()
     {
         PlaceOrdersPresenter::install(nullptr);
-        BusinessManager::resetForTest();
+        m_app->business().clear();
         m_clock->advance(1000);
-        m_app.reset();
         m_trades.reset();
-        m_sim = nullptr;
         m_requests.reset();
+        m_app.reset();
+        m_sim = nullptr;
         m_clock.reset();
     }
 

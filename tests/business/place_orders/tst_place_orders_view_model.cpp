@@ -120,6 +120,7 @@ class TestPlaceOrdersViewModel : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the panels send through, new for every case.
     QuoteHub m_quotes;
+    BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
     QStringList m_alerts;
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         SettingsDataManager::resetForTest();
-        m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();

@@ -78,6 +78,8 @@ public:
     SimBroker *operator->() const { return m_sim.get(); }
     SimBroker &sim() const { return *m_sim; }
     QString host() const { return m_sim->host(); }
+    // The holder of the trading-server client, one per test (made by beginTest).
+    BusinessManager &business() const { return *m_business; }
     // The second access server of the broker.
     QString fastHost() const { return m_fastHost; }
 
@@ -105,9 +107,10 @@ public:
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
         m_context.network = &NetWorkUtils::instance();
-        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
-        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
+        m_business = std::make_unique<BusinessManager>();
+        SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
+        m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
         m_sim->scenario().secondFactorConfirmed.clear();
@@ -127,6 +130,9 @@ public:
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
+        // The client first: what it stopped ends on the event loop, before
+        // the stores it writes to go away.
+        m_business->clear();
         resetApplicationState();
         SignInRegistration::uninstall(HttpUtils::instance().hooks());
         m_env.reset();
@@ -136,6 +142,7 @@ private:
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<BusinessManager> m_business;
     QStringList m_log;
     QString m_fastHost;
 };

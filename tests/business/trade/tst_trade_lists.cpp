@@ -157,10 +157,9 @@ private Q_SLOTS:
         user.wlHost = QStringLiteral("demo.example.com");
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        m_trades = std::make_unique<TradeManager>();
         m_port = std::make_shared<FakeTradeClientPort>();
+        m_trades = std::make_unique<TradeManager>(m_port);
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
-        manager().setClientPort(m_port);
         manager().setBackOffice(m_backOffice);
         symbolMap().clear();
         m_connection.setValue(ConnectedStatusCode::connected);

@@ -136,8 +136,8 @@ class TestTradeSim : public QObject
             return false;
         }
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
-        return QTest::qWaitFor(
-            [this] { return mainPage() && BusinessManager::instance().canExecuteCommands(); }, 20000);
+        return QTest::qWaitFor([this] { return mainPage() && m_context.business->canExecuteCommands(); },
+                               20000);
     }
 
     void logOut()
@@ -315,11 +315,11 @@ private Q_SLOTS:
             [dictionaries](const QList<SymbolPtr> &symbols) { *dictionaries += symbols.isEmpty() ? 0 : 1; });
         m_sim->symbolLists().resetCounts();
         m_sim->expireSessions(login);
-        QCoro::connect(BusinessManager::instance().client()->api()->queryOpenOrders(login), this,
+        QCoro::connect(m_context.business->client()->api()->queryOpenOrders(login), this,
                        [](const BizApiRet3 &) {});
         QTRY_COMPARE_WITH_TIMEOUT(*dictionaries, 1, 10000);
         businessEventBus().off(busKey);
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), 10000);
 
         // The rows, the favourites and the lists kept here and at the back office hold the edits.
         const QStringList shown = names(lists->useSymbolModels());

@@ -8,7 +8,6 @@
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/business_manager.h"
 #include "bridge/mds/pfx_import_dialog_interface.h"
 #include "bridge/mds/place_orders_msg_manager_interface.h"
 #include "bridge/mds/trade_message_manager_interface.h"
@@ -53,12 +52,10 @@
 
 void resetApplicationState()
 {
-    // The client first: what it stopped (sockets, replies, coroutines) ends
-    // on the event loop, before the stores it writes to go away.
-    BusinessManager::resetForTest();
-    // Requests still out end as cancelled, so no coroutine waits for them for good.
+    // Requests still out end as cancelled, so no coroutine waits for them for
+    // good; what the caller's stopped client left (sockets, replies,
+    // coroutines) ends on the event loop, before the stores it writes to go away.
     HttpClient::cancelAll();
-    QTest::qWaitFor([] { return BusinessManager::instance().client() == nullptr; }, 5000);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one teardown of the whole application for tests: stops the trading
-// client, lets what it stopped finish, and puts every singleton, registry,
+// The one teardown of the whole application for tests: lets what the
+// caller's trading client stopped (it clears its own business manager first)
+// finish, and puts every singleton, registry,
 // hook, bus, store and the clock back to their start. Call it from a test's
 // cleanup() (the fixtures below do) instead of a list of resets of one's own,
 // so a new singleton is reset in every test once it is added here.

@@ -36,6 +36,7 @@ SimAppFixture::SimAppFixture()
     , m_appUtils(m_ownAppUtils)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
 }
@@ -46,6 +47,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes)
     , m_appUtils(m_ownAppUtils)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
 }
@@ -56,6 +58,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, 
     , m_appUtils(app)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
 }
@@ -74,6 +77,9 @@ SimAppFixture::~SimAppFixture()
             qInfo().noquote() << "sim:" << line;
         }
     }
+    // The client first: what it stopped (sockets, replies, coroutines) ends
+    // on the event loop, before the stores it writes to go away.
+    m_business->clear();
     resetApplicationState();
     // The status it was handed starts over connected, as a new one does.
     m_connection.setValue(ConnectedStatusCode::connected);
@@ -103,9 +109,9 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
-    BusinessManager::instance().setConnectionStatus(m_connection);
-    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+    BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+    m_business->setConnectionStatus(m_connection);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
     return client() != nullptr;
 }
 
@@ -123,25 +129,25 @@ bool SimAppFixture::login(const QString &account)
     if (!QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success) {
         return false;
     }
-    return QTest::qWaitFor([this] { return m_initDone && BusinessManager::instance().canExecuteCommands(); },
-                           kLoginWaitMs);
+    return QTest::qWaitFor([this] { return m_initDone && m_business->canExecuteCommands(); }, kLoginWaitMs);
 }
 
 BusinessManager &SimAppFixture::business() const
 {
-    return BusinessManager::instance();
+    return *m_business;
 }
 
 ZendraClientBiz *SimAppFixture::client() const
 {
-    return BusinessManager::instance().client();
+    return m_business->client();
 }
 
-bool SimAppFixture::setPrice(SimBroker &sim, const QString &name, double bid, double ask)
+bool SimAppFixture::setPrice(SimBroker &sim, const BusinessManager &business, const QString &name, double bid,
+                             double ask)
 {
     // Looked up on every check: a symbol list may replace the symbol.
     const auto held = [&] {
-        ZendraAMS *ams = BusinessManager::instance().ams();
+        ZendraAMS *ams = business.ams();
         const SymbolPtr symbol = ams ? ams->findSymbolByName(name) : SymbolPtr();
         return symbol && symbol->bid == bid && symbol->ask == ask;
     };
@@ -158,5 +164,5 @@ bool SimAppFixture::setPrice(SimBroker &sim, const QString &name, double bid, do
 
 ZendraAMS *SimAppFixture::ams() const
 {
-    return BusinessManager::instance().ams();
+    return m_business->ams();
 }

@@ -64,11 +64,12 @@ public:
     bool setupClient(const QString &account, int serverVersion = 0);
     bool login(const QString &account);
 
-    // Moves a price on the broker and waits until the signed-in client holds
-    // it. The quote reaches the client once its subscription of the symbol is
-    // in, so the same price is published again until it arrives (a random
-    // step would move it). False, with a warning, after 10 s.
-    static bool setPrice(SimBroker &sim, const QString &name, double bid, double ask);
+    // Moves a price on the broker and waits until the client `business`
+    // holds has it. The quote reaches the client once its subscription of
+    // the symbol is in, so the same price is published again until it
+    // arrives (a random step would move it). False, with a warning, after 10 s.
+    static bool setPrice(SimBroker &sim, const BusinessManager &business, const QString &name, double bid,
+                         double ask);
 
     // The holder of the client the fixture signs in with.
     BusinessManager &business() const;
@@ -87,6 +88,8 @@ private:
     AppUtils &m_appUtils;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
+    // The holder of the trading-server client, one per fixture.
+    std::unique_ptr<BusinessManager> m_business;
     QStringList m_simLog;
     bool m_initDone = false;
 };

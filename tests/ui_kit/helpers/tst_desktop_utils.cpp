@@ -74,6 +74,7 @@ public:
     bool hasClient() const override { return client; }
     bool hasSymbols() const override { return symbols; }
     bool websocketClosed() const override { return closed; }
+    bool canExecuteCommands() const override { return false; }
     void onAppForegroundChanged(bool foreground, bool isLogin, int delay) override
     {
         calls.append(QStringLiteral("foreground %1 %2 %3").arg(foreground).arg(isLogin).arg(delay));

@@ -14,18 +14,6 @@
 
 namespace {
 
-ZendraClientBiz *heldClient()
-{
-    BusinessManager *manager = BusinessManager::existing();
-    return manager ? manager->client() : nullptr;
-}
-
-ZendraAMS *heldAms()
-{
-    ZendraClientBiz *client = heldClient();
-    return client ? dynamic_cast<ZendraAMS *>(client->ams()) : nullptr;
-}
-
 // The answer arrives later as a pushed message; only a refusal is worth a line.
 void logRefusal(QCoro::Task<BizApiRet3> query, QObject *context, const QString &what)
 {
@@ -39,6 +27,10 @@ void logRefusal(QCoro::Task<BizApiRet3> query, QObject *context, const QString &
 class BusinessManagerClientPort final : public BusinessClientPort
 {
 public:
+    explicit BusinessManagerClientPort(const BusinessManager *manager)
+        : m_manager(manager)
+    {}
+
     bool hasClient() const override { return heldClient() != nullptr; }
 
     AccountInfoPtr accountInfo(const QString &login) const override
@@ -116,17 +108,24 @@ public:
     }
 
 private:
-    static KorrinClientAPI *heldApi()
+    ZendraClientBiz *heldClient() const { return m_manager ? m_manager->client() : nullptr; }
+    ZendraAMS *heldAms() const
+    {
+        ZendraClientBiz *client = heldClient();
+        return client ? dynamic_cast<ZendraAMS *>(client->ams()) : nullptr;
+    }
+    KorrinClientAPI *heldApi() const
     {
         ZendraClientBiz *client = heldClient();
         return client ? client->api() : nullptr;
     }
+
+    const BusinessManager *m_manager;
 };
 
 } // namespace
 
-std::shared_ptr<BusinessClientPort> BusinessClientPort::held()
+std::shared_ptr<BusinessClientPort> BusinessClientPort::over(const BusinessManager *manager)
 {
-    static const std::shared_ptr<BusinessClientPort> port = std::make_shared<BusinessManagerClientPort>();
-    return port;
+    return std::make_shared<BusinessManagerClientPort>(manager);
 }

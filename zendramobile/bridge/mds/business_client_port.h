@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class BusinessManager;
 class MsgEncryptor;
 
 // What the message handler and the asset view model do with the trading-server
@@ -22,8 +23,9 @@ class BusinessClientPort
 public:
     virtual ~BusinessClientPort() = default;
 
-    // The port over BusinessManager's client, shared by everyone.
-    static std::shared_ptr<BusinessClientPort> held();
+    // The port over the client `manager` holds (which outlives the port);
+    // without a manager no client is ever held.
+    static std::shared_ptr<BusinessClientPort> over(const BusinessManager *manager);
 
     virtual bool hasClient() const = 0;
 

@@ -21,12 +21,6 @@ namespace {
 
 const QString kDevModeKey = QStringLiteral("GLOBAL_DEV_MODE");
 
-std::unique_ptr<BusinessManager> &holder()
-{
-    static std::unique_ptr<BusinessManager> instance;
-    return instance;
-}
-
 // What the shell asks of the held client on connectivity and focus changes.
 class BusinessManagerClientLink final : public TradingClientLink
 {
@@ -46,6 +40,7 @@ public:
         ZendraClientBiz *client = currentClient();
         return client && client->comm()->closeCode().has_value();
     }
+    bool canExecuteCommands() const override { return m_manager.canExecuteCommands(); }
     void onAppForegroundChanged(bool foreground, bool isLogin, int reconnectDelaySeconds) override
     {
         if (ZendraClientBiz *client = currentClient()) {
@@ -78,32 +73,6 @@ private:
 };
 
 } // namespace
-
-BusinessManager &BusinessManager::instance()
-{
-    if (!holder()) {
-        holder().reset(new BusinessManager);
-    }
-    return *holder();
-}
-
-BusinessManager *BusinessManager::existing()
-{
-    return holder().get();
-}
-
-void BusinessManager::resetForTest()
-{
-    BusinessManager *manager = holder().get();
-    if (!manager) {
-        return;
-    }
-    manager->clear();
-    manager->m_msgHandlerFactory = nullptr;
-    manager->m_symbolMapLookup = nullptr;
-    manager->m_connection = nullptr;
-    QObject::disconnect(manager, &BusinessManager::clientChanged, nullptr, nullptr);
-}
 
 BusinessManager::BusinessManager() = default;
 

@@ -20,9 +20,10 @@ class Statistics;
 class SymbolDict;
 class ZendraAMS;
 
-// The application's single owner of the trading-server client: one fresh
-// client per sign-in (setupBiz), dropped at log-out and before every new
-// sign-in (clear). Everything else reaches the client's request side, the
+// The owner of the trading-server client: one fresh client per sign-in
+// (setupBiz), dropped at log-out and before every new sign-in (clear).
+// Start-up makes the one the terminal uses and hands it to the features;
+// tests make their own. Everything else reaches the client's request side, the
 // account-management facade, the symbol dictionary and the quote
 // subscriptions through it, each time it needs them: a held pointer would
 // outlive the client of its sign-in.
@@ -38,13 +39,7 @@ public:
     // The market watch's symbol map: the server record of a symbol name, or nullptr.
     using SymbolMapLookup = std::function<SymbolPtr(const QString &name)>;
 
-    static BusinessManager &instance();
-    // The instance if one was made, without making one.
-    static BusinessManager *existing();
-    // Tests only: stops and drops the client and empties the instance as if
-    // it were new (no message handler, no symbol-map lookup, no connection
-    // status, no listener), keeping it where those it was handed to hold it.
-    static void resetForTest();
+    BusinessManager();
     // Gives the shell its link to the client `manager` holds (start-up; a
     // test that fakes the link installs its own afterwards).
     static void installClientLink(BusinessManager &manager);
@@ -86,7 +81,6 @@ Q_SIGNALS:
     void clientChanged();
 
 private:
-    BusinessManager();
     void dropClient();
     // The client's dictionary by `lookup`, then the market watch's symbol map.
     SymbolPtr findSym(const std::optional<QString> &name,

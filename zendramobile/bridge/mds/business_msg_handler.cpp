@@ -95,14 +95,14 @@ QString codeText(int code)
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
     : m_quotes(quotes)
-    , m_port(port ? std::move(port) : BusinessClientPort::held())
+    , m_port(std::move(port))
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, AppUtils &app)
 {
-    manager.setMsgHandlerFactory(factory(quotes));
+    manager.setMsgHandlerFactory(factory(manager, quotes));
     followServerTimeZone(manager, app);
 }
 
@@ -118,10 +118,11 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
     });
 }
 
-std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(QuoteHub &quotes)
+std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(const BusinessManager &manager,
+                                                                            QuoteHub &quotes)
 {
-    return [&quotes] {
-        return std::make_shared<BusinessMsgHandler>(quotes);
+    return [&manager, &quotes] {
+        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager));
     };
 }
 
@@ -132,10 +133,10 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!held || held->isEmpty()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port));
-    if (!handler.m_port->hasClient()) {
+    if (!port || !port->hasClient()) {
         return;
     }
+    BusinessMsgHandler handler(quotes, std::move(port));
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);

@@ -28,9 +28,8 @@ class BusinessMsgHandler final : public QObject, public BizMsgHandler
     Q_OBJECT
 public:
     // quotes: where the client's quotes are posted; it outlives the handler.
-    // port: the held client as the handler sees it (tests give a fake);
-    // nullptr means BusinessClientPort::held().
-    explicit BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port = nullptr);
+    // port: the held client as the handler sees it (tests give a fake).
+    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port);
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
@@ -40,13 +39,15 @@ public:
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
-    // What makes a handler posting to `quotes`, for a manager's clients.
-    static std::function<std::shared_ptr<BizMsgHandler>()> factory(QuoteHub &quotes);
+    // What makes a handler posting to `quotes`, for the clients of `manager`
+    // (which outlives the handlers).
+    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
+                                                                   QuoteHub &quotes);
 
     // The main window's first frame: marks the main page ready and, when a
-    // symbol list waits in Session and a client is held, applies a copy of it
-    // (dropping the quotes of `quotes` still pending for the previous list).
-    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port = nullptr);
+    // symbol list waits in Session and `port` holds a client, applies a copy
+    // of it (dropping the quotes of `quotes` still pending for the previous list).
+    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;

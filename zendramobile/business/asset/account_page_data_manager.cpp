@@ -39,7 +39,7 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
                                                std::shared_ptr<BusinessClientPort> port, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_quotes(quotes)
-    , m_port(port ? std::move(port) : BusinessClientPort::held())
+    , m_port(std::move(port))
     , m_global(global)
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,

@@ -41,10 +41,10 @@ class AccountPageDataManager final : public GlobalDataManagerItem,
 public:
     // global: the session's, which holds this manager and outlives it (the
     // book tab on show, the settings to save to). port: the trading-server
-    // client's port (tests give a fake); nullptr means the held client.
+    // client's port (tests give a fake).
     // quotes: the session's, handed to the page's asset model; it outlives this.
     AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
-                           std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
+                           std::shared_ptr<BusinessClientPort> port, QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
     // The manager the given one holds, made on first use; nullptr when none
@@ -73,6 +73,8 @@ public:
 
     // The account whose values the cells show; none until the first one.
     AccountInfoPtr accountInfo() const { return m_accountInfo; }
+    // The trading-server client's port this manager reads.
+    const std::shared_ptr<BusinessClientPort> &port() const { return m_port; }
     // The settlement currency of the held account, "USD" while none is held.
     QString accountCurrency() const;
 

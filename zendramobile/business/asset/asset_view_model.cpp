@@ -42,7 +42,7 @@ AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_quotes(quotes)
-    , m_port(port ? std::move(port) : BusinessClientPort::held())
+    , m_port(std::move(port))
     , m_busKey(busKeyOf(this))
 {}
 

@@ -36,12 +36,12 @@ public:
     using UpdateCallback =
         std::function<void(AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote)>;
 
-    // port: the held client (tests give a fake); nullptr means BusinessClientPort::held().
+    // port: the held client (tests give a fake).
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // trade-history view model is put for the history page to find.
     // quotes: the session's, whose quotes refresh the page; it outlives the model.
-    AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
-                   std::shared_ptr<BusinessClientPort> port = nullptr, QObject *parent = nullptr);
+    AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+                   QObject *parent = nullptr);
     ~AssetViewModel() override;
 
     void subscribe();

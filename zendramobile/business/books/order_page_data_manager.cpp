@@ -110,7 +110,7 @@ void OrderPageDataManager::requery()
     if (AppConfigs::instance().serverVersion > 0) {
         return;
     }
-    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
         port->queryOpenOrders(Session::instance().userInfo().account);
     }

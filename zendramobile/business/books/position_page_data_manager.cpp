@@ -129,7 +129,7 @@ void PositionPageDataManager::upgradeDataAndUpdateWidget()
 
 void PositionPageDataManager::requery()
 {
-    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
         port->queryNetPosition(Session::instance().userInfo().account);
     }

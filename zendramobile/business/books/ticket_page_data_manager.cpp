@@ -126,7 +126,7 @@ void TicketPageDataManager::upgradeDataAndUpdateWidget()
 
 void TicketPageDataManager::requery()
 {
-    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
         port->queryTickets(
             Session::instance().userInfo().account,

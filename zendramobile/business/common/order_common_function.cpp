@@ -382,9 +382,9 @@ void OrderCommonFunction::mtMsgTicketModify(const ReqConfirmInfo &confirmation, 
     }
 }
 
-bool OrderCommonFunction::requestOpenOrd()
+bool OrderCommonFunction::requestOpenOrd(const BusinessManager *business)
 {
-    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(business);
     if (!port || !port->hasClient()) {
         return false;
     }

@@ -75,6 +75,7 @@ public:
     static void mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
                                   const Ticket &ticket);
     // Asks again for the current account's open orders (own server) or
-    // today's tickets (MT gateway); false without a trading-server client.
-    static bool requestOpenOrd();
+    // today's tickets (MT gateway) on the client `business` holds; false
+    // without one.
+    static bool requestOpenOrd(const BusinessManager *business);
 };

@@ -32,7 +32,7 @@ void MainClientLink::install(std::shared_ptr<MainClientLink> link)
 
 std::shared_ptr<BusinessClientPort> BusinessManagerLink::port() const
 {
-    return BusinessClientPort::held();
+    return BusinessClientPort::over(m_business);
 }
 
 bool BusinessManagerLink::symbolDictionaryEmpty() const

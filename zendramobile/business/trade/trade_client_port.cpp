@@ -14,10 +14,12 @@ namespace {
 class HeldTradeClientPort final : public TradeClientPort
 {
 public:
-    static ZendraClientBiz *client() { return BusinessManager::instance().client(); }
+    explicit HeldTradeClientPort(const BusinessManager &manager)
+        : m_manager(manager)
+    {}
 
     bool hasClient() const override { return client() != nullptr; }
-    bool canExecuteCommands() const override { return BusinessManager::instance().canExecuteCommands(); }
+    bool canExecuteCommands() const override { return m_manager.canExecuteCommands(); }
     bool isSymbolListEmpty() const override
     {
         ZendraClientBiz *c = client();
@@ -66,28 +68,32 @@ public:
     }
     void initSymNamesMap(const QList<std::pair<EssentialSymbolType, QStringList>> &namesByCategory) override
     {
-        if (EssentialSymbolSubscribe *subscribe = BusinessManager::instance().symbolSubscribe()) {
+        if (EssentialSymbolSubscribe *subscribe = m_manager.symbolSubscribe()) {
             subscribe->initSymNamesMap(namesByCategory);
         }
     }
     void addSymName(const QString &name, EssentialSymbolType category) override
     {
-        if (EssentialSymbolSubscribe *subscribe = BusinessManager::instance().symbolSubscribe()) {
+        if (EssentialSymbolSubscribe *subscribe = m_manager.symbolSubscribe()) {
             subscribe->addSymName(name, category);
         }
     }
     void removeSymName(const QString &name, EssentialSymbolType category) override
     {
-        if (EssentialSymbolSubscribe *subscribe = BusinessManager::instance().symbolSubscribe()) {
+        if (EssentialSymbolSubscribe *subscribe = m_manager.symbolSubscribe()) {
             subscribe->removeSymName(name, category);
         }
     }
+
+private:
+    ZendraClientBiz *client() const { return m_manager.client(); }
+
+    const BusinessManager &m_manager;
 };
 
 } // namespace
 
-std::shared_ptr<TradeClientPort> TradeClientPort::held()
+std::shared_ptr<TradeClientPort> TradeClientPort::over(const BusinessManager &manager)
 {
-    static const auto port = std::make_shared<HeldTradeClientPort>();
-    return port;
+    return std::make_shared<HeldTradeClientPort>(manager);
 }

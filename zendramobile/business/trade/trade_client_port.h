@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class BusinessManager;
+
 // What the market watch does with the trading-server client that
 // BusinessManager holds at the moment of each call. Without a client the
 // queries answer nothing and the commands send nothing. Tests give a fake.
@@ -22,8 +24,8 @@ class TradeClientPort
 public:
     virtual ~TradeClientPort() = default;
 
-    // The port over BusinessManager's client.
-    static std::shared_ptr<TradeClientPort> held();
+    // The port over the client `manager` holds; the manager outlives the port.
+    static std::shared_ptr<TradeClientPort> over(const BusinessManager &manager);
 
     virtual bool hasClient() const = 0;
     // A client is held, logged in, and the connection code is 0.

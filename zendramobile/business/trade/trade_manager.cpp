@@ -9,8 +9,9 @@
 
 #include <QPointer>
 
-TradeManager::TradeManager(NetWorkUtils *network)
-    : m_network(network)
+TradeManager::TradeManager(std::shared_ptr<TradeClientPort> port, NetWorkUtils *network)
+    : m_port(std::move(port))
+    , m_network(network)
     , m_orderLatestMessageTimer(new AppTimer(this))
 {
     m_orderLatestMessageTimer->setSingleShot(true);
@@ -31,7 +32,7 @@ void TradeManager::setBackOffice(std::shared_ptr<SymbolListBackOffice> backOffic
 
 TradeClientPort &TradeManager::port() const
 {
-    return m_port ? *m_port : *TradeClientPort::held();
+    return *m_port;
 }
 
 // ---- depth subscription --------------------------------------------------------------

@@ -53,14 +53,15 @@ public:
     static constexpr int kOrderToastWindowMs = 6000;
     static constexpr int kOrderToastMemory = 5;
 
-    // `network` is the HTTP layer's toast switch, which the HTTP back office
-    // turns off while it stores the list (none: left alone); it outlives the
-    // manager.
-    explicit TradeManager(NetWorkUtils *network = nullptr);
+    // `port` is the trading-server client the manager talks to (start-up's is
+    // over the business manager's client). `network` is the HTTP layer's
+    // toast switch, which the HTTP back office turns off while it stores the
+    // list (none: left alone); it outlives the manager.
+    explicit TradeManager(std::shared_ptr<TradeClientPort> port, NetWorkUtils *network = nullptr);
     ~TradeManager() override;
 
-    // Tests only: the client and the back office the manager talks to
-    // (nullptr restores BusinessManager's client and the HTTP back office).
+    // Tests only: the client and the back office the manager talks to from
+    // now on (a null back office restores the HTTP one).
     void setClientPort(std::shared_ptr<TradeClientPort> port);
     void setBackOffice(std::shared_ptr<SymbolListBackOffice> backOffice);
     TradeClientPort &port() const;

@@ -20,6 +20,8 @@ public:
     virtual bool hasSymbols() const = 0;
     // The transport's WebSocket was closed (it has a close code).
     virtual bool websocketClosed() const = 0;
+    // A client is held, it is logged in and the connection the views show is up.
+    virtual bool canExecuteCommands() const = 0;
 
     // Tells the transport of a focus change: foreground flag, signed-in flag
     // and the delay in seconds before its heartbeat.

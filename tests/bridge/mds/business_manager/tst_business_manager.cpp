@@ -50,7 +50,10 @@ class TestBusinessManager : public QObject
     // The connection status the manager is handed, as start-up hands it the session's.
     ConnectedStatusCode m_connection;
 
-    static BusinessManager &manager() { return BusinessManager::instance(); }
+    // A new manager per test function.
+    std::unique_ptr<BusinessManager> m_business;
+
+    BusinessManager &manager() { return *m_business; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
         manager().setupBiz(account, nullptr, kAddress);
@@ -73,6 +76,7 @@ private Q_SLOTS:
     {
         AppConfigs::resetForTest();
         m_connection.setValue(ConnectedStatusCode::connected);
+        m_business = std::make_unique<BusinessManager>();
         manager().setConnectionStatus(m_connection);
         Session::instance().setEnableSaveLog(false);
         m_handlers.clear();
@@ -84,7 +88,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_business.reset();
         flushDeletes();
     }
 
@@ -229,8 +233,8 @@ void TestBusinessManager::canExecuteCommands()
     QFETCH(StatusHanded, handed);
     std::optional<ConnectedStatusCode> shortLived;
     if (handed == StatusHanded::never) {
-        // A manager emptied as if new has none.
-        BusinessManager::resetForTest();
+        // A new manager has none.
+        m_business = std::make_unique<BusinessManager>();
         manager().setMsgHandlerFactory([] { return std::make_shared<RecordingBizMsgHandler>(); });
     } else if (handed == StatusHanded::ended) {
         shortLived.emplace();
@@ -276,6 +280,7 @@ void TestBusinessManager::symbolLookups()
 void TestBusinessManager::shellLinkReachesTheClient()
 {
     BusinessManager::installClientLink(manager());
+    const auto uninstall = qScopeGuard([] { TradingClientLink::install(nullptr); });
     TradingClientLink *link = TradingClientLink::current();
     QVERIFY(link);
     QVERIFY(!link->hasClient());
@@ -293,6 +298,10 @@ void TestBusinessManager::shellLinkReachesTheClient()
     QVERIFY(!manager().client()->comm()->atForeground);
     link->onAppForegroundChanged(true, true, 4);
     QVERIFY(manager().client()->comm()->atForeground);
+    // Commands wait for the login the client has not done.
+    QVERIFY(!link->canExecuteCommands());
+    manager().client()->basicBiz()->loginStatus = ConnectionStatus::loginDone;
+    QVERIFY(link->canExecuteCommands());
 
     manager().clear();
     QVERIFY(!link->hasClient());

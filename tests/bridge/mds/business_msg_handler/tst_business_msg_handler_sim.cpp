@@ -2,6 +2,7 @@
 // by the business manager reports through the business message handler, and
 // what the server pushes reaches Session and the business bus.
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
@@ -45,11 +46,13 @@ class TestBusinessMsgHandlerSim : public QObject
     QuoteHub m_quotes;
     AppUtils m_appUtils;
     std::unique_ptr<SimBroker> m_sim;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<BusRecorder> m_bus;
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
     std::shared_ptr<FakePlaceOrdersMsgManager> m_placeOrders;
 
-    ZendraClientBiz *client() const { return BusinessManager::instance().client(); }
+    ZendraClientBiz *client() const { return m_business->client(); }
 
     // Both login steps, as the sign-in runs them.
     bool login()
@@ -162,14 +165,15 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         m_bus = std::make_unique<BusRecorder>();
 
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business = std::make_unique<BusinessManager>();
+        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         QVERIFY(client());
     }
 
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_business.reset();
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         m_bus.reset();
@@ -205,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady(m_quotes);
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -240,7 +244,7 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady(m_quotes);
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -335,7 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes);
+        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()));
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -75,6 +75,8 @@ class TestAccountList : public QObject
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -100,15 +102,15 @@ class TestAccountList : public QObject
         user().defaultAccount = kAccount;
         user().password = kPassword;
         user().hostUrl = m_sim->host();
-        BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
-        KorrinClientAPI *api = BusinessManager::instance().api();
+        m_business->setConnectionStatus(m_context.connectionStatus);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
         QVERIFY2(rest.success, qPrintable(rest.message));
         user().token = rest.data.value(u"Tok"_s).toString();
         QVERIFY(QCoro::waitFor(api->loginSuccessAndInitWS(rest)).success);
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
     }
 
@@ -119,7 +121,7 @@ class TestAccountList : public QObject
 
     SymbolPtr eur() const
     {
-        SymbolDict *dict = BusinessManager::instance().symDict();
+        SymbolDict *dict = m_business->symDict();
         return dict ? dict->findSymByName(kEur) : nullptr;
     }
 
@@ -154,6 +156,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_store = std::make_unique<SessionStoreFixture>();
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        m_context.business = &BusinessManager::instance();
+        m_context.business = m_business.get();
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
         m_toasts.clear();
         m_closes = 0;
@@ -183,7 +186,7 @@ private Q_SLOTS:
                 qInfo().noquote() << "sim:" << line;
             }
         }
-        BusinessManager::resetForTest();
+        m_business->clear();
         businessEventBus().resetForTest();
         accountChangedEventBus().resetForTest();
         m_context.marketWatch = {};
@@ -232,7 +235,7 @@ private Q_SLOTS:
         // The model asks at once only after the login's own request has
         // ended, which can come a turn after its information arrived: on a
         // loaded machine the model was made in between and asked nothing.
-        ZendraClientBiz *client = BusinessManager::instance().client();
+        ZendraClientBiz *client = m_business->client();
         QTRY_VERIFY_WITH_TIMEOUT(client->basicBiz()->accountInfoQueried, 15000);
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(&clock);
@@ -265,7 +268,7 @@ private Q_SLOTS:
     void switchToTheLinkedAccountAndBack()
     {
         signIn();
-        BusinessManager::instance().symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
+        m_business->symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
         QVERIFY(bidBecomes(1.0850));
         AccountListViewModel model(m_context.marketWatch, m_context.business);
         model.prepareDatasourceForDesktop();
@@ -282,7 +285,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_accountChanges, 1, 15000);
         QCOMPARE(m_reloads, 1);
         // The new account's information arrives and fills the pool again.
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().ams()->getAccountInfo(kLinked), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_business->ams()->getAccountInfo(kLinked), 15000);
         QCOMPARE(simLines(u"REST GetAcctInfo"_s), queries + 1);
         // The linked account's domain prices one pip wider.
         QVERIFY(bidBecomes(1.0849));

@@ -55,6 +55,8 @@ class TestChangePassword : public QObject
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
     QStringList m_alerts;
     QStringList m_toasts;
@@ -78,16 +80,16 @@ class TestChangePassword : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
-        BusinessManager::instance().setConnectionStatus(m_connection);
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
-        KorrinClientAPI *api = BusinessManager::instance().api();
+        m_business->setConnectionStatus(m_connection);
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
+        KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
         QVERIFY2(rest.success, qPrintable(rest.message));
         user().token = rest.data.value(u"Tok"_s).toString();
         QVERIFY(QCoro::waitFor(api->loginSuccessAndInitWS(rest)).success);
         // Requests go out once the login sequence is done.
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 15000);
         if (AppConfigs::instance().serverVersion <= 0) {
             const SignInBOResult bo =
                 QCoro::waitFor(SignInHelper::signInToBO(account, nullptr, m_sim->host(), kPassword));
@@ -115,6 +117,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_store = std::make_unique<SessionStoreFixture>();
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
@@ -122,8 +125,8 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(BusinessManager::instance(), m_quotes, m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance());
+        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -144,7 +147,7 @@ private Q_SLOTS:
             }
         }
         m_model.reset();
-        BusinessManager::resetForTest();
+        m_business->clear();
         SignInHelper::resetForTest();
         businessEventBus().resetForTest();
         AppConfigs::instance().serverVersion = 0;
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!user().token.isEmpty() && user().token != oldToken);
         QVERIFY(!user().boToken.isEmpty() && user().boToken != oldBoToken);
         // The trading session runs on the new token.
-        QCOMPARE(BusinessManager::instance().api()->loginInfo.tok, user().token);
+        QCOMPARE(m_business->api()->loginInfo.tok, user().token);
 
         SpUtils &sp = SpUtils::instance();
         QCOMPARE(sp.getString(QString(PreferenceKeys::loginField2), true),
@@ -308,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(simLines(u"BO "_s), 0);
         QCOMPARE(user().password, kNewPassword);
         QVERIFY(user().token != oldToken);
-        QCOMPARE(BusinessManager::instance().api()->loginInfo.tok, user().token);
+        QCOMPARE(m_business->api()->loginInfo.tok, user().token);
     }
 
     // A wrong current password, then a second try on the same listener.

@@ -59,6 +59,7 @@ class TestMarketWatchLink : public QObject
     Q_OBJECT
 
     // What the features installed here are handed, as start-up hands the terminal's.
+    BusinessManager m_business;
     SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -80,13 +81,12 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        m_trades = std::make_unique<TradeManager>();
         m_port = std::make_shared<FakeTradeClientPort>();
+        m_trades = std::make_unique<TradeManager>(m_port);
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
-        m_trades->setClientPort(m_port);
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
-        TradeRegistration::install(m_context, BusinessManager::instance(), *m_trades);
+        TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
     }
 

@@ -25,6 +25,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
+#include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server.h"
@@ -90,7 +91,9 @@ class TestMenuSettings : public QObject
 
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
-    TradeManager m_trades;
+    // The holder of the trading-server client, emptied after every test function.
+    BusinessManager m_business;
+    TradeManager m_trades{TradeClientPort::over(m_business)};
     // The foreground state the chart server and the charts made here report to and listen to.
     AppStateUtils m_appState;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -200,8 +203,9 @@ private Q_SLOTS:
             page->setObjectName(u"signInPage"_s);
             return page;
         });
-        m_context.business = &BusinessManager::instance();
-        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        m_context.business = &m_business;
+        m_context.business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_context.business, m_context.quotes));
         m_context.network = &NetWorkUtils::instance();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
@@ -217,7 +221,11 @@ private Q_SLOTS:
             }
         }
         m_context.globalData.endSession();
-        BusinessManager::resetForTest();
+        // The client goes, and with it what this case installed on the manager.
+        m_business.clear();
+        m_business.setMsgHandlerFactory(nullptr);
+        m_business.setSymbolMapLookup(nullptr);
+        QObject::disconnect(&m_business, &BusinessManager::clientChanged, nullptr, nullptr);
         AppClock::install(nullptr);
         m_context.logout = {};
         FirstRoutePage::resetForTest();
@@ -400,8 +408,8 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
-        QVERIFY(BusinessManager::instance().client());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
         QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
@@ -418,12 +426,12 @@ private Q_SLOTS:
         LogoutHooks &hooks = m_context.logout;
         hooks.clearTradeManager = [&] {
             // First: the trading-server client is still there.
-            QVERIFY(BusinessManager::instance().client());
+            QVERIFY(m_business.client());
             steps << u"trade manager"_s;
         };
         hooks.clearTradeMessages = [&] {
             // After the client and the session, before the certificates and the main window's models.
-            QVERIFY(!BusinessManager::instance().client());
+            QVERIFY(!m_business.client());
             QVERIFY(user().boToken.isEmpty());
             QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
             QVERIFY(!settings->isCleared());
@@ -441,7 +449,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(steps, QStringList({u"trade manager"_s, u"trade messages"_s, u"chart server"_s}));
 
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_business.client());
         QVERIFY(user().token.isEmpty());
         QVERIFY(user().boToken.isEmpty());
         QVERIFY(!Session::instance().signInCompleted);
@@ -738,14 +746,14 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
             info->profile.personalPreferenceJson = QVariantMap{{u"market_depth"_s, depth}};
             return info;
         };
-        BusinessManager::instance().ams()->onAccountInfo(information(kAccount, u"7"_s), true);
+        m_business.ams()->onAccountInfo(information(kAccount, u"7"_s), true);
         int applies = 0;
         settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
                                                          [&](UserSettingsChange) { ++applies; });
@@ -796,11 +804,11 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {
-            BusinessManager::instance().ams()->onAccountInfo(info, true);
+            m_business.ams()->onAccountInfo(info, true);
         }
         if (fetchRefusedFirst) {
             m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
@@ -1104,9 +1112,8 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context, BusinessManager::instance(), m_trades);
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(&BusinessManager::instance(), m_context.app));
+        TradeRegistration::install(m_context, m_business, m_trades);
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app));
         const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;

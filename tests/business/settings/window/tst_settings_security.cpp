@@ -244,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, BusinessManager::instance(), kAccount,
+            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), kAccount,
             [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         QVERIFY(importDialog);
@@ -276,7 +276,7 @@ private Q_SLOTS:
                                   {u"cert_b64"_s, QString::fromLatin1(legacy->toBase64())}});
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, BusinessManager::instance(), kAccount,
+            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), kAccount,
             [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         confirmWith(importDialog, kTransfer);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         storeCertificate();
         PFXFileViewModel::setPFXData(made().pfx, kAccount, host());
         PFXFileViewModel::setPFXFilePwd(kCertPassword, kAccount, host());
-        KorrinClientAPI *api = BusinessManager::instance().api();
+        KorrinClientAPI *api = m_f->app->business().api();
         QVERIFY(api);
         api->setEncryptor(PFXFileViewModel::createEncryptor(kAccount, host()));
         QVERIFY(api->encryptor());

@@ -62,11 +62,12 @@ void renderAll(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
 
+    BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+    auto *page = new SignInPage(windows, overlay, business);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -110,11 +111,12 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
 {
     prepare(false, language);
 
+    BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+    auto *page = new SignInPage(windows, overlay, business);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

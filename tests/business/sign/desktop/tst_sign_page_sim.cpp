@@ -117,7 +117,7 @@ class TestSignPageSim : public QObject
             m_refresh = std::move(refresh);
         };
         m_page = qobject_cast<SignInPage *>(
-            SignInPage::make(m_windows, m_context.loadingOverlay, BusinessManager::instance(), args));
+            SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(), args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -158,8 +158,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The main window registers its page at start-up; here the test does,
-        // with the manager the sign-in sets the client up in.
-        m_context.business = &BusinessManager::instance();
+        // with the manager the sign-in sets the client up in (each test's).
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());
@@ -174,6 +173,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
+        m_context.business = &m_sim.business();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
     }
@@ -209,7 +209,7 @@ private Q_SLOTS:
 
         // After a log-out the page opens with the remembered login.
         m_window.reset();
-        BusinessManager::resetForTest();
+        m_sim.business().clear();
         m_context.globalData.endSession();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -336,10 +336,11 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+        auto *page = new SignInPage(windows, overlay, business);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -400,10 +401,11 @@ private Q_SLOTS:
         user.isSaveUserInfo = true;
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
+        BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+        auto *page = new SignInPage(windows, overlay, business);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -65,6 +65,8 @@ class TestSignInAnswers : public QObject
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<SignInViewModel> m_vm;
 
     // The back office answers `path` with `answer` from now on.
@@ -89,6 +91,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
@@ -101,7 +104,7 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         Session::instance().userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(BusinessManager::instance());
+        m_vm = std::make_unique<SignInViewModel>(*m_business);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();
@@ -113,7 +116,7 @@ private Q_SLOTS:
         m_vm->cancelRequest();
         m_vm.reset();
         m_sim.reset();
-        BusinessManager::resetForTest();
+        m_business->clear();
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         businessEventBus().resetForTest();

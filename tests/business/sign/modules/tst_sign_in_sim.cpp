@@ -60,8 +60,8 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage()
-        : vm(std::make_shared<SignInViewModel>(BusinessManager::instance()))
+    explicit FakePage(BusinessManager &business)
+        : vm(std::make_shared<SignInViewModel>(business))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>();
+        m_page = std::make_unique<FakePage>(m_sim.business());
     }
 
     void cleanup()
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>();
+        m_page = std::make_unique<FakePage>(m_sim.business());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(QStringLiteral("50001"));
         QCOMPARE(AppConfigs::instance().serverVersion, 5);
-        QCOMPARE(BusinessManager::instance().client()->basicBiz()->mtVer, 5);
+        QCOMPARE(m_sim.business().client()->basicBiz()->mtVer, 5);
         QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
         QVERIFY(!Session::instance().isViewOnly());
         QVERIFY(user().boToken.isEmpty());
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->errorMessage().message.contains(QStringLiteral("localhost")));
         QVERIFY(m_page->vm->interrupted());
         QVERIFY(!m_page->vm->isLoggingIn());
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_sim.business().client());
         // A request that went out anyway would reach the broker by now.
         letAnswersArrive();
         QCOMPARE(simLines(QStringLiteral("/v1/demousers/islive")), 0);
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_page->vm->interrupted());
         QCOMPARE(m_page->vm->progress(), 0.0);
         QVERIFY(m_page->vm->cancelToken()->isCancelled());
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_sim.business().client());
         QVERIFY(!m_page->vm->errorShown());
         QCOMPARE(SignInViewModel::watchdogSeconds(), 60);
         QTRY_VERIFY(!m_page->vm->isLoggingIn());
@@ -507,7 +507,7 @@ private Q_SLOTS:
                  Message::text(QStringLiteral("sign_trade_server_timeout")));
         QVERIFY(!m_page->vm->isLoggingIn());
         QVERIFY(!m_page->vm->watchdogRunning());
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_sim.business().client());
         QCOMPARE(m_page->mainPages, 0);
         QVERIFY(!Session::instance().signInCompleted);
         QCOMPARE(proxy.stalledOpenings, 1);
@@ -531,7 +531,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("a delayed answer goes out")), 1, 5000);
         letAnswersArrive();
         QCOMPARE(m_page->mainPages, 1);
-        QVERIFY(BusinessManager::instance().client());
+        QVERIFY(m_sim.business().client());
         verifySignedIn(QStringLiteral("10001"));
     }
 
@@ -552,7 +552,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("a delayed answer goes out")), 1, 5000);
         letAnswersArrive();
         QCOMPARE(m_page->mainPages, 1);
-        QVERIFY(BusinessManager::instance().client());
+        QVERIFY(m_sim.business().client());
         QVERIFY(!m_page->vm->errorShown());
     }
 
@@ -648,7 +648,7 @@ private Q_SLOTS:
         const QString stored = Session::instance().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>();
+        m_page = std::make_unique<FakePage>(m_sim.business());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -675,7 +675,7 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(kLessAckAccount);
-        QVERIFY(BusinessManager::instance().client()->basicBiz()->lessAck);
+        QVERIFY(m_sim.business().client()->basicBiz()->lessAck);
     }
 
     // Cancel while the back-office login of the old process waits: the
@@ -707,7 +707,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->vm->errorShown());
         QCOMPARE(m_page->vm->errorMessage().message, QStringLiteral("earlier"));
         QVERIFY(!m_page->vm->isLoggingIn());
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_sim.business().client());
         QCOMPARE(m_page->mainPages, 0);
         QVERIFY(!Session::instance().signInCompleted);
     }

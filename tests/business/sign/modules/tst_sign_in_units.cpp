@@ -46,13 +46,15 @@ class TestSignInUnits : public QObject
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
 
     UserInfo &user() { return Session::instance().userInfo(); }
 
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(BusinessManager::instance());
+        auto vm = std::make_unique<SignInViewModel>(*m_business);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -62,6 +64,7 @@ class TestSignInUnits : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
@@ -71,7 +74,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        BusinessManager::resetForTest();
+        m_business->clear();
         m_context.globalData.endSession();
         AppClock::install(nullptr);
         SignInHelper::resetForTest();
@@ -496,11 +499,10 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
-        BusinessManager::instance().setupBiz(QStringLiteral("10001"), nullptr,
-                                             QStringLiteral("wl.example/WEBTRADER"));
-        QVERIFY(BusinessManager::instance().client());
-        BusinessManager::instance().client()->basicBiz()->execModeKnown = true;
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
+        m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"));
+        QVERIFY(m_business->client());
+        m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};
         user().viewOnly = viewOnlyBefore;
         auto vm = viewModel();
@@ -589,8 +591,8 @@ private Q_SLOTS:
     {
         JsonConvert::resetForTest();
         HttpHooks http;
-        SignInRegistration::install(m_context, BusinessManager::instance(), http);
-        SignInRegistration::install(m_context, BusinessManager::instance(), http);
+        SignInRegistration::install(m_context, *m_business, http);
+        SignInRegistration::install(m_context, *m_business, http);
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;

@@ -264,7 +264,7 @@ AccountMTValues::~AccountMTValues()
 
 void AccountMTValues::takeAccountInfo()
 {
-    const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::held();
+    const std::shared_ptr<BusinessClientPort> port = m_manager ? m_manager->port() : nullptr;
     m_ownInfo =
         port && port->hasClient() ? port->accountInfo(Session::instance().userInfo().account) : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "business/asset/ui/asset_registration.h"
 
+#include "bridge/mds/business_client_port.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/bo_users_entity.h"
 #include "business/asset/ui/account_header_info_widget.h"
@@ -14,7 +15,8 @@ void AssetRegistration::install(SessionContext &context)
 {
     BoUsersEntity::registerJsonConverters();
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
-        auto manager = std::make_shared<AccountPageDataManager>(context.globalData, context.quotes);
+        auto manager = std::make_shared<AccountPageDataManager>(context.globalData, context.quotes,
+                                                                BusinessClientPort::over(context.business));
         manager->onInit();
         return manager;
     });

@@ -1,6 +1,5 @@
 #include "business/common/connection/access_server_list_sheet_widget.h"
 
-#include "bridge/mds/business_manager.h"
 #include "business/common/connection/access_server_list_widget.h"
 #include "business/common/connection/access_server_model.h"
 #include "business/common/connection/access_server_row_view.h"
@@ -50,11 +49,6 @@ AccessServerListSheetWidget::AccessServerListSheetWidget(std::shared_ptr<AccessS
     , m_canRescan(std::move(canRescan))
 {
     setObjectName(QStringLiteral("accessServerListSheet"));
-    if (!m_canRescan) {
-        m_canRescan = [] {
-            return BusinessManager::instance().canExecuteCommands();
-        };
-    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kSideInset, 0, kSideInset, kBottomInset);
     column->setSpacing(0);

@@ -27,10 +27,10 @@ public:
     static constexpr double kBottomInset = 30;
     static constexpr double kLineInset = 7.5;
 
-    // canRescan: whether the trading connection can take commands now
-    // (BusinessManager.canExecuteCommands when not given).
+    // canRescan: whether the trading connection can take commands now; the
+    // Rescan line does nothing while it cannot.
     AccessServerListSheetWidget(std::shared_ptr<AccessServerViewModel> prober, ChooseCallback onChoose,
-                                std::function<void()> onClose, std::function<bool()> canRescan = {},
+                                std::function<void()> onClose, std::function<bool()> canRescan,
                                 QWidget *parent = nullptr);
     ~AccessServerListSheetWidget() override;
 

@@ -189,6 +189,10 @@ void ZDSocketStateView::showAccessServerList()
             if (const auto prober = weakProber.lock()) {
                 prober->pingInterval = AccessServerViewModel::kPingIntervalSeconds;
             }
+        },
+        [] {
+            const TradingClientLink *link = TradingClientLink::current();
+            return link && link->canExecuteCommands();
         });
     auto *field = new AnchoredOverlayField([self = QPointer<ZDSocketStateView>(this)] {
         if (self) {

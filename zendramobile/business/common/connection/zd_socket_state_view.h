@@ -17,8 +17,9 @@ class TurningImageWidget;
 // in use. Connecting (code 2): the connecting symbol turning, one turn per
 // 1,200 ms (the other way round in right-to-left layouts). Lost (code 1): the
 // same symbol standing still; a tap on it asks the trading connection to
-// reconnect (through TradingClientLink). A tap anywhere else on the view opens the access-server list in
-// a bottom sheet.
+// reconnect (through TradingClientLink). A tap anywhere else on the view
+// opens the access-server list in a bottom sheet, whose Rescan runs only
+// while that link says the connection can take commands.
 class ZDSocketStateView : public QWidget
 {
     Q_OBJECT

@@ -120,7 +120,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(BusinessMsgHandler::factory(context.quotes));
+        business.setMsgHandlerFactory(BusinessMsgHandler::factory(business, context.quotes));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {

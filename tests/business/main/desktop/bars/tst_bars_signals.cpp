@@ -49,6 +49,7 @@ public:
     bool hasClient() const override { return exists; }
     bool hasSymbols() const override { return true; }
     bool websocketClosed() const override { return false; }
+    bool canExecuteCommands() const override { return false; }
     void onAppForegroundChanged(bool, bool, int) override {}
     void onWebsocketDisconnected(const QString &) override {}
     void reconnect() override { ++reconnects; }

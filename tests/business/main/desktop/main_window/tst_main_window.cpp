@@ -86,6 +86,7 @@ class TestMainWindow : public QObject
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // The pages made here are handed this one, as start-up hands the terminal's.
+    BusinessManager m_business;
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
@@ -499,11 +500,11 @@ private Q_SLOTS:
         SessionContext first;
         SessionContext second;
         const auto uninstall = qScopeGuard([this, &second] {
-            MainWindowRegistration::uninstall(second, BusinessManager::instance());
+            MainWindowRegistration::uninstall(second, m_business);
             MainState::ClientLink::install(m_client);
         });
         for (SessionContext *context : {&first, &second}) {
-            MainWindowRegistration::install(*context, m_windows, BusinessManager::instance());
+            MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
             const auto *page = qobject_cast<MainIndexPage *>(made.get());

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(page->titleBar() && page->titleBar()->isVisible());
         QVERIFY(page->statusBar() && page->statusBar()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().mainPageReady, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), 10000);
 
         // The symbol list reaches the main chart's model (its symbol model),
         // then a quote pushed for the chart's symbol sets its prices.
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(navigator()->depth(), 1);
         QVERIFY(qobject_cast<SignInPage *>(navigator()->currentPage()));
         QVERIFY(navigator()->currentPage()->isVisible());
-        QVERIFY(!BusinessManager::instance().client());
+        QVERIFY(!m_context.business->client());
         QVERIFY(!m_context.globalData.mainDataManager());
         QVERIFY(!m_context.globalData.mainDataModel());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->webSocketCount(account), 0, 10000);

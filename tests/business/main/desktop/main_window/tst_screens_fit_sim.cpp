@@ -105,7 +105,7 @@ class TestScreensFitSim : public QObject
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
         return QTest::qWaitFor([this] { return mainPage() != nullptr; }, 20000) &&
                QTest::qWaitFor([] { return Session::instance().mainPageReady; }, 10000) &&
-               QTest::qWaitFor([] { return BusinessManager::instance().canExecuteCommands(); }, 10000);
+               QTest::qWaitFor([this] { return m_context.business->canExecuteCommands(); }, 10000);
     }
 
     void logOut()

@@ -69,6 +69,7 @@ class TestCertDialogs : public QObject
 {
     Q_OBJECT
 
+    BusinessManager m_business;
     std::unique_ptr<Frame> m_frame;
     QTemporaryDir m_files;
     QString m_host = QStringLiteral("wl.example.com");
@@ -313,8 +314,7 @@ private Q_SLOTS:
         });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, *m_frame->overlay, BusinessManager::instance(), kAccount,
-            [&](bool ok) { imported << ok; }, m_host);
+            m_frame->page, *m_frame->overlay, m_business, kAccount, [&](bool ok) { imported << ok; }, m_host);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
         QCOMPARE(transferDialog->titledField()->titleLabel()->text(),
@@ -366,7 +366,7 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, BusinessManager::instance(),
+        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business,
                                       [&](bool held, bool goOn) {
                                           results << std::pair{held, goOn};
                                       });

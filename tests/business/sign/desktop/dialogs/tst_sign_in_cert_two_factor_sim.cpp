@@ -54,15 +54,15 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    Page(PageNavigator *navigator, LoadingOverlay &overlay)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance()))
+        , vm(std::make_shared<SignInViewModel>(business))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, BusinessManager::instance(),
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business,
                                       [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
@@ -119,6 +119,8 @@ class TestSignInCertTwoFactorSim : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
+    // The holder of the trading-server client, one per test function.
+    std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<Page> m_page;
     QTemporaryDir m_files;
 
@@ -145,19 +147,20 @@ private Q_SLOTS:
 
     void init()
     {
+        m_business = std::make_unique<BusinessManager>();
         m_frame = std::make_unique<Frame>();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
         m_context.network = &NetWorkUtils::instance();
-        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
+        SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, HttpUtils::instance().hooks());
-        BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
-        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay);
+        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business);
     }
 
     void cleanup()
@@ -166,7 +169,7 @@ private Q_SLOTS:
             dialog->dismiss();
         }
         m_page.reset();
-        BusinessManager::resetForTest();
+        m_business->clear();
         m_context.globalData.endSession();
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
