@@ -195,14 +195,15 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         // The books' trade messages read the client of this case's manager.
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, &m_app->business(), *m_trades, m_context.app));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);

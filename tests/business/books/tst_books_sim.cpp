@@ -163,8 +163,8 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();

@@ -114,8 +114,8 @@ private Q_SLOTS:
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         store().setup();
     }
 

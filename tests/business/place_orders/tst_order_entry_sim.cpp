@@ -145,8 +145,8 @@ private Q_SLOTS:
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business));
         m_context.trades = m_trades.get();
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, m_business.get(), *m_trades, m_context.app));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            m_context.orderRequests, m_business.get(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);

@@ -189,8 +189,8 @@ private Q_SLOTS:
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(*m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
