@@ -48,13 +48,16 @@ const QStringList kHandedIn{
     // The market watch's tabs and symbol lists, made by start-up and handed
     // to the trade registration, the settings' link and the context.
     QStringLiteral("TradeManager"),
+    // The connectivity observer and the HTTP layer's toast switch, made by
+    // start-up and handed to the root, the presenters and the about views.
+    QStringLiteral("NetWorkUtils"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),      QStringLiteral("AppStateUtils"),       QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"), QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),
-    QStringLiteral("Session"),         QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),          QStringLiteral("AppStateUtils"), QStringLiteral("AppUtils"),
+    QStringLiteral("BusinessManager"),     QStringLiteral("HttpUtils"),     QStringLiteral("Session"),
+    QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
 };
 
 // Makers and factory setters the features are handed through the context.

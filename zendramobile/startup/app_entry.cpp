@@ -45,6 +45,16 @@ SessionContext &sessionContext()
     return context;
 }
 
+// The connectivity observer and the HTTP layer's toast switch the terminal
+// uses, following Qt's view of the machine's network: kept for the whole
+// process, as the root, the presenters and the views that hold it may end as
+// late as the exit.
+NetWorkUtils &networkObserver()
+{
+    static NetWorkUtils utils(std::make_unique<QtConnectivitySource>());
+    return utils;
+}
+
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
 // end as late as the exit. Its back office switches the toasts of `network`.
@@ -119,7 +129,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.
-    NetWorkUtils &network = NetWorkUtils::instance();
+    NetWorkUtils &network = networkObserver();
     context.network = &network;
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
@@ -148,7 +158,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, &network);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,

@@ -104,7 +104,8 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        m_context.network = &NetWorkUtils::instance();
+        m_network.showRequestErrors = true;
+        m_context.network = &m_network;
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
@@ -132,7 +133,11 @@ public:
         m_env.reset();
     }
 
+    // The HTTP layer's toast switch the sign-in's registration is handed.
+    NetWorkUtils &network() { return m_network; }
+
 private:
+    NetWorkUtils m_network;
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<IsolatedTestEnvironment> m_env;

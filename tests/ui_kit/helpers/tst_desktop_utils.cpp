@@ -227,11 +227,9 @@ private Q_SLOTS:
     {
         QFETCH(QList<ConnectivityResult>, results);
         QFETCH(NetWorkStatus, status);
-        NetWorkUtils::resetForTest();
         auto source = std::make_unique<FakeConnectivity>();
         FakeConnectivity *fake = source.get();
-        NetWorkUtils &network = NetWorkUtils::instance();
-        network.setSource(std::move(source));
+        NetWorkUtils network(std::move(source));
         QList<NetWorkStatus> seen;
         network.addObserver([&](NetWorkStatus s) { seen.append(s); }, QStringLiteral("view"));
         fake->report(results);

@@ -26,6 +26,7 @@
 class AboutViewModel;
 class AppTimer;
 class BusinessManager;
+class NetWorkUtils;
 class MsgEncryptor;
 class UserInfo;
 class ZendraClientBiz;
@@ -96,8 +97,9 @@ public:
     static QString tagFor(const void *page);
 
     // Signs in through the trading-server client `business` holds, which
-    // outlives the view model.
-    explicit SignInViewModel(BusinessManager &business, QObject *parent = nullptr);
+    // outlives the view model; its about view model switches the HTTP layer's
+    // toasts of `network` (none: left alone), which outlives it too.
+    SignInViewModel(BusinessManager &business, NetWorkUtils *network, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------

@@ -93,6 +93,8 @@ class TestMenuSettings : public QObject
     TradeManager m_trades;
     // The foreground state the chart server and the charts made here report to and listen to.
     AppStateUtils m_appState;
+    // The HTTP layer's toast switch the settings' presenter and about view turn.
+    NetWorkUtils m_network;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -170,10 +172,10 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         HttpUtils::resetForTest();
         HttpUtils::instance().hooks() = HttpHooks();
-        NetWorkUtils::resetForTest();
+        m_network.showRequestErrors = true;
         HttpHooks &hooks = HttpUtils::instance().hooks();
-        hooks.transportToastsEnabled = [] {
-            return NetWorkUtils::instance().showRequestErrors;
+        hooks.transportToastsEnabled = [this] {
+            return m_network.showRequestErrors;
         };
         hooks.showToast = [this](const QString &text) {
             m_layerToasts << text;
@@ -202,7 +204,7 @@ private Q_SLOTS:
         });
         m_context.business = &BusinessManager::instance();
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
-        m_context.network = &NetWorkUtils::instance();
+        m_context.network = &m_network;
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -233,7 +235,6 @@ private Q_SLOTS:
         m_navigator.reset();
         HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
-        NetWorkUtils::resetForTest();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(settings);
         settings->logout(m_titleBar, userPwdChanged);
         settings->logout(m_titleBar, false);
-        QVERIFY(!NetWorkUtils::instance().showRequestErrors); // off while the request runs
+        QVERIFY(!m_network.showRequestErrors); // off while the request runs
 
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(teardowns, 1);
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(m_toasts->texts().isEmpty());
         QVERIFY(m_layerToasts.isEmpty());
         // Back on when the request ends, also when it failed.
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
 
         // Nothing more follows, and the controller takes no further log-out.
         settings->logout(m_titleBar, false);
@@ -342,7 +343,7 @@ private Q_SLOTS:
 
         controller()->logout(m_titleBar, false);
         QCOMPARE(recording->steps, QStringList{u"request toasts off"_s});
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(recording->steps,
                  QStringList({u"request toasts off"_s, u"request toasts on"_s, u"session views cleared"_s}));
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(currentPageIsSignIn());
         QCOMPARE(simLines(u"/logout"_s), 0);
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
     }
 
     // The teardown in its order, told by what each later subsystem's step

@@ -96,7 +96,7 @@ void SettingsRegistration::install(SessionContext &context)
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
                            over, UserSettings::order);
     };
-    context.titleBar.showAbout = [](QWidget *context) {
-        SettingsAboutWidget::show(context);
+    context.titleBar.showAbout = [&context](QWidget *over) {
+        SettingsAboutWidget::show(over, context.network);
     };
 }

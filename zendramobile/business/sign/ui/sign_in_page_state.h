@@ -9,6 +9,7 @@
 
 class BusinessManager;
 class LoadingOverlay;
+class NetWorkUtils;
 class SignCommonInputField;
 class SignInViewModel;
 class QWidget;
@@ -46,8 +47,9 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds; both outlive the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business);
+    // through the client `business` holds and switches the HTTP layer's
+    // toasts of `network` (none: left alone); all outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils *network);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -90,6 +92,7 @@ private:
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    NetWorkUtils *m_network;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

@@ -54,10 +54,10 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    Page(PageNavigator *navigator, LoadingOverlay &overlay)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay, NetWorkUtils &network)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance()))
+        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance(), &network))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -115,6 +115,7 @@ class TestSignInCertTwoFactorSim : public QObject
     Q_OBJECT
 
     // What the features installed here are handed, as start-up hands the terminal's.
+    NetWorkUtils m_network;
     SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
-        m_context.network = &NetWorkUtils::instance();
+        m_network.showRequestErrors = true;
+        m_context.network = &m_network;
         SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
@@ -157,7 +159,7 @@ private Q_SLOTS:
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
-        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay);
+        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, m_network);
     }
 
     void cleanup()
