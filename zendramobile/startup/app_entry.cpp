@@ -116,9 +116,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
     // Whether the program is in the foreground: the application root and the
-    // chart page's native channel report to it; the charts and the price
-    // alerts listen to it.
+    // chart page's native channel report to it; the charts, the price alerts
+    // and, through the context, the depth view, the status bar and the
+    // settings' log-out listen to it.
     AppStateUtils &appState = AppStateUtils::instance();
+    context.appState = &appState;
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();

@@ -91,7 +91,8 @@ class TestMenuSettings : public QObject
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
     TradeManager m_trades;
-    // The foreground state the chart server and the charts made here report to and listen to.
+    // The foreground state the chart server and the charts made here report to
+    // and listen to, whose listeners the log-out drops.
     AppStateUtils m_appState;
     // The HTTP layer's toast switch the settings' presenter and about view turn.
     NetWorkUtils m_network;
@@ -205,6 +206,7 @@ private Q_SLOTS:
         m_context.business = &BusinessManager::instance();
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_context.network = &m_network;
+        m_context.appState = &m_appState;
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -229,7 +231,7 @@ private Q_SLOTS:
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
-        AppStateUtils::resetForTest();
+        m_appState.clear();
         SettingsDataManager::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
@@ -339,7 +341,7 @@ private Q_SLOTS:
         const std::shared_ptr<SettingsPresenter> before = SettingsPresenter::install(recording);
         QVERIFY(before); // the registration's
         int backgroundCalls = 0;
-        AppStateUtils::instance().addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
+        m_appState.addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
 
         controller()->logout(m_titleBar, false);
         QCOMPARE(recording->steps, QStringList{u"request toasts off"_s});
@@ -349,9 +351,9 @@ private Q_SLOTS:
                  QStringList({u"request toasts off"_s, u"request toasts on"_s, u"session views cleared"_s}));
         // The recording presenter kept the listener the desktop one lets go.
         // Away, back, away again: the second departure is the one that tells the listeners.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
-        AppStateUtils::instance().onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(true);
+        m_appState.onAppForegroundChanged(false);
         QCOMPARE(backgroundCalls, 1);
         SettingsPresenter::install(before);
     }
@@ -409,7 +411,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().priceAlertText = u"W10="_s;
         int appStateCalls = 0;
-        AppStateUtils::instance().addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
+        m_appState.addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
         int helperCalls = 0;
         SignInHelper::addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
         const auto settings = controller();
@@ -456,9 +458,9 @@ private Q_SLOTS:
         QVERIFY(!SettingsDataManager::instance().timeZone);
         QVERIFY(!SettingsDataManager::instance().priceAlertText);
         // Away, back, away again: the second departure is the one that tells the listeners.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
-        AppStateUtils::instance().onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(true);
+        m_appState.onAppForegroundChanged(false);
         QCOMPARE(appStateCalls, 0);
         SignInHelper::noticeEventListener();
         QCOMPARE(helperCalls, 0);

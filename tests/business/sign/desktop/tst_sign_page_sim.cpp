@@ -86,6 +86,8 @@ class TestSignPageSim : public QObject
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
+    // Whether the program is in the foreground, for the main window made here.
+    AppStateUtils m_appState;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -160,6 +162,7 @@ private Q_SLOTS:
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in.
         m_context.business = &BusinessManager::instance();
+        m_context.appState = &m_appState;
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

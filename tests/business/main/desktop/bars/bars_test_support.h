@@ -152,7 +152,6 @@ public:
         Session::resetForTest();
         AppConfigs::resetForTest();
         SettingsDataManager::resetForTest();
-        AppStateUtils::resetForTest();
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
@@ -191,6 +190,8 @@ public:
     ManualClock clock;
     // What the title bar made here opens; the test fills in what it needs.
     TitleBarHooks titleBar;
+    // Whether the program is in the foreground, for the bars and probers made here.
+    AppStateUtils appState;
     // The session's shared view models the bars made here read.
     GlobalDataManager global;
     // The trading connection's state the status bar and the indicator show.

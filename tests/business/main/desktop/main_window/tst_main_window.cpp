@@ -85,6 +85,8 @@ class TestMainWindow : public QObject
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
+    // Whether the program is in the foreground, for the status bars made here.
+    AppStateUtils m_appState;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -127,7 +129,7 @@ private Q_SLOTS:
         Message::resetForTest();
         AppConfigs::resetForTest();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
-        AppStateUtils::resetForTest();
+        m_context.appState = &m_appState;
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();
@@ -503,6 +505,7 @@ private Q_SLOTS:
             MainState::ClientLink::install(m_client);
         });
         for (SessionContext *context : {&first, &second}) {
+            context->appState = &m_appState;
             MainWindowRegistration::install(*context, m_windows, BusinessManager::instance());
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));

@@ -89,7 +89,7 @@ struct Window
 };
 
 Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
-                  const ConnectedStatusCode &connection, WindowManager &windows)
+                  const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -98,7 +98,8 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     window.title = new TopTitleBarWidget(hooks, global, windows, nullptr);
-    window.status = new BottomStatusBarWidget(global, connection, [] { return std::optional<int>(330); });
+    window.status =
+        new BottomStatusBarWidget(global, connection, appState, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -159,7 +160,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global, env.connection, env.windows);
+    Window window = makeWindow(env.titleBar, env.global, env.connection, env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
