@@ -71,7 +71,6 @@ const QStringList kHandedInMakers{
 const QStringList kStillGlobalMakers{
     QStringLiteral("AccessServerClientLink::install"),
     QStringLiteral("AccessServerSignInLink::install"),
-    QStringLiteral("AccessServerViewModel::setShared"),
     QStringLiteral("AccountPageIndicatorsInterface::install"),
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),

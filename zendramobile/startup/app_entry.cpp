@@ -9,6 +9,7 @@
 #include "business/chart/ui/chart_registration.h"
 #include "business/chart/ui/web_engine_start.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/history/ui/history_registration.h"
 #include "business/main/ui/main_window_registration.h"
 #include "business/market_watch/ui/market_watch_registration.h"
@@ -121,6 +122,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // settings' log-out listen to it.
     AppStateUtils &appState = AppStateUtils::instance();
     context.appState = &appState;
+    // Each sign-in's access-server prober, held by the main window's shared
+    // data, follows it too.
+    context.globalData.setAccessServerMaker(
+        [&appState] { return std::make_shared<AccessServerViewModel>(appState); });
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
@@ -160,7 +165,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, &network);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, &network, &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,

@@ -40,10 +40,12 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, NetWorkUtils *network, QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, NetWorkUtils *network, GlobalDataManager *global,
+                                 QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
     , m_business(business)
+    , m_global(global)
 {
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();

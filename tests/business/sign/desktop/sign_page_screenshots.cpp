@@ -66,7 +66,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr);
+    auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -114,7 +114,7 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr);
+    auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

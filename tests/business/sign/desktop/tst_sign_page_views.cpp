@@ -339,7 +339,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr);
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -403,7 +403,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr);
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -61,7 +61,7 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     explicit FakePage(NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(BusinessManager::instance(), &network))
+        : vm(std::make_shared<SignInViewModel>(BusinessManager::instance(), &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BusinessManager;
+class GlobalDataManager;
 class LoadingOverlay;
 class NetWorkUtils;
 class SignCommonInputField;
@@ -47,9 +48,11 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds and switches the HTTP layer's
-    // toasts of `network` (none: left alone); all outlive the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils *network);
+    // through the client `business` holds, switches the HTTP layer's toasts
+    // of `network` (none: left alone) and renews the access-server prober
+    // `global` holds (none: no prober); all outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils *network,
+                    GlobalDataManager *global);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -93,6 +96,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     NetWorkUtils *m_network;
+    GlobalDataManager *m_global;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

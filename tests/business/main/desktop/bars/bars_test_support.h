@@ -10,6 +10,7 @@
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/bottom_status_bar_view_model.h"
 #include "business/shell/account_page_header_flags_interface.h"
@@ -159,6 +160,7 @@ public:
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>();
+        global.setAccessServerMaker([this] { return std::make_shared<AccessServerViewModel>(appState); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");

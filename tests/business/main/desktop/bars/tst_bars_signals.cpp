@@ -399,9 +399,9 @@ private Q_SLOTS:
         auto link = std::make_shared<FakeTradingLink>();
         TradingClientLink::install(link);
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
-        auto *view = new ZDSocketStateView(env.connection);
-        Frame frame(view);
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
+        auto *view = new ZDSocketStateView(env.connection, prober);
+        Frame frame(view);
 
         // Connected: arcs after the 10 start inset, 12 down.
         QCOMPARE(view->arcRect(), QRectF(10, 12, 25, 25));

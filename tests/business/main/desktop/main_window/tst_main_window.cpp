@@ -12,6 +12,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -130,6 +131,8 @@ private Q_SLOTS:
         AppConfigs::resetForTest();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
+        m_context.globalData.setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState); });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();

@@ -57,7 +57,7 @@ public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, NetWorkUtils &network)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance(), &network))
+        , vm(std::make_shared<SignInViewModel>(BusinessManager::instance(), &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);

@@ -52,8 +52,9 @@ protected:
 class CompactPage : public BaseStatefulPage
 {
 public:
-    explicit CompactPage(const ConnectedStatusCode &connection)
+    CompactPage(const ConnectedStatusCode &connection, std::shared_ptr<AccessServerViewModel> prober)
         : m_connection(connection)
+        , m_prober(std::move(prober))
     {}
 
     std::optional<QString> getTitle() const override
@@ -62,9 +63,11 @@ public:
     }
     QWidget *buildPageBodyContent() override { return new QLabel; }
     const ConnectedStatusCode *shownConnectionStatus() const override { return &m_connection; }
+    std::shared_ptr<AccessServerViewModel> shownAccessServers() const override { return m_prober; }
 
 private:
     const ConnectedStatusCode &m_connection;
+    std::shared_ptr<AccessServerViewModel> m_prober;
 };
 
 bool save(QWidget *widget, const QString &file)
@@ -206,7 +209,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Window compact;
     compact.navigator = std::make_unique<PageNavigator>();
     compact.navigator->push(new Middle);
-    auto *page = new CompactPage(env.connection);
+    auto *page = new CompactPage(env.connection, env.global.accessServerViewModel());
     compact.navigator->push(page);
     compact.navigator->resize(700, 600);
     compact.navigator->show();
