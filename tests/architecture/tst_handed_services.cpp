@@ -51,13 +51,16 @@ const QStringList kHandedIn{
     // The connectivity observer and the HTTP layer's toast switch, made by
     // start-up and handed to the root, the presenters and the about views.
     QStringLiteral("NetWorkUtils"),
+    // Whether the program is in the foreground, made by start-up and handed
+    // to the root, the chart server, the registrations and the context.
+    QStringLiteral("AppStateUtils"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),          QStringLiteral("AppStateUtils"), QStringLiteral("AppUtils"),
-    QStringLiteral("BusinessManager"),     QStringLiteral("HttpUtils"),     QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"), QStringLiteral("AppUtils"), QStringLiteral("BusinessManager"),
+    QStringLiteral("HttpUtils"),  QStringLiteral("Session"),  QStringLiteral("SettingsDataManager"),
+    QStringLiteral("SpUtils"),
 };
 
 // Makers and factory setters the features are handed through the context.

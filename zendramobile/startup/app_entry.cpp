@@ -46,6 +46,15 @@ SessionContext &sessionContext()
     return context;
 }
 
+// Whether the program is in the foreground, for the whole process: the root,
+// the chart server and the views and probers that listen to it may end as
+// late as the exit.
+AppStateUtils &foregroundState()
+{
+    static AppStateUtils state;
+    return state;
+}
+
 // The connectivity observer and the HTTP layer's toast switch the terminal
 // uses, following Qt's view of the machine's network: kept for the whole
 // process, as the root, the presenters and the views that hold it may end as
@@ -120,7 +129,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // chart page's native channel report to it; the charts, the price alerts
     // and, through the context, the depth view, the status bar and the
     // settings' log-out listen to it.
-    AppStateUtils &appState = AppStateUtils::instance();
+    AppStateUtils &appState = foregroundState();
     context.appState = &appState;
     // Each sign-in's access-server prober, held by the main window's shared
     // data, follows it too.

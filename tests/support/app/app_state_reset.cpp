@@ -102,7 +102,6 @@ void resetApplicationState()
 
     // Application-wide values.
     AppUtils::resetForTest();
-    AppStateUtils::resetForTest();
     AppConfigs::resetForTest();
     JsonConvert::resetForTest();
     TimeUtils::resetForTest();

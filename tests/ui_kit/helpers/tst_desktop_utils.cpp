@@ -127,7 +127,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        AppStateUtils::resetForTest();
         TradingClientLink::install(nullptr);
         SystemUtils::resetForTest();
     }
@@ -144,7 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, awayMs);
         QFETCH(int, minutes);
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         QList<int> returns;
         int departures = 0;
         state.addOnActiveListener([&](int away) { returns.append(away); }, QStringLiteral("view"));
@@ -168,14 +167,14 @@ private Q_SLOTS:
 
     void listenersKeepTheirPlaceAndCanBeRemoved()
     {
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         QStringList order;
         state.addOnActiveListener([&](int) { order.append(QStringLiteral("a")); }, QStringLiteral("a"));
         state.addOnActiveListener(
             [&](int) {
                 order.append(QStringLiteral("b"));
                 // A listener that removes a later one while the report runs.
-                AppStateUtils::instance().removeOnActiveListener(QStringLiteral("c"));
+                state.removeOnActiveListener(QStringLiteral("c"));
             },
             QStringLiteral("b"));
         state.addOnActiveListener([&](int) { order.append(QStringLiteral("c")); }, QStringLiteral("c"));
@@ -195,7 +194,7 @@ private Q_SLOTS:
     {
         auto client = std::make_shared<FakeTradingClient>();
         TradingClientLink::install(client);
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         state.onAppForegroundChanged(false);
         client->symbols = false;
         state.onAppForegroundChanged(true);

@@ -180,7 +180,6 @@ private Q_SLOTS:
         PFXFileViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        AppStateUtils::resetForTest();
         AppConfigs::resetForTest();
         HttpUtils::resetForTest();
         m_frame.reset();
