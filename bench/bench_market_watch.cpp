@@ -36,6 +36,7 @@
 #include "business/trade/trade_registration.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -257,9 +258,12 @@ int main(int argc, char *argv[])
     BusinessManager business;
     // The market watch's tabs and symbol lists, outliving the session's view models.
     TradeManager trades{TradeClientPort::over(business)};
+    // Whether the program is in the foreground, for the depth views of the opened rows.
+    AppStateUtils appState;
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;
+    context.appState = &appState;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);

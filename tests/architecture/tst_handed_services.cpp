@@ -52,12 +52,18 @@ const QStringList kHandedIn{
     // to the sign-in, the bridge, the main window, the order slot and, as
     // ports over it, to the trade lists and the message handler.
     QStringLiteral("BusinessManager"),
+    // The connectivity observer and the HTTP layer's toast switch, made by
+    // start-up and handed to the root, the presenters and the about views.
+    QStringLiteral("NetWorkUtils"),
+    // Whether the program is in the foreground, made by start-up and handed
+    // to the root, the chart server, the registrations and the context.
+    QStringLiteral("AppStateUtils"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),          QStringLiteral("AppStateUtils"), QStringLiteral("AppUtils"),
-    QStringLiteral("HttpUtils"),           QStringLiteral("NetWorkUtils"),  QStringLiteral("Session"),
+    QStringLiteral("AppConfigs"),          QStringLiteral("AppUtils"),
+    QStringLiteral("HttpUtils"),           QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
 };
 
@@ -72,7 +78,6 @@ const QStringList kHandedInMakers{
 const QStringList kStillGlobalMakers{
     QStringLiteral("AccessServerClientLink::install"),
     QStringLiteral("AccessServerSignInLink::install"),
-    QStringLiteral("AccessServerViewModel::setShared"),
     QStringLiteral("AccountPageIndicatorsInterface::install"),
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),

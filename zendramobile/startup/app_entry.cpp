@@ -9,6 +9,7 @@
 #include "business/chart/ui/chart_registration.h"
 #include "business/chart/ui/web_engine_start.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/history/ui/history_registration.h"
 #include "business/main/ui/main_window_registration.h"
 #include "business/market_watch/ui/market_watch_registration.h"
@@ -53,6 +54,25 @@ BusinessManager &businessManager()
 {
     static BusinessManager business;
     return business;
+}
+
+// Whether the program is in the foreground, for the whole process: the root,
+// the chart server and the views and probers that listen to it may end as
+// late as the exit.
+AppStateUtils &foregroundState()
+{
+    static AppStateUtils state;
+    return state;
+}
+
+// The connectivity observer and the HTTP layer's toast switch the terminal
+// uses, following Qt's view of the machine's network: kept for the whole
+// process, as the root, the presenters and the views that hold it may end as
+// late as the exit.
+NetWorkUtils &networkObserver()
+{
+    static NetWorkUtils utils(std::make_unique<QtConnectivitySource>());
+    return utils;
 }
 
 // The market watch's tabs and symbol lists the terminal uses: made once and
@@ -118,9 +138,15 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     WebEngineStart::useSoftwareSceneGraph();
     AppErrorHooks::installToolkitHook();
     // Whether the program is in the foreground: the application root and the
-    // chart page's native channel report to it; the charts and the price
-    // alerts listen to it.
-    AppStateUtils &appState = AppStateUtils::instance();
+    // chart page's native channel report to it; the charts, the price alerts
+    // and, through the context, the depth view, the status bar and the
+    // settings' log-out listen to it.
+    AppStateUtils &appState = foregroundState();
+    context.appState = &appState;
+    // Each sign-in's access-server prober, held by the main window's shared
+    // data, follows it too.
+    context.globalData.setAccessServerMaker(
+        [&appState] { return std::make_shared<AccessServerViewModel>(appState); });
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();
@@ -131,7 +157,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.
-    NetWorkUtils &network = NetWorkUtils::instance();
+    NetWorkUtils &network = networkObserver();
     context.network = &network;
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
@@ -160,7 +186,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, &network, &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,

@@ -229,8 +229,8 @@ private Q_SLOTS:
     {
         int returns = 0;
         int departures = 0;
-        AppStateUtils::instance().addOnActiveListener([&](int) { ++returns; }, QStringLiteral("check"));
-        AppStateUtils::instance().addOnBackgroundListener([&] { ++departures; }, QStringLiteral("check"));
+        m_context.appState->addOnActiveListener([&](int) { ++returns; }, QStringLiteral("check"));
+        m_context.appState->addOnBackgroundListener([&] { ++departures; }, QStringLiteral("check"));
         m_client->calls.clear();
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -239,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(returns, 1);
         QCOMPARE(departures, 1);
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-        AppStateUtils::instance().removeOnActiveListener(QStringLiteral("check"));
-        AppStateUtils::instance().removeOnBackgroundListener(QStringLiteral("check"));
+        m_context.appState->removeOnActiveListener(QStringLiteral("check"));
+        m_context.appState->removeOnBackgroundListener(QStringLiteral("check"));
     }
 
     void connectivityChangeWakesTheClient()

@@ -129,6 +129,8 @@ class TestMarketWatchSim : public QObject
 
     // The market watch's tabs and symbol lists, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
+    // Whether the program is in the foreground, a fresh one for each test.
+    std::unique_ptr<AppStateUtils> m_appState;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -221,6 +223,8 @@ private Q_SLOTS:
         m_context.orderRequests.setBusiness(m_app->business());
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
         m_context.trades = m_trades.get();
+        m_appState = std::make_unique<AppStateUtils>();
+        m_context.appState = m_appState.get();
         QVERIFY(m_app->start());
     }
 
@@ -233,6 +237,8 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.trades = nullptr;
         m_trades.reset();
+        m_context.appState = nullptr;
+        m_appState.reset();
         m_app.reset();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -702,7 +708,7 @@ private Q_SLOTS:
         m_clock->advance(monotonic);
         m_clock->setCurrentMSecsSinceEpoch(bookTime.toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils &state = *m_appState;
         const auto awayFor = [&](qint64 msecs) {
             state.onAppForegroundChanged(false);
             m_clock->setCurrentMSecsSinceEpoch(m_clock->currentMSecsSinceEpoch() + msecs);

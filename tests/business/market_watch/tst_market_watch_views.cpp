@@ -27,6 +27,7 @@
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/widgets/loading_indicator.h"
 
 #include <QLabel>
@@ -133,6 +134,8 @@ class TestMarketWatchViews : public QObject
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
     BusinessManager m_business;
     TradeManager m_trades{TradeClientPort::over(m_business)};
+    // Whether the program is in the foreground, for the depth views made here.
+    AppStateUtils m_appState;
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -147,6 +150,7 @@ private Q_SLOTS:
         AppConfigs::instance().enableL2 = true;
         symbolMap().clear();
         m_context.trades = &m_trades;
+        m_context.appState = &m_appState;
     }
 
     void cleanup()

@@ -106,7 +106,8 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
-        m_context.network = &NetWorkUtils::instance();
+        m_network.showRequestErrors = true;
+        m_context.network = &m_network;
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
@@ -138,7 +139,11 @@ public:
         m_env.reset();
     }
 
+    // The HTTP layer's toast switch the sign-in's registration is handed.
+    NetWorkUtils &network() { return m_network; }
+
 private:
+    NetWorkUtils m_network;
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<IsolatedTestEnvironment> m_env;

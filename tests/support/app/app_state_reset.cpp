@@ -42,7 +42,6 @@
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/movable_alert.h"
-#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
 
 #include <QApplication>
@@ -100,9 +99,7 @@ void resetApplicationState()
 
     // Application-wide values.
     AppUtils::resetForTest();
-    AppStateUtils::resetForTest();
     AppConfigs::resetForTest();
-    NetWorkUtils::resetForTest();
     JsonConvert::resetForTest();
     TimeUtils::resetForTest();
     CurrentTheme::resetForTest();

@@ -128,7 +128,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        AppStateUtils::resetForTest();
         TradingClientLink::install(nullptr);
         SystemUtils::resetForTest();
     }
@@ -145,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, awayMs);
         QFETCH(int, minutes);
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         QList<int> returns;
         int departures = 0;
         state.addOnActiveListener([&](int away) { returns.append(away); }, QStringLiteral("view"));
@@ -169,14 +168,14 @@ private Q_SLOTS:
 
     void listenersKeepTheirPlaceAndCanBeRemoved()
     {
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         QStringList order;
         state.addOnActiveListener([&](int) { order.append(QStringLiteral("a")); }, QStringLiteral("a"));
         state.addOnActiveListener(
             [&](int) {
                 order.append(QStringLiteral("b"));
                 // A listener that removes a later one while the report runs.
-                AppStateUtils::instance().removeOnActiveListener(QStringLiteral("c"));
+                state.removeOnActiveListener(QStringLiteral("c"));
             },
             QStringLiteral("b"));
         state.addOnActiveListener([&](int) { order.append(QStringLiteral("c")); }, QStringLiteral("c"));
@@ -196,7 +195,7 @@ private Q_SLOTS:
     {
         auto client = std::make_shared<FakeTradingClient>();
         TradingClientLink::install(client);
-        AppStateUtils &state = AppStateUtils::instance();
+        AppStateUtils state;
         state.onAppForegroundChanged(false);
         client->symbols = false;
         state.onAppForegroundChanged(true);
@@ -228,11 +227,9 @@ private Q_SLOTS:
     {
         QFETCH(QList<ConnectivityResult>, results);
         QFETCH(NetWorkStatus, status);
-        NetWorkUtils::resetForTest();
         auto source = std::make_unique<FakeConnectivity>();
         FakeConnectivity *fake = source.get();
-        NetWorkUtils &network = NetWorkUtils::instance();
-        network.setSource(std::move(source));
+        NetWorkUtils network(std::move(source));
         QList<NetWorkStatus> seen;
         network.addObserver([&](NetWorkStatus s) { seen.append(s); }, QStringLiteral("view"));
         fake->report(results);

@@ -20,7 +20,6 @@ GlobalDataManager::~GlobalDataManager()
     if (m_chartAndBooksPanelModel) {
         m_chartAndBooksPanelModel->showOnChart = nullptr;
     }
-    AccessServerViewModel::dropShared();
 }
 
 std::shared_ptr<GlobalDataManagerItem> GlobalDataManager::item(Item which)
@@ -118,12 +117,28 @@ std::shared_ptr<MainDataModel> GlobalDataManager::mainDataModel() const
 
 std::shared_ptr<AccessServerViewModel> GlobalDataManager::accessServerViewModel()
 {
-    return AccessServerViewModel::shared();
+    if (!m_accessServerViewModel && m_accessServerMaker) {
+        m_accessServerViewModel = m_accessServerMaker();
+    }
+    return m_accessServerViewModel;
+}
+
+void GlobalDataManager::renewAccessServerViewModel()
+{
+    if (m_accessServerMaker) {
+        setAccessServerViewModel(m_accessServerMaker());
+    }
 }
 
 void GlobalDataManager::setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober)
 {
-    AccessServerViewModel::setShared(std::move(prober));
+    if (prober == m_accessServerViewModel) {
+        return;
+    }
+    if (const auto previous = std::exchange(m_accessServerViewModel, nullptr)) {
+        previous->stopAndClear();
+    }
+    m_accessServerViewModel = std::move(prober);
 }
 
 void GlobalDataManager::clear()

@@ -99,7 +99,15 @@ public:
         m_mainDataManager = std::move(manager);
     }
 
+    // Makes an access-server prober; start-up installs one whose probers
+    // follow the terminal's foreground state. While none is installed there
+    // is no prober.
+    using AccessServerMaker = std::function<std::shared_ptr<AccessServerViewModel>()>;
+    void setAccessServerMaker(AccessServerMaker maker) { m_accessServerMaker = std::move(maker); }
+    // The prober every view of the window shares, made on first use.
     std::shared_ptr<AccessServerViewModel> accessServerViewModel();
+    // Holds a new prober in place of the held one (each sign-in).
+    void renewAccessServerViewModel();
     // Stops and clears the held prober (timers, requests, listeners) before
     // holding the given one; handing over the held one again changes nothing.
     void setAccessServerViewModel(std::shared_ptr<AccessServerViewModel> prober);
@@ -133,4 +141,6 @@ private:
     std::array<std::shared_ptr<GlobalDataManagerItem>, kItemCount> m_items;
     std::shared_ptr<ChartAndBooksPanelModel> m_chartAndBooksPanelModel;
     std::shared_ptr<MainDataManager> m_mainDataManager;
+    AccessServerMaker m_accessServerMaker;
+    std::shared_ptr<AccessServerViewModel> m_accessServerViewModel;
 };

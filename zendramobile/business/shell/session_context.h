@@ -18,6 +18,7 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+class AppStateUtils;
 class BusinessManager;
 class NetWorkUtils;
 class TradeManager;
@@ -84,6 +85,10 @@ struct SessionContext
     // toasts off around requests reporting their own failures; none in a test
     // that looks at no toast switch.
     NetWorkUtils *network = nullptr;
+    // Whether the program is in the foreground, which start-up owns and sets
+    // here, for the depth view, the status bar and the settings' log-out; none
+    // in a test that follows no foreground.
+    AppStateUtils *appState = nullptr;
     // The application's information, the chart server's address and the
     // trading server's time zone: start-up hands it to the application root
     // and the chart server, the features to the models that read it.

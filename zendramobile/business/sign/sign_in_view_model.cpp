@@ -40,15 +40,17 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, NetWorkUtils *network, GlobalDataManager *global,
+                                 QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
     , m_business(business)
+    , m_global(global)
 {
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>();
+    m_aboutViewModel = std::make_shared<AboutViewModel>(network);
     m_aboutViewModel->onInit();
 }
 

@@ -26,6 +26,8 @@
 class AboutViewModel;
 class AppTimer;
 class BusinessManager;
+class GlobalDataManager;
+class NetWorkUtils;
 class MsgEncryptor;
 class UserInfo;
 class ZendraClientBiz;
@@ -96,8 +98,11 @@ public:
     static QString tagFor(const void *page);
 
     // Signs in through the trading-server client `business` holds, which
-    // outlives the view model.
-    explicit SignInViewModel(BusinessManager &business, QObject *parent = nullptr);
+    // outlives the view model; its about view model switches the HTTP layer's
+    // toasts of `network` (none: left alone); a completed sign-in renews the
+    // access-server prober `global` holds (none: no prober). Both outlive it.
+    SignInViewModel(BusinessManager &business, NetWorkUtils *network, GlobalDataManager *global,
+                    QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -331,6 +336,7 @@ private:
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;
     BusinessManager &m_business;
+    GlobalDataManager *m_global;
     std::optional<LoginUserInfo> m_loginUserInfo;
     std::optional<QVariantMap> m_wlInfo;
     quint64 m_nextAttemptId = 0;

@@ -149,7 +149,10 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     session.saveUserInfo({.all = true});
     saveToAutofillHostnames(selectedHost());
     saveToAutofillUsers(account, user.password);
-    AccessServerViewModel::setShared(std::make_shared<AccessServerViewModel>());
+    // The window's views probe the new sign-in's access servers.
+    if (m_global) {
+        m_global->renewAccessServerViewModel();
+    }
     session.signInCompleted = true;
 
     setProgress(1.0);

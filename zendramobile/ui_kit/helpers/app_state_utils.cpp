@@ -14,33 +14,7 @@ namespace {
 constexpr int kReconnectDelaySeconds = 4;
 constexpr int kReconnectDelayWithoutSymbolsSeconds = 10;
 
-std::unique_ptr<AppStateUtils> &holder()
-{
-    static std::unique_ptr<AppStateUtils> utils;
-    return utils;
-}
-
 } // namespace
-
-AppStateUtils &AppStateUtils::instance()
-{
-    if (!holder()) {
-        holder().reset(new AppStateUtils);
-    }
-    return *holder();
-}
-
-void AppStateUtils::resetForTest()
-{
-    AppStateUtils *utils = holder().get();
-    if (!utils) {
-        return;
-    }
-    utils->m_active = false;
-    utils->m_backgroundTime.reset();
-    utils->m_reconnectDelay = kReconnectDelaySeconds;
-    utils->clear();
-}
 
 void AppStateUtils::onAppForegroundChanged(bool foreground)
 {

@@ -22,12 +22,6 @@ public:
     AppStateUtils(const AppStateUtils &) = delete;
     AppStateUtils &operator=(const AppStateUtils &) = delete;
 
-    static AppStateUtils &instance();
-    // Tests only: returns the instance to its first state (inactive, no
-    // background time, no listener) in place, so those it was handed to keep
-    // a live object.
-    static void resetForTest();
-
     void onAppForegroundChanged(bool foreground);
 
     void addOnActiveListener(std::function<void(int minutes)> listener, const QString &key);

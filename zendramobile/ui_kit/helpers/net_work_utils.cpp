@@ -2,39 +2,9 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<NetWorkUtils> &holder()
+NetWorkUtils::NetWorkUtils(std::unique_ptr<ConnectivitySource> source)
 {
-    static std::unique_ptr<NetWorkUtils> utils;
-    return utils;
-}
-
-} // namespace
-
-NetWorkUtils &NetWorkUtils::instance()
-{
-    if (!holder()) {
-        holder().reset(new NetWorkUtils);
-    }
-    return *holder();
-}
-
-void NetWorkUtils::resetForTest()
-{
-    if (!holder()) {
-        return;
-    }
-    NetWorkUtils &utils = *holder();
-    utils.m_observers.clear();
-    utils.m_status = NetWorkStatus::connected;
-    utils.showRequestErrors = true;
-    utils.setSource(std::make_unique<QtConnectivitySource>());
-}
-
-NetWorkUtils::NetWorkUtils()
-{
-    setSource(std::make_unique<QtConnectivitySource>());
+    setSource(std::move(source));
 }
 
 NetWorkUtils::~NetWorkUtils() = default;

@@ -14,17 +14,17 @@
 enum class NetWorkStatus { connected, disconnected };
 
 // Relays changes of the machine's connectivity to observers kept by key, and
-// holds the HTTP layer's switch for transport-failure toasts. Start-up hands
-// the one instance to the application root and, through the session context,
-// to the presenters and views that switch the toasts.
+// holds the HTTP layer's switch for transport-failure toasts. Start-up owns
+// the one the terminal uses and hands it to the application root and,
+// through the session context, to the presenters and views that switch the
+// toasts; a test makes its own.
 class NetWorkUtils : public QObject
 {
     Q_OBJECT
 public:
-    static NetWorkUtils &instance();
-    // Puts the one instance back as it started, in place: the application root
-    // and the session contexts hold it.
-    static void resetForTest();
+    // Follows `source`; with none it reports nothing and counts itself
+    // connected. The terminal's follows the Qt source.
+    explicit NetWorkUtils(std::unique_ptr<ConnectivitySource> source = nullptr);
 
     // Replaces the connectivity source (tests); the program starts with the Qt one.
     void setSource(std::unique_ptr<ConnectivitySource> source);
@@ -41,8 +41,6 @@ public:
     ~NetWorkUtils() override;
 
 private:
-    NetWorkUtils();
-
     void onConnectivityChanged(const QList<ConnectivityResult> &results);
 
     std::unique_ptr<ConnectivitySource> m_source;

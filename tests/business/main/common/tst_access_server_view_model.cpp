@@ -120,6 +120,8 @@ class TestAccessServerViewModel : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeClient> m_client;
     std::shared_ptr<WireSignIn> m_signIn;
+    // Whether the program is in the foreground, a fresh one for each test's prober.
+    std::unique_ptr<AppStateUtils> m_appState;
     std::shared_ptr<AccessServerViewModel> m_prober;
     int m_completions = 0;
 
@@ -231,9 +233,10 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
+        m_appState = std::make_unique<AppStateUtils>();
         // The first departure is never reported; start from a reported return.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
+        m_appState->onAppForegroundChanged(false);
+        m_appState->onAppForegroundChanged(true);
 
         user().wlHost = m_host;
         user().hostUrl = m_host;
@@ -253,7 +256,7 @@ private Q_SLOTS:
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>();
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState);
     }
 
     void cleanup()
@@ -268,7 +271,7 @@ private Q_SLOTS:
         letAnswersArrive();
         AccessServerClientLink::install(nullptr);
         AccessServerSignInLink::install(nullptr);
-        AppStateUtils::resetForTest();
+        m_appState.reset();
         AppClock::install(nullptr);
         m_clock.reset();
         HttpUtils::resetForTest();
@@ -339,7 +342,7 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost;
+        AccessServerViewModel withoutWlHost(*m_appState);
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
@@ -349,7 +352,7 @@ private Q_SLOTS:
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost;
+        AccessServerViewModel withWlHost(*m_appState);
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -488,7 +491,7 @@ private Q_SLOTS:
         sweep({{m_hostA, 100}, {m_hostB, 300}});
         QVERIFY(m_prober->hasPendingSweep());
         m_client->background = true;
-        AppStateUtils::instance().onAppForegroundChanged(false);
+        m_appState->onAppForegroundChanged(false);
         QVERIFY(!m_prober->isActive());
         QVERIFY(!m_prober->hasPendingSweep());
 
@@ -507,7 +510,7 @@ private Q_SLOTS:
         // Back: a sweep starts at once through the last completion.
         m_client->background = false;
         const int completions = m_completions;
-        AppStateUtils::instance().onAppForegroundChanged(true);
+        m_appState->onAppForegroundChanged(true);
         m_clock->advance(0);
         QCOMPARE(m_completions, completions + 1);
         // Slow answers leave the rows as they were, a fast one brings them back.
@@ -537,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>();
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState);
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;
@@ -642,8 +645,8 @@ private Q_SLOTS:
         QVERIFY(!m_prober->hasPendingSweep());
         QCOMPARE(m_prober->sweepsLeft(), 3);
         // Foreground changes no longer reach it.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
+        m_appState->onAppForegroundChanged(false);
+        m_appState->onAppForegroundChanged(true);
         m_clock->advance(0);
         QCOMPARE(m_completions, 0);
     }

@@ -93,6 +93,8 @@ class TestGlobalDataManager : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     QStringList m_log;
 
+    // The foreground state the probers made here follow; it outlives the manager.
+    std::unique_ptr<AppStateUtils> m_appState;
     std::unique_ptr<GlobalDataManager> m_global;
     GlobalDataManager &gdm() { return *m_global; }
 
@@ -118,7 +120,10 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_log.clear();
+        m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
+        m_global->setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(*m_appState); });
         installFakeFactories();
     }
 
@@ -127,7 +132,7 @@ private Q_SLOTS:
         m_global.reset();
         AppUtils::resetForTest();
         m_chartHooks = {};
-        AppStateUtils::resetForTest();
+        m_appState.reset();
         Session::resetForTest();
         m_env.reset();
     }
@@ -221,7 +226,7 @@ private Q_SLOTS:
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>();
+        auto second = std::make_shared<AccessServerViewModel>(*m_appState);
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());
@@ -232,6 +237,13 @@ private Q_SLOTS:
         gdm().setAccessServerViewModel(second);
         QVERIFY(second->hasPendingSweep());
         QCOMPARE(second->accessServers().size(), 1);
+        // A sign-in renews it: the held one stops, a new one from the maker is held.
+        gdm().renewAccessServerViewModel();
+        QVERIFY(!second->hasPendingSweep());
+        QVERIFY(second->accessServers().isEmpty());
+        const auto third = gdm().accessServerViewModel();
+        QVERIFY(third && third != second);
+        QCOMPARE(third->accessServers().size(), 1);
     }
 
     void clearTearsDownInItsFixedOrder()

@@ -56,6 +56,8 @@ class TestAboutViewModel : public QObject
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<QWidget> m_frame;
     ToastHost *m_toasts = nullptr;
+    // The HTTP layer's toast switch the view models turn off around their requests.
+    std::unique_ptr<NetWorkUtils> m_network;
     QStringList m_layerToasts; // transport toasts of the HTTP layer
     int m_overlays = 0;
 
@@ -87,10 +89,10 @@ private Q_SLOTS:
     {
         HttpUtils::resetForTest();
         HttpUtils::instance().hooks() = HttpHooks();
-        NetWorkUtils::resetForTest();
+        m_network = std::make_unique<NetWorkUtils>();
         HttpHooks &hooks = HttpUtils::instance().hooks();
-        hooks.transportToastsEnabled = [] {
-            return NetWorkUtils::instance().showRequestErrors;
+        hooks.transportToastsEnabled = [this] {
+            return m_network->showRequestErrors;
         };
         hooks.showToast = [this](const QString &text) {
             m_layerToasts << text;
@@ -134,7 +136,7 @@ private Q_SLOTS:
 
     void fetchPublishesAndCachesPerLanguage()
     {
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         model.onInit();
         QSignalSpy changed(&model, &AboutViewModel::aboutEntityChanged);
         QSignalSpy loaded(&model, &AboutViewModel::loadedChanged);
@@ -155,7 +157,7 @@ private Q_SLOTS:
         // Another language and theme: another record, under another key.
         storeLanguage({u"zh"_s, u"CN"_s});
         AppConfigs::instance().isDark = false;
-        AboutViewModel chinese;
+        AboutViewModel chinese(m_network.get());
         QVERIFY(!chinese.setAboutCacheData());
         QCOMPARE(chinese.aboutEntity(), AboutEntity());
         QVERIFY(fetch(chinese).ok);
@@ -164,7 +166,7 @@ private Q_SLOTS:
 
         // A later controller of a language shows that language's record before asking.
         storeLanguage({u"en"_s, u"US"_s});
-        AboutViewModel later;
+        AboutViewModel later(m_network.get());
         QVERIFY(later.setAboutCacheData());
         QCOMPARE(later.aboutEntity(), model.aboutEntity());
         storeLanguage({u"zh"_s, u"CN"_s});
@@ -176,14 +178,14 @@ private Q_SLOTS:
     {
         storeLanguage({});
         QCOMPARE(AboutViewModel::getKey(), u"tradeStorageJson"_s);
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         QVERIFY(fetch(model).ok);
         QVERIFY(!cached(QString()).isEmpty());
     }
 
     void hostGivenOrSignedIn()
     {
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         // The signed-in host is unreachable: only the given host answers.
         Session::instance().userInfo().hostUrl = u"localhost:1"_s;
         QVERIFY(!fetch(model).ok);
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, cacheText);
 
         // Another broker's record, cached and shown from an earlier run.
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         UIUtils::showNoticesOf(&model); // as the About panel does
         QVERIFY(fetch(model).ok);
         const AboutEntity earlier = model.aboutEntity();
@@ -236,7 +238,7 @@ private Q_SLOTS:
             QCOMPARE(result.ok, ok);
             QCOMPARE(calls, 1);
             QVERIFY(model.loaded());
-            QVERIFY(NetWorkUtils::instance().showRequestErrors);
+            QVERIFY(m_network->showRequestErrors);
             if (!message.isEmpty()) {
                 QCOMPARE(result.message, message);
             }
@@ -258,26 +260,26 @@ private Q_SLOTS:
 
     void transportFailuresRaiseNoToast()
     {
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         const AboutDataResult result = fetch(model, {.host = u"localhost:1"_s});
         QVERIFY(!result.ok);
         QCOMPARE(result.message, Message::text(u"request_failed"_s));
         QVERIFY(m_toasts->texts().isEmpty());
         // The layer's own toast was switched off for the request, and is on again.
         QVERIFY(m_layerToasts.isEmpty());
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network->showRequestErrors);
         QCoro::waitFor(AF::get(u"https://localhost:1/BOAPI/v1/x"_s));
         QCOMPARE(m_layerToasts.size(), 1);
     }
 
     void refusedHostSendsNothing()
     {
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         QSignalSpy lines(m_sim.get(), &SimBroker::logged);
         const AboutDataResult result = fetch(model, {.host = m_sim->host() + u"@evil.example"_s});
         QVERIFY(!result.ok);
         QVERIFY(model.loaded());
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network->showRequestErrors);
         QVERIFY(lines.isEmpty());
     }
 
@@ -295,14 +297,14 @@ private Q_SLOTS:
         QFETCH(bool, showLoading);
         QFETCH(bool, haveCache);
         QFETCH(int, overlays);
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         QVERIFY(fetch(model, {.showLoading = showLoading, .haveCache = haveCache}).ok);
         QCOMPARE(m_overlays, overlays);
     }
 
     void clearCancelsAndFreezes()
     {
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         model.onInit();
         QVERIFY(fetch(model).ok);
         const AboutEntity held = model.aboutEntity();
@@ -318,22 +320,22 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 0);
         QCOMPARE(calls, 0);
         QVERIFY(m_toasts->texts().isEmpty());
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network->showRequestErrors);
     }
 
     void destroyedWhilePending()
     {
-        auto model = std::make_unique<AboutViewModel>();
+        auto model = std::make_unique<AboutViewModel>(m_network.get());
         auto task = model->getAboutData();
         model.reset();
         QVERIFY(!QCoro::waitFor(std::move(task)).ok);
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network->showRequestErrors);
     }
 
     void malformedCacheIsIgnored()
     {
         SpUtils::instance().setString(AboutViewModel::getKey(), u"[\"not a record\"]"_s);
-        AboutViewModel model;
+        AboutViewModel model(m_network.get());
         QVERIFY(!model.setAboutCacheData());
         QCOMPARE(model.aboutEntity(), AboutEntity());
     }

@@ -28,7 +28,6 @@
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
-#include "ui_kit/helpers/net_work_utils.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -133,7 +132,6 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         HttpUtils::resetForTest();
         HttpUtils::instance().hooks() = HttpHooks();
-        NetWorkUtils::resetForTest();
         m_toasts.clear();
         HttpUtils::instance().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
@@ -174,7 +172,6 @@ private Q_SLOTS:
         m_context.marketWatch = {};
         HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
-        NetWorkUtils::resetForTest();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();

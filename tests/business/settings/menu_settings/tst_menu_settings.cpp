@@ -94,8 +94,11 @@ class TestMenuSettings : public QObject
     // The holder of the trading-server client, emptied after every test function.
     BusinessManager m_business;
     TradeManager m_trades{TradeClientPort::over(m_business)};
-    // The foreground state the chart server and the charts made here report to and listen to.
+    // The foreground state the chart server and the charts made here report to
+    // and listen to, whose listeners the log-out drops.
     AppStateUtils m_appState;
+    // The HTTP layer's toast switch the settings' presenter and about view turn.
+    NetWorkUtils m_network;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -173,10 +176,10 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         HttpUtils::resetForTest();
         HttpUtils::instance().hooks() = HttpHooks();
-        NetWorkUtils::resetForTest();
+        m_network.showRequestErrors = true;
         HttpHooks &hooks = HttpUtils::instance().hooks();
-        hooks.transportToastsEnabled = [] {
-            return NetWorkUtils::instance().showRequestErrors;
+        hooks.transportToastsEnabled = [this] {
+            return m_network.showRequestErrors;
         };
         hooks.showToast = [this](const QString &text) {
             m_layerToasts << text;
@@ -206,7 +209,8 @@ private Q_SLOTS:
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(
             BusinessMsgHandler::factory(*m_context.business, m_context.quotes));
-        m_context.network = &NetWorkUtils::instance();
+        m_context.network = &m_network;
+        m_context.appState = &m_appState;
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -235,13 +239,12 @@ private Q_SLOTS:
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
-        AppStateUtils::resetForTest();
+        m_appState.clear();
         SettingsDataManager::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         HttpUtils::instance().hooks() = HttpHooks();
         HttpUtils::resetForTest();
-        NetWorkUtils::resetForTest();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();
@@ -305,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(settings);
         settings->logout(m_titleBar, userPwdChanged);
         settings->logout(m_titleBar, false);
-        QVERIFY(!NetWorkUtils::instance().showRequestErrors); // off while the request runs
+        QVERIFY(!m_network.showRequestErrors); // off while the request runs
 
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(teardowns, 1);
@@ -315,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(m_toasts->texts().isEmpty());
         QVERIFY(m_layerToasts.isEmpty());
         // Back on when the request ends, also when it failed.
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
 
         // Nothing more follows, and the controller takes no further log-out.
         settings->logout(m_titleBar, false);
@@ -346,19 +349,19 @@ private Q_SLOTS:
         const std::shared_ptr<SettingsPresenter> before = SettingsPresenter::install(recording);
         QVERIFY(before); // the registration's
         int backgroundCalls = 0;
-        AppStateUtils::instance().addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
+        m_appState.addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
 
         controller()->logout(m_titleBar, false);
         QCOMPARE(recording->steps, QStringList{u"request toasts off"_s});
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(recording->steps,
                  QStringList({u"request toasts off"_s, u"request toasts on"_s, u"session views cleared"_s}));
         // The recording presenter kept the listener the desktop one lets go.
         // Away, back, away again: the second departure is the one that tells the listeners.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
-        AppStateUtils::instance().onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(true);
+        m_appState.onAppForegroundChanged(false);
         QCOMPARE(backgroundCalls, 1);
         SettingsPresenter::install(before);
     }
@@ -398,7 +401,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(currentPageIsSignIn());
         QCOMPARE(simLines(u"/logout"_s), 0);
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_network.showRequestErrors);
     }
 
     // The teardown in its order, told by what each later subsystem's step
@@ -416,7 +419,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().timeZone = u"JST"_s;
         SettingsDataManager::instance().priceAlertText = u"W10="_s;
         int appStateCalls = 0;
-        AppStateUtils::instance().addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
+        m_appState.addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
         int helperCalls = 0;
         SignInHelper::addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
         const auto settings = controller();
@@ -463,9 +466,9 @@ private Q_SLOTS:
         QVERIFY(!SettingsDataManager::instance().timeZone);
         QVERIFY(!SettingsDataManager::instance().priceAlertText);
         // Away, back, away again: the second departure is the one that tells the listeners.
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
-        AppStateUtils::instance().onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(false);
+        m_appState.onAppForegroundChanged(true);
+        m_appState.onAppForegroundChanged(false);
         QCOMPARE(appStateCalls, 0);
         SignInHelper::noticeEventListener();
         QCOMPARE(helperCalls, 0);

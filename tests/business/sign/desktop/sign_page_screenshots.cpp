@@ -67,7 +67,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business);
+    auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -116,7 +116,7 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     LoadingOverlay overlay;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business);
+    auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

@@ -16,6 +16,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -86,6 +87,8 @@ class TestSignPageSim : public QObject
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
+    // Whether the program is in the foreground, for the main window made here.
+    AppStateUtils m_appState;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -116,8 +119,9 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(
-            SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(), args));
+        m_page =
+            qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(),
+                                                        &m_sim.network(), &m_context.globalData, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -159,6 +163,9 @@ private Q_SLOTS:
     {
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in (each test's).
+        m_context.appState = &m_appState;
+        m_context.globalData.setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState); });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

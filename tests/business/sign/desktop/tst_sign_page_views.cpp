@@ -340,7 +340,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business);
+        auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -405,7 +405,7 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business);
+        auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -60,8 +60,8 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    explicit FakePage(BusinessManager &business)
-        : vm(std::make_shared<SignInViewModel>(business))
+    FakePage(BusinessManager &business, NetWorkUtils &network)
+        : vm(std::make_shared<SignInViewModel>(business, &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
     }
 
     void cleanup()
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -648,7 +648,7 @@ private Q_SLOTS:
         const QString stored = Session::instance().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -760,7 +760,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, completes);
         QFETCH(bool, sharedCodeSwitchesToasts);
-        NetWorkUtils::instance().showRequestErrors = false;
+        m_sim.network().showRequestErrors = false;
         const auto recording = std::make_shared<RecordingSignInPresenter>();
         const std::shared_ptr<SignInPresenter> before = SignInPresenter::install(recording);
         m_sim->scenario().legacyLoginReply = oldProcess;
@@ -778,8 +778,8 @@ private Q_SLOTS:
                                   recording->calls.count(QStringLiteral("toasts off")), 10000);
         const QStringList calls = recording->calls;
         SignInPresenter::install(before);
-        const bool toastsSwitched = NetWorkUtils::instance().showRequestErrors;
-        NetWorkUtils::instance().showRequestErrors = true;
+        const bool toastsSwitched = m_sim.network().showRequestErrors;
+        m_sim.network().showRequestErrors = true;
 
         if (!sharedCodeSwitchesToasts) {
             QVERIFY2(!toastsSwitched, "the sign-in switched the HTTP layer's toasts itself");

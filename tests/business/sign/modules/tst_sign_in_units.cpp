@@ -54,7 +54,7 @@ class TestSignInUnits : public QObject
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(*m_business);
+        auto vm = std::make_unique<SignInViewModel>(*m_business, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;

@@ -96,8 +96,9 @@ QByteArray requestBody()
 
 } // namespace
 
-AboutViewModel::AboutViewModel(QObject *parent)
+AboutViewModel::AboutViewModel(NetWorkUtils *network, QObject *parent)
     : QObject(parent)
+    , m_network(network)
 {}
 
 void AboutViewModel::onInit()
@@ -155,8 +156,12 @@ void AboutViewModel::clear()
 
 QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
 {
-    // This call reports its own failures.
-    NetWorkUtils::instance().showRequestErrors = false;
+    // This call reports its own failures. The switch is turned back on after
+    // the answer, when this view model may be gone: it is kept here.
+    NetWorkUtils *const network = m_network;
+    if (network) {
+        network->showRequestErrors = false;
+    }
     setLoaded(false);
     onInit();
 
@@ -176,7 +181,9 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         QCoro::Task<HttpResponse> call = AF::post(address, std::move(post));
         response = co_await std::move(call);
     }
-    NetWorkUtils::instance().showRequestErrors = true;
+    if (network) {
+        network->showRequestErrors = true;
+    }
     if (!self) {
         co_return AboutDataResult{false, Message::text(QStringLiteral("request_failed")), {}};
     }

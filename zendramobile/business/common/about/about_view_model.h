@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class NetWorkUtils;
+
 struct AboutDataArgs
 {
     // The back-office host to ask; the signed-in host when none.
@@ -42,7 +44,9 @@ class AboutViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
-    explicit AboutViewModel(QObject *parent = nullptr);
+    // Its requests report their own failures: the HTTP layer's toasts of
+    // `network`, which outlives it, are off while one runs (none: left alone).
+    explicit AboutViewModel(NetWorkUtils *network, QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
     const AboutEntity &aboutEntity() const { return m_aboutEntity; }
@@ -73,6 +77,7 @@ private:
     // Applies a record object; an empty object is ignored.
     void setAboutData(const QVariantMap &json);
 
+    NetWorkUtils *m_network;
     AboutEntity m_aboutEntity;
     bool m_loaded = false;
     bool m_closed = false;

@@ -73,11 +73,11 @@ CommonAppbarView *BaseStatefulPage::getAppBar()
                     self->requestPop();
                 }
             },
-            {}, shownConnectionStatus(), getTitle());
+            {}, shownConnectionStatus(), shownAccessServers(), getTitle());
     }
     QList<QWidget *> actions;
     if (const ConnectedStatusCode *connection = shownConnectionStatus()) {
-        actions.append(new ZDSocketStateView(*connection));
+        actions.append(new ZDSocketStateView(*connection, shownAccessServers()));
     }
     return CommonAppbar::widgetToolAppbarWithNoBack(this, actions, getTitleBackgroundColor(), getTitle());
 }

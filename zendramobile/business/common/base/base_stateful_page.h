@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AccessServerViewModel;
 class ConnectedStatusCode;
 
 class CommonAppbarView;
@@ -63,6 +65,9 @@ public:
     // The trading connection's state the app bar shows at its end; none (no
     // indicator) unless the page hands one.
     virtual const ConnectedStatusCode *shownConnectionStatus() const { return nullptr; }
+    // The access-server prober whose list the indicator opens; none (no list)
+    // unless the page hands one.
+    virtual std::shared_ptr<AccessServerViewModel> shownAccessServers() const { return nullptr; }
     virtual void beforeLayout() {}
     virtual void onOrientationChanged() {}
     virtual void onPagePopInvoked(bool popped) { Q_UNUSED(popped) }

@@ -153,7 +153,8 @@ QWidget *CommonAppbar::getBack(QWidget *context, std::function<void()> onBack)
     return area;
 }
 
-QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection)
+QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection,
+                                     std::shared_ptr<AccessServerViewModel> prober)
 {
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("appbarTool"));
@@ -174,7 +175,7 @@ QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const Connect
     });
     row->addWidget(tool);
     if (connection) {
-        row->addWidget(new ZDSocketStateView(*connection));
+        row->addWidget(new ZDSocketStateView(*connection, std::move(prober)));
     }
     return area;
 }
@@ -182,10 +183,12 @@ QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const Connect
 CommonAppbarView *CommonAppbar::commonToolAppbar(QWidget *context, std::optional<QColor> background,
                                                  std::function<void()> onBack, std::function<void()> onTool,
                                                  const ConnectedStatusCode *connection,
+                                                 std::shared_ptr<AccessServerViewModel> prober,
                                                  const std::optional<QString> &title)
 {
     return new CommonAppbarView(getBack(context, std::move(onBack)), title,
-                                {getCommonTool(std::move(onTool), connection)}, std::move(background));
+                                {getCommonTool(std::move(onTool), connection, std::move(prober))},
+                                std::move(background));
 }
 
 CommonAppbarView *CommonAppbar::widgetToolAppbarWithNoBack(QWidget *, QList<QWidget *> actions,

@@ -57,42 +57,11 @@ QCoro::Task<> discardResult(QCoro::Task<bool> task)
 // How long a notice of the access servers stays on screen.
 constexpr int kNoticeSeconds = 3;
 
-std::shared_ptr<AccessServerViewModel> &sharedProber()
-{
-    static std::shared_ptr<AccessServerViewModel> prober;
-    return prober;
-}
-
 } // namespace
 
-std::shared_ptr<AccessServerViewModel> AccessServerViewModel::shared()
-{
-    std::shared_ptr<AccessServerViewModel> &held = sharedProber();
-    if (!held) {
-        held = std::make_shared<AccessServerViewModel>();
-    }
-    return held;
-}
-
-void AccessServerViewModel::setShared(std::shared_ptr<AccessServerViewModel> prober)
-{
-    std::shared_ptr<AccessServerViewModel> &held = sharedProber();
-    if (prober == held) {
-        return;
-    }
-    if (const auto previous = std::exchange(held, nullptr)) {
-        previous->stopAndClear();
-    }
-    held = std::move(prober);
-}
-
-void AccessServerViewModel::dropShared()
-{
-    sharedProber().reset();
-}
-
-AccessServerViewModel::AccessServerViewModel(QObject *parent)
+AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, QObject *parent)
     : QObject(parent)
+    , m_appState(appState)
     , m_pingTimer(new AppTimer(this))
 {
     m_pingTimer->setSingleShot(true);
@@ -106,14 +75,14 @@ AccessServerViewModel::AccessServerViewModel(QObject *parent)
     prepareDatasource(user().accessServers);
 
     QPointer<AccessServerViewModel> guard(this);
-    AppStateUtils::instance().addOnBackgroundListener(
+    m_appState.addOnBackgroundListener(
         [guard]() {
             if (guard) {
                 guard->onBackground();
             }
         },
         listenerKey());
-    AppStateUtils::instance().addOnActiveListener(
+    m_appState.addOnActiveListener(
         [guard](int) {
             if (guard) {
                 guard->onActive();
@@ -368,8 +337,8 @@ void AccessServerViewModel::stopAndClear()
         Q_EMIT accessServersChanged();
     }
     m_reloadListeners.clear();
-    AppStateUtils::instance().removeOnActiveListener(listenerKey());
-    AppStateUtils::instance().removeOnBackgroundListener(listenerKey());
+    m_appState.removeOnActiveListener(listenerKey());
+    m_appState.removeOnBackgroundListener(listenerKey());
 }
 
 void AccessServerViewModel::reloadAccessServerInfo(std::function<void()> completion)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class AppStateUtils;
 class AppTimer;
 
 // The access-server prober of the signed-in user: the hosts of the login
@@ -39,18 +40,10 @@ public:
     static constexpr int kPingIntervalListOpenSeconds = 3;
     static constexpr int kSweepsBeforeChoosing = 3;
 
-    explicit AccessServerViewModel(QObject *parent = nullptr);
+    // Sweeps pause while `appState`, which outlives the prober, tells the
+    // program is in the background.
+    explicit AccessServerViewModel(AppStateUtils &appState, QObject *parent = nullptr);
     ~AccessServerViewModel() override;
-
-    // The prober every view of the window shares, made on first use. The
-    // main window's GlobalDataManager hands it out, replaces it at sign-in and
-    // lets it go at log-out; the connection views read it here.
-    static std::shared_ptr<AccessServerViewModel> shared();
-    // Stops and clears the held prober before holding the given one; handing
-    // over the held one again changes nothing.
-    static void setShared(std::shared_ptr<AccessServerViewModel> prober);
-    // Forgets the held prober without stopping it (its holder went away).
-    static void dropShared();
 
     // The probed rows in list order.
     const Rows &accessServers() const { return m_accessServers; }
@@ -130,6 +123,7 @@ private:
     QCoro::Task<> reSignInBo(QString host);
     void restoreOriginServer();
 
+    AppStateUtils &m_appState;
     AppTimer *m_pingTimer = nullptr;
     std::function<void()> m_pendingCompletion;
     QList<CancelTokenPtr> m_cancelTokens;

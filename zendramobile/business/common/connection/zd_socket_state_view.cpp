@@ -39,9 +39,11 @@ void reconnectHeldClient()
 
 } // namespace
 
-ZDSocketStateView::ZDSocketStateView(const ConnectedStatusCode &connection, bool noEndInset, QWidget *parent)
+ZDSocketStateView::ZDSocketStateView(const ConnectedStatusCode &connection,
+                                     std::shared_ptr<AccessServerViewModel> prober, bool noEndInset,
+                                     QWidget *parent)
     : QWidget(parent)
-    , m_prober(AccessServerViewModel::shared())
+    , m_prober(std::move(prober))
     , m_endInset(noEndInset ? 0 : kEndInset)
 {
     setObjectName(QStringLiteral("socketStateView"));

@@ -30,10 +30,11 @@ public:
     static constexpr double kArcSize = 25;
     static constexpr int kTurnMs = 1200;
 
-    // Shows `connection`, which outlives the view. noEndInset: no inset at
-    // the end (every use in the program leaves it off).
-    explicit ZDSocketStateView(const ConnectedStatusCode &connection, bool noEndInset = false,
-                               QWidget *parent = nullptr);
+    // Shows `connection`, which outlives the view, and the access servers of
+    // `prober` (the window's shared one; none: no list). noEndInset: no inset
+    // at the end (every use in the program leaves it off).
+    ZDSocketStateView(const ConnectedStatusCode &connection, std::shared_ptr<AccessServerViewModel> prober,
+                      bool noEndInset = false, QWidget *parent = nullptr);
     ~ZDSocketStateView() override;
 
     int code() const { return m_code; }

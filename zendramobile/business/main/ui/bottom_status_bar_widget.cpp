@@ -145,9 +145,11 @@ private:
 } // namespace
 
 BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
-                                             ServerOffsetSource serverOffset, QWidget *parent)
+                                             AppStateUtils &appState, ServerOffsetSource serverOffset,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_connection(connection)
+    , m_appState(appState)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
                                   : ServerOffsetSource([] { return std::optional<int>(); }))
     , m_prober(global.accessServerViewModel())
@@ -170,7 +172,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, const Co
             initTime();
         }
     });
-    AppStateUtils::instance().addOnActiveListener(
+    m_appState.addOnActiveListener(
         [self = QPointer<BottomStatusBarWidget>(this)](int) {
             if (self) {
                 self->initServerDateTime();
@@ -216,7 +218,7 @@ BottomStatusBarWidget::~BottomStatusBarWidget()
     hideTimeMap();
     hideAccessServers();
     m_viewModel->clear();
-    AppStateUtils::instance().removeOnActiveListener(key);
+    m_appState.removeOnActiveListener(key);
     if (m_prober) {
         m_prober->removeReloadListener(key);
     }

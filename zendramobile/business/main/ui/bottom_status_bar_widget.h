@@ -15,6 +15,7 @@
 
 class AccessServerModel;
 class AccessServerViewModel;
+class AppStateUtils;
 class AppTimer;
 class BottomStatusBarViewModel;
 class ConnectedStatusCode;
@@ -48,12 +49,14 @@ public:
     static constexpr double kOverlayBottom = 40;
 
     // global: the session's, which outlives the bar; connection: the state of
-    // the trading connection the dots show, which outlives it. serverOffset: the
+    // the trading connection the dots show, which outlives it; appState: tells
+    // of the returns from the background, and outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
     BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
-                          ServerOffsetSource serverOffset, QWidget *parent = nullptr);
+                          AppStateUtils &appState, ServerOffsetSource serverOffset,
+                          QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 
     // What the bar shows now.
@@ -117,6 +120,7 @@ private:
     QString listenerKey() const;
 
     const ConnectedStatusCode &m_connection;
+    AppStateUtils &m_appState;
     ServerOffsetSource m_serverOffset;
     std::shared_ptr<AccessServerViewModel> m_prober;
     std::shared_ptr<AccessServerModel> m_currentRow;

@@ -135,7 +135,7 @@ void MainIndexPage::rebuildBars()
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget(
-        m_context.globalData, m_context.connectionStatus,
+        m_context.globalData, m_context.connectionStatus, *m_context.appState,
         [business = m_context.business] { return ServerClock::currentServerOffset(business); }, m_body);
     m_column->addWidget(m_statusBar);
     // Shown now rather than at the layout's next pass.

@@ -19,9 +19,10 @@ quint64 g_depthViews = 0;
 } // namespace
 
 MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
-                                               QWidget *parent)
+                                               AppStateUtils &appState, QWidget *parent)
     : QWidget(parent)
     , m_trades(trades)
+    , m_appState(appState)
     , m_symbol(std::move(symbol))
     , m_timeStamp(m_symbol ? qint64(m_symbol->serial()) : 0)
     , m_listenerKey(QStringLiteral("MarketWatchDepthWidget#") + NumberFormat::integer(qint64(++g_depthViews)))
@@ -32,7 +33,7 @@ MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symb
     bindController();
     m_trades.subscribeMarketDataForDesktop(name(), m_timeStamp, false);
     const QPointer<MarketWatchDepthWidget> self(this);
-    AppStateUtils::instance().addOnActiveListener(
+    m_appState.addOnActiveListener(
         [self](int minutes) {
             if (self) {
                 self->onReturnFromBackground(minutes);
@@ -44,7 +45,7 @@ MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symb
 MarketWatchDepthWidget::~MarketWatchDepthWidget()
 {
     // The subscription stays until another request moves or ends it.
-    AppStateUtils::instance().removeOnActiveListener(m_listenerKey);
+    m_appState.removeOnActiveListener(m_listenerKey);
 }
 
 QString MarketWatchDepthWidget::name() const

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AppStateUtils;
 class TradeManager;
 
 // The level-2 book of one symbol inside its opened market-watch row: bids at
@@ -30,8 +31,9 @@ public:
     // A book older than this at a return from the background is asked for again.
     static constexpr int kStaleSeconds = 10;
 
-    // `trades` (the session's) holds the one depth subscription; it outlives the view.
-    MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
+    // `trades` (the session's) holds the one depth subscription; `appState`
+    // tells of the returns from the background; both outlive the view.
+    MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades, AppStateUtils &appState,
                            QWidget *parent = nullptr);
     ~MarketWatchDepthWidget() override;
 
@@ -64,6 +66,7 @@ private:
     QString name() const;
 
     TradeManager &m_trades;
+    AppStateUtils &m_appState;
     std::shared_ptr<SymbolModel> m_symbol;
     qint64 m_timeStamp;
     QString m_listenerKey;

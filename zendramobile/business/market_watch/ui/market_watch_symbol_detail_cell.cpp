@@ -279,7 +279,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     m_prices = new PlaceOrdersViewWidget(m_symbol, std::move(args), this);
 
     if (AppConfigs::instance().enableL2) {
-        m_depth = new MarketWatchDepthWidget(m_symbol, *context.trades, this);
+        m_depth = new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, this);
         m_depthArea = m_depth;
         connect(m_depth, &MarketWatchDepthWidget::heightChanged, this, [this] {
             relayout();

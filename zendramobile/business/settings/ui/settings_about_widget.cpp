@@ -124,10 +124,10 @@ protected:
 
 } // namespace
 
-SettingsAboutWidget::SettingsAboutWidget(QWidget *context, QWidget *parent)
+SettingsAboutWidget::SettingsAboutWidget(NetWorkUtils *network, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_viewModel(std::make_shared<AboutViewModel>())
+    , m_viewModel(std::make_shared<AboutViewModel>(network))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
@@ -161,10 +161,10 @@ SettingsAboutWidget::~SettingsAboutWidget()
     m_viewState.dispose();
 }
 
-OverlayLayer *SettingsAboutWidget::show(QWidget *context)
+OverlayLayer *SettingsAboutWidget::show(QWidget *context, NetWorkUtils *network)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsAboutWidget(OverlayLayer::hostFor(context)));
+        OverlayLayer::open(context, new SettingsAboutWidget(network, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }

@@ -9,6 +9,7 @@
 
 class AboutViewModel;
 class ClassicStyleShadowBorderWidget;
+class NetWorkUtils;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QScrollArea;
@@ -32,13 +33,16 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // context: a view of the window the panel is centred on.
-    explicit SettingsAboutWidget(QWidget *context = nullptr, QWidget *parent = nullptr);
+    // context: a view of the window the panel is centred on. The record's
+    // request switches the HTTP layer's toasts of `network` (none: left
+    // alone), which outlives the view.
+    explicit SettingsAboutWidget(NetWorkUtils *network, QWidget *context = nullptr,
+                                 QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
-    // Opens the view as a modal overlay with a transparent barrier on the
-    // context's window.
-    static OverlayLayer *show(QWidget *context);
+    // Opens the view, made with `network`, as a modal overlay with a
+    // transparent barrier on the context's window.
+    static OverlayLayer *show(QWidget *context, NetWorkUtils *network);
 
     // 35 for each empty optional line: 0 to 140.
     int subtractedHeight() const;

@@ -24,9 +24,12 @@ namespace {
 class DesktopSettingsPresenter final : public SettingsPresenter
 {
 public:
-    // `network`, whose toast switch it sets (none: left alone), outlives it.
-    explicit DesktopSettingsPresenter(NetWorkUtils *network)
+    // `network`, whose toast switch it sets (none: left alone), and
+    // `appState`, whose listeners the log-out drops (none: nothing to drop),
+    // outlive it.
+    DesktopSettingsPresenter(NetWorkUtils *network, AppStateUtils *appState)
         : m_network(network)
+        , m_appState(appState)
     {}
 
     void setRequestErrorToastsShown(bool shown) override
@@ -38,11 +41,14 @@ public:
     void clearSessionViews() override
     {
         NetworkImageCache::instance().clearMemory();
-        AppStateUtils::instance().clear();
+        if (m_appState) {
+            m_appState->clear();
+        }
     }
 
 private:
     NetWorkUtils *m_network;
+    AppStateUtils *m_appState;
 };
 
 // After log-out: the sign-in page in place of every page of the context's
@@ -64,7 +70,7 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 
 void SettingsRegistration::install(SessionContext &context)
 {
-    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>(context.network));
+    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>(context.network, context.appState));
     MenuSettingsNotices &notices = context.menuSettingsNotices;
     UIUtils::showNoticesOf(&notices);
     // One page per request when the same context is installed again.
@@ -96,7 +102,7 @@ void SettingsRegistration::install(SessionContext &context)
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
                            over, UserSettings::order);
     };
-    context.titleBar.showAbout = [](QWidget *context) {
-        SettingsAboutWidget::show(context);
+    context.titleBar.showAbout = [&context](QWidget *over) {
+        SettingsAboutWidget::show(over, context.network);
     };
 }

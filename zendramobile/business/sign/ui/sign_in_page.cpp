@@ -79,11 +79,13 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       bool userPwdChanged, QWidget *parent)
+                       NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
+    , m_network(network)
+    , m_global(global)
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -136,17 +138,19 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business)
+                                     BusinessManager &business, NetWorkUtils *network,
+                                     GlobalDataManager *global)
 {
-    FirstRoutePage::registerPage([&windows, &overlay, &business](const SignInPageArgs &args) {
-        return make(windows, overlay, business, args);
-    });
+    FirstRoutePage::registerPage(
+        [&windows, &overlay, &business, network, global](const SignInPageArgs &args) {
+            return make(windows, overlay, business, network, global, args);
+        });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          const SignInPageArgs &args)
+                          NetWorkUtils *network, GlobalDataManager *global, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, network, global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {

@@ -27,7 +27,9 @@ class SignTextLink;
 class SignTitleInputWidget;
 class SignTopBar;
 class BusinessManager;
+class GlobalDataManager;
 class LoadingOverlay;
+class NetWorkUtils;
 class WindowManager;
 struct SignInPageArgs;
 
@@ -60,17 +62,22 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds, which outlives it.
+    // the sign-in goes through the client `business` holds, which outlives it;
+    // the about record's request switches the HTTP layer's toasts of `network`
+    // (none: left alone), and a completed sign-in renews the access-server
+    // prober `global` holds (none: no prober); both outlive it too.
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-               bool userPwdChanged = false, QWidget *parent = nullptr);
+               NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged = false,
+               QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows`, `overlay` and `business`, as
-    // the application's first page.
+    // Registers this page, made with `windows`, `overlay`, `business`,
+    // `network` and `global`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business);
+                                    BusinessManager &business, NetWorkUtils *network,
+                                    GlobalDataManager *global);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         const SignInPageArgs &args);
+                         NetWorkUtils *network, GlobalDataManager *global, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -154,7 +161,9 @@ private:
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
-    SignInPageState m_state{this, m_overlay, m_business};
+    NetWorkUtils *m_network;
+    GlobalDataManager *m_global;
+    SignInPageState m_state{this, m_overlay, m_business, m_network, m_global};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

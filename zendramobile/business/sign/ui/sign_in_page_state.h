@@ -8,7 +8,9 @@
 #include <memory>
 
 class BusinessManager;
+class GlobalDataManager;
 class LoadingOverlay;
+class NetWorkUtils;
 class SignCommonInputField;
 class SignInViewModel;
 class QWidget;
@@ -46,8 +48,11 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds; both outlive the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business);
+    // through the client `business` holds, switches the HTTP layer's toasts
+    // of `network` (none: left alone) and renews the access-server prober
+    // `global` holds (none: no prober); all outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils *network,
+                    GlobalDataManager *global);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -90,6 +95,8 @@ private:
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    NetWorkUtils *m_network;
+    GlobalDataManager *m_global;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

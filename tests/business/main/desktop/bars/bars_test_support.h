@@ -10,6 +10,7 @@
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/bottom_status_bar_view_model.h"
 #include "business/shell/account_page_header_flags_interface.h"
@@ -152,7 +153,6 @@ public:
         Session::resetForTest();
         AppConfigs::resetForTest();
         SettingsDataManager::resetForTest();
-        AppStateUtils::resetForTest();
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
@@ -160,6 +160,7 @@ public:
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>();
+        global.setAccessServerMaker([this] { return std::make_shared<AccessServerViewModel>(appState); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");
@@ -191,6 +192,8 @@ public:
     ManualClock clock;
     // What the title bar made here opens; the test fills in what it needs.
     TitleBarHooks titleBar;
+    // Whether the program is in the foreground, for the bars and probers made here.
+    AppStateUtils appState;
     // The session's shared view models the bars made here read.
     GlobalDataManager global;
     // The trading connection's state the status bar and the indicator show.

@@ -12,6 +12,7 @@
 #include "res/colors/about_colors.h"
 #include "res/current_theme.h"
 #include "support/test_ca.h"
+#include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/custom_network_image.h"
 #include "ui_kit/widgets/custom_wl_image.h"
@@ -75,10 +76,12 @@ class TestBarsAboutView : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Environment> m_env;
+    // Whose toasts the view's refresh switches; it outlives every view.
+    NetWorkUtils m_network;
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get());
+        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), &m_network);
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 

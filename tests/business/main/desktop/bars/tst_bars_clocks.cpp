@@ -90,7 +90,8 @@ private Q_SLOTS:
     {
         Environment env(utc(2024, 1, 15, 12, 0, 30));
         std::optional<int> offset = 330;
-        auto *bar = new BottomStatusBarWidget(env.global, env.connection, [&offset] { return offset; });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, env.appState, [&offset] { return offset; });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("17:30"));
         QCOMPARE(bar->zoneLabelText(), QStringLiteral("UTC+5:30"));
@@ -103,10 +104,10 @@ private Q_SLOTS:
         env.clock.setCurrentMSecsSinceEpoch(utc(2024, 1, 15, 13, 0, 0));
         env.clock.advance(1'000);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("17:31"));
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
-        AppStateUtils::instance().onAppForegroundChanged(false);
-        AppStateUtils::instance().onAppForegroundChanged(true);
+        env.appState.onAppForegroundChanged(false);
+        env.appState.onAppForegroundChanged(true);
+        env.appState.onAppForegroundChanged(false);
+        env.appState.onAppForegroundChanged(true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("18:30"));
 
         // A ServerInfo event with another offset changes label and clock at once.
@@ -134,7 +135,8 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, offset);
         QFETCH(int, firstWait);
         Environment env(start);
-        auto *bar = new BottomStatusBarWidget(env.global, env.connection, [offset] { return offset; });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.connection, env.appState, [offset] { return offset; });
         Frame frame(bar, true);
         QSignalSpy ticks(bar->clockTimer(), &AppTimer::timeout);
         const QString before = bar->serverTimeText();
@@ -173,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(QString, label);
         Environment env(utc(2024, 1, 15, 12, 0));
-        auto *bar = new BottomStatusBarWidget(env.global, env.connection,
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
                                               [offset] { return std::optional<int>(offset); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), time);
@@ -183,8 +185,8 @@ private Q_SLOTS:
     void noClientShowsNewYorkWinterWithoutLabel()
     {
         Environment env(utc(2024, 7, 15, 12, 0));
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("07:00"));
         QCOMPARE(bar->zoneLabelText(), QString());
@@ -219,8 +221,8 @@ private Q_SLOTS:
         QFETCH(QString, time);
         Environment env(now);
         SettingsDataManager::instance().timeZone = stored;
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(480); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(480); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockDateText(), date);
         QCOMPARE(bar->clockTimeText(), time);
@@ -231,8 +233,8 @@ private Q_SLOTS:
     void timeZoneSettingsEventTakesTheWorldClockAgain()
     {
         Environment env;
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
         SettingsDataManager::instance().timeZone = QStringLiteral("JST");
@@ -246,8 +248,8 @@ private Q_SLOTS:
     void choosingACityOnTheMap()
     {
         Environment env;
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->mapArrowPath(), QStringLiteral("assets/images/desktop_images/trade_list_arrow_up.png"));
         click(bar->mapArrow());

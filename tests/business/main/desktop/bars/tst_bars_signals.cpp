@@ -214,8 +214,8 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QVERIFY(!bar->dotsAnimation());
         env.connection.setValue(ConnectedStatusCode::connecting);
@@ -252,8 +252,8 @@ private Q_SLOTS:
         Environment env;
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
                  {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.connection, [] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.connection, env.appState,
+                                              [] { return std::optional<int>(0); });
         Frame frame(bar, true, QSize(1200, 800));
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);
@@ -400,9 +400,9 @@ private Q_SLOTS:
         auto link = std::make_shared<FakeTradingLink>();
         TradingClientLink::install(link);
         setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
-        auto *view = new ZDSocketStateView(env.connection);
-        Frame frame(view);
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
+        auto *view = new ZDSocketStateView(env.connection, prober);
+        Frame frame(view);
 
         // Connected: arcs after the 10 start inset, 12 down.
         QCOMPARE(view->arcRect(), QRectF(10, 12, 25, 25));

@@ -12,6 +12,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/connection/access_server_view_model.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -85,6 +86,8 @@ class TestMainWindow : public QObject
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
+    // Whether the program is in the foreground, for the status bars made here.
+    AppStateUtils m_appState;
     // The pages made here are handed this one, as start-up hands the terminal's.
     BusinessManager m_business;
     SessionContext m_context;
@@ -128,7 +131,9 @@ private Q_SLOTS:
         Message::resetForTest();
         AppConfigs::resetForTest();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
-        AppStateUtils::resetForTest();
+        m_context.appState = &m_appState;
+        m_context.globalData.setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState); });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();
@@ -504,6 +509,7 @@ private Q_SLOTS:
             MainState::ClientLink::install(m_client);
         });
         for (SessionContext *context : {&first, &second}) {
+            context->appState = &m_appState;
             MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));

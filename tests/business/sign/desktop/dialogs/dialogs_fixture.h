@@ -58,8 +58,8 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        previousPresenter = SignInPresenter::install(
-            std::make_shared<DesktopSignInPresenter>(*overlay, &NetWorkUtils::instance()));
+        previousPresenter =
+            SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(*overlay, &network));
         settle();
     }
 
@@ -117,6 +117,8 @@ public:
         }
     }
 
+    // The HTTP layer's toast switch of the installed presenter, which goes before it.
+    NetWorkUtils network;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<LoadingOverlay> overlay;

@@ -247,7 +247,7 @@ private Q_SLOTS:
             m_frame->toastTexts(),
             QStringList{UIUtils::toastMsgDeal(Message::text(QStringLiteral("feature_not_open")))}, 10000);
         QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
-        QVERIFY(NetWorkUtils::instance().showRequestErrors);
+        QVERIFY(m_frame->network.showRequestErrors);
     }
 
     void signInLinkReturns()

@@ -54,10 +54,10 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils &network)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(business))
+        , vm(std::make_shared<SignInViewModel>(business, &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -115,6 +115,7 @@ class TestSignInCertTwoFactorSim : public QObject
     Q_OBJECT
 
     // What the features installed here are handed, as start-up hands the terminal's.
+    NetWorkUtils m_network;
     SessionContext m_context;
 
     std::unique_ptr<SimBroker> m_sim;
@@ -152,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         HttpUtils::resetForTest();
-        m_context.network = &NetWorkUtils::instance();
+        m_network.showRequestErrors = true;
+        m_context.network = &m_network;
         SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
@@ -160,7 +162,8 @@ private Q_SLOTS:
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
-        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business);
+        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
+                                        m_network);
     }
 
     void cleanup()
@@ -181,7 +184,6 @@ private Q_SLOTS:
         PFXFileViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        AppStateUtils::resetForTest();
         AppConfigs::resetForTest();
         HttpUtils::resetForTest();
         m_frame.reset();

@@ -52,8 +52,9 @@ protected:
 class CompactPage : public BaseStatefulPage
 {
 public:
-    explicit CompactPage(const ConnectedStatusCode &connection)
+    CompactPage(const ConnectedStatusCode &connection, std::shared_ptr<AccessServerViewModel> prober)
         : m_connection(connection)
+        , m_prober(std::move(prober))
     {}
 
     std::optional<QString> getTitle() const override
@@ -62,9 +63,11 @@ public:
     }
     QWidget *buildPageBodyContent() override { return new QLabel; }
     const ConnectedStatusCode *shownConnectionStatus() const override { return &m_connection; }
+    std::shared_ptr<AccessServerViewModel> shownAccessServers() const override { return m_prober; }
 
 private:
     const ConnectedStatusCode &m_connection;
+    std::shared_ptr<AccessServerViewModel> m_prober;
 };
 
 bool save(QWidget *widget, const QString &file)
@@ -89,7 +92,7 @@ struct Window
 };
 
 Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
-                  const ConnectedStatusCode &connection, WindowManager &windows)
+                  const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -98,7 +101,8 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     window.title = new TopTitleBarWidget(hooks, global, windows, nullptr);
-    window.status = new BottomStatusBarWidget(global, connection, [] { return std::optional<int>(330); });
+    window.status =
+        new BottomStatusBarWidget(global, connection, appState, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -159,7 +163,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global, env.connection, env.windows);
+    Window window = makeWindow(env.titleBar, env.global, env.connection, env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
@@ -197,7 +201,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get());
+    SettingsAboutWidget::show(window.navigator.get(), nullptr);
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");
 
@@ -205,7 +209,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     Window compact;
     compact.navigator = std::make_unique<PageNavigator>();
     compact.navigator->push(new Middle);
-    auto *page = new CompactPage(env.connection);
+    auto *page = new CompactPage(env.connection, env.global.accessServerViewModel());
     compact.navigator->push(page);
     compact.navigator->resize(700, 600);
     compact.navigator->show();
