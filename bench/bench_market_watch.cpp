@@ -19,6 +19,8 @@
 // the terminal's own work (the event-loop latency is not measured).
 #include "business/shell/session_context.h"
 #include "business/trade/trade_fakes.h"
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "support/test_ca.h"
@@ -251,16 +253,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The HTTP client of the back office and the client's REST posts (none go out here).
+    HttpUtils http;
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades;
+    TradeManager trades(http);
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;
+    context.http = &http;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);
     options.serverVersion = 0;
     options.host = QStringLiteral("localhost:") + QString::number(port);
+    options.httpPoster = std::make_shared<HttpUtilsMds>(http);
     auto client = std::make_unique<ZendraClientBiz>(std::move(options));
     client->api()->loginInfo.tok = QStringLiteral("bench");
     if (!QCoro::waitFor(client->comm()->connect()).success) {

@@ -48,9 +48,9 @@ SessionContext &sessionContext()
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
 // end as late as the exit. Its back office switches the toasts of `network`.
-TradeManager &tradeManager(NetWorkUtils &network)
+TradeManager &tradeManager(HttpUtils &http, NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager(&network);
+    static auto *const trades = new TradeManager(http, &network);
     return *trades;
 }
 
@@ -113,9 +113,13 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = BusinessManager::instance();
     context.business = &business;
-    // The hooks of the HTTP client, filled in by the sign-in, the application
-    // root and the shared views.
-    HttpHooks &httpHooks = HttpUtils::instance().hooks();
+    // The HTTP client of the back office and the web-trader endpoint, handed
+    // to the sign-in, the trade manager's back office and, through the
+    // context, to the features; its hooks are filled in by the sign-in, the
+    // application root and the shared views.
+    HttpUtils &http = HttpUtils::instance();
+    context.http = &http;
+    HttpHooks &httpHooks = http.hooks();
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.
@@ -127,10 +131,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager(network);
+    TradeManager &trades = tradeManager(http, network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
-    SignInRegistration::install(context, business, httpHooks);
+    SignInRegistration::install(context, business, http);
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
@@ -148,7 +152,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,

@@ -44,6 +44,7 @@
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"
 #include "core/models/refresh_intervals.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"
@@ -84,6 +85,9 @@ struct YesDesktopHooks : YesHooks<DesktopBookActionHooks>
 class TestBookViewsSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -195,8 +199,9 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(m_http);
         m_context.business = &m_app->business();
+        m_context.http = &m_http;
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
@@ -204,7 +209,7 @@ private Q_SLOTS:
             m_context.orderRequests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);
+        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http);
         BookActionHooks::install(m_hooks);
         // Nothing a case before left pending.
         m_context.orderRequests.clear();

@@ -14,6 +14,7 @@
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -78,6 +79,9 @@ class TestTradeMessagesSim : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
     SimBroker *m_sim = nullptr;
@@ -105,7 +109,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(m_http);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -239,7 +243,7 @@ private Q_SLOTS:
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(BusinessManager::instance(), m_app->quotes());
-        BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = BusinessManager::instance().ams();

@@ -5,6 +5,7 @@
 // order entry, a market order from the opened row's BUY button, and Delete
 // on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
+#include "core/network/http_utils.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
@@ -183,7 +184,8 @@ class TestMarketWatchSim : public QObject
         AF::PostArgs signIn;
         signIn.params = QVariantMap{{QStringLiteral("login"), kLogin},
                                     {QStringLiteral("password"), SimAppFixture::kPassword}};
-        const HttpResponse answer = QCoro::waitFor(AF::post(AFUrl::loginBO(user.hostUrl), std::move(signIn)));
+        const HttpResponse answer =
+            QCoro::waitFor(AF::post(HttpUtils::instance(), AFUrl::loginBO(user.hostUrl), std::move(signIn)));
         user.boToken = answer.data.toMap()
                            .value(QStringLiteral("data"))
                            .toMap()
@@ -217,8 +219,9 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus);
         m_context.business = &m_app->business();
+        m_context.http = &HttpUtils::instance();
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(HttpUtils::instance());
         m_context.trades = m_trades.get();
         QVERIFY(m_app->start());
     }

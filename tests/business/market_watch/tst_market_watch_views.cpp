@@ -21,6 +21,7 @@
 #include "business/trade/trade_list_model.h"
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
@@ -128,8 +129,11 @@ class TestMarketWatchViews : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
-    TradeManager m_trades;
+    TradeManager m_trades{m_http};
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -144,6 +148,7 @@ private Q_SLOTS:
         AppConfigs::instance().enableL2 = true;
         symbolMap().clear();
         m_context.trades = &m_trades;
+        m_context.http = &m_http;
     }
 
     void cleanup()
@@ -504,17 +509,17 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

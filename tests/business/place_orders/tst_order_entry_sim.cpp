@@ -22,6 +22,7 @@
 #include "business/shell/title_bar_hooks.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -56,6 +57,9 @@ class TestOrderEntrySim : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -84,7 +88,7 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(BusinessManager::instance());
         BusinessMsgHandler::install(BusinessManager::instance(), m_context.quotes);
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
         if (!client()) {
             return false;
         }
@@ -140,8 +144,9 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>(&BusinessManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(m_http);
         m_context.trades = m_trades.get();
+        m_context.http = &m_http;
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &BusinessManager::instance(), *m_trades));
         SettingsDataManager::resetForTest();

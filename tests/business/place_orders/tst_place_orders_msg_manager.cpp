@@ -16,6 +16,7 @@
 #include "business/common/trade_message/trade_toast_policy.h"
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
@@ -107,6 +108,9 @@ class TestPlaceOrdersMsgManager : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
@@ -145,7 +149,7 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        BusinessManager::instance().setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"));
+        BusinessManager::instance().setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http);
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
@@ -168,7 +172,7 @@ private Q_SLOTS:
     {
         m_requests = std::make_unique<OrderRequestSlot>(&BusinessManager::instance());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>();
+        m_trades = std::make_unique<TradeManager>(m_http);
         m_manager =
             std::make_unique<PlaceOrdersMsgManager>(*m_requests, &BusinessManager::instance(), *m_trades);
         m_store = std::make_unique<SessionStoreFixture>();

@@ -105,7 +105,8 @@ public:
         QCoro::waitFor(SpUtils::instance().init());
         HttpUtils::resetForTest();
         m_context.network = &NetWorkUtils::instance();
-        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance().hooks());
+        m_context.http = &HttpUtils::instance();
+        SignInRegistration::install(m_context, BusinessManager::instance(), HttpUtils::instance());
         BusinessManager::instance().setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();

@@ -1,4 +1,5 @@
 #include "support/app/sim_app_fixture.h"
+#include "core/network/http_utils.h"
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
@@ -102,7 +103,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
     BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
     BusinessManager::instance().setConnectionStatus(m_connection);
-    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+    BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
     return client() != nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 class BusinessManager;
+class HttpUtils;
 class QNetworkAccessManager;
 class ViewModelRegistry;
 
@@ -32,8 +33,8 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // history tab model stays while the chart is full screen. business: the
     // session's holder of the trading client (may be null), handed to the
-    // models the manager makes.
-    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
+    // models the manager makes; their history reads go through http.
+    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, HttpUtils &http,
                            QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
@@ -74,6 +75,7 @@ private:
 
     ViewModelRegistry &m_pageModels;
     BusinessManager *m_business = nullptr;
+    HttpUtils &m_http;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

@@ -18,6 +18,7 @@
 #include "ui_kit/widgets/loading_overlay.h"
 
 class BusinessManager;
+class HttpUtils;
 class NetWorkUtils;
 class TradeManager;
 
@@ -83,4 +84,9 @@ struct SessionContext
     // toasts off around requests reporting their own failures; none in a test
     // that looks at no toast switch.
     NetWorkUtils *network = nullptr;
+    // The HTTP client of the back office and the web-trader endpoint, which
+    // start-up owns and sets here, for the features' view models and the
+    // helpers they call; a test that sends no request through a feature
+    // leaves it none.
+    HttpUtils *http = nullptr;
 };

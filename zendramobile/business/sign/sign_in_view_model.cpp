@@ -40,9 +40,10 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
+    , m_http(http)
     , m_business(business)
 {
     m_attempt = std::make_shared<Attempt>();
@@ -209,7 +210,7 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
-    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath);
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http);
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

@@ -26,6 +26,7 @@
 class AboutViewModel;
 class AppTimer;
 class BusinessManager;
+class HttpUtils;
 class MsgEncryptor;
 class UserInfo;
 class ZendraClientBiz;
@@ -95,9 +96,10 @@ public:
     // bus): kTagPrefix and the decimal identity of the page.
     static QString tagFor(const void *page);
 
-    // Signs in through the trading-server client `business` holds, which
-    // outlives the view model.
-    explicit SignInViewModel(BusinessManager &business, QObject *parent = nullptr);
+    // Signs in through the trading-server client `business` holds; its
+    // back-office calls and the trading client's REST posts go through http.
+    // Both outlive the view model.
+    SignInViewModel(BusinessManager &business, HttpUtils &http, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -304,8 +306,9 @@ private:
     QCoro::Task<> signInNewTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt);
     QCoro::Task<> signInBOTask(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                                std::shared_ptr<MsgEncryptor> signer, AttemptPtr attempt);
-    static QCoro::Task<> asyncSignInBOTask(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                           QString host, QString password);
+    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, QString account,
+                                           std::shared_ptr<MsgEncryptor> signer, QString host,
+                                           QString password);
     QCoro::Task<> loginSucceededTask(QVariantMap loginValue, std::function<void()> onDone, QString boToken,
                                      std::optional<BizApiRet3> korrinLoginValue, AttemptPtr attempt);
 
@@ -327,6 +330,7 @@ private:
     QStringList m_hostSuggestions;
     QList<LoginPair> m_savedLogins;
     QList<LoginPair> m_loginSuggestions;
+    HttpUtils &m_http;
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;

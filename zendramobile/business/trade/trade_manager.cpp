@@ -9,8 +9,9 @@
 
 #include <QPointer>
 
-TradeManager::TradeManager(NetWorkUtils *network)
+TradeManager::TradeManager(HttpUtils &http, NetWorkUtils *network)
     : m_network(network)
+    , m_http(http)
     , m_orderLatestMessageTimer(new AppTimer(this))
 {
     m_orderLatestMessageTimer->setSingleShot(true);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+class HttpUtils;
 class AppTimer;
 class NetWorkUtils;
 class SymbolListBackOffice;
@@ -55,8 +56,8 @@ public:
 
     // `network` is the HTTP layer's toast switch, which the HTTP back office
     // turns off while it stores the list (none: left alone); it outlives the
-    // manager.
-    explicit TradeManager(NetWorkUtils *network = nullptr);
+    // manager, as does `http`, the client the HTTP back office goes through.
+    explicit TradeManager(HttpUtils &http, NetWorkUtils *network = nullptr);
     ~TradeManager() override;
 
     // Tests only: the client and the back office the manager talks to
@@ -212,6 +213,7 @@ private:
     std::shared_ptr<TradeClientPort> m_port;
     std::shared_ptr<SymbolListBackOffice> m_backOffice;
     NetWorkUtils *m_network = nullptr;
+    HttpUtils &m_http;
 
     std::optional<QVariantMap> m_symbolJsonCache;
     std::optional<QStringList> m_favoritesCache;

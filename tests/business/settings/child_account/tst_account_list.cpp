@@ -72,6 +72,9 @@ class TestAccountList : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -101,7 +104,7 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         BusinessManager::instance().setConnectionStatus(m_context.connectionStatus);
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
         KorrinClientAPI *api = BusinessManager::instance().api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
@@ -163,6 +166,7 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = &BusinessManager::instance();
+        m_context.http = &m_http;
         BusinessMsgHandler::install(*m_context.business, m_context.quotes);
         m_toasts.clear();
         m_closes = 0;

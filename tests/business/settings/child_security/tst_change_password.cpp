@@ -10,6 +10,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -53,6 +54,8 @@ class TestChangePassword : public QObject
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
+    // Made fresh for each test: no reused connections.
+    std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
     QStringList m_alerts;
     QStringList m_toasts;
@@ -77,7 +80,7 @@ class TestChangePassword : public QObject
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
         BusinessManager::instance().setConnectionStatus(m_connection);
-        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http);
         KorrinClientAPI *api = BusinessManager::instance().api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
@@ -88,7 +91,7 @@ class TestChangePassword : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(BusinessManager::instance().canExecuteCommands(), 15000);
         if (AppConfigs::instance().serverVersion <= 0) {
             const SignInBOResult bo =
-                QCoro::waitFor(SignInHelper::signInToBO(account, nullptr, m_sim->host(), kPassword));
+                QCoro::waitFor(SignInHelper::signInToBO(*m_http, account, nullptr, m_sim->host(), kPassword));
             QVERIFY(bo.value);
             user().boToken = bo.token();
         }
@@ -118,10 +121,10 @@ private Q_SLOTS:
         m_sim->setQuoteInterval(0);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        HttpUtils::resetForTest();
+        m_http = std::make_unique<HttpUtils>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         BusinessMsgHandler::install(BusinessManager::instance(), m_quotes);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance());
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(&BusinessManager::instance(), *m_http);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -147,7 +150,9 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         AppConfigs::instance().serverVersion = 0;
         AppClock::install(nullptr);
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
+        m_http.reset();
         m_sim.reset();
         m_store.reset();
     }
@@ -403,7 +408,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().hostUrl = m_sim->host();
         const SignInBOResult bo =
-            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(bo.value);
         user().boToken = bo.token();
         user().password = kPassword;

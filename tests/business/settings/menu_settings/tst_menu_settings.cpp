@@ -90,7 +90,7 @@ class TestMenuSettings : public QObject
 
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
-    TradeManager m_trades;
+    TradeManager m_trades{HttpUtils::instance()};
     // The foreground state the chart server and the charts made here report to and listen to.
     AppStateUtils m_appState;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -131,8 +131,8 @@ class TestMenuSettings : public QObject
         user().hostUrl = m_sim->host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        const SignInBOResult result =
-            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(HttpUtils::instance(), kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
@@ -203,6 +203,7 @@ private Q_SLOTS:
         m_context.business = &BusinessManager::instance();
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(m_context.quotes));
         m_context.network = &NetWorkUtils::instance();
+        m_context.http = &HttpUtils::instance();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -400,7 +401,8 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress(),
+                                             HttpUtils::instance());
         QVERIFY(BusinessManager::instance().client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -738,7 +740,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress(),
+                                             HttpUtils::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -796,7 +799,8 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        BusinessManager::instance().setupBiz(kAccount, nullptr, m_sim->tradingAddress(),
+                                             HttpUtils::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {

@@ -116,8 +116,8 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(
-            SignInPage::make(m_windows, m_context.loadingOverlay, BusinessManager::instance(), args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(
+            m_windows, m_context.loadingOverlay, BusinessManager::instance(), HttpUtils::instance(), args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());

@@ -20,6 +20,7 @@
 #include "business/sign/ui/sign_setting_widget.h"
 #include "business/sign/ui/sign_text_link.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -338,8 +339,9 @@ private Q_SLOTS:
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         WindowManager windows;
         LoadingOverlay overlay;
+        HttpUtils http;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), http);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -402,8 +404,9 @@ private Q_SLOTS:
         user.password = QStringLiteral("SimDemo#1");
         WindowManager windows;
         LoadingOverlay overlay;
+        HttpUtils http;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, BusinessManager::instance());
+        auto *page = new SignInPage(windows, overlay, BusinessManager::instance(), http);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -41,11 +41,11 @@ QString money(const std::optional<double> &value)
 
 } // namespace
 
-HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent,
-                                 BookPanelViewModel *panel)
+HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, HttpUtils &http,
+                                 QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business))
+    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, http))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
     , m_search(new QPushButton)

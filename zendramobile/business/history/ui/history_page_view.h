@@ -13,6 +13,7 @@ class FilterPopupHost;
 class FilterSearchCommon;
 class GlobalDataManager;
 class HistoryPageDataManager;
+class HttpUtils;
 class HistoryTableModel;
 class HistoryTableView;
 class PageIndicatorWidget;
@@ -35,9 +36,10 @@ public:
     // panel: the book panel's view model; with it the page searches again
     // each time its tab is chosen (ticket mode).
     // The session's manager says whether the page's manager outlives it; the
-    // holder of the trading client (may be null) is the session's too.
-    HistoryPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
-                    BookPanelViewModel *panel = nullptr);
+    // holder of the trading client (may be null) is the session's too; the
+    // history reads go through http.
+    HistoryPageView(GlobalDataManager &global, BusinessManager *business, HttpUtils &http,
+                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

@@ -52,7 +52,7 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
     BookPanelPageMakers::set(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new HistoryPageView(context.globalData, context.business, parent, panel);
+            return new HistoryPageView(context.globalData, context.business, *context.http, parent, panel);
         });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
@@ -60,7 +60,7 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
                                                             parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>(context.business);
+        auto model = std::make_shared<HistoryRequestViewModel>(context.business, *context.http);
         model->onReady();
         return model;
     });

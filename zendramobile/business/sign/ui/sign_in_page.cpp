@@ -79,11 +79,12 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       bool userPwdChanged, QWidget *parent)
+                       HttpUtils &http, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
+    , m_http(http)
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -136,17 +137,17 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business)
+                                     BusinessManager &business, HttpUtils &http)
 {
-    FirstRoutePage::registerPage([&windows, &overlay, &business](const SignInPageArgs &args) {
-        return make(windows, overlay, business, args);
+    FirstRoutePage::registerPage([&windows, &overlay, &business, &http](const SignInPageArgs &args) {
+        return make(windows, overlay, business, http, args);
     });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          const SignInPageArgs &args)
+                          HttpUtils &http, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -750,7 +751,7 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_state.form())) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -781,8 +782,8 @@ void SignInPage::onLanguageChanged()
 
 void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
-    QWidget *page = SignInPageRoutes::makeCodePage(m_overlay, onResult, signViewModel()->formAccount(),
-                                                   signViewModel()->formHost());
+    QWidget *page = SignInPageRoutes::makeCodePage(
+        m_overlay, m_http, onResult, signViewModel()->formAccount(), signViewModel()->formHost());
     if (!page) {
         // Without a code page the sign-in cannot go on: the form shows again.
         if (onResult) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CustomWlImage;
+class HttpUtils;
 class HoverWidget;
 class QLabel;
 class QScrollArea;
@@ -60,17 +61,18 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds, which outlives it.
-    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+    // the sign-in goes through the client `business` holds and its back-office
+    // calls through `http`, which outlive it.
+    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows`, `overlay` and `business`, as
-    // the application's first page.
+    // Registers this page, made with `windows`, `overlay`, `business` and
+    // `http`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business);
+                                    BusinessManager &business, HttpUtils &http);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         const SignInPageArgs &args);
+                         HttpUtils &http, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -154,7 +156,8 @@ private:
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
-    SignInPageState m_state{this, m_overlay, m_business};
+    HttpUtils &m_http;
+    SignInPageState m_state{this, m_overlay, m_business, m_http};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

@@ -55,10 +55,12 @@ QPointer<QWidget> &certificateListenerPage()
 
 } // namespace
 
-SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business)
+SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
+                                 HttpUtils &http)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
+    , m_http(http)
 {}
 
 SignInPageState::~SignInPageState()
@@ -75,7 +77,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>(m_business);
+    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 

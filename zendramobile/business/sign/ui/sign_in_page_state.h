@@ -8,6 +8,7 @@
 #include <memory>
 
 class BusinessManager;
+class HttpUtils;
 class LoadingOverlay;
 class SignCommonInputField;
 class SignInViewModel;
@@ -46,8 +47,9 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds; both outlive the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business);
+    // through the client `business` holds and makes its back-office calls
+    // through `http`; all outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -90,6 +92,7 @@ private:
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    HttpUtils &m_http;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;
