@@ -20,6 +20,8 @@
 #include "business/shell/session_context.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_fakes.h"
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "support/test_ca.h"
@@ -253,22 +255,26 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The HTTP client of the back office and the client's REST posts (none go out here).
+    HttpUtils http;
     // The holder of a trading-server client; the lists read the bench's own
     // client through a fake port instead.
     BusinessManager business;
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades{TradeClientPort::over(business)};
+    TradeManager trades{TradeClientPort::over(business), http};
     // Whether the program is in the foreground, for the depth views of the opened rows.
     AppStateUtils appState;
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;
     context.appState = &appState;
+    context.http = &http;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);
     options.serverVersion = 0;
     options.host = QStringLiteral("localhost:") + QString::number(port);
+    options.httpPoster = std::make_shared<HttpUtilsMds>(http);
     auto client = std::make_unique<ZendraClientBiz>(std::move(options));
     client->api()->loginInfo.tok = QStringLiteral("bench");
     if (!QCoro::waitFor(client->comm()->connect()).success) {

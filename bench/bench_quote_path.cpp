@@ -8,6 +8,8 @@
 //   taskset -c 2 build-bench/bench/bench_quote_path --benchmark_min_time=0.5
 // The share of the inbound path is quotePath / rawParse of the same shape
 // (for gzip frames also against rawInflateParse).
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "raw_parse.h"
@@ -87,8 +89,11 @@ void quotePath(benchmark::State &state)
 {
     const Corpus c = corpus(Shape(state.range(0)));
     auto counter = std::make_shared<QuoteCounter>();
+    // The client's REST posts go through it (none go out here).
+    HttpUtils http;
     ZendraClientBiz::Options options;
     options.bizMsgHandler = counter;
+    options.httpPoster = std::make_shared<HttpUtilsMds>(http);
     options.serverVersion = c.mt ? 5 : 0;
     options.host = QStringLiteral("127.0.0.1:9");
     ZendraClientBiz client(std::move(options));

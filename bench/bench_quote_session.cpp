@@ -12,6 +12,8 @@
 // reference runs after every round of the session, and share(wall) and
 // share(cpu) are the reference's time over the session's (the client thread's
 // CPU time for the latter). rawParse beside it gives the reference's own rate.
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "raw_parse.h"
@@ -327,8 +329,11 @@ void sessionPath(benchmark::State &state)
     }
 
     QuoteHub hub;
+    // The client's REST posts go through it (none go out here).
+    HttpUtils http;
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(hub);
+    options.httpPoster = std::make_shared<HttpUtilsMds>(http);
     options.serverVersion = c.mt ? 5 : 0;
     options.ackDelayMs = ackDelay;
     options.host = QStringLiteral("localhost:") + QString::number(feed.port);

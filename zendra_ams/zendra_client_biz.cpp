@@ -1,6 +1,5 @@
 #include "zendra_ams/zendra_client_biz.h"
 
-#include "core/network/http_utils_mds.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/biz_msg_handler.h"
@@ -25,9 +24,6 @@ ZendraClientBiz::ZendraClientBiz(Options options, QObject *parent)
     const int version = options.serverVersion;
     if (options.amsFactory) {
         m_ams = options.amsFactory(version);
-    }
-    if (!options.httpPoster) {
-        options.httpPoster = std::make_shared<HttpUtilsMds>();
     }
 
     if (version < 1) {

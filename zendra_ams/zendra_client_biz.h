@@ -46,6 +46,7 @@ public:
         bool devMode = false;
         bool enableL2 = true;
         std::shared_ptr<MsgEncryptor> encryptor;
+        // The poster of the REST calls (the login); every client has one.
         std::shared_ptr<HttpUtilsMds> httpPoster;
         bool execModeKnown = false;
         // 0 the own server, 4 or 5 an MT gateway.

@@ -427,7 +427,7 @@ private Q_SLOTS:
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
             QPointer<OverlayLayer> layer =
                 SettingsPage::show(m_context.globalData, m_context.marketWatch, m_context.business,
-                                   m_context.loadingOverlay, mainPage(), section);
+                                   m_context.loadingOverlay, *m_context.http, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

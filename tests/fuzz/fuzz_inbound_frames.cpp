@@ -12,6 +12,8 @@
 #include "fuzz_support.h"
 #include "recording_biz_msg_handler.h"
 
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
@@ -53,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool mt = options & 1;
     const QByteArray frame = FuzzSupport::bytes(data + 1, size - 1);
     {
+        // The client's REST posts go through it; it outlives the client.
+        HttpUtils http;
         ZendraClientBiz::Options clientOptions;
         clientOptions.bizMsgHandler = std::make_shared<RecordingBizMsgHandler>();
         clientOptions.statistics = std::make_shared<Statistics>();
@@ -60,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Nowhere: a request the dispatcher starts fails at once.
         clientOptions.host = QStringLiteral("127.0.0.1:9");
         clientOptions.account = QStringLiteral("70012");
+        clientOptions.httpPoster = std::make_shared<HttpUtilsMds>(http);
         ZendraClientBiz client(std::move(clientOptions));
         BasicBizHandler *dispatcher = client.basicBiz();
         if (options & 4) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "feed_recorder.h"
 
 #include "core/utils/app_clock.h"
@@ -23,6 +25,8 @@ class AmsSimSession
 public:
     std::unique_ptr<SimBroker> sim;
     std::shared_ptr<Recorder> handler;
+    // The client's REST posts go through it; it outlives the client.
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
     ZendraAMS *ams = nullptr;
     QString login;
@@ -40,6 +44,7 @@ public:
         login = account;
         handler = std::make_shared<Recorder>();
         ZendraClientBiz::Options options;
+        options.httpPoster = std::make_shared<HttpUtilsMds>(http);
         options.bizMsgHandler = handler;
         options.serverVersion = serverVersion;
         options.host = sim->tradingAddress();

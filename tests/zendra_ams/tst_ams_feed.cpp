@@ -3,6 +3,8 @@
 // bundle to the pools first and report it to the callbacks afterwards in the
 // fixed order.
 #include "ams_test_kit.h"
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "feed_recorder.h"
 
 #include "core/utils/app_clock.h"
@@ -22,12 +24,15 @@ const QString kMtAcct = QStringLiteral("88001234");
 struct Script
 {
     std::shared_ptr<FeedRecorder> handler = std::make_shared<FeedRecorder>();
+    // The client's REST posts go through it; it outlives the client.
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
     ZendraAMS *ams = nullptr;
 
     explicit Script(int serverVersion)
     {
         ZendraClientBiz::Options options;
+        options.httpPoster = std::make_shared<HttpUtilsMds>(http);
         options.bizMsgHandler = handler;
         options.serverVersion = serverVersion;
         options.host = QStringLiteral("127.0.0.1:9");

@@ -78,10 +78,10 @@ NetWorkUtils &networkObserver()
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
 // end as late as the exit. It talks to the client `business` holds; its back
-// office switches the toasts of `network`.
-TradeManager &tradeManager(const BusinessManager &business, NetWorkUtils &network)
+// office goes through `http` and switches the toasts of `network`.
+TradeManager &tradeManager(const BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager(TradeClientPort::over(business), &network);
+    static auto *const trades = new TradeManager(TradeClientPort::over(business), http, &network);
     return *trades;
 }
 
@@ -151,9 +151,13 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();
     context.business = &business;
-    // The hooks of the HTTP client, filled in by the sign-in, the application
-    // root and the shared views.
-    HttpHooks &httpHooks = HttpUtils::instance().hooks();
+    // The HTTP client of the back office and the web-trader endpoint, handed
+    // to the sign-in, the trade manager's back office and, through the
+    // context, to the features; its hooks are filled in by the sign-in, the
+    // application root and the shared views.
+    HttpUtils &http = HttpUtils::instance();
+    context.http = &http;
+    HttpHooks &httpHooks = http.hooks();
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.
@@ -165,10 +169,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager(business, network);
+    TradeManager &trades = tradeManager(business, http, network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
-    SignInRegistration::install(context, business, httpHooks);
+    SignInRegistration::install(context, business, http);
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
@@ -186,13 +190,14 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, &network, &context.globalData);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, &network,
+                                    &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows,
-        [&windows, &context, http = &httpHooks, state = &appState, net = &network] {
+        [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
-            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *http,
+            ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
                              context.connectionStatus, *state, *net, context.app);
         },
         std::move(options)));

@@ -10,6 +10,7 @@
 #include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -116,6 +117,9 @@ void signIn(bool signedIn)
 class TestShellStartup : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
 private:
     // The main window and the context the start-up here is handed.
@@ -319,7 +323,7 @@ private Q_SLOTS:
         m_context.loadingOverlay.show();
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
-        m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"));
+        m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http);
         QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.

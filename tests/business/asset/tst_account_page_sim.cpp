@@ -23,6 +23,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
@@ -65,8 +66,8 @@ class TestAccountPageSim : public QObject
         if (!m_app->signIn(account, serverVersion)) {
             return false;
         }
-        const SignInBOResult result = QCoro::waitFor(
-            SignInHelper::signInToBO(account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+            HttpUtils::instance(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         user().boSignedIn = result.value;
         return result.value;
@@ -82,6 +83,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
+        m_context.http = &HttpUtils::instance();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
     }
@@ -259,7 +261,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        SettingPanelView::showCommissionDialog(&window);
+        SettingPanelView::showCommissionDialog(&window, HttpUtils::instance());
         auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
         QVERIFY(layer);
         auto *panel = qobject_cast<SettingPanelView *>(layer->content());

@@ -17,6 +17,7 @@
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
@@ -53,7 +54,9 @@ void render(const QString &folder, bool dark, bool arabic)
     Session::instance().setSvrAddress(QStringLiteral("books.screens"));
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
+    static HttpUtils http;
     static SessionContext context;
+    context.http = &http;
     BooksRegistration::install(context, std::make_shared<TradeMessageManager>(nullptr, context.app));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +

@@ -23,6 +23,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 #include "support/tab_walk.h"
@@ -83,6 +84,9 @@ SymbolPtr eurUsd()
 class TestBookForms : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
@@ -425,7 +429,7 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(*m_requests, m_quotes, working,
+        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -494,7 +498,7 @@ private Q_SLOTS:
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
-            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, working,
+            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, working,
                                                            OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();

@@ -26,6 +26,7 @@
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
@@ -72,12 +73,16 @@ class TestBookPositionRows : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");

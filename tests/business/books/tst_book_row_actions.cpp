@@ -22,6 +22,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
@@ -60,6 +61,9 @@ const QDateTime kMorning(QDate(2026, 1, 2), QTime(9, 0));
 class TestBookRowActions : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
@@ -211,6 +215,7 @@ class TestBookRowActions : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");

@@ -28,6 +28,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
@@ -58,6 +59,9 @@ const QPoint kOverBooks(700, kBooksTop + 150);
 class TestBookSymbolDrag : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;
@@ -178,6 +182,7 @@ class TestBookSymbolDrag : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");

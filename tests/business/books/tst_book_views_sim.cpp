@@ -46,6 +46,7 @@
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "core/models/refresh_intervals.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"
@@ -86,6 +87,9 @@ struct YesDesktopHooks : YesHooks<DesktopBookActionHooks>
 class TestBookViewsSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -197,8 +201,9 @@ private Q_SLOTS:
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_context.business = &m_app->business();
+        m_context.http = &m_http;
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
@@ -206,7 +211,7 @@ private Q_SLOTS:
             m_context.orderRequests, &m_app->business(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes);
+        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http);
         BookActionHooks::install(m_hooks);
         // Nothing a case before left pending.
         m_context.orderRequests.clear();

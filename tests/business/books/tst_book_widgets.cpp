@@ -14,6 +14,7 @@
 #include "business/books/ui/page_indicator_widget.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
@@ -31,12 +32,16 @@ class TestBookWidgets : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // What the views made here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
     }

@@ -23,6 +23,7 @@
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -63,6 +64,9 @@ public:
 class TestBooksSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     // The session's quotes, which the client posts to and the books hear.
     QuoteHub m_quotes;
@@ -158,7 +162,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_quotes);
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // Execution reports end the pending request through the order-result messages.

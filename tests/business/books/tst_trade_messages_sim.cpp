@@ -15,6 +15,7 @@
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -79,6 +80,9 @@ class TestTradeMessagesSim : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
     SimBroker *m_sim = nullptr;
@@ -106,7 +110,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -240,7 +244,7 @@ private Q_SLOTS:
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_app->appUtils());
-        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress());
+        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

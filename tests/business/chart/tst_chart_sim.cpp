@@ -3,6 +3,7 @@
 // and reaches the (fake) page whole, earlier history goes in front of it, and
 // live bars follow the quotes.
 #include "chart_test_support.h"
+#include "core/network/http_utils.h"
 #include "support/session_store_fixture.h"
 
 #include "app/global/app_configs.h"
@@ -35,6 +36,9 @@ const QString kSymbol = QStringLiteral("EUR/USD");
 class TestChartSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
@@ -126,7 +130,7 @@ void TestChartSim::historyAndLiveBars()
     m_business = std::make_unique<BusinessManager>();
     BusinessMsgHandler::install(*m_business, m_quotes, m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);

@@ -9,6 +9,7 @@
 #include "business/history/ui/history_table.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/colors/book_colors.h"
 #include "support/app/app_state_reset.h"
@@ -99,6 +100,9 @@ std::optional<QColor> cellColor(const HistoryTabModel &model, int row, T type)
 class TestHistoryRecords : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -479,7 +483,7 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         AppConfigs::instance().serverVersion = 5;
-        HistoryRequestViewModel model(nullptr);
+        HistoryRequestViewModel model(nullptr, m_http);
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

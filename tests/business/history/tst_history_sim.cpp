@@ -13,6 +13,7 @@
 #include "business/history/ui/history_table.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"
@@ -87,16 +88,16 @@ class TestHistorySim : public QObject
         }
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         user().hostUrl = m_app->sim().host();
-        const SignInBOResult result = QCoro::waitFor(
-            SignInHelper::signInToBO(account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+            HttpUtils::instance(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         return result.value;
     }
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(), nullptr,
-                                                   panel);
+        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
+                                                   HttpUtils::instance(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

@@ -6,6 +6,7 @@
 // on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
 #include "business/trade/trade_client_port.h"
+#include "core/network/http_utils.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
@@ -186,7 +187,8 @@ class TestMarketWatchSim : public QObject
         AF::PostArgs signIn;
         signIn.params = QVariantMap{{QStringLiteral("login"), kLogin},
                                     {QStringLiteral("password"), SimAppFixture::kPassword}};
-        const HttpResponse answer = QCoro::waitFor(AF::post(AFUrl::loginBO(user.hostUrl), std::move(signIn)));
+        const HttpResponse answer =
+            QCoro::waitFor(AF::post(HttpUtils::instance(), AFUrl::loginBO(user.hostUrl), std::move(signIn)));
         user.boToken = answer.data.toMap()
                            .value(QStringLiteral("data"))
                            .toMap()
@@ -220,8 +222,10 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
+        m_context.http = &HttpUtils::instance();
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
+        m_trades =
+            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), HttpUtils::instance());
         m_context.trades = m_trades.get();
         m_appState = std::make_unique<AppStateUtils>();
         m_context.appState = m_appState.get();

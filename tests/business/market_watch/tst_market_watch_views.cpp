@@ -23,6 +23,7 @@
 #include "business/trade/trade_list_model.h"
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
@@ -131,9 +132,12 @@ class TestMarketWatchViews : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
     BusinessManager m_business;
-    TradeManager m_trades{TradeClientPort::over(m_business)};
+    TradeManager m_trades{TradeClientPort::over(m_business), m_http};
     // Whether the program is in the foreground, for the depth views made here.
     AppStateUtils m_appState;
     // The views made here are handed this one, as the registrations hand the session's.
@@ -151,6 +155,7 @@ private Q_SLOTS:
         symbolMap().clear();
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
+        m_context.http = &m_http;
     }
 
     void cleanup()
@@ -511,17 +516,17 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
@@ -49,7 +50,9 @@ void render(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
+    HttpUtils http;
     SessionContext context;
+    context.http = &http;
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);

@@ -20,6 +20,7 @@
 #include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/number_format.h"
 #include "sim_broker.h"
@@ -159,6 +160,9 @@ class TestOrderEntryNumbers : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<SimAppFixture> m_app;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QString m_account;
@@ -180,6 +184,7 @@ class TestOrderEntryNumbers : public QObject
         m_app.reset();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
+        m_context.http = &m_http;
         m_context.orderRequests.setBusiness(m_app->business());
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
@@ -584,8 +589,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, *order, tab,
-                                                  m_window.get());
+        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http, *order,
+                                                  tab, m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);

@@ -23,6 +23,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -57,6 +58,9 @@ class TestOrderEntrySim : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -87,7 +91,7 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(*m_business);
         BusinessMsgHandler::install(*m_business, m_context.quotes, m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
         if (!client()) {
             return false;
         }
@@ -143,8 +147,9 @@ private Q_SLOTS:
         const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
         m_context.trades = m_trades.get();
+        m_context.http = &m_http;
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, m_business.get(), *m_trades, m_context.app));
         SettingsDataManager::resetForTest();

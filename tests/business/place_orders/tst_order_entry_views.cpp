@@ -17,6 +17,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
@@ -94,6 +95,9 @@ class TestOrderEntryViews : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -102,6 +106,7 @@ class TestOrderEntryViews : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppConfigs::instance().serverVersion = 0;

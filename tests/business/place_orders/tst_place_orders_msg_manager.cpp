@@ -17,6 +17,7 @@
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
@@ -98,6 +99,9 @@ class TestPlaceOrdersMsgManager : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
@@ -143,7 +147,7 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"));
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http);
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
@@ -167,7 +171,7 @@ private Q_SLOTS:
         m_business = std::make_unique<BusinessManager>();
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
         m_manager =
             std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils);
         m_store = std::make_unique<SessionStoreFixture>();

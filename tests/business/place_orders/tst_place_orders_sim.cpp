@@ -24,6 +24,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -90,6 +91,9 @@ using Kind = PlaceOrdersItemType;
 class TestPlaceOrdersSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
@@ -166,7 +170,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()));
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;
@@ -422,13 +426,13 @@ private Q_SLOTS:
         user().account = QStringLiteral("10001");
         user().defaultAccount = QStringLiteral("10001");
         const SignInBOResult signedIn = QCoro::waitFor(
-            SignInHelper::signInToBO(QStringLiteral("10001"), nullptr, m_sim->host(), kPassword));
+            SignInHelper::signInToBO(m_http, QStringLiteral("10001"), nullptr, m_sim->host(), kPassword));
         QVERIFY(signedIn.value);
         user().boToken = signedIn.token();
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(kEurUsd, [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager settings(m_http, kEurUsd, [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());
         user().boSignedIn = true;

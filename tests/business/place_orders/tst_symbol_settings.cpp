@@ -5,6 +5,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/place_orders/symbol_setting_model.h"
 #include "business/place_orders/symbol_settings_data_manager.h"
+#include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
@@ -33,6 +34,9 @@ QByteArray answer(const QByteArray &symbolMembers, const QByteArray &swaps = "[]
 class TestSymbolSettings : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
 
@@ -131,18 +135,18 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.boSignedIn.reset();
         int rebuilt = 0;
-        SymbolSettingsDataManager empty(QString(), [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager empty(m_http, QString(), [&rebuilt] { ++rebuilt; });
         AppConfigs::instance().serverVersion = 5;
-        SymbolSettingsDataManager mt(QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager mt(m_http, QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         AppConfigs::instance().serverVersion = 0;
-        SymbolSettingsDataManager waiting(QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager waiting(m_http, QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(waiting.requestCount(), 0);
 
         user.boSignedIn = false;
         SignInHelper::noticeEventListener();
         QCOMPARE(waiting.requestCount(), 0);
         // Opened after the sign-in failed: asks at once.
-        SymbolSettingsDataManager afterFailure(QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager afterFailure(m_http, QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(afterFailure.requestCount(), 1);
 
         user.boSignedIn = true;

@@ -108,8 +108,9 @@ public:
         HttpUtils::resetForTest();
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
+        m_context.http = &HttpUtils::instance();
         m_business = std::make_unique<BusinessManager>();
-        SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
+        SignInRegistration::install(m_context, *m_business, HttpUtils::instance());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();

@@ -15,6 +15,7 @@
 #include "business/trade/trade_list_view_model.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_view_model.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -111,6 +112,9 @@ class TestTradeLists : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     GlobalDataManager m_global;
@@ -158,7 +162,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port);
+        m_trades = std::make_unique<TradeManager>(m_port, m_http);
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         manager().setBackOffice(m_backOffice);
         symbolMap().clear();

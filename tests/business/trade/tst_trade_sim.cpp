@@ -350,7 +350,7 @@ private Q_SLOTS:
 
         // The symbol's settings with its schedules, for the shown account only.
         const HttpResponse settings =
-            QCoro::waitFor(AF::get(AFUrl::getSymbolSetting2(),
+            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(),
                                    {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin()}}}));
         QCOMPARE(settings.statusCode.value_or(0), 200);
         const QVariantMap body = settings.dataMap();
@@ -359,14 +359,15 @@ private Q_SLOTS:
         QCOMPARE(data.value("Symbol").toMap().value("Number_of_Deciamal").toInt(), 5);
         QVERIFY(!data.value("TradeSchedule").toList().isEmpty());
         QCOMPARE(data.value("TradeSchedule").toList().first().toMap().value("DEST").toString(), kEurUsd);
-        const HttpResponse other = QCoro::waitFor(
-            AF::get(AFUrl::getSymbolSetting2(), {.params = {{"symbol", kEurUsd}, {"account", "99999"}}}));
+        const HttpResponse other =
+            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(),
+                                   {.params = {{"symbol", kEurUsd}, {"account", "99999"}}}));
         QCOMPARE(other.dataMap().value("code").toInt(), 403);
 
         // The pass-through carries the system schedule and nothing else.
-        const auto passThrough = [](const QString &message) {
+        const auto passThrough = [this](const QString &message) {
             return QCoro::waitFor(AF::post(
-                AFUrl::getZDSZQSInfo(),
+                *m_context.http, AFUrl::getZDSZQSInfo(),
                 {.params = QVariantMap{{"serverType", "zds"},
                                        {"postData", QString("{\"MsgType\":\"") + message + "\"}"}}}));
         };

@@ -45,7 +45,8 @@ int main(int argc, char *argv[])
         });
 
         // One streamed request answered: its client is let go to the event loop.
-        HttpUtilsMds poster;
+        HttpUtils http;
+        HttpUtilsMds poster(http);
         auto answered = poster.post(server.url(QStringLiteral("/WEBTRADER/answered")), nullptr, {},
                                     QStringLiteral("{}"), HttpResponseType::stream);
         if (!QTest::qWaitFor([&] { return answered.isReady(); })) {
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
         HttpRequest request;
         request.address = server.url(QStringLiteral("/BOAPI/v1/held"));
         request.method = QStringLiteral("GET");
-        auto shared = HttpClient::send(HttpUtils::instance().client(), request);
+        auto shared = HttpClient::send(http.client(), request);
         if (!QTest::qWaitFor([&] { return server.requests().size() == 3; })) {
             err << "the held requests never reached the server\n";
             return 1;

@@ -37,10 +37,10 @@ auto finish(Task &&task)
 
 // Two requests one after the other, as the steps of a sign-in run: the
 // second starts when the first has ended, whatever its outcome.
-QCoro::Task<QList<int>> twoSteps(QString first, QString second)
+QCoro::Task<QList<int>> twoSteps(HttpUtils &http, QString first, QString second)
 {
-    const HttpResponse one = co_await AF::get(std::move(first));
-    const HttpResponse two = co_await AF::get(std::move(second));
+    const HttpResponse one = co_await AF::get(http, std::move(first));
+    const HttpResponse two = co_await AF::get(http, std::move(second));
     co_return QList<int>{one.statusCode.value_or(0), two.statusCode.value_or(0)};
 }
 
@@ -53,7 +53,10 @@ class TestHttpUtils : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<HttpsTestServer> m_server;
     QStringList m_toasts;
+    // Made fresh for each test: no reused connections, no overlay users.
+    std::unique_ptr<HttpUtils> m_http;
 
+    HttpUtils &http() { return *m_http; }
     UserInfo &user() { return Session::instance().userInfo(); }
 
 private Q_SLOTS:
@@ -66,12 +69,11 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        HttpUtils::resetForTest();
-        HttpUtils::instance().hooks() = HttpHooks();
+        m_http = std::make_unique<HttpUtils>();
         Session::resetForTest();
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
-        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
+        http().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         user().hostUrl = QStringLiteral("localhost:") + QString::number(m_server->port());
@@ -82,9 +84,10 @@ private Q_SLOTS:
     {
         AppClock::install(nullptr);
         m_server.reset();
-        HttpUtils::instance().hooks() = HttpHooks();
         Session::resetForTest();
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
+        m_http.reset();
         m_env.reset();
     }
 
@@ -117,8 +120,8 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QFETCH(bool, authorized);
         user().boToken = token;
-        const HttpResponse response =
-            finish(AF::post(m_server->url(path, host), {.params = QVariantMap{{QStringLiteral("a"), 1}}}));
+        const HttpResponse response = finish(
+            AF::post(http(), m_server->url(path, host), {.params = QVariantMap{{QStringLiteral("a"), 1}}}));
         QCOMPARE(response.statusCode, std::optional<int>(200));
         QCOMPARE(m_server->requests().size(), 1);
         const Request request = m_server->requests().first();
@@ -137,7 +140,7 @@ private Q_SLOTS:
 
     void getSendsQueryParameters()
     {
-        finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/users/accountPreference")),
+        finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/users/accountPreference")),
                        {.params = {{QStringLiteral("account"), QStringLiteral("9001 & co")}}}));
         QCOMPARE(m_server->requests().first().method, QByteArray("GET"));
         QCOMPARE(
@@ -174,7 +177,7 @@ private Q_SLOTS:
             silent ? QStringLiteral("https://localhost:%1/BOAPI/v1/x").arg(silentServer.port())
                    : m_server->url(QStringLiteral("/BOAPI/v1/x"));
 
-        auto task = AF::post(address, {.isBO = isBO});
+        auto task = AF::post(http(), address, {.isBO = isBO});
         if (silent) {
             QTRY_COMPARE(silentServer.connections(), 1);
         } else {
@@ -198,7 +201,7 @@ private Q_SLOTS:
     {
         m_server->setHandler([](const Request &) { return Reply{.hold = true}; });
         const CancelTokenPtr token = CancelToken::create();
-        auto task = AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x")), {.cancelToken = token});
+        auto task = AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x")), {.cancelToken = token});
         QTRY_COMPARE(m_server->requests().size(), 1);
         token->cancel();
         const HttpResponse response = finish(std::move(task));
@@ -209,7 +212,7 @@ private Q_SLOTS:
 
         // A token cancelled before the call cancels it at once.
         const HttpResponse early =
-            finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/y")), {.cancelToken = token}));
+            finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/y")), {.cancelToken = token}));
         QCOMPARE(early.statusCode, std::optional<int>(-10000));
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -220,8 +223,8 @@ private Q_SLOTS:
     void cancelAllEndsRequestsStillWaiting()
     {
         m_server->setHandler([](const Request &) { return Reply{.hold = true}; });
-        auto fetched = AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x")));
-        HttpUtilsMds poster;
+        auto fetched = AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x")));
+        HttpUtilsMds poster(http());
         auto posted = poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
                                   QStringLiteral("{}"), HttpResponseType::stream);
         QTRY_COMPARE(m_server->requests().size(), 2);
@@ -241,7 +244,7 @@ private Q_SLOTS:
     void cancelAllLeavesNoCallerWaiting()
     {
         m_server->setHandler([](const Request &) { return Reply{.hold = true}; });
-        auto steps = twoSteps(m_server->url(QStringLiteral("/BOAPI/v1/first")),
+        auto steps = twoSteps(http(), m_server->url(QStringLiteral("/BOAPI/v1/first")),
                               m_server->url(QStringLiteral("/BOAPI/v1/second")));
         QTRY_COMPARE(m_server->requests().size(), 1);
         HttpClient::cancelAll();
@@ -255,7 +258,7 @@ private Q_SLOTS:
         m_server->setHandler([](const Request &) {
             return Reply::json("{\"code\": 4, \"message\": \"internal detail\"}", 500);
         });
-        const HttpResponse response = finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x"))));
+        const HttpResponse response = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
         QCOMPARE(response.statusCode, std::optional<int>(-10001));
         QCOMPARE(response.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::badResponse));
         QCOMPARE(response.statusMessage, QStringLiteral("No connection to localhost."));
@@ -293,7 +296,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, flagged);
         m_server->setHandler([reply](const Request &) { return Reply::json(reply); });
-        const HttpResponse response = finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x"))));
+        const HttpResponse response = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
         QCOMPARE(response.statusCode, std::optional<int>(200));
         QCOMPARE(response.dataMap().value(QStringLiteral("message")).toString(), message);
         QCOMPARE(response.dataMap().contains(QStringLiteral("bo_api_error")), flagged);
@@ -328,7 +331,7 @@ private Q_SLOTS:
         request.method = QStringLiteral("POST");
         request.body = QStringLiteral("{\"MT\":\"GetAcctInfo\"}");
         request.isBO = false;
-        const HttpOutcome outcome = finish(HttpUtils::instance().dispatch(request));
+        const HttpOutcome outcome = finish(http().dispatch(request));
         QCOMPARE(std::holds_alternative<HttpException>(outcome), rejected);
         if (rejected) {
             const HttpException &failure = std::get<HttpException>(outcome);
@@ -344,7 +347,7 @@ private Q_SLOTS:
     {
         m_server->setHandler(
             [](const Request &) { return Reply::json("{\"ErrInfo\": {\"EC\": 3, \"desc\": \"no\"}}"); });
-        HttpUtilsMds poster;
+        HttpUtilsMds poster(http());
         const HttpResponse response = finish(poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")),
                                                          nullptr, {}, QStringLiteral("{\"MT\":\"Login\"}")));
         // Not a back-office call: the failure keeps the reply's own status.
@@ -384,13 +387,12 @@ private Q_SLOTS:
             return Reply::json("{\"code\": 401, \"message\": \"token expired\"}");
         });
         int signIns = 0;
-        HttpUtils::instance().hooks().signInBO = [&signIns,
-                                                  newToken]() -> QCoro::Task<std::optional<QString>> {
+        http().hooks().signInBO = [&signIns, newToken]() -> QCoro::Task<std::optional<QString>> {
             ++signIns;
             co_return newToken ? std::optional<QString>(QStringLiteral("bo-token-2")) : std::nullopt;
         };
 
-        const HttpResponse response = finish(AF::post(m_server->url(path)));
+        const HttpResponse response = finish(AF::post(http(), m_server->url(path)));
         QCOMPARE(signIns, expectedSignIns);
         QCOMPARE(m_server->requests().size(), expectedRequests);
         QCOMPARE(response.statusCode, std::optional<int>(200));
@@ -415,11 +417,11 @@ private Q_SLOTS:
         m_server->setHandler(
             [](const Request &) { return Reply::json("{\"code\": 404, \"message\": \"gone\"}"); });
         int signIns = 0;
-        HttpUtils::instance().hooks().signInBO = [&signIns]() -> QCoro::Task<std::optional<QString>> {
+        http().hooks().signInBO = [&signIns]() -> QCoro::Task<std::optional<QString>> {
             ++signIns;
             co_return QStringLiteral("bo-token-%1").arg(signIns + 1);
         };
-        const HttpResponse response = finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x"))));
+        const HttpResponse response = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
         QCOMPARE(signIns, 1);
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(response.dataMap().value(QStringLiteral("message")),
@@ -430,7 +432,7 @@ private Q_SLOTS:
     {
         const UntrustedCertificate untrusted = UntrustedCertificate::make();
         HttpsTestServer server(untrusted.certificate, untrusted.key);
-        const HttpResponse response = finish(AF::get(server.url(QStringLiteral("/BOAPI/v1/x"))));
+        const HttpResponse response = finish(AF::get(http(), server.url(QStringLiteral("/BOAPI/v1/x"))));
         QCOMPARE(response.statusCode, std::optional<int>(-10001));
         QCOMPARE(response.exceptionType(),
                  std::optional<HttpExceptionType>(HttpExceptionType::badCertificate));
@@ -453,7 +455,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, toastsOn);
         QFETCH(bool, toast);
-        HttpUtils::instance().hooks().transportToastsEnabled = [toastsOn]() {
+        http().hooks().transportToastsEnabled = [toastsOn]() {
             return toastsOn;
         };
         // A port nobody listens on.
@@ -462,7 +464,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         const HttpResponse response =
-            finish(AF::post(QStringLiteral("https://localhost:%1%2").arg(port).arg(path)));
+            finish(AF::post(http(), QStringLiteral("https://localhost:%1%2").arg(port).arg(path)));
         QCOMPARE(response.exceptionType(),
                  std::optional<HttpExceptionType>(HttpExceptionType::connectionError));
         QCOMPARE(response.statusMessage, QStringLiteral("Connection error. Please check or try again."));
@@ -480,11 +482,11 @@ private Q_SLOTS:
             }
             return reply;
         });
-        const HttpResponse response = finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/x"))));
+        const HttpResponse response = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
         QCOMPARE(response.dataMap().value(QStringLiteral("name")), QVariant(QStringLiteral("é")));
         QCOMPARE(response.dataMap().value(QStringLiteral("n")).typeId(), int(QMetaType::Double));
 
-        const HttpResponse bomb = finish(AF::get(m_server->url(QStringLiteral("/BOAPI/v1/bomb"))));
+        const HttpResponse bomb = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/bomb"))));
         QCOMPARE(bomb.statusCode, std::optional<int>(-10001));
         QCOMPARE(bomb.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
     }
@@ -493,19 +495,19 @@ private Q_SLOTS:
     {
         int shown = 0;
         int dismissed = 0;
-        HttpUtils::instance().hooks().showLoading = [&shown]() {
+        http().hooks().showLoading = [&shown]() {
             ++shown;
         };
-        HttpUtils::instance().hooks().dismissLoading = [&dismissed]() {
+        http().hooks().dismissLoading = [&dismissed]() {
             ++dismissed;
         };
         m_server->setHandler([](const Request &request) {
             return request.path.endsWith(QLatin1String("slow")) ? Reply{.hold = true} : Reply::json("{}");
         });
         const CancelTokenPtr token = CancelToken::create();
-        auto slow = AF::get(m_server->url(QStringLiteral("/BOAPI/slow")),
+        auto slow = AF::get(http(), m_server->url(QStringLiteral("/BOAPI/slow")),
                             {.cancelToken = token, .showLoading = true});
-        finish(AF::get(m_server->url(QStringLiteral("/BOAPI/fast")), {.showLoading = true}));
+        finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/fast")), {.showLoading = true}));
         QCOMPARE(shown, 1);
         QCOMPARE(dismissed, 0);
         token->cancel();
@@ -525,13 +527,13 @@ private Q_SLOTS:
             return Reply::json("{\"code\": 0, \"data\": {\"token\": \"reply-token-7\", \"PinCode\": "
                                "\"8642\"}, \"rawReq\": \"{\\\"pwd\\\":\\\"raw-pass\\\"}\"}");
         });
-        finish(AF::post(m_server->url(QStringLiteral("/BOAPI/login")),
+        finish(AF::post(http(), m_server->url(QStringLiteral("/BOAPI/login")),
                         {.params = QVariantMap{{QStringLiteral("login"), QStringLiteral("9001")},
                                                {QStringLiteral("password"), QStringLiteral("body-pass-1")},
                                                {QStringLiteral("cert_b64"), QStringLiteral("Q0VSVERBVEE=")},
                                                {QStringLiteral("Signature"), QStringLiteral("sig-value")}}}));
         finish(AF::post(
-            m_server->url(QStringLiteral("/WEBTRADER/rest")),
+            http(), m_server->url(QStringLiteral("/WEBTRADER/rest")),
             {.isBO = false, .params = QStringLiteral("{\"MT\": \"Echo\", \"Tok\": \"echo-token\"}")}));
         Log::flush();
         Log::setSaveEnabled(false);
@@ -579,7 +581,7 @@ private Q_SLOTS:
         });
         HttpHeaders headers;
         headers.set(QStringLiteral("X-Caller"), QStringLiteral("yes"));
-        HttpUtilsMds poster;
+        HttpUtilsMds poster(http());
         const HttpResponse response =
             finish(poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, headers,
                                QStringLiteral("{\"MT\":\"Login\",\"Pwd\":\"p\"}"), HttpResponseType::stream));
@@ -604,14 +606,14 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         const QString address = QStringLiteral("http://localhost:%1/WEBTRADER/rest").arg(port);
-        HttpUtilsMds poster;
+        HttpUtilsMds poster(http());
         const HttpResponse posted =
             finish(poster.post(address, nullptr, {}, QStringLiteral("{}"), HttpResponseType::stream));
         QCOMPARE(posted.statusCode, std::nullopt);
         QCOMPARE(posted.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
 
         const HttpResponse fetched =
-            finish(AF::get(QStringLiteral("http://localhost:%1/BOAPI/v1/x").arg(port)));
+            finish(AF::get(http(), QStringLiteral("http://localhost:%1/BOAPI/v1/x").arg(port)));
         QCOMPARE(fetched.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType::unknown));
     }
 
@@ -621,7 +623,7 @@ private Q_SLOTS:
         closed.listen(QHostAddress::LocalHost);
         const quint16 port = closed.serverPort();
         closed.close();
-        HttpUtilsMds poster;
+        HttpUtilsMds poster(http());
         const HttpResponse response =
             finish(poster.post(QStringLiteral("https://localhost:%1/WEBTRADER/rest").arg(port), nullptr, {},
                                QStringLiteral("{}"), HttpResponseType::stream));
@@ -642,7 +644,7 @@ private Q_SLOTS:
             reply.drop = true;
             return reply;
         });
-        HttpUtilsMds poster;
+        HttpUtilsMds poster(http());
         const HttpResponse response =
             finish(poster.post(m_server->url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
                                QStringLiteral("{\"MT\":\"OrdReq\"}"), HttpResponseType::stream));

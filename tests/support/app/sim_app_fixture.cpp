@@ -1,4 +1,5 @@
 #include "support/app/sim_app_fixture.h"
+#include "core/network/http_utils.h"
 
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
@@ -111,7 +112,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
     BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
     return client() != nullptr;
 }
 

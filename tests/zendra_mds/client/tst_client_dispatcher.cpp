@@ -7,6 +7,8 @@
 #include "mds_fixtures.h"
 #include "recording_biz_msg_handler.h"
 
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
@@ -92,6 +94,8 @@ struct Offline
     std::shared_ptr<RecordingBizMsgHandler> handler = std::make_shared<RecordingBizMsgHandler>();
     std::shared_ptr<Statistics> statistics = std::make_shared<Statistics>();
     FakeAmsFeed *ams = nullptr;
+    // The client's REST posts go through it; it outlives the client.
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
 
     explicit Offline(int serverVersion, int ackDelay = 0)
@@ -103,6 +107,7 @@ struct Offline
         options.ackDelayMs = ackDelay;
         options.host = QStringLiteral("127.0.0.1:9");
         options.account = QStringLiteral("70012");
+        options.httpPoster = std::make_shared<HttpUtilsMds>(http);
         options.amsFactory = [this](int) {
             auto feed = std::make_unique<FakeAmsFeed>();
             ams = feed.get();

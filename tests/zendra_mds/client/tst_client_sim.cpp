@@ -7,6 +7,8 @@
 #include "recording_biz_msg_handler.h"
 #include "test_signer.h"
 
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -38,6 +40,8 @@ class TestClientSim : public QObject
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::shared_ptr<RecordingBizMsgHandler> m_handler;
+    // The clients' REST posts go through it; it outlives them.
+    HttpUtils m_http;
     std::unique_ptr<ZendraClientBiz> m_client;
 
     int simLogCount(const QString &part) const
@@ -58,6 +62,7 @@ class TestClientSim : public QObject
         options.host = m_sim->tradingAddress();
         options.account = account;
         options.encryptor = std::move(signer);
+        options.httpPoster = std::make_shared<HttpUtilsMds>(m_http);
         m_client = std::make_unique<ZendraClientBiz>(std::move(options));
     }
 
@@ -423,6 +428,7 @@ void TestClientSim::signedOrderIsVerified()
     options.host = m_sim->tradingAddress();
     options.account = QStringLiteral("10009");
     options.encryptor = forger;
+    options.httpPoster = std::make_shared<HttpUtilsMds>(m_http);
     ZendraClientBiz forged(std::move(options));
     forged.basicBiz()->loginStatus = ConnectionStatus::loginDone;
     forged.api()->loginInfo = m_client->api()->loginInfo;

@@ -11,6 +11,7 @@
 #include "throw_away_pki.h"
 #include "ws_wire.h"
 
+#include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
 #include "zendra_mds/communication/comm_listener.h"
@@ -383,8 +384,9 @@ void TestHostileServer::transportReportsTheDeadline()
     const auto restore = qScopeGuard([] { AppClock::install(nullptr); });
     StallingServer stalling;
     SilentListener listener;
-    KorrinClientComm comm(std::make_shared<HttpUtilsMds>(), QStringLiteral("https://127.0.0.1:9/rest"), true,
-                          QStringLiteral("wss://127.0.0.1:%1/ws").arg(stalling.server.serverPort()),
+    HttpUtils http;
+    KorrinClientComm comm(std::make_shared<HttpUtilsMds>(http), QStringLiteral("https://127.0.0.1:9/rest"),
+                          true, QStringLiteral("wss://127.0.0.1:%1/ws").arg(stalling.server.serverPort()),
                           &listener);
     std::optional<CommResult> result;
     QCoro::connect(comm.connect(), &comm, [&result](const CommResult &answer) { result = answer; });

@@ -4,6 +4,8 @@
 // JSON. The clock stands still, so every time in a request is known.
 #include "recording_biz_msg_handler.h"
 
+#include "core/network/http_utils.h"
+#include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -571,6 +573,8 @@ class TestRequestTexts : public QObject
     QList<QByteArray> m_bodies;
     std::shared_ptr<RecordingBizMsgHandler> m_nativeHandler;
     std::shared_ptr<RecordingBizMsgHandler> m_mtHandler;
+    // The clients' REST posts go through it; it outlives them.
+    HttpUtils m_http;
     std::unique_ptr<ZendraClientBiz> m_native;
     std::unique_ptr<ZendraClientBiz> m_mt;
 
@@ -582,6 +586,7 @@ class TestRequestTexts : public QObject
         options.serverVersion = serverVersion;
         options.host = m_sim->tradingAddress();
         options.account = login;
+        options.httpPoster = std::make_shared<HttpUtilsMds>(m_http);
         auto client = std::make_unique<ZendraClientBiz>(std::move(options));
         const BizApiRet3 rest = QCoro::waitFor(client->api()->login(login, kPassword));
         if (!rest.success || !QCoro::waitFor(client->api()->loginSuccessAndInitWS(rest)).success ||

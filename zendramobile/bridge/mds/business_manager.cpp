@@ -92,7 +92,7 @@ BusinessManager::~BusinessManager()
 }
 
 void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer,
-                               const QString &address)
+                               const QString &address, HttpUtils &http)
 {
     Session &session = Session::instance();
     if (session.enableSaveLog() && !m_statistics) {
@@ -113,7 +113,7 @@ void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryp
     options.devMode = SpUtils::instance().getBool(kDevModeKey, false);
     options.enableL2 = configs.enableL2;
     options.encryptor = std::move(signer);
-    options.httpPoster = std::make_shared<HttpUtilsMds>();
+    options.httpPoster = std::make_shared<HttpUtilsMds>(http);
     options.execModeKnown = session.executionMode() != enumName(ExecutionMode::na);
     options.serverVersion = configs.serverVersion;
     options.ackDelayMs = configs.quoteThrottleMs;

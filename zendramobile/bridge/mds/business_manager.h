@@ -19,6 +19,7 @@ class MsgEncryptor;
 class Statistics;
 class SymbolDict;
 class ZendraAMS;
+class HttpUtils;
 
 // The owner of the trading-server client: one fresh client per sign-in
 // (setupBiz), dropped at log-out and before every new sign-in (clear).
@@ -54,8 +55,10 @@ public:
     // Builds the client of a sign-in (stopping the one held); opens no
     // connection: the sign-in calls the client's login next. `address` is the
     // trading-server host and path without scheme; `signer` is none without a
-    // client certificate.
-    void setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer, const QString &address);
+    // client certificate. The client's REST posts go through http, which
+    // outlives the client.
+    void setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer, const QString &address,
+                  HttpUtils &http);
     // Stops and drops the client.
     void clear();
 

@@ -89,8 +89,9 @@ std::optional<QVariantMap> dataObject(const HttpResponse &response, const QStrin
 
 } // namespace
 
-CommissionRatesLoader::CommissionRatesLoader(QObject *parent)
+CommissionRatesLoader::CommissionRatesLoader(HttpUtils &http, QObject *parent)
     : QObject(parent)
+    , m_http(http)
 {}
 
 CommissionRatesLoader::~CommissionRatesLoader()
@@ -145,8 +146,8 @@ QCoro::Task<> CommissionRatesLoader::requestData()
     const QString login = Session::instance().userInfo().account;
     // Both at once: each task starts running when it is made.
     QCoro::Task<HttpResponse> commissions =
-        AF::get(AFUrl::symbolCommissionSetting(), {.params = {{QStringLiteral("account"), login}}});
-    QCoro::Task<HttpResponse> user = AF::get(AFUrl::getCurrentUserInfo());
+        AF::get(m_http, AFUrl::symbolCommissionSetting(), {.params = {{QStringLiteral("account"), login}}});
+    QCoro::Task<HttpResponse> user = AF::get(m_http, AFUrl::getCurrentUserInfo());
     const HttpResponse commissionAnswer = co_await std::move(commissions);
     const HttpResponse userAnswer = co_await std::move(user);
     if (!self) {

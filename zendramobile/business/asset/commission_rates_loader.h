@@ -20,11 +20,14 @@
 //
 // Of the user record only the commission members are read; nothing else of
 // it (identity, address, contact, tokens) is kept or shown.
+class HttpUtils;
+
 class CommissionRatesLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit CommissionRatesLoader(QObject *parent = nullptr);
+    // Reads the rates through http, which outlives the loader.
+    explicit CommissionRatesLoader(HttpUtils &http, QObject *parent = nullptr);
     ~CommissionRatesLoader() override;
 
     // Registers with the sign-in's back-office listeners and loads at once
@@ -67,6 +70,7 @@ private:
     QCoro::Task<> requestLogged();
     QString listenerKey() const;
 
+    HttpUtils &m_http;
     QList<AccountRateSymbolModel> m_accountRows;
     QList<AccountRateSymbolModel> m_fxRows;
     QList<AccountRateSymbolModel> m_otherRows;

@@ -34,11 +34,12 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 } // namespace
 
 HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
-                                               const AppUtils &app, QObject *parent)
+                                               const AppUtils &app, HttpUtils &http, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
     , m_app(app)
+    , m_http(http)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -86,7 +87,8 @@ void HistoryPageDataManager::initManager()
             finishLoading();
         }
     } else {
-        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(m_business), requestTag);
+        m_historyViewModel =
+            registry.put(std::make_shared<HistoryRequestViewModel>(m_business, m_http), requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
     }

@@ -15,6 +15,7 @@
 
 class AppUtils;
 class BusinessManager;
+class HttpUtils;
 class QNetworkAccessManager;
 class ViewModelRegistry;
 
@@ -33,10 +34,11 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // history tab model stays while the chart is full screen. business: the
     // session's holder of the trading client (may be null), handed to the
-    // models the manager makes. app: the session's, which tells the time
-    // zone of the date ranges; it outlives the manager.
+    // models the manager makes; their history reads go through http. app:
+    // the session's, which tells the time zone of the date ranges. Both
+    // outlive the manager.
     HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
-                           QObject *parent = nullptr);
+                           HttpUtils &http, QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -77,6 +79,7 @@ private:
     ViewModelRegistry &m_pageModels;
     BusinessManager *m_business = nullptr;
     const AppUtils &m_app;
+    HttpUtils &m_http;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

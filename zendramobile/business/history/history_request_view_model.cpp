@@ -85,9 +85,10 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 
 } // namespace
 
-HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, QObject *parent)
+HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, QObject *parent)
     : QObject(parent)
     , m_business(business)
+    , m_http(http)
     , m_busKey(QStringLiteral("HistoryRequestViewModel@") + QString::number(quintptr(this), 16))
     , m_refreshTimer(new AppTimer(this))
     , m_mtTimeout(new AppTimer(this))
@@ -240,7 +241,7 @@ QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool s
         presenter->setRequestErrorToastsShown(false);
     }
     QCoro::Task<HttpResponse> call =
-        AF::get(AFUrl::getClosedTickets(), {.cancelToken = token, .params = std::move(params)});
+        AF::get(m_http, AFUrl::getClosedTickets(), {.cancelToken = token, .params = std::move(params)});
     if (presenter) {
         presenter->setRequestErrorToastsShown(true);
     }

@@ -18,6 +18,7 @@
 
 class AppTimer;
 class BusinessManager;
+class HttpUtils;
 struct HttpResponse;
 struct MtTradeHistory;
 
@@ -45,8 +46,9 @@ public:
     using Complete = std::function<void(bool success, const QString &message)>;
 
     // The manager holds the trading-server client (symbol records, MT
-    // requests); the session's, it outlives the model (may be null).
-    explicit HistoryRequestViewModel(BusinessManager *business, QObject *parent = nullptr);
+    // requests); the session's, it outlives the model (may be null). The
+    // back-office reads go through http, which outlives the model too.
+    HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
     // First request (day range, no toast) and the bus subscriptions.
@@ -103,6 +105,7 @@ private:
     void finish(bool success, const QString &message, bool showToast, const Complete &complete);
 
     BusinessManager *m_business = nullptr;
+    HttpUtils &m_http;
     QString m_busKey;
     QList<HistoryRow> m_rows;
     std::optional<HistoryTotalModel> m_totals;

@@ -11,8 +11,10 @@
 
 #include <QPointer>
 
-SymbolSettingsDataManager::SymbolSettingsDataManager(const QString &symbol, std::function<void()> callback)
-    : m_callback(std::move(callback))
+SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const QString &symbol,
+                                                     std::function<void()> callback)
+    : m_http(http)
+    , m_callback(std::move(callback))
     , m_symbol(symbol)
 {
     if (m_symbol.isEmpty() || AppConfigs::instance().serverVersion > 0) {
@@ -88,7 +90,7 @@ QCoro::Task<> SymbolSettingsDataManager::getSymbolSetting2(QString symbol)
     // This panel reads the settings quietly: a failure leaves the margin at 0.
     PlaceOrdersPresenter::requestErrorToastsShown(false);
     const HttpResponse response = co_await AF::get(
-        AFUrl::getSymbolSetting2(),
+        m_http, AFUrl::getSymbolSetting2(),
         {.cancelToken = token,
          .params = QVariantMap{{QStringLiteral("symbol"), symbol},
                                {QStringLiteral("account"), Session::instance().userInfo().account}}});

@@ -21,11 +21,14 @@
 // back-office sign-in; on an MT gateway, or without a symbol, only when
 // asked through resetSymbolSetting2. Only the newest request counts: each
 // one empties the model first and cancels the one before.
+class HttpUtils;
+
 class SymbolSettingsDataManager : public QObject
 {
     Q_OBJECT
 public:
-    SymbolSettingsDataManager(const QString &symbol, std::function<void()> callback);
+    // The settings are read through http, which outlives the manager.
+    SymbolSettingsDataManager(HttpUtils &http, const QString &symbol, std::function<void()> callback);
     ~SymbolSettingsDataManager() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -51,6 +54,7 @@ private:
     void resetModelAndCancelToken(bool resetCancel = false);
     QString listenerKey() const;
 
+    HttpUtils &m_http;
     std::function<void()> m_callback;
     QString m_symbol;
     std::optional<SymbolSettingModel> m_model;

@@ -118,7 +118,7 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
     AF::GetArgs args{.cancelToken = std::move(cancelToken),
                      .params = {{QStringLiteral("account"), AFUrl::boDefaultLogin()}},
                      .showLoading = isShowDialog};
-    QCoro::Task<HttpResponse> call = AF::get(AFUrl::accountPreference(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::get(*m_session.http, AFUrl::accountPreference(), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self || m_closed) {
         co_return;
@@ -194,7 +194,7 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
                      .data = QVariant(std::move(record)),
                      .options = std::move(options),
                      .showLoading = true};
-    QCoro::Task<HttpResponse> call = AF::put(AFUrl::setAccountPreference(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::put(*m_session.http, AFUrl::setAccountPreference(), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self || m_closed) {
         co_return;
@@ -328,17 +328,18 @@ QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> contex
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
+        *session.http,
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
     logOutBOSucceed(context, userPwdChanged, session);
 }
 
-QCoro::Task<> MenuSettingsViewModel::logOutBO(std::function<void(const QString &)> onFailure,
+QCoro::Task<> MenuSettingsViewModel::logOutBO(HttpUtils &http, std::function<void(const QString &)> onFailure,
                                               std::function<void()> onCompleted)
 {
     setRequestErrorToastsShown(false);
     AF::PostArgs args{.showLoading = true};
-    QCoro::Task<HttpResponse> call = AF::post(AFUrl::logOutBO(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(http, AFUrl::logOutBO(), std::move(args));
     const HttpResponse response = co_await std::move(call);
     setRequestErrorToastsShown(true);
     if (response.isClientFailure()) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class HttpUtils;
 class MenuSettingsNotices;
 class QWidget;
 struct SessionContext;
@@ -102,8 +103,8 @@ public:
     // POST "/logout" to the back office with transport toasts off; onFailure
     // gets the message of a refusal (code not 0 and status not 200) or of a
     // failed request, else onCompleted runs. Toasts come back on when the
-    // request ends, answered or not.
-    static QCoro::Task<> logOutBO(std::function<void(const QString &)> onFailure,
+    // request ends, answered or not. The request goes through http.
+    static QCoro::Task<> logOutBO(HttpUtils &http, std::function<void(const QString &)> onFailure,
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through

@@ -34,9 +34,11 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 
 } // namespace
 
-SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, QObject *parent)
+SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
+                                                                 QObject *parent)
     : QObject(parent)
     , m_business(business)
+    , m_http(http)
 {}
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
@@ -186,7 +188,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
     HttpOptions options;
     options.contentType = QStringLiteral("application/json");
     AF::PutArgs args{.cancelToken = cancelToken, .data = QVariant(body.text), .options = std::move(options)};
-    QCoro::Task<HttpResponse> call = AF::put(AFUrl::changePwd(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::put(m_http, AFUrl::changePwd(), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self) {
         co_return;
@@ -211,7 +213,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
     }
     Log::d(QStringLiteral("password changed on the back office"));
     AppErrorHooks::runGuarded(
-        reLogin(self, weak_from_this().lock(), m_business, next, true, std::move(onSuccess)));
+        reLogin(m_http, self, weak_from_this().lock(), m_business, next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -286,8 +288,8 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(QPointer(this), weak_from_this().lock(), m_business, m_mtNewPwd, false,
-                                      std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, QPointer(this), weak_from_this().lock(), m_business, m_mtNewPwd,
+                                      false, std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -302,7 +304,7 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 // ---- signing in again with the new password ----------------------------------------
 
 QCoro::Task<>
-SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewModel> self,
+SecurityChangePasswordViewModel::reLogin(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
                                          std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                          BusinessManager *business, QString password, bool ownServer,
                                          std::function<void()> onSuccess)
@@ -340,7 +342,7 @@ SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewMode
         co_await std::move(takeOver);
     }
     if (ownServer) {
-        co_await signInBO(self, std::move(onSuccess));
+        co_await signInBO(http, self, std::move(onSuccess));
         co_return;
     }
     finish();
@@ -349,13 +351,14 @@ SecurityChangePasswordViewModel::reLogin(QPointer<SecurityChangePasswordViewMode
     }
 }
 
-QCoro::Task<> SecurityChangePasswordViewModel::signInBO(QPointer<SecurityChangePasswordViewModel> self,
+QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http,
+                                                        QPointer<SecurityChangePasswordViewModel> self,
                                                         std::function<void()> onSuccess)
 {
     const UserInfo &user = Session::instance().userInfo();
     const QString login = user.defaultAccount;
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(
-        login, PFXFileViewModel::createEncryptor(login, user.wlHost), user.hostUrl, user.password);
+        http, login, PFXFileViewModel::createEncryptor(login, user.wlHost), user.hostUrl, user.password);
     const SignInBOResult result = co_await std::move(call);
     if (self) {
         self->setLoading(false);

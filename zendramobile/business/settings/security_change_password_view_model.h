@@ -15,6 +15,7 @@
 
 class AppTimer;
 class BusinessManager;
+class HttpUtils;
 
 // The controller of the change-password popup: holds what the trader typed,
 // checks it, sends the change to the server that keeps the password and,
@@ -35,7 +36,7 @@ class BusinessManager;
 // shared pointer, it lives on through a re-login under way when the popup
 // closes, so `loading` still ends with it.
 //
-//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business);
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http);
 //     model->onInit();
 //     if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
@@ -58,8 +59,9 @@ public:
     static constexpr int kMtAnswerTimeoutMs = 30000;
 
     // The manager holds the trading-server client of the sign-in and outlives
-    // the view model.
-    explicit SecurityChangePasswordViewModel(BusinessManager *business, QObject *parent = nullptr);
+    // the view model; the back-office change and sign-in go through http,
+    // which outlives the view model and the sign-in it may leave running.
+    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -108,17 +110,18 @@ private:
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
     // `business` is the controller's manager, which outlives it.
-    static QCoro::Task<> reLogin(QPointer<SecurityChangePasswordViewModel> self,
+    static QCoro::Task<> reLogin(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
                                  std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                  BusinessManager *business, QString password, bool ownServer,
                                  std::function<void()> onSuccess);
-    static QCoro::Task<> signInBO(QPointer<SecurityChangePasswordViewModel> self,
+    static QCoro::Task<> signInBO(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
     void stopMtTimer();
     QString listenerKey() const;
 
     BusinessManager *m_business = nullptr;
+    HttpUtils &m_http;
     QString m_currentPwd;
     QString m_newPwd;
     QString m_confirmPwd;

@@ -20,6 +20,7 @@
 
 class AppStateUtils;
 class BusinessManager;
+class HttpUtils;
 class NetWorkUtils;
 class TradeManager;
 
@@ -93,4 +94,9 @@ struct SessionContext
     // trading server's time zone: start-up hands it to the application root
     // and the chart server, the features to the models that read it.
     AppUtils app;
+    // The HTTP client of the back office and the web-trader endpoint, which
+    // start-up owns and sets here, for the features' view models and the
+    // helpers they call; a test that sends no request through a feature
+    // leaves it none.
+    HttpUtils *http = nullptr;
 };

@@ -40,8 +40,9 @@ bool startsWithPort(QStringView rest)
 
 } // namespace
 
-ForgetPwdViewModel::ForgetPwdViewModel(QObject *parent)
+ForgetPwdViewModel::ForgetPwdViewModel(HttpUtils &http, QObject *parent)
     : QObject(parent)
+    , m_http(http)
     , m_cancelToken(CancelToken::create())
 {}
 
@@ -100,7 +101,7 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
     AF::PostArgs args;
     args.cancelToken = m_cancelToken;
     args.showLoading = true;
-    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(args));
     const HttpResponse response = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     if (!self) {

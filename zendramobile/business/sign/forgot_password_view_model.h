@@ -16,6 +16,8 @@
 // Asks the back office to start a self-service password reset for a login:
 // the answer confirms, gives a web address where the reset goes on, or
 // refuses with a reason shown under the fields.
+class HttpUtils;
+
 class ForgetPwdViewModel : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,8 @@ public:
     static constexpr int kRedirectCode = 229;
     static constexpr int kSuccessToastMs = 3000;
 
-    explicit ForgetPwdViewModel(QObject *parent = nullptr);
+    // The reset request goes through http, which outlives the model.
+    explicit ForgetPwdViewModel(HttpUtils &http, QObject *parent = nullptr);
     ~ForgetPwdViewModel() override;
 
     const ForgetPwd &form() const { return m_form; }
@@ -53,6 +56,7 @@ Q_SIGNALS:
     void noticeRaised(const QString &text, int seconds);
 
 private:
+    HttpUtils &m_http;
     ForgetPwd m_form;
     DirectionalMessage m_errorMessage;
     CancelTokenPtr m_cancelToken;

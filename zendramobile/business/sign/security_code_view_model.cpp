@@ -20,8 +20,10 @@ QString text(const char *key)
 
 } // namespace
 
-SecurityCodeViewModel::SecurityCodeViewModel(const QString &account, const QString &host, QObject *parent)
+SecurityCodeViewModel::SecurityCodeViewModel(HttpUtils &http, const QString &account, const QString &host,
+                                             QObject *parent)
     : QObject(parent)
+    , m_http(http)
     , m_account(account)
     , m_host(host)
     , m_cancelToken(CancelToken::create())
@@ -89,7 +91,7 @@ QCoro::Task<> SecurityCodeViewModel::checkCode(std::function<void()> onSuccess)
     args.showLoading = true;
     args.params =
         QVariantMap{{QStringLiteral("Account"), validationAccount()}, {QStringLiteral("PinCode"), m_code}};
-    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self) {
         co_return;

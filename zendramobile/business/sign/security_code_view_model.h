@@ -21,7 +21,8 @@ public:
 
     // account and host: those the code was sent for (the sign-in form's);
     // empty ones fall back to those of the last completed sign-in.
-    explicit SecurityCodeViewModel(const QString &account = {}, const QString &host = {},
+    // The check goes through http, which outlives the model.
+    explicit SecurityCodeViewModel(HttpUtils &http, const QString &account = {}, const QString &host = {},
                                    QObject *parent = nullptr);
     ~SecurityCodeViewModel() override;
 
@@ -53,6 +54,7 @@ Q_SIGNALS:
     void noticeRaised(const QString &text, int seconds);
 
 private:
+    HttpUtils &m_http;
     QString m_account;
     QString m_host;
     QString m_code;

@@ -6,16 +6,18 @@
 #include <optional>
 
 class BusinessManager;
+class HttpUtils;
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the trading-server client `business` holds at
-// each call and SignInHelper.
+// each call and SignInHelper on the HTTP client `http`.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
-    // `business` outlives the link.
-    explicit SignInAccessServerLink(BusinessManager &business)
+    // `business` and `http` outlive the link.
+    SignInAccessServerLink(BusinessManager &business, HttpUtils &http)
         : m_business(business)
+        , m_http(http)
     {}
 
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override;
@@ -31,4 +33,5 @@ public:
 
 private:
     BusinessManager &m_business;
+    HttpUtils &m_http;
 };

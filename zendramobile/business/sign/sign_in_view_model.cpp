@@ -40,10 +40,11 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, NetWorkUtils *network, GlobalDataManager *global,
-                                 QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
+                                 GlobalDataManager *global, QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
+    , m_http(http)
     , m_business(business)
     , m_global(global)
 {
@@ -211,7 +212,7 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
-    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath);
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http);
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

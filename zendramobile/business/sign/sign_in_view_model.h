@@ -27,6 +27,7 @@ class AboutViewModel;
 class AppTimer;
 class BusinessManager;
 class GlobalDataManager;
+class HttpUtils;
 class NetWorkUtils;
 class MsgEncryptor;
 class UserInfo;
@@ -97,12 +98,13 @@ public:
     // bus): kTagPrefix and the decimal identity of the page.
     static QString tagFor(const void *page);
 
-    // Signs in through the trading-server client `business` holds, which
-    // outlives the view model; its about view model switches the HTTP layer's
-    // toasts of `network` (none: left alone); a completed sign-in renews the
-    // access-server prober `global` holds (none: no prober). Both outlive it.
-    SignInViewModel(BusinessManager &business, NetWorkUtils *network, GlobalDataManager *global,
-                    QObject *parent = nullptr);
+    // Signs in through the trading-server client `business` holds; its
+    // back-office calls and the trading client's REST posts go through http.
+    // Its about view model switches the HTTP layer's toasts of `network`
+    // (none: left alone); a completed sign-in renews the access-server prober
+    // `global` holds (none: no prober). All outlive the view model.
+    SignInViewModel(BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
+                    GlobalDataManager *global, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -309,8 +311,9 @@ private:
     QCoro::Task<> signInNewTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt);
     QCoro::Task<> signInBOTask(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                                std::shared_ptr<MsgEncryptor> signer, AttemptPtr attempt);
-    static QCoro::Task<> asyncSignInBOTask(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                           QString host, QString password);
+    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, QString account,
+                                           std::shared_ptr<MsgEncryptor> signer, QString host,
+                                           QString password);
     QCoro::Task<> loginSucceededTask(QVariantMap loginValue, std::function<void()> onDone, QString boToken,
                                      std::optional<BizApiRet3> korrinLoginValue, AttemptPtr attempt);
 
@@ -332,6 +335,7 @@ private:
     QStringList m_hostSuggestions;
     QList<LoginPair> m_savedLogins;
     QList<LoginPair> m_loginSuggestions;
+    HttpUtils &m_http;
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;

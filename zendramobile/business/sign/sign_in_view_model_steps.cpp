@@ -76,7 +76,7 @@ QCoro::Task<SignInHostType> SignInViewModel::getHostType()
     SignInPresenter::requestErrorToastsShown(false);
     AF::GetArgs args;
     args.cancelToken = m_attempt->token;
-    QCoro::Task<HttpResponse> call = AF::get(AFUrl::getIsDemoOrLive(formHost()), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getIsDemoOrLive(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
 
@@ -268,7 +268,7 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
     }
     SignInPresenter::requestErrorToastsShown(false);
     QCoro::Task<SignInBOResult> call =
-        SignInHelper::signInToBO(formAccount(), signer, formHost(), formPassword(), std::move(token));
+        SignInHelper::signInToBO(m_http, formAccount(), signer, formHost(), formPassword(), std::move(token));
     const SignInBOResult result = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
@@ -302,15 +302,17 @@ void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
     // A copy of its own, which the task can wipe when it is done with it.
     const QString password = formPassword();
-    AppErrorHooks::runGuarded(asyncSignInBOTask(formAccount(), std::move(signer), formHost(),
+    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, formAccount(), std::move(signer), formHost(),
                                                 QString(password.constData(), password.size())));
 }
 
-QCoro::Task<> SignInViewModel::asyncSignInBOTask(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                                 QString host, QString password)
+QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, QString account,
+                                                 std::shared_ptr<MsgEncryptor> signer, QString host,
+                                                 QString password)
 {
     SignInPresenter::requestErrorToastsShown(false);
-    QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(account, std::move(signer), host, password);
+    QCoro::Task<SignInBOResult> call =
+        SignInHelper::signInToBO(http, account, std::move(signer), host, password);
     const SignInBOResult result = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     // This task's copy of the password is not needed any more, also when the
@@ -345,7 +347,7 @@ QCoro::Task<int> SignInViewModel::getEnable2FA(bool showLoading)
     AF::GetArgs args;
     args.cancelToken = attempt->token;
     args.showLoading = showLoading;
-    QCoro::Task<HttpResponse> call = AF::get(AFUrl::getEnable2FA(formHost()), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getEnable2FA(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
@@ -394,7 +396,7 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
     args.showLoading = showLoading;
     args.params =
         QVariantMap{{QStringLiteral("Account"), formAccount()}, {QStringLiteral("PwdHash"), formPassword()}};
-    QCoro::Task<HttpResponse> call = AF::post(AFUrl::sendPinCode2(formHost()), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(m_http, AFUrl::sendPinCode2(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(true);
     if (!self) {
@@ -456,7 +458,8 @@ QCoro::Task<SignInCodeCheck> SignInViewModel::checkPinCode(QString code, CancelT
     args.cancelToken = cancelToken ? std::move(cancelToken) : m_attempt->token;
     args.showLoading = true;
     args.params = QVariantMap{{QStringLiteral("Account"), formAccount()}, {QStringLiteral("PinCode"), code}};
-    QCoro::Task<HttpResponse> call = AF::post(base + SecurityCodeViewModel::kValidatePath, std::move(args));
+    QCoro::Task<HttpResponse> call =
+        AF::post(m_http, base + SecurityCodeViewModel::kValidatePath, std::move(args));
     const HttpResponse response = co_await std::move(call);
     co_return SecurityCodeViewModel::evaluate(response);
 }

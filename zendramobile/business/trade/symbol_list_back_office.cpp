@@ -11,13 +11,14 @@ namespace {
 class HttpSymbolListBackOffice final : public SymbolListBackOffice
 {
 public:
-    explicit HttpSymbolListBackOffice(NetWorkUtils *network)
-        : m_network(network)
+    HttpSymbolListBackOffice(HttpUtils &http, NetWorkUtils *network)
+        : m_http(http)
+        , m_network(network)
     {}
 
     QCoro::Task<std::pair<int, std::optional<QVariantMap>>> get() override
     {
-        const HttpResponse response = co_await AF::get(AFUrl::getSymbolList());
+        const HttpResponse response = co_await AF::get(m_http, AFUrl::getSymbolList());
         if (response.data.typeId() != QMetaType::QVariantMap) {
             co_return std::pair<int, std::optional<QVariantMap>>{-1, std::nullopt};
         }
@@ -39,7 +40,7 @@ public:
         if (network) {
             network->showRequestErrors = false;
         }
-        const HttpResponse response = co_await AF::put(AFUrl::getSymbolList(), {.data = json});
+        const HttpResponse response = co_await AF::put(m_http, AFUrl::getSymbolList(), {.data = json});
         if (network) {
             network->showRequestErrors = true;
         }
@@ -52,6 +53,7 @@ public:
     }
 
 private:
+    HttpUtils &m_http;
     NetWorkUtils *m_network;
 
     static std::optional<qint64> codeOf(const QVariantMap &body)
@@ -68,7 +70,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http(NetWorkUtils *network)
+std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http(HttpUtils &http, NetWorkUtils *network)
 {
-    return std::make_shared<HttpSymbolListBackOffice>(network);
+    return std::make_shared<HttpSymbolListBackOffice>(http, network);
 }

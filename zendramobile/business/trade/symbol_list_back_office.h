@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class HttpUtils;
 class NetWorkUtils;
 
 // The back office's copy of the account's symbol-list JSON, at
@@ -18,9 +19,10 @@ class SymbolListBackOffice
 public:
     virtual ~SymbolListBackOffice() = default;
 
-    // The HTTP one, through the back-office client; it turns `network`'s toast
-    // switch off while it stores the list (none: left alone), which outlives it.
-    static std::shared_ptr<SymbolListBackOffice> http(NetWorkUtils *network);
+    // The HTTP one, through the back-office client `http`; it turns
+    // `network`'s toast switch off while it stores the list (none: left
+    // alone). Both outlive it.
+    static std::shared_ptr<SymbolListBackOffice> http(HttpUtils &http, NetWorkUtils *network);
 
     // (the body's "code", its "data"); code -1 when the body is not a JSON
     // object or has no "code", "data" absent when missing or not an object.

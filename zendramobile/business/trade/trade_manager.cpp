@@ -9,9 +9,10 @@
 
 #include <QPointer>
 
-TradeManager::TradeManager(std::shared_ptr<TradeClientPort> port, NetWorkUtils *network)
+TradeManager::TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, NetWorkUtils *network)
     : m_port(std::move(port))
     , m_network(network)
+    , m_http(http)
     , m_orderLatestMessageTimer(new AppTimer(this))
 {
     m_orderLatestMessageTimer->setSingleShot(true);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+class HttpUtils;
 class AppTimer;
 class NetWorkUtils;
 class SymbolListBackOffice;
@@ -56,8 +57,9 @@ public:
     // `port` is the trading-server client the manager talks to (start-up's is
     // over the business manager's client). `network` is the HTTP layer's
     // toast switch, which the HTTP back office turns off while it stores the
-    // list (none: left alone); it outlives the manager.
-    explicit TradeManager(std::shared_ptr<TradeClientPort> port, NetWorkUtils *network = nullptr);
+    // list (none: left alone); it outlives the manager, as does `http`, the
+    // client the HTTP back office goes through.
+    TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, NetWorkUtils *network = nullptr);
     ~TradeManager() override;
 
     // Tests only: the client and the back office the manager talks to from
@@ -213,6 +215,7 @@ private:
     std::shared_ptr<TradeClientPort> m_port;
     std::shared_ptr<SymbolListBackOffice> m_backOffice;
     NetWorkUtils *m_network = nullptr;
+    HttpUtils &m_http;
 
     std::optional<QVariantMap> m_symbolJsonCache;
     std::optional<QStringList> m_favoritesCache;

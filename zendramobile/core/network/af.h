@@ -31,10 +31,10 @@ struct AFRequestArgs
     QVariantMap params;
 };
 
-// The static front of the HTTP layer used by every view model:
-//   co_await AF::get(url, {.cancelToken = token, .showLoading = true});
-//   co_await AF::post(url, {.params = QVariantMap{{"login", login}}});
-//   co_await AF::put(url, {.data = record, .options = jsonOptions});
+// The front of the HTTP layer used by every view model, on the client it was handed:
+//   co_await AF::get(http, url, {.cancelToken = token, .showLoading = true});
+//   co_await AF::post(http, url, {.params = QVariantMap{{"login", login}}});
+//   co_await AF::put(http, url, {.data = record, .options = jsonOptions});
 class AF
 {
 public:
@@ -43,28 +43,34 @@ public:
     using PutArgs = AFPutArgs;
     using RequestArgs = AFRequestArgs;
 
-    static QCoro::Task<HttpResponse> get(QString address, GetArgs args = {})
+    static QCoro::Task<HttpResponse> get(HttpUtils &http, QString address, GetArgs args = {})
     {
-        return request(std::move(address), std::move(args.cancelToken), HttpMethod::get, std::nullopt,
+        return request(http, std::move(address), std::move(args.cancelToken), HttpMethod::get, std::nullopt,
                        args.showLoading, {.params = std::move(args.params)});
     }
-    static QCoro::Task<HttpResponse> post(QString address, PostArgs args = {})
+    static QCoro::Task<HttpResponse> post(HttpUtils &http, QString address, PostArgs args = {})
     {
-        return request(std::move(address), std::move(args.cancelToken), HttpMethod::post,
+        return request(http, std::move(address), std::move(args.cancelToken), HttpMethod::post,
                        std::move(args.options), args.showLoading,
                        {.data = std::move(args.params), .isBO = args.isBO});
     }
-    static QCoro::Task<HttpResponse> put(QString address, PutArgs args = {})
+    static QCoro::Task<HttpResponse> put(HttpUtils &http, QString address, PutArgs args = {})
     {
-        return request(std::move(address), std::move(args.cancelToken), HttpMethod::put,
+        return request(http, std::move(address), std::move(args.cancelToken), HttpMethod::put,
                        std::move(args.options), args.showLoading, {.data = std::move(args.data)});
     }
-    static QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, HttpMethod method,
-                                             std::optional<HttpOptions> options, bool showLoading,
-                                             RequestArgs args = {})
+    static QCoro::Task<HttpResponse> request(HttpUtils &http, QString address, CancelTokenPtr cancelToken,
+                                             HttpMethod method, std::optional<HttpOptions> options,
+                                             bool showLoading, RequestArgs args = {})
     {
-        return HttpUtils::instance().request(std::move(address), std::move(cancelToken), std::move(args.data),
-                                             args.isBO, method, std::move(options), std::move(args.params),
-                                             showLoading);
+        return http.request(std::move(address), std::move(cancelToken), std::move(args.data), args.isBO,
+                            method, std::move(options), std::move(args.params), showLoading);
+    }
+
+    // The posts of the users not handed a client yet: they go through the
+    // process's one client.
+    static QCoro::Task<HttpResponse> post(QString address, PostArgs args = {})
+    {
+        return post(HttpUtils::instance(), std::move(address), std::move(args));
     }
 };

@@ -24,6 +24,11 @@ public:
     // Results with these body codes are no errors.
     static inline const QList<qint64> nonErrorResultCodes{229};
 
+    // Start-up makes the one the terminal uses; a test makes its own.
+    HttpUtils() = default;
+    HttpUtils(const HttpUtils &) = delete;
+    HttpUtils &operator=(const HttpUtils &) = delete;
+
     static HttpUtils &instance();
     // Tests only: a fresh client (no reused connections) and no overlay users;
     // the hooks stay as they were filled in.
@@ -49,7 +54,6 @@ public:
     int loadingUsers() const { return m_loadingUsers; }
 
 private:
-    HttpUtils() = default;
     void beginLoading();
     void endLoading();
 

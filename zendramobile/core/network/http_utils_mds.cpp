@@ -14,7 +14,7 @@
 
 QString HttpUtilsMds::protectedLog(const QString &text) const
 {
-    return HttpLogInterceptor::getProtectedLog(text, HttpUtils::instance().hooks());
+    return HttpLogInterceptor::getProtectedLog(text, m_http.hooks());
 }
 
 QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr cancelToken, HttpHeaders headers,
@@ -30,7 +30,7 @@ QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr can
         args.isBO = false;
         args.options = std::move(options);
         args.params = std::move(body);
-        HttpResponse response = co_await AF::post(std::move(address), std::move(args));
+        HttpResponse response = co_await AF::post(m_http, std::move(address), std::move(args));
         co_return response;
     }
     HttpResponse response = co_await nonJsonHttpRequest(std::move(address), std::move(cancelToken),

@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class HttpUtils;
+
 // The trading-server client's poster for its REST endpoint. JSON replies go
 // through the shared client (as calls that are not back-office calls); replies
 // read as a stream (the login) go through a one-off client that carries only
@@ -16,6 +18,11 @@ class HttpUtilsMds
 public:
     static constexpr int kNotJsonStatus = 4;
 
+    // JSON replies go through http, which outlives the poster.
+    explicit HttpUtilsMds(HttpUtils &http)
+        : m_http(http)
+    {}
+
     QCoro::Task<HttpResponse> post(QString address, CancelTokenPtr cancelToken, HttpHeaders headers,
                                    QString body, HttpResponseType responseType = HttpResponseType::json);
 
@@ -24,4 +31,7 @@ public:
 
     // The text masked as the shared client's logs mask it.
     QString protectedLog(const QString &text) const;
+
+private:
+    HttpUtils &m_http;
 };

@@ -1,6 +1,7 @@
 // The owner of the trading-server client: one client per sign-in built from
 // the run-time configuration, stopped and dropped at log-out, the shell's
 // link to it, and the symbol lookups through the client and the market watch.
+#include "core/network/http_utils.h"
 #include "recording_biz_msg_handler.h"
 
 #include "app/global/app_configs.h"
@@ -44,6 +45,9 @@ class TestBusinessManager : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     ManualClock m_clock;
     QList<std::shared_ptr<RecordingBizMsgHandler>> m_handlers;
@@ -56,7 +60,7 @@ class TestBusinessManager : public QObject
     BusinessManager &manager() { return *m_business; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
-        manager().setupBiz(account, nullptr, kAddress);
+        manager().setupBiz(account, nullptr, kAddress, m_http);
     }
 
 private Q_SLOTS:

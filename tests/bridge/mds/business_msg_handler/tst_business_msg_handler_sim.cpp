@@ -7,6 +7,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "bridge_fakes.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -40,6 +41,9 @@ UserInfo &user()
 class TestBusinessMsgHandlerSim : public QObject
 {
     Q_OBJECT
+
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -167,7 +171,7 @@ private Q_SLOTS:
 
         m_business = std::make_unique<BusinessManager>();
         BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
         QVERIFY(client());
     }
 

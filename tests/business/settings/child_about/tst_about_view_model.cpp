@@ -268,7 +268,7 @@ private Q_SLOTS:
         // The layer's own toast was switched off for the request, and is on again.
         QVERIFY(m_layerToasts.isEmpty());
         QVERIFY(m_network->showRequestErrors);
-        QCoro::waitFor(AF::get(u"https://localhost:1/BOAPI/v1/x"_s));
+        QCoro::waitFor(AF::get(HttpUtils::instance(), u"https://localhost:1/BOAPI/v1/x"_s));
         QCOMPARE(m_layerToasts.size(), 1);
     }
 

@@ -72,6 +72,9 @@ class TestAccountList : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // What the features installed here are handed, as start-up hands the terminal's.
@@ -103,7 +106,7 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
@@ -166,6 +169,7 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
+        m_context.http = &m_http;
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
         m_toasts.clear();
         m_closes = 0;

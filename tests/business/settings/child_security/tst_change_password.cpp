@@ -11,6 +11,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -57,6 +58,8 @@ class TestChangePassword : public QObject
     QStringList m_simLog;
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
+    // Made fresh for each test: no reused connections.
+    std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
     QStringList m_alerts;
     QStringList m_toasts;
@@ -81,7 +84,7 @@ class TestChangePassword : public QObject
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
         m_business->setConnectionStatus(m_connection);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress());
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http);
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
@@ -92,7 +95,7 @@ class TestChangePassword : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 15000);
         if (AppConfigs::instance().serverVersion <= 0) {
             const SignInBOResult bo =
-                QCoro::waitFor(SignInHelper::signInToBO(account, nullptr, m_sim->host(), kPassword));
+                QCoro::waitFor(SignInHelper::signInToBO(*m_http, account, nullptr, m_sim->host(), kPassword));
             QVERIFY(bo.value);
             user().boToken = bo.token();
         }
@@ -123,10 +126,10 @@ private Q_SLOTS:
         m_sim->setQuoteInterval(0);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        HttpUtils::resetForTest();
+        m_http = std::make_unique<HttpUtils>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get());
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -152,7 +155,9 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         AppConfigs::instance().serverVersion = 0;
         AppClock::install(nullptr);
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
+        m_http.reset();
         m_sim.reset();
         m_store.reset();
     }
@@ -408,7 +413,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().hostUrl = m_sim->host();
         const SignInBOResult bo =
-            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(bo.value);
         user().boToken = bo.token();
         user().password = kPassword;

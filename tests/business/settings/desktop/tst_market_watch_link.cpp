@@ -16,6 +16,7 @@
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/trade/trade_view_model.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
@@ -58,6 +59,9 @@ class TestMarketWatchLink : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // What the features installed here are handed, as start-up hands the terminal's.
     BusinessManager m_business;
     SessionContext m_context;
@@ -82,7 +86,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port);
+        m_trades = std::make_unique<TradeManager>(m_port, m_http);
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();

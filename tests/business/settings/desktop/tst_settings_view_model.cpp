@@ -18,6 +18,7 @@
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -60,6 +61,8 @@ class TestSettingsViewModel : public QObject
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // Made fresh for each test and handed to the features through the context.
+    std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_toasts;
     QStringList m_simLog;
@@ -130,10 +133,10 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         AppConfigs::instance().whiteLabelConfigs.initCfg();
-        HttpUtils::resetForTest();
-        HttpUtils::instance().hooks() = HttpHooks();
+        m_http = std::make_unique<HttpUtils>();
+        m_context.http = m_http.get();
         m_toasts.clear();
-        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
+        m_http->hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);
@@ -148,7 +151,7 @@ private Q_SLOTS:
         // Nothing is fetched when the controller starts.
         Session::instance().isNewLoginProcess = true;
         const SignInBOResult result =
-            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user.boToken = result.token();
         storedSettings();
@@ -170,8 +173,10 @@ private Q_SLOTS:
         settingsChangedEventBus().resetForTest();
         SettingsDataManager::resetForTest();
         m_context.marketWatch = {};
-        HttpUtils::instance().hooks() = HttpHooks();
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
+        m_context.http = nullptr;
+        m_http.reset();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();

@@ -93,7 +93,7 @@ class TestMenuSettings : public QObject
     // registration is handed, kept as long as the context's hooks.
     // The holder of the trading-server client, emptied after every test function.
     BusinessManager m_business;
-    TradeManager m_trades{TradeClientPort::over(m_business)};
+    TradeManager m_trades{TradeClientPort::over(m_business), HttpUtils::instance()};
     // The foreground state the chart server and the charts made here report to
     // and listen to, whose listeners the log-out drops.
     AppStateUtils m_appState;
@@ -137,8 +137,8 @@ class TestMenuSettings : public QObject
         user().hostUrl = m_sim->host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        const SignInBOResult result =
-            QCoro::waitFor(SignInHelper::signInToBO(kAccount, nullptr, m_sim->host(), kPassword));
+        const SignInBOResult result = QCoro::waitFor(
+            SignInHelper::signInToBO(HttpUtils::instance(), kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
@@ -211,6 +211,7 @@ private Q_SLOTS:
             BusinessMsgHandler::factory(*m_context.business, m_context.quotes));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
+        m_context.http = &HttpUtils::instance();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -411,7 +412,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -749,7 +750,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -807,7 +808,7 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {

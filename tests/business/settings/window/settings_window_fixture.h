@@ -47,6 +47,7 @@ public:
         : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app))
     {
         context.business = &app->business();
+        context.http = &HttpUtils::instance();
     }
 
     // Starts the broker and signs in to its back office; with `trading`, to
@@ -70,8 +71,8 @@ public:
         user().defaultAccount = kAccount;
         user().account = kAccount;
         Session::instance().isNewLoginProcess = true;
-        const SignInBOResult result = QCoro::waitFor(
-            SignInHelper::signInToBO(kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
+        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+            HttpUtils::instance(), kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
         if (!result.value) {
             return false;
         }
@@ -106,7 +107,7 @@ public:
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
-                                                 context.loadingOverlay, page, at);
+                                                 context.loadingOverlay, *context.http, page, at);
         if (!layer) {
             return nullptr;
         }

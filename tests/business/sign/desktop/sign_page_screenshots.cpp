@@ -14,6 +14,7 @@
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
+#include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -65,9 +66,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
+    HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -114,9 +116,10 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
+    HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

@@ -119,9 +119,9 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page =
-            qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(),
-                                                        &m_sim.network(), &m_context.globalData, args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay,
+                                                             m_sim.business(), HttpUtils::instance(),
+                                                             &m_sim.network(), &m_context.globalData, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());

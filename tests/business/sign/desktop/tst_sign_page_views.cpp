@@ -20,6 +20,7 @@
 #include "business/sign/ui/sign_setting_widget.h"
 #include "business/sign/ui/sign_text_link.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -339,8 +340,9 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
+        HttpUtils http;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -404,8 +406,9 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
+        HttpUtils http;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

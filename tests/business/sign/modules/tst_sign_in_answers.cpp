@@ -7,6 +7,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/sign/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
@@ -67,6 +68,8 @@ class TestSignInAnswers : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
+    // Made fresh for each test: no reused connections.
+    std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SignInViewModel> m_vm;
 
     // The back office answers `path` with `answer` from now on.
@@ -96,7 +99,7 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        HttpUtils::resetForTest();
+        m_http = std::make_unique<HttpUtils>();
         // A broker of its own per test: the answers under test replace its routes.
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
@@ -104,7 +107,7 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         Session::instance().userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, nullptr, nullptr);
+        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();
@@ -120,7 +123,9 @@ private Q_SLOTS:
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         businessEventBus().resetForTest();
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
+        m_http.reset();
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
@@ -299,12 +304,13 @@ private Q_SLOTS:
         user.boSignedIn.reset();
         m_vm->asyncSignInBO(nullptr);
         bool otherEnded = false;
-        auto other = [](bool *ended, QString host) -> QCoro::Task<> {
-            const SignInBOResult result = co_await SignInHelper::signInToBO(
-                QStringLiteral("10001"), nullptr, host, QStringLiteral("SimDemo#1"), CancelToken::create());
+        auto other = [](HttpUtils &http, bool *ended, QString host) -> QCoro::Task<> {
+            const SignInBOResult result =
+                co_await SignInHelper::signInToBO(http, QStringLiteral("10001"), nullptr, host,
+                                                  QStringLiteral("SimDemo#1"), CancelToken::create());
             *ended = !result.value;
         };
-        QCoro::Task<> running = other(&otherEnded, m_sim->host());
+        QCoro::Task<> running = other(*m_http, &otherEnded, m_sim->host());
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /login delayed")), 2, 10000);
         QVERIFY(!user.boSignedIn.has_value());
 

@@ -61,7 +61,7 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage(BusinessManager &business, NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(business, &network, nullptr))
+        : vm(std::make_shared<SignInViewModel>(business, HttpUtils::instance(), &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -378,8 +378,8 @@ private Q_SLOTS:
         QVERIFY(!pin.isEmpty());
 
         // Nothing for the account before the code is confirmed.
-        const SignInBOResult early =
-            QCoro::waitFor(SignInHelper::signInToBO(kTwoFactorAccount, nullptr, host(), kPassword));
+        const SignInBOResult early = QCoro::waitFor(
+            SignInHelper::signInToBO(HttpUtils::instance(), kTwoFactorAccount, nullptr, host(), kPassword));
         QVERIFY(!early.value);
 
         const SignInCodeCheck wrong = QCoro::waitFor(m_page->vm->checkPinCode(QStringLiteral("x") + pin));

@@ -15,6 +15,7 @@
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
+#include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -42,6 +43,9 @@ class TestSignInUnits : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -54,7 +58,7 @@ class TestSignInUnits : public QObject
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(*m_business, nullptr, nullptr);
+        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -169,17 +173,17 @@ private Q_SLOTS:
     {
         const CancelTokenPtr given = CancelToken::create();
         // A refused host sends nothing, so the calls answer at once.
-        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
-                                                QStringLiteral("p"), given));
+        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+                                                QStringLiteral("bad host/.."), QStringLiteral("p"), given));
         QCOMPARE(SignInHelper::currentCancelToken(), given);
         given->cancel();
-        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
-                                                QStringLiteral("p")));
+        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+                                                QStringLiteral("bad host/.."), QStringLiteral("p")));
         const CancelTokenPtr held = SignInHelper::currentCancelToken();
         QVERIFY(held && held != given && !held->isCancelled());
         // A held handle that is still usable is shared.
-        QCoro::waitFor(SignInHelper::signInToBO(QStringLiteral("a"), nullptr, QStringLiteral("bad host/.."),
-                                                QStringLiteral("p")));
+        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+                                                QStringLiteral("bad host/.."), QStringLiteral("p")));
         QCOMPARE(SignInHelper::currentCancelToken(), held);
         SignInHelper::cancelRequest();
         QVERIFY(held->isCancelled());
@@ -500,7 +504,8 @@ private Q_SLOTS:
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
-        m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"));
+        m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"),
+                             m_http);
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};
@@ -590,9 +595,8 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
-        HttpHooks http;
-        SignInRegistration::install(m_context, *m_business, http);
-        SignInRegistration::install(m_context, *m_business, http);
+        SignInRegistration::install(m_context, *m_business, m_http);
+        SignInRegistration::install(m_context, *m_business, m_http);
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;
@@ -601,6 +605,7 @@ private Q_SLOTS:
                                  "RiskQuestionEntity", "SettingsPreEntityDesktop"}) {
             QVERIFY2(names.count(QString::fromLatin1(name)) == 1, name);
         }
+        HttpHooks &http = m_http.hooks();
         QVERIFY(http.signInBO);
         QVERIFY(http.loginCredentials);
         QVERIFY(AccessServerSignInLink::current());

@@ -27,7 +27,7 @@ void AssetRegistration::install(SessionContext &context)
         return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), parent);
     });
     AccountPageView::setCommissionOpener(
-        [](QWidget *context) { SettingPanelView::showCommissionDialog(context); });
+        [&context](QWidget *parent) { SettingPanelView::showCommissionDialog(parent, *context.http); });
     context.titleBar.makeAccountStrip = [](bool mt,
                                            std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
         auto manager = std::dynamic_pointer_cast<AccountPageDataManager>(item);

@@ -7,6 +7,7 @@
 class ClassicStyleShadowBorderWidget;
 class CommissionRateTabWidget;
 class CommissionRatesLoader;
+class HttpUtils;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QPushButton;
@@ -26,13 +27,14 @@ public:
     static constexpr int kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // footBar: shown under the content (taken over).
-    SettingPanelView(QWidget *footBar, QWidget *parent = nullptr);
+    // footBar: shown under the content (taken over); the rates are read
+    // through http, which outlives the panel.
+    SettingPanelView(QWidget *footBar, HttpUtils &http, QWidget *parent = nullptr);
     ~SettingPanelView() override;
 
     // The Account tab's dialog: the panel over a transparent layer, with a
     // bottom bar whose CANCEL button closes it.
-    static OverlayLayer *showCommissionDialog(QWidget *context);
+    static OverlayLayer *showCommissionDialog(QWidget *context, HttpUtils &http);
 
     CommissionRatesLoader *loader() const { return m_loader; }
     int selectedTab() const { return m_selected; }

@@ -841,8 +841,8 @@ OrderType tabOrderType(const QString &key)
 } // namespace
 
 OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                 const Order &order, int tab, QWidget *parent,
-                                                 const SettingsWindowHooks *settingsWindow)
+                                                 HttpUtils &http, const Order &order, int tab,
+                                                 QWidget *parent, const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer()),
           // The tab asked for, when the panel has it; else the order's own type.
@@ -874,8 +874,8 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
         m_forms.append(nullptr);
     }
     const QPointer<OrderOperatePanelWidget> self(this);
-    m_settings =
-        std::make_unique<SymbolSettingsDataManager>(OrderOperateDataManager::symbolNameOf(order), [self] {
+    m_settings = std::make_unique<SymbolSettingsDataManager>(
+        http, OrderOperateDataManager::symbolNameOf(order), [self] {
             if (!self) {
                 return;
             }

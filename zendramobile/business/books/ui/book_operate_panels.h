@@ -24,6 +24,7 @@ class OrderOptionsWidget;
 class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
 class StepperOperateRowWidget;
+class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
 struct SettingsWindowHooks;
@@ -217,9 +218,11 @@ public:
     // tab: 0 market, 1 limit, 2 stop, 3 threshold.
     // The settings-window hooks (the session's) go to the forms' symbol line;
     // the forms' requests go through `requests`, the session's order-request
-    // slot (as for the other panels), and their quotes come from `quotes`.
-    OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order, int tab,
-                            QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
+    // slot (as for the other panels), and their quotes come from `quotes`; the
+    // symbol's settings are read through http, which outlives the panel.
+    OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http, const Order &order,
+                            int tab, QWidget *parent = nullptr,
+                            const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
 
     // The form of a tab of the frame; built when first shown.

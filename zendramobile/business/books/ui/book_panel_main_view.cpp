@@ -68,7 +68,8 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     // polishes every widget inside again, which puts back the palette each
     // one had at its last polish. Pages recolouring after it keep their colours.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
-    DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, context.settingsWindow);
+    DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
+                                        context.settingsWindow);
 
     const QString mode = Session::instance().executionMode();
     m_types = BookPanelTabs::titleTypes(AppConfigs::instance().serverVersion, mode);

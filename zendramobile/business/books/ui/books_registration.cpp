@@ -12,8 +12,8 @@
 
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
-    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(context.orderRequests, context.quotes,
-                                                                      &context.settingsWindow));
+    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
+        context.orderRequests, context.quotes, *context.http, &context.settingsWindow));
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {

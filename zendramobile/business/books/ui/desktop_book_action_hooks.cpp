@@ -30,8 +30,9 @@ void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionP
 
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
-    m_last = BookOperatePanelFrame::open(
-        context, new OrderOperatePanelWidget(m_requests, m_quotes, order, tab, nullptr, m_settingsWindow));
+    m_last =
+        BookOperatePanelFrame::open(context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, order,
+                                                                         tab, nullptr, m_settingsWindow));
 }
 
 bool DesktopBookActionHooks::mayTrade()
@@ -49,7 +50,7 @@ QWidget *DesktopBookActionHooks::questionContext()
     return Global::navigatorKey();
 }
 
-void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes,
+void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                                          const SettingsWindowHooks &settingsWindow)
 {
     // Hooks of this very type made for another session are replaced; a
@@ -59,7 +60,8 @@ void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &q
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
     if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
-                             &own->m_quotes != &quotes))) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, quotes, &settingsWindow));
+                             &own->m_quotes != &quotes || &own->m_http != &http))) {
+        BookActionHooks::install(
+            std::make_shared<DesktopBookActionHooks>(requests, quotes, http, &settingsWindow));
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
 struct SettingsWindowHooks;
@@ -17,12 +18,14 @@ class DesktopBookActionHooks : public BookActionHooks
 {
 public:
     // The panels' requests go through `requests`, their quotes come from
-    // `quotes` and their symbol lines open the settings window through
-    // `settingsWindow` (all the session's); they outlive the hooks object.
-    DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes,
+    // `quotes`, their reads go through `http` and their symbol lines open the
+    // settings window through `settingsWindow` (all the session's); they
+    // outlive the hooks object.
+    DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                            const SettingsWindowHooks *settingsWindow = nullptr)
         : m_requests(requests)
         , m_quotes(quotes)
+        , m_http(http)
         , m_settingsWindow(settingsWindow)
     {}
 
@@ -37,14 +40,15 @@ public:
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
-    // Installs these hooks for the session's order-request slot, quotes and
-    // settings window unless others (a test's) are installed.
-    static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes,
+    // Installs these hooks for the session's order-request slot, quotes, HTTP
+    // client and settings window unless others (a test's) are installed.
+    static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                             const SettingsWindowHooks &settingsWindow);
 
 private:
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    HttpUtils &m_http;
     const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

@@ -110,9 +110,9 @@ QByteArray SignInHelper::signedLoginMessage(const QString &account, const QStrin
     return message.ok() ? message.text : QByteArray();
 }
 
-QCoro::Task<SignInBOResult> SignInHelper::signInToBO(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                                     QString host, QString password,
-                                                     CancelTokenPtr signCancelToken)
+QCoro::Task<SignInBOResult> SignInHelper::signInToBO(HttpUtils &http, QString account,
+                                                     std::shared_ptr<MsgEncryptor> signer, QString host,
+                                                     QString password, CancelTokenPtr signCancelToken)
 {
     HelperState &s = state();
     if (signCancelToken) {
@@ -124,19 +124,20 @@ QCoro::Task<SignInBOResult> SignInHelper::signInToBO(QString account, std::share
     const CancelTokenPtr token = s.currentCancelToken;
     const UnderWay underWay(token);
     if (signer) {
-        QCoro::Task<SignInBOResult> call =
-            signedLogin(std::move(account), std::move(signer), std::move(host), std::move(password), token);
+        QCoro::Task<SignInBOResult> call = signedLogin(http, std::move(account), std::move(signer),
+                                                       std::move(host), std::move(password), token);
         SignInBOResult result = co_await std::move(call);
         co_return result;
     }
     QCoro::Task<SignInBOResult> call =
-        plainLogin(std::move(account), std::move(host), std::move(password), token);
+        plainLogin(http, std::move(account), std::move(host), std::move(password), token);
     SignInBOResult result = co_await std::move(call);
     co_return result;
 }
 
-QCoro::Task<SignInBOResult> SignInHelper::signedLogin(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                                      QString host, QString password, CancelTokenPtr token)
+QCoro::Task<SignInBOResult> SignInHelper::signedLogin(HttpUtils &http, QString account,
+                                                      std::shared_ptr<MsgEncryptor> signer, QString host,
+                                                      QString password, CancelTokenPtr token)
 {
     const QByteArray message = signedLoginMessage(account, password);
     // A failed signature still goes out (empty): the back office refuses it
@@ -153,13 +154,13 @@ QCoro::Task<SignInBOResult> SignInHelper::signedLogin(QString account, std::shar
                Message::text(QStringLiteral("request_failed")));
         co_return SignInBOResult{{}, false, Message::text(QStringLiteral("request_failed")), false};
     }
-    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(http, address, std::move(args));
     const HttpResponse response = co_await std::move(call);
     co_return signBoCompleted(response, host, account);
 }
 
-QCoro::Task<SignInBOResult> SignInHelper::plainLogin(QString account, QString host, QString password,
-                                                     CancelTokenPtr token)
+QCoro::Task<SignInBOResult> SignInHelper::plainLogin(HttpUtils &http, QString account, QString host,
+                                                     QString password, CancelTokenPtr token)
 {
     AF::PostArgs args;
     args.cancelToken = std::move(token);
@@ -170,7 +171,7 @@ QCoro::Task<SignInBOResult> SignInHelper::plainLogin(QString account, QString ho
                Message::text(QStringLiteral("request_failed")));
         co_return SignInBOResult{{}, false, Message::text(QStringLiteral("request_failed")), false};
     }
-    QCoro::Task<HttpResponse> call = AF::post(address, std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(http, address, std::move(args));
     const HttpResponse response = co_await std::move(call);
     co_return signBoCompleted(response, host, account);
 }
@@ -258,7 +259,7 @@ void SignInHelper::noticeEventListener()
     state().eventListeners.notify();
 }
 
-QCoro::Task<std::optional<QString>> SignInHelper::renewToken()
+QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http)
 {
     const UserInfo &user = Session::instance().userInfo();
     const QString account = user.defaultAccount;
@@ -267,7 +268,7 @@ QCoro::Task<std::optional<QString>> SignInHelper::renewToken()
         co_return std::nullopt;
     }
     std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(account, user.wlHost);
-    QCoro::Task<SignInBOResult> call = signInToBO(account, std::move(signer), host, user.password);
+    QCoro::Task<SignInBOResult> call = signInToBO(http, account, std::move(signer), host, user.password);
     const SignInBOResult result = co_await std::move(call);
     const UserInfo &now = Session::instance().userInfo();
     if (!result.value || result.token().isEmpty() || now.hostUrl != host || now.defaultAccount != account) {

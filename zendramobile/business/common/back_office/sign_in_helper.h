@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class HttpUtils;
 class MsgEncryptor;
 
 // The answer of a back-office login.
@@ -39,9 +40,10 @@ struct SignInBOResult
 class SignInHelper
 {
 public:
-    static QCoro::Task<SignInBOResult> signInToBO(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                                  QString host, QString password,
-                                                  CancelTokenPtr signCancelToken = nullptr);
+    // The login goes through http.
+    static QCoro::Task<SignInBOResult> signInToBO(HttpUtils &http, QString account,
+                                                  std::shared_ptr<MsgEncryptor> signer, QString host,
+                                                  QString password, CancelTokenPtr signCancelToken = nullptr);
     // Cancels the logins under way and forgets their handle.
     static void cancelRequest();
     // Log-out: no listener stays, nothing under way goes on.
@@ -74,13 +76,14 @@ public:
     // expired: the signed-in login again on the signed-in host. None when it
     // fails or when the signed-in host changed while it ran (a token goes
     // only to the host that issued it).
-    static QCoro::Task<std::optional<QString>> renewToken();
+    static QCoro::Task<std::optional<QString>> renewToken(HttpUtils &http);
 
     static void resetForTest();
 
 private:
-    static QCoro::Task<SignInBOResult> signedLogin(QString account, std::shared_ptr<MsgEncryptor> signer,
-                                                   QString host, QString password, CancelTokenPtr token);
-    static QCoro::Task<SignInBOResult> plainLogin(QString account, QString host, QString password,
-                                                  CancelTokenPtr token);
+    static QCoro::Task<SignInBOResult> signedLogin(HttpUtils &http, QString account,
+                                                   std::shared_ptr<MsgEncryptor> signer, QString host,
+                                                   QString password, CancelTokenPtr token);
+    static QCoro::Task<SignInBOResult> plainLogin(HttpUtils &http, QString account, QString host,
+                                                  QString password, CancelTokenPtr token);
 };

@@ -42,11 +42,11 @@ QString money(const std::optional<double> &value)
 } // namespace
 
 HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                                 QWidget *parent, BookPanelViewModel *panel)
+                                 HttpUtils &http, QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
     , m_app(app)
-    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app))
+    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
     , m_search(new QPushButton)

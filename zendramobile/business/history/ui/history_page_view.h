@@ -14,6 +14,7 @@ class FilterPopupHost;
 class FilterSearchCommon;
 class GlobalDataManager;
 class HistoryPageDataManager;
+class HttpUtils;
 class HistoryTableModel;
 class HistoryTableView;
 class PageIndicatorWidget;
@@ -37,9 +38,10 @@ public:
     // each time its tab is chosen (ticket mode).
     // The session's manager says whether the page's manager outlives it; the
     // holder of the trading client (may be null) is the session's too, and so
-    // is `app`, which tells the time zone of the date ranges.
+    // is `app`, which tells the time zone of the date ranges; the history
+    // reads go through http.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                    HttpUtils &http, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

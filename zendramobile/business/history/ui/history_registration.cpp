@@ -50,17 +50,18 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
-    BookPanelPageMakers::set(
-        BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new HistoryPageView(context.globalData, context.business, context.app, parent, panel);
-        });
+    BookPanelPageMakers::set(BookPanelTitleType::history,
+                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+                                 return new HistoryPageView(context.globalData, context.business, context.app,
+                                                            *context.http, parent, panel);
+                             });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
                                  return new MessagePageView(context.globalData, messages, context.business,
                                                             context.app, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>(context.business);
+        auto model = std::make_shared<HistoryRequestViewModel>(context.business, *context.http);
         model->onReady();
         return model;
     });

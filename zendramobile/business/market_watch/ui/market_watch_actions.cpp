@@ -20,11 +20,11 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
 }
 
 void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                                          NetWorkUtils *network)
+                                          NetWorkUtils *network, HttpUtils &http)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
     if (OverlayLayer *layer =
-            OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, network, host))) {
+            OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, network, http, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }

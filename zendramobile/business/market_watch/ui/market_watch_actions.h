@@ -6,6 +6,7 @@
 
 class BusinessManager;
 class GlobalDataManager;
+class HttpUtils;
 class LotsQtyEditorDataModel;
 class NetWorkUtils;
 class OrderRequestSlot;
@@ -18,10 +19,11 @@ namespace MarketWatchActions {
 // the panel is handed the session's context.
 void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &session);
 // The symbol-detail window for the symbol, over the window that holds
-// `context`; it reads the symbol's record of the client `business` holds and
-// turns `network`'s toast switch off while its schedule request runs.
+// `context`; it reads the symbol's record of the client `business` holds,
+// reads the rest through http and turns `network`'s toast switch off while
+// its schedule request runs.
 void openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                      NetWorkUtils *network);
+                      NetWorkUtils *network, HttpUtils &http);
 // Shows the symbol on the main chart the session's manager holds.
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the

@@ -81,7 +81,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         }
     });
     icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true, [this, name, &context] {
-        MarketWatchActions::openSymbolDetail(this, name, context.business, context.network);
+        MarketWatchActions::openSymbolDetail(this, name, context.business, context.network, *context.http);
     });
     refreshFavorite();
     if (m_symbol) {

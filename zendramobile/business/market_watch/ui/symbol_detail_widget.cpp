@@ -186,11 +186,12 @@ int SymbolDetailWeekWidget::valueHeight() const
 // ---- window -----------------------------------------------------------------------------
 
 SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business,
-                                       NetWorkUtils *network, QWidget *parent)
+                                       NetWorkUtils *network, HttpUtils &http, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_business(business)
     , m_network(network)
+    , m_http(http)
 {
     setObjectName(QStringLiteral("symbolDetailWidget"));
     auto *inner = new QWidget;
@@ -344,7 +345,7 @@ QCoro::Task<> SymbolDetailWidget::requestData()
     const CancelTokenPtr settingsToken = m_settingsToken;
     ++m_requests;
     const HttpResponse settings =
-        co_await AF::get(AFUrl::getSymbolSetting2(),
+        co_await AF::get(m_http, AFUrl::getSymbolSetting2(),
                          {.cancelToken = settingsToken,
                           .params = QVariantMap{{QStringLiteral("symbol"), m_symbol},
                                                 {QStringLiteral("account"), AFUrl::boCurrentLogin()}}});
@@ -377,7 +378,7 @@ QCoro::Task<> SymbolDetailWidget::requestData()
         if (network) {
             network->showRequestErrors = false;
         }
-        const HttpResponse schedule = co_await AF::post(AFUrl::getZDSZQSInfo(), std::move(args));
+        const HttpResponse schedule = co_await AF::post(m_http, AFUrl::getZDSZQSInfo(), std::move(args));
         if (network) {
             network->showRequestErrors = true;
         }

@@ -9,6 +9,7 @@
 
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
+class HttpUtils;
 class LoadingIndicator;
 class NetWorkUtils;
 class PositionChangeableByDraggingWidget;
@@ -72,9 +73,10 @@ public:
     // The business manager (the session's, may be null) holds the trading
     // client whose symbol record the window reads; `network` (the session's,
     // may be null: left alone) is the HTTP layer's toast switch, off while the
-    // schedule request runs. Both outlive the window.
+    // schedule request runs; the settings and the schedule are read through
+    // http. All outlive the window.
     SymbolDetailWidget(const QString &symbol, BusinessManager *business, NetWorkUtils *network,
-                       QWidget *parent = nullptr);
+                       HttpUtils &http, QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -106,6 +108,7 @@ private:
     QString m_symbol;
     BusinessManager *m_business = nullptr;
     NetWorkUtils *m_network = nullptr;
+    HttpUtils &m_http;
     SymbolDetailPairs m_infoRows;
     SymbolDetailPairs m_swapRows;
     SymbolDetailPairs m_tradeRows;

@@ -473,7 +473,7 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
         m_forms.append(nullptr);
     }
     QPointer<PlaceOrderEntryWidget> self(this);
-    m_settings = std::make_unique<SymbolSettingsDataManager>(symbol, [self] {
+    m_settings = std::make_unique<SymbolSettingsDataManager>(*m_context.http, symbol, [self] {
         if (!self) {
             return;
         }

@@ -53,11 +53,12 @@ private:
 } // namespace
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                           BusinessManager *business, LoadingOverlay &overlay, UserSettings openAt,
-                           QWidget *context, QWidget *parent)
+                           BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                           UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_overlay(overlay)
+    , m_http(http)
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
@@ -119,11 +120,11 @@ QList<UserSettings> SettingsPage::menuFor()
 }
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                 BusinessManager *business, LoadingOverlay &overlay, QWidget *context,
-                                 UserSettings openAt)
+                                 BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                                 QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, openAt,
+        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, http, openAt,
                                                      OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
@@ -134,7 +135,7 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
 }
 
 QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                                LoadingOverlay &overlay)
+                                LoadingOverlay &overlay, HttpUtils &http)
 {
     switch (item) {
     case UserSettings::chart:
@@ -150,7 +151,7 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business(), overlay);
+        return new SettingsResetPasswordWidget(model->business(), overlay, http);
     case UserSettings::security:
         return new SettingsSecurityWidget(model->business(), overlay);
     }
@@ -228,7 +229,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model, m_overlay);
+    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

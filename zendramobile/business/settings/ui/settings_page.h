@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class HttpUtils;
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class GlobalDataManager;
@@ -36,7 +37,7 @@ struct MarketWatchPort;
 // Reset Password is left out for an investor login on an MT gateway.
 //
 //     SettingsPage::show(session.globalData, session.marketWatch, session.business,
-//                        session.loadingOverlay, context,
+//                        session.loadingOverlay, *session.http, context,
 //                        UserSettings::order);
 class SettingsPage : public QWidget
 {
@@ -48,18 +49,19 @@ public:
     static constexpr int kFlashMs = 50;
 
     // The manager, the market watch's port, the holder of the trading client
-    // (may be null) and the loading overlay (over the panels' requests) are
-    // the session's; they outlive the window.
+    // (may be null), the loading overlay (over the panels' requests) and the
+    // HTTP client of the panels' requests are the session's; they outlive the
+    // window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, UserSettings openAt = UserSettings::market,
+                 LoadingOverlay &overlay, HttpUtils &http, UserSettings openAt = UserSettings::market,
                  QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                              BusinessManager *business, LoadingOverlay &overlay, QWidget *context,
-                              UserSettings openAt);
+                              BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                              QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now.
     static QList<UserSettings> menuFor();
 
@@ -79,9 +81,10 @@ public:
     // Closes the overlay that holds the window (or the window itself).
     void close();
 
-    // Makes the panel view of a menu member; the overlay covers its requests.
+    // Makes the panel view of a menu member; the overlay covers its requests,
+    // which go through http.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay);
+                             LoadingOverlay &overlay, HttpUtils &http);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -94,6 +97,7 @@ private:
 
     QPointer<QWidget> m_context;
     LoadingOverlay &m_overlay;
+    HttpUtils &m_http;
     std::shared_ptr<SettingsViewModel> m_model;
     QList<UserSettings> m_menuList;
     bool m_highlighted = false;

@@ -96,11 +96,11 @@ void SettingsRegistration::install(SessionContext &context)
     });
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
-                                context.loadingOverlay, UserSettings::market);
+                                context.loadingOverlay, *context.http, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
-                           over, UserSettings::order);
+                           *context.http, over, UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
         SettingsAboutWidget::show(over, context.network);

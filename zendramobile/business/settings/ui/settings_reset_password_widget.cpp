@@ -49,7 +49,7 @@ QString eyeImage(bool shown)
 // ---- panel -----------------------------------------------------------------------------
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                                         QWidget *parent)
+                                                         HttpUtils &http, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -70,9 +70,9 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -91,11 +91,12 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 // ---- popup -----------------------------------------------------------------------------
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
-                                                       BusinessManager *business, QWidget *parent)
+                                                       BusinessManager *business, HttpUtils &http,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business))
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -142,9 +143,9 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 }
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
-                                                             LoadingOverlay &overlay)
+                                                             LoadingOverlay &overlay, HttpUtils &http)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

@@ -8,6 +8,7 @@
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
+class HttpUtils;
 class LoadingOverlay;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
@@ -22,8 +23,9 @@ class SettingsResetPasswordWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The popup covers its request with the overlay, which outlives the panel.
-    SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
+    // The popup covers its request with the overlay and changes the password
+    // through http; both outlive the panel.
+    SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                                 QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
@@ -47,14 +49,15 @@ public:
     static constexpr int kFlashMs = 50;
     static constexpr int kMaxLength = 50;
 
-    // The change runs under the overlay, which outlives the popup.
+    // The change runs under the overlay and goes through http; both outlive
+    // the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               QWidget *parent = nullptr);
+                               HttpUtils &http, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
-                                            LoadingOverlay &overlay);
+                                            LoadingOverlay &overlay, HttpUtils &http);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

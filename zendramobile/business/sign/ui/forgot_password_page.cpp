@@ -53,9 +53,10 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, const SignIn &signIn, QWidget *parent)
+ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &signIn,
+                                       QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(std::make_shared<ForgetPwdViewModel>())
+    , m_viewModel(std::make_shared<ForgetPwdViewModel>(http))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_keyboard = new SignKeyboardInputModel(this);

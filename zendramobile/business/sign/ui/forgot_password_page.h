@@ -8,6 +8,7 @@
 #include <memory>
 
 class ForgetPwdViewModel;
+class HttpUtils;
 class QLabel;
 class SignCommonInputField;
 class SignErrorInfoWidget;
@@ -34,7 +35,9 @@ public:
 
     // signIn: the sign-in page's form (its login and host); the window
     // buttons of its bar act on the main window of `windows`.
-    ForgetPasswordPage(WindowManager &windows, const SignIn &signIn, QWidget *parent = nullptr);
+    // The reset request goes through http, which outlives the page.
+    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &signIn,
+                       QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }

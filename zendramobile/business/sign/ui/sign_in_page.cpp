@@ -79,11 +79,13 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged, QWidget *parent)
+                       HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged,
+                       QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
+    , m_http(http)
     , m_network(network)
     , m_global(global)
     , m_userPwdChanged(userPwdChanged)
@@ -138,19 +140,20 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business, NetWorkUtils *network,
+                                     BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
                                      GlobalDataManager *global)
 {
     FirstRoutePage::registerPage(
-        [&windows, &overlay, &business, network, global](const SignInPageArgs &args) {
-            return make(windows, overlay, business, network, global, args);
+        [&windows, &overlay, &business, &http, network, global](const SignInPageArgs &args) {
+            return make(windows, overlay, business, http, network, global, args);
         });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          NetWorkUtils *network, GlobalDataManager *global, const SignInPageArgs &args)
+                          HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global,
+                          const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, network, global, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, network, global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -754,7 +757,7 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_state.form())) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -785,8 +788,8 @@ void SignInPage::onLanguageChanged()
 
 void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
-    QWidget *page = SignInPageRoutes::makeCodePage(m_overlay, onResult, signViewModel()->formAccount(),
-                                                   signViewModel()->formHost());
+    QWidget *page = SignInPageRoutes::makeCodePage(
+        m_overlay, m_http, onResult, signViewModel()->formAccount(), signViewModel()->formHost());
     if (!page) {
         // Without a code page the sign-in cannot go on: the form shows again.
         if (onResult) {

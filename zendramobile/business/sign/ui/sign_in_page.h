@@ -11,6 +11,7 @@
 #include <memory>
 
 class CustomWlImage;
+class HttpUtils;
 class HoverWidget;
 class QLabel;
 class QScrollArea;
@@ -62,22 +63,24 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds, which outlives it;
-    // the about record's request switches the HTTP layer's toasts of `network`
-    // (none: left alone), and a completed sign-in renews the access-server
-    // prober `global` holds (none: no prober); both outlive it too.
-    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+    // the sign-in goes through the client `business` holds and its back-office
+    // calls through `http`, which outlive it; the about record's request
+    // switches the HTTP layer's toasts of `network` (none: left alone), and a
+    // completed sign-in renews the access-server prober `global` holds (none:
+    // no prober); both outlive it too.
+    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged = false,
                QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows`, `overlay`, `business`,
+    // Registers this page, made with `windows`, `overlay`, `business`, `http`,
     // `network` and `global`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business, NetWorkUtils *network,
+                                    BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
                                     GlobalDataManager *global);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         NetWorkUtils *network, GlobalDataManager *global, const SignInPageArgs &args);
+                         HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global,
+                         const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -161,9 +164,10 @@ private:
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    HttpUtils &m_http;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
-    SignInPageState m_state{this, m_overlay, m_business, m_network, m_global};
+    SignInPageState m_state{this, m_overlay, m_business, m_http, m_network, m_global};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

@@ -11,15 +11,16 @@ QWidget *SignInPageRoutes::makeMainPage()
     return RouteUtils::makePage(RouteUtils::kMainPage);
 }
 
-QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
-                                        const QString &account, const QString &host)
+QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http,
+                                        std::function<void(bool)> onResult, const QString &account,
+                                        const QString &host)
 {
-    return new SecurityTFACodePage(overlay, std::move(onResult), account, host);
+    return new SecurityTFACodePage(overlay, http, std::move(onResult), account, host);
 }
 
-QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, const SignIn &form)
+QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &form)
 {
-    return new ForgetPasswordPage(windows, form);
+    return new ForgetPasswordPage(windows, http, form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

@@ -7,6 +7,7 @@
 #include <functional>
 
 class BusinessManager;
+class HttpUtils;
 class LoadingOverlay;
 class QWidget;
 class WindowManager;
@@ -26,12 +27,13 @@ public:
     // The second-factor code page for the account and host the code was sent
     // for; it reports once: true after a confirmed code, false when left.
     // nullptr when the code page cannot be made. The overlay, which outlives
-    // the page, covers its requests.
-    static QWidget *makeCodePage(LoadingOverlay &overlay, std::function<void(bool confirmed)> onResult,
-                                 const QString &account, const QString &host);
+    // the page, covers its requests; the code is checked through http.
+    static QWidget *makeCodePage(LoadingOverlay &overlay, HttpUtils &http,
+                                 std::function<void(bool confirmed)> onResult, const QString &account,
+                                 const QString &host);
     // The forgot-password page, started from the sign-in form; its window
     // buttons act on the main window of `windows`.
-    static QWidget *makeForgotPasswordPage(WindowManager &windows, const SignIn &form);
+    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

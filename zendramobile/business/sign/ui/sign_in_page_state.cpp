@@ -56,10 +56,11 @@ QPointer<QWidget> &certificateListenerPage()
 } // namespace
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                 NetWorkUtils *network, GlobalDataManager *global)
+                                 HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
+    , m_http(http)
     , m_network(network)
     , m_global(global)
 {}
@@ -78,7 +79,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_network, m_global);
+    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_network, m_global);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 

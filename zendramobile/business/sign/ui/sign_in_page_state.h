@@ -9,6 +9,7 @@
 
 class BusinessManager;
 class GlobalDataManager;
+class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
 class SignCommonInputField;
@@ -48,11 +49,12 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds, switches the HTTP layer's toasts
-    // of `network` (none: left alone) and renews the access-server prober
-    // `global` holds (none: no prober); all outlive the page.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils *network,
-                    GlobalDataManager *global);
+    // through the client `business` holds, makes its back-office calls through
+    // `http`, switches the HTTP layer's toasts of `network` (none: left alone)
+    // and renews the access-server prober `global` holds (none: no prober);
+    // all outlive the page.
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
+                    NetWorkUtils *network, GlobalDataManager *global);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -95,6 +97,7 @@ private:
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    HttpUtils &m_http;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     Fields m_fields;

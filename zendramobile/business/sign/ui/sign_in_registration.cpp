@@ -10,6 +10,7 @@
 #include "business/sign/data/sign_json_converters.h"
 #include "business/sign/sign_in_access_server_link.h"
 #include "core/network/http_hooks.h"
+#include "core/network/http_utils.h"
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/system_utils.h"
@@ -50,7 +51,7 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
     SystemUtils::launchUrlInBrowser(url);
 }
 
-void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpHooks &http)
+void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpUtils &client)
 {
     if (g_installed) {
         return;
@@ -64,11 +65,14 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     SignJsonConverters::registerAll();
     KycJsonConverters::registerAll();
     SettingsPreRecord::registerJsonConverters();
-    http.signInBO = &SignInHelper::renewToken;
+    HttpHooks &http = client.hooks();
+    http.signInBO = [&client] {
+        return SignInHelper::renewToken(client);
+    };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business));
+    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business, client));
     SignInPresenter::install(
         std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network));
 }

@@ -4,6 +4,7 @@
 
 class BusinessManager;
 struct HttpHooks;
+class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
 struct SessionContext;
@@ -43,9 +44,10 @@ public:
     // Idempotent. The access-server steps and the HTTP layer's credentials
     // read the client `business` holds; it outlives the install. The
     // presenter covers the sign-in's requests with the context's loading overlay.
-    // The re-sign-in and the credentials go into the hooks of the HTTP client,
-    // which outlives the install.
-    static void install(SessionContext &context, BusinessManager &business, HttpHooks &http);
+    // The re-sign-in and the credentials go into the hooks of the HTTP client
+    // `http`, which outlives the install; the re-sign-in and the access-server
+    // steps' back-office sign-in go through it.
+    static void install(SessionContext &context, BusinessManager &business, HttpUtils &http);
     // Tests only: removes the hooks and the presenter again (the record adapter
     // stays registered).
     static void uninstall(HttpHooks &http);

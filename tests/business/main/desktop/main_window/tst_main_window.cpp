@@ -4,6 +4,7 @@
 // full-screen chart, pop requests, disposal, and the chart-and-books panel's
 // handles under the mouse, the fit to the window and the dragged symbol's name.
 #include "../../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
+#include "core/network/http_utils.h"
 #include "main_window_fixture.h"
 #include "support/fake_key_backend.h"
 
@@ -84,6 +85,9 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the code under test is handed.
+    HttpUtils m_http;
+
     // The main window the title bars made here act on.
     WindowManager m_windows;
     // Whether the program is in the foreground, for the status bars made here.
@@ -119,6 +123,7 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_context.http = &m_http;
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());

@@ -12,6 +12,7 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -46,6 +47,8 @@ void installMarketWatch(MarketWatchPort &port)
 void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, const QString &folder, bool dark,
                bool arabic)
 {
+    // The panels only show themselves here: no request of theirs goes out.
+    HttpUtils http;
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme();
@@ -72,7 +75,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -86,7 +89,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,

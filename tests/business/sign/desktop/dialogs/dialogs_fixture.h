@@ -49,7 +49,7 @@ public:
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
         overlay = std::make_unique<LoadingOverlay>();
-        SharedViews::install(*overlay, HttpUtils::instance().hooks());
+        SharedViews::install(*overlay, http.hooks());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("sign-in page"));
         navigator->push(page);
@@ -69,7 +69,7 @@ public:
             AppClock::install(nullptr);
         }
         SignInPresenter::install(previousPresenter);
-        SharedViews::uninstall(HttpUtils::instance().hooks());
+        SharedViews::uninstall(http.hooks());
         // The overlay lives in the frame: none may outlive the application.
         overlay.reset();
         PageNavigator::setAppNavigator(nullptr);
@@ -119,6 +119,9 @@ public:
 
     // The HTTP layer's toast switch of the installed presenter, which goes before it.
     NetWorkUtils network;
+    // The HTTP client of the pages under test, whose loading hooks show the
+    // frame's overlay.
+    HttpUtils http;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<LoadingOverlay> overlay;

@@ -11,6 +11,7 @@
 #include "business/sign/ui/forgot_password_page.h"
 #include "business/sign/ui/sign_error_info_widget.h"
 #include "business/sign/ui/sign_text_link.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
@@ -58,7 +59,7 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(m_windows, form);
+        m_page = new ForgetPasswordPage(m_windows, m_frame->http, form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }
@@ -89,7 +90,6 @@ private Q_SLOTS:
     {
         m_frame = std::make_unique<Frame>();
         m_clock = &m_frame->useManualClock();
-        HttpUtils::resetForTest();
         Session::instance().userInfo().wlHost = m_sim->host();
         m_opened.clear();
         m_resetCalls = 0;
@@ -105,8 +105,9 @@ private Q_SLOTS:
         delete m_page;
         m_frame->overlay->dismiss();
         SystemUtils::setUrlOpener(nullptr);
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
         m_frame.reset();
-        HttpUtils::resetForTest();
     }
 
     void startsFromTheSignInForm()

@@ -57,7 +57,7 @@ public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils &network)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(business, &network, nullptr))
+        , vm(std::make_shared<SignInViewModel>(business, HttpUtils::instance(), &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -92,8 +92,8 @@ public:
 
     void pushCodePage(std::function<void(bool)> onResult) override
     {
-        codePage = new SecurityTFACodePage(overlay, std::move(onResult), form->account.value_or(QString()),
-                                           form->host.value_or(QString()));
+        codePage = new SecurityTFACodePage(overlay, HttpUtils::instance(), std::move(onResult),
+                                           form->account.value_or(QString()), form->host.value_or(QString()));
         navigator->push(codePage);
     }
     void replaceWithMainPage() override { ++mainPages; }
@@ -155,7 +155,8 @@ private Q_SLOTS:
         HttpUtils::resetForTest();
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
-        SignInRegistration::install(m_context, *m_business, HttpUtils::instance().hooks());
+        m_context.http = &HttpUtils::instance();
+        SignInRegistration::install(m_context, *m_business, HttpUtils::instance());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, HttpUtils::instance().hooks());
@@ -178,6 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
         Frame::settle();
         SignInRegistration::uninstall(HttpUtils::instance().hooks());
+        SharedViews::uninstall(HttpUtils::instance().hooks());
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();

@@ -9,6 +9,7 @@
 #include "business/sign/ui/security/custom_code_input_widget.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "core/network/af.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
@@ -62,8 +63,8 @@ class TestTwoFactorCodePage : public QObject
         AF::PostArgs args;
         args.params =
             QVariantMap{{QStringLiteral("Account"), kAccount}, {QStringLiteral("PwdHash"), kPassword}};
-        const HttpResponse sent = QCoro::waitFor(
-            AF::post(AFUrl::boBase(m_sim->host()) + QStringLiteral("/v1/2FA/SendPinCode2"), args));
+        const HttpResponse sent = QCoro::waitFor(AF::post(
+            m_frame->http, AFUrl::boBase(m_sim->host()) + QStringLiteral("/v1/2FA/SendPinCode2"), args));
         if (sent.dataMap().value(QStringLiteral("code")).toInt() != 0) {
             return {};
         }
@@ -73,7 +74,8 @@ class TestTwoFactorCodePage : public QObject
     void pushPage()
     {
         m_page = new SecurityTFACodePage(
-            *m_frame->overlay, [this](bool confirmed) { m_results << confirmed; }, kAccount, m_sim->host());
+            *m_frame->overlay, m_frame->http, [this](bool confirmed) { m_results << confirmed; }, kAccount,
+            m_sim->host());
         m_frame->navigator->push(m_page);
         Frame::settle();
     }
@@ -111,7 +113,6 @@ private Q_SLOTS:
     {
         m_frame = std::make_unique<Frame>();
         m_clock = &m_frame->useManualClock();
-        HttpUtils::resetForTest();
         m_results.clear();
         m_sim->faults().clear();
         // A completed sign-in elsewhere must not receive the check.
@@ -123,8 +124,9 @@ private Q_SLOTS:
     {
         delete m_page;
         m_frame->overlay->dismiss();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
         m_frame.reset();
-        HttpUtils::resetForTest();
         Global::resetForTest();
     }
 

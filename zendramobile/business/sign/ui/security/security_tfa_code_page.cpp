@@ -26,12 +26,13 @@ QString text(const char *key)
 
 } // namespace
 
-SecurityTFACodePage::SecurityTFACodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
-                                         const QString &account, const QString &host, QWidget *parent)
+SecurityTFACodePage::SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http,
+                                         std::function<void(bool)> onResult, const QString &account,
+                                         const QString &host, QWidget *parent)
     : BaseStatefulPage(parent)
     , m_overlay(overlay)
     , m_onResult(std::move(onResult))
-    , m_viewModel(std::make_shared<SecurityCodeViewModel>(account, host))
+    , m_viewModel(std::make_shared<SecurityCodeViewModel>(http, account, host))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_viewModel->onInit();

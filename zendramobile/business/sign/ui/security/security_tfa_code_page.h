@@ -28,7 +28,8 @@ public:
 
     // account and host: those the code was sent for (the sign-in form's).
     // While the overlay (which outlives the page) shows, continue does nothing.
-    SecurityTFACodePage(LoadingOverlay &overlay, std::function<void(bool)> onResult,
+    // The code is checked through http, which outlives the page.
+    SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http, std::function<void(bool)> onResult,
                         const QString &account = {}, const QString &host = {}, QWidget *parent = nullptr);
     ~SecurityTFACodePage() override;
 

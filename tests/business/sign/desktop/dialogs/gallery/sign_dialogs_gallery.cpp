@@ -16,6 +16,7 @@
 #include "business/sign/ui/security/custom_code_input_widget.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
@@ -49,6 +50,8 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
                            QStringLiteral(".png");
 
     WindowManager windows;
+    // The pages only show themselves here: nothing goes out through it.
+    HttpUtils http;
     auto navigator = std::make_unique<PageNavigator>();
     auto *page = new QLabel(QStringLiteral("sign-in page"));
     page->setAlignment(Qt::AlignCenter);
@@ -69,7 +72,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     Gallery::settle();
 
     auto *codePage = new SecurityTFACodePage(
-        overlay, [](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
+        overlay, http, [](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
     navigator->push(codePage);
     Gallery::settle();
     QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
@@ -78,8 +81,9 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     Gallery::settle();
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
-    auto *forgot = new ForgetPasswordPage(windows, SignIn{QStringLiteral("10001"), QString(),
-                                                          QStringLiteral("demo.example.com"), std::nullopt});
+    auto *forgot = new ForgetPasswordPage(
+        windows, http,
+        SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
     forgot->viewModel()->setErrorMessage(
